@@ -1,0 +1,123 @@
+#include "support/testutil.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <random>
+#include <signal.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace gmtest {
+
+TempDir::TempDir() {
+    std::random_device rd;
+    auto base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto p = base / ("gmtest_" + std::to_string(getpid()) + "_" + std::to_string(rd()));
+        std::error_code ec;
+        if (std::filesystem::create_directory(p, ec)) {
+            path_ = p;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary folder");
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
+
+RunResult runProgram(const std::string& exe, const std::vector<std::string>& args,
+                     const std::string& workdir, double timeoutSeconds) {
+    RunResult r;
+    int pipefd[2];
+    if (pipe(pipefd) != 0) return r;
+    pid_t pid = fork();
+    if (pid < 0) return r;
+    if (pid == 0) {
+        int devnull = open("/dev/null", O_RDONLY);
+        dup2(devnull, 0);
+        dup2(pipefd[1], 1);
+        dup2(pipefd[1], 2);
+        close(pipefd[0]);
+        close(pipefd[1]);
+        if (!workdir.empty() && chdir(workdir.c_str()) != 0) _exit(127);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(exe.c_str()));
+        for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    close(pipefd[1]);
+    fcntl(pipefd[0], F_SETFL, O_NONBLOCK);
+    auto deadline = std::chrono::steady_clock::now() +
+                    std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000));
+    char buf[65536];
+    int wstatus = 0;
+    bool exited = false;
+    for (;;) {
+        ssize_t n;
+        while ((n = read(pipefd[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
+        if (!exited) {
+            pid_t w = waitpid(pid, &wstatus, WNOHANG);
+            if (w == pid) exited = true;
+        }
+        if (exited && n == 0) break;  // child gone and pipe drained
+        if (exited && n < 0 && errno != EAGAIN) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            if (!exited) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &wstatus, 0);
+            }
+            r.timedOut = !exited;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    close(pipefd[0]);
+    if (exited && WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
+    return r;
+}
+
+RunResult runGridmorph(const std::vector<std::string>& args, const std::string& workdir,
+                       double timeoutSeconds) {
+    return runProgram(GM_EXE, args, workdir, timeoutSeconds);
+}
+
+bool haveTool(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    if (!path) return false;
+    std::stringstream ss(path);
+    std::string dir;
+    while (std::getline(ss, dir, ':')) {
+        if (dir.empty()) continue;
+        auto p = std::filesystem::path(dir) / name;
+        if (access(p.c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
+std::string dataPath(const std::string& name) { return std::string(GM_TEST_DATA) + "/" + name; }
+
+}  // namespace gmtest

@@ -1,0 +1,51 @@
+// Helpers shared by the test programs: scratch folders, whole-file I/O and running the
+// real gridmorph binary with standard input closed and a time limit.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace gmtest {
+
+// A fresh folder under the system temporary folder, removed when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string str() const { return path_.string(); }
+    // Full path of a name inside the folder.
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& content);
+bool fileExists(const std::string& path);
+
+struct RunResult {
+    int status = -1;        // exit status; -1 when killed or not started
+    bool timedOut = false;
+    std::string out;        // standard output and standard error, interleaved
+};
+
+// Runs a program (no shell) in a working folder, standard input connected to /dev/null,
+// killed after the time limit.
+RunResult runProgram(const std::string& exe, const std::vector<std::string>& args,
+                     const std::string& workdir, double timeoutSeconds = 20.0);
+
+// Runs the built gridmorph binary.
+RunResult runGridmorph(const std::vector<std::string>& args, const std::string& workdir,
+                       double timeoutSeconds = 20.0);
+
+// Whether a program is on the PATH (for the independent readers such as GDAL and ncdump).
+bool haveTool(const std::string& name);
+
+// Path of a fixture in tests/data.
+std::string dataPath(const std::string& name);
+
+}  // namespace gmtest
