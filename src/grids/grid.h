@@ -1,0 +1,99 @@
+// Grid header and grid value store shared by every grid operation.
+//
+// Numbering: value (i, j) belongs to row i and column j, both counted from 1. Row 1 is the
+// southernmost row and row nrows the northernmost; column 1 is the westernmost.
+//
+// Storage order: values are held in the order of the grid files, so that reading or writing a
+// grid is one sequential pass: the northernmost row (i = nrows) first, each row from west to
+// east. Row i is therefore one contiguous run of ncols floats (see row()), and
+//     index(i, j) = (nrows - i) * ncols + (j - 1)      (0-based position in data()).
+// Code that visits "rows 1 to nrows, columns 1 to ncols" keeps that visiting order through
+// (i, j) access; only the memory layout differs from a column-major array.
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace gm::grids {
+
+// Header values of one grid, as READGRIDHEADER fills them. The member defaults are the values
+// READGRIDHEADER starts from before it reads a header.
+struct GridHeader {
+    int format = 1;               // 1 = ESRI ASCII grid (.asc), 2 = binary float grid (.flt + .hdr)
+    int ncols = 0;                // number of columns
+    int nrows = 0;                // number of rows
+    double xllcorner = -99999.0;  // x of the lower-left corner (west edge)
+    double yllcorner = -99999.0;  // y of the lower-left corner (south edge)
+    float cellsize = -1.0f;       // cell size in x
+    float cellsize_y = -1.0f;     // cell size in y; always set equal to cellsize by the reader
+    float NODATA_value = -9999.0f;
+    int unit = 0;                 // unit on which the grid (or its .hdr) stays open for READGRIDDATA
+    std::string projection;       // the PROJCS line of the grid's .prj, or empty
+};
+
+// nrows x ncols single-precision values with 1-based (row, column) access.
+// Move-only: a grid may hold hundreds of megabytes, so copies are explicit (assign()).
+class Grid {
+public:
+    Grid() = default;
+    Grid(Grid&&) noexcept = default;
+    Grid& operator=(Grid&&) noexcept = default;
+    Grid(const Grid&) = delete;
+    Grid& operator=(const Grid&) = delete;
+
+    // (Re)allocates nrows x ncols values, all 0.0. Returns 0 on success and a non-zero status
+    // when the storage cannot be obtained (sizes whose byte count does not fit, or the system
+    // refused the memory); the grid is then empty. A negative size counts as 0 (an empty grid).
+    // Large blocks come from the system as untouched zero pages, so memory is used only as the
+    // values are written. Hand the status to CHECKALLOCATION.
+    int allocate(int nrows, int ncols);
+    // The same, then every value set to fill.
+    int allocate(int nrows, int ncols, float fill);
+    // Copies the sizes and values of another grid; status as allocate().
+    int assign(const Grid& other);
+    // Frees the values; the grid becomes empty (0 x 0).
+    void release();
+
+    bool allocated() const { return data_ != nullptr; }
+    int nrows() const { return nrows_; }
+    int ncols() const { return ncols_; }
+    int64_t size() const { return int64_t(nrows_) * ncols_; }  // number of cells
+
+    // 0-based position of value (i, j) in data(); 1 <= i <= nrows, 1 <= j <= ncols.
+    int64_t index(int i, int j) const {
+        assert(i >= 1 && i <= nrows_ && j >= 1 && j <= ncols_);
+        return int64_t(nrows_ - i) * ncols_ + (j - 1);
+    }
+    // Value (i, j), unchecked (checked by assert in debug builds).
+    float& operator()(int i, int j) { return data_[index(i, j)]; }
+    float operator()(int i, int j) const { return data_[index(i, j)]; }
+    // Value (i, j), range-checked: throws std::out_of_range outside the grid.
+    float& at(int i, int j);
+    float at(int i, int j) const;
+
+    // Row i: ncols contiguous values, column 1 first.
+    float* row(int i) { return data_.get() + index(i, 1); }
+    const float* row(int i) const { return data_.get() + index(i, 1); }
+
+    // All values in storage (file) order: row nrows first, each row west to east.
+    float* data() { return data_.get(); }
+    const float* data() const { return data_.get(); }
+    float* begin() { return data_.get(); }
+    float* end() { return data_.get() + size(); }
+    const float* begin() const { return data_.get(); }
+    const float* end() const { return data_.get() + size(); }
+
+    void fill(float value);
+
+private:
+    struct FreeDeleter {
+        void operator()(float* p) const noexcept;
+    };
+    std::unique_ptr<float[], FreeDeleter> data_;
+    int nrows_ = 0;
+    int ncols_ = 0;
+};
+
+}  // namespace gm::grids
