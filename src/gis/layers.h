@@ -1,0 +1,201 @@
+// The GIS layer table and the data shared by every GIS routine: the 100 layer slots, the
+// object record, the vertex buffer, the attribute definition of the next layer to create,
+// the data lines, the projection texts, the input-layer list with its tracking files and
+// the message buffer through which every GIS routine reports.
+//
+// All of it is one state block, GisLayerCommon, reached through gisCommon(). Texts are
+// held without blank padding. Positions that are data keep their 1-based values: part k of
+// an object is ir[k-1], vertex p of the buffer is vertX[p-1], attribute i is name[i-1].
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gm::gis {
+
+// Capacities of the layer table and its records. Storage grows on demand; these are the
+// limits that the routines check (past them the run ends with a clear error).
+inline constexpr int kMaxGisLayers = 100;        // slots of the layer table (gisID 1..100)
+inline constexpr int kMaxGisParts = 10000;       // parts (sections, rings) of one object
+inline constexpr int kMaxGisVertices = 100000;   // vertices of one object to be written
+inline constexpr int kMaxGisAttributes = 256;    // attributes of a layer
+inline constexpr int kMaxInputLayers = 1000;     // entries of the input-layer list (999 used)
+inline constexpr int kShapeSets = 3;             // shapefile sets per slot: P, L, R
+
+// Layer format codes of GisLayerEntry::gisLayerFormat.
+inline constexpr int kGisFormatFree = 0;
+inline constexpr int kGisFormatMif = 1;
+inline constexpr int kGisFormatShp = 2;
+inline constexpr int kGisFormatCsv = -1;  // only while gisOpenLayer runs
+
+// One object: what the readers found or what the writers are to write.
+struct GisObject {
+    bool none = false;           // object without geometry
+    bool point = false;
+    bool line = false;           // two-vertex line
+    bool pline = false;          // polyline of one section
+    bool plineMultiple = false;  // polyline of several sections
+    bool region = false;         // one or more polygons
+    bool ellipse = false;
+    bool rect = false;
+    bool roundRect = false;
+    bool arc = false;
+    bool center = false;         // the last line examined by the MIF object search was a Center line
+    bool text = false;
+    bool multiPoint = false;
+    bool geometryDone = false;   // the coordinate reader or shapefile writer finished the object
+    int itemCount = 1;           // sections, polygons or points announced by the object
+    int nr = 1;                  // number of parts
+    // Part indexes, part k at ir[k-1]. Written objects: the first vertex of each part.
+    // Regions read with all vertices: the position of the last vertex of each ring.
+    std::vector<int> ir = std::vector<int>(1, 1);
+    std::string keyword;         // the object's keyword as read (upper case), for messages
+
+    // Part index k (1-based), growing the storage as needed. A k outside 1..kMaxGisParts
+    // ends the run with a clear error.
+    int& part(int k);
+    // The part index k (1-based) when it is stored, 0 otherwise.
+    int partAt(int k) const { return k >= 1 && k <= static_cast<int>(ir.size()) ? ir[k - 1] : 0; }
+};
+
+// The coordinates of the object to be written: vertex p at vertX[p-1], vertY[p-1].
+struct GisVertexBuffer {
+    int nVert = 0;
+    std::vector<double> vertX;
+    std::vector<double> vertY;
+
+    // Empties the buffer (keeps the storage).
+    void clear() { nVert = 0; }
+    // Appends one vertex. More than kMaxGisVertices ends the run with a clear error.
+    void add(double x, double y);
+};
+
+// The attribute list of the next layer to create: attribute i at width[i-1], name[i-1],
+// type[i-1]. The type word is such as "Char", "Float", "Integer", "Decimal", "Date",
+// "Logical".
+struct GisAttributeDefinition {
+    int nField = 0;
+    std::vector<int> width;
+    std::vector<std::string> name;
+    std::vector<std::string> type;
+    int nRecord = 0;  // record count put into a new DBF header; callers set 0
+
+    // Empties the list.
+    void clear();
+    // Appends one attribute. More than kMaxGisAttributes ends the run with a clear error.
+    void add(std::string_view attrName, std::string_view typeWord, int attrWidth);
+};
+
+// One attribute definition as a MIF header line gives it (the MIF column-definition reader).
+struct GisAttributeDef {
+    std::string name;  // up to 256 characters
+    std::string type;  // up to 24 characters
+};
+
+// One slot of the layer table.
+struct GisLayerEntry {
+    std::string gisLayerName;     // name given to gisOpenLayer, trimmed
+    int gisLayerFormat = 0;       // kGisFormatFree, kGisFormatMif, kGisFormatShp
+    int gisLayerInputIndex = 0;   // position of the layer's path in InputLayerList (input)
+    bool gisLayerOpen = false;
+    bool gisEndOfData = false;    // the layer's main file is at its end after the latest read
+    bool gisLayerOutput = false;  // opened for output
+};
+
+// Per-slot MIF header data and attribute list.
+struct GisLayerHeader {
+    std::string mifLine;        // the last .mif line examined by the object search
+    std::string mifLineRest;    // the rest of the current object line after its keyword
+    int mifUnit = 0;            // unit of the .mif file; 0 when none
+    int midUnit = 0;            // unit of the .mid file (or of a CSV table)
+    std::string mifStyleLine1;  // written after every MIF object when not blank
+    std::string mifStyleLine2;  // written after the first when that is written and this is not blank
+    int nAttr = 0;              // attributes of a MIF layer read
+    std::vector<std::string> attrName;  // attribute i at attrName[i-1] (32 characters at most)
+    std::vector<std::string> attrType;  // type word as read, such as "Char(50)" (24 at most)
+    char mifDelimiter = ',';    // the .mid field delimiter declared by the header's Delimiter line
+};
+
+// SHAPEFILE RECORDS: the shapefile sets (GisLayerFiles) and DBF tables (DbfHeader) of each
+// slot, three of each per slot, are defined and kept by the shapefile code (shp.h, dbf.h),
+// indexed the same way by gisID and set; gisInitialise and gisInitialiseLayer reset them.
+
+// The whole state of the GIS layers.
+struct GisLayerCommon {
+    std::array<GisLayerEntry, kMaxGisLayers> GisLayerTable;  // slot gisID at [gisID-1]
+    GisVertexBuffer vertexBuffer;   // GisVertexBuffer
+    std::string gisDataLine;        // attribute values of the object to write (gisWriteRecord)
+    std::string gisDataLineLarge;   // the same for gisWriteRecordLarge
+    GisObject gisO_;                // the object record that callers pass to the object operations
+    GisObject gisO2_;               // a second object record, for a caller writing two layers at once
+    GisAttributeDef gisAttributeDef;  // filled by the MIF column-definition reader
+    int gisWorkspaceUnit = -1;        // workspace tracking file, -1 when none
+    int gisInputLayersMifUnit = -1;   // tracking table .mif, -1 when none
+    int gisInputLayersMidUnit = -1;   // tracking table .mid, -1 when none
+    int gisInputLayerCount = 0;       // entries of InputLayerList in use
+    std::string gisTabExtension = ".tab";
+    std::string mifProjectionRef;   // reference CoordSys line for input MIF layers (normalised)
+    std::string shpProjectionRef;   // reference projection text for input shapefile layers
+    std::string mifCoordSys;        // CoordSys line of every new MIF layer
+    std::string shpProjection;      // projection text of every new shapefile set and grid
+    std::vector<std::string> InputLayerList;  // paths of the distinct input layers, entry i at [i-1]
+    bool gisSaveDateCheck = false;
+    bool gisSaveDateError = false;
+    bool gisProjectionError = false;
+    GisAttributeDefinition attributeDefinition;  // GisAttributeDefinition
+    std::array<GisLayerHeader, kMaxGisLayers> layerHeader;  // GisLayerHeader, slot gisID at [gisID-1]
+    int gisLogUnit = 0;             // unit of the GIS log; 0 or less: no log
+    std::array<std::string, 4> GisMessageBuffer;  // message line n at [n-1]
+};
+
+// The one instance of the state block.
+GisLayerCommon& gisCommon();
+// Back to the state before gisInitialise (for tests). Closes no file.
+void resetGisCommon();
+
+// Short names for the members that callers use most.
+inline GisObject& gisO_() { return gisCommon().gisO_; }
+inline GisVertexBuffer& gisVertexBuffer() { return gisCommon().vertexBuffer; }
+inline GisAttributeDefinition& gisAttributeDefinition() { return gisCommon().attributeDefinition; }
+inline std::string& gisDataLine() { return gisCommon().gisDataLine; }
+inline std::string& mifCoordSys() { return gisCommon().mifCoordSys; }
+inline std::string& shpProjection() { return gisCommon().shpProjection; }
+inline std::array<std::string, 4>& GisMessageBuffer() { return gisCommon().GisMessageBuffer; }
+
+// Checks a layer handle for the routine named: below 1 prints "Should not be here " +
+// routine + "[gisID=0] - please contact ..." and ends the run; above 100 ends the run with
+// a clear error naming the limit.
+void checkGisID(int gisID, std::string_view routine);
+// The slot of a layer handle and its header, after checkGisID(gisID, routine).
+GisLayerEntry& gisLayer(int gisID, std::string_view routine = "gisLayer");
+GisLayerHeader& gisLayerHeader(int gisID, std::string_view routine = "gisLayerHeader");
+
+// Prints "Should not be here [" + tag + "] - please contact <address>." after an empty line
+// and ends the run.
+[[noreturn]] void gisShouldNotBeHere(std::string_view tag);
+// The support address named in the internal-error messages.
+std::string_view gisSupportContact();
+
+// Sets up the state block once at start-up: all slots free, the message buffer blank, the
+// log unit, and the tracking files when their paths are not blank.
+void gisInitialise(int logUnit, std::string_view programName, std::string_view workspacePath,
+                   std::string_view inputLayerPath);
+// Resets one slot before it is reused (its header; the shapefile sets through the
+// shapefile code). gisLayerOpen and gisLayerInputIndex stay.
+void gisInitialiseLayer(int gisID);
+// Resets an object record: the kind and CENTER flags false, itemCount, nr and ir(1) 1,
+// keyword blank; geometryDone and ir(2) onward keep their values.
+void gisObjectInitialise(GisObject& object);
+// Closes the tracking files (the argument is not used).
+void gisCloseTrackingFiles(int unused = 0);
+
+// Prints the message buffer: n empty lines, line 1 (also when blank), then each of lines
+// 2..4 that is not blank; the same to the GIS log when gisLogUnit > 0.
+void gisWriteMessage(int n);
+// Sets line 1 of the message buffer (lines 2..4 blank), prints it after n empty lines and
+// ends the run.
+[[noreturn]] void gisFatal(std::string_view line1, int n = 1);
+
+}  // namespace gm::gis
