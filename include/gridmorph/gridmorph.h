@@ -25,6 +25,71 @@ extern "C" {
 /* Text tests and keywords, text editing, numbers, paths, messages, file units, exit,
  * control-file lines, CSV values, planar geometry: declared below, one block per area. */
 
+/* ---- Messages, control-file lines and CSV values ----------------------------------------
+ * DMESSAGES is the run's message block itself (not a copy): fill line[0] (line 1), optionally
+ * line[1], line[2] and detail[0..2], then call DMESSAGE. Texts in the block are blank-padded to
+ * their capacity; a NUL also ends a text. Booleans are 32-bit, true = -1 (all bits set).
+ * The layout is fixed (offsets in bytes in the comments; 70100 bytes in all). */
+#pragma pack(push, 4)
+typedef struct GmDMessages {
+  double x;              /*     0: location x, -99999.0 = none */
+  double y;              /*     8: location y, -99999.0 = none */
+  int32_t located;       /*    16: print in the one-line (located) form */
+  int32_t logUnit;       /*    20: file unit of the text log, <= 0 none */
+  int32_t msgMifUnit;    /*    24: MIF unit of the messages layer */
+  int32_t msgMidUnit;    /*    28: MID unit of the messages layer */
+  int32_t chkMifUnit;    /*    32: MIF unit of the check layer */
+  int32_t chkMidUnit;    /*    36: MID unit of the check layer */
+  char line[4][10000];   /*    40: lines 1 to 4 (line 4 is built from the details) */
+  char code[4];          /* 40040: prefix printed before line 1 when not blank */
+  char reserved[4];      /* 40044: alignment */
+  double labelWidth;     /* 40048: width of a message-layer text object */
+  double labelHeight;    /* 40056: height of one text line of a message-layer text object */
+  int32_t errors;        /* 40064 */
+  int32_t warnings;      /* 40068 */
+  int32_t checks;        /* 40072 */
+  int32_t xyErrors;      /* 40076: ERROR messages written to a message layer */
+  int32_t xyWarnings;    /* 40080 */
+  int32_t xyChecks;      /* 40084 */
+  int32_t number;        /* 40088: number of the last message, 0 when none */
+  int32_t severity;      /* 40092: 1 ERROR, 2 WARNING, 3 CHECK, 4 UNSTABLE, 0 other */
+  char detail[3][10000]; /* 40096: details 1 to 3 */
+  int32_t csvUnit;       /* 70096: unit of the CSV message log, <= 0 none */
+} GmDMessages;
+#pragma pack(pop)
+
+GM_EXPORT extern GmDMessages DMESSAGES;
+
+GM_EXPORT void DMESSAGE(int32_t blankLines);
+GM_EXPORT void DMESSAGEXY(int32_t blankLines, double x, double y);
+GM_EXPORT void DMESSAGECLEAR(void);
+GM_EXPORT void DMESSAGERESETCOUNTERS(void);
+GM_EXPORT void DLINE(int32_t unit);
+
+/* READLINE and COMMENTLINE change the line in place: it is passed as (char* line, int64_t cap),
+ * read up to cap bytes (trailing blanks and a NUL end it) and written back blank-padded to cap. */
+GM_EXPORT int32_t READLINE(int32_t unit, char* line, int64_t cap);
+GM_EXPORT int32_t COMMENTLINE(char* line, int64_t cap);
+GM_EXPORT int32_t CHECKLINE(const char* line, int64_t lineLen, const char* keyword, int64_t keywordLen,
+                            const char* separator, int64_t separatorLen, int32_t column,
+                            char* value, int64_t valueCap, char* command, int64_t commandCap);
+
+GM_EXPORT int32_t CSVCOLUMN(const char* line, int64_t lineLen, const char* name, int64_t nameLen,
+                            int32_t defaultColumn);
+GM_EXPORT int32_t CSVVALUE(const char* line, int64_t lineLen, int32_t n, float* value);
+GM_EXPORT int64_t EXTRACTSTRING(const char* line, int64_t lineLen, const char* lowerLine,
+                                int64_t lowerLineLen, const char* keyword, int64_t keywordLen,
+                                int32_t column, char* out, int64_t cap);
+GM_EXPORT int64_t EXTRACTSTRINGREM(const char* line, int64_t lineLen, const char* lowerLine,
+                                   int64_t lowerLineLen, const char* keyword, int64_t keywordLen,
+                                   int32_t column, char* out, int64_t cap);
+GM_EXPORT int32_t EXTRACTINTEGER(const char* line, int64_t lineLen, const char* lowerLine,
+                                 int64_t lowerLineLen, const char* keyword, int64_t keywordLen,
+                                 int32_t column, int32_t defaultValue);
+GM_EXPORT float EXTRACTREAL(const char* line, int64_t lineLen, const char* lowerLine,
+                            int64_t lowerLineLen, const char* keyword, int64_t keywordLen,
+                            int32_t column, float defaultValue);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,40 @@
+#pragma once
+// Values of comma-separated lines: by position, or by a keyword followed by "=".
+#include <string>
+#include <string_view>
+
+namespace gm::core {
+
+// The number (from 1) of the first comma-separated field equal to `name` under ASAME, or
+// `defaultColumn`. Quotes do not protect commas here.
+int CSVCOLUMN(std::string_view line, std::string_view name, int defaultColumn);
+
+// Whether field n (from 1, split at every comma) holds a number; `value` receives it, or 0.
+bool CSVVALUE(std::string_view line, int n, float& value);
+
+// Position (from 1) of the first comma outside quotes ('...' or "..."; a doubled quote inside
+// quotes stands for itself), or 0.
+int NEXTUNQUOTEDCOMMA(std::string_view text);
+
+// The value of `keyword` ("keyword = value", searched in `lowerLine`, the line in lower case),
+// up to the next unquoted comma; or, without the keyword, the field at `column` (from 1).
+// Quotes are deleted and the result left-adjusted; blank when there is nothing. A keyword
+// that occurs without a following "=" ends the run ("ERROR 0203").
+std::string EXTRACTSTRING(std::string_view line, std::string_view lowerLine,
+                          std::string_view keyword, int column);
+// As EXTRACTSTRING, but a keyword's value runs to the end of the line, commas included.
+std::string EXTRACTSTRINGREM(std::string_view line, std::string_view lowerLine,
+                             std::string_view keyword, int column);
+
+// The text of EXTRACTSTRING read as a number; `defaultValue` when it is blank. A text that is
+// not a number of the type ends the run with a "Could not convert" line.
+int EXTRACTINTEGER(std::string_view line, std::string_view lowerLine, std::string_view keyword,
+                   int column, int defaultValue);
+float EXTRACTREAL(std::string_view line, std::string_view lowerLine, std::string_view keyword,
+                  int column, float defaultValue);
+
+// Returns the first word of `text` (up to its first blank outside quotes, quotes deleted) and
+// leaves the rest of the text, left-adjusted, in `text`.
+std::string FIRSTUNQUOTEDWORD(std::string& text);
+
+}  // namespace gm::core
