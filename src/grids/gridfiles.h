@@ -1,0 +1,57 @@
+// Reading and writing grids: ESRI ASCII grids (.asc) and binary float grids (.flt values with a
+// .hdr header), each with an optional projection file (.prj) beside it.
+//
+// Reading takes two calls: READGRIDHEADER opens the grid, reads its header and projection and
+// leaves the grid open at its first value; the caller allocates the values from the header
+// (Grid::allocate, then CHECKALLOCATION) and calls READGRIDDATA, which reads them and closes
+// the file. WRITEGRID writes header, values and projection in one call.
+//
+// An ASCII grid is read in one streaming pass over large blocks and written through one large
+// buffer; a .flt is read into and written from the grid's storage in one transfer (the storage
+// is in file order, see grid.h). Every failure prints its message and ends the run (EXITS).
+#pragma once
+
+#include <string_view>
+
+#include "grids/grid.h"
+
+namespace gm::grids {
+
+// Opens the grid `file` (for a name ending in ".flt", any case: the .hdr beside it), reads the
+// header into `header` (starting from GridHeader's defaults; cellsize_y follows cellsize) and
+// the PROJCS line of the .prj beside it into header.projection (empty when there is none),
+// and leaves the grid open on header.unit positioned at the first line of values.
+// header.format: 1 ASCII grid, 2 binary float grid.
+void READGRIDHEADER(std::string_view file, GridHeader& header);
+
+// Reads the values of the grid opened by READGRIDHEADER into `values`, which the caller has
+// allocated with nrows x ncols cells, and closes `unit` (set to 0). `file` is the name given to
+// READGRIDHEADER; unit, format, ncols and nrows are the header's. A format other than 1 or 2
+// reads nothing.
+void READGRIDDATA(std::string_view file, int& unit, int format, Grid& values, int ncols, int nrows);
+
+// Writes `values` (nrows x ncols) as name + ".asc" (format 1) or name + ".hdr" and name + ".flt"
+// (format 2), replacing existing files, and name + ".prj" holding `projection` when that is not
+// blank. `name` has no extension. ASCII values get `decimals` decimals (3 when negative).
+void WRITEGRID(int format, std::string_view name, int ncols, int nrows, double xllcorner,
+               double yllcorner, double cellsize, float NODATA_value, const Grid& values,
+               std::string_view projection, int decimals);
+
+// Older header routines on a text unit the caller has opened; `name` is used only in the
+// console lines.
+//
+// Reads "ncols", "nrows", "xllcorner", "yllcorner", "cellsize", "NODATA_value" lines (the keyword
+// beginning the line) until a line that begins like a number, which is given back to the file.
+void READASCIIGRIDHEADER(int unit, std::string_view name, int& nrows, int& ncols, double& xllcorner,
+                         double& yllcorner, float& cellsize, float& NODATA_value);
+// The same, with an "nClasses" line followed by a class table of nClasses lines, which ends the
+// header and sets classified (never cleared).
+void READCLASSGRIDHEADER(int unit, std::string_view name, int& nrows, int& ncols, double& xllcorner,
+                         double& yllcorner, float& cellsize, float& NODATA_value, bool& classified,
+                         int& nClasses);
+// Writes the five lines ncols, nrows, xllcorner, yllcorner, cellsize in fixed columns; the
+// caller writes the NODATA_value line.
+void WRITEASCIIGRIDHEADER(int unit, std::string_view name, int nrows, int ncols, double xllcorner,
+                          double yllcorner, float cellsize);
+
+}  // namespace gm::grids
