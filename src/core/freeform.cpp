@@ -1,0 +1,451 @@
+#include "core/freeform.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+namespace gm::core {
+namespace {
+
+enum : unsigned char { kTok = 0, kBlank = 1, kComma = 2, kSlash = 3 };
+
+constexpr std::array<unsigned char, 256> makeClasses() {
+    std::array<unsigned char, 256> t{};
+    t[static_cast<unsigned char>(' ')] = kBlank;
+    t[static_cast<unsigned char>('\t')] = kBlank;
+    t[static_cast<unsigned char>('\r')] = kBlank;
+    t[static_cast<unsigned char>('\n')] = kBlank;
+    t[static_cast<unsigned char>(',')] = kComma;
+    t[static_cast<unsigned char>('/')] = kSlash;
+    return t;
+}
+constexpr std::array<unsigned char, 256> kClass = makeClasses();
+
+inline unsigned char classOf(char c) { return kClass[static_cast<unsigned char>(c)]; }
+inline bool isDigit(char c) { return static_cast<unsigned>(c - '0') < 10u; }
+
+// Steps over an optional sign at q (before e); true when it was "-".
+inline bool takeSign(const char*& q, const char* e) {
+    if (q < e && (*q == '+' || *q == '-')) return *q++ == '-';
+    return false;
+}
+
+// Exact powers of ten of each type (10^10 is the largest exact float power, 10^22 the
+// largest exact double power).
+constexpr float kPow10f[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+constexpr double kPow10d[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+template <class T>
+struct RealTraits;
+template <>
+struct RealTraits<float> {
+    static constexpr std::uint64_t maxExactInt = 1ull << 24;
+    static constexpr int maxPow = 10;
+    static float pow10(int k) { return kPow10f[k]; }
+};
+template <>
+struct RealTraits<double> {
+    static constexpr std::uint64_t maxExactInt = 1ull << 53;
+    static constexpr int maxPow = 22;
+    static double pow10(int k) { return kPow10d[k]; }
+};
+
+// Case-insensitive equality of a token with a lower-case word.
+bool sameWord(const char* b, const char* e, const char* word) {
+    const std::size_t n = std::strlen(word);
+    if (static_cast<std::size_t>(e - b) != n) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        char c = b[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        if (c != word[i]) return false;
+    }
+    return true;
+}
+
+// The general conversion of a whole real token [b, e): checks the accepted forms, then
+// converts the decimal text straight to T.
+template <class T>
+bool convertReal(const char* b, const char* e, T& v) {
+    const char* q = b;
+    const bool neg = takeSign(q, e);
+    if (sameWord(q, e, "nan")) {
+        v = std::copysign(std::numeric_limits<T>::quiet_NaN(), neg ? T(-1) : T(1));
+        return true;
+    }
+    if (sameWord(q, e, "inf") || sameWord(q, e, "infinity")) {
+        v = neg ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
+        return true;
+    }
+    // Mantissa: digits [. digits] or . digits; the decimal exponent of its first significant
+    // digit is tracked to tell an overflow from an underflow.
+    const char* mant = q;
+    int lead = 0;  // decimal exponent of the first nonzero digit, relative to the point
+    bool nonzero = false;
+    int intDigits = 0;
+    while (q < e && isDigit(*q)) {
+        if (!nonzero && *q != '0') nonzero = true;
+        if (nonzero) ++intDigits;
+        ++q;
+    }
+    bool any = q > mant;
+    if (nonzero) lead = intDigits - 1;
+    if (q < e && *q == '.') {
+        ++q;
+        const char* f = q;
+        int zeros = 0;
+        while (q < e && isDigit(*q)) {
+            if (!nonzero) {
+                if (*q != '0') {
+                    nonzero = true;
+                    lead = -zeros - 1;
+                } else {
+                    ++zeros;
+                }
+            }
+            ++q;
+        }
+        any = any || q > f;
+    }
+    if (!any) return false;
+    const char* mantEnd = q;
+    long expo = 0;
+    if (q < e) {
+        const char c = static_cast<char>(*q | 0x20);
+        if (c != 'e' && c != 'd') return false;
+        ++q;
+        const bool eneg = takeSign(q, e);
+        const char* ed = q;
+        while (q < e && isDigit(*q)) {
+            if (expo < 100000) expo = expo * 10 + (*q - '0');
+            ++q;
+        }
+        if (q == ed || q != e) return false;
+        if (eneg) expo = -expo;
+    }
+    if (!nonzero) {
+        v = neg ? T(-0.0) : T(0.0);
+        return true;
+    }
+    // Text for std::from_chars: the mantissa as written and "e" with the exponent.
+    char small[160];
+    std::string big;
+    const std::size_t mlen = static_cast<std::size_t>(mantEnd - mant);
+    char* buf = small;
+    if (mlen + 16 > sizeof small) {
+        big.resize(mlen + 16);
+        buf = big.data();
+    }
+    std::memcpy(buf, mant, mlen);
+    char* p = buf + mlen;
+    *p++ = 'e';
+    p = std::to_chars(p, p + 12, expo).ptr;
+    T x{};
+    const auto r = std::from_chars(buf, p, x, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) {
+        x = (lead + expo >= 0) ? std::numeric_limits<T>::infinity() : T(0);
+    } else if (r.ec != std::errc() || r.ptr != p) {
+        return false;
+    }
+    v = neg ? -x : x;
+    return true;
+}
+
+// An integer token [b, e): an optional sign and digits, within the range of T.
+template <class T>
+bool convertInteger(const char* b, const char* e, T& v) {
+    const char* q = b;
+    const bool neg = takeSign(q, e);
+    if (q == e) return false;
+    using U = std::uint64_t;
+    const U limit = neg ? static_cast<U>(std::numeric_limits<T>::max()) + 1u
+                        : static_cast<U>(std::numeric_limits<T>::max());
+    U acc = 0;
+    for (; q < e; ++q) {
+        if (!isDigit(*q)) return false;
+        const U dgt = static_cast<U>(*q - '0');
+        if (acc > (limit - dgt) / 10u) return false;
+        acc = acc * 10u + dgt;
+    }
+    v = neg ? static_cast<T>(0 - acc) : static_cast<T>(acc);
+    return true;
+}
+
+}  // namespace
+
+Scan FreeFormScanner::findItem() {
+    for (;;) {
+        while (p_ < end_ && classOf(*p_) == kBlank) ++p_;
+        if (p_ == end_) {
+            if (!final_) return Scan::needMore;
+            if (sep_ == Sep::comma) {  // "a,b," : one last null item after the comma
+                sep_ = Sep::none;
+                return Scan::null;
+            }
+            return Scan::end;
+        }
+        const unsigned char c = classOf(*p_);
+        if (c == kComma) {
+            ++p_;
+            if (sep_ == Sep::none) {
+                sep_ = Sep::comma;
+                continue;
+            }
+            sep_ = Sep::comma;
+            return Scan::null;
+        }
+        if (c == kSlash) return Scan::slash;
+        return Scan::value;
+    }
+}
+
+template <class Convert>
+Scan FreeFormScanner::takeToken(Convert&& convert) {
+    const char* te = p_;
+    while (te < end_ && classOf(*te) == kTok) ++te;
+    if (te == end_ && !final_) return Scan::needMore;
+    if (!convert(p_, te)) return Scan::bad;
+    p_ = te;
+    sep_ = Sep::none;
+    return Scan::value;
+}
+
+template <class T>
+Scan FreeFormScanner::scanReal(T& v) {
+    const Scan f = findItem();
+    if (f != Scan::value) return f;
+
+    // Fast path: at most 19 digits, converted exactly when the digits and the power of ten
+    // are both exact in T (one correctly rounded operation).
+    const char* q = p_;
+    const bool neg = takeSign(q, end_);
+    std::uint64_t m = 0;
+    int nd = 0;
+    int exp10 = 0;
+    bool slow = false;
+    const char* ds = q;
+    while (q < end_ && isDigit(*q)) {
+        m = m * 10u + static_cast<unsigned>(*q - '0');
+        ++nd;
+        ++q;
+    }
+    bool any = q > ds;
+    if (q < end_ && *q == '.') {
+        ++q;
+        const char* fs = q;
+        while (q < end_ && isDigit(*q)) {
+            m = m * 10u + static_cast<unsigned>(*q - '0');
+            ++nd;
+            ++q;
+        }
+        exp10 = -static_cast<int>(q - fs);
+        any = any || q > fs;
+    }
+    if (nd > 19) slow = true;
+    if (!any) slow = true;
+    if (!slow && q < end_ && ((*q | 0x20) == 'e' || (*q | 0x20) == 'd')) {
+        ++q;
+        const bool eneg = takeSign(q, end_);
+        const char* es = q;
+        int ex = 0;
+        while (q < end_ && isDigit(*q)) {
+            if (ex < 10000) ex = ex * 10 + (*q - '0');
+            ++q;
+        }
+        if (q == es) slow = true;
+        exp10 += eneg ? -ex : ex;
+    }
+    if (q == end_) {
+        if (!final_) return Scan::needMore;
+    } else if (classOf(*q) != kTok) {
+        // token ends here
+    } else {
+        slow = true;
+    }
+    using Tr = RealTraits<T>;
+    if (!slow && m <= Tr::maxExactInt && exp10 >= -Tr::maxPow && exp10 <= Tr::maxPow) {
+        T x = static_cast<T>(m);
+        x = exp10 < 0 ? x / Tr::pow10(-exp10) : x * Tr::pow10(exp10);
+        v = neg ? -x : x;
+        p_ = q;
+        sep_ = Sep::none;
+        return Scan::value;
+    }
+    // General path over the whole token.
+    return takeToken([&](const char* b, const char* e) { return convertReal(b, e, v); });
+}
+
+template <class T>
+Scan FreeFormScanner::scanInteger(T& v) {
+    const Scan f = findItem();
+    if (f != Scan::value) return f;
+    return takeToken([&](const char* b, const char* e) { return convertInteger(b, e, v); });
+}
+
+Scan FreeFormScanner::scanFloat(float& v) { return scanReal(v); }
+Scan FreeFormScanner::scanDouble(double& v) { return scanReal(v); }
+Scan FreeFormScanner::scanInt(int& v) { return scanInteger(v); }
+Scan FreeFormScanner::scanInt64(std::int64_t& v) { return scanInteger(v); }
+
+Scan FreeFormScanner::scanText(std::string& v, std::size_t capacity) {
+    const Scan f = findItem();
+    if (f != Scan::value) return f;
+    const char quote = *p_;
+    if (quote == '"' || quote == '\'') {
+        // Find the closing quote first (a doubled quote stands for one), then copy.
+        const char* q = p_ + 1;
+        for (;;) {
+            const void* hit = std::memchr(q, quote, static_cast<std::size_t>(end_ - q));
+            if (!hit) return final_ ? Scan::bad : Scan::needMore;
+            q = static_cast<const char*>(hit);
+            if (q + 1 == end_ && !final_) return Scan::needMore;
+            if (q + 1 < end_ && q[1] == quote) {
+                q += 2;
+                continue;
+            }
+            break;
+        }
+        const char* close = q;
+        const char* after = close + 1;
+        if (after < end_ && classOf(*after) == kTok) return Scan::bad;
+        std::string out;
+        for (const char* c = p_ + 1; c < close; ++c) {
+            if (out.size() < capacity) out.push_back(*c);
+            if (*c == quote) ++c;  // the second of a doubled quote
+        }
+        v = std::move(out);
+        p_ = after;
+        sep_ = Sep::none;
+        return Scan::value;
+    }
+    return takeToken([&](const char* b, const char* e) {
+        const std::size_t n = static_cast<std::size_t>(e - b);
+        v.assign(b, n < capacity ? n : capacity);
+        return true;
+    });
+}
+
+bool FreeFormScanner::skipLine() {
+    if (p_ == end_) return false;
+    const void* nl = std::memchr(p_, '\n', static_cast<std::size_t>(end_ - p_));
+    if (!nl) {
+        p_ = end_;
+        return false;
+    }
+    p_ = static_cast<const char*>(nl) + 1;
+    sep_ = Sep::listStart;
+    return true;
+}
+
+bool FreeFormScanner::atEnd() {
+    while (p_ < end_ && classOf(*p_) == kBlank) ++p_;
+    return p_ == end_ && final_;
+}
+
+namespace {
+template <class T>
+ListRead readReals(std::string_view text, T* values, int n) {
+    FreeFormScanner s(text);
+    for (int i = 0; i < n; ++i) {
+        Scan r;
+        if constexpr (std::is_same_v<T, float>) {
+            r = s.scanFloat(values[i]);
+        } else {
+            r = s.scanDouble(values[i]);
+        }
+        if (r == Scan::value || r == Scan::null) continue;
+        if (r == Scan::slash) break;
+        return ListRead{r == Scan::bad ? ListStatus::bad : ListStatus::missing, i + 1};
+    }
+    return ListRead{};
+}
+}  // namespace
+
+ListRead readFloats(std::string_view text, float* values, int n) { return readReals(text, values, n); }
+ListRead readDoubles(std::string_view text, double* values, int n) { return readReals(text, values, n); }
+
+// ---- FreeFormChunkReader ----
+
+FreeFormChunkReader::FreeFormChunkReader(ReadFn read, std::size_t chunkSize)
+    : read_(std::move(read)), chunk_(chunkSize < 64 ? 64 : chunkSize) {
+    s_.refill(nullptr, nullptr, false);
+}
+
+bool FreeFormChunkReader::more() {
+    if (eof_) return false;
+    const std::size_t keep = static_cast<std::size_t>(s_.bufferEnd() - s_.position());
+    if (keep > 0 && s_.position() != buf_.data()) std::memmove(buf_.data(), s_.position(), keep);
+    if (buf_.size() < keep + chunk_) buf_.resize(keep + chunk_);
+    std::size_t got = 0;
+    // Fill the chunk; a short read that is not the end of the input is followed by another.
+    while (got < chunk_) {
+        const std::size_t n = read_(buf_.data() + keep + got, chunk_ - got);
+        if (n == 0) {
+            eof_ = true;
+            break;
+        }
+        got += n;
+    }
+    s_.refill(buf_.data(), buf_.data() + keep + got, eof_);
+    return true;
+}
+
+template <class F>
+Scan FreeFormChunkReader::withRefill(F&& f) {
+    for (;;) {
+        const Scan r = f();
+        if (r != Scan::needMore || !more()) return r;
+    }
+}
+
+Scan FreeFormChunkReader::readFloats(float* values, std::size_t n, std::size_t& done) {
+    std::size_t i = 0;
+    while (i < n) {
+        const Scan r = s_.scanFloat(values[i]);
+        if (r == Scan::value) {
+            ++i;
+            continue;
+        }
+        if (r == Scan::needMore && more()) continue;
+        done = i;
+        return r;
+    }
+    done = n;
+    return Scan::value;
+}
+
+Scan FreeFormChunkReader::scanFloat(float& v) {
+    return withRefill([&] { return s_.scanFloat(v); });
+}
+Scan FreeFormChunkReader::scanDouble(double& v) {
+    return withRefill([&] { return s_.scanDouble(v); });
+}
+Scan FreeFormChunkReader::scanInt(int& v) {
+    return withRefill([&] { return s_.scanInt(v); });
+}
+Scan FreeFormChunkReader::scanInt64(std::int64_t& v) {
+    return withRefill([&] { return s_.scanInt64(v); });
+}
+Scan FreeFormChunkReader::scanText(std::string& v, std::size_t capacity) {
+    return withRefill([&] { return s_.scanText(v, capacity); });
+}
+
+bool FreeFormChunkReader::skipLine() {
+    for (;;) {
+        if (s_.skipLine()) return true;
+        if (!more()) return false;
+    }
+}
+
+bool FreeFormChunkReader::atEnd() {
+    for (;;) {
+        if (s_.atEnd()) return true;
+        if (s_.position() != s_.bufferEnd() || s_.isFinal()) return false;
+        if (!more()) return true;
+    }
+}
+
+}  // namespace gm::core

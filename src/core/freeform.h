@@ -1,0 +1,229 @@
+#pragma once
+// The program's one free-form ("list") reader of numbers and text values.
+//
+// Items and separators
+//   - Items are separated by one or more blanks, tabs, carriage returns or line ends, or by one
+//     comma with any of those around it. Line ends are blanks: a list may run over several lines.
+//   - A comma that follows another comma (blanks between them allowed), or a comma before the
+//     first item of a list, gives an empty ("null") item: its target is left as it was.
+//     A comma followed only by blanks up to the end of the input gives one last null item
+//     ("a,b," read into three targets leaves the third as it was).
+//   - A slash outside quotes ends the list: this and every later target are left as they were.
+//     The slash is not consumed, so every later read reports it again until skipLine().
+//   - Numbers: an optional sign, then digits with an optional decimal point (".5", "5." and
+//     "5" are fine), then optionally an exponent letter e, E, d or D with an optional sign and
+//     digits ("1.5D3" = 1500). An integer target takes only an optional sign and digits within
+//     its range. Real targets also take "NaN", "Inf" and "Infinity" (any case, Inf with a sign),
+//     the words the formatter writes for values that are not finite.
+//   - Decimal text is converted straight to the target type, correctly rounded (a float is
+//     never rounded through double). Real values beyond the type's range become +-Inf; values
+//     below its smallest magnitude round to a subnormal or a signed zero.
+//   - Text values: in double quotes or apostrophes they may hold blanks, commas and slashes, and
+//     a doubled quote character inside stands for one; unquoted they end at the first blank,
+//     comma or slash. A text longer than the caller's capacity keeps its first characters.
+//   - Refused (the item is "bad"): repeat counts ("3*1.0"), hexadecimal numbers, an exponent
+//     without its letter ("1.5+3"), "q" exponents, a point or exponent in an integer, numbers in
+//     quotes, a quoted text followed directly by other characters, semicolons as separators,
+//     and an integer beyond its type's range. A bad item is not consumed.
+//
+// Buffers and streaming
+//   The scanner works over one memory buffer [begin, end). When `final` is false (more input
+//   follows, e.g. a chunk of a big file), an item that touches the end of the buffer is not
+//   read: the call returns Scan::needMore with the position at the item's start, so the caller
+//   keeps the bytes from position() on, appends the next chunk and calls refill(). The scanner
+//   keeps its separator state (a pending comma) across refill(). FreeFormChunkReader below does
+//   this bookkeeping for file-sized inputs.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gm::core {
+
+// The outcome of reading one item.
+enum class Scan : unsigned char {
+    value,     // a value was read into the target
+    null,      // an empty item: the target was left as it was
+    slash,     // a slash ends the list: the target was left as it was
+    end,       // the input holds no further item (only blanks are left)
+    bad,       // the next item is no value of the target's kind; the position stays at it
+    needMore,  // the next item (or separator) reaches the end of a buffer that is not final
+};
+
+class FreeFormScanner {
+public:
+    FreeFormScanner() = default;
+    // A scanner over [begin, end); `final` says that no input follows the buffer.
+    FreeFormScanner(const char* begin, const char* end, bool final = true)
+        : p_(begin), end_(end), final_(final) {}
+    explicit FreeFormScanner(std::string_view text, bool final = true)
+        : FreeFormScanner(text.data(), text.data() + text.size(), final) {}
+
+    // A new buffer that continues the input (the pending separator state is kept).
+    void refill(const char* begin, const char* end, bool final) {
+        p_ = begin;
+        end_ = end;
+        final_ = final;
+    }
+    // Starts a new list at the current position: the next leading comma gives a null item.
+    void startList() { sep_ = Sep::listStart; }
+
+    // One item into the target. Integer targets take only integers; real targets take integers
+    // and reals.
+    Scan scanFloat(float& v);
+    Scan scanDouble(double& v);
+    Scan scanInt(int& v);
+    Scan scanInt64(std::int64_t& v);
+    // A text item; at most `capacity` characters are kept.
+    Scan scanText(std::string& v, std::size_t capacity = std::string::npos);
+
+    // Conveniences: true exactly when a value was read (Scan::value).
+    bool nextFloat(float& v) { return scanFloat(v) == Scan::value; }
+    bool nextDouble(double& v) { return scanDouble(v) == Scan::value; }
+    bool nextInt(int& v) { return scanInt(v) == Scan::value; }
+    bool nextInt64(std::int64_t& v) { return scanInt64(v) == Scan::value; }
+
+    // Skips everything up to and including the next line end, and starts a new list there.
+    // False when the buffer ended first (the rest of the buffer is consumed; when the buffer is
+    // not final, call skipLine() again after refill()).
+    bool skipLine();
+
+    // True when only separators (blanks, line ends) are left in a final buffer.
+    bool atEnd();
+
+    const char* position() const { return p_; }
+    const char* bufferEnd() const { return end_; }
+    bool isFinal() const { return final_; }
+
+private:
+    enum class Sep : unsigned char { listStart, none, comma };
+    // Moves to the start of the next item; returns Scan::value when there is one, or the
+    // separator outcome (null, slash, end, needMore).
+    Scan findItem();
+    // Reads the unquoted token at the position through convert(begin, end) -> bool.
+    template <class Convert>
+    Scan takeToken(Convert&& convert);
+    template <class T>
+    Scan scanReal(T& v);
+    template <class T>
+    Scan scanInteger(T& v);
+
+    const char* p_ = nullptr;
+    const char* end_ = nullptr;
+    bool final_ = true;
+    Sep sep_ = Sep::listStart;
+};
+
+// ---- Reading a list of targets from one text (a line, or the text after a keyword) ----
+
+// How a list read ended.
+enum class ListStatus : unsigned char {
+    ok,       // every target was read, or left as it was by a null item or a slash
+    missing,  // the text ended before the last target
+    bad,      // an item is no value of its target's kind
+};
+
+struct ListRead {
+    ListStatus status = ListStatus::ok;
+    int item = 0;  // the target (from 1) where the read stopped; 0 when status is ok
+    explicit operator bool() const { return status == ListStatus::ok; }
+};
+
+// A text target with a capacity (the first `capacity` characters of a longer value are kept).
+struct TextTarget {
+    std::string& text;
+    std::size_t capacity = std::string::npos;
+};
+
+namespace detail {
+inline Scan scanTarget(FreeFormScanner& s, float& v) { return s.scanFloat(v); }
+inline Scan scanTarget(FreeFormScanner& s, double& v) { return s.scanDouble(v); }
+inline Scan scanTarget(FreeFormScanner& s, int& v) { return s.scanInt(v); }
+inline Scan scanTarget(FreeFormScanner& s, long& v) {
+    std::int64_t x = 0;
+    Scan r = s.scanInt64(x);
+    if (r == Scan::value) v = static_cast<long>(x);
+    return r;
+}
+inline Scan scanTarget(FreeFormScanner& s, long long& v) {
+    std::int64_t x = 0;
+    Scan r = s.scanInt64(x);
+    if (r == Scan::value) v = static_cast<long long>(x);
+    return r;
+}
+inline Scan scanTarget(FreeFormScanner& s, std::string& v) { return s.scanText(v); }
+inline Scan scanTarget(FreeFormScanner& s, TextTarget v) { return s.scanText(v.text, v.capacity); }
+}  // namespace detail
+
+// Reads the targets in order from `text` (one list; line ends inside the text are blanks).
+// Null items and a slash leave targets as they were; items after the last target are ignored.
+template <class... T>
+ListRead readList(std::string_view text, T&&... targets) {
+    FreeFormScanner s(text);
+    ListRead r;
+    int k = 0;
+    bool stopped = false;
+    auto one = [&](auto&& target) {
+        if (stopped) return;
+        ++k;
+        Scan res = detail::scanTarget(s, target);
+        if (res == Scan::value || res == Scan::null) return;
+        stopped = true;
+        if (res == Scan::slash) return;
+        r.status = (res == Scan::bad) ? ListStatus::bad : ListStatus::missing;
+        r.item = k;
+    };
+    (one(std::forward<T>(targets)), ...);
+    return r;
+}
+
+// Reads n floats (or doubles) from `text`; the same rules as readList.
+ListRead readFloats(std::string_view text, float* values, int n);
+ListRead readDoubles(std::string_view text, double* values, int n);
+
+// ---- Streaming a large input in chunks ----
+
+// Reads items from an input that arrives in chunks through `read`, which fills at most `max`
+// bytes at `dst` and returns how many it wrote (0 at the end of the input). An item split
+// between two chunks is read whole. Memory: one buffer of the chunk size (it grows only for an
+// item longer than a chunk).
+class FreeFormChunkReader {
+public:
+    using ReadFn = std::function<std::size_t(char* dst, std::size_t max)>;
+    explicit FreeFormChunkReader(ReadFn read, std::size_t chunkSize = 1u << 20);
+
+    // Reads n floats into values. Returns Scan::value when all were read; otherwise the outcome
+    // of the item that stopped the read (null, slash, end or bad), with `done` set to the number
+    // of values read before it.
+    Scan readFloats(float* values, std::size_t n, std::size_t& done);
+
+    // One item of each kind (never Scan::needMore).
+    Scan scanFloat(float& v);
+    Scan scanDouble(double& v);
+    Scan scanInt(int& v);
+    Scan scanInt64(std::int64_t& v);
+    Scan scanText(std::string& v, std::size_t capacity = std::string::npos);
+
+    // Skips the rest of the current line (the next item is read from the next line) and starts
+    // a new list. False when the input ended before a line end.
+    bool skipLine();
+
+    // True when only separators are left in the input.
+    bool atEnd();
+
+private:
+    bool more();  // keeps the unread bytes, appends a chunk; false at the end of the input
+    template <class F>
+    Scan withRefill(F&& f);
+
+    ReadFn read_;
+    std::size_t chunk_;
+    std::vector<char> buf_;
+    bool eof_ = false;
+    FreeFormScanner s_;
+};
+
+}  // namespace gm::core
