@@ -90,6 +90,53 @@ GM_EXPORT float EXTRACTREAL(const char* line, int64_t lineLen, const char* lower
                             int64_t lowerLineLen, const char* keyword, int64_t keywordLen,
                             int32_t column, float defaultValue);
 
+/* ---- Text tests, keywords and text editing -----------------------------------------------
+ * Texts changed in place (BLANK, NUMBERLINE, POSITIVEINTEGERNUMBER, the path of CLEANPATH) are
+ * passed as (char* text, int64_t n): read up to n bytes (trailing blanks and a NUL end it) and
+ * written back blank-padded to n. ALPHANUMERICONLY takes its replacement as one char; '\0'
+ * deletes. FLAGEXISTSRET writes the rest of the line into (rest, restCap) and its full length to
+ * *restLen (restLen may be NULL). A result buffer must not overlap the inputs. */
+GM_EXPORT int32_t FLAGEXISTS(const char* line, int64_t lineLen, const char* flag, int64_t flagLen);
+GM_EXPORT int32_t FLAGEXISTSRET(const char* line, int64_t lineLen, const char* flag, int64_t flagLen,
+                                char* rest, int64_t restCap, int64_t* restLen);
+GM_EXPORT int32_t READGIS(const char* line, int64_t lineLen, const char* key, int64_t keyLen);
+GM_EXPORT int32_t WRITEGIS(const char* line, int64_t lineLen, const char* key, int64_t keyLen);
+GM_EXPORT int32_t READROWCOL(const char* line, int64_t lineLen, const char* key, int64_t keyLen);
+GM_EXPORT int32_t ASAME(const char* a, int64_t aLen, const char* b, int64_t bLen);
+GM_EXPORT int32_t ASAMECS(const char* a, int64_t aLen, const char* b, int64_t bLen);
+GM_EXPORT int32_t BLANK(char* text, int64_t n);
+GM_EXPORT int32_t NUMBERLINE(char* line, int64_t n);
+GM_EXPORT int32_t POSITIVEINTEGERNUMBER(char* text, int64_t n);
+GM_EXPORT int64_t SS256(const char* s, int64_t n, char* out, int64_t cap);
+GM_EXPORT int64_t REMOVESPACES(const char* s, int64_t n, char* out, int64_t cap);
+GM_EXPORT int64_t REMOVEQUOTES(const char* s, int64_t n, char* out, int64_t cap);
+GM_EXPORT int64_t ALPHANUMERICONLY(const char* s, int64_t n, char replacement, char* out, int64_t cap);
+GM_EXPORT int64_t CLEANATTRIBUTENAME(const char* s, int64_t n, char* out, int64_t cap);
+GM_EXPORT int64_t DOUBLEQUOTE(const char* s, int64_t n, char* out, int64_t cap);
+GM_EXPORT int64_t UPPERCASE(const char* s, int64_t n, char* out, int64_t cap);
+GM_EXPORT int64_t LOWERCASE(const char* s, int64_t n, char* out, int64_t cap);
+GM_EXPORT int64_t TRIMF(const char* s, int64_t n, char* out, int64_t cap);
+GM_EXPORT int64_t REPLACE(const char* s, int64_t n, const char* searched, int64_t searchedLen,
+                          const char* replacement, int64_t replacementLen, char* out, int64_t cap);
+GM_EXPORT int64_t REPLACEALL(const char* s, int64_t n, const char* searched, int64_t searchedLen,
+                             const char* replacement, int64_t replacementLen, char* out, int64_t cap);
+
+/* ---- File names and paths ---------------------------------------------------------------
+ * Path texts only; no routine here touches the file system. */
+GM_EXPORT int64_t FILEEXT(const char* path, int64_t n, char* out, int64_t cap);
+GM_EXPORT int64_t FILEEXTKC(const char* path, int64_t n, char* out, int64_t cap);
+GM_EXPORT int64_t FILENAME(const char* path, int64_t n, char* out, int64_t cap);
+GM_EXPORT int64_t FILENAMEEXT(const char* path, int64_t n, char* out, int64_t cap);
+GM_EXPORT int64_t FILENAMEPATH(const char* path, int64_t n, char* out, int64_t cap);
+GM_EXPORT int64_t FILEFOLDERPATH(const char* path, int64_t n, char* out, int64_t cap);
+GM_EXPORT int64_t FILENAMENO_(const char* path, int64_t n, char* out, int64_t cap);
+GM_EXPORT int64_t FILENAMEPATHNO_(const char* path, int64_t n, char* out, int64_t cap);
+GM_EXPORT int64_t FILE___EXT(const char* path, int64_t n, char* out, int64_t cap);
+GM_EXPORT int64_t CLEANPATH(char* path, int64_t n, char* out, int64_t cap);
+GM_EXPORT int64_t REMOVEDOTDOT(const char* path, int64_t n, char* out, int64_t cap);
+GM_EXPORT int64_t ADDFOLDER(const char* folder, int64_t folderLen, const char* file, int64_t fileLen,
+                            char* out, int64_t cap);
+
 #ifdef __cplusplus
 }
 #endif
