@@ -194,8 +194,10 @@ void gisCloseTrackingFiles(int unused = 0);
 // Prints the message buffer: n empty lines, line 1 (also when blank), then each of lines
 // 2..4 that is not blank; the same to the GIS log when gisLogUnit > 0.
 void gisWriteMessage(int n);
-// Sets line 1 of the message buffer (lines 2..4 blank), prints it after n empty lines and
-// ends the run.
-[[noreturn]] void gisFatal(std::string_view line1, int n = 1);
+// Sets line 1 and line 2 of the message buffer (lines 3 and 4 blank, so no detail line of an
+// earlier message is printed again) and prints the message after n empty lines.
+void gisReport(std::string_view line1, int n = 1, std::string_view line2 = {});
+// gisReport, then the fatal exit.
+[[noreturn]] void gisFatal(std::string_view line1, std::string_view line2 = {}, int n = 1);
 
 }  // namespace gm::gis

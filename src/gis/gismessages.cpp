@@ -1,0 +1,39 @@
+// Output of the GIS messages held in the message buffer.
+#include "core/exits.h"
+#include "core/platform/console.h"
+#include "core/text.h"
+#include "core/units.h"
+#include "gis/layers.h"
+
+namespace gm::gis {
+
+void gisWriteMessage(int n) {
+    const GisLayerCommon& g = gisCommon();
+    const int logUnit = g.gisLogUnit;
+    auto emit = [&](std::string_view text) {
+        core::console().line(text);
+        if (logUnit > 0) core::unitFile(logUnit).writeLine(text);
+    };
+    for (int i = 0; i < n; ++i) emit("");
+    emit(core::withoutTrailingBlanks(g.GisMessageBuffer[0]));
+    for (size_t k = 1; k < g.GisMessageBuffer.size(); ++k) {
+        std::string_view line = core::withoutTrailingBlanks(g.GisMessageBuffer[k]);
+        if (!core::BLANK(line)) emit(line);
+    }
+}
+
+void gisReport(std::string_view line1, int n, std::string_view line2) {
+    auto& buffer = gisCommon().GisMessageBuffer;
+    buffer[0] = std::string(line1);
+    buffer[1] = std::string(line2);
+    buffer[2].clear();
+    buffer[3].clear();
+    gisWriteMessage(n);
+}
+
+void gisFatal(std::string_view line1, std::string_view line2, int n) {
+    gisReport(line1, n, line2);
+    core::EXITS();
+}
+
+}  // namespace gm::gis

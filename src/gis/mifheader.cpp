@@ -1,0 +1,155 @@
+// MIF header helpers.
+#include "gis/mifheader.h"
+
+#include "core/exits.h"
+#include "core/freeform.h"
+#include "core/numbers.h"
+#include "core/platform/console.h"
+#include "core/platform/files.h"
+#include "core/text.h"
+#include "core/units.h"
+
+namespace gm::gis {
+
+namespace {
+
+constexpr std::size_t kHeaderLineCut = 1000;  // CoordSys, copy and attribute lines
+constexpr std::size_t kSearchLineCut = 100;   // "Data" and "Columns" searches of the helpers
+
+std::string_view firstChars(std::string_view line, std::size_t cut) {
+    return line.size() > cut ? line.substr(0, cut) : line;
+}
+
+// The warning, then the pause.
+void warnAndPause(std::string_view line1, std::string_view line2 = {}) {
+    gisReport(line1, 1, line2);
+    core::PAUSERUN();
+}
+
+}  // namespace
+
+void mifSplitAttributeLine(std::string_view line, std::string& name, std::string& type,
+                           std::size_t nameCut, std::size_t typeCut) {
+    std::string text = core::TRIMF(line);
+    std::string_view t = text;
+    std::size_t blank = t.find(' ');
+    std::string_view rest = blank == std::string_view::npos ? std::string_view{} : t.substr(blank + 1);
+    name.assign(firstChars(t.substr(0, blank), nameCut));
+    type.assign(core::withoutTrailingBlanks(firstChars(rest, typeCut)));
+}
+
+FlagSearch findLineWithFlag(core::FileUnit& file, std::string_view flag, std::size_t cut,
+                            std::string& line) {
+    line = "XXX";
+    while (!core::FLAGEXISTS(firstChars(line, cut), flag) && !file.atEnd()) {
+        if (file.readLine(line) != core::IoStatus::Ok) return FlagSearch::failed;
+    }
+    return core::FLAGEXISTS(firstChars(line, cut), flag) ? FlagSearch::found : FlagSearch::notFound;
+}
+
+bool gisGotoBeginningOfAttributes(int gisID, int& count) {
+    GisLayerEntry& slot = gisLayer(gisID, "gisGotoBeginningOfAttributes");
+    if (slot.gisLayerFormat != kGisFormatMif) gisShouldNotBeHere("gisGotoBeginningOfAttributes");
+    return mifReadColumns(gisLayerHeader(gisID).mifUnit, count);
+}
+
+void gisReadAttributeDefinition(int gisID) {
+    GisLayerEntry& slot = gisLayer(gisID, "gisReadAttributeDefinition");
+    if (slot.gisLayerFormat != kGisFormatMif) gisShouldNotBeHere("gisReadAttributeDefinition");
+    mifReadAttributeDefinition(gisLayerHeader(gisID).mifUnit, gisCommon().gisAttributeDef);
+}
+
+std::string gisNormaliseProjection(std::string_view projection) {
+    return core::TRIMF(core::REMOVEQUOTES(
+        core::REMOVETABS(core::REMOVESPACES(core::UPPERCASE(projection)))));
+}
+
+std::string mifFindCoordSys(int unit) {
+    std::string line;
+    FlagSearch found = findLineWithFlag(core::unitFile(unit), "CoordSys", kHeaderLineCut, line);
+    if (found == FlagSearch::failed) {
+        gisReport("WARNING 0306 - Problems finding CoordSys line in .mif file.");
+        return {};
+    }
+    if (found == FlagSearch::notFound) return {};
+    return std::string(core::withoutTrailingBlanks(firstChars(line, kHeaderLineCut)));
+}
+
+std::string mifReadCoordSysLine(std::string_view fileName) {
+    std::string result(kMifFallbackCoordSys);
+    std::string name = core::TRIMF(fileName);
+    std::string existing = core::resolveExistingPath(name);
+    if (!core::fileExists(existing)) {
+        core::console().newline();
+        warnAndPause("WARNING 0307 - No MapInfo Projection or mif header file " + name + " found.",
+                     "               Non-Earth Coordinates will be used.  [mifReadCoordSysLine]");
+        return result;
+    }
+    int unit = 0;
+    core::OPENFREEUNIT(unit, "I ", existing);
+    std::string line;
+    FlagSearch found = findLineWithFlag(core::unitFile(unit), "CoordSys", kHeaderLineCut, line);
+    if (found == FlagSearch::failed) {
+        warnAndPause("WARNING 0312 - Problems finding CoordSys line in .mif file");
+    } else if (found == FlagSearch::found) {
+        result = std::string(core::withoutTrailingBlanks(firstChars(line, kHeaderLineCut)));
+    }
+    core::CLOSER(unit);
+    return result;
+}
+
+void mifFindData(int unit) {
+    if (unit < 1) return;
+    core::FileUnit& file = core::unitFile(unit);
+    file.rewind();
+    std::string line;
+    if (findLineWithFlag(file, "Data", kSearchLineCut, line) != FlagSearch::found) {
+        gisFatal("ERROR 0313 - Could not find start of \"Data\" block in .mif file.");
+    }
+}
+
+bool mifReadColumns(int unit, int& count) {
+    core::FileUnit& file = core::unitFile(unit);
+    file.rewind();
+    std::string line;
+    if (findLineWithFlag(file, "Columns", kSearchLineCut, line) != FlagSearch::found) {
+        warnAndPause("WARNING 0315 - Problems finding start of attribute definitions in .mif file");
+        return false;
+    }
+    std::string_view text = firstChars(line, kSearchLineCut);
+    int value = 0;
+    if (text.size() <= 7 || !core::readList(text.substr(7), value)) {
+        warnAndPause("WARNING 0314 - Problems reading number of attributes in .mif file");
+        return false;
+    }
+    count = value;
+    return true;
+}
+
+void mifReadAttributeDefinition(int unit, GisAttributeDef& definition) {
+    std::string line;
+    if (core::unitFile(unit).readLine(line) != core::IoStatus::Ok) {
+        gisFatal("ERROR 0316 - Could not read attribute definitions in .mif file");
+    }
+    mifSplitAttributeLine(firstChars(line, kHeaderLineCut), definition.name, definition.type, 256,
+                          24);
+}
+
+void mifCopyHeader(int inputUnit, int outputUnit) {
+    core::console().line("Copying header info from file unit " + core::AINTEGER(inputUnit) +
+                         " to " + core::AINTEGER(outputUnit) + "...");
+    core::FileUnit& in = core::unitFile(inputUnit);
+    core::FileUnit& out = core::unitFile(outputUnit);
+    in.rewind();
+    std::string line;
+    while (!in.atEnd()) {
+        core::IoStatus status = in.readLine(line);
+        if (status == core::IoStatus::End) gisFatal("ERROR 0302 - End of File encountered (mifCopyHeader)");
+        if (status != core::IoStatus::Ok) gisFatal("ERROR 0301 - Reading data (mifCopyHeader)");
+        std::string_view text = firstChars(line, kHeaderLineCut);
+        if (core::FLAGEXISTS(text, "Columns")) break;
+        out.writeLine(core::withoutTrailingBlanks(text));
+    }
+}
+
+}  // namespace gm::gis

@@ -1,0 +1,61 @@
+// Finding one's way around a MIF header: the CoordSys line, the "Data" and "Columns" lines,
+// the attribute count and definitions, and copying a header to another file.
+//
+// Every keyword test is FLAGEXISTS: a line counts as the "CoordSys", "Data" or "Columns" line
+// as soon as it contains the word anywhere, in any case.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/platform/files.h"
+#include "gis/layers.h"
+
+namespace gm::gis {
+
+// The CoordSys line used when a named .mif file has none.
+inline constexpr std::string_view kMifFallbackCoordSys =
+    "CoordSys NonEarth Units \"m\" Bounds(-9999999, -9999999) (9999999, 9999999)";
+
+// For an open MIF layer: mifReadColumns on its .mif unit.
+bool gisGotoBeginningOfAttributes(int gisID, int& count);
+// For an open MIF layer: mifReadAttributeDefinition on its .mif unit into gisAttributeDef.
+void gisReadAttributeDefinition(int gisID);
+
+// The text in upper case without blanks, tabs and quotes, for comparing projections.
+std::string gisNormaliseProjection(std::string_view projection);
+// From the unit's position on: the first line holding "CoordSys", trimmed; blank when there is
+// none (WARNING 0306 when a read fails). The unit is left after the last line read.
+std::string mifFindCoordSys(int unit);
+// The CoordSys line of a named .mif file, or kMifFallbackCoordSys (with WARNING 0307 and a
+// pause when the file does not exist, WARNING 0312 and a pause when a read fails).
+std::string mifReadCoordSysLine(std::string_view fileName);
+// Rewinds the unit and leaves it just after its "Data" line (ERROR 0313 when there is none).
+// A unit below 1 is left alone.
+void mifFindData(int unit);
+// Rewinds the unit and reads the count of its "Columns" line, leaving the unit at the first
+// attribute definition. False (after a warning and a pause) when the line or its count is
+// missing.
+bool mifReadColumns(int unit, int& count);
+// Reads the next line as an attribute definition: the name before the first blank, the type
+// word after it (cut to 24 characters). ERROR 0316 when no line can be read.
+void mifReadAttributeDefinition(int unit, GisAttributeDef& definition);
+// Copies the header lines before the "Columns" line from one unit to another.
+void mifCopyHeader(int inputUnit, int outputUnit);
+
+// ---- shared by the MIF header, reader and writer code ----
+
+enum class FlagSearch { found, notFound, failed };
+// Reads lines from the file's position until one holds `flag` (FLAGEXISTS on its first `cut`
+// characters) or the file is at its end. `line` is left holding the last line read ("XXX"
+// when none was read). failed: a read failed.
+FlagSearch findLineWithFlag(core::FileUnit& file, std::string_view flag, std::size_t cut,
+                            std::string& line);
+
+// An attribute line of a MIF header split into its name (the text before the first blank of
+// the left-adjusted line, cut to nameCut characters) and its type word (the text after that
+// blank without trailing blanks, cut to typeCut characters; blanks after the first stay).
+void mifSplitAttributeLine(std::string_view line, std::string& name, std::string& type,
+                           std::size_t nameCut, std::size_t typeCut);
+
+}  // namespace gm::gis
