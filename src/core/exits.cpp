@@ -1,0 +1,137 @@
+#include "core/exits.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "core/platform/console.h"
+#include "core/text.h"
+#include "core/units.h"
+
+namespace gm::core {
+
+namespace {
+
+struct ExitState {
+    bool throws = false;   // tests: throw FatalExit instead of ending the process
+    bool exiting = false;  // EXITS is closing the files
+};
+ExitState& exitState() {
+    static ExitState state;
+    return state;
+}
+
+// Ends the process (or throws for tests) after the console is flushed. An open console line is
+// ended so that the shell's prompt starts on a line of its own.
+[[noreturn]] void endProcess(int status) {
+    Console& con = console();
+    if (con.lineOpen()) con.newline();
+    con.flush();
+    exitState().exiting = false;
+    if (exitState().throws) throw FatalExit{status};
+    std::exit(status);
+}
+
+}  // namespace
+
+void setExitThrows(bool on) { exitState().throws = on; }
+bool exitThrows() { return exitState().throws; }
+
+std::string_view supportContact() { return "support@gridmorph.org"; }
+
+bool consolePause(std::string_view text) {
+    Console& con = console();
+    con.write(text);
+    std::string reply;
+    return con.readLine(reply);
+}
+
+void PAUSERUN() {
+    // Message-box mode falls back to the console form.
+    console().newline();
+    consolePause("Press Enter to Continue");
+}
+
+void EXITS() {
+    ExitState& st = exitState();
+    if (st.exiting) endProcess(1);  // a failure while closing for the exit: end at once
+    st.exiting = true;
+    const RunSettings& settings = runSettings();
+    if (!settings.skipClosingAtExit) closeAllUnitsForExit();
+    if (settings.pauseOnExit) {
+        console().newline();
+        consolePause("Press Enter to Close");
+    }
+    endProcess(1);
+}
+
+void stopRun(std::string_view message) {
+    Console& con = console();
+    if (!message.empty()) {
+        if (con.lineOpen()) con.newline();
+        con.line(message);
+    }
+    exitState().exiting = true;
+    closeAllUnitsForExit();
+    endProcess(1);
+}
+
+void finishRun(int status) {
+    exitState().exiting = true;
+    if (!closeAllUnitsForExit() && status == 0) status = 1;
+    endProcess(status);
+}
+
+void fileFailure(std::string_view message) {
+    Console& con = console();
+    con.newline();
+    con.line("ERROR - " + std::string(message));
+    EXITS();
+}
+
+bool CHECKMISAVEDATE(std::string_view dataName, std::string_view tableName, int& firstUnit,
+                     int& secondUnit, bool asError, int logUnit) {
+    Console& con = console();
+    std::string data = TRIMF(dataName);
+    std::string table = TRIMF(tableName);
+    int64_t dataTime = 0;
+    fileModificationTime(data, dataTime);
+    con.write("Checking save date is later than that of " + table + "...");
+    const std::string word = asError ? "ERROR 0004" : "WARNING 0004";
+    int64_t tableTime = 0;
+    if (!fileModificationTime(table, tableTime)) {
+        con.line("NOT OK");
+        con.newline();
+        std::string msg = word + " - Could not access save date of \"" + data + "\" to check with \"" +
+                          table + "\"";
+        con.line(msg);
+        logLine(logUnit, msg);
+        if (asError) {
+            con.newline();
+            con.line("NOTE - If using VORMEL.exe, use CHECK MI SAVE DATE == WARNING or OFF to "
+                     "suppress check");
+            con.newline();
+            EXITS();
+        }
+        return true;
+    }
+    if (tableTime <= dataTime) {
+        con.line("OK");
+        con.newline();
+        return true;
+    }
+    con.line("NOT OK");
+    con.newline();
+    std::string msg = word + " - Save date of \"" + table + "\" file is later than that of \"" +
+                      data + "\"";
+    con.line(msg);
+    logLine(logUnit, msg);
+    if (!asError) return true;
+    if (firstUnit > 0) CLOSER(firstUnit);
+    if (secondUnit > 0) CLOSER(secondUnit);
+    // The caller opens the files again and repeats the check; at the end of input nobody can
+    // re-export the file, so the run ends instead of checking for ever.
+    if (!consolePause("Re-export mif file and press Enter, or close window.")) EXITS();
+    return false;
+}
+
+}  // namespace gm::core

@@ -1,0 +1,544 @@
+#include "core/units.h"
+
+#include <algorithm>
+#include <map>
+
+#include "core/exits.h"
+#include "core/fixedfmt.h"
+#include "core/paths.h"
+#include "core/platform/console.h"
+#include "core/text.h"
+
+namespace gm::core {
+
+namespace {
+
+constexpr int kPoolSize = 1000;
+constexpr int kReserved = 8;
+constexpr size_t kReplyCapacity = 80;
+
+struct UnitsState {
+    bool initialised = false;
+    UnitTable table;
+    FileNumberTable numbers;
+    RunSettings settings;
+    std::map<int, FileUnit> files;  // the file connection of each unit number used so far
+};
+
+UnitsState& rawState() {
+    static UnitsState state;
+    return state;
+}
+
+void setUp(UnitsState& st, int base) {
+    int b = std::max(base, 9);
+    st.settings = RunSettings{};
+    for (int n = 1; n <= kReserved; ++n) {
+        ReservedFile& rf = st.numbers.files[n - 1];
+        rf = ReservedFile{};
+        rf.unit = b - kReserved + n;
+    }
+    st.table.slots.assign(kPoolSize, PoolSlot{});
+    for (int i = 1; i <= kPoolSize; ++i) st.table.slots[i - 1].unit = b + i;
+    st.initialised = true;
+}
+
+// The state, set up with base 1000 when INITFILEUNITS has not been called yet.
+UnitsState& state() {
+    UnitsState& st = rawState();
+    if (!st.initialised) setUp(st, 1000);
+    return st;
+}
+
+// A mode code as two characters ("I" is "I ").
+std::string modeCode(std::string_view mode) {
+    std::string m(mode.substr(0, std::min<size_t>(mode.size(), 2)));
+    m.resize(2, ' ');
+    return m;
+}
+
+std::string unitField(int unit) { return formatInteger(unit, 4); }
+
+FileOpenSpec textIn() { return FileOpenSpec{}; }
+FileOpenSpec bytesIn(ByteOrder order) {
+    FileOpenSpec s;
+    s.binary = true;
+    s.order = order;
+    return s;
+}
+FileOpenSpec out(bool binary, ByteOrder order, bool truncate, bool append) {
+    FileOpenSpec s;
+    s.binary = binary;
+    s.order = order;
+    s.write = true;
+    s.create = true;
+    s.truncate = truncate;
+    s.append = append;
+    return s;
+}
+
+constexpr ByteOrder LE = ByteOrder::Little;
+constexpr ByteOrder BE = ByteOrder::Big;
+
+// Unformatted records ("UI", "UO") are kept as little-endian byte streams.
+const OpenMode kModes[] = {
+    {"I ", true, textIn(), false},
+    {"UI", true, bytesIn(LE), false},
+    {"BI", true, bytesIn(LE), false},
+    {"BE", true, bytesIn(BE), false},
+    {"O ", false, out(false, LE, true, false), false},
+    {"F ", false, out(false, LE, true, false), false},
+    {"UO", false, out(true, LE, true, false), false},
+    {"BO", false, out(true, LE, true, false), false},
+    {"BN", false, out(true, BE, true, false), false},
+    {"A ", false, out(false, LE, false, true), false},
+    {"AB", false, out(true, LE, false, true), false},
+    {"S ", false, out(false, LE, false, false), false},
+    {"SB", false, out(true, LE, false, false), false},
+    {"SE", false, out(true, BE, false, false), false},
+    {"IO", false, out(false, LE, false, false), true},
+};
+
+bool checkNumber(int fileNumber) { return fileNumber >= 1 && fileNumber <= kReserved; }
+
+// Ends the open console line (or leaves an empty line), then the console pause; at the end of
+// input the run ends, as the caller would otherwise ask again for ever.
+void pauseOrExit(std::string_view text) {
+    console().newline();
+    if (!consolePause(text)) EXITS();
+}
+
+// Reads a reply line; at the end of input the run ends (the prompt has been written).
+std::string replyOrExit() {
+    std::string reply;
+    if (!console().readLine(reply)) EXITS();
+    return reply;
+}
+
+// Writes a console line and the same line to the log unit.
+void consoleAndLog(int logUnit, std::string_view text) {
+    console().line(text);
+    logLine(logUnit, text);
+}
+
+// Closes a unit's file, checked. Nothing is printed on success.
+void closeUnitFileChecked(int unit) {
+    auto it = rawState().files.find(unit);
+    if (it != rawState().files.end()) it->second.close();
+}
+
+}  // namespace
+
+UnitTable& unitTable() { return state().table; }
+FileNumberTable& fileNumberTable() { return state().numbers; }
+RunSettings& runSettings() { return state().settings; }
+
+const OpenMode* findOpenMode(std::string_view mode) {
+    std::string m = modeCode(mode);
+    for (const OpenMode& om : kModes)
+        if (m == om.code) return &om;
+    return nullptr;
+}
+
+bool isInputMode(std::string_view mode) {
+    const OpenMode* om = findOpenMode(mode);
+    return om && om->input;
+}
+
+void logWrite(int logUnit, std::string_view text) {
+    if (logUnit > 0 && unitIsOpen(logUnit)) unitFile(logUnit).writeText(text);
+}
+
+void logLine(int logUnit, std::string_view text) {
+    if (logUnit > 0 && unitIsOpen(logUnit)) unitFile(logUnit).writeLine(text);
+}
+
+// --- Units and their files ---------------------------------------------------------------------
+
+FileUnit& unitFile(int unit) {
+    auto& files = state().files;
+    auto it = files.find(unit);
+    if (it == files.end()) it = files.try_emplace(unit).first;
+    return it->second;
+}
+
+bool unitIsOpen(int unit) {
+    auto& files = state().files;
+    auto it = files.find(unit);
+    return it != files.end() && it->second.isOpen();
+}
+
+std::string unitFileName(int unit) { return unitIsOpen(unit) ? unitFile(unit).name() : std::string(); }
+
+int unitOfFile(std::string_view name) {
+    FileIdentity id;
+    if (!fileIdentity(name, id)) return 0;
+    for (auto& [unit, file] : state().files)
+        if (file.isOpen() && file.identity() == id) return unit;
+    return 0;
+}
+
+bool fileOpenInRun(std::string_view name) { return unitOfFile(name) != 0; }
+
+void openDirect(int unit, std::string_view name, ByteOrder order, int recordLength) {
+    FileOpenSpec spec;
+    spec.binary = true;
+    spec.write = true;
+    spec.order = order;
+    spec.recordLength = recordLength > 0 ? recordLength : 1;
+    std::string why;
+    if (!unitFile(unit).open(name, spec, &why))
+        fileFailure("Could not open file \"" + std::string(withoutTrailingBlanks(name)) + "\" (" +
+                    why + ").");
+}
+
+void closeDirect(int unit) { closeUnitFileChecked(unit); }
+
+bool closeAllUnitsForExit() {
+    UnitsState& st = state();
+    bool allOk = true;
+    auto closeOne = [&](int unit) {
+        auto it = st.files.find(unit);
+        if (it == st.files.end() || !it->second.isOpen()) return;
+        std::string name = it->second.name();
+        std::string why;
+        if (!it->second.closeReporting(&why)) {
+            allOk = false;
+            console().newline();
+            console().line("ERROR - Could not close file \"" + name + "\" (" + why + ").");
+        }
+    };
+    for (const ReservedFile& rf : st.numbers.files)
+        if (rf.open) closeOne(rf.unit);
+    for (const PoolSlot& slot : st.table.slots)
+        if (slot.inUse) closeOne(slot.unit);
+    // Files opened on units outside the tables (direct access) are not lost either.
+    for (auto& [unit, file] : st.files) closeOne(unit);
+    return allOk;
+}
+
+void resetUnits() {
+    UnitsState& st = rawState();
+    for (auto& [unit, file] : st.files) {
+        std::string ignored;
+        file.closeReporting(&ignored);
+    }
+    st.files.clear();
+    setUp(st, 1000);
+}
+
+// --- The routines of the unit tables --------------------------------------------------------
+
+void INITFILEUNITS(int base) { setUp(rawState(), base); }
+
+void OPENFREEUNIT(int& unit, std::string_view mode, std::string_view name, int nameLength) {
+    UnitsState& st = state();
+    std::string work = TRIMF(name);
+    if (work.empty()) {
+        // Message-box mode falls back to this console form.
+        console().newline();
+        console().line("Empty filename specified.  Bailing out.  Please contact " +
+                       std::string(supportContact()) + ".");
+        console().newline();
+        consolePause("Press Enter to Close");
+        stopRun("");
+    }
+    PoolSlot* slot = nullptr;
+    for (PoolSlot& s : st.table.slots) {
+        if (!s.inUse) {
+            slot = &s;
+            break;
+        }
+    }
+    if (!slot) stopRun("No free file numbers.");
+    unit = slot->unit;
+    OPENFILE(unit, work, nameLength, mode, "", 0, st.settings.logUnit);
+    std::string ext = FILEEXT(work);
+    if (ext == ".mif") slot->typeCode = 101;
+    if (ext == ".mid") slot->typeCode = 102;
+    if (ext == ".12da") slot->typeCode = 111;
+    if (unit != 0) slot->inUse = true;
+}
+
+void OPENFILE(int& unit, std::string& name, int nameLength, std::string_view mode,
+              std::string_view description, int unused, int logUnit) {
+    Console& con = console();
+    const RunSettings& settings = state().settings;
+    const std::string code = modeCode(mode);
+    const OpenMode* om = findOpenMode(code);
+    const bool input = om && om->input;
+    bool askName = LENSL(name) == 0;
+    for (;;) {
+        if (askName) {
+            // The new-name dialogue.
+            askName = false;
+            if (LENSL(description) > 0) {
+                con.write("What is the " + std::string(withoutTrailingBlanks(description)) +
+                          " file name? ");
+            } else {
+                con.newline();
+                con.write("Check file exists and press enter or enter another file name: ");
+            }
+            std::string reply = replyOrExit();
+            if (reply.size() > kReplyCapacity) reply.resize(kReplyCapacity);
+            reply = TRIMF(reply);
+            if (reply.empty()) {
+                con.newline();
+                con.line("No file name entered.  Trying file again...");
+            } else {
+                name = reply;
+            }
+        }
+        name = CLEANPATH(name);
+        char drive = input ? settings.inputDrive : settings.outputDrive;
+        if (drive != ' ' && name.size() > 1 && name[1] == ':') name[0] = drive;
+
+        con.newline();
+        std::string trying = "Trying to open file " + name + "...";
+        con.write(trying);
+        logWrite(logUnit, "\n" + trying);
+
+        const bool exists = fileExists(name);
+        const int holder = unitOfFile(name);
+        if (holder != 0 && !input && code[0] != 'A' && code[0] != 'S') {
+            con.newline();
+            con.write(name + " is already open, close it? ");
+            std::string reply = replyOrExit();
+            if (!reply.empty() && (reply[0] == 'Y' || reply[0] == 'y')) {
+                std::string why;
+                if (!unitFile(holder).closeReporting(&why)) stopRun("  Unable to close file.");
+            } else {
+                askName = true;
+                continue;
+            }
+        }
+
+        if (!om) {
+            std::string shown = name.substr(0, std::min<size_t>(name.size(), 80));
+            shown.resize(80, ' ');
+            con.line("  Unrecognised file type " + code + " file " + shown);
+            return;
+        }
+
+        FileUnit& file = unitFile(unit);
+        if (input) {
+            if (!exists) {
+                con.newline();
+                consoleAndLog(logUnit, "CHECK 0008 - \"" + name + "\" cannot be found");
+                askName = true;
+                continue;
+            }
+            std::string why;
+            if (!file.open(name, om->spec, &why))
+                fileFailure("Could not open file \"" + name + "\" (" + why + ").");
+            consoleAndLog(logUnit, "OK.");
+            consoleAndLog(logUnit, "Opened File Unit:" + unitField(unit));
+            // Input copies are never made in this program (the setting stays off).
+            return;
+        }
+
+        if (om->quiet) {
+            std::string why;
+            if (!file.open(name, om->spec, &why))
+                fileFailure("Could not open file \"" + name + "\" (" + why + ").");
+            return;
+        }
+
+        // Output modes: try until the file is open.
+        for (;;) {
+            const bool existedBefore = fileExists(name);
+            if (file.open(name, om->spec)) {
+                consoleAndLog(logUnit, "OK.  File Unit:" + unitField(unit));
+                return;
+            }
+            if (code == "A " && existedBefore) {
+                consoleAndLog(logUnit, "FAILED.  No File Unit allocated.");
+                unit = 0;
+                return;
+            }
+            consoleAndLog(logUnit, "Can't Open");
+            con.newline();
+            con.line(" Can't open: " + name);
+            con.newline();
+            con.line(" Another application or user maybe using it,");
+            con.line("    or the file's folder does not exist.");
+            con.line(" If so, close the file or create file path.");
+            pauseOrExit("Press Enter to Continue");
+        }
+    }
+}
+
+void CLOSER(int& unit) {
+    UnitsState& st = state();
+    bool* flag = nullptr;
+    for (ReservedFile& rf : st.numbers.files) {
+        if (rf.unit == unit) {
+            flag = &rf.open;
+            break;
+        }
+    }
+    if (!flag) {
+        for (PoolSlot& slot : st.table.slots) {
+            if (slot.unit == unit) {
+                flag = &slot.inUse;
+                break;
+            }
+        }
+    }
+    if (!flag) return;
+    if (!*flag) return;
+    closeUnitFileChecked(unit);
+    consoleAndLog(st.settings.logUnit, "...Closed File Unit:" + unitField(unit));
+    unit = 0;
+    *flag = false;
+}
+
+void WRITEPROMPT(std::string_view text, int n) {
+    if (n <= 0) return;
+    std::string shown(text.substr(0, std::min<size_t>(text.size(), static_cast<size_t>(n))));
+    shown.resize(static_cast<size_t>(n), ' ');
+    console().write(shown);
+}
+
+int LENSL(std::string_view text) {
+    size_t n = text.size();
+    while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0')) --n;
+    return static_cast<int>(n);
+}
+
+void OPENER(int fileNumber, int& unit, std::string_view mode, std::string_view description,
+            int promptFlag) {
+    if (!checkNumber(fileNumber)) stopRun("Incorrect file number - OPENER");
+    UnitsState& st = state();
+    ReservedFile& rf = st.numbers.files[fileNumber - 1];
+    if (rf.open) stopRun("File already opened - OPENER");
+    if (promptFlag < 1 && rf.nameLength == 0) EXITS();
+    unit = rf.unit;
+    rf.status = modeCode(mode);
+    OPENFILE(unit, rf.name, rf.nameLength, mode, description, promptFlag, st.settings.logUnit);
+    rf.nameLength = LENSL(rf.name);
+    rf.open = true;
+}
+
+bool NAMED(int fileNumber) {
+    if (!checkNumber(fileNumber)) stopRun("Invalid file number - NAMED");
+    return state().numbers.files[fileNumber - 1].nameLength > 0;
+}
+
+void GETNAM(int fileNumber, std::string& name) {
+    if (!checkNumber(fileNumber)) stopRun("Invalid file number - GETNAM");
+    const std::string& stored = state().numbers.files[fileNumber - 1].name;
+    name = std::string(withoutTrailingBlanks(stored.substr(0, std::min<size_t>(stored.size(), 80))));
+}
+
+int FILETYPE(int unit) {
+    for (const PoolSlot& slot : state().table.slots)
+        if (slot.unit == unit) return slot.typeCode;
+    return 0;
+}
+
+void CLOSEALL() {
+    UnitsState& st = state();
+    console().newline();
+    consoleAndLog(st.settings.logUnit, "Closing all file units...");
+    st.settings.logUnit = 0;
+    for (const ReservedFile& rf : st.numbers.files)
+        if (rf.open) closeUnitFileChecked(rf.unit);
+    for (const PoolSlot& slot : st.table.slots)
+        if (slot.inUse) closeUnitFileChecked(slot.unit);
+}
+
+namespace {
+std::string nonBlank(std::string_view text) {
+    std::string s;
+    for (char c : text)
+        if (c != ' ') s.push_back(c);
+    return s;
+}
+}  // namespace
+
+void OPENRUNFILE(int& unit, std::string_view mode, std::string_view prefix,
+                 std::string_view suffix) {
+    const std::string& first = state().numbers.files[0].name;
+    std::string stem = first.size() > 1 && first[1] == '_' ? first.substr(2) : first;
+    std::string composed = nonBlank(prefix.substr(0, std::min<size_t>(prefix.size(), 2))) +
+                           std::string(withoutTrailingBlanks(stem)) +
+                           nonBlank(suffix.substr(0, std::min<size_t>(suffix.size(), 4)));
+    if (composed.size() > 38) composed.resize(38);
+    OPENFREEUNIT(unit, mode, composed, LENSL(composed));
+}
+
+void OPENNAME(int fileNumber, int& unit, std::string_view name, std::string_view mode,
+              std::string_view description, int promptFlag) {
+    if (checkNumber(fileNumber)) {
+        ReservedFile& rf = state().numbers.files[fileNumber - 1];
+        rf.name = TRIMF(name);
+        rf.nameLength = LENSL(rf.name);
+    }
+    OPENER(fileNumber, unit, mode, description, promptFlag);
+}
+
+void OPENERPREFIX(int fileNumber, int& unit, std::string_view mode, std::string_view description,
+                  int promptFlag, std::string_view prefix) {
+    if (!NAMED(fileNumber)) {
+        std::string pre(prefix.substr(0, std::min<size_t>(prefix.size(), 2)));
+        pre.resize(2, ' ');
+        const std::string& first = state().numbers.files[0].name;
+        std::string derived = first.size() > 1 && first[1] == '_' ? pre + first.substr(2) : pre + first;
+        if (derived.size() > 80) derived.resize(80);
+        ReservedFile& rf = state().numbers.files[fileNumber - 1];
+        rf.name = std::string(withoutTrailingBlanks(derived));
+        rf.nameLength = LENSL(rf.name);
+    }
+    OPENER(fileNumber, unit, mode, description, promptFlag);
+}
+
+void OPENSTANDARD() {
+    int unit = 0;
+    OPENER(1, unit, "I ", "input", 1);
+    OPENER(2, unit, "F ", "output", 1);
+}
+
+int LENFIRSTWORD(std::string& text) {
+    size_t k = text.find_first_of(std::string_view(" \0", 2));
+    if (k == std::string::npos) return static_cast<int>(text.size());
+    text[k] = '\0';
+    return static_cast<int>(k);
+}
+
+void SETFLAGS() {
+    RunSettings& settings = state().settings;
+    console().write("Set flags: ");
+    std::string reply;
+    console().readLine(reply);
+    if (reply.size() > 26) reply.resize(26);
+    for (char c : reply) {
+        char u = upperChar(c);
+        if (u >= 'A' && u <= 'Z') settings.debugFlags[static_cast<size_t>(u - 'A')] = true;
+    }
+}
+
+void CLEARNAM(int fileNumber) {
+    if (!checkNumber(fileNumber)) return;
+    ReservedFile& rf = state().numbers.files[fileNumber - 1];
+    rf.nameLength = 0;
+    rf.name.clear();
+}
+
+void WRITEPROMPTL(std::string_view text) { WRITEPROMPT(text, LENSL(text)); }
+
+void READREPLY(std::string& text, int& length) {
+    console().readLine(text);
+    length = LENSL(text);
+}
+
+bool ASKYES(std::string_view question) {
+    console().write(std::string(question) + "? ");
+    std::string reply;
+    console().readLine(reply);
+    return !reply.empty() && (reply[0] == 'y' || reply[0] == 'Y');
+}
+
+bool SAMESIGN(float a, float b) { return (a >= 0.0f && b >= 0.0f) || (a < 0.0f && b < 0.0f); }
+
+}  // namespace gm::core
