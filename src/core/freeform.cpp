@@ -1,11 +1,16 @@
 #include "core/freeform.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <system_error>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace gm::core {
 namespace {
@@ -25,6 +30,56 @@ constexpr std::array<unsigned char, 256> makeClasses() {
 constexpr std::array<unsigned char, 256> kClass = makeClasses();
 
 inline unsigned char classOf(char c) { return kClass[static_cast<unsigned char>(c)]; }
+
+// ---- Eight bytes at a time (little-endian loads; the first character is the lowest byte) ----
+
+inline std::uint64_t load8(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
+}
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+
+// Value of the first n digit characters of w (n from 1 to 8; n = 0 gives an unspecified value).
+inline std::uint64_t digitsValue(std::uint64_t w, int n) {
+    std::uint64_t v = (w & (0x0F * kOnes)) << ((64 - 8 * n) & 63);  // leading zero digits below
+    v = v * 10 + (v >> 8);
+    v = (((v & 0x000000FF000000FFull) * 0x000F424000000064ull) +
+         (((v >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >>
+        32;
+    return v;
+}
+
+#if defined(__SSE2__)
+#define GM_FREEFORM_SSE2 1
+// Masks of the 16 bytes at p: bit i tells about byte i.
+struct Window16 {
+    unsigned ends;    // cannot belong to a plain decimal (not one of "+-." and digits)
+    unsigned spaces;  // a blank
+    unsigned digits;  // '0'..'9'
+    unsigned dots;    // '.'
+};
+inline Window16 window16(const char* p) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // A range test is one signed compare once the range is moved to the bottom of the
+    // signed byte range.
+    auto outside = [&](char lo, char hi) {
+        const __m128i moved = _mm_add_epi8(b, _mm_set1_epi8(static_cast<char>(0x80 - lo)));
+        return _mm_cmpgt_epi8(moved, _mm_set1_epi8(static_cast<char>(0x80 + hi - lo)));
+    };
+    const __m128i ends = _mm_or_si128(outside('+', '9'), _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(',')),
+                                                                      _mm_cmpeq_epi8(b, _mm_set1_epi8('/'))));
+    return {static_cast<unsigned>(_mm_movemask_epi8(ends)),
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')))),
+            ~static_cast<unsigned>(_mm_movemask_epi8(outside('0', '9'))) & 0xFFFFu,
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8('.'))))};
+}
+#else
+#define GM_FREEFORM_SSE2 0
+#endif
+
 inline bool isDigit(char c) { return static_cast<unsigned>(c - '0') < 10u; }
 
 // Steps over an optional sign at q (before e); true when it was "-".
@@ -177,8 +232,21 @@ bool convertInteger(const char* b, const char* e, T& v) {
 }  // namespace
 
 Scan FreeFormScanner::findItem() {
+    if (p_ < end_ && classOf(*p_) == kTok) return Scan::value;  // already at an item
     for (;;) {
-        while (p_ < end_ && classOf(*p_) == kBlank) ++p_;
+        // Runs of blanks eight at a time, then any other separator character by character.
+        while (end_ - p_ >= 8) {
+            const std::uint64_t x = load8(p_) ^ (0x20 * kOnes);
+            if (x) {
+                p_ += std::countr_zero(x) >> 3;
+                break;
+            }
+            p_ += 8;
+        }
+        if (p_ < end_ && classOf(*p_) == kBlank) {
+            ++p_;
+            continue;
+        }
         if (p_ == end_) {
             if (!final_) return Scan::needMore;
             if (sep_ == Sep::comma) {  // "a,b," : one last null item after the comma
@@ -213,30 +281,62 @@ Scan FreeFormScanner::takeToken(Convert&& convert) {
     return Scan::value;
 }
 
-template <class T>
-Scan FreeFormScanner::scanReal(T& v) {
-    const Scan f = findItem();
-    if (f != Scan::value) return f;
+namespace {
 
-    // Fast path: at most 19 digits, converted exactly when the digits and the power of ten
-    // are both exact in T (one correctly rounded operation).
-    const char* q = p_;
-    const bool neg = takeSign(q, end_);
+// The plain decimal at p (an optional sign, digits, an optional point and digits, at most 7
+// digits on each side) when it is exact in T; needs 32 readable bytes at p. On success returns
+// the end of the token (with the blanks after it, never a line end) and stores the value.
+#if GM_FREEFORM_SSE2
+template <class T>
+[[gnu::always_inline]] inline const char* plainDecimal(const char* t, T& v) {
+    using Tr = RealTraits<T>;
+    const Window16 win = window16(t);
+    const unsigned ends = win.ends | 0x10000u;
+    const int len = std::countr_zero(ends);
+    const unsigned token = (1u << len) - 1u;
+    const unsigned sign = static_cast<unsigned>(*t == '-' || *t == '+');
+    // Every byte of the token after the sign is a digit, except at most one point.
+    const unsigned other = token & ~win.digits & ~sign;
+    const int digitsBefore = std::countr_zero(other | (1u << len)) - static_cast<int>(sign);
+    const int n = len - static_cast<int>(sign) - (other != 0);
+    const int n2 = n - digitsBefore;
+    // The digits as one word: those before the point from the first load, those after it
+    // from the load one byte further on.
+    const char* q = t + sign;
+    const std::uint64_t before = digitsBefore >= 8 ? ~0ull : (1ull << (8 * digitsBefore)) - 1;
+    const std::uint64_t word = (load8(q) & before) | (load8(q + 1) & ~before);
+    const std::uint64_t m = digitsValue(word, n);
+    if (!(len < 16 && n >= 1 && n <= 8 && (other & ~win.dots) == 0 && (other & (other - 1)) == 0 &&
+          classOf(t[len]) != kTok && m <= Tr::maxExactInt))
+        return nullptr;
+    // Both operands are exact, so the one division rounds correctly.
+    v = std::copysign(static_cast<T>(m) / Tr::pow10(n2), *t == '-' ? T(-1) : T(1));
+    // Also step over the blanks after the token (never a line end): the first byte from the
+    // token's end on that is not a blank; the bits from the end up are -(lowest bit of ends).
+    return t + std::countr_zero((~win.spaces & (0u - (ends & (0u - ends)))) | 0x10000u);
+}
+#endif
+
+// Digits with at most 19 significant digits and a power of ten both exact in T; no length
+// limit on the buffer. Returns the token end, or nullptr when the general path must decide.
+template <class T>
+const char* shortDecimal(const char* q, const char* end, T& v) {
+    using Tr = RealTraits<T>;
+    const bool neg = takeSign(q, end);
     std::uint64_t m = 0;
     int nd = 0;
     int exp10 = 0;
-    bool slow = false;
     const char* ds = q;
-    while (q < end_ && isDigit(*q)) {
+    while (q < end && isDigit(*q)) {
         m = m * 10u + static_cast<unsigned>(*q - '0');
         ++nd;
         ++q;
     }
     bool any = q > ds;
-    if (q < end_ && *q == '.') {
+    if (q < end && *q == '.') {
         ++q;
         const char* fs = q;
-        while (q < end_ && isDigit(*q)) {
+        while (q < end && isDigit(*q)) {
             m = m * 10u + static_cast<unsigned>(*q - '0');
             ++nd;
             ++q;
@@ -244,37 +344,63 @@ Scan FreeFormScanner::scanReal(T& v) {
         exp10 = -static_cast<int>(q - fs);
         any = any || q > fs;
     }
-    if (nd > 19) slow = true;
-    if (!any) slow = true;
-    if (!slow && q < end_ && ((*q | 0x20) == 'e' || (*q | 0x20) == 'd')) {
+    if (nd > 19 || !any) return nullptr;
+    if (q < end && ((*q | 0x20) == 'e' || (*q | 0x20) == 'd')) {
         ++q;
-        const bool eneg = takeSign(q, end_);
+        const bool eneg = takeSign(q, end);
         const char* es = q;
         int ex = 0;
-        while (q < end_ && isDigit(*q)) {
+        while (q < end && isDigit(*q)) {
             if (ex < 10000) ex = ex * 10 + (*q - '0');
             ++q;
         }
-        if (q == es) slow = true;
+        if (q == es) return nullptr;
         exp10 += eneg ? -ex : ex;
     }
-    if (q == end_) {
-        if (!final_) return Scan::needMore;
-    } else if (classOf(*q) != kTok) {
-        // token ends here
-    } else {
-        slow = true;
+    if ((q < end && classOf(*q) == kTok) || m > Tr::maxExactInt || exp10 < -Tr::maxPow || exp10 > Tr::maxPow)
+        return nullptr;
+    T x = static_cast<T>(m);
+    x = exp10 < 0 ? x / Tr::pow10(-exp10) : x * Tr::pow10(exp10);
+    v = neg ? -x : x;
+    return q;
+}
+
+}  // namespace
+
+template <class T>
+Scan FreeFormScanner::scanReal(T& v) {
+#if GM_FREEFORM_SSE2
+    if (end_ - p_ >= 32 && classOf(*p_) == kTok) {
+        if (const char* next = plainDecimal(p_, v)) {
+            p_ = next;
+            sep_ = Sep::none;
+            return Scan::value;
+        }
     }
-    using Tr = RealTraits<T>;
-    if (!slow && m <= Tr::maxExactInt && exp10 >= -Tr::maxPow && exp10 <= Tr::maxPow) {
-        T x = static_cast<T>(m);
-        x = exp10 < 0 ? x / Tr::pow10(-exp10) : x * Tr::pow10(exp10);
-        v = neg ? -x : x;
-        p_ = q;
+#endif
+    return scanRealGeneral(v);
+}
+
+template <class T>
+Scan FreeFormScanner::scanRealGeneral(T& v) {
+    const Scan f = findItem();
+    if (f != Scan::value) return f;
+    const char* next = nullptr;
+#if GM_FREEFORM_SSE2
+    if (end_ - p_ >= 32) next = plainDecimal(p_, v);
+#endif
+    if (!next) {
+        // A token that reaches the end of a buffer that is not final waits for more input.
+        const char* te = p_;
+        while (te < end_ && classOf(*te) == kTok) ++te;
+        if (te == end_ && !final_) return Scan::needMore;
+        next = shortDecimal(p_, end_, v);
+    }
+    if (next) {
+        p_ = next;
         sep_ = Sep::none;
         return Scan::value;
     }
-    // General path over the whole token.
     return takeToken([&](const char* b, const char* e) { return convertReal(b, e, v); });
 }
 
@@ -286,6 +412,34 @@ Scan FreeFormScanner::scanInteger(T& v) {
 }
 
 Scan FreeFormScanner::scanFloat(float& v) { return scanReal(v); }
+
+Scan FreeFormScanner::scanFloats(float* values, std::size_t n, std::size_t& done) {
+    std::size_t i = 0;
+    while (i < n) {
+        // Runs of plain decimals with the position in a register.
+        const char* p = p_;
+        const std::size_t first = i;
+#if GM_FREEFORM_SSE2
+        while (i < n && end_ - p >= 32 && classOf(*p) == kTok) {
+            const char* next = plainDecimal(p, values[i]);
+            if (!next) break;
+            p = next;
+            ++i;
+        }
+#endif
+        p_ = p;
+        if (i > first) sep_ = Sep::none;
+        if (i == n) break;
+        const Scan r = scanRealGeneral(values[i]);
+        if (r != Scan::value) {
+            done = i;
+            return r;
+        }
+        ++i;
+    }
+    done = n;
+    return Scan::value;
+}
 Scan FreeFormScanner::scanDouble(double& v) { return scanReal(v); }
 Scan FreeFormScanner::scanInt(int& v) { return scanInteger(v); }
 Scan FreeFormScanner::scanInt64(std::int64_t& v) { return scanInteger(v); }
@@ -403,18 +557,14 @@ Scan FreeFormChunkReader::withRefill(F&& f) {
 
 Scan FreeFormChunkReader::readFloats(float* values, std::size_t n, std::size_t& done) {
     std::size_t i = 0;
-    while (i < n) {
-        const Scan r = s_.scanFloat(values[i]);
-        if (r == Scan::value) {
-            ++i;
-            continue;
-        }
+    for (;;) {
+        std::size_t got = 0;
+        const Scan r = s_.scanFloats(values + i, n - i, got);
+        i += got;
         if (r == Scan::needMore && more()) continue;
         done = i;
         return r;
     }
-    done = n;
-    return Scan::value;
 }
 
 Scan FreeFormChunkReader::scanFloat(float& v) {

@@ -80,6 +80,11 @@ public:
     // A text item; at most `capacity` characters are kept.
     Scan scanText(std::string& v, std::size_t capacity = std::string::npos);
 
+    // Up to n floats into values (the fast way to read a grid row). Returns Scan::value when all
+    // n were read; otherwise the outcome of the item that stopped the read, with `done` the
+    // number of values read before it. A null item stops the read too.
+    Scan scanFloats(float* values, std::size_t n, std::size_t& done);
+
     // Conveniences: true exactly when a value was read (Scan::value).
     bool nextFloat(float& v) { return scanFloat(v) == Scan::value; }
     bool nextDouble(double& v) { return scanDouble(v) == Scan::value; }
@@ -108,6 +113,8 @@ private:
     Scan takeToken(Convert&& convert);
     template <class T>
     Scan scanReal(T& v);
+    template <class T>
+    Scan scanRealGeneral(T& v);
     template <class T>
     Scan scanInteger(T& v);
 
