@@ -1,0 +1,147 @@
+#include "grids/gridchecks.h"
+
+#include <netcdf.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/exits.h"
+#include "core/fixedfmt.h"
+#include "core/numbers.h"
+#include "core/platform/console.h"
+#include "core/platform/files.h"
+#include "core/text.h"
+#include "core/units.h"
+
+namespace gm::grids {
+
+using core::console;
+
+namespace {
+
+// The library's texts are taken up to 80 characters, without trailing blanks.
+std::string libraryText(const char* text) {
+    std::string_view v = text != nullptr ? std::string_view(text) : std::string_view();
+    return std::string(core::withoutTrailingBlanks(v.substr(0, std::min<std::size_t>(v.size(), 80))));
+}
+
+[[noreturn]] void pointOutsideGrid() {
+    console().line("\nShould not be here [POINTSTOGRID] - please contact " + std::string(core::supportContact()) +
+                   ".");
+    core::EXITS();
+}
+
+// trunc(offset / spacing) + 1, the 1-based cell of a coordinate; 0 when it lies outside 1..n
+// (or the spacing gives no number).
+int cellOf(double offset, double spacing, int n) {
+    const double t = offset / spacing;
+    if (!(t > -1.0 && t < double(n))) return 0;
+    return int(t) + 1;
+}
+
+}  // namespace
+
+void CHECKALLOCATION(int status) {
+    if (status == 0) return;
+    console().line("\nERROR - Could not allocate enough memory (RAM).");
+    core::EXITS();
+}
+
+void CHECKGRIDSMATCH(int nrows1, int ncols1, double xllcorner1, double yllcorner1, double cellsize1,
+                     int nrows2, int ncols2, double xllcorner2, double yllcorner2, double cellsize2,
+                     double tolerance) {
+    bool differ = false;
+    auto report = [&](const std::string& text) {
+        console().line("\n" + text);
+        differ = true;
+    };
+    if (nrows1 != nrows2)
+        report("ERROR - number of rows for input grids do not match. Rows = " + core::AINTEGER(nrows1) + " and " +
+               core::AINTEGER(nrows2));
+    if (ncols1 != ncols2)
+        report("ERROR - number of columns for input grids do not match. Columns = " + core::AINTEGER(ncols1) +
+               " and " + core::AINTEGER(ncols2));
+    if (std::fabs(xllcorner1 - xllcorner2) > tolerance)
+        report("ERROR - x coordinates of input grids do not match. xll = " + core::AREAL8(xllcorner1) + " and " +
+               core::AREAL8(xllcorner2));
+    if (std::fabs(yllcorner1 - yllcorner2) > tolerance)
+        report("ERROR - y coordinates of input grids do not match. yll = " + core::AREAL8(yllcorner1) + " and " +
+               core::AREAL8(yllcorner2));
+    if (std::fabs(cellsize1 - cellsize2) > tolerance)
+        report("ERROR - cell size of input grids do not match. cell sizes = " + core::AREAL8(cellsize1) + " and " +
+               core::AREAL8(cellsize2));
+    if (!differ) return;
+    console().line("\nERROR - dimensions of grids do not match (see above for details).");
+    core::EXITS();
+}
+
+void NCCHECK(int status, std::string_view label) {
+    if (status == 0) return;
+    console().line("\nERROR - With nectdf call " + std::string(core::withoutTrailingBlanks(label)));
+    console().line("Netcdf error message: " + libraryText(nc_strerror(status)));
+    core::EXITS();
+}
+
+void NCVERSION() {
+    console().line("Checking netcdf version: ");
+    console().line(" " + libraryText(nc_inq_libvers()));
+}
+
+void POINTSTOGRID(PointSetRecord& points, GridRecord& grid) {
+    console().line("\nInitialising grids...");
+    grid.nrows = points.lastRow + 1;
+    grid.ncols = points.lastColumn + 1;
+    grid.cellsize = points.dx;
+    const float half = grid.cellsize * 0.5f;
+    grid.xllcorner = points.xmin - half;
+    grid.yllcorner = points.ymin - half;
+    grid.NODATA_value = -999.0f;
+    if (grid.values.nrows() != grid.nrows || grid.values.ncols() != grid.ncols) pointOutsideGrid();
+    grid.values.fill(-999.0f);
+
+    console().line("\nSorting data into grid...");
+    const int n = std::min<int>(points.count, int(points.points.size()));
+    for (int k = 0; k < n; ++k) {
+        GridPoint& p = points.points[std::size_t(k)];
+        const int column = cellOf(p.x - points.xmin, points.dx, grid.ncols);
+        const int row = cellOf(p.y - points.ymin, points.dy, grid.nrows);
+        if (column == 0 || row == 0) pointOutsideGrid();
+        p.column = column;
+        p.row = row;
+        grid.values(row, column) = p.z;
+    }
+    console().line("\n   Done.");
+}
+
+void SORTWITHINDEX(const float* values, int n, float* sorted, int* index, float NODATA_value) {
+    // Stable insertion: each value goes after every earlier value that is not greater, which
+    // orders equal values by their input position.
+    for (int k = 0; k < n; ++k) {
+        const float v = values[k];
+        int m = k;
+        while (m > 0 && sorted[m - 1] > v) {
+            sorted[m] = sorted[m - 1];
+            index[m] = index[m - 1];
+            --m;
+        }
+        sorted[m] = v;
+        index[m] = k + 1;
+    }
+}
+
+void WRITEGRIDROWS(const GridRecord& grid, int unit) {
+    console().line("\nWriting Row:");
+    core::FileUnit& f = core::unitFile(unit);
+    std::string line;
+    for (int i = grid.nrows; i >= 1; --i) {
+        if (i % 100 == 0) console().write(core::formatInteger(i, 8));
+        line.clear();
+        const float* row = grid.values.row(i);
+        for (int j = 0; j < grid.ncols; ++j) core::appendFixed(line, row[j], 11, 4);
+        f.writeLine(line);
+    }
+    console().newline();
+    console().line("   Done.");
+}
+
+}  // namespace gm::grids
