@@ -1,7 +1,9 @@
 #include "core/paths.h"
+#include "core/platform/os_paths.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace gm::core {
@@ -151,6 +153,15 @@ TEST(PathJoining, DrivePathToFolder) {
         EXPECT_EQ(DRIVEPATHTOFOLDER(p), c.code) << c.path;
         EXPECT_EQ(p, c.rewritten);
     }
+}
+
+TEST(OsPaths, FullPath) {
+    const std::string here = std::filesystem::current_path().string();
+    EXPECT_EQ(fullPath("run\\dem.asc  "), here + "/run/dem.asc");
+    EXPECT_EQ(fullPath("/tmp/a/../b/./c.asc"), "/tmp/b/c.asc");
+    EXPECT_EQ(fullPath(""), "");
+    // Splitting a full path gives the base of output names beside the input.
+    EXPECT_EQ(FILENAMEPATH(fullPath("/data/run1.2/depth.asc")), "/data/run1.2/depth");
 }
 
 }  // namespace

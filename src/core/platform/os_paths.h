@@ -1,0 +1,14 @@
+// Paths as the operating system sees them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace gm::core {
+
+// The full (absolute, with "." and ".." steps resolved as text) path of a file name, taken
+// through osPath (files.h); a relative name is taken from the current folder. The file need not
+// exist. Empty when no full path can be formed.
+std::string fullPath(std::string_view name);
+
+}  // namespace gm::core
