@@ -1,0 +1,65 @@
+// Control-file lines: comment removal and the split into command and value.
+#include "core/ctlines.h"
+
+#include "core/fixedfmt.h"
+#include "core/messages.h"
+#include "core/text.h"
+#include "core/units.h"
+
+namespace gm::core {
+
+bool READLINE(int unit, std::string& line) {
+    const IoStatus status = unitFile(unit).readLine(line);
+    if (status != IoStatus::Ok) {
+        std::string msg = status == IoStatus::End
+                              ? "ERROR 0202 - End-of-file encountered reading text line from file unit number"
+                              : "ERROR 0201 - Reading text line from file unit number";
+        appendInteger(msg, unit, 5);
+        fatalMessage(msg);
+    }
+    if (line.size() > kControlLineCapacity) line.resize(kControlLineCapacity);
+    line = REMOVETABS(line);
+    return !COMMENTLINE(line);
+}
+
+bool COMMENTLINE(std::string& line) {
+    line = TRIMF(line);
+    const bool comment = line.empty() || line.front() == '#' || line.front() == '!';
+    const std::size_t cut = line.find_first_of("#!");
+    if (cut != std::string::npos) line = std::string(withoutTrailingBlanks(std::string_view(line).substr(0, cut)));
+    return comment;
+}
+
+bool CHECKLINE(std::string_view line, std::string_view keyword, std::string_view separator,
+               int column, std::string& value, std::string& command) {
+    line = withoutTrailingBlanks(line);
+    // A column before the line's start means no column.
+    const std::size_t col = column > 0 ? static_cast<std::size_t>(column) : 0;
+    auto splitAfter = [&](std::size_t commandEnd, std::size_t valueStart) {
+        commandEnd = std::min(commandEnd, line.size());
+        valueStart = std::min(valueStart, line.size());
+        command = std::string(withoutTrailingBlanks(line.substr(0, commandEnd)));
+        value = std::string(line.substr(valueStart));
+    };
+
+    bool found = false;
+    if (!withoutTrailingBlanks(separator).empty()) {
+        const std::size_t p = line.find(separator);
+        if (p != std::string_view::npos) {
+            found = true;
+            splitAfter(p, p + separator.size());
+        } else if (col != 0) {
+            splitAfter(col, col);
+        } else {
+            splitAfter(line.size(), line.size());
+        }
+    } else {
+        splitAfter(col, col);
+    }
+
+    const bool hasCommand = !command.empty() || (col == 0 && !found);
+    const bool keywordMatches = withoutTrailingBlanks(keyword) == "*" || FLAGEXISTS(command, keyword);
+    return hasCommand && keywordMatches;
+}
+
+}  // namespace gm::core
