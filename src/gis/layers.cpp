@@ -28,9 +28,9 @@ GisLayerCommon& commonInstance() {
 
 GisLayerCommon& gisCommon() { return commonInstance(); }
 
-void resetGisCommon() { commonInstance() = GisLayerCommon{}; }
+std::string_view gisSupportContact() { return core::supportContact(); }
 
-std::string_view gisSupportContact() { return "support@gridmorph.org"; }
+void resetGisCommon() { commonInstance() = GisLayerCommon{}; }
 
 void gisShouldNotBeHere(std::string_view tag) {
     core::console().newline();

@@ -175,7 +175,7 @@ GisLayerHeader& gisLayerHeader(int gisID, std::string_view routine = "gisLayerHe
 // Prints "Should not be here [" + tag + "] - please contact <address>." after an empty line
 // and ends the run.
 [[noreturn]] void gisShouldNotBeHere(std::string_view tag);
-// The support address named in the internal-error messages.
+// The support address named in the internal-error messages (the program's one address).
 std::string_view gisSupportContact();
 
 // Sets up the state block once at start-up: all slots free, the message buffer blank, the

@@ -39,10 +39,12 @@ void mifSplitAttributeLine(std::string_view line, std::string& name, std::string
 }
 
 FlagSearch findLineWithFlag(core::FileUnit& file, std::string_view flag, std::size_t cut,
-                            std::string& line) {
+                            std::string& line,
+                            const std::function<void(std::string_view)>& eachLine) {
     line = "XXX";
     while (!core::FLAGEXISTS(firstChars(line, cut), flag) && !file.atEnd()) {
         if (file.readLine(line) != core::IoStatus::Ok) return FlagSearch::failed;
+        if (eachLine) eachLine(line);
     }
     return core::FLAGEXISTS(firstChars(line, cut), flag) ? FlagSearch::found : FlagSearch::notFound;
 }

@@ -5,6 +5,7 @@
 // as soon as it contains the word anywhere, in any case.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -49,8 +50,10 @@ enum class FlagSearch { found, notFound, failed };
 // Reads lines from the file's position until one holds `flag` (FLAGEXISTS on its first `cut`
 // characters) or the file is at its end. `line` is left holding the last line read ("XXX"
 // when none was read). failed: a read failed.
+// eachLine, when given, sees every line read.
 FlagSearch findLineWithFlag(core::FileUnit& file, std::string_view flag, std::size_t cut,
-                            std::string& line);
+                            std::string& line,
+                            const std::function<void(std::string_view)>& eachLine = {});
 
 // An attribute line of a MIF header split into its name (the text before the first blank of
 // the left-adjusted line, cut to nameCut characters) and its type word (the text after that

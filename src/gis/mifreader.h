@@ -55,6 +55,6 @@ bool mifNodeLimitError(int requested, int limit);
 bool mifReadRecord(const GisLayerHeader& header, std::string& line);
 
 // The comma-separated data line of one .mid line with the given delimiter (see mifReadRecord).
-std::string mifRecordToDataLine(std::string_view midLine, char delimiter);
+void mifRecordToDataLine(std::string_view midLine, char delimiter, std::string& dataLine);
 
 }  // namespace gm::gis

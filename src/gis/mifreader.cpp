@@ -1,0 +1,483 @@
+// MIF/MID reader.
+#include "gis/mifreader.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+#include "core/exits.h"
+#include "core/fixedfmt.h"
+#include "core/freeform.h"
+#include "core/messages.h"
+#include "core/numbers.h"
+#include "core/paths.h"
+#include "core/platform/console.h"
+#include "core/platform/files.h"
+#include "core/text.h"
+#include "core/units.h"
+#include "gis/mifheader.h"
+
+namespace gm::gis {
+
+namespace {
+
+constexpr std::size_t kMifLineCut = 1000;  // characters of a .mif line that are looked at
+constexpr std::size_t kKeyLength = 16;     // characters of an object line's key
+constexpr int kMaxOpenRetries = 1000;      // reopenings asked for by the save-date check
+
+// The object keywords in the order they are tested, with the kind flag each one sets.
+struct ObjectKeyword {
+    std::string_view word;
+    bool GisObject::*flag;  // nullptr: COLLECTION, which is refused
+};
+constexpr ObjectKeyword kObjectKeywords[] = {
+    {"POINT", &GisObject::point},       {"PLINE MULTIPLE", &GisObject::plineMultiple},
+    {"PLINE", &GisObject::pline},       {"LINE", &GisObject::line},
+    {"REGION", &GisObject::region},     {"MULTIPOINT", &GisObject::multiPoint},
+    {"NONE", &GisObject::none},         {"RECT", &GisObject::rect},
+    {"ROUNDRECT", &GisObject::roundRect}, {"TEXT", &GisObject::text},
+    {"ARC", &GisObject::arc},           {"ELLIPSE", &GisObject::ellipse},
+    {"COLLECTION", nullptr},
+};
+constexpr std::string_view kCentreKeyword = "CENTER";
+
+std::string_view cutLine(std::string_view line) {
+    return line.size() > kMifLineCut ? line.substr(0, kMifLineCut) : line;
+}
+
+// Position (0-based) of the first character that is neither a blank nor a tab, at most the
+// last non-blank character.
+std::size_t keyStart(std::string_view line) {
+    std::size_t last = core::withoutTrailingBlanks(line).size();
+    std::size_t pos = 0;
+    while (pos + 1 < last && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+    return pos;
+}
+
+// Whether the key of 16 characters taken at pos (blank-padded, letters in upper case) begins
+// with the keyword.
+bool keyBeginsWith(std::string_view line, std::size_t pos, std::string_view word) {
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        char c = (i < kKeyLength && pos + i < line.size()) ? core::upperChar(line[pos + i]) : ' ';
+        if (c != word[i]) return false;
+    }
+    return true;
+}
+
+// The object keyword that the key at pos begins with, or nullptr.
+const ObjectKeyword* matchObjectKeyword(std::string_view line, std::size_t pos) {
+    for (const ObjectKeyword& k : kObjectKeywords) {
+        if (keyBeginsWith(line, pos, k.word)) return &k;
+    }
+    return nullptr;
+}
+
+[[noreturn]] void corrupted() {
+    gisFatal("ERROR 0308 - Reading .mif file.  Check file format is not corrupted.");
+}
+[[noreturn]] void unexpectedEnd() { gisFatal("ERROR 0309 - Unexpected end of .mif file encountered."); }
+[[noreturn]] void readFailure(core::IoStatus status) {
+    if (status == core::IoStatus::End) unexpectedEnd();
+    corrupted();
+}
+void checkList(const core::ListRead& read) {
+    if (read.status == core::ListStatus::missing) unexpectedEnd();
+    if (read.status == core::ListStatus::bad) corrupted();
+}
+
+// A count read in free form from a text.
+int readCount(std::string_view text) {
+    int n = 0;
+    checkList(core::readList(text, n));
+    return n;
+}
+
+// The next line of the file (its first 1000 characters); the end of the file or a failed read
+// end the run.
+std::string_view nextLine(core::FileUnit& file) {
+    std::string_view line;
+    core::IoStatus status = file.readLineView(line);
+    if (status != core::IoStatus::Ok) readFailure(status);
+    return cutLine(line);
+}
+
+// x and y read in free form from the file: one list that may run over several lines.
+void readVertex(core::FileUnit& file, double& x, double& y) {
+    double v[2] = {x, y};
+    int got = 0;
+    while (got < 2) {
+        core::FreeFormScanner scan(nextLine(file));
+        bool lineDone = false;
+        while (got < 2 && !lineDone) {
+            switch (scan.scanDouble(v[got])) {
+                case core::Scan::value:
+                case core::Scan::null: ++got; break;
+                case core::Scan::slash: got = 2; break;
+                case core::Scan::end:
+                case core::Scan::needMore: lineDone = true; break;
+                case core::Scan::bad: corrupted();
+            }
+        }
+    }
+    x = v[0];
+    y = v[1];
+}
+
+void skipLines(core::FileUnit& file, int64_t n) {
+    for (int64_t i = 0; i < n; ++i) nextLine(file);
+}
+
+// Room for positions 1..n in x and y.
+void makeRoom(std::vector<double>& x, std::vector<double>& y, int64_t n) {
+    if (static_cast<int64_t>(x.size()) < n) x.resize(static_cast<std::size_t>(n));
+    if (static_cast<int64_t>(y.size()) < n) y.resize(static_cast<std::size_t>(n));
+}
+
+void checkNodes(int64_t requested, int maxNodes) {
+    mifNodeLimitError(static_cast<int>(std::min<int64_t>(requested, INT_MAX)), maxNodes);
+}
+
+// A polyline section of n vertex lines into positions 1..n (all vertices), or its first vertex
+// into position 1 and the other lines skipped.
+void readSection(core::FileUnit& file, int n, std::vector<double>& x, std::vector<double>& y,
+                 int maxNodes, int& nNodes, bool allVertices) {
+    if (n < 0) corrupted();
+    nNodes = n;
+    if (allVertices) {
+        checkNodes(n, maxNodes);
+        makeRoom(x, y, n);
+        for (int p = 0; p < n; ++p) readVertex(file, x[p], y[p]);
+        return;
+    }
+    if (n == 0) return;
+    makeRoom(x, y, 1);
+    readVertex(file, x[0], y[0]);
+    skipLines(file, n - 1);
+}
+
+// The rings of a region, in the region layout (all vertices), or counted with only the first
+// vertex of the first ring read.
+void readRegion(core::FileUnit& file, GisObject& object, std::vector<double>& x,
+                std::vector<double>& y, int maxNodes, int& nNodes, bool allVertices) {
+    int64_t total = 0;
+    for (int k = 1; k <= object.nr; ++k) {
+        int n = readCount(nextLine(file));
+        if (n < 1) corrupted();
+        const int64_t start = total + 1;  // s(k)
+        total += static_cast<int64_t>(n) + 1;
+        if (allVertices) {
+            checkNodes(total, maxNodes);
+            makeRoom(x, y, total);
+            for (int64_t p = start; p < total; ++p) readVertex(file, x[p - 1], y[p - 1]);
+            // The extra position repeats the ring's second vertex (its only one for a ring of
+            // one vertex).
+            const int64_t copy = n >= 2 ? start + 1 : start;
+            x[total - 1] = x[copy - 1];
+            y[total - 1] = y[copy - 1];
+            object.part(k) = static_cast<int>(total - 1);
+        } else if (k == 1) {
+            makeRoom(x, y, 1);
+            readVertex(file, x[0], y[0]);
+            skipLines(file, n - 1);
+        } else {
+            skipLines(file, n);
+        }
+    }
+    if (total < 5) gisFatal("ERROR 0318 - Less than 5 points for Region object in mif file.");
+    nNodes = static_cast<int>(total);
+}
+
+// After a region: passes over its style lines and takes a Center line among them; stops before
+// the next object's keyword line (stepping back onto it) or at the end of the file.
+void readRegionCentre(core::FileUnit& file, bool& centreMissing, double& xRef, double& yRef) {
+    for (;;) {
+        std::string_view line;
+        core::IoStatus status = file.readLineView(line);
+        if (status == core::IoStatus::End) return;
+        if (status != core::IoStatus::Ok) corrupted();
+        line = cutLine(line);
+        std::size_t pos = keyStart(line);
+        if (matchObjectKeyword(line, pos)) {
+            file.backspace();
+            return;
+        }
+        if (keyBeginsWith(line, pos, kCentreKeyword)) {
+            double c[2] = {0.0, 0.0};
+            if (core::readDoubles(line.substr(pos + kCentreKeyword.size()), c, 2)) {
+                xRef = c[0];
+                yRef = c[1];
+                centreMissing = false;
+            }
+        }
+    }
+}
+
+// The delimiter of a header's Delimiter line (a character in double quotes), if it is one.
+void noteDelimiter(std::string_view line, char& delimiter) {
+    std::string text = core::TRIMF(line);
+    constexpr std::string_view word = "DELIMITER";
+    if (text.size() < word.size() || core::UPPERCASE(text.substr(0, word.size())) != word) return;
+    std::string value = core::TRIMF(std::string_view(text).substr(word.size()));
+    if (value.size() == 3 && value[0] == '"' && value[2] == '"') delimiter = value[1];
+}
+
+bool isBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+void OpenmifFile(std::string_view fileName, int& mifUnit, int& midUnit, std::string_view mode,
+                 bool allowDbfCsv) {
+    GisLayerCommon& g = gisCommon();
+    const bool input = core::TRIMF(mode) == "I";
+    for (int attempt = 0; attempt < kMaxOpenRetries; ++attempt) {
+        mifUnit = 0;
+        midUnit = 0;
+        std::string name = core::TRIMF(fileName);
+        std::string ext = core::FILEEXT(name).substr(0, 4);
+        std::string second;
+        bool isMid = false;
+        if (!allowDbfCsv) {
+            if (ext == ".mif" || ext == ".mid") name = core::FILENAMEPATH(name);
+            std::string mifName = name + ".mif";
+            if (input) mifName = core::resolveExistingPath(mifName);
+            core::OPENFREEUNIT(mifUnit, mode, mifName);
+            if (input && !core::BLANK(std::string_view(g.mifProjectionRef))) {
+                std::string coordSys = gisNormaliseProjection(core::TRIMF(mifFindCoordSys(mifUnit)));
+                core::unitFile(mifUnit).rewind();
+                if (coordSys != g.mifProjectionRef) {
+                    const std::string text =
+                        " 0305 - Projection of .mif file is different to that specified by the MI "
+                        "Projection == command.";
+                    if (g.gisProjectionError) {
+                        core::setMessageLine(1, "ERROR" + text);
+                        core::setMessageLine(
+                            2, "Use \"MI Projection Check == WARNING\" to change message to a WARNING.");
+                        core::DMESSAGE(1);
+                        core::EXITS();
+                    }
+                    core::setMessageLine(1, "WARNING" + text);
+                    core::DMESSAGE(0);
+                }
+            }
+            second = name + ".mid";
+            isMid = true;
+        } else {
+            second = name;
+            isMid = ext == ".mid";
+        }
+        if (input) second = core::resolveExistingPath(second);
+        core::OPENFREEUNIT(midUnit, mode, second);
+        if (!(input && g.gisSaveDateCheck && isMid)) return;
+        std::string tabName = core::FILENAMEPATH(second) + g.gisTabExtension;
+        if (core::CHECKMISAVEDATE(second, tabName, mifUnit, midUnit, g.gisSaveDateError,
+                                  g.gisLogUnit)) {
+            return;
+        }
+    }
+}
+
+void mifReadHeader(GisLayerHeader& header) {
+    if (header.mifUnit < 1) return;
+    core::FileUnit& file = core::unitFile(header.mifUnit);
+    file.rewind();
+    header.mifDelimiter = ',';
+    std::string line;
+    FlagSearch columns = findLineWithFlag(file, "Columns", kMifLineCut, line,
+                                          [&](std::string_view l) { noteDelimiter(l, header.mifDelimiter); });
+    if (columns == FlagSearch::failed) {
+        gisFatal("ERROR 0315 - Could not find start of attribute definitions in .mif file");
+    }
+    std::string_view text = cutLine(line);
+    int count = 0;
+    if (text.size() <= 7 || !core::readList(text.substr(7), count)) {
+        gisFatal("ERROR 0314 - Could not read number of attributes in .mif file");
+    }
+    if (count < 1) gisFatal("ERROR 0319 - No attributes specified in .mif file.");
+    if (count > kMaxGisAttributes) {
+        gisFatal("ERROR - The .mif file declares " + core::AINTEGER(count) +
+                 " attributes; at most " + core::AINTEGER(kMaxGisAttributes) + " are supported.");
+    }
+    header.nAttr = count;
+    header.attrName.assign(static_cast<std::size_t>(count), std::string());
+    header.attrType.assign(static_cast<std::size_t>(count), std::string());
+    std::string listing = core::AINTEGER(count) + " MIF Fields: Name [#/Type]: ";
+    for (int i = 0; i < count; ++i) {
+        if (file.readLine(line) != core::IoStatus::Ok) {
+            gisFatal("ERROR 0316 - Could not read attribute definitions in .mif file");
+        }
+        std::string& name = header.attrName[static_cast<std::size_t>(i)];
+        std::string& type = header.attrType[static_cast<std::size_t>(i)];
+        mifSplitAttributeLine(cutLine(line), name, type, 32, 24);
+        listing += name + " [" + core::AINTEGER(i + 1) + "/" + type + "]  ";
+    }
+    core::console().line(listing);
+    if (gisCommon().gisLogUnit > 0) core::unitFile(gisCommon().gisLogUnit).writeLine(listing);
+    if (findLineWithFlag(file, "Data", kMifLineCut, line) != FlagSearch::found) {
+        gisFatal("ERROR 0313 - Could not find start of \"Data\" block in .mif file.");
+    }
+}
+
+bool mifReadObjectType(int mifUnit, std::string& line, std::string& rest, GisObject& object) {
+    core::FileUnit& file = core::unitFile(mifUnit);
+    line.clear();
+    bool found = false;
+    std::size_t pos = 0;
+    while (!found && !file.atEnd()) {
+        core::IoStatus status = file.readLine(line);
+        if (status == core::IoStatus::End) {
+            gisFatal("ERROR 0322 - End of .mif file encountered whilst reading object type.");
+        }
+        if (status != core::IoStatus::Ok) gisFatal("ERROR 0321 - Reading .mif file object type.");
+        if (line.size() > kMifLineCut) line.resize(kMifLineCut);
+        pos = keyStart(line);
+        const ObjectKeyword* keyword = matchObjectKeyword(line, pos);
+        object.center = false;
+        if (keyword) {
+            if (!keyword->flag) {
+                gisFatal(
+                    "ERROR 0303 - MIF \"Collection\" objects not supported.  Delete or disaggregate "
+                    "object.");
+            }
+            object.*(keyword->flag) = true;
+            object.keyword = std::string(keyword->word);
+            pos += keyword->word.size();
+            std::string_view after = std::string_view(line).substr(std::min(pos, line.size()));
+            if (object.multiPoint || object.plineMultiple) object.itemCount = readCount(after);
+            if (object.region) {
+                object.nr = readCount(after);
+                if (object.nr > kMaxGisParts) {
+                    gisFatal("ERROR 0304 - Exceeded maximum number of polygons in region below of " +
+                                 core::AINTEGER(kMaxGisParts),
+                             core::withoutTrailingBlanks(line));
+                }
+            }
+            found = true;
+        } else if (keyBeginsWith(line, pos, kCentreKeyword)) {
+            object.center = true;
+            object.keyword = std::string(kCentreKeyword);
+            pos += kCentreKeyword.size();
+        }
+    }
+    rest.assign(std::string_view(line).substr(std::min(pos, line.size())));
+    return found;
+}
+
+bool mifReadObject(int mifUnit, std::string& rest, GisObject& object, std::vector<double>& x,
+                   std::vector<double>& y, int maxNodes, int& nNodes, bool& centreMissing,
+                   double& xRef, double& yRef, bool allVertices) {
+    core::FileUnit& file = core::unitFile(mifUnit);
+    object.geometryDone = false;
+    nNodes = 0;
+    if (object.point) {
+        makeRoom(x, y, 1);
+        if (core::BLANK(std::string_view(rest))) {
+            readVertex(file, x[0], y[0]);
+        } else {
+            double v[2] = {x[0], y[0]};
+            checkList(core::readDoubles(rest, v, 2));
+            x[0] = v[0];
+            y[0] = v[1];
+        }
+        nNodes = 1;
+    } else if (object.multiPoint) {
+        makeRoom(x, y, 1);
+        readVertex(file, x[0], y[0]);
+        nNodes = 1;
+    } else if (object.line || object.rect || object.roundRect) {
+        double v[4] = {0.0, 0.0, 0.0, 0.0};
+        checkList(core::readDoubles(rest, v, 4));
+        makeRoom(x, y, 2);
+        x[0] = v[0];
+        y[0] = v[1];
+        x[1] = v[2];
+        y[1] = v[3];
+        nNodes = 2;
+    } else if (object.ellipse || object.arc) {
+        return true;
+    } else if (object.pline) {
+        readSection(file, readCount(rest), x, y, maxNodes, nNodes, allVertices);
+    } else if (object.plineMultiple) {
+        rest.assign(nextLine(file));
+        readSection(file, readCount(rest), x, y, maxNodes, nNodes, allVertices);
+    } else if (object.region) {
+        readRegion(file, object, x, y, maxNodes, nNodes, allVertices);
+        object.geometryDone = true;
+        readRegionCentre(file, centreMissing, xRef, yRef);
+        return true;
+    } else {
+        return true;  // TEXT, NONE and no kind: no coordinates
+    }
+    object.geometryDone = true;
+    return true;
+}
+
+bool mifNodeLimitError(int requested, int limit) {
+    if (requested <= limit) return false;
+    gisFatal("ERROR 0310 - Exceeded number of allowable nodes in a single polyline or region.",
+             "             Requested" + core::formatInteger(requested, 8) + "        Limit" +
+                 core::formatInteger(limit, 8));
+}
+
+bool mifReadRecord(const GisLayerHeader& header, std::string& line) {
+    std::string_view midLine;
+    if (core::unitFile(header.midUnit).readLineView(midLine) != core::IoStatus::Ok) return false;
+    mifRecordToDataLine(midLine, header.mifDelimiter, line);
+    return true;
+}
+
+void mifRecordToDataLine(std::string_view midLine, char delimiter, std::string& dataLine) {
+    if (delimiter == ',' && midLine.find_first_of(" \t\"") == std::string_view::npos) {
+        dataLine.assign(midLine);
+        return;
+    }
+    dataLine.clear();
+    const std::size_t n = midLine.size();
+    std::size_t i = 0;
+    for (;;) {
+        std::size_t j = i;
+        while (j < n && midLine[j] != delimiter && isBlankOrTab(midLine[j])) ++j;
+        std::size_t end;  // the delimiter after the value, or n
+        if (j < n && midLine[j] == '"') {
+            // Quoted: up to the closing quote (a doubled quote inside stands for one), kept as it
+            // stands together with anything up to the delimiter.
+            std::size_t k = j + 1;
+            while (k < n) {
+                if (midLine[k] == '"') {
+                    if (k + 1 < n && midLine[k + 1] == '"') {
+                        k += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++k;
+            }
+            end = k < n ? midLine.find(delimiter, k + 1) : n;
+            if (end == std::string_view::npos) end = n;
+            dataLine.append(midLine.substr(i, end - i));
+        } else {
+            end = midLine.find(delimiter, i);
+            if (end == std::string_view::npos) end = n;
+            std::string_view value = midLine.substr(i, end - i);
+            std::size_t first = 0;
+            std::size_t last = value.size();
+            while (first < last && isBlankOrTab(value[first])) ++first;
+            while (last > first && isBlankOrTab(value[last - 1])) --last;
+            std::string_view text = value.substr(first, last - first);
+            if (text.find_first_of(" \t,\"") == std::string_view::npos) {
+                dataLine.append(value);
+            } else {
+                dataLine.push_back('"');
+                for (char c : text) {
+                    if (c == '"') dataLine.push_back('"');
+                    dataLine.push_back(c);
+                }
+                dataLine.push_back('"');
+            }
+        }
+        if (end >= n) break;
+        dataLine.push_back(',');
+        i = end + 1;
+    }
+}
+
+}  // namespace gm::gis
