@@ -1,0 +1,425 @@
+// Grid files: headers in their accepted forms, values over wrapped or comma-separated rows,
+// the header and data errors, projection files, the written forms of .asc/.hdr/.flt/.prj, round
+// trips, and GDAL reading what WRITEGRID wrote.
+#include "grids/gridfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "grids/gridchecks.h"
+#include "support/testutil.h"
+#include "unit/core/message_fixture.h"
+
+namespace gm::grids {
+namespace {
+
+using core::FatalExit;
+using gmtest::readFile;
+using gmtest::TempDir;
+using gmtest::writeFile;
+
+class GridFilesTest : public core::MessageFixture {
+protected:
+    // READGRIDHEADER, allocation and READGRIDDATA, as the operations do it.
+    Grid read(const std::string& path, GridHeader& h) {
+        READGRIDHEADER(path, h);
+        Grid g;
+        CHECKALLOCATION(g.allocate(h.nrows, h.ncols));
+        READGRIDDATA(path, h.unit, h.format, g, h.ncols, h.nrows);
+        return g;
+    }
+    Grid read(const std::string& path) {
+        GridHeader h;
+        return read(path, h);
+    }
+    // Runs f, which must end the run; returns the console output.
+    template <class F>
+    std::string fatal(F&& f) {
+        EXPECT_THROW(f(), FatalExit);
+        return output();
+    }
+    static std::vector<float> values(const Grid& g) { return std::vector<float>(g.begin(), g.end()); }
+    TempDir dir;
+};
+
+Grid makeGrid(int nrows, int ncols, std::initializer_list<float> fileOrder) {
+    Grid g;
+    EXPECT_EQ(g.allocate(nrows, ncols), 0);
+    std::copy(fileOrder.begin(), fileOrder.end(), g.begin());
+    return g;
+}
+
+TEST(GridStore, FileOrderAndOneBasedAccess) {
+    Grid g = makeGrid(3, 2, {1, 2, 3, 4, 5, 6});  // the north row (3) first
+    EXPECT_EQ(g(3, 1), 1.0f);
+    EXPECT_EQ(g(3, 2), 2.0f);
+    EXPECT_EQ(g(1, 1), 5.0f);
+    EXPECT_EQ(g.index(1, 2), 5);
+    EXPECT_EQ(g.row(2)[1], 4.0f);
+    EXPECT_THROW(g.at(0, 1), std::out_of_range);
+    EXPECT_THROW(g.at(1, 3), std::out_of_range);
+    EXPECT_EQ(g.size(), 6);
+
+    Grid copy;
+    EXPECT_EQ(copy.assign(g), 0);
+    EXPECT_EQ(copy(1, 2), 6.0f);
+    EXPECT_EQ(copy.allocate(2, 2, -9999.0f), 0);
+    EXPECT_EQ(copy(2, 2), -9999.0f);
+    // A size whose bytes exceed any memory fails with a status instead of ending the process.
+    Grid huge;
+    EXPECT_NE(huge.allocate(2000000000, 2000000000), 0);
+    EXPECT_FALSE(huge.allocated());
+    EXPECT_EQ(huge.size(), 0);
+}
+
+TEST_F(GridFilesTest, HeaderFormsAndRowLayoutsReadTheSameGrid) {
+    // Keywords in any case, centres instead of corners (converted with the cell size of the
+    // whole header, wherever it stands), rows wrapped over lines, empty lines, commas, CRLF
+    // line ends, surplus values on a line, and other number forms.
+    const std::vector<float> expected = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    for (const char* name : {"rows.asc", "wrapped.asc", "crlf_commas.asc"}) {
+        SCOPED_TRACE(name);
+        GridHeader h;
+        Grid g = read(gmtest::dataPath(std::string("grids/") + name), h);
+        EXPECT_EQ(h.format, 1);
+        EXPECT_EQ(h.ncols, 4);
+        EXPECT_EQ(h.nrows, 3);
+        EXPECT_EQ(h.xllcorner, 1000.0);
+        EXPECT_EQ(h.yllcorner, 2000.0);
+        EXPECT_EQ(h.cellsize, 5.0f);
+        EXPECT_EQ(h.cellsize_y, 5.0f);
+        EXPECT_EQ(h.NODATA_value, -9999.0f);
+        EXPECT_EQ(h.projection, "");
+        EXPECT_EQ(h.unit, 0);  // closed by READGRIDDATA
+        EXPECT_EQ(values(g), expected);
+        EXPECT_EQ(g(1, 1), 9.0f);  // row 1 is the southernmost, the last in the file
+        EXPECT_EQ(g(3, 4), 4.0f);
+        const std::string out = output();
+        EXPECT_NE(out.find("\nExternal Grid Info: 3 rows by 4 columns with 5. cell size.\n"), std::string::npos);
+        EXPECT_NE(out.find("\nReading ASCII grid...\n\n...Closed File Unit:"), std::string::npos) << out;
+    }
+}
+
+TEST_F(GridFilesTest, HeaderAndDataErrors) {
+    const std::string rest = "nrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n";
+    // n keyword lines in all, then the first row of values.
+    auto withHeaderLines = [&](int n) {
+        std::string text;
+        for (int k = 0; k < n - 4; ++k) text += "ncols 2\n";
+        return text + rest;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string message;
+    };
+    const std::string headerError = "ERROR 2334 - Reading Grid file header information.\n";
+    const std::string insufficient =
+        "\nERROR 2333 - Insufficient header information in external grid file.  Check format of file.\n";
+    const std::string dataError =
+        "\nERROR 2334 - Reading Grid file data.  Check format and file is complete by viewing in GIS.\n";
+    const Case cases[] = {
+        {"value glued with =", "ncols=2\n" + rest, headerError + "Line = ncols=2\n"},
+        {"integer with a point", "ncols 2.0\n" + rest, headerError + "Line = ncols 2.0\n"},
+        {"bad real", "ncols 2\nnrows 1\nxllcorner 0\nyllcorner zero\n", headerError + "Line = yllcorner zero\n"},
+        {"file ends in the header", "ncols 2\nnrows 1\n", headerError + "Line = nrows 1\n"},
+        {"empty file", "", headerError + "Line = \n"},
+        {"no cell size", "ncols 2\nnrows 1\nxllcorner 0\nyllcorner 0\n1 2\n", insufficient},
+        {"zero rows", "ncols 2\nnrows 0\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n", insufficient},
+        {"corner without value", "ncols 2\nxllcorner\nnrows 1\nyllcorner 0\ncellsize 1\n1 2\n", ""},
+        {"101st line", withHeaderLines(100),
+         "\nERROR 2332 - Failed to find header information in external grid file.  Check format of file.\n"},
+        {"short data", "ncols 2\n" + rest.substr(0, rest.size() - 4) + "1\n", dataError},
+        {"data row is no number", "ncols 2\n" + rest.substr(0, rest.size() - 4) + "1 x\n", dataError},
+        {"empty item between commas", "ncols 2\n" + rest.substr(0, rest.size() - 4) + "1,,2\n", dataError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file("bad.asc");
+        writeFile(path, c.text);
+        output();
+        if (c.message.empty()) {  // a keyword without a value keeps the default and the flag
+            GridHeader h;
+            Grid g = read(path, h);
+            EXPECT_EQ(h.xllcorner, -99999.0);
+            EXPECT_EQ(g(1, 2), 2.0f);
+            continue;
+        }
+        const std::string out = fatal([&] { read(path); });
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        EXPECT_NE(out.find("Press Enter to Close"), std::string::npos);
+    }
+    // With the values on line 100 the header is still a header.
+    writeFile(dir.file("ok.asc"), withHeaderLines(99));
+    EXPECT_EQ(read(dir.file("ok.asc"))(1, 2), 2.0f);
+}
+
+TEST_F(GridFilesTest, AbsurdSizesEndWithTheAllocationMessage) {
+    writeFile(dir.file("huge.asc"),
+              "ncols 1000000000\nnrows 1000000000\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n");
+    const std::string out = fatal([&] { read(dir.file("huge.asc")); });
+    EXPECT_NE(out.find("\nExternal Grid Info: 1000000000 rows by 1000000000 columns"), std::string::npos);
+    EXPECT_NE(out.find("\nERROR - Could not allocate enough memory (RAM).\n"), std::string::npos) << out;
+}
+
+TEST_F(GridFilesTest, ProjectionFiles) {
+    const std::string asc = readFile(gmtest::dataPath("grids/rows.asc"));
+    struct Case {
+        const char* prjName;  // as it lies beside dem.asc; empty: none
+        const char* fixture;
+        std::string projection;
+        std::string console;
+    };
+    const std::string projcs = "projcs[\"GDA94_MGA_zone_56\",GEOGCS[\"GCS_GDA_1994\"],UNIT[\"Meter\",1.0]]";
+    const Case cases[] = {
+        {"dem.prj", "grids/projcs.prj", projcs, "\nshp Projection: " + projcs + "\n"},
+        {"DEM.PRJ", "grids/projcs.prj", projcs, "\nshp Projection: " + projcs + "\n"},
+        {"dem.prj", "grids/geogcs_only.prj", "", "\nWARNING - Unable to find PROJCS line in "},
+        {"", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prjName);
+        TempDir d;
+        writeFile(d.file("dem.asc"), asc);
+        if (*c.prjName) writeFile(d.file(c.prjName), readFile(gmtest::dataPath(c.fixture)));
+        output();
+        GridHeader h;
+        h.projection = "left over";
+        read(d.file("dem.asc"), h);
+        EXPECT_EQ(h.projection, c.projection);
+        const std::string out = output();
+        if (*c.prjName) {
+            EXPECT_NE(out.find("\nUsing " + d.file(c.prjName) + " for setting projection.\n"), std::string::npos)
+                << out;
+            EXPECT_NE(out.find(c.console), std::string::npos) << out;
+        } else {
+            EXPECT_EQ(out.find("projection"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(GridFilesTest, LongProjectionIsCutAndWrittenCut) {
+    const std::string longLine = "PROJCS[\"" + std::string(1200, 'x') + "\"]";
+    writeFile(dir.file("g.asc"), readFile(gmtest::dataPath("grids/rows.asc")));
+    writeFile(dir.file("g.prj"), longLine + "\n");
+    GridHeader h;
+    Grid g = read(dir.file("g.asc"), h);
+    ASSERT_EQ(h.projection.size(), 1000u);
+    WRITEGRID(1, dir.file("out"), h.ncols, h.nrows, h.xllcorner, h.yllcorner, h.cellsize, h.NODATA_value, g,
+              h.projection, 0);
+    EXPECT_EQ(readFile(dir.file("out.prj")), longLine.substr(0, 1000) + "\n");
+    // A blank projection writes no .prj.
+    WRITEGRID(2, dir.file("noprj"), h.ncols, h.nrows, h.xllcorner, h.yllcorner, h.cellsize, h.NODATA_value, g,
+              "   ", 0);
+    EXPECT_FALSE(gmtest::fileExists(dir.file("noprj.prj")));
+}
+
+TEST_F(GridFilesTest, WrittenAsciiForm) {
+    Grid g = makeGrid(2, 3, {1.5f, -9999.0f, 12.25f, 0.0f, 0.3f, -2.0f});
+    WRITEGRID(1, dir.file("w"), 3, 2, 312345.5, 6250000.0, 10.0, -9999.0f, g, "PROJCS[\"x\"]   ", -1);
+    EXPECT_EQ(readFile(dir.file("w.asc")),
+              "ncols 3\nnrows 2\nxllcorner 312345.5\nyllcorner 6250000.\ncellsize 10.\nNODATA_value -9999.0\n"
+              "     1.500 -9999.000    12.250\n     0.000     0.300    -2.000\n");
+    EXPECT_EQ(readFile(dir.file("w.prj")), "PROJCS[\"x\"]\n");
+    EXPECT_EQ(output(), "\nTrying to open file " + dir.file("w.asc") + "...OK.  File Unit:1001\n" +
+                            "\nWriting ASC grid...\n\nFinished writing ASC grid.\n...Closed File Unit:1001\n" +
+                            "\nTrying to open file " + dir.file("w.prj") + "...OK.  File Unit:1001\n" +
+                            "...Closed File Unit:1001\n");
+
+    // Values 0..5 with NODATA -9999: fields of nd + 7; decimals 0 end with the point. The
+    // single-precision cell size 0.1 widened to double keeps its own digits.
+    Grid h = makeGrid(1, 3, {12.0f, 0.4f, -9999.0f});
+    WRITEGRID(1, dir.file("d0"), 3, 1, 0.0, -0.5, double(0.1f), -9999.0f, h, "", 0);
+    EXPECT_EQ(readFile(dir.file("d0.asc")),
+              "ncols 3\nnrows 1\nxllcorner 0.\nyllcorner -0.5\ncellsize 0.1000000015\nNODATA_value -9999.0\n"
+              "    12.     0. -9999.\n");
+    // Values that are no finite numbers keep a blank before them and read back.
+    Grid n = makeGrid(1, 3, {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity(), 1.0f});
+    WRITEGRID(1, dir.file("nan"), 3, 1, 0.0, 0.0, 1.0, -9999.0f, n, "", 1);
+    EXPECT_NE(readFile(dir.file("nan.asc")).find("\n  NaN -Inf  1.0\n"), std::string::npos);
+    Grid back = read(dir.file("nan.asc"));
+    EXPECT_TRUE(std::isnan(back(1, 1)));
+    EXPECT_EQ(back(1, 2), -std::numeric_limits<float>::infinity());
+}
+
+TEST_F(GridFilesTest, FltRoundTripIsBitForBit) {
+    const std::vector<float> special = {-9999.0f, -0.0f, 0.1f, std::numeric_limits<float>::denorm_min(),
+                                        std::numeric_limits<float>::max(), -1.0e-30f,
+                                        std::numeric_limits<float>::quiet_NaN(), 3.0e38f};
+    Grid g;
+    ASSERT_EQ(g.allocate(37, 23), 0);
+    for (int64_t k = 0; k < g.size(); ++k)
+        g.data()[k] = k < int64_t(special.size()) ? special[size_t(k)] : float(k) * 0.37f - 100.0f;
+    WRITEGRID(2, dir.file("b"), 23, 37, 100.25, -50.0, 2.5, -9999.0f, g, "", 3);
+    EXPECT_EQ(readFile(dir.file("b.hdr")),
+              "ncols 23\nnrows 37\nxllcorner 100.25\nyllcorner -50.\ncellsize 2.5\nNODATA_value -9999.0\n"
+              "byteorder LSBFIRST\n");
+    const std::string bytes = readFile(dir.file("b.flt"));
+    ASSERT_EQ(bytes.size(), size_t(37 * 23 * 4));
+    // Little-endian, northernmost row first: -9999.0 is 0xC61C3C00.
+    EXPECT_EQ(std::memcmp(bytes.data(), "\x00\x3c\x1c\xc6", 4), 0);
+    const std::string out = output();
+    EXPECT_NE(out.find("\nWriting FLT grid...\nFinished writing FLT grid.\n"), std::string::npos);
+
+    // Read back through an upper-case extension; the .hdr is found beside it.
+    std::rename(dir.file("b.flt").c_str(), dir.file("b.FLT").c_str());
+    GridHeader h;
+    Grid back = read(dir.file("b.FLT"), h);
+    EXPECT_EQ(h.format, 2);
+    EXPECT_EQ(h.xllcorner, 100.25);
+    ASSERT_EQ(back.size(), g.size());
+    EXPECT_EQ(std::memcmp(back.data(), g.data(), size_t(g.size()) * 4), 0);
+}
+
+TEST_F(GridFilesTest, BinaryHeaderRulesAndTruncatedValues) {
+    const std::string header = "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -1\n";
+    const float v[4] = {1, 2, 3, 4};
+    writeFile(dir.file("t.flt"), std::string(reinterpret_cast<const char*>(v), 16));
+    // A .hdr that ends with its last keyword line, found by a case-insensitive name.
+    writeFile(dir.file("T.HDR"), header);
+    Grid g = read(dir.file("t.flt"));
+    EXPECT_EQ(g(2, 1), 1.0f);
+    EXPECT_EQ(g(1, 2), 4.0f);
+    std::remove(dir.file("T.HDR").c_str());
+
+    // The byteorder line ends the header: keywords after it are not read.
+    writeFile(dir.file("t.hdr"), "ncols 2\nnrows 2\nbyteorder LSBFIRST\nxllcorner 0\nyllcorner 0\ncellsize 1\n");
+    std::string out = fatal([&] { read(dir.file("t.flt")); });
+    EXPECT_NE(out.find("ERROR 2333"), std::string::npos);
+
+    // Fewer bytes than nrows x ncols x 4.
+    writeFile(dir.file("t.hdr"), header + "byteorder LSBFIRST\n");
+    writeFile(dir.file("t.flt"), std::string(reinterpret_cast<const char*>(v), 15));
+    out = fatal([&] { read(dir.file("t.flt")); });
+    EXPECT_NE(out.find("\nERROR 2334 - Reading Grid file data.  Check format and file is complete by viewing in GIS.\n"),
+              std::string::npos)
+        << out;
+}
+
+TEST_F(GridFilesTest, LargeAsciiGridRoundTripAcrossBlocksWithProgress) {
+    // Over 4 MB of text, so numbers are split between the blocks of the reader and the
+    // writer's buffer is written more than once; 2500 rows show the progress 2000 and 1000.
+    const int nrows = 2500, ncols = 300;
+    Grid g;
+    ASSERT_EQ(g.allocate(nrows, ncols), 0);
+    uint32_t state = 12345;
+    for (float& x : g) {
+        state = state * 1664525u + 1013904223u;
+        x = float(int(state >> 8) % 2000000 - 1000000) / 64.0f;  // exact in 3 decimals
+    }
+    g(1, 1) = -9999.0f;
+    WRITEGRID(1, dir.file("big"), ncols, nrows, 0.0, 0.0, 1.0, -9999.0f, g, "", 6);
+    ASSERT_GT(readFile(dir.file("big.asc")).size(), size_t(8) << 20);
+    output();
+    Grid back = read(dir.file("big.asc"));
+    EXPECT_EQ(values(back), values(g));
+    EXPECT_NE(output().find("\nReading ASCII grid...\n    2000    1000\n"), std::string::npos);
+}
+
+TEST_F(GridFilesTest, InternalChecks) {
+    Grid g = makeGrid(1, 2, {1, 2});
+    std::string out = fatal([&] { WRITEGRID(3, dir.file("x"), 2, 1, 0, 0, 1, -9999.0f, g, "", 3); });
+    EXPECT_NE(out.find("\nShould not be here [grid_format] - please contact "), std::string::npos);
+    out = fatal([&] { WRITEGRID(1, dir.file("x"), 3, 1, 0, 0, 1, -9999.0f, g, "", 3); });
+    EXPECT_NE(out.find("\nShould not be here [i.ne.nval] - please contact "), std::string::npos);
+    writeFile(dir.file("r.asc"), "ncols 3\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2 3\n");
+    GridHeader h;
+    READGRIDHEADER(dir.file("r.asc"), h);
+    out = fatal([&] { READGRIDDATA(dir.file("r.asc"), h.unit, h.format, g, h.ncols, h.nrows); });
+    EXPECT_NE(out.find("\nShould not be here [i.ne.nval_2] - please contact "), std::string::npos);
+}
+
+TEST_F(GridFilesTest, OlderHeaderRoutines) {
+    writeFile(dir.file("old.asc"),
+              "  ncols 4\nnrows 3\nsome note\nxllcorner 10.5\nyllcorner 20.25\ncellsize 2\nNODATA_value -99\n"
+              "1 2 3 4\n");
+    int unit = 0;
+    core::OPENFREEUNIT(unit, "I ", dir.file("old.asc"));
+    output();
+    int nrows = 0, ncols = 0;
+    double xll = 0, yll = 0;
+    float cellsize = 0, nodata = 0;
+    READASCIIGRIDHEADER(unit, "old.asc", nrows, ncols, xll, yll, cellsize, nodata);
+    EXPECT_EQ(nrows, 3);
+    EXPECT_EQ(ncols, 4);
+    EXPECT_EQ(xll, 10.5);
+    EXPECT_EQ(yll, 20.25);
+    EXPECT_EQ(cellsize, 2.0f);
+    EXPECT_EQ(nodata, -99.0f);
+    EXPECT_EQ(output(), "\nReading Header for: old.asc\nNumber Rows:           3\nNumber Columns:           4\n"
+                        "XLL Corner:          10.500\nYLL Corner:          20.250\nCell Size:     2.000\n"
+                        "NODATA_value:      -99.000\n");
+    std::string line;
+    core::unitFile(unit).readLine(line);
+    EXPECT_EQ(line, "1 2 3 4");  // the first data line was given back
+    core::CLOSER(unit);
+
+    writeFile(dir.file("cls.asc"), "ncols 4\nnrows 3\nnClasses 2\n1 low\n2 high\n7 7 7 7\n");
+    core::OPENFREEUNIT(unit, "I ", dir.file("cls.asc"));
+    output();
+    bool classified = false;
+    int nClasses = 0;
+    READCLASSGRIDHEADER(unit, "cls.asc", nrows, ncols, xll, yll, cellsize, nodata, classified, nClasses);
+    EXPECT_TRUE(classified);
+    EXPECT_EQ(nClasses, 2);
+    EXPECT_NE(output().find("Cell Size:     2.000\nClassified grid with number of classes:    2\n"), std::string::npos);
+    core::unitFile(unit).readLine(line);
+    EXPECT_EQ(line, "7 7 7 7");
+    core::CLOSER(unit);
+
+    core::OPENFREEUNIT(unit, "O ", dir.file("hdr.txt"));
+    WRITEASCIIGRIDHEADER(unit, "hdr.txt", 3, 400, 312345.5, -20.125, 12.5f);
+    core::CLOSER(unit);
+    EXPECT_EQ(readFile(dir.file("hdr.txt")),
+              "ncols       400\nnrows         3\nxllcorner      312345.500\nyllcorner         -20.125\n"
+              "cellsize   12.50\n");
+}
+
+// ---- GDAL as an independent reader ----
+
+// Runs gdal_translate to a raw little-endian Float32 ENVI file and returns its values.
+std::vector<float> gdalValues(const TempDir& dir, const std::string& input) {
+    const std::string out = dir.file("gdal_out.bin");
+    gmtest::RunResult r = gmtest::runProgram("/usr/bin/env",
+                                             {"gdal_translate", "-q", "-of", "ENVI", "-ot", "Float32", input, out},
+                                             dir.str(), 60.0);
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::string bytes = readFile(out);
+    std::vector<float> v(bytes.size() / 4);
+    std::memcpy(v.data(), bytes.data(), v.size() * 4);
+    return v;
+}
+
+TEST_F(GridFilesTest, GdalReadsWhatWriteGridWrote) {
+    if (!gmtest::haveTool("gdal_translate") || !gmtest::haveTool("gdalinfo"))
+        GTEST_SKIP() << "gdal_translate/gdalinfo not installed: GDAL cross-check skipped";
+    const int nrows = 41, ncols = 29;
+    Grid g;
+    ASSERT_EQ(g.allocate(nrows, ncols), 0);
+    for (int i = 1; i <= nrows; ++i)
+        for (int j = 1; j <= ncols; ++j) g(i, j) = float(i * 1000 + j) * 0.125f - 2000.0f;
+    g(1, 1) = -9999.0f;
+    g(nrows, ncols) = -9999.0f;
+    WRITEGRID(1, dir.file("x"), ncols, nrows, 500000.0, 6000000.0, 2.5, -9999.0f, g, "", 3);
+    WRITEGRID(2, dir.file("y"), ncols, nrows, 500000.0, 6000000.0, 2.5, -9999.0f, g, "", 3);
+    const std::vector<float> ours(g.begin(), g.end());  // file order, as GDAL lists them
+    EXPECT_EQ(gdalValues(dir, dir.file("x.asc")), ours);
+    EXPECT_EQ(gdalValues(dir, dir.file("y.flt")), ours);
+    for (const char* name : {"x.asc", "y.flt"}) {
+        gmtest::RunResult info = gmtest::runProgram("/usr/bin/env", {"gdalinfo", dir.file(name)}, dir.str(), 60.0);
+        EXPECT_NE(info.out.find("Size is 29, 41"), std::string::npos) << info.out;
+        EXPECT_NE(info.out.find("Origin = (500000.000000000000000,6000102.500000000000000)"), std::string::npos)
+            << info.out;
+        EXPECT_NE(info.out.find("NoData Value=-9999"), std::string::npos) << info.out;
+    }
+}
+
+}  // namespace
+}  // namespace gm::grids
