@@ -205,7 +205,7 @@ bool closeAllUnitsForExit() {
         if (!it->second.closeReporting(&why)) {
             allOk = false;
             console().newline();
-            console().line("ERROR - Could not close file \"" + name + "\" (" + why + ").");
+            console().line("ERROR - Could not write out and close file \"" + name + "\" (" + why + ").");
         }
     };
     for (const ReservedFile& rf : st.numbers.files)

@@ -63,16 +63,8 @@ void Console::flushIfDue() {
 void Console::write(std::string_view text) { emit(text); }
 
 void Console::line(std::string_view text) {
-    if (capturing_) {
-        captured_.append(text);
-        captured_.push_back('\n');
-        lineOpen_ = false;
-        return;
-    }
-    buffer_.append(text);
-    buffer_.push_back('\n');
-    lineOpen_ = false;
-    flushIfDue();
+    emit(text);
+    emit("\n");
 }
 
 void Console::newline() { emit("\n"); }

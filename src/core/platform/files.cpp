@@ -349,8 +349,13 @@ bool fileIdentity(std::string_view name, FileIdentity& id) {
 FileUnit::FileUnit() = default;
 
 FileUnit::~FileUnit() {
-    std::string ignored;
-    if (handle_) closeReporting(&ignored);
+    // Only files that nobody closed get here (the process is ending without the run's exits);
+    // a failure to write them out still must not pass unnoticed.
+    std::string why;
+    if (handle_ && !closeReporting(&why)) {
+        std::string msg = "ERROR - Could not write out and close file \"" + name_ + "\" (" + why + ").\n";
+        [[maybe_unused]] ssize_t ignored = ::write(2, msg.data(), msg.size());
+    }
 }
 
 FileIdentity FileUnit::identity() const { return handle_ ? handle_->identity() : FileIdentity{}; }
@@ -428,7 +433,7 @@ void FileUnit::close() {
     std::string name = name_;
     if (!closeReporting(&why)) {
         name_ = name;
-        fileFailure("Could not close file \"" + name + "\" (" + why + ").");
+        fileFailure("Could not write out and close file \"" + name + "\" (" + why + ").");
     }
 }
 

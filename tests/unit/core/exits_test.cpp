@@ -1,0 +1,137 @@
+// The fatal exit, the pause, the normal end and the save-date check.
+#include "core/exits.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <string>
+
+#include "child_run.h"
+#include "core/units.h"
+#include "message_fixture.h"
+#include "support/testutil.h"
+
+namespace gm::core {
+namespace {
+
+using gmtest::readFile;
+using gmtest::TempDir;
+using gmtest::writeFile;
+
+void setTime(const std::string& name, time_t seconds) {
+    struct timeval tv[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimes(name.c_str(), tv), 0);
+}
+
+TEST(Exits, FatalExitClosesEveryUnitPausesAndEndsWithStatusOne) {
+    TempDir dir;
+    auto r = gmtest::runInChild([&] {
+        INITFILEUNITS(1000);
+        int reserved = 0, a = 0, b = 0;
+        OPENNAME(1, reserved, dir.file("reserved.txt"), "O ", "", 0);
+        OPENFREEUNIT(a, "O ", dir.file("a.txt"));
+        OPENFREEUNIT(b, "BO", dir.file("b.bin"));
+        unitFile(reserved).writeLine("r");
+        unitFile(a).writeText("no line end");
+        unitFile(b).write<int32_t>(1);
+        console().write("progress 1000");
+        EXITS();
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_LT(r.seconds, 1.0);
+    // No close lines: the exit closes quietly; the open progress line is ended first.
+    EXPECT_EQ(r.out.find("Closed"), std::string::npos);
+    EXPECT_NE(r.out.find("progress 1000\nPress Enter to Close\n"), std::string::npos) << r.out;
+    EXPECT_EQ(readFile(dir.file("reserved.txt")), "r\n");
+    EXPECT_EQ(readFile(dir.file("a.txt")), "no line end");
+    EXPECT_EQ(readFile(dir.file("b.bin")), std::string("\x01\0\0\0", 4));
+}
+
+TEST(Exits, WithNoOpenUnitOnlyPausesAndTheNormalEndIsStatusZero) {
+    auto fatal = gmtest::runInChild([] { EXITS(); });
+    EXPECT_EQ(fatal.status, 1);
+    EXPECT_EQ(fatal.out, "\nPress Enter to Close\n");
+    auto normal = gmtest::runInChild([] { console().line("Finished."); });
+    EXPECT_EQ(normal.status, 0);
+    EXPECT_EQ(normal.out, "Finished.\n");
+}
+
+TEST(Exits, PauseReturnsAtEndOfInput) {
+    auto r = gmtest::runInChild([] {
+        console().write("Reading...");
+        PAUSERUN();
+        console().line("went on");
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_LT(r.seconds, 1.0);
+    EXPECT_EQ(r.out, "Reading...\nPress Enter to Continuewent on\n");
+}
+
+TEST(Exits, StopRunEndsWithStatusOneWithoutPause) {
+    auto r = gmtest::runInChild([] { stopRun("No free file numbers."); });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "No free file numbers.\n");
+}
+
+using SaveDate = MessageFixture;
+
+TEST_F(SaveDate, TableNotNewerIsOk) {
+    TempDir dir;
+    std::string mid = dir.file("a.mid"), tab = dir.file("a.tab");
+    writeFile(mid, "");
+    writeFile(tab, "");
+    setTime(mid, 1600000000);
+    setTime(tab, 1600000000);  // the same second
+    int u1 = 0, u2 = 0;
+    EXPECT_TRUE(CHECKMISAVEDATE(mid, tab, u1, u2, true, 0));
+    EXPECT_EQ(output(), "Checking save date is later than that of " + tab + "...OK\n\n");
+}
+
+TEST_F(SaveDate, MissingTable) {
+    TempDir dir;
+    std::string mid = dir.file("a.mid"), tab = dir.file("a.tab");
+    writeFile(mid, "");
+    int u1 = 0, u2 = 0;
+    EXPECT_TRUE(CHECKMISAVEDATE(mid, tab, u1, u2, false, 0));
+    EXPECT_EQ(output(), "Checking save date is later than that of " + tab + "...NOT OK\n\n" +
+                            "WARNING 0004 - Could not access save date of \"" + mid +
+                            "\" to check with \"" + tab + "\"\n");
+    EXPECT_THROW(CHECKMISAVEDATE(mid, tab, u1, u2, true, 0), FatalExit);
+    EXPECT_NE(output().find("ERROR 0004 - Could not access save date of \"" + mid + "\" to check with \"" +
+                            tab + "\"\n\nNOTE - If using VORMEL.exe, use CHECK MI SAVE DATE == "
+                                  "WARNING or OFF to suppress check\n\n"),
+              std::string::npos);
+}
+
+TEST_F(SaveDate, NewerTable) {
+    TempDir dir;
+    std::string mif = dir.file("a.mif"), mid = dir.file("a.mid"), tab = dir.file("a.tab");
+    writeFile(mif, "");
+    writeFile(mid, "");
+    writeFile(tab, "");
+    setTime(mid, 1600000000);
+    setTime(tab, 1600000001);
+    int u1 = 0, u2 = 0;
+    EXPECT_TRUE(CHECKMISAVEDATE(mid, tab, u1, u2, false, 0));
+    std::string message = "Save date of \"" + tab + "\" file is later than that of \"" + mid + "\"\n";
+    EXPECT_NE(output().find("...NOT OK\n\nWARNING 0004 - " + message), std::string::npos);
+    // As an error the units are closed and the user is asked to export again.
+    OPENFREEUNIT(u1, "I ", mif);
+    OPENFREEUNIT(u2, "I ", mid);
+    output();
+    console().setInputText("\n");
+    EXPECT_FALSE(CHECKMISAVEDATE(mid, tab, u1, u2, true, 0));
+    EXPECT_EQ(u1, 0);
+    EXPECT_EQ(u2, 0);
+    EXPECT_NE(output().find("ERROR 0004 - " + message + "...Closed File Unit:1001\n...Closed File Unit:1002\n" +
+                            "Re-export mif file and press Enter, or close window."),
+              std::string::npos);
+    // At the end of input the check cannot be repeated: the run ends.
+    console().setInputText("");
+    EXPECT_THROW(CHECKMISAVEDATE(mid, tab, u1, u2, true, 0), FatalExit);
+}
+
+}  // namespace
+}  // namespace gm::core
