@@ -67,7 +67,8 @@ GM_EXPORT void DMESSAGERESETCOUNTERS(void);
 GM_EXPORT void DLINE(int32_t unit);
 
 /* READLINE and COMMENTLINE change the line in place: it is passed as (char* line, int64_t cap),
- * read up to cap bytes (trailing blanks and a NUL end it) and written back blank-padded to cap. */
+ * read up to cap bytes (trailing blanks and a NUL end it) and written back blank-padded to cap.
+ * CHECKLINE searches the separator with all separatorLen bytes, blanks included ("==" is two). */
 GM_EXPORT int32_t READLINE(int32_t unit, char* line, int64_t cap);
 GM_EXPORT int32_t COMMENTLINE(char* line, int64_t cap);
 GM_EXPORT int32_t CHECKLINE(const char* line, int64_t lineLen, const char* keyword, int64_t keywordLen,

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -56,8 +57,6 @@ static_assert(sizeof(DMessagesBlock) == 70100);
 
 namespace {
 
-constexpr int32_t kTrue = -1;  // a true boolean of the block: all bits set
-
 // Longest message text copied into a CSV record or field.
 constexpr std::size_t kCsvTextCapacity = 1000;
 
@@ -77,6 +76,11 @@ void setFieldText(char (&field)[N], std::string_view text) {
 template <std::size_t N>
 void blankField(char (&field)[N]) {
     std::memset(field, ' ', N);
+}
+
+// Raises a counter of the block; it stops at the largest 32-bit value instead of wrapping.
+void countOne(int32_t& counter) {
+    if (counter < INT32_MAX) ++counter;
 }
 
 enum Severity { kOther = 0, kError = 1, kWarning = 2, kCheck = 3, kUnstable = 4 };
@@ -236,9 +240,9 @@ void DMESSAGE(int blankLines) {
     b.severity = c.severity;
     b.number = (c.severity == kOther) ? 0 : messageNumber(line1, c.wordLength);
     switch (c.severity) {
-        case kError: ++b.errors; break;
-        case kWarning: ++b.warnings; break;
-        case kCheck: ++b.checks; break;
+        case kError: countOne(b.errors); break;
+        case kWarning: countOne(b.warnings); break;
+        case kCheck: countOne(b.checks); break;
         default: break;
     }
 
@@ -288,7 +292,7 @@ void DMESSAGEXY(int blankLines, double x, double y) {
             choice = &ch;
             break;
         }
-    if (choice->counter) ++(b.*(choice->counter));
+    if (choice->counter) countOne(b.*(choice->counter));
     const int mifUnit = choice->checkLayer ? b.chkMifUnit : b.msgMifUnit;
     const int midUnit = choice->checkLayer ? b.chkMidUnit : b.msgMidUnit;
 

@@ -107,6 +107,24 @@ TEST(FirstUnquotedWord, SplitsAtTheFirstUnquotedBlank) {
     EXPECT_EQ(text, "lead");
 }
 
+TEST(CsvExports, WrappersReachTheRoutines) {
+    const std::string line = "ID,Name = 'Main St',Depth = 2.5";
+    const std::string lower = LOWERCASE(line);
+    const auto n = [](const std::string& s) { return static_cast<int64_t>(s.size()); };
+    EXPECT_EQ(::CSVCOLUMN(line.data(), n(line), "id", 2, 0), 1);
+    float v = -1.0f;
+    EXPECT_EQ(::CSVVALUE("a,4.25", 6, 2, &v), 1);
+    EXPECT_EQ(v, 4.25f);
+    char out[5];
+    EXPECT_EQ(::EXTRACTSTRING(line.data(), n(line), lower.data(), n(lower), "name", 4, 0, out, sizeof out), 7);
+    EXPECT_EQ(std::string(out, 5), "Main ");  // cut at the buffer, full length returned
+    char rem[64];
+    EXPECT_EQ(::EXTRACTSTRINGREM(line.data(), n(line), lower.data(), n(lower), "name", 4, 0, rem, sizeof rem), 19);
+    EXPECT_STREQ(rem, "Main St,Depth = 2.5");
+    EXPECT_EQ(::EXTRACTREAL(line.data(), n(line), lower.data(), n(lower), "depth", 5, 0, 0.0f), 2.5f);
+    EXPECT_EQ(::EXTRACTINTEGER(line.data(), n(line), lower.data(), n(lower), "", 0, 9, 77), 77);
+}
+
 using ExtractNumberTest = MessageFixture;
 
 TEST_F(ExtractNumberTest, ReadsIntegersAndReals) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "core/units.h"
@@ -69,6 +70,24 @@ TEST(CheckLine, SplitsIntoCommandAndValue) {
         EXPECT_EQ(command, c.command) << c.line;
         EXPECT_EQ(value, c.value) << c.line;
     }
+}
+
+TEST(ControlLineExports, LinesChangedInPlaceAndSplitIntoBuffers) {
+    char line[16];
+    std::memcpy(line, "  A == b # c    ", 16);
+    EXPECT_EQ(::COMMENTLINE(line, 16), 0);
+    EXPECT_EQ(std::string(line, 16), "A == b          ");
+    std::memcpy(line, "# note\0xxxxxxxxx", 16);
+    EXPECT_EQ(::COMMENTLINE(line, 16), 1);
+    EXPECT_EQ(std::string(line, 16), std::string(16, ' '));
+
+    const std::string text = "Read GIS Network == x.shp   ";
+    char value[8], command[64];
+    EXPECT_EQ(::CHECKLINE(text.data(), static_cast<int64_t>(text.size()), "network", 7, "==", 2, 0,
+                          value, sizeof value, command, sizeof command),
+              1);
+    EXPECT_STREQ(value, " x.shp");
+    EXPECT_STREQ(command, "Read GIS Network");
 }
 
 using ReadLineTest = MessageFixture;
