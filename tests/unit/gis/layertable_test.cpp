@@ -1,0 +1,149 @@
+// The GIS layer table: start-up state, tracking files, slot and object resets, layer-handle
+// checks and the GIS message output.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/units.h"
+#include "mif_fixture.h"
+#include "support/testutil.h"
+
+namespace gm::gis {
+namespace {
+
+using gmtest::readFile;
+using gmtest::TempDir;
+
+using LayerTableTest = MifFixture;
+
+TEST_F(LayerTableTest, StartUpLeavesEverySlotFreeAndNoTrackingFiles) {
+    const GisLayerCommon& g = gisCommon();
+    for (const GisLayerEntry& slot : g.GisLayerTable) {
+        EXPECT_FALSE(slot.gisLayerOpen);
+        EXPECT_FALSE(slot.gisEndOfData);
+        EXPECT_EQ(slot.gisLayerFormat, kGisFormatFree);
+    }
+    EXPECT_EQ(g.gisWorkspaceUnit, -1);
+    EXPECT_EQ(g.gisInputLayersMifUnit, -1);
+    EXPECT_EQ(g.gisInputLayersMidUnit, -1);
+    EXPECT_EQ(g.gisLogUnit, -1);
+    EXPECT_EQ(g.gisTabExtension, ".tab");
+    for (const std::string& line : g.GisMessageBuffer) EXPECT_TRUE(line.empty());
+    EXPECT_EQ(output(), "");
+}
+
+TEST_F(LayerTableTest, TrackingFilesGetTheirHeaders) {
+    TempDir dir;
+    gisInitialise(-1, "gridmorph", "  " + dir.file("run"), dir.file("run"));
+    GisLayerCommon& g = gisCommon();
+    EXPECT_GT(g.gisWorkspaceUnit, 0);
+    gisCloseTrackingFiles();
+    EXPECT_EQ(g.gisWorkspaceUnit, 0);
+    EXPECT_EQ(g.gisInputLayersMifUnit, 0);
+    EXPECT_EQ(g.gisInputLayersMidUnit, 0);
+    EXPECT_EQ(readFile(dir.file("run.wor")),
+              "!Workspace\n!Version 600\n!Charset WindowsLatin1\n"
+              "!Contains GIS input layers from VORMEL simulation gridmorph\n");
+    EXPECT_EQ(readFile(dir.file("run_input_layers.mif")),
+              "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nColumns 3\n  ID Integer\n"
+              "  Open_ID Integer\n  Layer Char(254)\nData\n\n");
+    EXPECT_EQ(readFile(dir.file("run_input_layers.mid")), "");
+}
+
+TEST_F(LayerTableTest, ObjectResetKeepsLaterPartsAndGeometryFlag) {
+    GisObject o = objectOf(&GisObject::region, {1, 6, 11});
+    o.center = true;
+    o.geometryDone = true;
+    o.itemCount = 3;
+    o.keyword = "REGION";
+    gisObjectInitialise(o);
+    EXPECT_FALSE(o.region || o.center);
+    EXPECT_EQ(o.nr, 1);
+    EXPECT_EQ(o.itemCount, 1);
+    EXPECT_EQ(o.partAt(1), 1);
+    EXPECT_EQ(o.partAt(2), 6);
+    EXPECT_EQ(o.partAt(3), 11);
+    EXPECT_TRUE(o.geometryDone);
+    EXPECT_EQ(o.keyword, "");
+}
+
+TEST_F(LayerTableTest, SlotResetAndHandleChecks) {
+    GisLayerEntry& slot = gisLayer(5);
+    slot.gisLayerOpen = true;
+    slot.gisLayerInputIndex = 3;
+    slot.gisLayerFormat = kGisFormatMif;
+    slot.gisLayerName = "roads";
+    slot.gisEndOfData = true;
+    gisLayerHeader(5).nAttr = 4;
+    gisLayerHeader(5).mifStyleLine1 = "   Pen (2,59,255)";
+    gisInitialiseLayer(5);
+    EXPECT_TRUE(slot.gisLayerOpen);
+    EXPECT_EQ(slot.gisLayerInputIndex, 3);
+    EXPECT_EQ(slot.gisLayerFormat, kGisFormatFree);
+    EXPECT_EQ(slot.gisLayerName, "");
+    EXPECT_FALSE(slot.gisEndOfData);
+    EXPECT_EQ(gisLayerHeader(5).nAttr, 0);
+    EXPECT_EQ(gisLayerHeader(5).mifStyleLine1, "");
+
+    EXPECT_EQ(fatal([] { gisInitialiseLayer(0); }),
+              "Should not be here gisInitialiseLayer[gisID=0] - please contact " +
+                  std::string(gisSupportContact()) + ".\n\nPress Enter to Close\n");
+    std::string out = fatal([] { gisInitialiseLayer(101); });
+    EXPECT_NE(out.find("ERROR - GIS layer ID 101 is outside the layer table (1 to 100) [gisInitialiseLayer]."),
+              std::string::npos)
+        << out;
+    out = fatal([] { gisShouldNotBeHere("gisCloseLayer"); });
+    EXPECT_EQ(out.substr(0, out.find("\n\nPress")),
+              "\nShould not be here [gisCloseLayer] - please contact " + std::string(gisSupportContact()) + ".");
+}
+
+TEST_F(LayerTableTest, MessageOutput) {
+    auto& buffer = GisMessageBuffer();
+    struct Case {
+        const char* what;
+        std::array<std::string, 4> lines;
+        int n;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"line 1 after one empty line", {"ERROR 0316 - Could not read attribute definitions in .mif file", "", "", ""}, 1,
+         "\nERROR 0316 - Could not read attribute definitions in .mif file\n"},
+        {"two lines, the second keeping its leading blanks",
+         {"WARNING 0307 - No MapInfo Projection or mif header file x.mif found.   ",
+          "               Non-Earth Coordinates will be used.  [mifReadCoordSysLine]", "", ""},
+         1,
+         "\nWARNING 0307 - No MapInfo Projection or mif header file x.mif found.\n"
+         "               Non-Earth Coordinates will be used.  [mifReadCoordSysLine]\n"},
+        {"line 3 blank, line 4 set", {"one", "two", "  ", "four"}, 0, "one\ntwo\nfour\n"},
+        {"blank line 1 is printed, no empty lines for n below 1", {"", "", "", ""}, -2, "\n"},
+        {"several empty lines", {"x", "", "", ""}, 3, "\n\n\nx\n"},
+    };
+    for (const Case& c : cases) {
+        buffer = c.lines;
+        gisWriteMessage(c.n);
+        EXPECT_EQ(output(), c.expected) << c.what;
+        EXPECT_EQ(buffer, c.lines) << "the buffer stays as it was";
+    }
+    // A report sets its own lines only: no detail line of an earlier message comes back.
+    buffer = {"old", "old detail", "old 3", "old 4"};
+    gisReport("WARNING 0306 - Problems finding CoordSys line in .mif file.");
+    EXPECT_EQ(output(), "\nWARNING 0306 - Problems finding CoordSys line in .mif file.\n");
+}
+
+TEST_F(LayerTableTest, MessagesGoToTheLogUnitToo) {
+    TempDir dir;
+    int log = 0;
+    core::OPENFREEUNIT(log, "O ", dir.file("gis.log"));
+    gisCommon().gisLogUnit = log;
+    output();
+    GisMessageBuffer() = {"WARNING 0317 - limit", "", "", "detail"};
+    gisWriteMessage(1);
+    EXPECT_EQ(output(), "\nWARNING 0317 - limit\ndetail\n");
+    core::CLOSER(log);
+    EXPECT_EQ(readFile(dir.file("gis.log")), "\nWARNING 0317 - limit\ndetail\n");
+}
+
+}  // namespace
+}  // namespace gm::gis
