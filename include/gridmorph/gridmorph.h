@@ -138,6 +138,29 @@ GM_EXPORT int64_t REMOVEDOTDOT(const char* path, int64_t n, char* out, int64_t c
 GM_EXPORT int64_t ADDFOLDER(const char* folder, int64_t folderLen, const char* file, int64_t fileLen,
                             char* out, int64_t cap);
 
+/* ---- Numbers as text, text to numbers --------------------------------------------------
+ * A number comes in as its C type and its text goes out into (out, cap), left-adjusted, without
+ * blanks (20 asterisks when it needs more than 20 characters). The delimiter of
+ * NUMBEROFSUBSTRINGS and SUBSTRING is used with its full given length. CHECKINT, CHECKINT4 and
+ * CHECKINT8 write *value (value may be NULL) only when they return 1. */
+GM_EXPORT int64_t AINTEGER(int32_t n, char* out, int64_t cap);
+GM_EXPORT int64_t AINTEGER8(int64_t n, char* out, int64_t cap);
+GM_EXPORT int64_t AINTEGERPREC0(int32_t n, int32_t digits, char* out, int64_t cap);
+GM_EXPORT int64_t AINTEGER8PREC0(int64_t n, int32_t digits, char* out, int64_t cap);
+GM_EXPORT int64_t AREAL(float x, char* out, int64_t cap);
+GM_EXPORT int64_t AREAL8(double x, char* out, int64_t cap);
+GM_EXPORT int64_t AREALD(float x, int32_t d, char* out, int64_t cap);
+GM_EXPORT int64_t AREALD8(double x, int32_t d, char* out, int64_t cap);
+GM_EXPORT int32_t NUMBEROFSUBSTRINGS(const char* text, int64_t textLen, const char* delimiter,
+                                     int64_t delimiterLen);
+GM_EXPORT int64_t SUBSTRING(const char* text, int64_t textLen, const char* delimiter, int64_t delimiterLen,
+                            int32_t n, char* out, int64_t cap);
+GM_EXPORT int32_t NUMBEROFNUMBERS(const char* line, int64_t n);
+GM_EXPORT int32_t NUMBEROFDAYS(const char* date, int64_t n);
+GM_EXPORT int32_t CHECKINT(const char* text, int64_t n, int32_t* value);
+GM_EXPORT int32_t CHECKINT4(const char* text, int64_t n, int32_t* value);
+GM_EXPORT int32_t CHECKINT8(const char* text, int64_t n, int64_t* value);
+
 #ifdef __cplusplus
 }
 #endif

@@ -180,5 +180,24 @@ TEST_F(MifRoundTrip, IndependentReaderSeesTheSameLayer) {
     }
 }
 
+TEST_F(MifRoundTrip, ColumnsWithoutUsableWidthsAreWrittenInAFormStandardReadersTake) {
+    if (toolPath("ogrinfo").empty()) GTEST_SKIP() << "ogrinfo (GDAL) is not installed";
+    TempDir dir;
+    GisAttributeDefinition& def = gisAttributeDefinition();
+    def.clear();
+    def.add("Note", "Char", 0);
+    def.add("Code", "Decimal", 0);
+    def.add("N", "Integer", 8);
+    def.add("Level", "Float", 16);
+    mifCoordSys() = "";
+    writeLayer(dir.file("cols.mif"), {{objectOf(&GisObject::point), {1, 2}, "\"a \"\"b\"\" c\",123,4,2.5"}});
+    const std::string out = ogrinfo({"-al", "-q", dir.file("cols.mif")}, dir.str());
+    for (const char* line : {"Note (String) = a \"b\" c", "Code (Real) = 123", "N (Integer) = 4",
+                             "Level (Real) = 2.5", "POINT (1 2)"}) {
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    }
+    EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace gm::gis
