@@ -95,6 +95,47 @@ inline bool scaledExact(double a, int d, std::uint64_t& q) {
     return true;
 }
 
+// Size of the work field of the fast path: 20 digits, the point, a sign and 19 decimals fit.
+constexpr int kWork = 48;
+
+// Copies n (at most kWork) bytes with a few fixed-size moves: short fields need no library call.
+inline void copyShort(char* dst, const char* src, std::size_t n) {
+    if (n >= 16) {
+        for (std::size_t i = 0; i + 16 <= n; i += 16) std::memcpy(dst + i, src + i, 16);
+        std::memcpy(dst + n - 16, src + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(dst, src, 8);
+        std::memcpy(dst + n - 8, src + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(dst, src, 4);
+        std::memcpy(dst + n - 4, src + n - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) dst[i] = src[i];
+    }
+}
+
+// The fixed form of q = |v| * 10^d (d <= 19) written so that it ends just before `end`:
+// d decimals, the point, the whole part (at least "0"), the sign. Returns its start.
+inline char* fixedBackward(char* end, std::uint64_t q, int d, bool negative) {
+    char* p = end;
+    int k = d;
+    if (k & 1) {
+        *--p = static_cast<char>('0' + q % 10);
+        q /= 10;
+        --k;
+    }
+    for (; k > 0; k -= 2) {
+        const unsigned r = static_cast<unsigned>(q % 100);
+        q /= 100;
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * r, 2);
+    }
+    *--p = '.';
+    p = digitsBackward(p, q);
+    if (negative) *--p = '-';
+    return p;
+}
+
 inline char* fillStars(char* dst, int w) {
     std::memset(dst, '*', static_cast<std::size_t>(w));
     return dst + w;
@@ -143,10 +184,8 @@ std::size_t fixedLength(double v, int d) {
     if (!std::isfinite(v)) return std::strlen(nonFiniteWord(v));
     std::uint64_t q;
     if (d <= 19 && scaledExact(std::fabs(v), d, q)) {
-        char tmp[24];
-        const std::size_t n = static_cast<std::size_t>(tmp + sizeof tmp - digitsBackward(tmp + sizeof tmp, q));
-        const std::size_t digits = n > static_cast<std::size_t>(d) ? n : static_cast<std::size_t>(d) + 1;
-        return (std::signbit(v) ? 1 : 0) + digits + 1;
+        char tmp[kWork];
+        return static_cast<std::size_t>(tmp + kWork - fixedBackward(tmp + kWork, q, d, std::signbit(v)));
     }
     char tmp[512];
     if (fixedMaxLength(d) + 2 <= sizeof tmp) return static_cast<std::size_t>(writeFixedGeneral(tmp, v, 0, d) - tmp);
@@ -164,17 +203,21 @@ char* writeFixed(char* dst, double v, int w, int d) {
     std::uint64_t q;
     if (d > 19 || !scaledExact(std::fabs(v), d, q)) return writeFixedGeneral(dst, v, w, d);
 
-    // Digits of q right-aligned in tmp, at least d + 1 of them, then the point put in place.
-    char tmp[48];
-    char* const tend = tmp + sizeof tmp;
-    char* first = digitsBackward(tend - 1, q);  // one spare slot at the end for the point
-    while (tend - 1 - first < d + 1) *--first = '0';
-    // Move the d decimals one place right to open the slot for the point.
-    char* pointAt = tend - 1 - d;
-    std::memmove(pointAt + 1, pointAt, static_cast<std::size_t>(d));
-    *pointAt = '.';
-    if (std::signbit(v)) *--first = '-';
-    return placeField(dst, first, static_cast<std::size_t>(tend - first), w);
+    // The form is built backward at the end of a blank work field (at most 20 digits, the
+    // point, a sign and 19 decimals), then the last w bytes are the field.
+    char tmp[kWork];
+    std::memset(tmp, ' ', sizeof tmp);
+    char* const end = tmp + sizeof tmp;
+    const char* first = fixedBackward(end, q, d, std::signbit(v));
+    const int len = static_cast<int>(end - first);
+    if (w == 0) {
+        copyShort(dst, first, static_cast<std::size_t>(len));
+        return dst + len;
+    }
+    if (len > w) return fillStars(dst, w);
+    if (w > kWork) return placeField(dst, first, static_cast<std::size_t>(len), w);
+    copyShort(dst, end - w, static_cast<std::size_t>(w));
+    return dst + w;
 }
 
 void appendFixed(std::string& out, double v, int w, int d) {
