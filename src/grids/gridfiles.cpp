@@ -152,7 +152,8 @@ int asciiFieldWidth(const Grid& values, int nd) {
         greatest = std::max(greatest, v);
         smallest = std::min(smallest, v);
     }
-    const float m = std::max(greatest, std::fabs(smallest));
+    // A grid without any finite value is written with the narrowest fields.
+    const float m = greatest < smallest ? 0.0f : std::max(greatest, std::fabs(smallest));
     int width = int(core::fixedLength(m, 0)) + nd + 2;
     // "NaN", "Inf" and "-Inf" keep a blank before them too.
     if (nonFinite) width = std::max(width, 5);
@@ -164,21 +165,25 @@ void writeAsciiValues(int unit, const Grid& values, int ncols, int nrows, int de
     const int nw = asciiFieldWidth(values, nd);
     console().line("\nWriting ASC grid...");
     core::FileUnit& f = core::unitFile(unit);
-    const std::size_t rowBytes = std::size_t(ncols) * std::size_t(nw) + 1;
-    std::vector<char> buf(std::max(kTextBlock, rowBytes));
+    // One field and a line end always fit; the buffer is written out when the next might not.
+    std::vector<char> buf(std::max(kTextBlock, std::size_t(nw) + 1));
     char* p = buf.data();
-    char* const end = buf.data() + buf.size();
+    char* const limit = buf.data() + buf.size() - (nw + 1);
+    auto flush = [&] {
+        f.writeBlock(buf.data(), std::size_t(p - buf.data()));
+        p = buf.data();
+    };
     for (int i = nrows; i >= 1; --i) {
         rowProgress(i, 1000);
-        if (std::size_t(end - p) < rowBytes) {
-            f.writeBlock(buf.data(), std::size_t(p - buf.data()));
-            p = buf.data();
-        }
         const float* row = values.row(i);
-        for (int j = 0; j < ncols; ++j) p = core::writeFixed(p, row[j], nw, nd);
+        for (int j = 0; j < ncols; ++j) {
+            if (p > limit) flush();
+            p = core::writeFixed(p, row[j], nw, nd);
+        }
+        if (p > limit) flush();
         *p++ = '\n';
     }
-    f.writeBlock(buf.data(), std::size_t(p - buf.data()));
+    flush();
     console().newline();
     console().line("Finished writing ASC grid.");
 }

@@ -205,6 +205,15 @@ TEST_F(GridFilesTest, ProjectionFiles) {
     }
 }
 
+TEST_F(GridFilesTest, BackslashPathFindsProjectionBesideTheGrid) {
+    writeFile(dir.file("dem.asc"), readFile(gmtest::dataPath("grids/rows.asc")));
+    writeFile(dir.file("dem.prj"), "PROJCS[\"here\"]\n");
+    GridHeader h;
+    read(dir.str() + "\\dem.asc", h);
+    EXPECT_EQ(h.projection, "PROJCS[\"here\"]");
+    EXPECT_NE(output().find("\nUsing " + dir.str() + "\\dem.prj for setting projection.\n"), std::string::npos);
+}
+
 TEST_F(GridFilesTest, LongProjectionIsCutAndWrittenCut) {
     const std::string longLine = "PROJCS[\"" + std::string(1200, 'x') + "\"]";
     writeFile(dir.file("g.asc"), readFile(gmtest::dataPath("grids/rows.asc")));
