@@ -126,6 +126,24 @@ TEST_F(MifReaderTest, RegionsInTheRegionLayout) {
     EXPECT_TRUE(r[2].object.point);
 }
 
+TEST_F(MifReaderTest, LinesEndingInCarriageReturns) {
+    TempDir dir;
+    const std::string header =
+        "Version 300\r\nDelimiter \";\"\r\nColumns 2\r\n  ID Integer\r\n  Name Char(10)\r\nData\r\n\r\n";
+    layerWith(dir, "Region 1\r\n 4\r\n0 0\r\n1 0\r\n1 1\r\n0 0\r\n    Center 0.5 0.25\r\nPoint 1 2\r\n",
+              "1;a b\r\n2;c\r\n", header);
+    GisLayerHeader h;
+    std::vector<ObjectRead> r = readLayer(dir.file("t.mif"), h);
+    EXPECT_EQ(h.mifDelimiter, ';');
+    EXPECT_EQ(h.attrType, (std::vector<std::string>{"Integer", "Char(10)"}));
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].nNodes, 5);
+    EXPECT_EQ(r[0].yRef, 0.25);
+    EXPECT_EQ(r[0].record, "1,\"a b\"");
+    EXPECT_EQ(r[1].record, "2,c");
+    EXPECT_EQ(r[1].y[0], 2);
+}
+
 TEST_F(MifReaderTest, ObjectErrors) {
     struct Case {
         const char* what;
