@@ -1,0 +1,17 @@
+// Reading the command line into the run options.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace gm::driver {
+
+// Reads arguments 1 .. argc-1 (argv[0] is the program) into runOptions(). Command-line errors
+// end the run.
+void readArguments(const std::vector<std::string>& args);
+
+// Whether an argument is a flag: it begins with "-", the en dash (Windows-1252 byte 0x96 or its
+// UTF-8 form), or "/" when the argument holds no other "/" and names no existing file or folder.
+bool isFlagArgument(const std::string& arg);
+
+}  // namespace gm::driver

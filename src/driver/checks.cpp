@@ -1,0 +1,94 @@
+#include "core/exits.h"
+#include "core/paths.h"
+#include "core/text.h"
+#include "driver/console_lines.h"
+#include "driver/options.h"
+#include "driver/program_steps.h"
+
+namespace gm::driver {
+
+namespace {
+void warnAndPause(std::string_view text) {
+    sayAfterEmptyLine(text);
+    core::consolePause("Press Enter to Continue");
+}
+}  // namespace
+
+void checkCombinations() {
+    OperationOptions& o = runOptions();
+
+    if (o.src && !o.max && !o.min) {
+        sayAfterEmptyLine("ERROR - The src switch is only used in combination with the min and max "
+                          "commands. Please check your batch syntax.");
+        core::EXITS();
+    }
+
+    // "-out" as the last argument names no output: refuse it rather than write nameless files.
+    if (o.pending.out) {
+        sayAfterEmptyLine("ERROR - No output file name given after the -out switch.");
+        endAfterPause();
+    }
+
+    if (o.trans) ++o.operationCount;
+    if (o.count && o.cd) --o.operationCount;
+    if (o.stat) ++o.operationCount;
+
+    if (o.operationCount == 0) {
+        sayAfterEmptyLine("ERROR - No operational flag specified.");
+        core::EXITS();
+    }
+    if (o.operationCount > 1 && !(o.change && o.dif)) {
+        sayAfterEmptyLine("ERROR - More than one operational flag specified.");
+        endAfterPause();
+    }
+
+    if (o.RGB && !o.classify) {
+        warnAndPause("WARNING - RGB option only valid for classify operation. Flag ignored.");
+        o.RGB = false;
+    }
+
+    if (o.dif) {
+        auto& names = o.ArgumentFileList;
+        if (names.size() == 1) {
+            sayAfterEmptyLine("ERROR - More than one file requried for -dif.");
+            endAfterPause();
+        } else if (names.size() == 3) {
+            sayAfterEmptyLine("Using 3rd filename for setting output filename");
+            o.outGiven = true;
+            o.outName = names[2];
+            names.resize(2);
+        } else if (names.size() > 3) {
+            sayAfterEmptyLine("ERROR - More than three files specified for -dif option.");
+            endAfterPause();
+        }
+    }
+
+    if (o.outGiven) {
+        sayAfterEmptyLine("Checking specified output name: " +
+                          std::string(core::withoutTrailingBlanks(o.outName)) +
+                          " includes file extension...");
+        std::string ext = core::FILEEXT(o.outName);
+        if (ext == ".asc") {
+            o.outName = core::FILENAMEPATH(o.outName);
+            sayAfterEmptyLine("Output file extension is .asc, setting output format to -asc.");
+            o.asc = true;
+            o.formatChosen = true;
+        } else if (ext == ".flt") {
+            o.outName = core::FILENAMEPATH(o.outName);
+            sayAfterEmptyLine("Output file extension is .flt, setting output format to -flt.");
+            o.flt = true;
+            o.formatChosen = true;
+        }
+    }
+
+    if (o.asc && o.flt) {
+        warnAndPause("WARNING - Both -asc and -flt specified.  Outputting to .flt grid.");
+        o.asc = false;
+    }
+    if (o.grc && !o.classify)
+        warnAndPause("WARNING - \"-grc\" option only used with \"classify\". Flag ignored.");
+    if (o.matGiven && !o.xs)
+        warnAndPause("ERROR - \"-mat\" option only used with \"xs\". Flag ignored.");
+}
+
+}  // namespace gm::driver

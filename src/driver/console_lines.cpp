@@ -1,0 +1,33 @@
+#include "driver/console_lines.h"
+
+#include "core/exits.h"
+#include "core/platform/console.h"
+
+namespace gm::driver {
+
+void sayAfterEmptyLine(std::string_view text) {
+    auto& con = core::console();
+    if (con.lineOpen()) con.newline();
+    con.newline();
+    con.line(text);
+}
+
+void say(std::string_view text) { core::console().line(text); }
+
+void endAfterPause() {
+    core::consolePause("Press Enter to Close");
+    core::finishRun(1);
+}
+
+void endNow() { core::finishRun(1); }
+
+std::string inQuotes(std::string_view text) {
+    std::string s;
+    s.reserve(text.size() + 2);
+    s += '"';
+    s += text;
+    s += '"';
+    return s;
+}
+
+}  // namespace gm::driver

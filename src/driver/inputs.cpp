@@ -1,0 +1,53 @@
+#include <string>
+
+#include "core/exits.h"
+#include "core/fixedfmt.h"
+#include "core/paths.h"
+#include "core/platform/dirs.h"
+#include "core/text.h"
+#include "driver/console_lines.h"
+#include "driver/options.h"
+#include "driver/program_steps.h"
+
+namespace gm::driver {
+
+void expandInputNames() {
+    OperationOptions& o = runOptions();
+    sayAfterEmptyLine("Checking for wildcards in filenames...");
+    o.InputFileList.clear();
+    for (std::size_t i = 0; i < o.ArgumentFileList.size(); ++i) {
+        std::string typed(core::withoutTrailingBlanks(core::TRIMF(o.ArgumentFileList[i])));
+        sayAfterEmptyLine("Input File" + core::formatInteger(static_cast<long long>(i + 1), 3) +
+                          ": " + typed);
+        std::string folder(core::withoutTrailingBlanks(core::TRIMF(core::FILEFOLDERPATH(typed))));
+        int matches = 0;
+        // A blank name names nothing (listing it would list the current folder).
+        if (!core::BLANK(std::string_view(typed))) {
+            for (const std::string& path : core::listMatchingFiles(typed)) {
+                if (static_cast<int>(o.InputFileList.size()) >= kMaxInputNames) {
+                    sayAfterEmptyLine("ERROR - Too many input files specified (the limit is " +
+                                      std::to_string(kMaxInputNames) + " files).  Please contact " +
+                                      std::string(core::supportContact()) +
+                                      " to have the limit raised.");
+                    core::EXITS();
+                }
+                ++matches;
+                std::string entry = folder + core::FILENAMEEXT(path);
+                o.InputFileList.push_back(entry);
+                say("   File" +
+                    core::formatInteger(static_cast<long long>(o.InputFileList.size()), 3) + ": " +
+                    entry);
+            }
+        }
+        if (matches == 0) {
+            sayAfterEmptyLine("ERROR - No valid file found for input: " + typed);
+            core::EXITS();
+        }
+    }
+    if (o.InputFileList.empty()) {
+        say(" ERROR - No valid files found.");
+        core::EXITS();
+    }
+}
+
+}  // namespace gm::driver

@@ -1,0 +1,108 @@
+// The run state that the command line fills and every operation reads: the options record,
+// the names as typed and the expanded input files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace gm::driver {
+
+// Capacities of the name lists.
+inline constexpr int kMaxInputNames = 2000;
+inline constexpr int kMaxMaterialGrids = 2000;
+
+struct OperationOptions {
+    // Counters and control.
+    int argumentCount = 1;  // command-line arguments plus one (the program itself)
+    int argumentIndex = 1;
+    bool help = true;
+    int operationCount = 0;
+
+    // Operation flags.
+    bool max = false, min = false, dif = false, cd = false, resize = false, trans = false;
+    bool count = false, fe = false, nowetdry = false, change = false, xyz = false, fuzzy = false;
+    bool conv = false, multiply = false, histogram = false, classify = false, xs = false;
+    bool egc = false, brkline = false, na = false, lp = false, cp = false, trim = false;
+    bool nc = false, damages = false, rf = false, remap = false, stat = false;
+    bool statMean = false, statMedian = false, statMin = false, statMax = false;
+    bool statFrac = false, statAll = false, statRankAll = false;
+
+    // Option switches.
+    bool src = false;
+    bool outGiven = false;
+    bool asc = false;
+    bool flt = false;
+    bool formatChosen = false;
+    bool b = false;  // batch mode
+    bool RGB = false;
+    bool grc = false;
+    bool check = false;
+    bool configGiven = false;
+    bool branchGiven = false;
+    bool matGiven = false;
+    bool cpmmGiven = false;
+    bool rm_avg = true, rm_min = false, rm_max = false;
+    bool nc_shuffle = true;
+    bool nc_part = false;
+    bool defaultNGiven = false;
+    bool bdGiven = false;
+
+    // Option values.
+    float transMultiplier = 1.0f;
+    float transAdd = 0.0f;
+    float cutoff = 0.0f;
+    int resizeFactor = 0;
+    int deflateLevel = 1;
+    int ncSwitch = 0;
+    float searchDistance = 1000.0f;
+    float minMaxSearchDistance = 100.0f;
+    float longProfileSpacing = 100.0f;
+    float freeboard = 0.0f;
+    float bufferDistance = 0.0f;
+    int idwPoints = 0;
+    int remapMethod = 0;
+    int decimals = 3;
+    float defaultN = 0.0f;
+    std::vector<int> StatRankList;
+
+    // Names.
+    std::string outName;
+    std::string classesFile;  // the classes (classify) or bins (histogram) file
+    std::string breaklineLayer;
+    std::string crossSectionLayer;
+    std::string elevationAreaLayer;
+    std::string trimLayer;
+    std::string branchLayer;
+    std::string calibrationLayer;
+    std::string thresholdsFile;  // config
+    std::string longProfileLayer;
+    std::string wlGrid;
+    std::string demGrid;
+    std::string extGrid;
+    std::vector<std::string> materialGrids;
+
+    // Options that wait for the next argument as their value.
+    struct Pending {
+        bool out = false, classes = false, brkline = false, xs = false, na = false, mat = false;
+        bool trim = false, branch = false, cp = false, config = false, lp = false, egc = false;
+        bool damages = false, rf = false, wl = false, dem = false, ext = false;
+    } pending;
+
+    // Fixed settings that no flag changes.
+    bool longProfileSwitch = true;
+    float pointsDistanceX = 0.5f;
+    float pointsDistanceY = 0.5f;
+    float networkValue = 0.0f;
+    int networkCount = 0;
+
+    // The names as typed (ArgumentFileList) and the expanded input files (InputFileList).
+    std::vector<std::string> ArgumentFileList;
+    std::vector<std::string> InputFileList;
+};
+
+// The one options record of the run.
+OperationOptions& runOptions();
+// Every field back to its start value (start-up and tests).
+void resetRunOptions();
+
+}  // namespace gm::driver

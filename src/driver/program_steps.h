@@ -1,0 +1,31 @@
+// The steps of one run of the program, in the order the run takes them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace gm::driver {
+
+// The combination checks of the flags read.
+void checkCombinations();
+
+// The help screen, its pause and the end of the run (status 0).
+[[noreturn]] void showHelp();
+std::size_t helpLineCount();
+
+// Expands the names as typed, with their "*" wildcards, into the input file list.
+void expandInputNames();
+
+// Runs the first operation block whose flag is set.
+void runOperation();
+
+// The common end: "Finished.", the pause unless batch mode, status 0.
+[[noreturn]] void commonEnd();
+
+// The shared error reports of the operation blocks; each ends the run.
+[[noreturn]] void sharedLineError(const std::string& lastLine);
+[[noreturn]] void sharedRowError(int row);
+[[noreturn]] void sharedRainfallLineError(const std::string& lastLine);
+
+}  // namespace gm::driver

@@ -1,0 +1,232 @@
+// The command line: keywords, glued values, pending values, statistics and the combination
+// checks, read into the run options.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/exits.h"
+#include "core/platform/console.h"
+#include "driver/arguments.h"
+#include "driver/options.h"
+#include "driver/program_steps.h"
+
+using namespace gm;
+using driver::runOptions;
+
+namespace {
+
+class Arguments : public ::testing::Test {
+protected:
+    void SetUp() override {
+        driver::resetRunOptions();
+        core::setExitThrows(true);
+        core::console().reset();
+        core::console().setInputText("");
+        core::console().startCapture();
+    }
+    void TearDown() override {
+        core::console().stopCapture();
+        core::console().reset();
+        core::setExitThrows(false);
+    }
+    // Reads the arguments; returns the exit status when the run ended, -1 otherwise.
+    int read(const std::vector<std::string>& args, bool withChecks = false) {
+        try {
+            driver::readArguments(args);
+            if (withChecks) driver::checkCombinations();
+        } catch (const core::FatalExit& e) {
+            output = core::console().stopCapture();
+            return e.status;
+        }
+        output = core::console().stopCapture();
+        return -1;
+    }
+    std::string output;
+};
+
+TEST_F(Arguments, KeywordsSetTheirFlags) {
+    struct Case {
+        std::vector<std::string> args;
+        bool driver::OperationOptions::*flag;
+    };
+    const std::vector<Case> cases = {
+        {{"-max"}, &driver::OperationOptions::max},
+        {{"-MAX"}, &driver::OperationOptions::max},
+        {{"/max"}, &driver::OperationOptions::max},
+        {{"\x96max"}, &driver::OperationOptions::max},
+        {{"\xE2\x80\x93max"}, &driver::OperationOptions::max},
+        {{"-maximum"}, &driver::OperationOptions::max},
+        {{"-min"}, &driver::OperationOptions::min},
+        {{"-brk"}, &driver::OperationOptions::b},  // "b" is the first keyword it matches
+        {{"-nc"}, &driver::OperationOptions::nc},
+        {{"-count"}, &driver::OperationOptions::count},
+        {{"-statMedian"}, &driver::OperationOptions::statMedian},
+        {{"-statmean"}, &driver::OperationOptions::statMean},
+        {{"-statFrac"}, &driver::OperationOptions::statFrac},
+        {{"-statRankall"}, &driver::OperationOptions::statRankAll},
+        {{"-asc"}, &driver::OperationOptions::asc},
+    };
+    for (const auto& c : cases) {
+        driver::resetRunOptions();
+        core::console().startCapture();
+        EXPECT_EQ(read(c.args), -1) << c.args[0] << output;
+        EXPECT_TRUE(runOptions().*(c.flag)) << c.args[0];
+    }
+}
+
+TEST_F(Arguments, GluedValues) {
+    ASSERT_EQ(read({"-cd0.25", "-resize5", "-trans_m0.3048", "-trans_c10", "-nc_comp5",
+                    "-decimal2", "-cpsd500", "-cpmm100", "-lpmd250", "-idw_npt8", "-default_n0.03"}),
+              -1);
+    const auto& o = runOptions();
+    EXPECT_FLOAT_EQ(o.cutoff, 0.25f);
+    EXPECT_EQ(o.resizeFactor, 5);
+    EXPECT_FLOAT_EQ(o.transMultiplier, 0.3048f);
+    EXPECT_FLOAT_EQ(o.transAdd, 10.0f);
+    EXPECT_EQ(o.deflateLevel, 5);
+    EXPECT_FALSE(o.nc);  // nc_comp is not the netCDF operation
+    EXPECT_EQ(o.decimals, 2);
+    EXPECT_FLOAT_EQ(o.searchDistance, 500.0f);
+    EXPECT_FLOAT_EQ(o.minMaxSearchDistance, 100.0f);
+    EXPECT_FLOAT_EQ(o.longProfileSpacing, 250.0f);
+    EXPECT_EQ(o.idwPoints, 8);
+    EXPECT_EQ(o.remapMethod, 2);
+    EXPECT_FLOAT_EQ(o.defaultN, 0.03f);
+    EXPECT_EQ(o.operationCount, 2);  // cd and resize
+}
+
+TEST_F(Arguments, RemapMethodLastOneWins) {
+    ASSERT_EQ(read({"-remap", "-idw_npt8"}), -1);
+    EXPECT_EQ(runOptions().remapMethod, 2);
+    driver::resetRunOptions();
+    ASSERT_EQ(read({"-idw_npt8", "-remap"}), -1);
+    EXPECT_EQ(runOptions().remapMethod, 3);
+}
+
+TEST_F(Arguments, NetcdfSwitchesShareOneValue) {
+    ASSERT_EQ(read({"-nc_shuffle1", "-nc_part0"}), -1);
+    EXPECT_TRUE(runOptions().nc_shuffle);
+    EXPECT_FALSE(runOptions().nc_part);
+    EXPECT_EQ(runOptions().ncSwitch, 0);
+}
+
+TEST_F(Arguments, PendingValuesTakeTheWholeNextArgument) {
+    ASSERT_EQ(read({"-out", "-strange.asc", "-classify", "classes.csv", "a.asc"}), -1);
+    EXPECT_EQ(runOptions().outName, "-strange.asc");
+    EXPECT_EQ(runOptions().classesFile, "classes.csv");
+    EXPECT_EQ(runOptions().ArgumentFileList, std::vector<std::string>{"a.asc"});
+}
+
+TEST_F(Arguments, WaterLevelGridIsTheFirstInput) {
+    ASSERT_EQ(read({"-remap", "-wl", "b.asc", "a.asc"}), -1);
+    EXPECT_EQ(runOptions().ArgumentFileList, (std::vector<std::string>{"b.asc", "a.asc"}));
+    driver::resetRunOptions();
+    ASSERT_EQ(read({"a.asc", "-wl", "b.asc"}), -1);
+    EXPECT_EQ(runOptions().ArgumentFileList, (std::vector<std::string>{"b.asc", ""}));
+}
+
+TEST_F(Arguments, StatisticRanks) {
+    ASSERT_EQ(read({"-statRank3", "-statRank1", "-statRank3"}), -1);
+    EXPECT_EQ(runOptions().StatRankList, (std::vector<int>{3, 1, 3}));
+    EXPECT_NE(output.find("Adding Rank: 3\nAdding Rank: 1\nAdding Rank: 3\n"), std::string::npos)
+        << output;
+}
+
+TEST_F(Arguments, ErrorsEndTheRun) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"-ma"}, "\nERROR - Incorrect flag specified: \"-ma\""},
+        {{"-cd"}, "\nERROR - Unable to read value of cutoff depth, ensure no space between flag "
+                  "and value: \"-cd\""},
+        {{"-cpsd"}, "\nERROR - Unable to read value of calibration point search distance (cpsd).\n"
+                    "   Please ensure no space exists between flag and value (e.g. cpsd500). Read "
+                    "argument: \"-cpsd\""},
+        {{"-resize"}, "ERROR - "},
+        {{"-cdx"}, "ERROR - Unable to read value of cutoff depth"},
+        {{"-statRankX"}, "\nERROR - Reading \"-statRank\" should be followed by \"All\" or integer "
+                         "rank instead: \"X\""},
+        {{"-statFoo"}, "\nERROR - Expecting  one of \"All\", \"Mean\", \"Median\", \"Min\", "
+                       "\"Max\", \"Frac\", \"Rank<>\". Found: \"-statFoo\""},
+        {{"-fb-1"}, "\nERROR - Freeboard can not be less than 0."},
+        {{"-bd0.001"}, "\nERROR - Buffer distance can not be less than or equal to 0."},
+    };
+    for (const auto& c : cases) {
+        driver::resetRunOptions();
+        core::console().startCapture();
+        EXPECT_EQ(read(c.args), 1) << c.args[0];
+        EXPECT_NE(output.find(c.message), std::string::npos) << c.args[0] << "\n" << output;
+    }
+}
+
+TEST_F(Arguments, BufferAndFreeboardLimits) {
+    ASSERT_EQ(read({"-bd0.002", "-fb0"}), -1);
+    EXPECT_TRUE(runOptions().bdGiven);
+    EXPECT_EQ(runOptions().remapMethod, 2);
+}
+
+TEST_F(Arguments, CombinationChecks) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"a.asc"}, 1, "\nERROR - No operational flag specified."},
+        {{"-max", "-fe", "a.asc"}, 1, "\nERROR - More than one operational flag specified."},
+        {{"-src", "-statMean", "a.asc"}, 1,
+         "\nERROR - The src switch is only used in combination with the min and max commands."},
+        {{"-dif", "a.asc"}, 1, "\nERROR - More than one file requried for -dif."},
+        {{"-dif", "a", "b", "c", "d"}, 1, "\nERROR - More than three files specified for -dif option."},
+        {{"-dif", "-nowetdry", "a", "b"}, 1, "More than one operational flag specified."},
+        {{"-max", "a.asc", "-out"}, 1, "ERROR - No output file name given after the -out switch."},
+        {{"-count", "-cd0.1", "a.asc"}, -1, ""},
+        {{"-trans_m2", "-trans_c1", "a.asc"}, -1, ""},
+        {{"-dif", "-nowetdry", "-change", "a", "b"}, -1, ""},
+        {{"-count", "-RGB", "a.asc"}, -1,
+         "\nWARNING - RGB option only valid for classify operation. Flag ignored."},
+    };
+    for (const auto& c : cases) {
+        driver::resetRunOptions();
+        core::console().startCapture();
+        EXPECT_EQ(read(c.args, true), c.status) << c.args[0] << "\n" << output;
+        EXPECT_NE(output.find(c.message), std::string::npos) << c.args[0] << "\n" << output;
+    }
+}
+
+TEST_F(Arguments, OutputNameExtensionChoosesTheFormat) {
+    ASSERT_EQ(read({"-dif", "a.asc", "b.asc", "dir/result.FLT"}, true), -1) << output;
+    const auto& o = runOptions();
+    EXPECT_TRUE(o.outGiven);
+    EXPECT_EQ(o.outName, "dir/result");
+    EXPECT_TRUE(o.flt);
+    EXPECT_TRUE(o.formatChosen);
+    EXPECT_EQ(o.ArgumentFileList.size(), 2u);
+    EXPECT_NE(output.find("\nUsing 3rd filename for setting output filename\n"), std::string::npos);
+    EXPECT_NE(output.find("\nChecking specified output name: dir/result.FLT includes file "
+                          "extension...\n\nOutput file extension is .flt, setting output format "
+                          "to -flt.\n"),
+              std::string::npos)
+        << output;
+
+    driver::resetRunOptions();
+    core::console().startCapture();
+    ASSERT_EQ(read({"-max", "-asc", "-flt", "a.asc"}, true), -1);
+    EXPECT_FALSE(runOptions().asc);
+    EXPECT_TRUE(runOptions().flt);
+    EXPECT_NE(output.find("WARNING - Both -asc and -flt specified.  Outputting to .flt grid."),
+              std::string::npos);
+}
+
+TEST(FlagArguments, SlashLeadsAFlagOnlyWhenItIsNoPath) {
+    EXPECT_TRUE(driver::isFlagArgument("/max"));
+    EXPECT_FALSE(driver::isFlagArgument("/tmp/a.asc"));
+    EXPECT_FALSE(driver::isFlagArgument("/tmp"));  // an existing folder
+    EXPECT_FALSE(driver::isFlagArgument("a.asc"));
+    EXPECT_TRUE(driver::isFlagArgument("-x"));
+}
+
+}  // namespace
