@@ -417,28 +417,12 @@ TEST(CellNumbers, TruncationIsBounded) {
 }  // namespace
 }  // namespace gm::grids
 
-#include "core/exits.h"
-#include "core/platform/console.h"
+#include "stop_capture.h"
 
 namespace gm::grids {
 namespace {
 
-// Fatal ends become exceptions; the console is captured and reads no input.
-class GeometryStops : public ::testing::Test {
-protected:
-    void SetUp() override {
-        core::setExitThrows(true);
-        core::console().reset();
-        core::console().setInputText("");
-        core::console().startCapture();
-    }
-    void TearDown() override {
-        core::console().stopCapture();
-        core::console().reset();
-        core::setExitThrows(false);
-    }
-    std::string output() { return core::console().stopCapture(); }
-};
+using GeometryStops = StopCapture;
 
 TEST_F(GeometryStops, PartCountExceeded) {
     // Two rings but a part count of 1: the first part's end is reached while entries remain.
@@ -446,29 +430,27 @@ TEST_F(GeometryStops, PartCountExceeded) {
     const std::vector<double> y = {0, 0, 1, 1, 0, 0, 0, 0, 1, 1, 0, 0};
     const std::vector<int> ends = {5, 11};
     EXPECT_TRUE(INSIDE_POLYGON_8(5.5, 0.5, x, y, 12, -1.0, ends, 2));
-    EXPECT_THROW(INSIDE_POLYGON_8(0.5, 0.5, x, y, 12, -1.0, ends, 1), core::FatalExit);
-    EXPECT_NE(output().find("\nInvalid number of polygons in region sent to inside_polygon "
-                            "routine [2] - contact "),
-              std::string::npos);
-    core::console().startCapture();
+    std::string out = stops([&] { INSIDE_POLYGON_8(0.5, 0.5, x, y, 12, -1.0, ends, 1); });
+    EXPECT_NE(out.find("\nInvalid number of polygons in region sent to inside_polygon "
+                       "routine [2] - contact "),
+              std::string::npos)
+        << out;
     const std::vector<float> fx(x.begin(), x.end()), fy(y.begin(), y.end());
-    EXPECT_THROW(INSIDE_POLYGON(0.5f, 0.5f, fx, fy, 12, -1.0f, ends, 1), core::FatalExit);
-    EXPECT_NE(output().find("inside_polygon routine [1] - contact "), std::string::npos);
+    out = stops([&] { INSIDE_POLYGON(0.5f, 0.5f, fx, fy, 12, -1.0f, ends, 1); });
+    EXPECT_NE(out.find("inside_polygon routine [1] - contact "), std::string::npos);
 }
 
-TEST_F(GeometryStops, ArraysShorterThanTheirCounts) {
+TEST_F(GeometryStops, ArraysShorterThanTheirCountsAndZeroSizes) {
     const std::vector<double> x = {0, 1, 1}, y = {0, 0, 1};
     const std::vector<int> ends = {1};
-    EXPECT_THROW(INSIDE_POLYGON_8(0.5, 0.5, x, y, 4, -1.0, ends, 1), core::FatalExit);
-    EXPECT_NE(output().find("Should not be here [INSIDE_POLYGON_8] - please contact "),
+    std::string out = stops([&] { INSIDE_POLYGON_8(0.5, 0.5, x, y, 4, -1.0, ends, 1); });
+    EXPECT_NE(out.find("Should not be here [INSIDE_POLYGON_8] - please contact "),
               std::string::npos);
-    core::console().startCapture();
     int r0, c0, r1, c1;
     float a, b, c, d;
     const std::vector<float> px = {1}, py = {1};
-    EXPECT_THROW(SET_SUB_GRID_AREA(px, py, 1, 0.0f, 5, 5, r0, c0, r1, c1, a, b, c, d),
-                 core::FatalExit);
-    EXPECT_NE(output().find("ERROR - Cell size 0. given to SET_SUB_GRID_AREA"), std::string::npos);
+    out = stops([&] { SET_SUB_GRID_AREA(px, py, 1, 0.0f, 5, 5, r0, c0, r1, c1, a, b, c, d); });
+    EXPECT_NE(out.find("ERROR - Cell size 0. given to SET_SUB_GRID_AREA"), std::string::npos);
 }
 
 }  // namespace
