@@ -171,6 +171,10 @@ void checkGisID(int gisID, std::string_view routine);
 // The slot of a layer handle and its header, after checkGisID(gisID, routine).
 GisLayerEntry& gisLayer(int gisID, std::string_view routine = "gisLayer");
 GisLayerHeader& gisLayerHeader(int gisID, std::string_view routine = "gisLayerHeader");
+// The first and second object style lines of a layer (mifStyleLine1 and mifStyleLine2 of its
+// header), which the MIF writer writes after each object when not blank.
+inline std::string& gisObjectStyle(int gisID) { return gisLayerHeader(gisID, "gisObjectStyle").mifStyleLine1; }
+inline std::string& gisObjectStyle2(int gisID) { return gisLayerHeader(gisID, "gisObjectStyle2").mifStyleLine2; }
 
 // Prints "Should not be here [" + tag + "] - please contact <address>." after an empty line
 // and ends the run.
