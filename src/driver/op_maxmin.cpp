@@ -25,11 +25,20 @@ void fold(const grids::Grid& input, float nodata, grids::Grid& result, grids::Gr
     float* res = result.data();
     float* src = source ? source->data() : nullptr;
     const int64_t n = input.size();
-    for (int64_t c = 0; c < n; ++c) {
-        float v = in[c];
-        if (v == nodata || !takes(v, res[c])) continue;
-        res[c] = v;
-        if (src) src[c] = k;
+    // Branch-free, so that the loop vectorises: a taken cell is written, the others keep theirs.
+    if (src) {
+        for (int64_t c = 0; c < n; ++c) {
+            const float v = in[c];
+            const bool t = (v != nodata) & takes(v, res[c]);
+            res[c] = t ? v : res[c];
+            src[c] = t ? k : src[c];
+        }
+    } else {
+        for (int64_t c = 0; c < n; ++c) {
+            const float v = in[c];
+            const bool t = (v != nodata) & takes(v, res[c]);
+            res[c] = t ? v : res[c];
+        }
     }
 }
 
