@@ -123,7 +123,7 @@ bool insidePolygon(T x, T y, std::span<const T> xs, std::span<const T> ys, int n
     if (!complete) {
         detail::geometryStop("Invalid number of polygons in region sent to inside_polygon routine " +
                              std::string(tag) + " - contact " +
-                             std::string(detail::geometryContact()));
+                             std::string(core::supportContact()));
     }
     return crossings % 2 == 1;
 }
@@ -495,8 +495,6 @@ float POLYGON_AREA(std::span<const double> x, std::span<const double> y, int n) 
 
 namespace detail {
 
-std::string_view geometryContact() { return "support@gridmorph.org"; }
-
 void geometryStop(std::string_view line, bool blankLine) {
     core::Console& con = core::console();
     if (blankLine || con.lineOpen()) con.newline();
@@ -512,7 +510,7 @@ void checkCellSize(double size, std::string_view routine) {
 
 void geometryMisuse(std::string_view tag) {
     geometryStop("Should not be here [" + std::string(tag) + "] - please contact " +
-                 std::string(geometryContact()) + ".");
+                 std::string(core::supportContact()) + ".");
 }
 
 void checkRegionArgs(std::size_t xLen, std::size_t yLen, int n, std::size_t partEndsLen,

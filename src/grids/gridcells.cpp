@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
 #include "grids/geometry.h"
@@ -15,7 +16,6 @@ namespace gm::grids {
 
 namespace {
 
-using detail::geometryContact;
 using detail::geometryStop;
 
 int clampToInt(int64_t v) {
@@ -57,7 +57,7 @@ void forEachSide(const T* x, const T* y, int n, std::span<const int> partEnds, i
     });
     if (!complete) {
         geometryStop("Invalid number of polygons in region sent to grid_inside_polygon routine " +
-                     std::string(tag) + " - contact " + std::string(geometryContact()));
+                     std::string(tag) + " - contact " + std::string(core::supportContact()));
     }
 }
 
@@ -276,7 +276,7 @@ struct CellList {
     [[noreturn]] void exceeded() const {
         geometryStop("SORRY - Exceeded limit of" + core::formatInteger(capacity, 9) +
                          " HX cells per HX polyline segment.  Contact " +
-                         std::string(geometryContact()) + ".",
+                         std::string(core::supportContact()) + ".",
                      false);
     }
     void add(int r, int c) {
@@ -295,7 +295,7 @@ struct CellList {
 
 [[noreturn]] void noIntersection(std::string_view routine, std::string_view which) {
     geometryStop("should not be here - " + std::string(routine) + " - intersection point" +
-                     std::string(which) + " - contact " + std::string(geometryContact()),
+                     std::string(which) + " - contact " + std::string(core::supportContact()),
                  false);
 }
 

@@ -59,8 +59,6 @@ bool forEachPart(int n, std::span<const int> partEnds, int nParts, int minRemain
 // Ends the run with `line`: after an empty line (or ending the open console line) when
 // blankLine is set, else on a line of its own (ending an open console line first).
 [[noreturn]] void geometryStop(std::string_view line, bool blankLine = true);
-// The support address named in the messages of internal failures.
-std::string_view geometryContact();
 // "Should not be here [tag] - please contact <address>." and the fatal exit: a caller handed
 // arrays shorter than the counts it gave.
 [[noreturn]] void geometryMisuse(std::string_view tag);
