@@ -138,6 +138,66 @@ GM_EXPORT int64_t REMOVEDOTDOT(const char* path, int64_t n, char* out, int64_t c
 GM_EXPORT int64_t ADDFOLDER(const char* folder, int64_t folderLen, const char* file, int64_t fileLen,
                             char* out, int64_t cap);
 
+/* ---- Planar geometry ---------------------------------------------------------------------
+ * A point is two arguments x, y; a point list is two arrays of n values (entry p at [p - 1]).
+ * The _8 twins take double coordinates; values attached to points (corner values, results)
+ * stay float. Out-arguments are pointers (a null pointer is skipped); INTERSECTION_POINT
+ * leaves *xi, *yi unchanged when the lines are parallel.
+ * Regions (INSIDE_POLYGON, INSIDE_POLYGON_8) hold their parts one after another: a part of m
+ * corners as m + 2 entries (its corners, then its first and second corner again), and
+ * partEnds[k - 1] is the 1-based position of the second-to-last entry of part k (one part may
+ * give 1). minX must not exceed the least x of the region. Triangles are arrays of 3. */
+GM_EXPORT float ANGLE2D(double x1, double y1, double x2, double y2, double x3, double y3,
+                        double x4, double y4);
+GM_EXPORT void HYD_PARAM(float x1, float z1, float x2, float z2, float level, float switchValue,
+                         float* area, float* width, float* wetted);
+GM_EXPORT void HYD_PARAM2(float x1, float z1, float switch1, float x2, float z2, float switch2,
+                          float level, float* area1, float* area2, float* width1, float* width2,
+                          float* wetted1, float* wetted2);
+GM_EXPORT float DISTANCE(float x1, float y1, float x2, float y2);
+GM_EXPORT float DISTANCE_8(double x1, double y1, double x2, double y2);
+GM_EXPORT void GEO_SHIFT(const double* x, const double* y, int32_t n, double originX,
+                         double originY, float angle, float* localX, float* localY);
+GM_EXPORT void SET_SUB_GRID_AREA(const float* x, const float* y, int32_t n, float cellSize,
+                                 int32_t nrows, int32_t ncols, int32_t* firstRow,
+                                 int32_t* firstCol, int32_t* lastRow, int32_t* lastCol,
+                                 float* minX, float* minY, float* maxX, float* maxY);
+GM_EXPORT int32_t SAME_POINT(float x1, float y1, float x2, float y2, float tolerance);
+GM_EXPORT int32_t SAME_POINT_8(double x1, double y1, double x2, double y2, double tolerance);
+GM_EXPORT float SAME_SIDE(float x1, float y1, float x2, float y2, float px, float py, float qx,
+                          float qy);
+GM_EXPORT float SAME_SIDE_8(double x1, double y1, double x2, double y2, double px, double py,
+                            double qx, double qy);
+GM_EXPORT int32_t INTERSECT_POINT(float x1, float y1, float x2, float y2, float px, float py);
+GM_EXPORT int32_t INTERSECT_LINE(float x1, float y1, float x2, float y2, float x3, float y3,
+                                 float x4, float y4);
+GM_EXPORT int32_t INTERSECT_LINE_8(double x1, double y1, double x2, double y2, double x3,
+                                   double y3, double x4, double y4);
+GM_EXPORT int32_t INTERSECT_LINE_V2(float x1, float y1, float x2, float y2, float x3, float y3,
+                                    float x4, float y4);
+GM_EXPORT int32_t INTERSECT_LINE_V2_8(double x1, double y1, double x2, double y2, double x3,
+                                      double y3, double x4, double y4);
+GM_EXPORT int32_t INTERSECTION_POINT(float x1, float y1, float x2, float y2, float x3, float y3,
+                                     float x4, float y4, float* xi, float* yi);
+GM_EXPORT int32_t INTERSECTION_POINT_8(double x1, double y1, double x2, double y2, double x3,
+                                       double y3, double x4, double y4, double* xi, double* yi);
+GM_EXPORT int32_t INSIDE_POLYGON(float x, float y, const float* xs, const float* ys, int32_t n,
+                                 float minX, const int32_t* partEnds, int32_t nParts);
+GM_EXPORT int32_t INSIDE_POLYGON_8(double x, double y, const double* xs, const double* ys,
+                                   int32_t n, double minX, const int32_t* partEnds,
+                                   int32_t nParts);
+GM_EXPORT int32_t INTERPOLATE_TRIANGLE(float x, float y, const float* tx, const float* ty,
+                                       const float* tz, float* value);
+GM_EXPORT int32_t INTERPOLATE_TRIANGLE_8(double x, double y, const double* tx, const double* ty,
+                                         const float* tz, float* value);
+GM_EXPORT void INTERPOLATE_TRIANGLE_NO_CHECKS(float x, float y, const float* tx, const float* ty,
+                                              const float* tz, float* value);
+GM_EXPORT int32_t INTERPOLATE_ELEMENT_8(double x, double y, const double* nodeX,
+                                        const double* nodeY, const float* nodeValues, int32_t n,
+                                        double minX, float* value);
+GM_EXPORT float VECTOR_MAGNITUDE(float u, float v);
+GM_EXPORT float CIRCLE_WIDTH(float r, float d);
+
 /* ---- Numbers as text, text to numbers --------------------------------------------------
  * A number comes in as its C type and its text goes out into (out, cap), left-adjusted, without
  * blanks (20 asterisks when it needs more than 20 characters). The delimiter of
