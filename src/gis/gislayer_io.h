@@ -1,0 +1,57 @@
+// Reading and writing open GIS layers of either format: every operation takes the layer's gisID
+// and dispatches on its format to the MIF/MID code (mifreader.h, mifwriter.h) or the shapefile
+// code (shp.h, dbf.h). They keep the layer's gisEndOfData up to date, give each object read a
+// reference point, direction and length, and send each object written to its shapefile set.
+//
+// The reading loop of a caller:
+//     int id = gisOpenLayer(name, "", "I ", false);
+//     gisReadHeader(id);
+//     while (!gisLayer(id).gisEndOfData) {
+//         if (!gisObjectType(id, gisO_())) continue;
+//         gisReadRecord(id, gisO_(), line);
+//         gisReadObject(id, gisO_(), x, y, maxNodes, nNodes, xRef, yRef, angle, length, true);
+//     }
+//     gisCloseLayer(id);
+// The writing sequence: fill gisAttributeDefinition() and mifCoordSys()/shpProjection(); open
+// with "O " (and the geometry letters of a shapefile); gisWriteHeader; per object
+// gisObjectInitialise, set a kind flag, nr and ir, fill gisVertexBuffer() and gisDataLine(),
+// gisWriteObject, gisWriteRecord; gisCloseLayer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "gis/layers.h"
+
+namespace gm::gis {
+
+// Reads the header of a layer opened for input (the .mif header; or the .shp header, the .dbf
+// header and the index of the .shp records, checked against the .shx and the .dbf).
+void gisReadHeader(int gisID);
+// Number of attributes of the layer (MIF: nAttr; shapefile: the .dbf field count).
+int gisNumberAttributes(int gisID);
+// Number of records of the layer (MIF: .mid lines; shapefile: the .dbf header's count).
+int gisNumberRecords(int gisID);
+// Puts the layer back at its first object.
+void gisGotoBeginningOfData(int gisID);
+
+// Reads the kind of the next object into the record (reset first). False when there was none.
+bool gisObjectType(int gisID, GisObject& object);
+// Reads the coordinates of the object just typed into x, y (position p at [p-1], grown as
+// needed up to maxNodes). With allVertices: xRef, yRef a reference point, angle a direction in
+// degrees and length the length of the object (see the kinds in the implementation).
+void gisReadObject(int gisID, GisObject& object, std::vector<double>& x, std::vector<double>& y,
+                   int maxNodes, int& nNodes, double& xRef, double& yRef, float& angle,
+                   float& length, bool allVertices);
+// The attribute record of the current object as a comma-separated line.
+void gisReadRecord(int gisID, const GisObject& object, std::string& line);
+
+// Writes the header(s) of a layer opened for output.
+void gisWriteHeader(int gisID);
+// Writes one object from the record and the vertex buffer.
+void gisWriteObject(int gisID, GisObject& object);
+// Writes gisDataLine (gisWriteRecordLarge: gisDataLineLarge) as the object's record.
+void gisWriteRecord(int gisID, const GisObject& object);
+void gisWriteRecordLarge(int gisID, const GisObject& object);
+
+}  // namespace gm::gis

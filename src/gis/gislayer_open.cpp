@@ -1,0 +1,219 @@
+// Opening and closing GIS layers.
+#include "gis/gislayer_open.h"
+
+#include <string>
+
+#include "core/exits.h"
+#include "core/fixedfmt.h"
+#include "core/numbers.h"
+#include "core/paths.h"
+#include "core/platform/console.h"
+#include "core/platform/files.h"
+#include "core/platform/os_paths.h"
+#include "core/text.h"
+#include "core/units.h"
+#include "gis/dbf.h"
+#include "gis/layers.h"
+#include "gis/mifreader.h"
+#include "gis/shp.h"
+
+namespace gm::gis {
+
+namespace {
+
+// A mode code as two characters ("I" is "I ").
+std::string modeCode(std::string_view mode) {
+    std::string m(mode.substr(0, 2));
+    m.resize(2, ' ');
+    return m;
+}
+
+// A line on the console and, when there is one, in the GIS log.
+void consoleAndLog(std::string_view text) {
+    core::console().line(text);
+    core::logLine(gisCommon().gisLogUnit, text);
+}
+
+// An empty line (or the end of an open console line) and then a line, on both.
+void consoleAndLogAfterBreak(std::string_view text) {
+    core::console().newline();
+    core::logLine(gisCommon().gisLogUnit, "");
+    consoleAndLog(text);
+}
+
+// Records an input layer in the input-layer list and the tracking files; returns its index.
+int trackInputLayer(std::string_view fileName, int slot) {
+    GisLayerCommon& g = gisCommon();
+    std::string path = core::fullPath(fileName);
+    path = core::FILENAMEPATH(path.empty() ? std::string(fileName) : path);
+    for (int i = 1; i <= g.gisInputLayerCount && i <= static_cast<int>(g.InputLayerList.size()); ++i) {
+        if (core::ASAME(g.InputLayerList[static_cast<std::size_t>(i - 1)], path)) return i;
+    }
+    const std::string extension = core::FILEEXT(fileName);
+    ++g.gisInputLayerCount;
+    if (g.gisInputLayerCount < kMaxInputLayers) {
+        g.InputLayerList.resize(static_cast<std::size_t>(g.gisInputLayerCount));
+        g.InputLayerList.back() = path;
+        if (g.gisWorkspaceUnit > 0) {
+            std::string line;
+            if (extension.compare(0, 3, ".mi") == 0) {
+                const std::string table = path + ".tab";
+                if (core::fileExists(table)) {
+                    line = "Open Table \"" + table + "\"";
+                } else {
+                    line = "! .mif/.mid Layer with no .tab Layer \"" + path + extension + "\"";
+                }
+            } else {
+                line = "! Non-MapInfo .tab Layer \"" + path + extension + "\"";
+            }
+            core::unitFile(g.gisWorkspaceUnit).writeLine(line);
+        }
+    } else {
+        gisReport("WARNING 0317 - Exceeded limit of input GIS layers that can be tracked (layer referencing may not be complete).",
+                  0);
+        g.gisInputLayerCount = kMaxInputLayers;
+    }
+    if (g.gisInputLayersMifUnit > 0) {
+        core::unitFile(g.gisInputLayersMifUnit).writeLine("none");
+        core::unitFile(g.gisInputLayersMidUnit)
+            .writeLine(core::formatInteger(g.gisInputLayerCount, 5) + "," + core::formatInteger(slot, 5) +
+                       ", \"" + path + extension + "\"");
+    }
+    return g.gisInputLayerCount;
+}
+
+}  // namespace
+
+int gisFileType(std::string_view extension, bool allowDbfCsv) {
+    const std::string ext = core::TRIMF(extension);
+    if (ext == ".mif" || ext == ".mid" || ext.empty()) return kGisFormatMif;
+    if (ext == ".shp" || (ext == ".dbf" && allowDbfCsv)) return kGisFormatShp;
+    if (ext == ".csv" && allowDbfCsv) return kGisFormatCsv;
+    gisFatal("ERROR 0252 - " + ext + " is not a supported GIS file format.");
+}
+
+int gisOpenLayer(std::string_view fileName, std::string_view geometryLetters,
+                 std::string_view mode, bool allowDbfCsv) {
+    GisLayerCommon& g = gisCommon();
+    const std::string name = core::TRIMF(fileName);
+    consoleAndLog("Opening GIS Layer: " + name);
+
+    int slot = 0;
+    for (int i = 1; i <= kMaxGisLayers; ++i) {
+        if (!g.GisLayerTable[static_cast<std::size_t>(i - 1)].gisLayerOpen) {
+            slot = i;
+            break;
+        }
+    }
+    if (slot == 0) {
+        gisFatal("ERROR 0251 - Cannot have more than " + core::AINTEGER(kMaxGisLayers) +
+                 " GIS layers open at once.");
+    }
+    consoleAndLog("GIS Layer assigned ID of " + core::AINTEGER(slot));
+
+    gisInitialiseLayer(slot);
+    resetShapefileSlot(slot);
+    GisLayerEntry& layer = gisLayer(slot, "gisOpenLayer");
+    GisLayerHeader& header = gisLayerHeader(slot, "gisOpenLayer");
+    layer.gisLayerFormat = gisFileType(core::FILEEXT(name), allowDbfCsv);
+
+    const std::string code = modeCode(mode);
+    if (code == "I ") {
+        layer.gisLayerOutput = false;
+        layer.gisLayerInputIndex = trackInputLayer(name, slot);
+    } else if (code == "O ") {
+        layer.gisLayerOutput = true;
+    } else {
+        gisShouldNotBeHere("OpenGIS");
+    }
+
+    int result = slot;
+    switch (layer.gisLayerFormat) {
+    case kGisFormatMif:
+        OpenmifFile(name, header.mifUnit, header.midUnit, code, allowDbfCsv);
+        break;
+    case kGisFormatShp:
+        if (code == "O ") {
+            for (char letter : core::withoutTrailingBlanks(geometryLetters)) {
+                int set = 0;
+                int shapeType = 0;
+                switch (letter) {
+                case 'P': case 'p': set = 1; shapeType = 1; break;
+                case 'L': case 'l': set = 2; shapeType = 3; break;
+                case 'R': case 'r': set = 3; shapeType = 5; break;
+                default: gisShouldNotBeHere("OpenshpFileType");
+                }
+                GisLayerFiles& files = gisLayerFiles(slot, set);
+                files.shapeType = shapeType;
+                OpenshpFile(name, std::string(1, letter), dbfHeader(slot, set).dbfUnit, files, code,
+                            allowDbfCsv);
+            }
+        } else if (!OpenshpFile(name, geometryLetters, dbfHeader(slot, 1).dbfUnit, gisLayerFiles(slot, 1),
+                                code, allowDbfCsv)) {
+            result = 0;
+        }
+        break;
+    case kGisFormatCsv:
+        header.mifUnit = 0;
+        core::OPENFREEUNIT(header.midUnit, code, name);
+        layer.gisLayerFormat = kGisFormatMif;
+        break;
+    default:
+        gisShouldNotBeHere("gisOpenLayer");
+    }
+
+    if (result != 0) {
+        layer.gisLayerOpen = true;
+        layer.gisLayerName = name;
+    } else {
+        layer.gisLayerFormat = kGisFormatFree;
+    }
+    return result;
+}
+
+void gisCloseLayer(int& gisID) {
+    if (gisID <= 0) {
+        consoleAndLog("SOFTWARE CHECK - Trying to close a GIS Layer that's not open.  Please contact " +
+                      std::string(gisSupportContact()) + ".");
+        return;
+    }
+    GisLayerEntry& layer = gisLayer(gisID, "gisCloseLayer");
+    consoleAndLogAfterBreak("Closing GIS Layer " + core::AINTEGER(gisID) + " [" + layer.gisLayerName + "]...");
+    if (layer.gisLayerOutput) gisWriteEoF(gisID);
+    if (layer.gisLayerFormat == kGisFormatMif) {
+        GisLayerHeader& header = gisLayerHeader(gisID, "gisCloseLayer");
+        if (header.mifUnit > 0) core::CLOSER(header.mifUnit);
+        if (header.midUnit > 0) core::CLOSER(header.midUnit);
+    } else if (layer.gisLayerFormat == kGisFormatShp) {
+        for (int s = 1; s <= kShapeSets; ++s) {
+            GisLayerFiles& set = gisLayerFiles(gisID, s);
+            for (int& unit : set.units)
+                if (unit > 0) core::CLOSER(unit);
+            DbfHeader& dbf = dbfHeader(gisID, s);
+            if (dbf.dbfUnit > 0) core::CLOSER(dbf.dbfUnit);
+        }
+    } else {
+        gisShouldNotBeHere("gisCloseLayer");
+    }
+    layer.gisLayerOpen = false;
+    layer.gisEndOfData = true;
+    layer.gisLayerOutput = false;
+    layer.gisLayerFormat = kGisFormatFree;
+    gisID = 0;
+}
+
+void gisCloseAllLayers(bool& anyClosed) {
+    consoleAndLogAfterBreak("Closing any unclosed GIS layers...");
+    anyClosed = false;
+    for (int i = 1; i <= kMaxGisLayers; ++i) {
+        if (gisCommon().GisLayerTable[static_cast<std::size_t>(i - 1)].gisLayerOpen) {
+            int id = i;
+            gisCloseLayer(id);
+            anyClosed = true;
+        }
+    }
+    core::console().newline();
+    core::logLine(gisCommon().gisLogUnit, "");
+}
+
+}  // namespace gm::gis

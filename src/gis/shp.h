@@ -1,0 +1,139 @@
+// The geometry files of ESRI shapefile layers: the main file (.shp), its index (.shx) and the
+// projection file (.prj); the attribute table (.dbf) is opened here and handled in dbf.h.
+//
+// An output layer holds up to three geometry sets, each a shapefile of its own named after the
+// layer with "_P", "_L" or "_R": set 1 points (shape type 1; multipoints and texts go there too),
+// set 2 lines (type 3), set 3 regions (type 5). An input layer uses set 1.
+//
+// Byte order: the file code, file length and record headers are big-endian, everything else
+// little-endian. Records are composed and taken apart in memory (bytes.h) and each file is
+// reached through one unit; so units[1] and units[3] of GisLayerFiles (the big-endian
+// connections of a design that swaps bytes through a second unit) stay 0.
+//
+// Reading moves from record to record by each record's content length: gisReadHeader indexes
+// every record of the .shp once (checking that each lies inside the file), checks the .shx
+// against it when there is one and checks the record count against the .dbf. A record is then
+// read whole, so an object whose coordinates are read only in part (or not at all) never moves
+// the next read off its record. Counts inside a record that are negative or do not fit its
+// length end the run with a clear error.
+//
+// Writing: output files are created empty (never left with old bytes at their end). A region's
+// rings are closed and written in the orientation standard readers expect: outer rings
+// clockwise, holes (rings inside an odd number of other rings) counter-clockwise.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gis/dbf.h"
+#include "gis/layers.h"
+
+namespace gm::gis {
+
+inline constexpr int kShpHeaderWords = 50;  // the 100-byte header in 16-bit words
+
+// Our own reading state of an input set (not part of the file's data).
+struct ShpReader {
+    std::vector<std::int64_t> recordStart;  // byte offset of record i (1-based) at [i-1]
+    std::vector<std::int32_t> recordWords;  // content length of record i in 16-bit words
+    int nextRecord = 1;                     // record read by the next shpReadObjectType
+    int currentRecord = 0;                  // record last read by shpReadObjectType; 0 before
+    std::vector<unsigned char> content;     // content of the current record
+    int partCount = 0;                      // parts of the current polyline or polygon
+    int pointCount = 0;                     // points of the current record
+    std::size_t partsAt = 0;                // byte offset of the part table in content
+    std::size_t pointsAt = 0;               // byte offset of the points in content
+    int multiPointNext = 1;                 // point of a multipoint given by the next read
+};
+
+// One geometry set of a layer slot.
+struct GisLayerFiles {
+    // Units, unit k at units[k-1]: 1 .shp, 2 unused, 3 .shx, 4 unused, 5 .prj; 0 when not open.
+    std::array<int, 5> units{};
+    std::int32_t fileCode = 0;      // input: as read; output: 9994
+    std::int32_t fileLength = 0;    // .shp length in 16-bit words
+    std::int32_t version = 0;       // 1000
+    std::int32_t shapeType = 0;     // of the set's header
+    std::int32_t recordType = 0;    // of the record last read or written
+    std::int32_t recordCount = 0;   // records written so far
+    std::int32_t recordOffset = 0;  // offset of the next record in 16-bit words
+    double xmin = 0.0, ymin = 0.0, xmax = -1.0, ymax = -1.0;  // extents of the set
+
+    ShpReader reader;  // input only
+
+    // Output work space for one record (kept to spare an allocation per object).
+    std::vector<unsigned char> recordBytes;
+    std::vector<double> ringX, ringY;
+    std::vector<int> ringStart;
+};
+
+// The set (1..3) of a layer slot.
+GisLayerFiles& gisLayerFiles(int gisID, int set);
+// The slot's three sets and three .dbf tables back to their initial values.
+void resetShapefileSlot(int gisID);
+// Every slot's sets and tables back to their initial values.
+void resetShapefileTables();
+
+// The name of a shape type (0..32; any other type is "Unknown").
+std::string_view shapeTypeName(int type);
+
+// Opens the files of one geometry set. mode "I ": the .shp (and its .shx when present) and the
+// .dbf; with a non-blank letter the lettered name (layer_L.shp), returning false when it does
+// not exist. mode "O ": creates layer_<letter>.shp, .shx, .prj and .dbf. The .dbf unit goes to
+// dbfUnit. The file name must have the extension ".shp" (".dbf" with allowDbfCsv, when only the
+// table is opened).
+bool OpenshpFile(std::string_view fileName, std::string_view letter, int& dbfUnit,
+                 GisLayerFiles& set, std::string_view mode, bool allowDbfCsv);
+
+// The name of the projected coordinate system of a .prj line (upper-cased in place), or blank
+// with WARNING 0420 when the line has no "PROJCS[".
+std::string prjCheckProjcs(std::string& line);
+
+// Reads the 100-byte header of a .shp or .shx from the start of the file on unit.
+void shpReadHeader(int unit, std::int32_t& fileCode, std::int32_t& fileLength,
+                   std::int32_t& version, std::int32_t& shapeType, double& xmin, double& ymin,
+                   double& xmax, double& ymax);
+
+// Indexes the records of an input set's .shp (from byte 100 to the end of the file), checks the
+// .shx against them when it is open (then closes it) and the count against the .dbf's.
+// Returns the number of records.
+int shpIndexRecords(GisLayerFiles& set, const DbfHeader& dbf);
+// Number of records indexed; whether every record was read.
+int shpRecordsInFile(const GisLayerFiles& set);
+bool shpAtEnd(const GisLayerFiles& set);
+// Back to the first record.
+void shpRewindRecords(GisLayerFiles& set);
+// Passes over the next record without reading it.
+void shpSkipRecord(GisLayerFiles& set);
+
+// Reads the next record and sets the kind, counts and (polylines) part table of the object.
+// Always true when it returns; the caller checks shpAtEnd before.
+bool shpReadObjectType(GisLayerFiles& set, std::int32_t& recordType, GisObject& object);
+
+// The points of the current record, positions from 1 in x and y (grown as needed up to
+// maxNodes): a point; the next point of a multipoint per call; the next part of a polyline per
+// call (object.nr counts the parts read); all rings of a polygon in the region layout (each
+// ring followed by a copy of its second point; ir(k) the position of ring k's last point).
+// With allVertices false nothing beyond the first position is stored. Always true.
+bool shpReadObject(GisLayerFiles& set, std::int32_t recordType, GisObject& object,
+                   std::vector<double>& x, std::vector<double>& y, int maxNodes, int& nNodes,
+                   bool allVertices);
+
+// False when requested <= limit; otherwise ERROR 0310 and the run ends.
+bool shpNodeLimitError(int requested, int limit);
+
+// Writes the 100-byte header of the set's .shp or .shx on unit (from its start).
+void shpWriteHeader(GisLayerFiles& set, int unit);
+
+// Writes one object from the record and GisVertexBuffer as the next .shp record and .shx entry,
+// and widens the set's extents.
+void shpWriteObject(GisObject& object, GisLayerFiles& set);
+
+// Finishes every set of an output shapefile layer: the .dbf's end byte and record count, the
+// final length and extents in the .shp and .shx headers. Nothing for a MIF layer.
+void gisWriteEoF(int gisID);
+
+}  // namespace gm::gis
