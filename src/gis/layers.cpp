@@ -7,6 +7,7 @@
 #include "core/platform/console.h"
 #include "core/text.h"
 #include "core/units.h"
+#include "gis/shp.h"
 
 namespace gm::gis {
 
@@ -155,8 +156,7 @@ void gisInitialise(int logUnit, std::string_view programName, std::string_view w
     g.InputLayerList.clear();
 
     for (GisLayerHeader& header : g.layerHeader) header = GisLayerHeader{};
-    // SHAPEFILE RECORDS: the shapefile sets and DBF tables of every slot take their initial
-    // values here once the shapefile code provides its reset.
+    resetShapefileTables();
 }
 
 void gisInitialiseLayer(int gisID) {
@@ -166,8 +166,7 @@ void gisInitialiseLayer(int gisID) {
     slot.gisEndOfData = false;
     slot.gisLayerOutput = false;
     gisLayerHeader(gisID, "gisInitialiseLayer") = GisLayerHeader{};
-    // SHAPEFILE RECORDS: the slot's three shapefile sets and DBF tables are reset here once the
-    // shapefile code provides its reset.
+    resetShapefileSlot(gisID);
 }
 
 void gisObjectInitialise(GisObject& object) {

@@ -118,9 +118,9 @@ struct GisLayerHeader {
     char mifDelimiter = ',';    // the .mid field delimiter declared by the header's Delimiter line
 };
 
-// SHAPEFILE RECORDS: the shapefile sets (GisLayerFiles) and DBF tables (DbfHeader) of each
-// slot, three of each per slot, are defined and kept by the shapefile code (shp.h, dbf.h),
-// indexed the same way by gisID and set; gisInitialise and gisInitialiseLayer reset them.
+// The shapefile sets (GisLayerFiles) and DBF tables (DbfHeader) of each slot, three of each per
+// slot, are defined and kept by the shapefile code (shp.h: gisLayerFiles(gisID, set); dbf.h:
+// dbfHeader(gisID, set)); gisInitialise and gisInitialiseLayer reset them.
 
 // The whole state of the GIS layers.
 struct GisLayerCommon {
@@ -186,8 +186,8 @@ std::string_view gisSupportContact();
 // log unit, and the tracking files when their paths are not blank.
 void gisInitialise(int logUnit, std::string_view programName, std::string_view workspacePath,
                    std::string_view inputLayerPath);
-// Resets one slot before it is reused (its header; the shapefile sets through the
-// shapefile code). gisLayerOpen and gisLayerInputIndex stay.
+// Resets one slot before it is reused (its header, shapefile sets and DBF tables).
+// gisLayerOpen and gisLayerInputIndex stay.
 void gisInitialiseLayer(int gisID);
 // Resets an object record: the kind and CENTER flags false, itemCount, nr and ir(1) 1,
 // keyword blank; geometryDone and ir(2) onward keep their values.

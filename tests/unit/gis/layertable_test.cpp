@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/units.h"
+#include "gis/dbf.h"
+#include "gis/shp.h"
 #include "mif_fixture.h"
 #include "support/testutil.h"
 
@@ -78,7 +80,13 @@ TEST_F(LayerTableTest, SlotResetAndHandleChecks) {
     slot.gisEndOfData = true;
     gisLayerHeader(5).nAttr = 4;
     gisLayerHeader(5).mifStyleLine1 = "   Pen (2,59,255)";
+    gisLayerFiles(5, 3).shapeType = 5;
+    gisLayerFiles(5, 3).xmax = 7.0;
+    dbfHeader(5, 2).nFields = 4;
     gisInitialiseLayer(5);
+    EXPECT_EQ(gisLayerFiles(5, 3).shapeType, 0);
+    EXPECT_EQ(gisLayerFiles(5, 3).xmax, -1.0);
+    EXPECT_EQ(dbfHeader(5, 2).nFields, 0);
     EXPECT_TRUE(slot.gisLayerOpen);
     EXPECT_EQ(slot.gisLayerInputIndex, 3);
     EXPECT_EQ(slot.gisLayerFormat, kGisFormatFree);
