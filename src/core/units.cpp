@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "core/exits.h"
 #include "core/fixedfmt.h"
@@ -23,6 +24,7 @@ struct UnitsState {
     FileNumberTable numbers;
     RunSettings settings;
     std::map<int, FileUnit> files;  // the file connection of each unit number used so far
+    std::vector<FileIdentity> inputsRead;  // every file opened for input in this run
 };
 
 UnitsState& rawState() {
@@ -33,6 +35,7 @@ UnitsState& rawState() {
 void setUp(UnitsState& st, int base) {
     int b = std::max(base, 9);
     st.settings = RunSettings{};
+    st.inputsRead.clear();
     for (int n = 1; n <= kReserved; ++n) {
         ReservedFile& rf = st.numbers.files[n - 1];
         rf = ReservedFile{};
@@ -333,6 +336,8 @@ void OPENFILE(int& unit, std::string& name, int nameLength, std::string_view mod
                 fileFailure("Could not open file \"" + name + "\" (" + why + ").");
             consoleAndLog(logUnit, "OK.");
             consoleAndLog(logUnit, "Opened File Unit:" + unitField(unit));
+            FileIdentity id;
+            if (fileIdentity(name, id)) state().inputsRead.push_back(id);
             // Input copies are never made in this program (the setting stays off).
             return;
         }
@@ -342,6 +347,22 @@ void OPENFILE(int& unit, std::string& name, int nameLength, std::string_view mod
             if (!file.open(name, om->spec, &why))
                 fileFailure("Could not open file \"" + name + "\" (" + why + ").");
             return;
+        }
+
+        // No output replaces a file that this run has read.
+        if (om->spec.truncate) {
+            FileIdentity id;
+            if (fileIdentity(name, id)) {
+                for (const FileIdentity& read : state().inputsRead) {
+                    if (read == id) {
+                        con.newline();
+                        con.line("ERROR - The output file \"" + name +
+                                 "\" would replace a file read earlier in this run.  Choose "
+                                 "another output name.");
+                        EXITS();
+                    }
+                }
+            }
         }
 
         // Output modes: try until the file is open.
