@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <system_error>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -54,6 +55,13 @@ inline std::uint64_t digitsValue(std::uint64_t w, int n) {
 
 #if defined(__SSE2__)
 #define GM_FREEFORM_SSE2 1
+// kLowBytes[k]: the low k bytes set (all eight from k = 8 on).
+constexpr std::array<std::uint64_t, 16> kLowBytes = [] {
+    std::array<std::uint64_t, 16> t{};
+    for (int k = 0; k < 16; ++k) t[static_cast<std::size_t>(k)] = k >= 8 ? ~0ull : (1ull << (8 * k)) - 1;
+    return t;
+}();
+
 // Masks of the 16 bytes at p: bit i tells about byte i.
 struct Window16 {
     unsigned ends;    // cannot belong to a plain decimal (not one of "+-." and digits)
@@ -294,7 +302,8 @@ template <class T>
     const unsigned ends = win.ends | 0x10000u;
     const int len = std::countr_zero(ends);
     const unsigned token = (1u << len) - 1u;
-    const unsigned sign = static_cast<unsigned>(*t == '-' || *t == '+');
+    // A sign is the one other character of "+-./0-9" that a token may begin with.
+    const unsigned sign = ~(win.ends | win.digits | win.dots) & 1u;
     // Every byte of the token after the sign is a digit, except at most one point.
     const unsigned other = token & ~win.digits & ~sign;
     const int digitsBefore = std::countr_zero(other | (1u << len)) - static_cast<int>(sign);
@@ -303,14 +312,18 @@ template <class T>
     // The digits as one word: those before the point from the first load, those after it
     // from the load one byte further on.
     const char* q = t + sign;
-    const std::uint64_t before = digitsBefore >= 8 ? ~0ull : (1ull << (8 * digitsBefore)) - 1;
+    const std::uint64_t before = kLowBytes[digitsBefore & 15];
     const std::uint64_t word = (load8(q) & before) | (load8(q + 1) & ~before);
     const std::uint64_t m = digitsValue(word, n);
-    if (!(len < 16 && n >= 1 && n <= 8 && (other & ~win.dots) == 0 && (other & (other - 1)) == 0 &&
-          classOf(t[len]) != kTok && m <= Tr::maxExactInt))
-        return nullptr;
-    // Both operands are exact, so the one division rounds correctly.
-    v = std::copysign(static_cast<T>(m) / Tr::pow10(n2), *t == '-' ? T(-1) : T(1));
+    // One test for all conditions (bitwise, so that it is one branch).
+    // (A token of 16 or more characters has more than 8 digits.)
+    const bool plain = (static_cast<unsigned>(n - 1) < 8u) & (((other & ~win.dots) | (other & (other - 1))) == 0) &
+                       (classOf(t[len]) != kTok) & (m <= Tr::maxExactInt);
+    if (!plain) return nullptr;
+    // Both operands are exact, so the one division rounds correctly; the sign goes on as a bit.
+    using Bits = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
+    const Bits negative = static_cast<Bits>(*t == '-') << (8 * sizeof(T) - 1);
+    v = std::bit_cast<T>(std::bit_cast<Bits>(static_cast<T>(m) / Tr::pow10(n2)) | negative);
     // Also step over the blanks after the token (never a line end): the first byte from the
     // token's end on that is not a blank; the bits from the end up are -(lowest bit of ends).
     return t + std::countr_zero((~win.spaces & (0u - (ends & (0u - ends)))) | 0x10000u);
@@ -420,7 +433,8 @@ Scan FreeFormScanner::scanFloats(float* values, std::size_t n, std::size_t& done
         const char* p = p_;
         const std::size_t first = i;
 #if GM_FREEFORM_SSE2
-        while (i < n && end_ - p >= 32 && classOf(*p) == kTok) {
+        // (At a separator plainDecimal declines, and the general path takes over.)
+        while (i < n && end_ - p >= 32) {
             const char* next = plainDecimal(p, values[i]);
             if (!next) break;
             p = next;

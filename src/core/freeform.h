@@ -41,6 +41,13 @@
 #include <string_view>
 #include <vector>
 
+// Helpers used only inside the library: not interposable, so calls to them inline.
+#if defined(__GNUC__)
+#define GM_INTERNAL __attribute__((visibility("hidden")))
+#else
+#define GM_INTERNAL
+#endif
+
 namespace gm::core {
 
 // The outcome of reading one item.
@@ -107,16 +114,16 @@ private:
     enum class Sep : unsigned char { listStart, none, comma };
     // Moves to the start of the next item; returns Scan::value when there is one, or the
     // separator outcome (null, slash, end, needMore).
-    Scan findItem();
+    GM_INTERNAL Scan findItem();
     // Reads the unquoted token at the position through convert(begin, end) -> bool.
     template <class Convert>
-    Scan takeToken(Convert&& convert);
+    GM_INTERNAL Scan takeToken(Convert&& convert);
     template <class T>
-    Scan scanReal(T& v);
+    GM_INTERNAL Scan scanReal(T& v);
     template <class T>
-    Scan scanRealGeneral(T& v);
+    GM_INTERNAL Scan scanRealGeneral(T& v);
     template <class T>
-    Scan scanInteger(T& v);
+    GM_INTERNAL Scan scanInteger(T& v);
 
     const char* p_ = nullptr;
     const char* end_ = nullptr;
@@ -222,9 +229,9 @@ public:
     bool atEnd();
 
 private:
-    bool more();  // keeps the unread bytes, appends a chunk; false at the end of the input
+    GM_INTERNAL bool more();  // keeps the unread bytes, appends a chunk; false at the end of the input
     template <class F>
-    Scan withRefill(F&& f);
+    GM_INTERNAL Scan withRefill(F&& f);
 
     ReadFn read_;
     std::size_t chunk_;
