@@ -8,6 +8,7 @@
 #include "core/fixedfmt.h"
 #include "core/paths.h"
 #include "core/platform/console.h"
+#include "core/platform/os_paths.h"
 #include "core/text.h"
 
 namespace gm::core {
@@ -24,7 +25,9 @@ struct UnitsState {
     FileNumberTable numbers;
     RunSettings settings;
     std::map<int, FileUnit> files;  // the file connection of each unit number used so far
-    std::vector<FileIdentity> inputsRead;  // every file opened for input in this run
+    // Every file opened for input in this run: its identity on disk and its full path (both
+    // must match, so that a number reused for a new file elsewhere is not taken for it).
+    std::vector<std::pair<FileIdentity, std::string>> inputsRead;
 };
 
 UnitsState& rawState() {
@@ -337,7 +340,7 @@ void OPENFILE(int& unit, std::string& name, int nameLength, std::string_view mod
             consoleAndLog(logUnit, "OK.");
             consoleAndLog(logUnit, "Opened File Unit:" + unitField(unit));
             FileIdentity id;
-            if (fileIdentity(name, id)) state().inputsRead.push_back(id);
+            if (fileIdentity(name, id)) state().inputsRead.emplace_back(id, fullPath(name));
             // Input copies are never made in this program (the setting stays off).
             return;
         }
@@ -353,8 +356,9 @@ void OPENFILE(int& unit, std::string& name, int nameLength, std::string_view mod
         if (om->spec.truncate) {
             FileIdentity id;
             if (fileIdentity(name, id)) {
-                for (const FileIdentity& read : state().inputsRead) {
-                    if (read == id) {
+                const std::string path = fullPath(name);
+                for (const auto& [readId, readPath] : state().inputsRead) {
+                    if (readId == id && readPath == path) {
                         con.newline();
                         con.line("ERROR - The output file \"" + name +
                                  "\" would replace a file read earlier in this run.  Choose "
