@@ -21,12 +21,6 @@ class DbfTest : public ShpFixture {
 protected:
     TempDir dir;
 
-    // Defines the attributes of the next table: name, type word, width.
-    static void define(const std::vector<std::tuple<std::string, std::string, int>>& fields) {
-        GisAttributeDefinition& def = gisAttributeDefinition();
-        def.clear();
-        for (const auto& [name, type, width] : fields) def.add(name, type, width);
-    }
     // Opens a new .dbf on the entry of slot 1 and writes its header.
     DbfHeader& create(const std::string& path) {
         DbfHeader& dbf = dbfHeader(1, 1);
@@ -67,7 +61,7 @@ protected:
         DbfHeader& dbf = create(dir.file("fields.dbf"));
         return dbfRecordText(dbf, line, "dbfdataline");
     }
-    void defineThree() { define({{"Num", "Integer", 0}, {"Street", "Char", 20}, {"Level", "Float", 0}}); }
+    void defineThree() { defineAttributes({{"Num", "Integer", 0}, {"Street", "Char", 20}, {"Level", "Float", 0}}); }
 };
 
 // "F" and a number (a field name of the tables with many fields).
@@ -118,7 +112,7 @@ std::string handDbf(const std::vector<HandField>& fields, const std::vector<std:
 }
 
 TEST_F(DbfTest, HeaderHoldsVersionDateCountsAndOneDescriptorPerField) {
-    define({{"Name", "Char", 20},
+    defineAttributes({{"Name", "Char", 20},
             {"Wet", "logical", 0},
             {"Depth", "Float", 0},
             {"Count", "INTEGER", 0},
@@ -205,7 +199,7 @@ TEST_F(DbfTest, ValuesThatAreNoNumberOrDoNotFitEndTheRun) {
 }
 
 TEST_F(DbfTest, RecordsReadBackAsDataLines) {
-    define({{"ID", "Char", 10}, {"LEVEL", "Float", 0}, {"N", "Integer", 0}});
+    defineAttributes({{"ID", "Char", 10}, {"LEVEL", "Float", 0}, {"N", "Integer", 0}});
     const std::string path = dir.file("levels.dbf");
     writeTable(path, {"\"A1\",12.5,3", "\"\",,-4", "\"B \"\"q\"\"\",-0.25,"});
     output();
@@ -294,14 +288,14 @@ TEST_F(DbfTest, DefinitionsThatCannotBeWrittenEndTheRun) {
         {{{"When", "Date", 0}}, "Should not be here [Unrecognised DBF field] - please contact "},
     };
     for (const Case& c : cases) {
-        define(c.fields);
+        defineAttributes(c.fields);
         std::string out = fatal([&] { create(dir.file("def.dbf")); });
         EXPECT_NE(out.find(c.message), std::string::npos) << out;
         core::resetUnits();
     }
     std::vector<std::tuple<std::string, std::string, int>> many;
     for (int i = 0; i < 129; ++i) many.emplace_back(numbered(i), "Integer", 0);
-    define(many);
+    defineAttributes(many);
     EXPECT_NE(fatal([&] { create(dir.file("def.dbf")); })
                   .find("ERROR 0411 - Exceeded maximum number of dbf Fields trying to write dbf file."),
               std::string::npos);

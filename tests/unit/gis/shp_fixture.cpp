@@ -21,6 +21,23 @@ void ShpFixture::TearDown() {
     resetShapefileTables();
 }
 
+Item item(bool GisObject::*kind, std::vector<double> xy, std::string record, std::vector<int> parts) {
+    return Item{objectOf(kind, std::move(parts)), std::move(xy), std::move(record)};
+}
+
+void defineAttributes(const std::vector<std::tuple<std::string, std::string, int>>& fields) {
+    GisAttributeDefinition& def = gisAttributeDefinition();
+    def.clear();
+    for (const auto& [name, type, width] : fields) def.add(name, type, width);
+}
+
+const char* const kMgaProjection =
+    "PROJCS[\"GDA94_MGA_zone_55\",GEOGCS[\"GCS_GDA_1994\",DATUM[\"D_GDA_1994\",SPHEROID[\"GRS_1980\","
+    "6378137.0,298.257222101]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],"
+    "PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",500000.0],PARAMETER["
+    "\"False_Northing\",10000000.0],PARAMETER[\"Central_Meridian\",147.0],PARAMETER[\"Scale_Factor\","
+    "0.9996],PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]";
+
 void writeGisLayer(const std::string& path, const std::string& letters, const std::vector<Item>& items) {
     int id = gisOpenLayer(path, letters, "O ", false);
     gisWriteHeader(id);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "gis/layers.h"
@@ -24,6 +25,15 @@ struct Item {
     std::vector<double> xy;  // x1, y1, x2, y2, ...
     std::string record;      // the data line
 };
+
+// An item of one kind with part starts (first vertices, from 1).
+Item item(bool GisObject::*kind, std::vector<double> xy, std::string record, std::vector<int> parts = {1});
+
+// Defines the attributes of the next layer: name, type word, width.
+void defineAttributes(const std::vector<std::tuple<std::string, std::string, int>>& fields);
+
+// The projection text (ESRI form of GDA94 / MGA zone 55) that the tests put into .prj files.
+extern const char* const kMgaProjection;
 
 // Writes a layer through gisOpenLayer("O "), gisWriteHeader, gisWriteObject, gisWriteRecord and
 // gisCloseLayer (letters: the shapefile sets to create).

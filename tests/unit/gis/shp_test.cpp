@@ -23,23 +23,13 @@ namespace {
 
 using gmtest::TempDir;
 
-const char* const kProjection =
-    "PROJCS[\"GDA94 / MGA zone 55\",GEOGCS[\"GDA94\",DATUM[\"Geocentric_Datum_of_Australia_1994\","
-    "SPHEROID[\"GRS 1980\",6378137,298.257222101]],PRIMEM[\"Greenwich\",0],UNIT[\"Degree\","
-    "0.0174532925199433]],PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"latitude_of_origin\",0],"
-    "PARAMETER[\"central_meridian\",147],PARAMETER[\"scale_factor\",0.9996],PARAMETER[\"false_easting\","
-    "500000],PARAMETER[\"false_northing\",10000000],UNIT[\"Meter\",1]]";
-
 class ShpTest : public ShpFixture {
 protected:
     TempDir dir;
     void SetUp() override {
         ShpFixture::SetUp();
-        GisAttributeDefinition& def = gisAttributeDefinition();
-        def.clear();
-        def.add("Name", "Char", 20);
-        def.add("Count", "Integer", 0);
-        shpProjection() = kProjection;
+        defineAttributes({{"Name", "Char", 20}, {"Count", "Integer", 0}});
+        shpProjection() = kMgaProjection;
     }
     // The area of a ring of nodes x[b..e) (twice, positive when counter-clockwise).
     static double area2(const Got& g, size_t b, size_t e) {
@@ -48,10 +38,6 @@ protected:
         return s;
     }
 };
-
-Item item(bool GisObject::*kind, std::vector<double> xy, std::string record, std::vector<int> parts = {1}) {
-    return Item{objectOf(kind, parts), std::move(xy), std::move(record)};
-}
 
 TEST_F(ShpTest, OnePointGivesTheStandardByteLayout) {
     const std::string base = dir.file("pt.shp");
@@ -78,7 +64,7 @@ TEST_F(ShpTest, OnePointGivesTheStandardByteLayout) {
     EXPECT_EQ(int32At(shx, 24, true), 54);
     EXPECT_EQ(int32At(shx, 100, true), 50);
     EXPECT_EQ(int32At(shx, 104, true), 10);
-    EXPECT_EQ(bytesOf(dir.file("pt_P.prj")), std::string(kProjection) + "\n");
+    EXPECT_EQ(bytesOf(dir.file("pt_P.prj")), std::string(kMgaProjection) + "\n");
     const std::string dbf = bytesOf(dir.file("pt_P.dbf"));
     EXPECT_EQ(int32At(dbf, 4, false), 1);
     EXPECT_EQ(dbf.back(), '\x1a');
@@ -146,7 +132,7 @@ TEST_F(ShpTest, EveryKindGoesToItsSetAndReadsBack) {
     const std::string op = ogrAll(dir.file("all_P.shp"));
     for (const char* want : {"POINT (3 4)", "MULTIPOINT ((1 1),(2 2),(3 5))", "POINT (7 8)", "Name (String) = mp",
                              "Count (Integer) = 7", "Name: String (20.0)", "Count: Integer (8.0)",
-                             "Feature Count: 4", "GDA94 / MGA zone 55"}) {
+                             "Feature Count: 4", "MGA zone 55"}) {
         EXPECT_NE(op.find(want), std::string::npos) << want << "\n" << op;
     }
     const std::string ol = ogrAll(dir.file("all_L.shp"));
@@ -193,7 +179,7 @@ TEST_F(ShpTest, OutputFilesAreReplacedNotOverwrittenInPlace) {
     writeGisLayer(dir.file("old.shp"), "P", {item(&GisObject::point, {3, 4}, "\"a\",1")});
     EXPECT_EQ(std::filesystem::file_size(dir.file("old_P.shp")), 128u);
     EXPECT_EQ(std::filesystem::file_size(dir.file("old_P.shx")), 108u);
-    EXPECT_EQ(bytesOf(dir.file("old_P.prj")), std::string(kProjection) + "\n");
+    EXPECT_EQ(bytesOf(dir.file("old_P.prj")), std::string(kMgaProjection) + "\n");
     ASSERT_EQ(readGisLayer(dir.file("old_P.shp")).size(), 1u);
 }
 

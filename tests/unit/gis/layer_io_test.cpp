@@ -1,0 +1,339 @@
+// Opening, closing, reading and writing layers of either format through the layer operations:
+// extensions and slots, the checks made on objects written, the reference point, direction and
+// length of each object read, and one layer written as MIF and as shapefiles reading back to the
+// same objects and values (also for an independent reader).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/freeform.h"
+#include "core/paths.h"
+#include "core/text.h"
+#include "core/units.h"
+#include "gis/dbf.h"
+#include "gis/gislayer_io.h"
+#include "gis/gislayer_open.h"
+#include "gis/shp.h"
+#include "shp_fixture.h"
+#include "support/testutil.h"
+
+namespace gm::gis::shptest {
+namespace {
+
+using gmtest::TempDir;
+
+class LayerIo : public ShpFixture {
+protected:
+    TempDir dir;
+    void SetUp() override {
+        ShpFixture::SetUp();
+        defineAttributes({{"Name", "Char", 20}, {"Count", "Integer", 0}, {"Depth", "Float", 0},
+                          {"Wet", "Logical", 1}, {"Cost", "Decimal", 12}});
+        mifCoordSys() = "CoordSys Earth Projection 8, 116, \"m\", 147, 0, 0.9996, 500000, 10000000";
+        shpProjection() = kMgaProjection;
+    }
+};
+
+// The values of a data line, split by the free-form rules.
+std::vector<std::string> valuesOf(const std::string& line) {
+    std::vector<std::string> values;
+    core::FreeFormScanner scan(line);
+    for (;;) {
+        std::string v;
+        core::Scan r = scan.scanText(v);
+        if (r == core::Scan::end) break;
+        if (r != core::Scan::value && r != core::Scan::null) {
+            ADD_FAILURE() << "cannot split " << line;
+            break;
+        }
+        values.push_back(v);
+    }
+    return values;
+}
+
+// Whether two data lines hold the same values: texts alike, numbers equal in value.
+bool sameValues(const std::string& a, const std::string& b) {
+    std::vector<std::string> va = valuesOf(a), vb = valuesOf(b);
+    if (va.size() != vb.size()) return false;
+    for (size_t i = 0; i < va.size(); ++i) {
+        double x = 0, y = 0;
+        core::FreeFormScanner sa(va[i]), sb(vb[i]);
+        bool na = sa.scanDouble(x) == core::Scan::value && sa.atEnd();
+        bool nb = sb.scanDouble(y) == core::Scan::value && sb.atEnd();
+        if (na && nb ? x != y : core::TRIMF(va[i]) != core::TRIMF(vb[i])) return false;
+    }
+    return true;
+}
+
+// ---- opening and closing ------------------------------------------------------------------------
+
+TEST_F(LayerIo, UnsupportedExtensionsAreRefused) {
+    for (const char* name : {"table.csv", "table.dbf", "notes.TXT"}) {
+        std::string ext = core::FILEEXT(name);
+        std::string out = fatal([&] { gisOpenLayer(dir.file(name), "", "I ", false); });
+        EXPECT_NE(out.find("\nERROR 0252 - " + ext + " is not a supported GIS file format.\n"), std::string::npos)
+            << out;
+    }
+}
+
+TEST_F(LayerIo, FormatsFollowTheExtension) {
+    int mif = gisOpenLayer(dir.file("plain"), "", "O ", false);  // no extension: MIF
+    EXPECT_EQ(gisLayer(mif).gisLayerFormat, kGisFormatMif);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("plain.mif")));
+    int shp = gisOpenLayer(dir.file("upper.SHP"), "pR", "O ", false);
+    EXPECT_EQ(gisLayer(shp).gisLayerFormat, kGisFormatShp);
+    EXPECT_EQ(gisLayerFiles(shp, 1).shapeType, 1);
+    EXPECT_EQ(gisLayerFiles(shp, 2).units[0], 0);
+    EXPECT_EQ(gisLayerFiles(shp, 3).shapeType, 5);
+    gisWriteHeader(shp);
+    gisCloseLayer(shp);
+    gisCloseLayer(mif);
+    EXPECT_EQ(shp, 0);
+    for (const char* f : {"upper_p.shp", "upper_p.shx", "upper_p.dbf", "upper_p.prj", "upper_R.shp"})
+        EXPECT_TRUE(std::filesystem::exists(dir.file(f))) << f;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("upper_L.shp")));
+    // A lettered input set that does not exist: no layer, the slot stays free.
+    EXPECT_EQ(gisOpenLayer(dir.file("upper.shp"), "L", "I ", false), 0);
+    EXPECT_FALSE(gisLayer(1).gisLayerOpen);
+}
+
+TEST_F(LayerIo, SlotsAreTakenLowestFirstAndFreedOnClose) {
+    int a = gisOpenLayer(dir.file("a.mif"), "", "O ", false);
+    int b = gisOpenLayer(dir.file("b.mif"), "", "O ", false);
+    int c = gisOpenLayer(dir.file("c.mif"), "", "O ", false);
+    EXPECT_EQ((std::vector<int>{a, b, c}), (std::vector<int>{1, 2, 3}));
+    gisCloseLayer(a);
+    EXPECT_EQ(gisOpenLayer(dir.file("d.mif"), "", "O ", false), 1);
+    output();
+    int zero = 0;
+    gisCloseLayer(zero);
+    EXPECT_NE(output().find("SOFTWARE CHECK - Trying to close a GIS Layer that's not open.  Please contact "),
+              std::string::npos);
+    bool any = false;
+    gisCloseAllLayers(any);
+    EXPECT_TRUE(any);
+    EXPECT_NE(output().find("Closing GIS Layer 3 [" + dir.file("c.mif") + "]..."), std::string::npos);
+}
+
+TEST_F(LayerIo, TheHundredAndFirstLayerEndsTheRun) {
+    for (int i = 1; i <= 100; ++i) {
+        std::string name = "l";
+        name += std::to_string(i);
+        ASSERT_EQ(gisOpenLayer(dir.file(name), "", "O ", false), i);
+    }
+    std::string out = fatal([&] { gisOpenLayer(dir.file("one_more"), "", "O ", false); });
+    EXPECT_NE(out.find("\nERROR 0251 - Cannot have more than 100 GIS layers open at once.\n"), std::string::npos) << out;
+}
+
+TEST_F(LayerIo, TheSameInputOpenedTwiceKeepsOneIndex) {
+    writeGisLayer(dir.file("in.shp"), "P", {item(&GisObject::point, {1, 2}, "\"a\",1,2,T,3")});
+    int a = gisOpenLayer(dir.file("in_P.shp"), "", "I ", false);
+    int b = gisOpenLayer(dir.file("in_P.shp"), "", "I ", false);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(gisLayer(a).gisLayerInputIndex, gisLayer(b).gisLayerInputIndex);
+    EXPECT_EQ(gisCommon().gisInputLayerCount, 1);
+}
+
+TEST_F(LayerIo, BadModesAndLettersAreInternalErrors) {
+    EXPECT_NE(fatal([&] { gisOpenLayer(dir.file("m.mif"), "", "X ", false); })
+                  .find("Should not be here [OpenGIS] - please contact "),
+              std::string::npos);
+    core::resetUnits();
+    std::string out = fatal([&] { gisOpenLayer(dir.file("s.shp"), "px", "O ", false); });
+    EXPECT_NE(out.find("Should not be here [OpenshpFileType] - please contact "), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("s_p.shp")));  // the set of the first letter was made
+}
+
+// ---- objects written ----------------------------------------------------------------------------
+
+TEST_F(LayerIo, PartStartsAreCheckedAndMended) {
+    int id = gisOpenLayer(dir.file("parts.shp"), "L", "O ", false);
+    gisWriteHeader(id);
+    GisObject o = objectOf(&GisObject::pline);
+    o.nr = 0;
+    o.part(1) = 0;
+    gisVertexBuffer().clear();
+    gisVertexBuffer().add(0, 0);
+    gisVertexBuffer().add(1, 1);
+    gisWriteObject(id, o);
+    EXPECT_EQ(o.nr, 1);
+    EXPECT_EQ(o.ir[0], 1);
+    GisObject bad = objectOf(&GisObject::plineMultiple, {1, 5, 5});
+    std::string out = fatal([&] { gisWriteObject(id, bad); });
+    EXPECT_NE(out.find("Should not be here [gisO_%ir(i) <= gisO_%ir(i-1)] - please contact "), std::string::npos);
+    EXPECT_NE(out.find("\nGIS Layer   =    1\ni           =    3\ngisO_%ir(i) =    5\ngisO_%nr    =    3\n"),
+              std::string::npos)
+        << out;
+}
+
+TEST_F(LayerIo, TextsBecomePointsAndNullObjectsGoToEverySet) {
+    writeGisLayer(dir.file("mix.shp"), "PR",
+                  {item(&GisObject::text, {5, 6, 0, 0, 1, 1}, "\"t\",1,0,F,0"),
+                   item(&GisObject::none, {}, "\"n\",2,0,F,0")});
+    std::vector<Got> p = readGisLayer(dir.file("mix_P.shp"));
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_TRUE(p[0].object.point);
+    EXPECT_EQ(p[0].x, (std::vector<double>{5}));
+    EXPECT_TRUE(p[1].object.none);
+    std::vector<Got> r = readGisLayer(dir.file("mix_R.shp"));
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_TRUE(r[0].object.none);
+    EXPECT_TRUE(sameValues(r[0].record, "\"n\",2,0,\"F\",0")) << r[0].record;
+
+    int id = gisOpenLayer(dir.file("text.shp"), "P", "O ", false);
+    gisWriteHeader(id);
+    GisObject t = objectOf(&GisObject::text);
+    gisVertexBuffer().clear();
+    gisVertexBuffer().add(1, 1);
+    gisWriteObject(id, t);
+    EXPECT_TRUE(t.point);  // the caller's record holds a point afterwards
+    EXPECT_FALSE(t.text);
+    // A region to a layer opened without its set.
+    GisObject region = objectOf(&GisObject::region);
+    std::string out = fatal([&] { gisWriteObject(id, region); });
+    EXPECT_NE(out.find("ERROR - A region object cannot be written to GIS layer " + dir.file("text.shp") +
+                       ": it was not opened with the geometry letter R."),
+              std::string::npos)
+        << out;
+}
+
+// ---- objects read ---------------------------------------------------------------------------------
+
+TEST_F(LayerIo, ObjectsReadGiveTheirReferencePointDirectionAndLength) {
+    const std::vector<Item> items = {
+        item(&GisObject::point, {3, 4}, "\"pt\",1,0,T,0"),
+        item(&GisObject::line, {0, 0, 3, 4}, "\"ln\",2,0,T,0"),
+        item(&GisObject::pline, {0, 0, 10, 0, 10, 10}, "\"pl\",3,0,T,0"),
+        item(&GisObject::pline, {2, 2, 2, 2}, "\"zero\",4,0,T,0"),
+        item(&GisObject::region, {0, 0, 0, 1, 1, 1, 1, 0, 0, 0}, "\"sq\",5,0,T,0"),
+    };
+    struct Want {
+        double xRef, yRef;
+        float angle, length;
+        int nNodes;
+    } want[] = {{3, 4, 0, 0, 1},
+                {1.5, 2, static_cast<float>(std::atan2(4.0, 3.0) * 180.0 / M_PI), 5, 2},
+                {10, 0, 0, 20, 3},
+                {2, 2, 0, 0, 2},
+                {0.5, 0.5, 0, 0, 6}};
+    writeGisLayer(dir.file("ref.mif"), "", items);
+    writeGisLayer(dir.file("ref.shp"), "PLR", items);
+    std::vector<Got> mif = readGisLayer(dir.file("ref.mif"));
+    std::vector<Got> shp = readGisLayer(dir.file("ref_P.shp"));
+    for (const Got& g : readGisLayer(dir.file("ref_L.shp"))) shp.push_back(g);
+    for (const Got& g : readGisLayer(dir.file("ref_R.shp"))) shp.push_back(g);
+    ASSERT_EQ(mif.size(), 5u);
+    ASSERT_EQ(shp.size(), 5u);
+    for (const std::vector<Got>* layer : {&mif, &shp}) {
+        for (size_t i = 0; i < 5; ++i) {
+            const Got& g = (*layer)[i];
+            EXPECT_EQ(g.xRef, want[i].xRef) << i;
+            EXPECT_EQ(g.yRef, want[i].yRef) << i;
+            EXPECT_FLOAT_EQ(g.angle, want[i].angle) << i;
+            EXPECT_EQ(g.length, want[i].length) << i;
+            EXPECT_EQ(g.nNodes, want[i].nNodes) << i;
+        }
+    }
+    EXPECT_EQ(shp[0].x.size(), 1u);
+    // A point's vertex is also copied into position 2.
+    int id = gisOpenLayer(dir.file("ref_P.shp"), "", "I ", false);
+    gisReadHeader(id);
+    ASSERT_TRUE(gisObjectType(id, gisO_()));
+    std::vector<double> x, y;
+    int n = 0;
+    double xr = -7, yr = -7;
+    float a = 9, len = 9;
+    gisReadObject(id, gisO_(), x, y, 10, n, xr, yr, a, len, true);
+    EXPECT_EQ(x[1], 3);
+    EXPECT_EQ(y[1], 4);
+    gisCloseLayer(id);
+    // Without all vertices the reference stays as it was; direction and length are 0.
+    id = gisOpenLayer(dir.file("ref_L.shp"), "", "I ", false);
+    gisReadHeader(id);
+    ASSERT_TRUE(gisObjectType(id, gisO_()));
+    xr = yr = -7;
+    a = len = 9;
+    gisReadObject(id, gisO_(), x, y, 10, n, xr, yr, a, len, false);
+    EXPECT_EQ(xr, -7);
+    EXPECT_EQ(a, 0.0f);
+    EXPECT_EQ(len, 0.0f);
+    gisCloseLayer(id);
+}
+
+// ---- one layer, two formats ------------------------------------------------------------------------
+
+TEST_F(LayerIo, OneLayerWrittenAsMifAndAsShapefilesReadsBackAlike) {
+    const std::vector<Item> items = {
+        item(&GisObject::point, {512345.25, 6789012.5}, "\"pt one\",3,1.5,T,1234567"),
+        item(&GisObject::multiPoint, {1, 2, 3, 4, 5, 6}, "\"mp\",9,6,F,10"),
+        item(&GisObject::line, {0, 0, 3, 4}, "\"line\",4,-2.25,F,0"),
+        item(&GisObject::pline, {0, 0, 10, 0, 10, 10}, "\"say hi, twice\",5,3.125,T,42"),
+        item(&GisObject::plineMultiple, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6}, "\"Smith, J\",-6,0.001,F,7",
+             {1, 3, 6}),
+        item(&GisObject::region, {0, 0, 0, 10, 10, 10, 10, 0, 0, 0, 2, 2, 4, 2, 4, 4, 2, 2},
+             "\"region with hole\",7,0.00100,T,8", {1, 6}),
+        item(&GisObject::none, {}, "\"nothing\",11,0,F,0"),
+    };
+    writeGisLayer(dir.file("same.mif"), "", items);
+    writeGisLayer(dir.file("same.shp"), "PLR", items);
+    std::vector<Got> mif = readGisLayer(dir.file("same.mif"));
+    ASSERT_EQ(mif.size(), items.size());
+    int shapeSet[] = {1, 1, 2, 2, 2, 3, 0};
+    const char* files[] = {"same_P.shp", "same_L.shp", "same_R.shp"};
+    for (int s = 1; s <= 3; ++s) {
+        std::vector<Got> shp = readGisLayer(dir.file(files[s - 1]));
+        size_t k = 0;
+        for (size_t i = 0; i < mif.size(); ++i) {
+            if (shapeSet[i] != s && shapeSet[i] != 0) continue;
+            ASSERT_LT(k, shp.size());
+            const Got& a = mif[i];
+            const Got& b = shp[k++];
+            SCOPED_TRACE(files[s - 1] + std::string(" object ") + std::to_string(i));
+            EXPECT_EQ(a.object.line ? true : a.object.pline, b.object.pline);
+            EXPECT_EQ(a.object.point, b.object.point);
+            EXPECT_EQ(a.object.multiPoint, b.object.multiPoint);
+            EXPECT_EQ(a.object.plineMultiple, b.object.plineMultiple);
+            EXPECT_EQ(a.object.region, b.object.region);
+            EXPECT_EQ(a.object.none, b.object.none);
+            if (a.object.region) {
+                EXPECT_EQ(a.object.nr, b.object.nr);
+            }
+            EXPECT_EQ(a.x, b.x);
+            EXPECT_EQ(a.y, b.y);
+            EXPECT_EQ(a.partNodes, b.partNodes);
+            EXPECT_EQ(a.xRef, b.xRef);
+            EXPECT_EQ(a.yRef, b.yRef);
+            EXPECT_EQ(a.length, b.length);
+            EXPECT_TRUE(sameValues(a.record, b.record)) << a.record << " | " << b.record;
+        }
+        EXPECT_EQ(k, shp.size());
+    }
+
+    if (toolPath("ogrinfo").empty()) GTEST_SKIP() << "ogrinfo (GDAL) is not installed";
+    for (const char* f : files) {
+        const std::string out = ogrAll(dir.file(f));
+        SCOPED_TRACE(f);
+        for (const char* want : {"Name: String (20.0)", "Count: Integer (8.0)", "Depth: Real (16.5)",
+                                 "Wet: String (1.0)", "Cost: Integer64 (12.0)", "MGA zone 55",
+                                 "Name (String) = nothing", "Count (Integer) = 11"}) {
+            EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
+        }
+    }
+    const std::string p = ogrAll(dir.file("same_P.shp"));
+    for (const char* want : {"POINT (512345.25 6789012.5)", "Name (String) = pt one", "Depth (Real) = 1.5",
+                             "Cost (Integer64) = 1234567", "Wet (String) = T", "MULTIPOINT ((1 2),(3 4),(5 6))"})
+        EXPECT_NE(p.find(want), std::string::npos) << want << "\n" << p;
+    const std::string l = ogrAll(dir.file("same_L.shp"));
+    for (const char* want : {"Name (String) = say hi, twice", "Depth (Real) = -2.25",
+                             "MULTILINESTRING ((0 0,1 1),(2 2,3 3,4 4),(5 5,6 6))"})
+        EXPECT_NE(l.find(want), std::string::npos) << want << "\n" << l;
+    const std::string r = ogrAll(dir.file("same_R.shp"));
+    EXPECT_NE(r.find("POLYGON ((0 0,0 10,10 10,10 0,0 0),(2 2,4 2,4 4,2 2))"), std::string::npos) << r;
+    EXPECT_NE(r.find("Depth (Real) = 0.001"), std::string::npos) << r;
+}
+
+}  // namespace
+}  // namespace gm::gis::shptest
