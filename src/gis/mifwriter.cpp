@@ -49,7 +49,12 @@ void appendVertices(std::string& out, const GisVertexBuffer& vb, int first, int 
     }
 }
 
-void appendCount(std::string& out, int n) { core::appendInteger(out, n, 0); }
+// A line of a text followed by a count.
+void appendCountLine(std::string& out, std::string_view text, int n) {
+    out += text;
+    core::appendInteger(out, n, 0);
+    out.push_back('\n');
+}
 
 // The parts of a multiple polyline or region: per part a line of one blank and its vertex
 // count, then its vertex lines. Part k runs from ir(k) to ir(k+1)-1, the last to nVert.
@@ -67,9 +72,7 @@ void appendParts(std::string& out, const GisObject& object, const GisVertexBuffe
                         core::AINTEGER(first) + " to " + core::AINTEGER(last) +
                         ") does not lie within its " + core::AINTEGER(vb.nVert) + " vertices.");
         }
-        out.push_back(' ');
-        appendCount(out, last - first + 1);
-        out.push_back('\n');
+        appendCountLine(out, " ", last - first + 1);
         appendVertices(out, vb, first, last);
     }
 }
@@ -100,11 +103,16 @@ void appendTextString(std::string& out, std::string_view text) {
     }
 }
 
-// The closing quote of a quoted value opened at `open`: the first quote after it that is
-// followed by blanks only up to the next comma or the end of the line; npos when none is.
+// The closing quote of a quoted value opened at `open`: after it, a doubled quote stands for
+// one; the first single quote followed by blanks only up to the next comma or the end of the
+// line closes the value (other single quotes are part of it). npos when none does.
 std::size_t closingQuote(std::string_view line, std::size_t open) {
     for (std::size_t k = line.find('"', open + 1); k != std::string_view::npos;
          k = line.find('"', k + 1)) {
+        if (k + 1 < line.size() && line[k + 1] == '"') {
+            ++k;
+            continue;
+        }
         std::size_t m = k + 1;
         while (m < line.size() && line[m] == ' ') ++m;
         if (m == line.size() || line[m] == ',') return k;
@@ -145,9 +153,7 @@ void mifWriteHeader(const GisAttributeDefinition& definition, int mifUnit) {
     }
     std::string out = "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n";
     out += core::withoutTrailingBlanks(gisCommon().mifCoordSys);
-    out += "\nColumns ";
-    appendCount(out, n);
-    out.push_back('\n');
+    appendCountLine(out, "\nColumns ", n);
     for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
         out += "  ";
         out += core::withoutTrailingBlanks(definition.name[i]);
@@ -180,9 +186,7 @@ void mifWriteObject(const GisObject& object, int mifUnit, std::string_view style
         appendCoord(out, vb.vertY[0], kCoordDecimals);
         out.push_back('\n');
     } else if (object.multiPoint) {
-        out += "MultiPoint ";
-        appendCount(out, vb.nVert);
-        out.push_back('\n');
+        appendCountLine(out, "MultiPoint ", vb.nVert);
         appendVertices(out, vb, 1, vb.nVert);
     } else if (object.line) {
         needVertices(vb, 2, "Line");
@@ -193,27 +197,17 @@ void mifWriteObject(const GisObject& object, int mifUnit, std::string_view style
         }
         out.push_back('\n');
     } else if (object.pline) {
-        out += "Pline ";
-        appendCount(out, vb.nVert);
-        out.push_back('\n');
+        appendCountLine(out, "Pline ", vb.nVert);
         appendVertices(out, vb, 1, vb.nVert);
     } else if (object.plineMultiple) {
-        out += "Pline Multiple ";
-        appendCount(out, object.nr);
-        out.push_back('\n');
+        appendCountLine(out, "Pline Multiple ", object.nr);
         appendParts(out, object, vb);
+    } else if (object.region && object.nr <= 1) {
+        appendCountLine(out, "Region 1\n ", vb.nVert);
+        appendVertices(out, vb, 1, vb.nVert);
     } else if (object.region) {
-        if (object.nr <= 1) {
-            out += "Region 1\n ";
-            appendCount(out, vb.nVert);
-            out.push_back('\n');
-            appendVertices(out, vb, 1, vb.nVert);
-        } else {
-            out += "Region ";
-            appendCount(out, object.nr);
-            out.push_back('\n');
-            appendParts(out, object, vb);
-        }
+        appendCountLine(out, "Region ", object.nr);
+        appendParts(out, object, vb);
     } else if (object.text) {
         needVertices(vb, 3, "Text");
         out += "Text\n";

@@ -64,7 +64,7 @@ void writeLayer(const std::string& path, const std::vector<ObjectToWrite>& objec
 }
 
 std::vector<ObjectRead> readLayer(const std::string& path, GisLayerHeader& header,
-                                  bool allVertices, int maxNodes) {
+                                  bool allVertices, int maxNodes, bool withRecords) {
     std::vector<ObjectRead> result;
     OpenmifFile(path, header.mifUnit, header.midUnit, "I ", false);
     mifReadHeader(header);
@@ -72,7 +72,9 @@ std::vector<ObjectRead> readLayer(const std::string& path, GisLayerHeader& heade
         ObjectRead r;
         gisObjectInitialise(r.object);
         if (!mifReadObjectType(header.mifUnit, header.mifLine, header.mifLineRest, r.object)) break;
-        EXPECT_TRUE(mifReadRecord(header, r.record));
+        if (withRecords) {
+            EXPECT_TRUE(mifReadRecord(header, r.record));
+        }
         mifReadObject(header.mifUnit, header.mifLineRest, r.object, r.x, r.y, maxNodes, r.nNodes,
                       r.centreMissing, r.xRef, r.yRef, allVertices);
         result.push_back(std::move(r));

@@ -56,9 +56,11 @@ struct ObjectRead {
     double xRef = 0.0, yRef = 0.0;
 };
 // Opens and reads a whole layer through OpenmifFile, mifReadHeader, mifReadObjectType,
-// mifReadRecord and mifReadObject; the header is left in `header` (files closed).
+// mifReadRecord (unless withRecords is false) and mifReadObject; the header is left in `header`
+// (files closed).
 std::vector<ObjectRead> readLayer(const std::string& path, GisLayerHeader& header,
-                                  bool allVertices = true, int maxNodes = 1000000);
+                                  bool allVertices = true, int maxNodes = 1000000,
+                                  bool withRecords = true);
 
 // Full path of a program on the PATH, or "" when it is not there.
 std::string toolPath(const std::string& name);

@@ -35,20 +35,7 @@ std::string layerWith(const TempDir& dir, const std::string& body, const std::st
 std::vector<ObjectRead> readObjects(const std::string& path, bool allVertices = true,
                                     int maxNodes = 1000000) {
     GisLayerHeader header;
-    OpenmifFile(path, header.mifUnit, header.midUnit, "I ", false);
-    mifReadHeader(header);
-    std::vector<ObjectRead> result;
-    for (;;) {
-        ObjectRead r;
-        gisObjectInitialise(r.object);
-        if (!mifReadObjectType(header.mifUnit, header.mifLine, header.mifLineRest, r.object)) break;
-        mifReadObject(header.mifUnit, header.mifLineRest, r.object, r.x, r.y, maxNodes, r.nNodes,
-                      r.centreMissing, r.xRef, r.yRef, allVertices);
-        result.push_back(std::move(r));
-    }
-    core::CLOSER(header.mifUnit);
-    core::CLOSER(header.midUnit);
-    return result;
+    return readLayer(path, header, allVertices, maxNodes, false);
 }
 
 std::vector<double> firstN(const std::vector<double>& v, int n) {

@@ -132,7 +132,7 @@ TEST_F(MifWriterTest, CapacitiesEndTheRun) {
     std::string out = fatal([&] { vb.add(0, 0); });
     EXPECT_NE(out.find("ERROR - More than 100000 vertices in one GIS object to be written."), std::string::npos);
     GisAttributeDefinition& def = gisAttributeDefinition();
-    for (int i = 0; i < kMaxGisAttributes; ++i) def.add("A" + std::to_string(i), "Float", 0);
+    for (int i = 0; i < kMaxGisAttributes; ++i) def.add(std::to_string(i + 1000), "Float", 0);
     out = fatal([&] { def.add("Z", "Float", 0); });
     EXPECT_NE(out.find("ERROR - More than 256 attributes"), std::string::npos);
     GisObject o;
@@ -169,6 +169,7 @@ TEST(MifRecordLine, ValuesReadBackAsWritten) {
              Case{"\"Smith, J\",4", "\"Smith, J\",4"},
              Case{"\"say \"hi\" twice, ok\",5", "\"say \"\"hi\"\" twice, ok\",5"},
              Case{"\"already \"\"doubled\"\"\",6", "\"already \"\"doubled\"\"\",6"},
+             Case{"\"say \"\"hi\"\", twice\",6", "\"say \"\"hi\"\", twice\",6"},
              Case{"\"ends in quote\"\"\",7", "\"ends in quote\"\"\",7"},
              Case{"12\" pipe,8", "\"12\"\" pipe\",8"},
              Case{"\"open only,9", "\"\"\"open only\",9"},
