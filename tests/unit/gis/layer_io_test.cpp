@@ -270,7 +270,7 @@ TEST_F(LayerIo, OneLayerWrittenAsMifAndAsShapefilesReadsBackAlike) {
         item(&GisObject::point, {512345.25, 6789012.5}, "\"pt one\",3,1.5,T,1234567"),
         item(&GisObject::multiPoint, {1, 2, 3, 4, 5, 6}, "\"mp\",9,6,F,10"),
         item(&GisObject::line, {0, 0, 3, 4}, "\"line\",4,-2.25,F,0"),
-        item(&GisObject::pline, {0, 0, 10, 0, 10, 10}, "\"say hi, twice\",5,3.125,T,42"),
+        item(&GisObject::pline, {0, 0, 10, 0, 10, 10}, "\"say \"\"hi\"\", twice\",5,3.125,T,42"),
         item(&GisObject::plineMultiple, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6}, "\"Smith, J\",-6,0.001,F,7",
              {1, 3, 6}),
         item(&GisObject::region, {0, 0, 0, 10, 10, 10, 10, 0, 0, 0, 2, 2, 4, 2, 4, 4, 2, 2},
@@ -327,7 +327,7 @@ TEST_F(LayerIo, OneLayerWrittenAsMifAndAsShapefilesReadsBackAlike) {
                              "Cost (Integer64) = 1234567", "Wet (String) = T", "MULTIPOINT ((1 2),(3 4),(5 6))"})
         EXPECT_NE(p.find(want), std::string::npos) << want << "\n" << p;
     const std::string l = ogrAll(dir.file("same_L.shp"));
-    for (const char* want : {"Name (String) = say hi, twice", "Depth (Real) = -2.25",
+    for (const char* want : {"Name (String) = say \"hi\", twice", "Depth (Real) = -2.25",
                              "MULTILINESTRING ((0 0,1 1),(2 2,3 3,4 4),(5 5,6 6))"})
         EXPECT_NE(l.find(want), std::string::npos) << want << "\n" << l;
     const std::string r = ogrAll(dir.file("same_R.shp"));
