@@ -1,6 +1,7 @@
 // MIF/MID reader: the header rules, object lines, coordinates in the region layout, skipped
 // lines, the Delimiter line, files written by other tools, and the errors.
 #include "gis/mifreader.h"
+#include "gis/mifheader.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,33 @@ TEST_F(MifReaderTest, OpenNamesThePair) {
     EXPECT_EQ(mif, 0);
     EXPECT_EQ(core::unitFileName(mid), dir.file("roads.mid"));
     core::CLOSER(mid);
+}
+
+TEST_F(MifReaderTest, ProjectionCheckAgainstAReferenceCoordSys) {
+    TempDir dir;
+    writeFile(dir.file("p.mif"), "Version 300\ncoordsys  Earth Projection 1, 104\nColumns 1\n  ID Integer\nData\n");
+    writeFile(dir.file("p.mid"), "");
+    GisLayerCommon& g = gisCommon();
+    auto open = [&] {
+        int mif = 0, mid = 0;
+        OpenmifFile(dir.file("p.mif"), mif, mid, "I ", false);
+        EXPECT_EQ(core::unitFile(mif).position(), 0);  // rewound after the search
+        core::CLOSER(mif);
+        core::CLOSER(mid);
+    };
+    g.mifProjectionRef = gisNormaliseProjection("CoordSys Earth Projection 1, 104");
+    output();
+    open();
+    EXPECT_EQ(output().find("0305"), std::string::npos);
+    g.mifProjectionRef = gisNormaliseProjection("CoordSys Earth Projection 8, 116");
+    open();
+    EXPECT_NE(output().find("WARNING 0305 - Projection of .mif file is different to that specified by the MI "
+                            "Projection == command."),
+              std::string::npos);
+    g.gisProjectionError = true;
+    std::string out = fatal(open);
+    EXPECT_NE(out.find("ERROR 0305 - Projection of .mif file is different"), std::string::npos) << out;
+    EXPECT_NE(out.find("Use \"MI Projection Check == WARNING\" to change message to a WARNING."), std::string::npos);
 }
 
 TEST(MifRecordToDataLine, DelimitersAndUnquotedTexts) {
