@@ -111,8 +111,7 @@ int gisOpenLayer(std::string_view fileName, std::string_view geometryLetters,
     }
     consoleAndLog("GIS Layer assigned ID of " + core::AINTEGER(slot));
 
-    gisInitialiseLayer(slot);
-    resetShapefileSlot(slot);
+    gisInitialiseLayer(slot);  // also resets the slot's shapefile sets and .dbf tables
     GisLayerEntry& layer = gisLayer(slot, "gisOpenLayer");
     GisLayerHeader& header = gisLayerHeader(slot, "gisOpenLayer");
     layer.gisLayerFormat = gisFileType(core::FILEEXT(name), allowDbfCsv);

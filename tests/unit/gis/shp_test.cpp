@@ -248,6 +248,33 @@ TEST_F(ShpTest, ARegionReadWithoutAllVerticesKeepsTheFilePartTable) {
     gisCloseLayer(id);
 }
 
+TEST_F(ShpTest, ADeletedAttributeRecordTakesItsObjectAlong) {
+    writeGisLayer(dir.file("del.shp"), "P",
+                  {item(&GisObject::point, {1, 1}, "\"a\",1"), item(&GisObject::point, {2, 2}, "\"b\",2"),
+                   item(&GisObject::point, {3, 3}, "\"c\",3")});
+    std::string dbf = bytesOf(dir.file("del_P.dbf"));
+    const size_t header = 32 + 2 * 32 + 1, record = 1 + 20 + 8;
+    dbf[header + record] = '*';  // record 2 deleted
+    gmtest::writeFile(dir.file("del_P.dbf"), dbf);
+    std::filesystem::remove(dir.file("del_P.shx"));  // a set without its index reads too
+    std::vector<Got> got = readGisLayer(dir.file("del_P.shp"));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].x[0], 1);
+    EXPECT_EQ(got[0].record, "\"a\",       1");
+    EXPECT_EQ(got[1].x[0], 3);
+    EXPECT_EQ(got[1].record, "\"c\",       3");
+}
+
+TEST_F(ShpTest, TheProjectedSystemIsTakenFromAPrjLine) {
+    std::string line = kMgaProjection;
+    EXPECT_EQ(prjCheckProjcs(line), "GDA94_MGA_ZONE_55");
+    EXPECT_EQ(line.substr(0, 8), "PROJCS[\"");
+    line = "GEOGCS[\"GDA94\"]";
+    output();
+    EXPECT_EQ(prjCheckProjcs(line), "");
+    EXPECT_EQ(output(), "WARNING 0420 - Could not find PROJCS definition.  Projection of .shp file might not be cartesian.\n");
+}
+
 // ---- shapefiles of another writer ----------------------------------------------------------
 
 TEST_F(ShpTest, ShapefilesWrittenByOgr2ogrReadCorrectly) {
