@@ -295,38 +295,101 @@ namespace {
 // digits on each side) when it is exact in T; needs 32 readable bytes at p. On success returns
 // the end of the token (with the blanks after it, never a line end) and stores the value.
 #if GM_FREEFORM_SSE2
+// The value of the token [t, t + len) when it is a plain decimal (an optional sign, digits
+// with at most one point, 1 to 8 digits) exact in T. nonDigit and dot mark the token's
+// characters (bit i for t[i]) that are no digit and that are the point. The digits are read
+// eight bytes at a time: those before the point from t (after the sign), those after it from
+// one byte further on. With both the digits and the power of ten exact, the one division
+// rounds correctly; the sign goes on as a bit.
 template <class T>
-[[gnu::always_inline]] inline const char* plainDecimal(const char* t, T& v) {
+[[gnu::always_inline]] inline bool plainValue(const char* t, int len, std::uint64_t nonDigit, std::uint64_t dot,
+                                              T& v) {
     using Tr = RealTraits<T>;
-    const Window16 win = window16(t);
-    const unsigned ends = win.ends | 0x10000u;
-    const int len = std::countr_zero(ends);
-    const unsigned token = (1u << len) - 1u;
-    // A sign is the one other character of "+-./0-9" that a token may begin with.
-    const unsigned sign = ~(win.ends | win.digits | win.dots) & 1u;
-    // Every byte of the token after the sign is a digit, except at most one point.
-    const unsigned other = token & ~win.digits & ~sign;
-    const int digitsBefore = std::countr_zero(other | (1u << len)) - static_cast<int>(sign);
-    const int n = len - static_cast<int>(sign) - (other != 0);
-    const int n2 = n - digitsBefore;
-    // The digits as one word: those before the point from the first load, those after it
-    // from the load one byte further on.
+    const std::uint64_t sign = nonDigit & ~dot & 1u;
+    const std::uint64_t rest = nonDigit & ~sign;  // must be nothing or one point
+    const int n = len - static_cast<int>(sign) - (rest != 0);
+    const int digitsBefore = std::countr_zero(rest | (1ull << len)) - static_cast<int>(sign);
     const char* q = t + sign;
     const std::uint64_t before = kLowBytes[digitsBefore & 15];
-    const std::uint64_t word = (load8(q) & before) | (load8(q + 1) & ~before);
-    const std::uint64_t m = digitsValue(word, n);
+    const std::uint64_t m = digitsValue((load8(q) & before) | (load8(q + 1) & ~before), n);
     // One test for all conditions (bitwise, so that it is one branch).
-    // (A token of 16 or more characters has more than 8 digits.)
-    const bool plain = (static_cast<unsigned>(n - 1) < 8u) & (((other & ~win.dots) | (other & (other - 1))) == 0) &
-                       (classOf(t[len]) != kTok) & (m <= Tr::maxExactInt);
-    if (!plain) return nullptr;
-    // Both operands are exact, so the one division rounds correctly; the sign goes on as a bit.
+    const bool plain = (static_cast<unsigned>(n - 1) < 8u) & (((rest & ~dot) | (rest & (rest - 1))) == 0) &
+                       (m <= Tr::maxExactInt);
+    if (!plain) return false;
     using Bits = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
     const Bits negative = static_cast<Bits>(*t == '-') << (8 * sizeof(T) - 1);
-    v = std::bit_cast<T>(std::bit_cast<Bits>(static_cast<T>(m) / Tr::pow10(n2)) | negative);
-    // Also step over the blanks after the token (never a line end): the first byte from the
-    // token's end on that is not a blank; the bits from the end up are -(lowest bit of ends).
+    v = std::bit_cast<T>(std::bit_cast<Bits>(static_cast<T>(m) / Tr::pow10(n - digitsBefore)) | negative);
+    return true;
+}
+
+// The plain decimal at t (see plainValue), which needs 32 readable bytes. On success returns
+// the end of the token with the blanks after it (never a line end) and stores the value.
+template <class T>
+[[gnu::always_inline]] inline const char* plainDecimal(const char* t, T& v) {
+    const Window16 win = window16(t);
+    const unsigned ends = win.ends | 0x10000u;
+    const int len = std::countr_zero(ends);  // (16 or more characters hold more than 8 digits)
+    const unsigned token = (1u << len) - 1u;
+    if (classOf(t[len]) == kTok || !plainValue(t, len, token & ~win.digits, token & win.dots, v)) return nullptr;
+    // The first byte from the token's end on that is not a blank; the bits from the end up are
+    // -(lowest bit of ends).
     return t + std::countr_zero((~win.spaces & (0u - (ends & (0u - ends)))) | 0x10000u);
+}
+
+// Masks of the 64 bytes at p (bit i for byte i).
+struct Block64 {
+    std::uint64_t token;   // one of "+-./0-9" but not "/": may belong to a plain decimal
+    std::uint64_t digits;  // '0'..'9'
+    std::uint64_t dots;    // '.'
+    std::uint64_t other;   // neither that nor a blank, CR or LF (a comma, a slash, a letter, ...)
+};
+inline Block64 block64(const char* p) {
+    Block64 m{0, 0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        auto outside = [&](char lo, char hi) {
+            const __m128i moved = _mm_add_epi8(b, _mm_set1_epi8(static_cast<char>(0x80 - lo)));
+            return _mm_cmpgt_epi8(moved, _mm_set1_epi8(static_cast<char>(0x80 + hi - lo)));
+        };
+        const __m128i sep = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(',')), _mm_cmpeq_epi8(b, _mm_set1_epi8('/')));
+        const __m128i notToken = _mm_or_si128(outside('+', '9'), sep);
+        const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')),
+                                           _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('\n')),
+                                                        _mm_cmpeq_epi8(b, _mm_set1_epi8('\r'))));
+        const int shift = 16 * k;
+        const auto bits = [](__m128i x) { return static_cast<std::uint64_t>(_mm_movemask_epi8(x)); };
+        m.token |= (~bits(notToken) & 0xFFFFu) << shift;
+        m.other |= bits(_mm_andnot_si128(blank, notToken)) << shift;
+        m.digits |= (~bits(outside('0', '9')) & 0xFFFFu) << shift;
+        m.dots |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8('.'))) << shift;
+    }
+    return m;
+}
+
+// Reads the plain decimals that lie wholly in the 64 bytes at p, before any character that
+// needs the general path, into values (at most `room`). p must be at a blank or at the start of
+// an item, with 80 readable bytes. Returns the end of the last token read (p when none).
+template <class T>
+inline const char* blockDecimals(const char* p, T* values, std::size_t room, std::size_t& count) {
+    const Block64 m = block64(p);
+    const std::uint64_t ends = ~m.token;
+    std::uint64_t starts = m.token & ~(m.token << 1);
+    const int stop = m.other ? std::countr_zero(m.other) : 64;
+    const char* last = p;
+    count = 0;
+    while (starts != 0 && count < room) {
+        const int s = std::countr_zero(starts);
+        starts &= starts - 1;
+        const std::uint64_t after = ends & (~0ull << s);
+        if (after == 0) break;  // the token runs past the block
+        const int e = std::countr_zero(after);
+        if (e >= stop) break;   // the token touches a character for the general path
+        const std::uint64_t inToken = (1ull << (e - s)) - 1;
+        if (!plainValue(p + s, e - s, (~m.digits >> s) & inToken, (m.dots >> s) & inToken, values[count])) break;
+        ++count;
+        last = p + e;
+    }
+    return last;
 }
 #endif
 
@@ -433,9 +496,19 @@ Scan FreeFormScanner::scanFloats(float* values, std::size_t n, std::size_t& done
         const char* p = p_;
         const std::size_t first = i;
 #if GM_FREEFORM_SSE2
-        // (At a separator plainDecimal declines, and the general path takes over.)
-        while (i < n && end_ - p >= 32) {
-            const char* next = plainDecimal(p, values[i]);
+        // Blocks of 64 bytes while they give values, then single plain decimals; at a
+        // separator or any other item plainDecimal declines and the general path takes over.
+        while (i < n) {
+            if (end_ - p >= 80) {
+                std::size_t got = 0;
+                const char* next = blockDecimals(p, values + i, n - i, got);
+                if (got > 0) {
+                    p = next;
+                    i += got;
+                    continue;
+                }
+            }
+            const char* next = end_ - p >= 32 ? plainDecimal(p, values[i]) : nullptr;
             if (!next) break;
             p = next;
             ++i;

@@ -279,6 +279,41 @@ std::vector<std::string> randomTokens(unsigned seed, int count) {
 TEST(FreeForm, FloatsAreCorrectlyRounded) { checkAgainstFromChars<float>(randomTokens(1, 60000)); }
 TEST(FreeForm, DoublesAreCorrectlyRounded) { checkAgainstFromChars<double>(randomTokens(2, 60000)); }
 
+// Long texts that mix every kind of number and separator, so that items fall at every offset of
+// the scanner's 16- and 64-byte windows and its paths take turns; each value must be the C
+// library's, read as a row (scanFloats) and one by one.
+TEST(FreeForm, MixedTextsReadTheSameOnEveryPath) {
+    const std::vector<std::string> tokens = randomTokens(9, 4000);
+    const char* separators[] = {" ", "  ", "    ", "\n", "\r\n", "\t", ",", " , ", "\n\n  "};
+    std::mt19937 rng(11);
+    std::string text = "  ";
+    std::vector<float> want;
+    for (const std::string& t : tokens) {
+        text += t;
+        text += separators[rng() % std::size(separators)];
+        std::string c = t;
+        for (char& ch : c)
+            if (ch == 'd' || ch == 'D') ch = 'e';
+        want.push_back(std::strtof(c.c_str(), nullptr));
+    }
+    std::vector<float> rows(want.size(), kUnset);
+    FreeFormScanner s(text);
+    std::size_t done = 0;
+    for (std::size_t at = 0; at < rows.size(); at += done) {
+        const std::size_t row = std::min<std::size_t>(1 + rng() % 300, rows.size() - at);
+        ASSERT_EQ(s.scanFloats(rows.data() + at, row, done), Scan::value) << "at item " << at;
+        ASSERT_EQ(done, row);
+    }
+    EXPECT_TRUE(s.atEnd());
+    FreeFormScanner one(text);
+    for (std::size_t k = 0; k < want.size(); ++k) {
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(rows[k]), std::bit_cast<std::uint32_t>(want[k])) << tokens[k];
+        float v = kUnset;
+        ASSERT_EQ(one.scanFloat(v), Scan::value) << tokens[k];
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(v), std::bit_cast<std::uint32_t>(want[k])) << tokens[k];
+    }
+}
+
 TEST(FreeForm, FormatterOutputReadsBackExactly) {
     // Values written with 9 significant digits (floats) read back to the same float.
     std::mt19937 rng(3);
