@@ -377,6 +377,10 @@ void dbfdatalinelarge(DbfHeader& dbf) {
 
 void dbfFinish(DbfHeader& dbf) {
     if (dbf.dbfUnit <= 0) return;
+    if (dbf.nFields < 1) {  // no header was written: nothing to finish
+        core::CLOSER(dbf.dbfUnit);
+        return;
+    }
     core::FileUnit& file = core::unitFile(dbf.dbfUnit);
     file.seek(file.size());
     const unsigned char end = kEndOfFile;

@@ -191,6 +191,10 @@ TEST_F(LayerIo, TextsBecomePointsAndNullObjectsGoToEverySet) {
     gisWriteObject(id, t);
     EXPECT_TRUE(t.point);  // the caller's record holds a point afterwards
     EXPECT_FALSE(t.text);
+    // A kind that no set takes.
+    GisObject ellipse = objectOf(&GisObject::ellipse);
+    EXPECT_NE(fatal([&] { gisWriteObject(id, ellipse); }).find("Should not be here [gisWriteObject-shp].  Please contact "),
+              std::string::npos);
     // A region to a layer opened without its set.
     GisObject region = objectOf(&GisObject::region);
     std::string out = fatal([&] { gisWriteObject(id, region); });
