@@ -124,6 +124,8 @@ TEST(GridValueAtPoint, NoDataCornersAreReplaced) {
         {"only c", {10, 20, N, 30}, 0.9, 0.6, 15},
         // Left triangle (a = UL 40, b = LL 10): only d = UR holds data: centre (10 + 30) / 2.
         {"only d", {10, N, 40, 30}, 0.6, 0.9, 21},
+        // Right triangle (a = LR, b = UR): b missing takes 20; centre (20 + 20 + 30 + 10) / 4.
+        {"b missing", {10, 20, 30, N}, 1.4, 0.8, 20},
         // A value within 0.001 of the no-data value counts as no-data.
         {"near no-data", {10, -9999.0005f, -9998.9995f, -9999.0f}, 0.7, 0.9, 10},
     };
