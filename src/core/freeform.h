@@ -106,6 +106,8 @@ public:
     // True when only separators (blanks, line ends) are left in a final buffer.
     bool atEnd();
 
+    // The next unread character. (After a value, blanks that follow it may already be passed
+    // over, but never a line end.)
     const char* position() const { return p_; }
     const char* bufferEnd() const { return end_; }
     bool isFinal() const { return final_; }
