@@ -221,6 +221,14 @@ GM_EXPORT int32_t CHECKINT(const char* text, int64_t n, int32_t* value);
 GM_EXPORT int32_t CHECKINT4(const char* text, int64_t n, int32_t* value);
 GM_EXPORT int32_t CHECKINT8(const char* text, int64_t n, int64_t* value);
 
+/* ---- File units and the fatal exit ---------------------------------------------------------
+ * LENSL takes the caller's text of n bytes and returns its length without trailing blanks and
+ * NUL characters; when that is below n, a NUL is put right after the last significant character.
+ * EXITS closes every open file unit, pauses with "Press Enter to Close" (returning at the end of
+ * standard input) and ends the process with status 1; it does not return. */
+GM_EXPORT int32_t LENSL(char* text, int64_t n);
+GM_EXPORT void EXITS(void) __attribute__((noreturn));
+
 #ifdef __cplusplus
 }
 #endif
