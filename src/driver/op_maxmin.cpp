@@ -21,23 +21,27 @@ namespace {
 template <class Takes>
 void fold(const grids::Grid& input, float nodata, grids::Grid& result, grids::Grid* source, float k,
           Takes takes) {
-    const float* in = input.data();
-    float* res = result.data();
-    float* src = source ? source->data() : nullptr;
+    // The three grids are separate arrays.
+    const float* __restrict in = input.data();
+    float* __restrict res = result.data();
+    float* __restrict src = source ? source->data() : nullptr;
     const int64_t n = input.size();
     // Branch-free, so that the loop vectorises: a taken cell is written, the others keep theirs.
     if (src) {
         for (int64_t c = 0; c < n; ++c) {
             const float v = in[c];
-            const bool t = (v != nodata) & takes(v, res[c]);
-            res[c] = t ? v : res[c];
-            src[c] = t ? k : src[c];
+            const float r = res[c];
+            const float s = src[c];
+            const bool t = (v != nodata) & takes(v, r);
+            res[c] = t ? v : r;
+            src[c] = t ? k : s;
         }
     } else {
         for (int64_t c = 0; c < n; ++c) {
             const float v = in[c];
-            const bool t = (v != nodata) & takes(v, res[c]);
-            res[c] = t ? v : res[c];
+            const float r = res[c];
+            const bool t = (v != nodata) & takes(v, r);
+            res[c] = t ? v : r;
         }
     }
 }
