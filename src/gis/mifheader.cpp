@@ -82,7 +82,6 @@ std::string mifReadCoordSysLine(std::string_view fileName) {
     std::string name = core::TRIMF(fileName);
     std::string existing = core::resolveExistingPath(name);
     if (!core::fileExists(existing)) {
-        core::console().newline();
         warnAndPause("WARNING 0307 - No MapInfo Projection or mif header file " + name + " found.",
                      "               Non-Earth Coordinates will be used.  [mifReadCoordSysLine]");
         return result;

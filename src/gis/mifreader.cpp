@@ -223,6 +223,12 @@ void noteDelimiter(std::string_view line, char& delimiter) {
 
 bool isBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
+// Characters that make a free-form read take an unquoted value as something else: separators
+// (blank, tab, comma), the slash that ends a list, and the quote characters that open a text.
+constexpr std::string_view kQuotedIfHeld = " \t,\"'/";
+// The same but the comma: a comma-delimited line without any of these is taken as it stands.
+constexpr std::string_view kQuotedIfHeldButComma = " \t\"'/";
+
 }  // namespace
 
 void OpenmifFile(std::string_view fileName, int& mifUnit, int& midUnit, std::string_view mode,
@@ -426,7 +432,7 @@ bool mifReadRecord(const GisLayerHeader& header, std::string& line) {
 }
 
 void mifRecordToDataLine(std::string_view midLine, char delimiter, std::string& dataLine) {
-    if (delimiter == ',' && midLine.find_first_of(" \t\"") == std::string_view::npos) {
+    if (delimiter == ',' && midLine.find_first_of(kQuotedIfHeldButComma) == std::string_view::npos) {
         dataLine.assign(midLine);
         return;
     }
@@ -463,7 +469,7 @@ void mifRecordToDataLine(std::string_view midLine, char delimiter, std::string& 
             while (first < last && isBlankOrTab(value[first])) ++first;
             while (last > first && isBlankOrTab(value[last - 1])) --last;
             std::string_view text = value.substr(first, last - first);
-            if (text.find_first_of(" \t,\"") == std::string_view::npos) {
+            if (text.find_first_of(kQuotedIfHeld) == std::string_view::npos) {
                 dataLine.append(value);
             } else {
                 dataLine.push_back('"');

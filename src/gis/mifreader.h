@@ -50,8 +50,9 @@ bool mifNodeLimitError(int requested, int limit);
 // Reads the next .mid line of a MIF layer into line as a comma-separated data line, as the
 // callers read it: with the header's delimiter a comma, the line as it stands; with another
 // delimiter its values separated by commas. An unquoted value holding a comma, a blank between
-// its characters or a double quote is given in double quotes (inner quotes doubled), so that a
-// free-form read takes it as one value. False at the end of the file or when the read failed.
+// its characters, a slash or a quote character is given in double quotes (inner double quotes
+// doubled), so that a free-form read takes it as one value. False at the end of the file or
+// when the read failed.
 bool mifReadRecord(const GisLayerHeader& header, std::string& line);
 
 // The comma-separated data line of one .mid line with the given delimiter (see mifReadRecord).

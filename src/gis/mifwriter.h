@@ -21,6 +21,9 @@ void mifWriteHeader(const GisAttributeDefinition& definition, int mifUnit);
 // Writes one object from the record (its first kind flag among point, multiPoint, line, pline,
 // plineMultiple, region, text, none; nr and ir for multiple polylines and regions, ir(k) being
 // the first vertex of part k) and the vertex buffer, then the style lines (not after none).
+// The string of a Text object (gisDataLine) is written in double quotes unless it stands in
+// them already: unquoted, no MIF reader (this one included) takes it as a string, and one that
+// begins with an object keyword would be read back as another object.
 // A kind that is not written ends the run with ERROR 0350.
 void mifWriteObject(const GisObject& object, int mifUnit, std::string_view styleLine1,
                     std::string_view styleLine2);

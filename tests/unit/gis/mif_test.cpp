@@ -131,6 +131,19 @@ TEST_F(MifRoundTrip, EveryKindAndAttributeTypeReadsBackEqual) {
     }
 }
 
+TEST_F(MifRoundTrip, TextStringThatBeginsWithAnObjectKeywordStaysText) {
+    TempDir dir;
+    defineSampleAttributes();
+    writeLayer(dir.file("t.mif"), {{objectOf(&GisObject::text), {0, 0, 1, 2, 3, 4}, "Point of interest"},
+                                   {objectOf(&GisObject::point), {5, 6}, "x"}});
+    GisLayerHeader header;
+    const std::vector<ObjectRead> read = readLayer(dir.file("t.mif"), header);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_TRUE(read[0].object.text);
+    EXPECT_TRUE(read[1].object.point);
+    EXPECT_EQ(read[1].x[0], 5);
+}
+
 TEST_F(MifRoundTrip, IndependentReaderSeesTheSameLayer) {
     if (toolPath("ogrinfo").empty()) GTEST_SKIP() << "ogrinfo (GDAL) is not installed";
     TempDir dir;

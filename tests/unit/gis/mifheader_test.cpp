@@ -64,11 +64,11 @@ TEST_F(MifHeaderTest, CoordSysLineOfAnOpenFileAndOfANamedFile) {
     EXPECT_EQ(mifReadCoordSysLine(dir.file("b.mif")), kMifFallbackCoordSys);
     output();
     EXPECT_EQ(mifReadCoordSysLine(dir.file("none.mif")), kMifFallbackCoordSys);
+    // One empty line, the two warning lines, then the pause.
     const std::string out = output();
-    EXPECT_NE(out.find("\nWARNING 0307 - No MapInfo Projection or mif header file " + dir.file("none.mif") +
-                       " found.\n               Non-Earth Coordinates will be used.  [mifReadCoordSysLine]\n"),
-              std::string::npos)
-        << out;
+    EXPECT_EQ(out.substr(0, out.find("\nPress Enter to Continue")),
+              "\nWARNING 0307 - No MapInfo Projection or mif header file " + dir.file("none.mif") +
+                  " found.\n               Non-Earth Coordinates will be used.  [mifReadCoordSysLine]\n");
     EXPECT_NE(out.find("Press Enter to Continue"), std::string::npos);
     EXPECT_EQ(kMifFallbackCoordSys.size(), 73u);
 }

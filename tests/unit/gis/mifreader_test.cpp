@@ -275,6 +275,9 @@ TEST(MifRecordToDataLine, DelimitersAndUnquotedTexts) {
              Case{',', "\"x\",plain", "\"x\",plain"},
              Case{',', "3,two words,4", "3,\"two words\",4"},
              Case{',', "3, padded ,4", "3, padded ,4"},
+             // A slash would end a free-form read, an apostrophe open a quoted text.
+             Case{',', "5,N/A,6", "5,\"N/A\",6"},
+             Case{',', "7,'90s,O'Brien", "7,\"'90s\",\"O'Brien\""},
              Case{';', "1;Well A;12.50;unquoted text, with comma", "1,\"Well A\",12.50,\"unquoted text, with comma\""},
              Case{';', "2;\"Region; one\";3.00;\"quoted\"", "2,\"Region; one\",3.00,\"quoted\""},
              Case{';', "3;Line;0.5;", "3,Line,0.5,"},
@@ -285,6 +288,13 @@ TEST(MifRecordToDataLine, DelimitersAndUnquotedTexts) {
         mifRecordToDataLine(c.mid, c.delimiter, out);
         EXPECT_EQ(out, c.data) << c.mid;
     }
+    // Every value of such a line reaches its target.
+    std::string out, text;
+    int a = 0, b = 0;
+    mifRecordToDataLine("5,N/A,6", ',', out);
+    ASSERT_TRUE(core::readList(out, a, text, b));
+    EXPECT_EQ(text, "N/A");
+    EXPECT_EQ(b, 6);
 }
 
 TEST_F(MifReaderTest, FileWrittenByOgr) {
