@@ -188,12 +188,9 @@ bool interpolateTriangle(T x, T y, std::span<const T, 3> tx, std::span<const T, 
     return true;
 }
 
-// Atan2 in degrees, exact where the direction lies along an axis.
+// Atan2 in degrees. Along an axis atan2 gives 0, +-pi/2 or +-pi exactly rounded, and the
+// products with 180/pi are then exactly 0, +-90 and +-180.
 double atan2Degrees(double y, double x) {
-    if (y == 0.0 && x > 0.0) return 0.0;
-    if (y == 0.0 && x < 0.0) return std::signbit(y) ? -180.0 : 180.0;
-    if (x == 0.0 && y > 0.0) return 90.0;
-    if (x == 0.0 && y < 0.0) return -90.0;
     return std::atan2(y, x) * (180.0 / 3.14159265358979323846);
 }
 

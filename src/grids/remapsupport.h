@@ -8,7 +8,8 @@
 //
 // Distances between cell centres are counted in cells, sqrt(di^2 + dj^2) in single precision
 // (the integer sum of squares rounded to single). Weights are 1 / d^exponent (single-precision
-// power) and a value is sum(w * v) / sum(w) in single precision, summed nearest first.
+// power) and a value is sum(w * v) / sum(w) in single precision, summed nearest first by
+// REMAPVALUE and in window order (rows, then columns) by IDWNEIGHBOURVALUE.
 //
 // Arrays shorter than nrows x ncols, and rows or columns outside the grid, end the run as an
 // internal failure.

@@ -397,6 +397,9 @@ TEST(OtherMeasures, AnglesAndAreas) {
     EXPECT_EQ(ANGLE2D(0, 0, 1, 0, 0, 0, -1, 0), 180.0f);
     EXPECT_EQ(ANGLE2D(0, 0, 1, 0, 5, 5, 6, 6), 45.0f);
     EXPECT_EQ(ANGLE2D(0, 0, 1, 0, 0, 0, -1, 1), 135.0f);
+    // West along y = +0 is 180 and along y = -0 is -180: the same direction, angle 0.
+    EXPECT_EQ(ANGLE2D(0, 0, -1, 0, 0, 0, -2, -0.0), 0.0f);
+    EXPECT_EQ(ANGLE2D(0, 0, -1, 0, 0, 0, 3, -0.0), 180.0f);
     const double c = std::cos(170 * kPi / 180), s = std::sin(170 * kPi / 180);
     EXPECT_NEAR(ANGLE2D(0, 0, c, s, 0, 0, c, -s), 20.0f, 1e-4);
 
