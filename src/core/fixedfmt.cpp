@@ -201,7 +201,11 @@ char* writeFixed(char* dst, double v, int w, int d) {
         return placeField(dst, word, std::strlen(word), w);
     }
     std::uint64_t q;
-    if (d > 19 || !scaledExact(std::fabs(v), d, q)) return writeFixedGeneral(dst, v, w, d);
+    if (d > 19 || !scaledExact(std::fabs(v), d, q)) {
+        // "0." and d decimals already overflow the field: no need to build a form of any size.
+        if (w > 0 && d > w - 2) return fillStars(dst, w);
+        return writeFixedGeneral(dst, v, w, d);
+    }
 
     // The form is built backward at the end of a blank work field (at most 20 digits, the
     // point, a sign and 19 decimals), then the last w bytes are the field.

@@ -5,6 +5,7 @@
 
 #include "core/fixedfmt.h"
 #include "core/freeform.h"
+#include "core/text.h"
 
 namespace gm::core {
 namespace {
@@ -37,12 +38,6 @@ std::string integerText(std::int64_t n, int digits) {
         for (int k = kNumberField - digits; k < kNumberField - 1 && field[k] == ' '; ++k) field[k] = '0';
     }
     return leftAdjusted(field);
-}
-
-std::string_view trimRight(std::string_view s) {
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    return s.substr(0, n);
 }
 
 // An integer field of a fixed width as a formatted read takes it: blanks are ignored, an
@@ -104,8 +99,8 @@ std::string AREALD(float x, std::int32_t d) { return fixedText(x, d, false); }
 std::string AREALD8(double x, std::int32_t d) { return fixedText(x, d, false); }
 
 std::int32_t NUMBEROFSUBSTRINGS(std::string_view text, std::string_view delimiter) {
-    text = trimRight(text);
-    if (text.find_first_not_of(" \t") == std::string_view::npos) return 0;
+    text = withoutTrailingBlanks(text);
+    if (BLANK(text)) return 0;
     if (delimiter.empty()) return 1;
     std::int32_t count = 1;
     for (std::size_t f = text.find(delimiter); f != std::string_view::npos; f = text.find(delimiter, f + 1)) ++count;
@@ -113,7 +108,7 @@ std::int32_t NUMBEROFSUBSTRINGS(std::string_view text, std::string_view delimite
 }
 
 std::string SUBSTRING(std::string_view text, std::string_view delimiter, std::int32_t n) {
-    text = trimRight(text);
+    text = withoutTrailingBlanks(text);
     if (n < 1) return {};
     std::int32_t count = 1;
     std::size_t pos = 0;
@@ -127,7 +122,7 @@ std::string SUBSTRING(std::string_view text, std::string_view delimiter, std::in
     if (count != n) return {};
     const std::size_t f = delimiter.empty() ? std::string_view::npos : text.find(delimiter, pos);
     std::string_view piece = f == std::string_view::npos ? text.substr(pos) : text.substr(pos, f - pos);
-    piece = trimRight(piece);
+    piece = withoutTrailingBlanks(piece);
     const std::size_t first = piece.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
     piece.remove_prefix(first);
@@ -135,7 +130,7 @@ std::string SUBSTRING(std::string_view text, std::string_view delimiter, std::in
 }
 
 std::int32_t NUMBEROFNUMBERS(std::string_view line) {
-    line = trimRight(line);
+    line = withoutTrailingBlanks(line);
     std::int32_t count = 0;
     bool inNumber = false;
     bool afterComma = false;

@@ -8,6 +8,8 @@ namespace {
 
 constexpr std::size_t kComparedNameLength = 1000;  // characters of a name that ASAME compares
 constexpr std::size_t kSs256Length = 256;
+// Replacements that REPLACEALL makes beyond one per character of its text before it stops.
+constexpr std::size_t kReplaceAllExtraSteps = 100000;
 
 // The text without leading blanks, as a view.
 std::string_view withoutLeadingBlanks(std::string_view text) {
@@ -237,18 +239,22 @@ std::string REPLACE(std::string_view text, std::string_view searched, std::strin
 std::string REPLACEALL(std::string_view text, std::string_view searched, std::string_view replacement) {
     searched = withoutTrailingBlanks(searched);
     if (searched.empty()) return REPLACE(text, searched, replacement);
-    text = withoutTrailingBlanks(text);
     replacement = withoutTrailingBlanks(replacement);
-    // One pass: copy the text between occurrences and the replacement in place of each one.
-    std::string out;
-    out.reserve(text.size());
-    std::size_t from = 0;
-    for (std::size_t k = findNoCase(text, searched); k != std::string_view::npos;
-         k = findNoCase(text, searched, from)) {
-        out.append(text.substr(from, k - from)).append(replacement);
-        from = k + searched.size();
+    std::string out(withoutTrailingBlanks(text));
+    // After each replacement the first occurrence in the result is sought again. None began
+    // before position k, and the text there is unchanged, so a new one can only begin where it
+    // overlaps the inserted replacement: the search resumes searched.size() - 1 characters
+    // before k ("a---b" with "--" and "-" gives "a-b"). A replacement that holds the searched
+    // text would be found again for ever: the search then goes on after it. Replacements that
+    // keep making new occurrences stop after a bound far above any real text's needs.
+    const bool holdsSearched = findNoCase(replacement, searched) != std::string_view::npos;
+    const std::size_t overlap = searched.size() - 1;
+    std::size_t budget = out.size() + kReplaceAllExtraSteps;
+    for (std::size_t k = findNoCase(out, searched); k != std::string_view::npos && budget > 0; --budget) {
+        out.replace(k, searched.size(), replacement);
+        const std::size_t from = holdsSearched ? k + replacement.size() : (k > overlap ? k - overlap : 0);
+        k = findNoCase(out, searched, from);
     }
-    out.append(text.substr(from));
     out.resize(withoutTrailingBlanks(out).size());
     return out;
 }

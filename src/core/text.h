@@ -96,9 +96,10 @@ std::string TRIMF(std::string_view text);
 // the start, so the replacement is put in front of the text.
 std::string REPLACE(std::string_view text, std::string_view searched, std::string_view replacement);
 
-// Every occurrence replaced. The search goes on after each inserted replacement, so it always
-// ends, also when the replacement contains the searched text; a blank `searched` puts the
-// replacement in front of the text once.
+// Every occurrence replaced: after each replacement the first occurrence in the result is
+// replaced again, until none is left ("a---b" with "--" and "-" gives "a-b"). A replacement that
+// contains the searched text (in any case) is not searched again: the search goes on after it.
+// A blank `searched` puts the replacement in front of the text once. Always ends.
 std::string REPLACEALL(std::string_view text, std::string_view searched, std::string_view replacement);
 
 }  // namespace gm::core

@@ -72,6 +72,8 @@ TEST(FixedFormat, Table) {
         {-inf, 6, 3, "  -Inf"},
         {-inf, 3, 3, "***"},
         {5.0, 4, -2, "  5."},            // negative decimals count as 0
+        {1.0, 20, 2147483647, "********************"},  // decimals alone overflow the field
+        {1e300, 8, 100, "********"},
     };
     for (const FixedCase& c : cases) {
         EXPECT_EQ(formatFixed(c.v, c.w, c.d), c.want) << c.v << " w=" << c.w << " d=" << c.d;

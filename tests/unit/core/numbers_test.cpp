@@ -82,6 +82,7 @@ TEST(NumberText, ArealdKeepsEveryDecimal) {
     EXPECT_EQ(AREALD8(0.125, 2), "0.12");
     EXPECT_EQ(AREALD8(-1.0, 17), "-1.00000000000000000");
     EXPECT_EQ(AREALD8(-10.0, 17), "********************");
+    EXPECT_EQ(AREALD8(1e-300, 2147483647), "********************");  // no form of that size is built
 }
 
 TEST(TextNumbers, Substrings) {

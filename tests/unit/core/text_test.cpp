@@ -190,11 +190,19 @@ TEST(TextEditing, ReplaceFirstAndAll) {
         {"ab", "B", "xbx", "axbx", "axbx"},        // ... also in another case
         {"xx", "x", "", "x", ""},
         {"", "a", "b", "", ""},
+        // Each replacement is followed by a search from the start of the result, so occurrences
+        // that a replacement makes with its neighbours are replaced too.
+        {"a---b", "--", "-", "a--b", "a-b"},
+        {"a____b", "__", "_", "a___b", "a_b"},
+        {"abb", "ab", "a", "ab", "a"},
+        {"xaab", "AB", "b", "xab", "xb"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(REPLACE(c.text, c.searched, c.replacement), c.first) << c.text;
         EXPECT_EQ(REPLACEALL(c.text, c.searched, c.replacement), c.all) << c.text;
     }
+    // A chain that never ends on its own ("ab" -> "bba" doubles the b's per a) stops.
+    EXPECT_FALSE(REPLACEALL(std::string(40, 'a') + "b", "ab", "bba").empty());
 }
 
 }  // namespace
