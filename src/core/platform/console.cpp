@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <unistd.h>
 
 namespace gm::core {
@@ -29,9 +30,24 @@ void writeAll(int fd, const char* data, size_t n) {
     }
 }
 
+// A reader of standard output that goes away (a pipe into "head") must not end the run in the
+// middle of writing its files: the console's writes then fail quietly instead of raising
+// SIGPIPE. A handler that the host process installed is left as it is.
+void keepRunningWhenOutputCloses() {
+    struct sigaction current {};
+    if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGPIPE, &ignore, nullptr);
+    }
+}
+
 }  // namespace
 
-Console::Console() : terminal_(::isatty(1) == 1), lastFlushNs_(nowNs()) {}
+Console::Console() : terminal_(::isatty(1) == 1), lastFlushNs_(nowNs()) {
+    keepRunningWhenOutputCloses();
+}
 
 Console::~Console() { flush(); }
 

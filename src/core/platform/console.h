@@ -7,7 +7,9 @@
 //
 // Output is buffered. It is flushed before standard input is read, when the process ends through
 // the run's exits (exits.h), and on its own when the buffer grows or some time has passed since
-// the last flush (at once after every write when standard output is a terminal).
+// the last flush (at once after every write when standard output is a terminal). When the
+// reader of standard output has gone, console text is dropped and the run goes on (SIGPIPE is
+// ignored unless the host process handles it itself).
 #pragma once
 
 #include <string>

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "child_run.h"
 
@@ -54,6 +57,35 @@ TEST(Console, ReadingAClosedStandardInputReturnsAtOnceAndOutputIsFlushedAtTheEnd
     EXPECT_EQ(r.status, 0);
     EXPECT_LT(r.seconds, 1.0);
     EXPECT_EQ(r.out, "Press Enter to Continueafter\n");
+}
+
+// A pipe whose reader has gone (a run piped into "head") must not kill the run half way through
+// writing its files: the console's text is lost, the run goes on.
+TEST(Console, AClosedStandardOutputDoesNotEndTheRun) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);  // nobody reads standard output
+    console().flush();
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::signal(SIGPIPE, SIG_DFL);  // as in a fresh process
+        dup2(fds[1], 1);
+        close(fds[1]);
+        {
+            Console con;
+            con.line("Processing Row: 1");
+            con.flush();
+            con.line("Processing Row: 2");
+            con.flush();
+        }
+        _exit(7);  // reached only when the writes did not end the process
+    }
+    close(fds[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 7);
 }
 
 }  // namespace
