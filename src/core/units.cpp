@@ -25,8 +25,10 @@ struct UnitsState {
     FileNumberTable numbers;
     RunSettings settings;
     std::map<int, FileUnit> files;  // the file connection of each unit number used so far
-    // Every file opened for input in this run: its identity on disk and its full path (both
-    // must match, so that a number reused for a new file elsewhere is not taken for it).
+    // Every file opened for input in this run: its identity on disk and its full path. An input
+    // counts while its path still leads to that identity, so that another name of the same file
+    // (a link) is caught, and a number that the system gives again to a new file after the input
+    // was deleted is not taken for it.
     std::vector<std::pair<FileIdentity, std::string>> inputsRead;
 };
 
@@ -356,9 +358,9 @@ void OPENFILE(int& unit, std::string& name, int nameLength, std::string_view mod
         if (om->spec.truncate) {
             FileIdentity id;
             if (fileIdentity(name, id)) {
-                const std::string path = fullPath(name);
                 for (const auto& [readId, readPath] : state().inputsRead) {
-                    if (readId == id && readPath == path) {
+                    FileIdentity now;
+                    if (readId == id && fileIdentity(readPath, now) && now == id) {
                         con.newline();
                         con.line("ERROR - The output file \"" + name +
                                  "\" would replace a file read earlier in this run.  Choose "
@@ -473,22 +475,13 @@ void CLOSEALL() {
         if (slot.inUse) closeUnitFileChecked(slot.unit);
 }
 
-namespace {
-std::string nonBlank(std::string_view text) {
-    std::string s;
-    for (char c : text)
-        if (c != ' ') s.push_back(c);
-    return s;
-}
-}  // namespace
-
 void OPENRUNFILE(int& unit, std::string_view mode, std::string_view prefix,
                  std::string_view suffix) {
     const std::string& first = state().numbers.files[0].name;
     std::string stem = first.size() > 1 && first[1] == '_' ? first.substr(2) : first;
-    std::string composed = nonBlank(prefix.substr(0, std::min<size_t>(prefix.size(), 2))) +
+    std::string composed = REMOVESPACES(prefix.substr(0, std::min<size_t>(prefix.size(), 2))) +
                            std::string(withoutTrailingBlanks(stem)) +
-                           nonBlank(suffix.substr(0, std::min<size_t>(suffix.size(), 4)));
+                           REMOVESPACES(suffix.substr(0, std::min<size_t>(suffix.size(), 4)));
     if (composed.size() > 38) composed.resize(38);
     OPENFREEUNIT(unit, mode, composed, LENSL(composed));
 }
