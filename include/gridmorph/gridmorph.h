@@ -223,7 +223,8 @@ GM_EXPORT int32_t CHECKINT8(const char* text, int64_t n, int64_t* value);
 
 /* ---- File units and the fatal exit ---------------------------------------------------------
  * LENSL takes the caller's text of n bytes and returns its length without trailing blanks and
- * NUL characters; when that is below n, a NUL is put right after the last significant character.
+ * NUL characters; when that is above 0 and below n, a NUL is put right after the last significant
+ * character (an all-blank text is left unchanged).
  * EXITS closes every open file unit, pauses with "Press Enter to Close" (returning at the end of
  * standard input) and ends the process with status 1; it does not return. */
 GM_EXPORT int32_t LENSL(char* text, int64_t n);

@@ -8,7 +8,8 @@ extern "C" {
 
 GM_EXPORT int32_t LENSL(char* text, int64_t n) {
     const int32_t length = gm::core::LENSL(gm::capi::textIn(text, n));
-    if (text != nullptr && length < n) text[length] = '\0';
+    // A text with nothing significant in it is left unchanged.
+    if (text != nullptr && length > 0 && length < n) text[length] = '\0';
     return length;
 }
 

@@ -203,7 +203,7 @@ TEST_F(UnitsTest, SmallRoutines) {
     EXPECT_EQ(padded[2], '\0');
     char blank[4] = {' ', ' ', ' ', ' '};
     EXPECT_EQ(::LENSL(blank, 4), 0);
-    EXPECT_EQ(blank[0], '\0');
+    EXPECT_EQ(blank[0], ' ');  // nothing significant: the text is not changed
     std::string word = "first second";
     EXPECT_EQ(LENFIRSTWORD(word), 5);
     EXPECT_EQ(word[5], '\0');
