@@ -121,13 +121,16 @@ bool CHECKMISAVEDATE(std::string_view dataName, std::string_view tableName, int&
     }
     con.line("NOT OK");
     con.newline();
+    // As an error the files are closed first, so that the user can export them again.
+    if (asError) {
+        if (firstUnit > 0) CLOSER(firstUnit);
+        if (secondUnit > 0) CLOSER(secondUnit);
+    }
     std::string msg = word + " - Save date of \"" + table + "\" file is later than that of \"" +
                       data + "\"";
     con.line(msg);
     logLine(logUnit, msg);
     if (!asError) return true;
-    if (firstUnit > 0) CLOSER(firstUnit);
-    if (secondUnit > 0) CLOSER(secondUnit);
     // The caller opens the files again and repeats the check; at the end of input nobody can
     // re-export the file, so the run ends instead of checking for ever.
     if (!consolePause("Re-export mif file and press Enter, or close window.")) EXITS();

@@ -125,8 +125,8 @@ TEST_F(SaveDate, NewerTable) {
     EXPECT_FALSE(CHECKMISAVEDATE(mid, tab, u1, u2, true, 0));
     EXPECT_EQ(u1, 0);
     EXPECT_EQ(u2, 0);
-    EXPECT_NE(output().find("ERROR 0004 - " + message + "...Closed File Unit:1001\n...Closed File Unit:1002\n" +
-                            "Re-export mif file and press Enter, or close window."),
+    EXPECT_NE(output().find("...NOT OK\n\n...Closed File Unit:1001\n...Closed File Unit:1002\nERROR 0004 - " +
+                            message + "Re-export mif file and press Enter, or close window."),
               std::string::npos);
     // At the end of input the check cannot be repeated: the run ends.
     console().setInputText("");
