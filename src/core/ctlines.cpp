@@ -9,7 +9,8 @@
 namespace gm::core {
 
 bool READLINE(int unit, std::string& line) {
-    const IoStatus status = unitFile(unit).readLine(line);
+    // A unit with no open file is a read error like any other.
+    const IoStatus status = unitIsOpen(unit) ? unitFile(unit).readLine(line) : IoStatus::Error;
     if (status != IoStatus::Ok) {
         std::string msg = status == IoStatus::End
                               ? "ERROR 0202 - End-of-file encountered reading text line from file unit number"

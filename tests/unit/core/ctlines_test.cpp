@@ -132,6 +132,12 @@ TEST_F(ReadLineTest, ReadsSplitsAndStopsAtTheEnd) {
     EXPECT_EQ(out.rfind("\nERROR 0202 - End-of-file encountered reading text line from file unit number 1001\n", 0), 0u)
         << out;
     EXPECT_EQ(dmessages().errors, 1);
+
+    // Reading a unit that has no open file is a read error.
+    CLOSER(unit);
+    output();
+    EXPECT_THROW(READLINE(1001, line), FatalExit);
+    EXPECT_EQ(output().rfind("\nERROR 0201 - Reading text line from file unit number 1001\n", 0), 0u);
 }
 
 TEST_F(ReadLineTest, LongLinesAreCutAtTheCapacity) {
