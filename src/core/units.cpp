@@ -1,6 +1,7 @@
 #include "core/units.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <vector>
 
@@ -38,7 +39,8 @@ UnitsState& rawState() {
 }
 
 void setUp(UnitsState& st, int base) {
-    int b = std::max(base, 9);
+    // The base is at least 9; it is also kept low enough for the last pool unit to be a number.
+    int b = std::clamp(base, 9, INT_MAX - kPoolSize);
     st.settings = RunSettings{};
     st.inputsRead.clear();
     for (int n = 1; n <= kReserved; ++n) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "child_run.h"
@@ -24,7 +25,9 @@ TEST_F(UnitsTest, BaseGivesPoolAndReservedNumbers) {
     struct Case {
         int base, firstPool, lastPool, firstReserved, lastReserved;
     };
-    for (const Case& c : {Case{1000, 1001, 2000, 993, 1000}, Case{5, 10, 1009, 2, 9}, Case{9, 10, 1009, 2, 9}}) {
+    const int top = INT_MAX - 1000;  // the highest base whose pool units are all numbers
+    for (const Case& c : {Case{1000, 1001, 2000, 993, 1000}, Case{5, 10, 1009, 2, 9}, Case{9, 10, 1009, 2, 9},
+                          Case{INT_MAX, top + 1, INT_MAX, top - 7, top}}) {
         INITFILEUNITS(c.base);
         EXPECT_EQ(unitTable().slots.front().unit, c.firstPool);
         EXPECT_EQ(unitTable().slots.back().unit, c.lastPool);
