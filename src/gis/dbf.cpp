@@ -1,6 +1,7 @@
 // The .dbf attribute tables of shapefile layers.
 #include "gis/dbf.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -30,7 +31,11 @@ SlotSets<DbfHeader>& dbfTables() {
 
 std::string count(std::int64_t n) { return core::AINTEGER8(n); }
 
-// A numeric value as it goes into a field of the given width and decimals, or an error.
+// A numeric value as it goes into a field of the given width and decimals, right-aligned, or
+// an error. The caller's text is kept as it is when it is a plain decimal (sign, digits, point:
+// the form every reader of numeric fields takes) that fits the field; any other form (an
+// exponent) or a longer text is written with the field's decimals when that fits, so no digit
+// before the point is ever cut.
 std::string numericField(const DbfHeader& dbf, int field, std::string_view value) {
     const std::string text = core::TRIMF(value);
     const std::string& name = dbf.fieldName[field - 1];
@@ -41,6 +46,10 @@ std::string numericField(const DbfHeader& dbf, int field, std::string_view value
     if (scan.scanDouble(number) != core::Scan::value || !scan.atEnd() || !std::isfinite(number)) {
         gisFatal("ERROR - The value \"" + text + "\" of the numeric .dbf field " + name +
                  " is not a number.");
+    }
+    if (static_cast<int>(text.size()) <= width &&
+        text.find_first_not_of("+-.0123456789") == std::string::npos) {
+        return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
     }
     std::string digits = core::formatFixed(number, 0, decimals);
     if (decimals <= 0 && !digits.empty() && digits.back() == '.') digits.pop_back();
@@ -243,6 +252,12 @@ void dbfWriteHeader(const GisAttributeDefinition& definition, DbfHeader& dbf) {
         gisFatal("ERROR 0411 - Exceeded maximum number of dbf Fields trying to write dbf file.");
     }
     if (dbf.nFields < 1) gisFatal("ERROR 0319 - No attributes specified when writing .dbf file.");
+    const std::size_t held =
+        std::min({definition.name.size(), definition.type.size(), definition.width.size()});
+    if (static_cast<std::size_t>(dbf.nFields) > held) {
+        gisFatal("ERROR - The attribute definition of a GIS layer gives " + count(dbf.nFields) +
+                 " attributes but holds " + count(static_cast<std::int64_t>(held)) + ".");
+    }
 
     dbf.fieldLength.assign(static_cast<std::size_t>(dbf.nFields), 0);
     dbf.fieldDecimals.assign(static_cast<std::size_t>(dbf.nFields), 0);

@@ -12,8 +12,10 @@
 // separated by commas or blanks; texts in double quotes or apostrophes may hold blanks, commas
 // and slashes). A field that gets no value (nothing between two commas, a slash, or a line that
 // ends early) is written blank. Character fields take the text left-aligned (cut to the field's
-// width); numeric fields take the number formatted to the field's width and decimals. A value
-// that is no number, or a number that does not fit its field, ends the run with a clear error.
+// width); numeric fields take the caller's text right-aligned, unchanged when it is a plain
+// decimal that fits (an exponent form or a longer text is written with the field's decimals by
+// the shared fixed formatter). A value that is no number, or a number whose digits before the
+// point do not fit its field, ends the run with a clear error.
 #pragma once
 
 #include <cstdint>

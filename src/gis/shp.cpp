@@ -631,6 +631,13 @@ void shpWriteObject(GisObject& object, GisLayerFiles& set) {
     object.geometryDone = false;
     const GisVertexBuffer& buffer = gisVertexBuffer();
     const int n = buffer.nVert;
+    if (n < 0 || n > kMaxGisVertices || buffer.vertX.size() < static_cast<std::size_t>(n) ||
+        buffer.vertY.size() < static_cast<std::size_t>(n)) {
+        gisFatal("ERROR - A GIS object to be written gives " + count(n) +
+                 " vertices; the vertex buffer holds " +
+                 count(static_cast<std::int64_t>(std::min(buffer.vertX.size(), buffer.vertY.size()))) +
+                 " (at most " + count(kMaxGisVertices) + ").");
+    }
     std::int32_t type = 0;
     const double* px = buffer.vertX.data();
     const double* py = buffer.vertY.data();

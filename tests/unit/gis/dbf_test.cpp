@@ -1,6 +1,6 @@
 // DBF attribute tables: the header and records as written, data lines split into fields,
-// numbers formatted to their fields, files read back (also files laid out by other writers), and
-// the errors of bad files and bad values.
+// numbers kept (or fitted) in their fields, files read back (also files laid out by other
+// writers), and the errors of bad files and bad values.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -154,12 +154,18 @@ TEST_F(DbfTest, DataLinesSplitIntoFieldsAndNumbersFillTheirFields) {
         const char* line;
         std::string num, street, level;
     } cases[] = {
-        {"7,\"Main St\",1.5", "7", "Main St", "1.50000"},
-        {"7 'Main St' 1.5", "7", "Main St", "1.50000"},
-        {"-12 , \"a, b/c\" , -2.25", "-12", "a, b/c", "-2.25000"},
+        // A number that fits its field is written as the caller gave it.
+        {"7,\"Main St\",1.5", "7", "Main St", "1.5"},
+        {"7 'Main St' 1.5", "7", "Main St", "1.5"},
+        {"-12 , \"a, b/c\" , -2.25", "-12", "a, b/c", "-2.25"},
+        {"2.5,\"\",0.000001234567", "2.5", "", "0.000001234567"},  // no digit lost
+        {"3,\"abcdefghijklmnopqrstuvwxyz\",0", "3", "abcdefghijklmnopqrst", "0"},
+        // An exponent or a longer text takes the field's decimals (ties to even), never losing
+        // a leading digit.
         {"1e3,\"say \"\"hi\"\"\",2.5e-1", "1000", "say \"hi\"", "0.25000"},
-        {"2.5,\"\",1234567890.123456", "2", "", "1234567890.12346"},  // ties to even; exactly 16
-        {"3,\"abcdefghijklmnopqrstuvwxyz\",0", "3", "abcdefghijklmnopqrst", "0.00000"},
+        {"15D-1,\"\",-1.5d2", "2", "", "-150.00000"},
+        {"123.456789,\"\",1234567890.123456", "123", "", "1234567890.12346"},
+        {"-123456.5,\"\",1", "-123456", "", "1"},
         {",,", "", "", ""},         // nothing between commas: blank fields
         {"3", "3", "", ""},         // the line ends early: blank fields
         {"4,12/03/2020,5", "4", "12", ""},  // an unquoted slash ends the list
@@ -175,7 +181,7 @@ TEST_F(DbfTest, AnEmptyValueNeverRepeatsThePreviousRecord) {
     const std::string path = dir.file("t.dbf");
     writeTable(path, {"1,\"A street\",1", "2,,", "3"});
     DbfHeader& dbf = open(path);
-    EXPECT_EQ(readAll(dbf), (std::vector<std::string>{"       1,\"A street\",         1.00000",
+    EXPECT_EQ(readAll(dbf), (std::vector<std::string>{"       1,\"A street\",               1",
                                                        "       2,\"\",", "       3,\"\","}));
 }
 
@@ -186,7 +192,7 @@ TEST_F(DbfTest, ValuesThatAreNoNumberOrDoNotFitEndTheRun) {
         const char* message;
     } cases[] = {
         {"123456789,\"x\",1", "ERROR - The value 123456789 does not fit the numeric .dbf field Num of width 8 with 0 decimals."},
-        {"1,\"x\",12345678901.5", "ERROR - The value 12345678901.5 does not fit the numeric .dbf field Level of width 16 with 5 decimals."},
+        {"1,\"x\",12345678901.50001", "ERROR - The value 12345678901.50001 does not fit the numeric .dbf field Level of width 16 with 5 decimals."},
         {"x1,\"x\",1", "ERROR - The value \"x1\" of the numeric .dbf field Num is not a number."},
         {"1,\"x\",nan", "ERROR - The value \"nan\" of the numeric .dbf field Level is not a number."},
         {"1,\"x\"y,1", "Should not be here [dbfdataline] - please contact "},
@@ -212,9 +218,9 @@ TEST_F(DbfTest, RecordsReadBackAsDataLines) {
     EXPECT_EQ(dbf.fieldType, (std::vector<std::string>{"C", "N", "N"}));
     EXPECT_EQ(dbf.fieldLength, (std::vector<int>{10, 16, 8}));
     EXPECT_EQ(dbf.fieldDecimals, (std::vector<int>{0, 5, 0}));
-    EXPECT_EQ(readAll(dbf), (std::vector<std::string>{"\"A1\",        12.50000,       3",
+    EXPECT_EQ(readAll(dbf), (std::vector<std::string>{"\"A1\",            12.5,       3",
                                                        "\"\",,      -4",
-                                                       "\"B \"\"q\"\"\",        -0.25000,"}));
+                                                       "\"B \"\"q\"\"\",           -0.25,"}));
     EXPECT_EQ(dbf.nRecordsDone, 3);
 }
 
@@ -293,6 +299,13 @@ TEST_F(DbfTest, DefinitionsThatCannotBeWrittenEndTheRun) {
         EXPECT_NE(out.find(c.message), std::string::npos) << out;
         core::resetUnits();
     }
+    // A count beyond the attributes the definition holds.
+    defineAttributes({{"Name", "Char", 20}});
+    gisAttributeDefinition().nField = 2;
+    EXPECT_NE(fatal([&] { create(dir.file("def.dbf")); })
+                  .find("ERROR - The attribute definition of a GIS layer gives 2 attributes but holds 1."),
+              std::string::npos);
+    core::resetUnits();
     std::vector<std::tuple<std::string, std::string, int>> many;
     for (int i = 0; i < 129; ++i) many.emplace_back(numbered(i), "Integer", 0);
     defineAttributes(many);

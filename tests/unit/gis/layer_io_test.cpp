@@ -167,6 +167,15 @@ TEST_F(LayerIo, PartStartsAreCheckedAndMended) {
     EXPECT_NE(out.find("\nGIS Layer   =    1\ni           =    3\ngisO_%ir(i) =    5\ngisO_%nr    =    3\n"),
               std::string::npos)
         << out;
+    // A vertex count beyond what the buffer holds is never read past.
+    GisObject line = objectOf(&GisObject::pline);
+    gisVertexBuffer().nVert = static_cast<int>(gisVertexBuffer().vertX.size()) + 1;
+    out = fatal([&] { gisWriteObject(id, line); });
+    EXPECT_NE(out.find("ERROR - A GIS object to be written gives " + std::to_string(gisVertexBuffer().nVert) +
+                       " vertices; the vertex buffer holds "),
+              std::string::npos)
+        << out;
+    gisVertexBuffer().clear();
 }
 
 TEST_F(LayerIo, TextsBecomePointsAndNullObjectsGoToEverySet) {
