@@ -283,6 +283,16 @@ TEST_F(DbfTest, AnUnknownRecordFlagNamesTheCharacter) {
         << out;
 }
 
+TEST_F(DbfTest, AnEndByteBeforeTheCountedRecordsWarnsAndEndsTheTable) {
+    const std::string path = dir.file("short.dbf");
+    gmtest::writeFile(path, handDbf({{"ID", 'C', 2, 0}}, {" a", "\x1a", " c"}, 3, 65, 3));
+    DbfHeader& dbf = open(path);
+    output();
+    EXPECT_EQ(readAll(dbf), (std::vector<std::string>{"\"a\""}));
+    EXPECT_EQ(output(), "WARNING 0405 - Insufficient number of records found in .dbf file.\n"
+                        "               Found 1, expecting 3.\n");
+}
+
 TEST_F(DbfTest, DefinitionsThatCannotBeWrittenEndTheRun) {
     struct Case {
         std::vector<std::tuple<std::string, std::string, int>> fields;
