@@ -1,11 +1,12 @@
 #include "driver/arguments.h"
 
-#include <filesystem>
+#include <cmath>
 #include <string_view>
 
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
+#include "core/platform/dirs.h"
 #include "core/platform/files.h"
 #include "core/text.h"
 #include "driver/console_lines.h"
@@ -44,16 +45,9 @@ std::string_view gluedText(std::string_view arg, std::size_t n) {
     return n - 1 < arg.size() ? arg.substr(n - 1) : std::string_view{};
 }
 
-[[noreturn]] void tooManyNames() {
-    sayAfterEmptyLine("ERROR - Too many input files specified (the limit is " +
-                      std::to_string(kMaxInputNames) + " files).  Please contact " +
-                      std::string(core::supportContact()) + " to have the limit raised.");
-    core::EXITS();
-}
-
 // Adds a name to the list of names as typed.
 void addName(OperationOptions& o, const std::string& name) {
-    if (static_cast<int>(o.ArgumentFileList.size()) >= kMaxInputNames) tooManyNames();
+    if (static_cast<int>(o.ArgumentFileList.size()) >= kMaxInputNames) tooManyInputFiles();
     o.ArgumentFileList.push_back(name);
 }
 
@@ -117,7 +111,8 @@ T gluedValue(std::string_view arg, std::size_t n, const GluedValueFlag* f = null
     } else {
         r = s.scanFloat(value);
     }
-    if (r != core::Scan::value) unreadableValue(arg, f);
+    // "nan" and "inf" are no values a flag can use.
+    if (r != core::Scan::value || !std::isfinite(static_cast<double>(value))) unreadableValue(arg, f);
     return value;
 }
 
@@ -320,8 +315,7 @@ bool isFlagArgument(const std::string& arg) {
     // On this system "/" also begins absolute paths: it leads a flag only in an argument that
     // holds no other "/" and names nothing that exists.
     if (arg.find('/', 1) != std::string::npos) return false;
-    std::error_code ec;
-    return !std::filesystem::exists(core::osPath(arg), ec);
+    return !core::fileExists(arg) && !core::folderExists(arg);
 }
 
 void readArguments(const std::vector<std::string>& args) {

@@ -2,6 +2,7 @@
 
 #include "core/exits.h"
 #include "core/platform/console.h"
+#include "driver/options.h"
 
 namespace gm::driver {
 
@@ -20,6 +21,13 @@ void endAfterPause() {
 }
 
 void endNow() { core::finishRun(1); }
+
+void tooManyInputFiles() {
+    sayAfterEmptyLine("ERROR - Too many input files specified (the limit is " +
+                      std::to_string(kMaxInputNames) + " files).  Please contact " +
+                      std::string(core::supportContact()) + " to have the limit raised.");
+    core::EXITS();
+}
 
 std::string inQuotes(std::string_view text) {
     std::string s;

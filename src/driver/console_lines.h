@@ -17,6 +17,9 @@ void say(std::string_view text);
 // An immediate end with status 1, no pause.
 [[noreturn]] void endNow();
 
+// More names than the input lists hold: the error line, then the fatal exit.
+[[noreturn]] void tooManyInputFiles();
+
 // The text enclosed in double quotes.
 std::string inQuotes(std::string_view text);
 

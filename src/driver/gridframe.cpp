@@ -1,7 +1,6 @@
 #include "driver/gridframe.h"
 
 #include <cstdint>
-#include <filesystem>
 
 #include "core/fixedfmt.h"
 #include "core/exits.h"
@@ -105,15 +104,14 @@ void frameChooseFormat() {
 }
 
 void frameGuardOutput(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path out(core::osPath(path));
-    if (!fs::exists(out, ec)) return;
+    core::FileIdentity out;
+    if (!core::fileIdentity(path, out)) return;
     for (const std::string& input : runOptions().InputFileList) {
         // The grid file itself and the companions read with it.
         std::string base = core::FILENAMEPATH(input);
         for (const std::string& candidate : {input, base + ".hdr", base + ".prj"}) {
-            if (fs::equivalent(out, fs::path(core::osPath(candidate)), ec)) {
+            core::FileIdentity id;
+            if (core::fileIdentity(candidate, id) && id == out) {
                 sayAfterEmptyLine("ERROR - The output file " + inQuotes(path) +
                                   " would replace the input file " + inQuotes(candidate) +
                                   ".  Choose another output name (-out).");

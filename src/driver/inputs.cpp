@@ -24,13 +24,7 @@ void expandInputNames() {
         // A blank name names nothing (listing it would list the current folder).
         if (!core::BLANK(std::string_view(typed))) {
             for (const std::string& path : core::listMatchingFiles(typed)) {
-                if (static_cast<int>(o.InputFileList.size()) >= kMaxInputNames) {
-                    sayAfterEmptyLine("ERROR - Too many input files specified (the limit is " +
-                                      std::to_string(kMaxInputNames) + " files).  Please contact " +
-                                      std::string(core::supportContact()) +
-                                      " to have the limit raised.");
-                    core::EXITS();
-                }
+                if (static_cast<int>(o.InputFileList.size()) >= kMaxInputNames) tooManyInputFiles();
                 ++matches;
                 std::string entry = folder + core::FILENAMEEXT(path);
                 o.InputFileList.push_back(entry);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/exits.h"
+#include "core/fixedfmt.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "driver/arguments.h"
@@ -60,12 +61,7 @@ void sharedLineError(const std::string& lastLine) {
 }
 
 void sharedRowError(int row) {
-    std::string text = "ERROR - Reading row";
-    std::string number = std::to_string(row);
-    if (number.size() < 8) text.append(8 - number.size(), ' ');
-    text += number;
-    text += " of .asc file";
-    say(text);
+    say("ERROR - Reading row" + core::formatInteger(row, 8) + " of .asc file");
     core::EXITS();
 }
 

@@ -2,6 +2,7 @@
 
 #include <netcdf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "core/platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
+#include "grids/regionwalk.h"
 
 namespace gm::grids {
 
@@ -25,11 +27,7 @@ std::string libraryText(const char* text) {
     return std::string(core::withoutTrailingBlanks(v.substr(0, std::min<std::size_t>(v.size(), 80))));
 }
 
-[[noreturn]] void pointOutsideGrid() {
-    console().line("\nShould not be here [POINTSTOGRID] - please contact " + std::string(core::supportContact()) +
-                   ".");
-    core::EXITS();
-}
+[[noreturn]] void pointOutsideGrid() { detail::geometryMisuse("POINTSTOGRID"); }
 
 // trunc(offset / spacing) + 1, the 1-based cell of a coordinate; 0 when it lies outside 1..n
 // (or the spacing gives no number).
@@ -84,7 +82,10 @@ void NCCHECK(int status, std::string_view label) {
 
 void NCVERSION() {
     console().line("Checking netcdf version: ");
-    console().line(" " + libraryText(nc_inq_libvers()));
+    // Free form: the text after one blank.
+    std::string line(1, ' ');
+    line += libraryText(nc_inq_libvers());
+    console().line(line);
 }
 
 void POINTSTOGRID(PointSetRecord& points, GridRecord& grid) {
@@ -130,6 +131,9 @@ void SORTWITHINDEX(const float* values, int n, float* sorted, int* index, float 
 }
 
 void WRITEGRIDROWS(const GridRecord& grid, int unit) {
+    // The rows named must be the rows held.
+    if (grid.values.nrows() != std::max(grid.nrows, 0) || grid.values.ncols() != std::max(grid.ncols, 0))
+        detail::geometryMisuse("WRITEGRIDROWS");
     console().line("\nWriting Row:");
     core::FileUnit& f = core::unitFile(unit);
     std::string line;

@@ -17,6 +17,7 @@
 #include "core/platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
+#include "grids/regionwalk.h"
 
 namespace gm::grids {
 
@@ -30,6 +31,10 @@ constexpr std::size_t kLineCapacity = 1000;
 constexpr int kMaxHeaderLines = 100;
 // Size of the blocks in which ASCII grids are read and written.
 constexpr std::size_t kTextBlock = std::size_t(4) << 20;
+// Most decimals an ASCII grid's values are written with. Every float is exact within 149
+// decimals; the limit keeps the field width a sane number (a width past the int range would
+// overflow, and a run would write gigabytes per value).
+constexpr int kMaxDecimals = 1000;
 
 std::string_view cutLine(std::string_view line) { return line.substr(0, std::min(line.size(), kLineCapacity)); }
 
@@ -40,12 +45,6 @@ std::string companionName(const std::string& name) {
     if (core::fileExists(name)) return name;
     std::string found = core::resolveExistingPath(name);
     return core::fileExists(found) ? found : name;
-}
-
-[[noreturn]] void internalFailure(std::string_view tag) {
-    console().line("\nShould not be here [" + std::string(tag) + "] - please contact " +
-                   std::string(core::supportContact()) + ".");
-    core::EXITS();
 }
 
 // Progress at every row number that is a multiple of 1000, on one open console line.
@@ -119,7 +118,7 @@ std::string readProjection(std::string_view file) {
 
 // The value store must hold the nrows x ncols values the caller names.
 void checkValueStore(const Grid& values, int ncols, int nrows, std::string_view tag) {
-    if (values.nrows() != std::max(nrows, 0) || values.ncols() != std::max(ncols, 0)) internalFailure(tag);
+    if (values.nrows() != std::max(nrows, 0) || values.ncols() != std::max(ncols, 0)) detail::geometryMisuse(tag);
 }
 
 // ---- ASCII values ----
@@ -370,8 +369,13 @@ void READGRIDDATA(std::string_view file, int& unit, int format, Grid& values, in
 void WRITEGRID(int format, std::string_view name, int ncols, int nrows, double xllcorner,
                double yllcorner, double cellsize, float NODATA_value, const Grid& values,
                std::string_view projection, int decimals) {
-    if (format != 1 && format != 2) internalFailure("grid_format");
+    if (format != 1 && format != 2) detail::geometryMisuse("grid_format");
     checkValueStore(values, ncols, nrows, "i.ne.nval");
+    if (format == 1 && decimals > kMaxDecimals) {
+        console().line("\nERROR - Cannot write grid values with " + core::AINTEGER(decimals) +
+                       " decimals (the limit is " + core::AINTEGER(kMaxDecimals) + ").");
+        core::EXITS();
+    }
     const std::string base(core::withoutTrailingBlanks(name));
 
     int unit = 0;

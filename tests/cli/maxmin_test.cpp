@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -60,16 +61,27 @@ TEST(Program, CommandLineErrorsEndWithStatusOne) {
     struct Case {
         std::vector<std::string> args;
         std::string message;
+        bool pauses;  // every end pauses but the freeboard and buffer-distance errors
     };
     const std::vector<Case> cases = {
-        {{"-zzz"}, "ERROR - Incorrect flag specified: \"-zzz\""},
-        {{"-max", "-fe", "a.asc"}, "ERROR - More than one operational flag specified."},
-        {{"a.asc"}, "ERROR - No operational flag specified."},
-        {{"-src", "a.asc"}, "ERROR - The src switch is only used in combination with the min and "
-                            "max commands. Please check your batch syntax."},
-        {{"-max"}, " ERROR - No valid files found."},
-        {{"-max", "missing*.asc"}, "ERROR - No valid file found for input: missing*.asc"},
-        {{"-max", "a.asc", "-out"}, "ERROR - No output file name given after the -out switch."},
+        {{"-zzz"}, "\nERROR - Incorrect flag specified: \"-zzz\"\n", true},
+        {{"-max", "-fe", "a.asc"}, "\nERROR - More than one operational flag specified.\n", true},
+        {{"a.asc"}, "\nERROR - No operational flag specified.\n", true},
+        {{"-src", "a.asc"}, "\nERROR - The src switch is only used in combination with the min and "
+                            "max commands. Please check your batch syntax.\n", true},
+        {{"-max"}, "\n ERROR - No valid files found.\n", true},
+        {{"-max", "missing*.asc"}, "\nERROR - No valid file found for input: missing*.asc\n", true},
+        {{"-max", "a.asc", "-out"}, "ERROR - No output file name given after the -out switch.", true},
+        {{"-cd", "0.1", "a.asc"}, "\nERROR - Unable to read value of cutoff depth, ensure no space "
+                                  "between flag and value: \"-cd\"\n", true},
+        {{"-b", "-statRankX", "a.asc"}, "\nERROR - Reading \"-statRank\" should be followed by \"All\" "
+                                        "or integer rank instead: \"X\"\n", true},
+        {{"-resize", "a.asc"}, "\nERROR - Unable to read the number given with the flag: \"-resize\"\n", true},
+        {{"-remap", "-fb-0.5", "a.asc"}, "\nCHECK - Free boarding specified, use IDW interporation.\n"
+                                         "\nERROR - Freeboard can not be less than 0.\n", false},
+        {{"-remap", "-bd0.001", "a.asc"}, "\nCHECK - Buffer distance specified, use IDW interporation.\n"
+                                          "\nERROR - Buffer distance can not be less than or equal to 0.\n",
+         false},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -77,8 +89,55 @@ TEST(Program, CommandLineErrorsEndWithStatusOne) {
         ASSERT_FALSE(r.timedOut) << c.args[0];
         EXPECT_EQ(r.status, 1) << c.args[0] << "\n" << r.out;
         EXPECT_TRUE(contains(r.out, c.message)) << c.args[0] << "\n" << r.out;
+        EXPECT_EQ(contains(r.out, "Press Enter to"), c.pauses) << c.args[0] << "\n" << r.out;
         EXPECT_FALSE(contains(r.out, "Finished.")) << c.args[0];
     }
+}
+
+TEST(Program, RunsWithoutABlockAndWarningsGoOn) {
+    TempDir dir;
+    writeAsc(dir.file("a.asc"), "1 2 3\n4 5 6\n");
+    writeAsc(dir.file("b.asc"), "6 5 4\n3 2 1\n");
+    // "-change" alone counts as the one operation, but no block runs: the common end follows.
+    auto r = runGridmorph({"-change", "-b", "a.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "   File  1: a.asc\n\nFinished.\n")) << r.out;
+    EXPECT_FALSE(contains(r.out, "Press Enter"));
+
+    // With "-dif" and "-change" any count passes; the maximum, first in the order, runs alone.
+    r = runGridmorph({"-dif", "-max", "-change", "-b", "a.asc", "b.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(gmtest::fileExists(dir.file("a(maxmax).asc")));
+
+    // A warning pauses (standard input is closed, so the pause returns) and the run goes on;
+    // without "-b" the common end pauses too.
+    r = runGridmorph({"-max", "-RGB", "-out", "w", "a.asc", "b.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nWARNING - RGB option only valid for classify operation. Flag ignored.\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "\nFinished.\nPress Enter to Close")) << r.out;
+    EXPECT_TRUE(gmtest::fileExists(dir.file("w.asc")));
+
+    // An operation that this build does not carry ends with an error, not as if it had run.
+    r = runGridmorph({"-conv", "-b", "a.asc"}, dir.str());
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nERROR - The \"-conv\" operation is not available in this build of "
+                                "gridmorph.\n"))
+        << r.out;
+    EXPECT_FALSE(contains(r.out, "Finished."));
+}
+
+TEST(Program, NamesAfterTheWaterLevelFlag) {
+    TempDir dir;
+    writeAsc(dir.file("a.asc"), "1 2 3\n4 5 6\n");
+    writeAsc(dir.file("b.asc"), "1 2 3\n4 5 6\n");
+    // A name typed before "-wl" is replaced by the water-level grid; the second entry stays
+    // blank and matches no file.
+    auto r = runGridmorph({"-remap", "-b", "a.asc", "-wl", "b.asc"}, dir.str());
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nInput File  1: b.asc\n   File  1: b.asc\n\nInput File  2: \n"
+                                "\nERROR - No valid file found for input: \n"))
+        << r.out;
 }
 
 TEST(Program, WildcardsExpandInSortedOrder) {
@@ -94,6 +153,17 @@ TEST(Program, WildcardsExpandInSortedOrder) {
         << r.out;
     EXPECT_EQ(readFile(dir.file("b1(maxmax)_src_legend.csv")),
               "\"Value in Grid\",\"Source Grid File\"\n1,b1.asc\n2,b2.asc\n3,a.asc\n");
+
+    // A wildcard with a folder keeps the folder before each match; outputs lie beside the first.
+    std::filesystem::create_directory(dir.file("sub"));
+    writeAsc(dir.file("sub/x2.asc"), "1 2 3\n4 5 6\n");
+    writeAsc(dir.file("sub/x1.asc"), "1 2 3\n4 5 6\n");
+    r = runGridmorph({"-min", "-b", "sub/x*.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nInput File  1: sub/x*.asc\n   File  1: sub/x1.asc\n   File  2: sub/x2.asc\n"))
+        << r.out;
+    EXPECT_EQ(readFile(dir.file("sub/x1(minmin)_src_legend.csv")),
+              "\"Value in Grid\",\"Source Grid File\"\n1,sub/x1.asc\n2,sub/x2.asc\n");
 }
 
 TEST(Program, MaximumOfMixedGrids) {
@@ -141,6 +211,104 @@ TEST(Program, MinimumWithOutputNameAndFormat) {
     ASSERT_EQ(r2.status, 0) << r2.out;
     EXPECT_TRUE(gmtest::fileExists(dir.file("a(minmin).asc")));
     EXPECT_TRUE(gmtest::fileExists(dir.file("a(minmin)_src.asc")));
+}
+
+// The lines of `parts` stand in `text` in this order.
+::testing::AssertionResult inOrder(const std::string& text, const std::vector<std::string>& parts) {
+    std::size_t at = 0;
+    for (const std::string& part : parts) {
+        const std::size_t found = text.find(part, at);
+        if (found == std::string::npos) return ::testing::AssertionFailure() << "missing in order: " << part;
+        at = found + part.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(Program, FrameTextsInTheirOrder) {
+    TempDir dir;
+    writeAsc(dir.file("a.asc"), "1 2 3\n4 5 6\n");
+    writeAsc(dir.file("b.asc"), "1 2 3\n4 5 6\n");
+    auto r = runGridmorph({"-max", "-b", "-out", "m.flt", "a.asc", "b.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(inOrder(
+        r.out,
+        {"\nBuild 2020-10-AA\n\n",
+         "\nChecking specified output name: m.flt includes file extension...\n",
+         "\nOutput file extension is .flt, setting output format to -flt.\n",
+         "\nChecking for wildcards in filenames...\n", "\nProcessing \"-max\" option.\n",
+         "\nExternal Grid Info: 2 rows by 3 columns with 10. cell size.\n",
+         "\nAllocating 0Kb memory for external grid...\n",
+         "\nAllocating 0Kb memory for storing maximum / minimum values data...\n",
+         "\nAllocating 0Kb memory for storing maximums / minimum source data...\n",
+         "\nProcessing: a.asc\n", "\nReading ASCII grid...\n", "\nComparing maximums...\n   Done.\n",
+         "\nProcessing: b.asc\n", "\nExternal Grid Info:", "\nReading ASCII grid...\n",
+         "\nComparing maximums...\n   Done.\n",
+         "\nUsing output file name specified with -out switch: \"m\"\nUsing output format .flt as specified.\n",
+         "\nWriting maximum / minimum values to: m\n", "\nWriting FLT grid...\nFinished writing FLT grid.\n",
+         "\nWriting maximum / minimum source file to: m_src\n", "\nWriting FLT grid...\n",
+         "\nWriting legend for source file to: m_src_legend.csv\n", "\nFinished.\n"}))
+        << r.out;
+    EXPECT_FALSE(contains(r.out, "Press Enter"));
+    EXPECT_EQ(readFile(dir.file("m_src.hdr")), "ncols 3\nnrows 2\nxllcorner 100.\nyllcorner 200.\ncellsize 10.\n"
+                                               "NODATA_value -9999.0\nbyteorder LSBFIRST\n");
+    EXPECT_EQ(readFlt(dir.file("m_src.flt")), (std::vector<float>{1, 1, 1, 1, 1, 1}));  // ties: the first
+}
+
+TEST(Program, CellRulesAtTheEdgesOfTheValues) {
+    TempDir dir;
+    // Values at and below the NODATA value: the maximum never takes them from a NODATA start,
+    // the minimum takes the first valid value whatever its size; ties keep the earlier file.
+    writeAsc(dir.file("a.asc"), "-9999 -9999 5\n-9999 2 2\n");
+    writeAsc(dir.file("b.asc"), "-10000 -20000 5\n-3 2 1\n", "-5");
+    writeAsc(dir.file("c.asc"), "-9999 -30000 5\n-5 2 -1e6\n", "-1");
+    auto r = runGridmorph({"-max", "-b", "-decimal0", "a.asc", "b.asc", "c.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(readFile(dir.file("a(maxmax).asc")),
+                         "NODATA_value -9999.0\n -9999. -9999.     5.\n    -3.     2.     2.\n"))
+        << readFile(dir.file("a(maxmax).asc"));
+    EXPECT_TRUE(contains(readFile(dir.file("a(maxmax)_src.asc")), "\n -9999. -9999.     1.\n     2.     1.     1.\n"))
+        << readFile(dir.file("a(maxmax)_src.asc"));
+
+    r = runGridmorph({"-min", "-b", "-decimal0", "a.asc", "b.asc", "c.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nComparing minimums...\n"));
+    EXPECT_TRUE(contains(readFile(dir.file("a(minmin).asc")),
+                         "\n   -10000.   -30000.        5.\n       -5.        2. -1000000.\n"))
+        << readFile(dir.file("a(minmin).asc"));
+    EXPECT_TRUE(contains(readFile(dir.file("a(minmin)_src.asc")), "\n  2.  3.  1.\n  3.  1.  3.\n"))
+        << readFile(dir.file("a(minmin)_src.asc"));
+}
+
+TEST(Program, OutputsTakeTheProjectionOfTheLastGridRead) {
+    TempDir dir;
+    writeAsc(dir.file("a.asc"), "1 2 3\n4 5 6\n");
+    writeAsc(dir.file("b.asc"), "1 2 3\n4 5 6\n");
+    writeFile(dir.file("a.prj"), "PROJCS[\"first\"]\n");
+    // The last grid has no projection file: no projection file is written.
+    auto r = runGridmorph({"-max", "-b", "a.asc", "b.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(gmtest::fileExists(dir.file("a(maxmax).prj")));
+    EXPECT_FALSE(gmtest::fileExists(dir.file("a(maxmax)_src.prj")));
+    // In the other order both outputs carry a's projection.
+    r = runGridmorph({"-max", "-b", "b.asc", "a.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(readFile(dir.file("b(maxmax).prj")), "PROJCS[\"first\"]\n");
+    EXPECT_EQ(readFile(dir.file("b(maxmax)_src.prj")), "PROJCS[\"first\"]\n");
+}
+
+TEST(Program, KilobyteFigureOfAMillionCells) {
+    TempDir dir;
+    const std::string header = "ncols 1000\nnrows 1000\nxllcorner 0\nyllcorner 0\ncellsize 1\n"
+                               "NODATA_value -9999\nbyteorder LSBFIRST\n";
+    writeFile(dir.file("g.hdr"), header);
+    writeFile(dir.file("g.flt"), std::string(std::size_t(4000000), '\0'));
+    auto r = runGridmorph({"-max", "-b", "-src", "g.flt"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nAllocating 4000Kb memory for external grid...\n"
+                                "\nAllocating 4000Kb memory for storing maximum / minimum values data...\n"
+                                "\nProcessing: g.flt\n"))
+        << r.out;
+    EXPECT_EQ(readFile(dir.file("g(maxmax).flt")).size(), std::size_t(4000000));
 }
 
 TEST(Program, OutputNeverReplacesAnInput) {

@@ -118,6 +118,14 @@ TEST_F(Arguments, PendingValuesTakeTheWholeNextArgument) {
     EXPECT_EQ(runOptions().ArgumentFileList, std::vector<std::string>{"a.asc"});
 }
 
+TEST_F(Arguments, ArgumentsAreCutAtTheirCapacity) {
+    const std::string exact(1000, 'a');
+    const std::string dashed = std::string(1, '-') + exact;  // 1001 characters
+    ASSERT_EQ(read({exact, exact + "bcd", "-out", dashed}), -1);
+    EXPECT_EQ(runOptions().ArgumentFileList, (std::vector<std::string>{exact, exact}));
+    EXPECT_EQ(runOptions().outName, dashed.substr(0, 1000));
+}
+
 TEST_F(Arguments, WaterLevelGridIsTheFirstInput) {
     ASSERT_EQ(read({"-remap", "-wl", "b.asc", "a.asc"}), -1);
     EXPECT_EQ(runOptions().ArgumentFileList, (std::vector<std::string>{"b.asc", "a.asc"}));
@@ -153,6 +161,11 @@ TEST_F(Arguments, ErrorsEndTheRun) {
                        "\"Max\", \"Frac\", \"Rank<>\". Found: \"-statFoo\""},
         {{"-fb-1"}, "\nERROR - Freeboard can not be less than 0."},
         {{"-bd0.001"}, "\nERROR - Buffer distance can not be less than or equal to 0."},
+        // "nan" and "inf" are no usable values.
+        {{"-cdnan"}, "\nERROR - Unable to read value of cutoff depth, ensure no space between flag "
+                     "and value: \"-cdnan\""},
+        {{"-fbinf"}, "\nERROR - Unable to read the number given with the flag: \"-fbinf\""},
+        {{"-trans_mNaN"}, "\nERROR - Unable to read the number given with the flag: \"-trans_mNaN\""},
     };
     for (const auto& c : cases) {
         driver::resetRunOptions();

@@ -30,6 +30,9 @@ TEST_F(GridChecksTest, GridsMatchWithinTheSinglePrecisionTolerance) {
     EXPECT_EQ(kGridMatchTolerance, 0.009999999776482582);
     // Equal grids, and corners that differ by less than the tolerance, pass silently.
     CHECKGRIDSMATCH(100, 50, 1000.0, 2000.0, 10.0, 100, 50, 1000.0099, 2000.0, 10.0, kGridMatchTolerance);
+    // A difference equal to the tolerance passes.
+    CHECKGRIDSMATCH(100, 50, 0.0, 0.0, 10.0, 100, 50, kGridMatchTolerance, -kGridMatchTolerance, 10.0,
+                    kGridMatchTolerance);
     EXPECT_EQ(output(), "");
 
     struct Case {
@@ -144,6 +147,11 @@ TEST_F(GridChecksTest, WriteGridRows) {
     EXPECT_EQ(text.substr(0, 23), "    -3.5000     1.2500\n");
     EXPECT_EQ(text.substr(text.size() - 23), "     1.2500 12345.0000\n");
     EXPECT_EQ(output(), "\nWriting Row:\n     200     100\n   Done.\n...Closed File Unit:1001\n");
+
+    // A record whose sizes are not those of its values is refused, not read out of bounds.
+    grid.nrows = 201;
+    EXPECT_THROW(WRITEGRIDROWS(grid, unit), FatalExit);
+    EXPECT_NE(output().find("\nShould not be here [WRITEGRIDROWS] - please contact "), std::string::npos);
 }
 
 }  // namespace

@@ -338,6 +338,12 @@ TEST_F(GridFilesTest, InternalChecks) {
     EXPECT_NE(out.find("\nShould not be here [grid_format] - please contact "), std::string::npos);
     out = fatal([&] { WRITEGRID(1, dir.file("x"), 3, 1, 0, 0, 1, -9999.0f, g, "", 3); });
     EXPECT_NE(out.find("\nShould not be here [i.ne.nval] - please contact "), std::string::npos);
+    // Absurd decimals end the run before any file is written (the field width would overflow).
+    out = fatal([&] { WRITEGRID(1, dir.file("x"), 2, 1, 0, 0, 1, -9999.0f, g, "", 2000000000); });
+    EXPECT_NE(out.find("\nERROR - Cannot write grid values with 2000000000 decimals (the limit is 1000).\n"),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(gmtest::fileExists(dir.file("x.asc")));
     writeFile(dir.file("r.asc"), "ncols 3\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2 3\n");
     GridHeader h;
     READGRIDHEADER(dir.file("r.asc"), h);
