@@ -97,7 +97,16 @@ long runMax(const Setup& s) {
 void BM_MaxProgram(benchmark::State& state) {
     Setup& s = setup();
     long peak = 0;
-    for (auto _ : state) peak = runMax(s);
+    for (auto _ : state) {
+        // The outputs of the last run would match the input pattern: remove them first.
+        state.PauseTiming();
+        for (const auto& entry : std::filesystem::directory_iterator(s.folder)) {
+            if (entry.path().filename().string().find("(maxmax)") != std::string::npos)
+                std::filesystem::remove(entry.path());
+        }
+        state.ResumeTiming();
+        peak = runMax(s);
+    }
     state.counters["cells/s"] = benchmark::Counter(double(kGrids) * kRows * kCols * state.iterations(),
                                                    benchmark::Counter::kIsRate);
     state.counters["peak_MB"] = double(peak) / 1024.0;

@@ -95,6 +95,18 @@ inline bool scaledExact(double a, int d, std::uint64_t& q) {
     return true;
 }
 
+// The same for the common case of a value that a float holds, written with at most 6 decimals:
+// |v| * 10^d then has at most 24 + 14 significant bits, so the double product is exact, and
+// adding and taking away 2^52 rounds it to the nearest integer, ties to even, exactly.
+inline bool scaledFromFloat(double a, int d, std::uint64_t& q) {
+    if (d > 6 || !(a < 4.0e9)) return false;  // keeps the product below 2^52
+    if (static_cast<double>(static_cast<float>(a)) != a) return false;
+    constexpr double kTwo52 = 4503599627370496.0;
+    const double product = a * static_cast<double>(kPow10[d]);
+    q = static_cast<std::uint64_t>((product + kTwo52) - kTwo52);
+    return true;
+}
+
 // Size of the work field of the fast path: 20 digits, the point, a sign and 19 decimals fit.
 constexpr int kWork = 48;
 
@@ -201,7 +213,8 @@ char* writeFixed(char* dst, double v, int w, int d) {
         return placeField(dst, word, std::strlen(word), w);
     }
     std::uint64_t q;
-    if (d > 19 || !scaledExact(std::fabs(v), d, q)) {
+    const double a = std::fabs(v);
+    if (!scaledFromFloat(a, d, q) && (d > 19 || !scaledExact(a, d, q))) {
         // "0." and d decimals already overflow the field: no need to build a form of any size.
         if (w > 0 && d > w - 2) return fillStars(dst, w);
         return writeFixedGeneral(dst, v, w, d);
