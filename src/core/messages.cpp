@@ -17,9 +17,8 @@
 
 namespace {
 
-// The cleared start-up state, built at compile time so that the block is ready before any
-// code runs (and before a program that loads the library looks at it).
-constexpr GmDMessages clearedBlock() {
+// The cleared start-up state.
+GmDMessages clearedBlock() {
     GmDMessages b{};
     b.x = gm::core::kNoLocation;
     b.y = gm::core::kNoLocation;
@@ -34,8 +33,15 @@ constexpr GmDMessages clearedBlock() {
 }  // namespace
 
 extern "C" {
-GM_EXPORT GmDMessages DMESSAGES = clearedBlock();
+GM_EXPORT GmDMessages DMESSAGES;
 }
+
+namespace {
+// The block is set to its start-up state when the library is loaded, before any other
+// initialiser of the library runs and before a program that loads it can look at it. (Filling
+// its 70 100 bytes at compile time made this one file take over a minute to build.)
+__attribute__((constructor(101))) void initialiseDMessages() { DMESSAGES = clearedBlock(); }
+}  // namespace
 
 namespace gm::core {
 

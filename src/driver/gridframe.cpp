@@ -45,9 +45,15 @@ void frameReadFirstHeader() {
 
 void frameAllocate(grids::Grid& grid, std::string_view purpose, float fill) {
     const grids::GridHeader& h = state().first;
-    int64_t kb = int64_t(h.nrows) * int64_t(h.ncols) * 4 / 1000;
+    frameAllocate(grid, h.nrows, h.ncols, purpose, fill);
+}
+
+void frameAllocate(grids::Grid& grid, int nrows, int ncols, std::string_view purpose, float fill) {
+    // A non-positive count gives an empty extent (and 0 kilobytes).
+    const int64_t cells = int64_t(nrows > 0 ? nrows : 0) * int64_t(ncols > 0 ? ncols : 0);
+    const int64_t kb = cells * 4 / 1000;
     sayAfterEmptyLine("Allocating " + core::AINTEGER8(kb) + "Kb memory for " + std::string(purpose));
-    grids::CHECKALLOCATION(grid.allocate(h.nrows, h.ncols, fill));
+    grids::CHECKALLOCATION(grid.allocate(nrows, ncols, fill));
 }
 
 void frameReadFirstValues(grids::Grid& grid) {
@@ -71,6 +77,29 @@ void frameReadFurtherValues(const std::string& name, grids::Grid& grid) {
                         s.further.nrows);
 }
 
+FrameInput frameReadInput(std::size_t k, grids::Grid& grid) {
+    GridFrameState& s = state();
+    const std::string& name = runOptions().InputFileList.at(k - 1);
+    if (k == 1) {
+        frameReadFirstValues(grid);
+        return FrameInput{k, name, s.first, s.first.NODATA_value};
+    }
+    frameReadFurtherHeader(name);
+    frameReadFurtherValues(name, grid);
+    return FrameInput{k, name, s.further, s.further.NODATA_value};
+}
+
+void frameForEachInput(grids::Grid& buffer,
+                       const std::function<void(std::size_t k, const std::string& name)>& before,
+                       const std::function<void(const FrameInput&)>& after) {
+    const auto& inputs = runOptions().InputFileList;
+    for (std::size_t k = 1; k <= inputs.size(); ++k) {
+        if (before) before(k, inputs[k - 1]);
+        const FrameInput input = frameReadInput(k, buffer);
+        if (after) after(input);
+    }
+}
+
 void frameRowProgress(int row) {
     if (row % 100 == 0) core::console().write(core::formatInteger(row, 8));
 }
@@ -87,20 +116,34 @@ std::string frameOutputName(std::string_view suffix, bool specifiedWording) {
     return core::FILENAMEPATH(o.InputFileList.at(0)) + std::string(suffix);
 }
 
-void frameChooseFormat() {
+int frameChooseFormat(int inputFormat) {
     const OperationOptions& o = runOptions();
-    GridFrameState& s = state();
     if (o.formatChosen) {
-        if (o.asc) {
+        // Both given: only -flt remains (the checks clear -asc).
+        if (o.asc && !o.flt) {
             say("Using output format .asc as specified.");
-            s.first.format = 1;
-        } else {
-            say("Using output format .flt as specified.");
-            s.first.format = 2;
+            return 1;
         }
-    } else {
-        say("Setting output format based on input grids.  To set use -asc or -flt.");
+        say("Using output format .flt as specified.");
+        return 2;
     }
+    say("Setting output format based on input grids.  To set use -asc or -flt.");
+    return inputFormat;
+}
+
+int frameChooseFormat() { return frameChooseFormat(state().first.format); }
+
+OutputGrid frameFirstOutput(int format) {
+    const GridFrameState& s = state();
+    OutputGrid out;
+    out.format = format;
+    out.ncols = s.first.ncols;
+    out.nrows = s.first.nrows;
+    out.xllcorner = s.first.xllcorner;
+    out.yllcorner = s.first.yllcorner;
+    out.cellsize = s.cellsize8;
+    out.NODATA_value = s.first.NODATA_value;
+    return out;
 }
 
 void frameGuardOutput(const std::string& path) {
@@ -121,19 +164,23 @@ void frameGuardOutput(const std::string& path) {
     }
 }
 
-void frameWrite(std::string_view writingLine, const std::string& name, const grids::Grid& grid) {
-    const GridFrameState& s = state();
-    if (s.first.format == 2) {
+void frameGuardGridOutput(const std::string& name, int format) {
+    if (format == 2) {
         frameGuardOutput(name + ".hdr");
         frameGuardOutput(name + ".flt");
     } else {
         frameGuardOutput(name + ".asc");
     }
     if (!gis::shpProjection().empty()) frameGuardOutput(name + ".prj");
+}
+
+void frameWrite(std::string_view writingLine, const std::string& name, const grids::Grid& grid,
+                const OutputGrid& out) {
+    frameGuardGridOutput(name, out.format);
     sayAfterEmptyLine(writingLine);
-    grids::WRITEGRID(s.first.format, name, s.first.ncols, s.first.nrows, s.first.xllcorner,
-                     s.first.yllcorner, s.cellsize8, s.first.NODATA_value, grid,
-                     gis::shpProjection(), runOptions().decimals);
+    grids::WRITEGRID(out.format, name, out.ncols, out.nrows, out.xllcorner, out.yllcorner,
+                     out.cellsize, out.NODATA_value, grid, gis::shpProjection(),
+                     runOptions().decimals);
 }
 
 }  // namespace gm::driver

@@ -1,8 +1,15 @@
 // The frame that every grid operation runs around its own cell rule: announce, first header,
 // allocations with their kilobyte line, reading (each further grid checked against the first),
 // row progress, output name and format, writing.
+//
+// An operation file holds only its cell rule, texts and suffixes: it reads its inputs through
+// frameForEachInput (or frameReadInput for an input at a time), allocates through
+// frameAllocate, and writes through frameWrite with an OutputGrid that says the size, origin,
+// cell size, NODATA value and format of what it writes.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,15 +28,29 @@ struct GridFrameState {
 GridFrameState& gridFrame();
 void resetGridFrame();
 
+// What a written grid is: size, origin, cell size (double), NODATA value and file format
+// (1 ASCII, 2 binary float).
+struct OutputGrid {
+    int format = 1;
+    int ncols = 0;
+    int nrows = 0;
+    double xllcorner = 0.0;
+    double yllcorner = 0.0;
+    double cellsize = 0.0;
+    float NODATA_value = -9999.0f;
+};
+
 // Step 1: the block's first line, after an empty line.
 void frameAnnounce(std::string_view line);
 
 // Step 2: reads the first input's header (and the run's projection text).
 void frameReadFirstHeader();
 
-// Step 3: "Allocating <n>Kb memory for <purpose>" and an nrows x ncols grid of the first
-// header's size, every cell set to fill; a failed allocation ends the run.
+// Step 3: "Allocating <n>Kb memory for <purpose>" and an nrows x ncols grid, every cell set to
+// fill; a failed allocation ends the run. Without sizes, the first header's size.
 void frameAllocate(grids::Grid& grid, std::string_view purpose, float fill = 0.0f);
+void frameAllocate(grids::Grid& grid, int nrows, int ncols, std::string_view purpose,
+                   float fill = 0.0f);
 
 // Step 4: reads the first grid's values (its header must have been read).
 void frameReadFirstValues(grids::Grid& grid);
@@ -39,6 +60,27 @@ void frameReadFurtherHeader(const std::string& name);
 // Step 5.3: reads the further grid's values.
 void frameReadFurtherValues(const std::string& name, grids::Grid& grid);
 
+// One input grid as the operation sees it after reading: its place k in InputFileList
+// (1-based), its name, its own header (the first header for k = 1, the further header after)
+// and its own NODATA value, which alone decides whether one of its cells holds a value.
+struct FrameInput {
+    std::size_t k;
+    const std::string& name;
+    const grids::GridHeader& header;
+    float nodata;
+};
+
+// Steps 4 and 5 for input k (1-based) of InputFileList: the first input's values (its header
+// read by frameReadFirstHeader), or a further input's header, check and values.
+FrameInput frameReadInput(std::size_t k, grids::Grid& grid);
+
+// Steps 4 and 5 over every input in turn, all read into the same buffer: `before(k, name)` is
+// called before input k is read (for the operation's own "Processing: ..." line), `after` once
+// its values are in the buffer.
+void frameForEachInput(grids::Grid& buffer,
+                       const std::function<void(std::size_t k, const std::string& name)>& before,
+                       const std::function<void(const FrameInput&)>& after);
+
 // Step 6: before row i, every 100th row number on the open progress line.
 void frameRowProgress(int row);
 
@@ -46,15 +88,25 @@ void frameRowProgress(int row);
 // input's path without extension followed by the suffix.
 std::string frameOutputName(std::string_view suffix, bool specifiedWording = false);
 
-// Step 8: the output format (into the first grid's header).
-void frameChooseFormat();
+// Step 8: prints the format line and returns the chosen output format: -asc gives 1, -flt 2,
+// otherwise `inputFormat` (the first grid's format when not given).
+int frameChooseFormat(int inputFormat);
+int frameChooseFormat();
+
+// The output description of the first grid's frame (its size, origin, double-precision cell
+// size and NODATA value) with the given format.
+OutputGrid frameFirstOutput(int format);
 
 // Ends the run when writing path would replace one of the run's input files (a grid or the
 // header or projection file read with it).
 void frameGuardOutput(const std::string& path);
+// frameGuardOutput for every file that writing a grid named `name` (no extension) in `format`
+// creates: .asc, or .hdr and .flt, and .prj when the run has a projection.
+void frameGuardGridOutput(const std::string& name, int format);
 
-// Step 9: the writing line after an empty line, then the grid with the first grid's header,
-// the run's projection and decimals.
-void frameWrite(std::string_view writingLine, const std::string& name, const grids::Grid& grid);
+// Step 9: the writing line after an empty line, then the grid as `out` describes it, with the
+// run's projection (the last header read) and decimals.
+void frameWrite(std::string_view writingLine, const std::string& name, const grids::Grid& grid,
+                const OutputGrid& out);
 
 }  // namespace gm::driver

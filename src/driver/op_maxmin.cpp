@@ -78,39 +78,31 @@ void runMaxMin() {
     frameAllocate(result, "storing maximum / minimum values data...", firstNodata);
     if (withSource) frameAllocate(source, "storing maximums / minimum source data...", firstNodata);
 
-    const auto& inputs = o.InputFileList;
-    for (std::size_t k = 1; k <= inputs.size(); ++k) {
-        const std::string& name = inputs[k - 1];
-        sayAfterEmptyLine("Processing: " + name);
-        float nodata = firstNodata;
-        if (k == 1) {
-            frameReadFirstValues(input);
-        } else {
-            frameReadFurtherHeader(name);
-            nodata = gridFrame().further.NODATA_value;
-            frameReadFurtherValues(name, input);
-        }
-        sayAfterEmptyLine(isMax ? "Comparing maximums..." : "Comparing minimums...");
-        grids::Grid* src = withSource ? &source : nullptr;
-        const float fileNumber = static_cast<float>(k);
-        if (isMax) {
-            fold(input, nodata, result, src, fileNumber, [](float v, float cur) { return v > cur; });
-        } else {
-            // The first valid value of a cell enters whatever its size.
-            fold(input, nodata, result, src, fileNumber,
-                 [firstNodata](float v, float cur) { return cur == firstNodata || v < cur; });
-        }
-        say("   Done.");
-    }
+    grids::Grid* src = withSource ? &source : nullptr;
+    frameForEachInput(
+        input, [](std::size_t, const std::string& name) { sayAfterEmptyLine("Processing: " + name); },
+        [&](const FrameInput& in) {
+            sayAfterEmptyLine(isMax ? "Comparing maximums..." : "Comparing minimums...");
+            const float fileNumber = static_cast<float>(in.k);
+            if (isMax) {
+                fold(input, in.nodata, result, src, fileNumber,
+                     [](float v, float cur) { return v > cur; });
+            } else {
+                // The first valid value of a cell enters whatever its size.
+                fold(input, in.nodata, result, src, fileNumber,
+                     [firstNodata](float v, float cur) { return cur == firstNodata || v < cur; });
+            }
+            say("   Done.");
+        });
 
     std::string base = frameOutputName(isMax ? "(maxmax)" : "(minmin)");
-    frameChooseFormat();
-    frameWrite("Writing maximum / minimum values to: " + base, base, result);
+    const OutputGrid out = frameFirstOutput(frameChooseFormat());
+    frameWrite("Writing maximum / minimum values to: " + base, base, result, out);
     if (!withSource) return;
 
     std::string trimmedBase(core::withoutTrailingBlanks(base));
     std::string sourceName = trimmedBase + "_src";
-    frameWrite("Writing maximum / minimum source file to: " + sourceName, sourceName, source);
+    frameWrite("Writing maximum / minimum source file to: " + sourceName, sourceName, source, out);
     writeLegend(trimmedBase + "_src_legend.csv");
 }
 

@@ -20,30 +20,30 @@ void runOperation() {
     const OperationOptions& o = runOptions();
     // The blocks in their fixed order: the first whose condition holds runs.
     if (o.max || o.min) runMaxMin();
-    else if (o.conv) runNotAvailable("conv");
-    else if (o.nc) runNotAvailable("nc");
-    else if (o.dif) runNotAvailable("dif");
-    else if (o.cd && !o.count) runNotAvailable("cd");
-    else if (o.trans) runNotAvailable("trans");
-    else if (o.fe) runNotAvailable("fe");
-    else if (o.fuzzy) runNotAvailable("fuzzy");
-    else if (o.count) runNotAvailable("count");
-    else if (o.resize) runNotAvailable("resize");
-    else if (o.classify) runNotAvailable("classify");
-    else if (o.histogram) runNotAvailable("histogram");
-    else if (o.cp) runNotAvailable("cp");
-    else if (o.lp) runNotAvailable("lp");
-    else if (o.brkline) runNotAvailable("brkline");
-    else if (o.xs) runNotAvailable("xs");
-    else if (o.egc) runNotAvailable("egc");
-    else if (o.na) runNotAvailable("na");
-    else if (o.multiply) runNotAvailable("multiply");
-    else if (o.xyz) runNotAvailable("xyz");
-    else if (o.trim) runNotAvailable("trim");
-    else if (o.damages) runNotAvailable("damages");
-    else if (o.rf) runNotAvailable("rf");
-    else if (o.remap) runNotAvailable("remap");
-    else if (o.stat) runNotAvailable("stat");
+    else if (o.conv) runConv();
+    else if (o.nc) runNetcdf();
+    else if (o.dif) runDif();
+    else if (o.cd && !o.count) runCutoff();
+    else if (o.trans) runTrans();
+    else if (o.fe) runFloodExtent();
+    else if (o.fuzzy) runFuzzy();
+    else if (o.count) runCount();
+    else if (o.resize) runResize();
+    else if (o.classify) runClassify();
+    else if (o.histogram) runHistogram();
+    else if (o.cp) runCalibrationPoints();
+    else if (o.lp) runLongProfile();
+    else if (o.brkline) runBreakline();
+    else if (o.xs) runCrossSections();
+    else if (o.egc) runNetworkBuild();
+    else if (o.na) runElevationArea();
+    else if (o.multiply) runMultiply();
+    else if (o.xyz) runXyz();
+    else if (o.trim) runTrim();
+    else if (o.damages) runDamages();
+    else if (o.rf) runRainfall();
+    else if (o.remap) runRemap();
+    else if (o.stat) runStatistics();
 }
 
 void commonEnd() {

@@ -1,0 +1,8 @@
+// Damages.
+#include "driver/operations.h"
+
+namespace gm::driver {
+
+void runDamages() { runNotAvailable("damages"); }
+
+}  // namespace gm::driver

@@ -1,0 +1,8 @@
+// Elevation-area tables of regions.
+#include "driver/operations.h"
+
+namespace gm::driver {
+
+void runElevationArea() { runNotAvailable("na"); }
+
+}  // namespace gm::driver

@@ -1,0 +1,8 @@
+// Fuzzy map.
+#include "driver/operations.h"
+
+namespace gm::driver {
+
+void runFuzzy() { runNotAvailable("fuzzy"); }
+
+}  // namespace gm::driver
