@@ -9,6 +9,7 @@
 #include "core/paths.h"
 #include "core/platform/console.h"
 #include "core/text.h"
+#include "core/units.h"
 #include "driver/console_lines.h"
 #include "driver/options.h"
 #include "gis/layers.h"
@@ -172,6 +173,21 @@ void frameGuardGridOutput(const std::string& name, int format) {
         frameGuardOutput(name + ".asc");
     }
     if (!gis::shpProjection().empty()) frameGuardOutput(name + ".prj");
+}
+
+void frameWriteSourceLegend(const std::string& name) {
+    frameGuardOutput(name);
+    sayAfterEmptyLine("Writing legend for source file to: " + name);
+    int unit = 0;
+    core::OPENFREEUNIT(unit, "O ", name);
+    core::FileUnit& file = core::unitFile(unit);
+    file.writeLine("\"Value in Grid\",\"Source Grid File\"");
+    const auto& inputs = runOptions().InputFileList;
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+        file.writeLine(core::AINTEGER(static_cast<int>(k + 1)) + "," +
+                       std::string(core::withoutTrailingBlanks(core::TRIMF(inputs[k]))));
+    }
+    core::CLOSER(unit);
 }
 
 void frameWrite(std::string_view writingLine, const std::string& name, const grids::Grid& grid,

@@ -3,10 +3,7 @@
 #include <string>
 
 #include "core/exits.h"
-#include "core/numbers.h"
-#include "core/platform/files.h"
 #include "core/text.h"
-#include "core/units.h"
 #include "driver/console_lines.h"
 #include "driver/gridframe.h"
 #include "driver/operations.h"
@@ -44,21 +41,6 @@ void fold(const grids::Grid& input, float nodata, grids::Grid& result, grids::Gr
             res[c] = t ? v : r;
         }
     }
-}
-
-void writeLegend(const std::string& name) {
-    frameGuardOutput(name);
-    sayAfterEmptyLine("Writing legend for source file to: " + name);
-    int unit = 0;
-    core::OPENFREEUNIT(unit, "O ", name);
-    core::FileUnit& file = core::unitFile(unit);
-    file.writeLine("\"Value in Grid\",\"Source Grid File\"");
-    const auto& inputs = runOptions().InputFileList;
-    for (std::size_t k = 0; k < inputs.size(); ++k) {
-        file.writeLine(core::AINTEGER(static_cast<int>(k + 1)) + "," +
-                       std::string(core::withoutTrailingBlanks(core::TRIMF(inputs[k]))));
-    }
-    core::CLOSER(unit);
 }
 
 }  // namespace
@@ -103,7 +85,7 @@ void runMaxMin() {
     std::string trimmedBase(core::withoutTrailingBlanks(base));
     std::string sourceName = trimmedBase + "_src";
     frameWrite("Writing maximum / minimum source file to: " + sourceName, sourceName, source, out);
-    writeLegend(trimmedBase + "_src_legend.csv");
+    frameWriteSourceLegend(trimmedBase + "_src_legend.csv");
 }
 
 void runNotAvailable(std::string_view keyword) {
