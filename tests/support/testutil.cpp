@@ -120,6 +120,14 @@ std::string toolPath(const std::string& name) {
 
 bool haveTool(const std::string& name) { return !toolPath(name).empty(); }
 
+std::string pythonWith(const std::string& modules) {
+    for (const std::string& p : {toolPath("python3"), std::string("/usr/bin/python3")}) {
+        if (p.empty() || !fileExists(p)) continue;
+        if (runProgram(p, {"-c", "import " + modules}, "", 20).status == 0) return p;
+    }
+    return "";
+}
+
 std::string dataPath(const std::string& name) { return std::string(GM_TEST_DATA) + "/" + name; }
 
 }  // namespace gmtest

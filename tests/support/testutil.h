@@ -47,6 +47,10 @@ bool haveTool(const std::string& name);
 // The full path of a program on the PATH, or "" (runProgram needs a path).
 std::string toolPath(const std::string& name);
 
+// A python 3 that imports the given modules (e.g. "numpy, osgeo.gdal"): python3 on the PATH,
+// else the system's; "" when neither does.
+std::string pythonWith(const std::string& modules);
+
 // Path of a fixture in tests/data.
 std::string dataPath(const std::string& name);
 
