@@ -128,6 +128,7 @@ void runStatistics() {
     if (o.statMax || o.statAll)
         statistic("Processing grid maximums...", grids::statMaximum, "Writing maximums values to: ", "_Max_Val",
                   "Writing maximums source file to: ", "_Max_Src");
+    bool meanWritten = false;
     if (!ranks.empty()) {
         // The stack is sorted cell by cell in place: the layer of rank r is that rank's value
         // grid; only the order (half a byte a grid a cell) is held besides.
@@ -135,7 +136,10 @@ void runStatistics() {
         say("Allocating " + megabytes(grids::StackOrder::bytesFor(n, value.size())) +
             " Mb of memory for storing ranked grids.");
         grids::CHECKALLOCATION(order.allocate(n, value.size()));
-        order.sort(stack, d);
+        // The value grid is free while the ranks are written (their values are the layers):
+        // it takes the mean, summed in grid order before the stack is sorted.
+        const bool mean = o.statMean || o.statAll;
+        order.sort(stack, d, mean ? &value : nullptr);
         const bool namedMedian = o.statMedian || o.statAll;
         for (int r : ranks) {
             const std::string stem =
@@ -144,9 +148,17 @@ void runStatistics() {
             writePair("Writing rank values to: ", stem + "_Val", stack[static_cast<std::size_t>(r - 1)],
                       "Writing rank / median source file to: ", stem + "_Src");
         }
-        if (o.statMean || o.statFrac || o.statAll) order.unsort(stack);
+        if (mean) {
+            // The fraction wet does not depend on the order of the stack.
+            sayAfterEmptyLine("Processing grid mean...");
+            order.meanSource(stack, d, value, source);
+            say("Done.");
+            meanWritten = true;
+            writePair("Writing mean values to: ", base + "_Mean_Val", value, "Writing mean source file to: ",
+                      base + "_Mean_Src");
+        }
     }
-    if (o.statMean || o.statAll)
+    if ((o.statMean || o.statAll) && !meanWritten)
         statistic("Processing grid mean...", grids::statMean, "Writing mean values to: ", "_Mean_Val",
                   "Writing mean source file to: ", "_Mean_Src");
     if (o.statFrac || o.statAll) {

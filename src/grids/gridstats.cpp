@@ -14,8 +14,24 @@ namespace {
 
 // Cells handled together: the values of a block of every grid stay in the first-level cache.
 constexpr int64_t kBlock = 1024;
+// Rows of the per-block work arrays are this far apart (a block and one cache line), so that
+// the rows of one array do not all fall into the same cache sets.
+constexpr int64_t kRow = kBlock + 16;
 
 using LayerPointers = std::array<const float*, kMaxStackGrids>;
+
+// Branch-free selection (all ones or zero masks), so that the cell loops vectorise: the
+// compiler does not turn two selections on one float comparison into vector code by itself.
+inline int32_t maskOf(bool t) { return -static_cast<int32_t>(t); }
+inline float select(int32_t mask, float a, float b) {
+    int32_t ai, bi;
+    std::memcpy(&ai, &a, sizeof ai);
+    std::memcpy(&bi, &b, sizeof bi);
+    const int32_t r = (ai & mask) | (bi & ~mask);
+    float f;
+    std::memcpy(&f, &r, sizeof f);
+    return f;
+}
 
 // The grids of a stack as pointers, after checking that there are 1..kMaxStackGrids of them
 // and every one (and every result grid) has the size of the first.
@@ -56,15 +72,15 @@ void extreme(std::span<const Grid> stack, float nodata, Grid& value, Grid& sourc
             const float* __restrict x = layers[k] + base;
             const float number = static_cast<float>(k + 1);
             for (int64_t c = 0; c < len; ++c) {
-                const bool t = replaces(x[c], v[c]);
-                v[c] = t ? x[c] : v[c];
-                s[c] = t ? number : s[c];
+                const int32_t t = maskOf(replaces(x[c], v[c]));
+                s[c] = select(t, number, s[c]);
+                v[c] = select(t, x[c], v[c]);
             }
         }
         for (int64_t c = 0; c < len; ++c) {
-            const bool wet = v[c] > threshold;
-            v[c] = wet ? v[c] : nodata;
-            s[c] = wet ? s[c] : nodata;
+            const int32_t wet = maskOf(v[c] > threshold);
+            v[c] = select(wet, v[c], nodata);
+            s[c] = select(wet, s[c], nodata);
         }
     }
 }
@@ -76,6 +92,17 @@ inline int32_t orderKey(float x) {
     std::memcpy(&bits, &y, sizeof bits);
     const int32_t key = bits ^ ((bits >> 31) & 0x7fffffff);
     return y == y ? key : INT32_MAX;
+}
+
+// One pair of grids i < k over a block: grid i comes first unless its value is larger; the
+// later one's position grows by one.
+[[gnu::noinline]] void countPair(int32_t* __restrict ri, int32_t* __restrict rk, const int32_t* __restrict ki,
+                                 const int32_t* __restrict kk, int64_t len) {
+    for (int64_t c = 0; c < len; ++c) {
+        const int32_t before = maskOf(ki[c] <= kk[c]);
+        rk[c] -= before;
+        ri[c] -= ~before;
+    }
 }
 
 }  // namespace
@@ -96,7 +123,7 @@ void statMean(std::span<const Grid> stack, float nodata, Grid& value, Grid& sour
     const int64_t cells = value.size();
     alignas(64) float lowest[kBlock];
     alignas(64) float best[kBlock];
-    alignas(64) bool found[kBlock];
+    alignas(64) int32_t found[kBlock];
     for (int64_t base = 0; base < cells; base += kBlock) {
         const int64_t len = std::min(kBlock, cells - base);
         float* __restrict v = value.data() + base;
@@ -110,13 +137,13 @@ void statMean(std::span<const Grid> stack, float nodata, Grid& value, Grid& sour
             const float* __restrict x = layers[k] + base;
             for (int64_t c = 0; c < len; ++c) {
                 v[c] += x[c];  // grid order
-                lowest[c] = x[c] < lowest[c] ? x[c] : lowest[c];
+                lowest[c] = select(maskOf(x[c] < lowest[c]), x[c], lowest[c]);
             }
         }
         for (int64_t c = 0; c < len; ++c) {
             v[c] = v[c] / count;
             s[c] = nodata;
-            found[c] = false;
+            found[c] = 0;
             best[c] = 0.0f;
         }
         // The smallest value not below the mean; the earlier grid keeps a tie.
@@ -124,16 +151,16 @@ void statMean(std::span<const Grid> stack, float nodata, Grid& value, Grid& sour
             const float* __restrict x = layers[k] + base;
             const float number = static_cast<float>(k + 1);
             for (int64_t c = 0; c < len; ++c) {
-                const bool t = (x[c] >= v[c]) & (!found[c] | (x[c] < best[c]));
-                best[c] = t ? x[c] : best[c];
-                s[c] = t ? number : s[c];
-                found[c] = found[c] | t;
+                const int32_t t = maskOf(x[c] >= v[c]) & (~found[c] | maskOf(x[c] < best[c]));
+                best[c] = select(t, x[c], best[c]);
+                s[c] = select(t, number, s[c]);
+                found[c] |= t;
             }
         }
         for (int64_t c = 0; c < len; ++c) {
-            const bool wet = lowest[c] > threshold;
-            v[c] = wet ? v[c] : nodata;
-            s[c] = wet ? s[c] : nodata;
+            const int32_t wet = maskOf(lowest[c] > threshold);
+            v[c] = select(wet, v[c], nodata);
+            s[c] = select(wet, s[c], nodata);
         }
     }
 }
@@ -150,12 +177,25 @@ void statFractionWet(std::span<const Grid> stack, float nodata, Grid& value) {
         std::fill(wet, wet + len, 0);
         for (int k = 0; k < n; ++k) {
             const float* __restrict x = layers[k] + base;
-            for (int64_t c = 0; c < len; ++c) wet[c] += x[c] > threshold ? 1 : 0;
+            for (int64_t c = 0; c < len; ++c) wet[c] -= maskOf(x[c] > threshold);
         }
         float* __restrict v = value.data() + base;
-        for (int64_t c = 0; c < len; ++c) v[c] = wet[c] > 0 ? static_cast<float>(wet[c]) / count : nodata;
+        for (int64_t c = 0; c < len; ++c) v[c] = select(maskOf(wet[c] > 0), static_cast<float>(wet[c]) / count, nodata);
     }
 }
+
+// The work arrays of one block.
+struct StackOrder::SortWork {
+    alignas(64) int32_t key[kMaxStackGrids][kRow];
+    alignas(64) float val[kMaxStackGrids][kRow];
+    alignas(64) int32_t rank[kMaxStackGrids][kRow];
+    alignas(64) int32_t at[kMaxStackGrids + 1][kRow];
+    alignas(64) int32_t gate[kRow];
+    alignas(64) float sorted[kMaxStackGrids][kRow];
+};
+
+StackOrder::StackOrder() = default;
+StackOrder::~StackOrder() = default;
 
 int64_t StackOrder::bytesFor(int n, int64_t cells) { return int64_t((n + 1) / 2) * cells; }
 
@@ -164,7 +204,11 @@ int StackOrder::allocate(int n, int64_t cells) {
     if (n < 1 || n > kMaxStackGrids || cells < 0) return 1;
     const int64_t bytes = bytesFor(n, cells);
     order_.reset(new (std::nothrow) uint8_t[static_cast<std::size_t>(std::max<int64_t>(bytes, 1))]);
-    if (!order_) return 2;
+    work_.reset(new (std::nothrow) SortWork);
+    if (!order_ || !work_) {
+        release();
+        return 2;
+    }
     grids_ = n;
     cells_ = cells;
     return 0;
@@ -172,21 +216,29 @@ int StackOrder::allocate(int n, int64_t cells) {
 
 void StackOrder::release() {
     order_.reset();
+    work_.reset();
     grids_ = 0;
     cells_ = 0;
 }
 
-void StackOrder::sort(std::span<Grid> stack, float nodata) {
+void StackOrder::sort(std::span<Grid> stack, float nodata, Grid* mean) {
     if (!order_ || static_cast<int>(stack.size()) != grids_) detail::geometryMisuse("StackOrder::sort");
     const LayerPointers in = layersOf(std::span<const Grid>(stack.data(), stack.size()), {}, "StackOrder::sort");
-    if (stack[0].size() != cells_) detail::geometryMisuse("StackOrder::sort");
+    if (stack[0].size() != cells_ || (mean != nullptr && mean->size() != cells_))
+        detail::geometryMisuse("StackOrder::sort");
     const int n = grids_;
+    const float count = static_cast<float>(n);
     const float threshold = wetThreshold(nodata);
     std::array<float*, kMaxStackGrids> out{};
     for (int k = 0; k < n; ++k) out[k] = stack[k].data();
-    alignas(64) static thread_local int32_t key[kMaxStackGrids][kBlock];
-    alignas(64) static thread_local float val[kMaxStackGrids][kBlock];
-    alignas(64) static thread_local int32_t rank[kMaxStackGrids][kBlock];
+    SortWork& w = *work_;
+    auto& key = w.key;
+    auto& val = w.val;
+    auto& rank = w.rank;
+    auto& at = w.at;  // the grid at each position
+    auto& gate = w.gate;
+    auto& sorted = w.sorted;
+    std::fill(at[n], at[n] + kBlock, 0);
     for (int64_t base = 0; base < cells_; base += kBlock) {
         const int64_t len = std::min(kBlock, cells_ - base);
         for (int k = 0; k < n; ++k) {
@@ -196,33 +248,45 @@ void StackOrder::sort(std::span<Grid> stack, float nodata) {
                 key[k][c] = orderKey(x[c]);
             }
         }
-        // Position of grid k: the values below it, and the equal ones of earlier grids.
-        for (int k = 0; k < n; ++k) {
-            int32_t* __restrict r = rank[k];
-            const int32_t* __restrict kk = key[k];
-            std::fill(r, r + len, 0);
-            for (int i = 0; i < n; ++i) {
-                const int32_t* __restrict ki = key[i];
-                if (i < k) {
-                    for (int64_t c = 0; c < len; ++c) r[c] += ki[c] <= kk[c] ? 1 : 0;
-                } else if (i > k) {
-                    for (int64_t c = 0; c < len; ++c) r[c] += ki[c] < kk[c] ? 1 : 0;
-                }
-            }
-        }
+        // Position of grid k: the values below it, and the equal ones of earlier grids. Each
+        // pair is compared once: i < k, and grid i comes first unless its value is larger.
+        for (int k = 0; k < n; ++k) std::fill(rank[k], rank[k] + len, 0);
+        for (int k = 1; k < n; ++k)
+            for (int i = 0; i < k; ++i) countPair(rank[i], rank[k], key[i], key[k], len);
+        // Each value to its position (a permutation, so every position is written once), in
+        // the work arrays first: the layers start at the same offset in their pages, so
+        // writing them cell by cell would keep evicting each other from the cache.
         for (int64_t c = 0; c < len; ++c) {
-            const int64_t cell = base + c;
-            uint8_t at[kMaxStackGrids + 1] = {};
             for (int k = 0; k < n; ++k) {
                 const int32_t p = rank[k][c];
-                out[p][cell] = val[k][c];
-                at[p] = static_cast<uint8_t>(k);
+                sorted[p][c] = val[k][c];
+                at[p][c] = k;
             }
-            if (!(out[n - 1][cell] > threshold)) {
-                for (int p = 0; p < n; ++p) out[p][cell] = nodata;
+        }
+        // A cell whose largest value is not wet has no result: nodata at every position.
+        const float* __restrict top = sorted[n - 1];
+        for (int64_t c = 0; c < len; ++c) gate[c] = maskOf(top[c] > threshold);
+        for (int p = 0; p < n; ++p) {
+            float* __restrict o = sorted[p];
+            for (int64_t c = 0; c < len; ++c) o[c] = select(gate[c], o[c], nodata);
+        }
+        if (mean != nullptr) {
+            // statMean's values, summed in grid order while the values are at hand in it.
+            float* __restrict m = mean->data() + base;
+            const float* __restrict lowest = sorted[0];
+            std::fill(m, m + len, 0.0f);
+            for (int k = 0; k < n; ++k) {
+                const float* __restrict x = val[k];
+                for (int64_t c = 0; c < len; ++c) m[c] += x[c];
             }
-            for (int p = 0; 2 * p < n; ++p)
-                order_[p * cells_ + cell] = static_cast<uint8_t>(at[2 * p] | (at[2 * p + 1] << 4));
+            for (int64_t c = 0; c < len; ++c) m[c] = select(maskOf(lowest[c] > threshold), m[c] / count, nodata);
+        }
+        for (int p = 0; p < n; ++p) std::memcpy(out[p] + base, sorted[p], std::size_t(len) * sizeof(float));
+        for (int p = 0; 2 * p < n; ++p) {
+            uint8_t* __restrict plane = order_.get() + p * cells_ + base;
+            const int32_t* __restrict lo = at[2 * p];
+            const int32_t* __restrict hi = at[2 * p + 1];  // zero past the last grid
+            for (int64_t c = 0; c < len; ++c) plane[c] = static_cast<uint8_t>(lo[c] | (hi[c] << 4));
         }
     }
 }
@@ -237,28 +301,38 @@ void StackOrder::rankSource(std::span<const Grid> stack, int r, float nodata, Gr
     const float* __restrict top = layers[grids_ - 1];
     float* __restrict s = source.data();
     for (int64_t c = 0; c < cells_; ++c) {
-        const float number = static_cast<float>(((plane[c] >> shift) & 15) + 1);
-        s[c] = top[c] > threshold ? number : nodata;
+        const float number = static_cast<float>(((int32_t(plane[c]) >> shift) & 15) + 1);
+        s[c] = select(maskOf(top[c] > threshold), number, nodata);
     }
 }
 
-void StackOrder::unsort(std::span<Grid> stack) const {
-    if (!order_ || static_cast<int>(stack.size()) != grids_ || stack[0].size() != cells_)
-        detail::geometryMisuse("StackOrder::unsort");
+void StackOrder::meanSource(std::span<const Grid> stack, float nodata, const Grid& mean, Grid& source) const {
+    if (!order_ || static_cast<int>(stack.size()) != grids_) detail::geometryMisuse("StackOrder::meanSource");
+    const LayerPointers layers = layersOf(stack, {&mean, &source}, "StackOrder::meanSource");
+    if (source.size() != cells_) detail::geometryMisuse("StackOrder::meanSource");
     const int n = grids_;
-    std::array<float*, kMaxStackGrids> layers{};
-    for (int k = 0; k < n; ++k) layers[k] = stack[k].data();
-    alignas(64) static thread_local float val[kMaxStackGrids][kBlock];
+    const float threshold = wetThreshold(nodata);
+    int32_t* __restrict found = work_->gate;
     for (int64_t base = 0; base < cells_; base += kBlock) {
         const int64_t len = std::min(kBlock, cells_ - base);
-        for (int p = 0; p < n; ++p) std::memcpy(val[p], layers[p] + base, std::size_t(len) * sizeof(float));
-        for (int64_t c = 0; c < len; ++c) {
-            const int64_t cell = base + c;
-            for (int p = 0; p < n; ++p) {
-                const int k = (order_[(p / 2) * cells_ + cell] >> ((p % 2) * 4)) & 15;
-                layers[k][cell] = val[p][c];
+        const float* __restrict v = mean.data() + base;
+        float* __restrict s = source.data() + base;
+        std::fill(s, s + len, nodata);
+        std::fill(found, found + len, 0);
+        // The first position not below the mean: the smallest such value, the earlier grid on ties.
+        for (int p = 0; p < n; ++p) {
+            const uint8_t* __restrict plane = order_.get() + (p / 2) * cells_ + base;
+            const int shift = (p % 2) * 4;
+            const float* __restrict y = layers[p] + base;
+            for (int64_t c = 0; c < len; ++c) {
+                const int32_t t = maskOf(y[c] >= v[c]) & ~found[c];
+                const float number = static_cast<float>(((int32_t(plane[c]) >> shift) & 15) + 1);
+                s[c] = select(t, number, s[c]);
+                found[c] |= t;
             }
         }
+        const float* __restrict lowest = layers[0] + base;
+        for (int64_t c = 0; c < len; ++c) s[c] = select(maskOf(lowest[c] > threshold), s[c], nodata);
     }
 }
 

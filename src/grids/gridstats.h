@@ -41,9 +41,15 @@ void statFractionWet(std::span<const Grid> stack, float nodata, Grid& value);
 // order in place (layer 1 the lowest; equal values in grid order; a NaN above every number)
 // and keeps, per cell, the grid number at each position, 4 bits each (n / 2 bytes a cell,
 // rounded up). A cell without a wet value gets nodata in every layer, so the layer of rank r is
-// the value grid of that rank as it stands. unsort() puts the values back in grid order.
+// the value grid of that rank as it stands. The stack stays sorted; statFractionWet does not
+// depend on the order, and the mean is taken by sort() while the values are in grid order.
 class StackOrder {
 public:
+    StackOrder();
+    ~StackOrder();
+    StackOrder(const StackOrder&) = delete;
+    StackOrder& operator=(const StackOrder&) = delete;
+
     // Storage for a stack of n grids (2..kMaxStackGrids) of `cells` cells: 0, or a non-zero
     // status for CHECKALLOCATION.
     int allocate(int n, int64_t cells);
@@ -51,15 +57,19 @@ public:
     static int64_t bytesFor(int n, int64_t cells);
     void release();
 
-    void sort(std::span<Grid> stack, float nodata);
+    // With mean, also statMean's values into it (the stack as it was before the sort).
+    void sort(std::span<Grid> stack, float nodata, Grid* mean = nullptr);
     // The grid number at position r (1..n) of every cell with a wet value; nodata elsewhere.
     void rankSource(std::span<const Grid> stack, int r, float nodata, Grid& source) const;
-    void unsort(std::span<Grid> stack) const;
+    // statMean's source grid from the sorted stack and the mean values sort() gave.
+    void meanSource(std::span<const Grid> stack, float nodata, const Grid& mean, Grid& source) const;
 
 private:
     int grids_ = 0;
     int64_t cells_ = 0;
     std::unique_ptr<uint8_t[]> order_;  // plane p holds positions 2p and 2p + 1 of each cell
+    struct SortWork;
+    std::unique_ptr<SortWork> work_;
 };
 
 }  // namespace gm::grids

@@ -121,7 +121,8 @@ TEST(GridStats, EveryStatisticMatchesTheReferenceCellByCell) {
         }
         StackOrder order;
         ASSERT_EQ(order.allocate(n, cells), 0);
-        order.sort(stack, kNodata);
+        order.sort(stack, kNodata, &value);
+        for (int64_t c = 0; c < cells; ++c) expectSame(value.data()[c], want[c].meanV, "mean (sort)", c);
         for (int r = 1; r <= n; ++r) {
             order.rankSource(stack, r, kNodata, source);
             for (int64_t c = 0; c < cells; ++c) {
@@ -129,12 +130,15 @@ TEST(GridStats, EveryStatisticMatchesTheReferenceCellByCell) {
                 expectSame(source.data()[c], want[c].rankS[r - 1], "rank source", c);
             }
         }
-        order.unsort(stack);
-        for (int64_t c = 0; c < cells; ++c) {
-            const bool result = want[c].maxV != kNodata;
-            for (int k = 0; k < n; ++k)
-                expectSame(stack[k].data()[c], result ? original[c][k] : kNodata, "unsorted", c);
-        }
+        // The mean and the fraction from the sorted stack.
+        for (int64_t c = 0; c < cells; ++c) value.data()[c] = want[c].meanV;
+        order.meanSource(stack, kNodata, value, source);
+        for (int64_t c = 0; c < cells; ++c) expectSame(source.data()[c], want[c].meanS, "mean source (sorted)", c);
+        statFractionWet(stack, kNodata, value);
+        for (int64_t c = 0; c < cells; ++c) expectSame(value.data()[c], want[c].frac, "fraction (sorted)", c);
+        // The same from the stack in grid order.
+        for (int64_t c = 0; c < cells; ++c)
+            for (int k = 0; k < n; ++k) stack[k].data()[c] = original[c][k];
         statMean(stack, kNodata, value, source);
         for (int64_t c = 0; c < cells; ++c) {
             expectSame(value.data()[c], want[c].meanV, "mean", c);
