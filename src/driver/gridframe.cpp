@@ -1,5 +1,6 @@
 #include "driver/gridframe.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/fixedfmt.h"
@@ -54,6 +55,12 @@ void frameAllocate(grids::Grid& grid, int nrows, int ncols, std::string_view pur
     const int64_t cells = int64_t(nrows > 0 ? nrows : 0) * int64_t(ncols > 0 ? ncols : 0);
     const int64_t kb = cells * 4 / 1000;
     sayAfterEmptyLine("Allocating " + core::AINTEGER8(kb) + "Kb memory for " + std::string(purpose));
+    // A buffer that already has this size (reused from one input to the next) keeps its
+    // storage: fresh pages would cost a fault and a clearing each time.
+    if (grid.allocated() && grid.nrows() == std::max(nrows, 0) && grid.ncols() == std::max(ncols, 0)) {
+        grid.fill(fill);
+        return;
+    }
     grids::CHECKALLOCATION(grid.allocate(nrows, ncols, fill));
 }
 

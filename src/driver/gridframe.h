@@ -47,7 +47,8 @@ void frameAnnounce(std::string_view line);
 void frameReadFirstHeader();
 
 // Step 3: "Allocating <n>Kb memory for <purpose>" and an nrows x ncols grid, every cell set to
-// fill; a failed allocation ends the run. Without sizes, the first header's size.
+// fill; a failed allocation ends the run. Without sizes, the first header's size. A grid that
+// already holds that size keeps its storage (only refilled).
 void frameAllocate(grids::Grid& grid, std::string_view purpose, float fill = 0.0f);
 void frameAllocate(grids::Grid& grid, int nrows, int ncols, std::string_view purpose,
                    float fill = 0.0f);

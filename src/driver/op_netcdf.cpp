@@ -40,7 +40,9 @@ void runNetcdf() {
     const int n = static_cast<int>(o.InputFileList.size());
     sayAfterEmptyLine("Processing " + core::AINTEGER(n) + " input grids.");
 
-    grids::Grid maximum;
+    // The input buffer is kept from one grid to the next (the frame reuses storage of the
+    // same size); the console still shows its allocation and release for every grid.
+    grids::Grid input, maximum;
     float nodata = 0.0f;
     for (int k = 1; k <= n; ++k) {
         const std::string& file = o.InputFileList[static_cast<std::size_t>(k - 1)];
@@ -66,7 +68,6 @@ void runNetcdf() {
         series.putTime(k);
         say("   Done");
 
-        grids::Grid input;
         frameAllocate(input, "external grid...");
         if (k == 1) {
             frameReadFirstValues(input);
@@ -87,8 +88,10 @@ void runNetcdf() {
         }
         say("   Done");
         sayAfterEmptyLine("Deallocating memory...");
-        input.release();
-        if (k == n) maximum.release();
+        if (k == n) {
+            input.release();
+            maximum.release();
+        }
         say("   Done.");
     }
     sayAfterEmptyLine("Closing netcdf file...");

@@ -1,0 +1,183 @@
+// The netCDF time series of 10 ASCII grids of 2000 x 2000 cells (deflate level 1 and shuffle,
+// the program's defaults), next to what zlib alone needs for the same bytes: the library
+// stores each grid as one chunk (2000 x 2000), shuffled and deflated, so zlib alone is the
+// shuffle and compress2 of the 10 grids and the maximum grid, 11 chunks of 16 MB. Also: the
+// writing alone (grids already in memory), and reading the 10 grids.
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/platform/console.h"
+#include "core/units.h"
+#include "grids/gridfiles.h"
+#include "grids/ncseries.h"
+
+namespace {
+
+using namespace gm;
+
+constexpr int kRows = 2000;
+constexpr int kCols = 2000;
+constexpr int kGrids = 10;
+constexpr float kNodata = -9999.0f;
+
+struct Setup {
+    std::filesystem::path folder;
+    std::vector<std::string> names;
+    std::vector<grids::Grid> grids;  // as read, row nrows first
+
+    Setup() {
+        folder = std::filesystem::temp_directory_path() / ("gm_bench_nc_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        core::INITFILEUNITS(1000);
+        core::console().startCapture();
+        grids::Grid grid;
+        grid.allocate(kRows, kCols);
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+        for (int k = 1; k <= kGrids; ++k) {
+            for (float& v : grid) v = noise(rng) < -0.45f ? kNodata : 10.0f + float(k) * 0.01f + noise(rng);
+            std::string base = (folder / ("h_" + std::to_string(100 + k))).string();
+            grids::WRITEGRID(1, base, kCols, kRows, 300000.0, 6000000.0, 5.0, kNodata, grid, "", 3);
+            names.push_back(base + ".asc");
+        }
+        for (const std::string& name : names) {
+            grids::GridHeader h;
+            grids::READGRIDHEADER(name, h);
+            grids::Grid g;
+            g.allocate(h.nrows, h.ncols);
+            grids::READGRIDDATA(name, h.unit, h.format, g, h.ncols, h.nrows);
+            grids.push_back(std::move(g));
+        }
+        core::console().stopCapture();
+    }
+    ~Setup() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+
+Setup& setup() {
+    static Setup s;
+    return s;
+}
+
+void BM_ReadTenGrids(benchmark::State& state) {
+    Setup& s = setup();
+    for (auto _ : state) {
+        core::console().startCapture();
+        for (const std::string& name : s.names) {
+            grids::GridHeader h;
+            grids::READGRIDHEADER(name, h);
+            grids::Grid g;
+            g.allocate(h.nrows, h.ncols);
+            grids::READGRIDDATA(name, h.unit, h.format, g, h.ncols, h.nrows);
+            benchmark::DoNotOptimize(g.data());
+        }
+        core::console().stopCapture();
+    }
+}
+
+// The shuffle filter: byte j of every value together, j = 0..3.
+void shuffle(const float* values, std::size_t n, std::vector<unsigned char>& out) {
+    out.resize(n * 4);
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(values);
+    for (std::size_t i = 0; i < n; ++i)
+        for (int b = 0; b < 4; ++b) out[std::size_t(b) * n + i] = in[i * 4 + std::size_t(b)];
+}
+
+// zlib's compress2 at level 1 on the 11 chunks, shuffled beforehand (Arg 1, the shuffle not
+// timed) or as they are (Arg 0).
+void BM_ZlibAlone(benchmark::State& state) {
+    Setup& s = setup();
+    const bool withShuffle = state.range(0) != 0;
+    const std::size_t n = std::size_t(kRows) * kCols;
+    std::vector<std::vector<unsigned char>> chunks(kGrids + 1);
+    for (int k = 0; k <= kGrids; ++k) {
+        // The 10 grids and, as the 11th chunk, the first grid again in place of the maximum.
+        const grids::Grid& g = s.grids[std::size_t(k % kGrids)];
+        if (withShuffle) {
+            shuffle(g.data(), n, chunks[std::size_t(k)]);
+        } else {
+            const unsigned char* b = reinterpret_cast<const unsigned char*>(g.data());
+            chunks[std::size_t(k)].assign(b, b + n * 4);
+        }
+    }
+    std::vector<unsigned char> packed(compressBound(uLong(n * 4)));
+    std::size_t total = 0;
+    for (auto _ : state) {
+        total = 0;
+        for (const auto& chunk : chunks) {
+            uLongf size = uLongf(packed.size());
+            if (compress2(packed.data(), &size, chunk.data(), uLong(chunk.size()), 1) != Z_OK) std::abort();
+            total += size;
+        }
+    }
+    state.counters["compressed_MB"] = double(total) / 1e6;
+    state.SetLabel(withShuffle ? "deflate 1 of shuffled bytes" : "deflate 1");
+}
+
+// The series written from grids in memory (the program's writing without its reading).
+void BM_SeriesWriteOnly(benchmark::State& state) {
+    Setup& s = setup();
+    const std::string path = (s.folder / "mem.nc").string();
+    grids::Grid work, maximum;
+    work.allocate(kRows, kCols);
+    for (auto _ : state) {
+        grids::GridSeriesFile f;
+        f.create(path, grids::NcCompression{1, true});
+        f.defineDimensions({kCols, kRows, 300000.0, 6000000.0, 5.0, kNodata});
+        f.defineVariables();
+        f.writeCoordinates();
+        maximum.allocate(kRows, kCols, kNodata);
+        for (int k = 1; k <= kGrids; ++k) {
+            std::memcpy(work.data(), s.grids[std::size_t(k - 1)].data(), std::size_t(work.size()) * 4);
+            f.putTime(k);
+            grids::prepareSeriesGrid(work, kNodata, kNodata, maximum);
+            f.putGrid(k, work, false);
+            f.sync();
+        }
+        f.putMaximum(maximum, false);
+        f.sync();
+        f.close();
+    }
+    std::filesystem::remove(path);
+}
+
+void BM_NetcdfProgram(benchmark::State& state) {
+    Setup& s = setup();
+    for (auto _ : state) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(s.folder.c_str()) != 0) _exit(127);
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            execl(GM_EXE, GM_EXE, "-b", "-nc", "-out", "series", "h_*.asc", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+    }
+    std::filesystem::remove(s.folder / "series.nc");
+}
+
+BENCHMARK(BM_ReadTenGrids)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ZlibAlone)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_SeriesWriteOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_NetcdfProgram)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
