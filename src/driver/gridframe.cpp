@@ -1,6 +1,7 @@
 #include "driver/gridframe.h"
 
 #include <cstdint>
+#include <new>
 
 #include "core/fixedfmt.h"
 #include "core/exits.h"
@@ -25,6 +26,7 @@ GridFrameState& state() {
 
 // Reads a grid header and keeps its projection as the run's projection text.
 void readHeader(const std::string& name, grids::GridHeader& header) {
+    state().gridsRead.push_back(name);
     header = grids::GridHeader{};
     grids::READGRIDHEADER(name, header);
     gis::shpProjection() = header.projection;
@@ -51,9 +53,28 @@ void frameAllocate(grids::Grid& grid, std::string_view purpose, float fill) {
 void frameAllocate(grids::Grid& grid, int nrows, int ncols, std::string_view purpose, float fill) {
     // A non-positive count gives an empty extent (and 0 kilobytes).
     const int64_t cells = int64_t(nrows > 0 ? nrows : 0) * int64_t(ncols > 0 ? ncols : 0);
-    const int64_t kb = cells * 4 / 1000;
-    sayAfterEmptyLine("Allocating " + core::AINTEGER8(kb) + "Kb memory for " + std::string(purpose));
+    frameSayAllocation(cells * 4, purpose);
     grids::CHECKALLOCATION(grid.allocate(nrows, ncols, fill));
+}
+
+void frameSayAllocation(std::int64_t bytes, std::string_view purpose) {
+    sayAfterEmptyLine("Allocating " + core::AINTEGER8(bytes / 1000) + "Kb memory for " +
+                      std::string(purpose));
+}
+
+void frameAllocateFlags(std::vector<std::uint8_t>& flags, int nrows, int ncols,
+                        std::string_view purpose) {
+    const int64_t cells = int64_t(nrows > 0 ? nrows : 0) * int64_t(ncols > 0 ? ncols : 0);
+    frameSayAllocation(cells, purpose);
+    int status = 0;
+    try {
+        flags.assign(static_cast<std::size_t>(cells), 0);
+    } catch (const std::bad_alloc&) {
+        status = 1;
+    } catch (const std::length_error&) {
+        status = 1;
+    }
+    grids::CHECKALLOCATION(status);
 }
 
 void frameReadFirstValues(grids::Grid& grid) {
@@ -63,9 +84,19 @@ void frameReadFirstValues(grids::Grid& grid) {
 }
 
 void frameReadFurtherHeader(const std::string& name) {
+    frameReadGridHeader(name);
+    frameCheckFurtherMatches();
+}
+
+const grids::GridHeader& frameReadGridHeader(const std::string& name) {
     GridFrameState& s = state();
     readHeader(name, s.further);
     s.furtherCellsize8 = s.further.cellsize;
+    return s.further;
+}
+
+void frameCheckFurtherMatches() {
+    GridFrameState& s = state();
     grids::CHECKGRIDSMATCH(s.first.nrows, s.first.ncols, s.first.xllcorner, s.first.yllcorner,
                            s.cellsize8, s.further.nrows, s.further.ncols, s.further.xllcorner,
                            s.further.yllcorner, s.furtherCellsize8, grids::kGridMatchTolerance);
@@ -149,7 +180,9 @@ OutputGrid frameFirstOutput(int format) {
 void frameGuardOutput(const std::string& path) {
     core::FileIdentity out;
     if (!core::fileIdentity(path, out)) return;
-    for (const std::string& input : runOptions().InputFileList) {
+    std::vector<std::string> inputs = runOptions().InputFileList;
+    inputs.insert(inputs.end(), state().gridsRead.begin(), state().gridsRead.end());
+    for (const std::string& input : inputs) {
         // The grid file itself and the companions read with it.
         std::string base = core::FILENAMEPATH(input);
         for (const std::string& candidate : {input, base + ".hdr", base + ".prj"}) {
@@ -178,6 +211,11 @@ void frameWrite(std::string_view writingLine, const std::string& name, const gri
                 const OutputGrid& out) {
     frameGuardGridOutput(name, out.format);
     sayAfterEmptyLine(writingLine);
+    frameWriteQuiet(name, grid, out);
+}
+
+void frameWriteQuiet(const std::string& name, const grids::Grid& grid, const OutputGrid& out) {
+    frameGuardGridOutput(name, out.format);
     grids::WRITEGRID(out.format, name, out.ncols, out.nrows, out.xllcorner, out.yllcorner,
                      out.cellsize, out.NODATA_value, grid, gis::shpProjection(),
                      runOptions().decimals);

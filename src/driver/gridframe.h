@@ -9,9 +9,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "grids/grid.h"
 
@@ -24,6 +26,7 @@ struct GridFrameState {
     double cellsizeY8 = 0.0;
     grids::GridHeader further;  // the header of the latest further grid
     double furtherCellsize8 = 0.0;
+    std::vector<std::string> gridsRead;  // every grid whose header the frame read, in order
 };
 GridFrameState& gridFrame();
 void resetGridFrame();
@@ -51,12 +54,24 @@ void frameReadFirstHeader();
 void frameAllocate(grids::Grid& grid, std::string_view purpose, float fill = 0.0f);
 void frameAllocate(grids::Grid& grid, int nrows, int ncols, std::string_view purpose,
                    float fill = 0.0f);
+// The kilobyte line alone, for `bytes` of memory (several arrays, or arrays that are not grids).
+void frameSayAllocation(std::int64_t bytes, std::string_view purpose);
+// The kilobyte line and a flag grid of one byte per cell, every flag 0; a failed allocation ends
+// the run.
+void frameAllocateFlags(std::vector<std::uint8_t>& flags, int nrows, int ncols,
+                        std::string_view purpose);
 
 // Step 4: reads the first grid's values (its header must have been read).
 void frameReadFirstValues(grids::Grid& grid);
 
 // Step 5.1 and 5.2: reads a further grid's header and checks it against the first grid.
 void frameReadFurtherHeader(const std::string& name);
+// A grid named outside InputFileList (or one to read without the check): reads its header into
+// the further header (and the run's projection text) with the double-precision cell size copy;
+// no check against the first grid.
+const grids::GridHeader& frameReadGridHeader(const std::string& name);
+// Step 5.2 on its own: the further header checked against the first grid.
+void frameCheckFurtherMatches();
 // Step 5.3: reads the further grid's values.
 void frameReadFurtherValues(const std::string& name, grids::Grid& grid);
 
@@ -97,8 +112,8 @@ int frameChooseFormat();
 // size and NODATA value) with the given format.
 OutputGrid frameFirstOutput(int format);
 
-// Ends the run when writing path would replace one of the run's input files (a grid or the
-// header or projection file read with it).
+// Ends the run when writing path would replace one of the run's input files (a grid of
+// InputFileList or any other grid the frame read, or the header or projection file read with it).
 void frameGuardOutput(const std::string& path);
 // frameGuardOutput for every file that writing a grid named `name` (no extension) in `format`
 // creates: .asc, or .hdr and .flt, and .prj when the run has a projection.
@@ -108,5 +123,7 @@ void frameGuardGridOutput(const std::string& name, int format);
 // run's projection (the last header read) and decimals.
 void frameWrite(std::string_view writingLine, const std::string& name, const grids::Grid& grid,
                 const OutputGrid& out);
+// Step 9 without a writing line of the block's own (the writer's lines only).
+void frameWriteQuiet(const std::string& name, const grids::Grid& grid, const OutputGrid& out);
 
 }  // namespace gm::driver
