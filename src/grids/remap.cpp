@@ -183,6 +183,17 @@ void remapTinLevels(const RemapFrame& coarse, const RemapFrame& fine, const Grid
     const double cs = coarse.cellsize;
     const double csY = coarse.cellsizeY;
     const float wetAbove = (nodata + freeboard) + 0.1f;
+    // Per fine column: its centre, the column of its square (0 outside) and of its nearest centre.
+    std::vector<double> xs(std::size_t(fine.ncols));
+    std::vector<int> squareCol(xs.size()), nearCol(xs.size());
+    for (int j = 1; j <= fine.ncols; ++j) {
+        const double x = centre(fine.xll, j, fine.cellsize);
+        const int jL = squareStart(x, coarse.xll, cs);
+        const bool inside = jL >= 1 && jL <= coarse.ncols - 1;
+        xs[std::size_t(j - 1)] = x;
+        squareCol[std::size_t(j - 1)] = inside ? jL : 0;
+        nearCol[std::size_t(j - 1)] = inside ? nearestOf(jL, x, coarse.xll, cs) : 0;
+    }
     for (int i = 1; i <= fine.nrows; ++i) {
         callRow(beforeRow, i);
         const double y = centre(fine.yll, i, fine.cellsizeY);
@@ -195,13 +206,13 @@ void remapTinLevels(const RemapFrame& coarse, const RemapFrame& fine, const Grid
         float* h = H.row(i);
         std::int8_t* s = S.data() + cellIndex(fine.nrows, fine.ncols, i, 1);
         for (int j = 1; j <= fine.ncols; ++j) {
-            const double x = centre(fine.xll, j, fine.cellsize);
-            const int jL = squareStart(x, coarse.xll, cs);
-            if (jL < 1 || jL > coarse.ncols - 1) continue;
+            const int jL = squareCol[std::size_t(j - 1)];
+            if (jL == 0) continue;
             // The wet state from the nearest centre; a level is kept only where it is wet.
-            if (!(nearRow[nearestOf(jL, x, coarse.xll, cs) - 1] > wetAbove)) continue;
+            if (!(nearRow[nearCol[std::size_t(j - 1)] - 1] > wetAbove)) continue;
             s[j - 1] = kFineWet;
 
+            const double x = xs[std::size_t(j - 1)];
             const double X1 = centre(coarse.xll, jL, cs);
             // P1 south-west, P2 north-west, P3 north-east, P4 south-east, P5 the middle.
             const double px[5] = {X1, X1, X1 + cs, X1 + cs, X1 + 0.5 * cs};
@@ -248,6 +259,15 @@ void remapIdwLevels(const RemapFrame& coarse, const RemapFrame& fine, const Grid
     const auto holding = [](double t, double origin, double size) {
         return truncCell(std::round((t - origin + 0.5 * size) / size));
     };
+    // Per fine column: its centre and the coarse column holding it (0 outside).
+    std::vector<double> xs(std::size_t(fine.ncols));
+    std::vector<int> holdingCol(xs.size());
+    for (int j = 1; j <= fine.ncols; ++j) {
+        const double x = centre(fine.xll, j, fine.cellsize);
+        const int jc = holding(x, coarse.xll, cs);
+        xs[std::size_t(j - 1)] = x;
+        holdingCol[std::size_t(j - 1)] = jc >= 1 && jc <= coarse.ncols ? jc : 0;
+    }
     for (int i = 1; i <= fine.nrows; ++i) {
         callRow(beforeRow, i);
         const double y = centre(fine.yll, i, fine.cellsizeY);
@@ -259,10 +279,9 @@ void remapIdwLevels(const RemapFrame& coarse, const RemapFrame& fine, const Grid
         float* h = H.row(i);
         std::int8_t* s = S.data() + cellIndex(fine.nrows, fine.ncols, i, 1);
         for (int j = 1; j <= fine.ncols; ++j) {
-            const double x = centre(fine.xll, j, fine.cellsize);
-            const int jc = holding(x, coarse.xll, cs);
-            if (jc < 1 || jc > coarse.ncols) continue;
-            if (!(l[jc - 1] > wetAbove)) continue;
+            const int jc = holdingCol[std::size_t(j - 1)];
+            if (jc == 0 || !(l[jc - 1] > wetAbove)) continue;
+            const double x = xs[std::size_t(j - 1)];
             if (!(double(DISTANCE_8(x, y, centre(coarse.xll, jc, cs), yc)) <= cs)) continue;
             s[j - 1] = kFineWet;
             const float level = GRIDVALUEATPOINT(x, y, coarse.xll, coarse.yll, coarse.ncols,
