@@ -1,6 +1,8 @@
 #include "grids/remap.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cmath>
 #include <limits>
 
@@ -52,12 +54,6 @@ bool groundHolds(float z, float demNodata) { return z > demNodata + 0.1f; }
 
 void callRow(const RowCallback& beforeRow, int i) {
     if (beforeRow) beforeRow(i);
-}
-
-std::int64_t countFlags(std::span<const std::uint8_t> flags) {
-    std::int64_t n = 0;
-    for (std::uint8_t f : flags) n += f != 0;
-    return n;
 }
 
 // K over the coarse grid: L at wet cells, value(i, j) at flagged dry cells, nodata elsewhere.
@@ -145,6 +141,55 @@ void remapFillNeighbours(const Grid& levels, std::span<const std::uint8_t> wet,
                "remapFillNeighbours");
 }
 
+namespace {
+
+// The inverse-distance value at (i, j) from every wet cell of a grid that holds no more than
+// REMAPVALUE is asked for: the cells REMAPVALUE would end with (all of them), summed in its order
+// (nearest first; among equal distances as its search lists them: the first window by rows, then
+// each ring's south row, west column, north row and east column), without searching the grid.
+struct WetCell {
+    int r, c;
+    float v;
+};
+
+float allWetValue(int i, int j, int nrows, int ncols, int wanted,
+                  const std::vector<WetCell>& cells, std::vector<std::pair<std::array<float, 4>, float>>& work) {
+    const int k = truncCell(std::sqrt(static_cast<float>(wanted)));
+    const int r0 = std::max(i - k, 1), r1 = std::min(i + k, nrows);
+    const int c0 = std::max(j - k, 1), c1 = std::min(j + k, ncols);
+    work.clear();
+    for (const WetCell& w : cells) {
+        const std::int64_t di = w.r - i, dj = w.c - j;
+        const float d = std::sqrt(static_cast<float>(di * di + dj * dj));
+        const int m = std::max({r0 - w.r, w.r - r1, c0 - w.c, w.c - c1, 0});
+        int section, position;
+        if (m == 0) {
+            section = 0, position = (w.r - r0) * (c1 - c0 + 1) + (w.c - c0);
+        } else if (w.r == r0 - m) {  // the ring's rows hold its corners
+            section = 0, position = w.c;
+        } else if (w.r == r1 + m) {
+            section = 2, position = w.c;
+        } else if (w.c == c0 - m) {
+            section = 1, position = w.r;
+        } else {
+            section = 3, position = w.r;
+        }
+        work.push_back({{d, float(m), float(section), float(position)}, w.v});
+    }
+    std::sort(work.begin(), work.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    float weights = 0.0f;
+    float weighted = 0.0f;
+    for (const auto& [key, v] : work) {
+        const float w = 1.0f / std::pow(key[0], kPower);
+        weighted += w * v;
+        weights += w;
+    }
+    return weighted / weights;
+}
+
+}  // namespace
+
 void remapFillNearest(int npt, const Grid& levels, std::span<const std::uint8_t> wet,
                       std::span<const std::uint8_t> flags, float nodata, Grid& K,
                       const RowCallback& beforeRow) {
@@ -152,18 +197,35 @@ void remapFillNearest(int npt, const Grid& levels, std::span<const std::uint8_t>
     const int ncols = levels.ncols();
     const std::span<const float> values(levels.data(), std::size_t(levels.size()));
     if (wet.size() < values.size()) detail::geometryMisuse("remapFillNearest");
-    // With fewer wet cells in the grid than asked for, every search would run over the whole
-    // grid to end with all of them: ask for as many as there are (the same cells), and for none
-    // when there are none.
-    const std::int64_t wetCells = countFlags(wet.first(values.size()));
-    const int wanted = static_cast<int>(std::min<std::int64_t>(std::max(npt, 1), wetCells));
+    npt = std::max(npt, 1);
+    // A grid with no more wet cells than asked for gives every flagged cell the value of all of
+    // them: taken from their list rather than by a search that would cover the whole grid for
+    // every cell. None gives the no-data value.
+    std::vector<WetCell> allWet;
+    bool few = true;
+    for (int i = 1; i <= nrows && few; ++i) {
+        const float* l = levels.row(i);
+        const std::size_t start = std::size_t(cellIndex(nrows, ncols, i, 1));
+        for (int j = 1; j <= ncols; ++j) {
+            if (!wet[start + std::size_t(j - 1)]) continue;
+            if (allWet.size() == std::size_t(npt)) {
+                few = false;
+                break;
+            }
+            allWet.push_back({i, j, l[j - 1]});
+        }
+    }
     std::vector<float> distances;
     std::vector<float> candidates;
+    std::vector<std::pair<std::array<float, 4>, float>> work;
     fillCoarse(levels, wet, flags, nodata, K, beforeRow,
                [&](int i, int j) {
-                   if (wanted == 0) return nodata;
-                   return REMAPVALUE(wanted, i, j, nrows, ncols, wet, values, distances,
-                                     candidates, kPower, nodata);
+                   if (!few) {
+                       return REMAPVALUE(npt, i, j, nrows, ncols, wet, values, distances,
+                                         candidates, kPower, nodata);
+                   }
+                   if (allWet.empty()) return nodata;
+                   return allWetValue(i, j, nrows, ncols, npt, allWet, work);
                },
                "remapFillNearest");
 }

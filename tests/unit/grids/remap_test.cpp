@@ -11,6 +11,7 @@
 
 #include "grids/gridcells.h"
 #include "grids/gridvalue.h"
+#include "grids/remapsupport.h"
 #include "unit/core/message_fixture.h"
 
 namespace gm::grids {
@@ -85,6 +86,37 @@ TEST_F(RemapTest, CoarseFills) {
     std::fill(wet.begin(), wet.end(), 0);
     remapFillNearest(12, L, wet, flags, kNoData, K);
     for (float v : K) EXPECT_EQ(v, kNoData);
+}
+
+// With no more wet cells in the grid than asked for, the fill takes them from their list: the
+// same values, to the bit, as the search over the whole grid.
+TEST_F(RemapTest, FewWetCellsGiveTheSearchResult) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    for (int trial = 0; trial < 40; ++trial) {
+        const int nrows = 3 + trial % 9, ncols = 4 + trial % 7;
+        const int npt = 1 + trial % 12;
+        Grid L = makeGrid(nrows, ncols, kNoData);
+        std::vector<std::uint8_t> wet(std::size_t(nrows) * ncols, 0), flags(wet.size(), 1);
+        // npt wet cells at most, placed at random (a few at equal distances from many cells).
+        const int count = 1 + int(u(rng) * float(npt));
+        for (int n = 0; n < count; ++n) {
+            const int i = 1 + int(u(rng) * float(nrows)) % nrows, j = 1 + int(u(rng) * float(ncols)) % ncols;
+            wet[cellIndex(nrows, ncols, i, j)] = 1;
+            L(i, j) = 10.0f + 5.0f * u(rng);
+        }
+        Grid K = makeGrid(nrows, ncols, 0.0f);
+        remapFillNearest(npt, L, wet, flags, kNoData, K);
+        std::vector<float> distances, candidates;
+        const std::span<const float> values(L.data(), std::size_t(L.size()));
+        for (int i = 1; i <= nrows; ++i) {
+            for (int j = 1; j <= ncols; ++j) {
+                const float expected = REMAPVALUE(npt, i, j, nrows, ncols, wet, values, distances,
+                                                  candidates, 2.0f, kNoData);
+                ASSERT_EQ(K(i, j), expected) << "trial " << trial << " cell " << i << "," << j;
+            }
+        }
+    }
 }
 
 // A plane of levels over the coarse centres is carried exactly onto every fine centre inside
