@@ -401,6 +401,26 @@ TEST(Remap, GrowthSnapshotsAndSmallNoDataValues) {
     }
 }
 
+// An all-dry water-level grid: both methods end normally with outputs of no-data values only.
+TEST(Remap, AllDryGrid) {
+    TempDir dir;
+    writeAsc(dir.file("wl.asc"), 6, 6, 0, 0, 10, kNoData, [](int, int) { return kNoData; });
+    writeAsc(dir.file("dem.asc"), 12, 12, 0, 0, 5, kNoData, [](int, int) { return 1.0f; });
+    writeAsc(dir.file("haz.asc"), 6, 6, 0, 0, 10, kNoData, [](int, int) { return 2.0f; });
+    for (const std::string method : {"-tin", "-idw_npt4"}) {
+        auto r = runGridmorph({"-remap", "-b", method, "-wl", "wl.asc", "-dem", "dem.asc", "haz.asc"}, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_TRUE(contains(r.out, "Found            0 wet cells") || method != "-tin") << r.out;
+        EXPECT_TRUE(contains(r.out, "\nIteration 1 extra wet cells 0\n") || method == "-tin") << r.out;
+        for (const char* name : {"wl_remap_h.asc", "wl_remap_d.asc", "haz_remap.asc"}) {
+            const std::string text = readFile(dir.file(name));
+            const std::string body = text.substr(text.find("NODATA_value"));
+            EXPECT_EQ(body.find(" 1.000"), std::string::npos) << name;
+            EXPECT_EQ(body.find(" 2.000"), std::string::npos) << name;
+        }
+    }
+}
+
 TEST(Remap, ErrorsEndWithStatusOne) {
     TempDir dir;
     writeScene(dir);
