@@ -75,6 +75,43 @@ ItemRead readItem(std::string_view text, T& target) {
     core::EXITS();
 }
 
+// Ends the run when the values after a header cannot hold the grid it describes, before anything
+// is allocated for them: a .flt of fewer than 4 x nrows x ncols bytes, or an ASCII grid with
+// fewer bytes after its header than one digit and one separator a value (the last value needs no
+// separator). A .flt that is longer is read as far as the grid goes, with a warning.
+void checkDataSize(std::string_view file, const GridHeader& header) {
+    const int64_t cells = int64_t(header.nrows) * header.ncols;
+    const std::string size = core::AINTEGER(header.nrows) + " rows by " + core::AINTEGER(header.ncols) + " columns";
+    int64_t have = 0;
+    int64_t need = 0;
+    std::string what;
+    if (header.format == 2) {
+        // A missing .flt is left to the open when the values are read.
+        if (!core::fileSize(file, have)) return;
+        need = 4 * cells;
+        what = "The file " + std::string(core::withoutTrailingBlanks(file)) + " holds ";
+        if (have > need) {
+            console().line("\nWARNING - The file " + std::string(core::withoutTrailingBlanks(file)) + " holds " +
+                           core::AINTEGER8(have) + " bytes, more than the " + core::AINTEGER8(need) +
+                           " bytes (4 a value) of " + size + "; the rest is not read.");
+            return;
+        }
+        if (have == need) return;
+        what += core::AINTEGER8(have) + " bytes; " + size + " need " + core::AINTEGER8(need) + " bytes (4 a value).";
+    } else {
+        const core::FileUnit& f = core::unitFile(header.unit);
+        have = f.size() - f.position();
+        need = 2 * cells - 1;
+        if (have >= need) return;
+        what = "The values of " + std::string(core::withoutTrailingBlanks(file)) + " hold " + core::AINTEGER8(have) +
+               " bytes; " + size + " need at least " + core::AINTEGER8(need) + " (a digit and a separator a value).";
+    }
+    core::setMessageLine(1, "ERROR 2334 - Reading Grid file data.  Check format and file is complete by viewing in GIS.");
+    core::setMessageLine(2, what);
+    core::DMESSAGE(1);
+    core::EXITS();
+}
+
 // The value store must hold the nrows x ncols values the caller names.
 void checkValueStore(const Grid& values, int ncols, int nrows, std::string_view tag) {
     if (values.nrows() != std::max(nrows, 0) || values.ncols() != std::max(ncols, 0)) detail::geometryMisuse(tag);
@@ -162,6 +199,7 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
     console().line("\nExternal Grid Info: " + core::AINTEGER(header.nrows) + " rows by " +
                    core::AINTEGER(header.ncols) + " columns with " + core::AREAL(header.cellsize) +
                    " cell size.");
+    checkDataSize(file, header);
 }
 
 void READGRIDDATA(std::string_view file, int& unit, int format, Grid& values, int ncols, int nrows) {
