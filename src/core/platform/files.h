@@ -43,6 +43,9 @@ bool fileExists(std::string_view name);
 // unchanged. Readers of companion files (.hdr .prj .mid .shx .dbf) open names through this.
 std::string resolveExistingPath(std::string_view name);
 
+// Size of an existing file in bytes; false when the file's status cannot be read.
+bool fileSize(std::string_view name, int64_t& bytes);
+
 // Last modification time of a file in whole seconds since 1970; false when the file's status
 // cannot be read.
 bool fileModificationTime(std::string_view name, int64_t& seconds);
