@@ -441,7 +441,7 @@ TEST_F(GridFilesTest, OlderHeaderRoutines) {
                         "XLL Corner:          10.500\nYLL Corner:          20.250\nCell Size:     2.000\n"
                         "NODATA_value:      -99.000\n");
     std::string line;
-    core::unitFile(unit).readLine(line);
+    (void)core::unitFile(unit).readLine(line);
     EXPECT_EQ(line, "1 2 3 4");  // the first data line was given back
     core::CLOSER(unit);
 
@@ -454,7 +454,7 @@ TEST_F(GridFilesTest, OlderHeaderRoutines) {
     EXPECT_TRUE(classified);
     EXPECT_EQ(nClasses, 2);
     EXPECT_NE(output().find("Cell Size:     2.000\nClassified grid with number of classes:    2\n"), std::string::npos);
-    core::unitFile(unit).readLine(line);
+    (void)core::unitFile(unit).readLine(line);
     EXPECT_EQ(line, "7 7 7 7");
     core::CLOSER(unit);
 
