@@ -119,9 +119,9 @@ TEST(Program, RunsWithoutABlockAndWarningsGoOn) {
     EXPECT_TRUE(gmtest::fileExists(dir.file("w.asc")));
 
     // An operation that this build does not carry ends with an error, not as if it had run.
-    r = runGridmorph({"-conv", "-b", "a.asc"}, dir.str());
+    r = runGridmorph({"-histogram", "-b", "a.asc"}, dir.str());
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nERROR - The \"-conv\" operation is not available in this build of "
+    EXPECT_TRUE(contains(r.out, "\nERROR - The \"-histogram\" operation is not available in this build of "
                                 "gridmorph.\n"))
         << r.out;
     EXPECT_FALSE(contains(r.out, "Finished."));

@@ -468,17 +468,8 @@ TEST_F(GridFilesTest, OlderHeaderRoutines) {
 
 // ---- GDAL as an independent reader ----
 
-// Runs gdal_translate to a raw little-endian Float32 ENVI file and returns its values.
 std::vector<float> gdalValues(const TempDir& dir, const std::string& input) {
-    const std::string out = dir.file("gdal_out.bin");
-    gmtest::RunResult r = gmtest::runProgram("/usr/bin/env",
-                                             {"gdal_translate", "-q", "-of", "ENVI", "-ot", "Float32", input, out},
-                                             dir.str(), 60.0);
-    EXPECT_EQ(r.status, 0) << r.out;
-    const std::string bytes = readFile(out);
-    std::vector<float> v(bytes.size() / 4);
-    std::memcpy(v.data(), bytes.data(), v.size() * 4);
-    return v;
+    return gmtest::gdalFloat32Values(input, dir.str());
 }
 
 TEST_F(GridFilesTest, GdalReadsWhatWriteGridWrote) {
