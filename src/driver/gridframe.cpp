@@ -143,6 +143,13 @@ void frameRowLoop(int nrows, int ncols, const std::function<void(int64_t begin, 
     }
 }
 
+void frameRows(int nrows, const std::function<void(int row)>& body) {
+    for (int i = 1; i <= nrows; ++i) {
+        frameRowProgress(i);
+        body(i);
+    }
+}
+
 std::string frameOutputName(std::string_view suffix, bool specifiedWording) {
     const OperationOptions& o = runOptions();
     if (o.outGiven) {
@@ -156,21 +163,24 @@ std::string frameOutputName(std::string_view suffix, bool specifiedWording) {
 }
 
 int frameChooseFormat(int inputFormat) {
-    const OperationOptions& o = runOptions();
-    if (o.formatChosen) {
-        // Both given: only -flt remains (the checks clear -asc).
-        if (o.asc && !o.flt) {
-            say("Using output format .asc as specified.");
-            return 1;
-        }
+    const int format = frameOutputFormat(inputFormat);
+    if (!runOptions().formatChosen)
+        say("Setting output format based on input grids.  To set use -asc or -flt.");
+    else if (format == 1)
+        say("Using output format .asc as specified.");
+    else
         say("Using output format .flt as specified.");
-        return 2;
-    }
-    say("Setting output format based on input grids.  To set use -asc or -flt.");
-    return inputFormat;
+    return format;
 }
 
 int frameChooseFormat() { return frameChooseFormat(state().first.format); }
+
+int frameOutputFormat(int inputFormat) {
+    const OperationOptions& o = runOptions();
+    if (!o.formatChosen) return inputFormat;
+    // Both given: only -flt remains (the checks clear -asc).
+    return o.asc && !o.flt ? 1 : 2;
+}
 
 OutputGrid frameFirstOutput(int format) {
     const GridFrameState& s = state();
