@@ -72,11 +72,15 @@ void frameAllocate(grids::Grid& grid, std::string_view purpose, float fill) {
     frameAllocate(grid, h.nrows, h.ncols, purpose, fill);
 }
 
-void frameAllocate(grids::Grid& grid, int nrows, int ncols, std::string_view purpose, float fill) {
+void frameAllocationLine(int nrows, int ncols, std::string_view purpose) {
     // A non-positive count gives an empty extent (and 0 kilobytes).
     const int64_t cells = int64_t(nrows > 0 ? nrows : 0) * int64_t(ncols > 0 ? ncols : 0);
     const int64_t kb = cells * 4 / 1000;
     sayAfterEmptyLine("Allocating " + core::AINTEGER8(kb) + "Kb memory for " + std::string(purpose));
+}
+
+void frameAllocate(grids::Grid& grid, int nrows, int ncols, std::string_view purpose, float fill) {
+    frameAllocationLine(nrows, ncols, purpose);
     grids::CHECKALLOCATION(grid.allocate(nrows, ncols, fill));
 }
 

@@ -55,6 +55,9 @@ void frameReadFirstHeader(const std::string& name);
 void frameAllocate(grids::Grid& grid, std::string_view purpose, float fill = 0.0f);
 void frameAllocate(grids::Grid& grid, int nrows, int ncols, std::string_view purpose,
                    float fill = 0.0f);
+// The kilobyte line of step 3 alone, for storage that an operation holds in another form
+// (a row at a time) while its console keeps the line.
+void frameAllocationLine(int nrows, int ncols, std::string_view purpose);
 
 // Step 4: reads the first grid's values (its header must have been read).
 void frameReadFirstValues(grids::Grid& grid);
