@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "grids/grid.h"
 
@@ -26,6 +27,7 @@ struct GridFrameState {
     grids::GridHeader further;  // the header of the latest further grid
     double furtherCellsize8 = 0.0;
     std::string projectionFile;  // the .prj the run's projection text was read from, or empty
+    std::vector<std::string> gridsRead;  // every grid whose header the frame read, in order
 };
 GridFrameState& gridFrame();
 void resetGridFrame();
@@ -58,6 +60,12 @@ void frameAllocate(grids::Grid& grid, int nrows, int ncols, std::string_view pur
 // The kilobyte line of step 3 alone, for storage that an operation holds in another form
 // (a row at a time) while its console keeps the line.
 void frameAllocationLine(int nrows, int ncols, std::string_view purpose);
+// The kilobyte line alone, for `bytes` of memory (several arrays, or arrays that are not grids).
+void frameSayAllocation(std::int64_t bytes, std::string_view purpose);
+// The kilobyte line and a flag grid of one byte per cell, every flag 0; a failed allocation ends
+// the run.
+void frameAllocateFlags(std::vector<std::uint8_t>& flags, int nrows, int ncols,
+                        std::string_view purpose);
 
 // Step 4: reads the first grid's values (its header must have been read).
 void frameReadFirstValues(grids::Grid& grid);
@@ -66,6 +74,12 @@ void frameReadFirstValues(grids::Grid& grid, const std::string& name);
 
 // Step 5.1 and 5.2: reads a further grid's header and checks it against the first grid.
 void frameReadFurtherHeader(const std::string& name);
+// A grid named outside InputFileList (or one to read without the check): reads its header into
+// the further header (and the run's projection text) with the double-precision cell size copy;
+// no check against the first grid.
+const grids::GridHeader& frameReadGridHeader(const std::string& name);
+// Step 5.2 on its own: the further header checked against the first grid.
+void frameCheckFurtherMatches();
 // Step 5.3: reads the further grid's values.
 void frameReadFurtherValues(const std::string& name, grids::Grid& grid);
 
@@ -114,8 +128,8 @@ int frameOutputFormat(int inputFormat);
 // size and NODATA value) with the given format.
 OutputGrid frameFirstOutput(int format);
 
-// Ends the run when writing path would replace one of the run's input files (a grid or the
-// header or projection file read with it).
+// Ends the run when writing path would replace one of the run's input files (a grid of
+// InputFileList or any other grid the frame read, or the header or projection file read with it).
 void frameGuardOutput(const std::string& path);
 // frameGuardOutput for every file that writing a grid named `name` (no extension) in `format`
 // creates: .asc, or .hdr and .flt, and .prj when the run has a projection.
