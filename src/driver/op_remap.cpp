@@ -194,8 +194,8 @@ void Remap::triangulation() {
 
     sayAfterEmptyLine("Calculating depths based on interpolated levels - Row:");
     grids::remapDepths(Z, demNodata, nodata, S, H, D, frameRowProgress);
-    frameWriteQuiet(base + "_remap_h", H, fineOutput());
-    frameWriteQuiet(base + "_remap_d", D, fineOutput());
+    frameWriteGrid(base + "_remap_h", H, fineOutput());
+    frameWriteGrid(base + "_remap_d", D, fineOutput());
 }
 
 void Remap::inverseDistance() {
@@ -215,7 +215,7 @@ void Remap::inverseDistance() {
     say("Processing row:");
     grids::remapFillNearest(npt, L, W, E, nodata, K, coarseRowProgress);
     say("   Done.");
-    frameWriteQuiet(base + "_h_IDW", K, coarseOutput());
+    frameWriteGrid(base + "_h_IDW", K, coarseOutput());
 
     sayAfterEmptyLine("Interpolating IDW results to DEM - Row:");
     grids::remapIdwLevels(coarse, fine, L, K, Z, demNodata, nodata, o.freeboard, H, S,
@@ -232,17 +232,17 @@ void Remap::inverseDistance() {
         count = extension.pass();
         if (iteration % 100 == 0) {
             grids::remapWetLevels(S, H, nodata, D, frameRowProgress);
-            frameWriteQuiet(base + "_d2_iter" + core::AINTEGER(iteration), D, fineOutput());
+            frameWriteGrid(base + "_d2_iter" + core::AINTEGER(iteration), D, fineOutput());
         }
         say("Iteration " + core::AINTEGER(iteration) + " extra wet cells " +
             core::AINTEGER8(count));
     }
 
     grids::remapKeepWetLevels(S, nodata, H);
-    frameWriteQuiet(base + "_remap_h", H, fineOutput());
+    frameWriteGrid(base + "_remap_h", H, fineOutput());
     sayAfterEmptyLine("Calculating depths based on interpolated levels - Row:");
     grids::remapDepths(Z, demNodata, nodata, S, H, D, frameRowProgress);
-    frameWriteQuiet(base + "_remap_d", D, fineOutput());
+    frameWriteGrid(base + "_remap_d", D, fineOutput());
 }
 
 void Remap::furtherGrids() {
@@ -276,7 +276,7 @@ void Remap::furtherGrids() {
         say("   Done.");
         sayAfterEmptyLine("Assinging nearest grid results to DEM grid locations - Row:");
         grids::remapNearestOntoFine(coarse, fine, K, S, nodata, H, frameRowProgress);
-        frameWriteQuiet(core::FILENAMEPATH(name) + "_remap", H, fineOutput());
+        frameWriteGrid(core::FILENAMEPATH(name) + "_remap", H, fineOutput());
     }
 }
 

@@ -38,7 +38,7 @@ TEST_F(RemapTest, WetFlagsAndFreeboard) {
     std::copy(row, row + 5, levels.row(1));
     std::vector<std::uint8_t> wet(5);
     Grid further = makeGrid(1, 5, 0.0f);
-    further.assign(levels);
+    (void)further.assign(levels);
     EXPECT_EQ(remapWetFlags(levels, kNoData, 0.5f, wet), 3);
     EXPECT_EQ(wet, (std::vector<std::uint8_t>{0, 0, 1, 1, 1}));
     EXPECT_FLOAT_EQ(levels(1, 4), 13.0f);
@@ -131,7 +131,7 @@ TEST_F(RemapTest, TinLevelsFollowAPlane) {
         for (int j = 1; j <= 5; ++j) L(i, j) = plane(100 + (j - 0.5) * 10, 200 + (i - 0.5) * 10);
     L(4, 5) = kNoData;  // a dry corner: the fine cells nearest to it stay dry
     Grid K = makeGrid(4, 5, 0.0f);
-    K.assign(L);
+    (void)K.assign(L);
     K(4, 5) = plane(145, 235);
     Grid H = makeGrid(20, 25, 0.0f);
     FineState S(500, 7);
