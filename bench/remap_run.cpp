@@ -43,7 +43,7 @@ struct Setup {
         core::console().startCapture();
         // Coarse levels: wet (about half the cells) where the field is high.
         grids::Grid wl;
-        wl.allocate(kCoarse, kCoarse);
+        if (wl.allocate(kCoarse, kCoarse) != 0) std::abort();
         const double cs = kSide / kCoarse;
         for (int i = 1; i <= kCoarse; ++i)
             for (int j = 1; j <= kCoarse; ++j) {
@@ -68,7 +68,7 @@ struct Setup {
         const std::string name = "dem" + std::to_string(n);
         core::console().startCapture();
         grids::Grid z;
-        z.allocate(n, n);
+        if (z.allocate(n, n) != 0) std::abort();
         const double cs = kSide / n;
         for (int i = 1; i <= n; ++i) {
             float* row = z.row(i);
@@ -133,7 +133,7 @@ void BM_ReadAndWrite(benchmark::State& state) {
             const std::string path = (s.folder / names[k]).string();
             grids::GridHeader h;
             grids::READGRIDHEADER(path, h);
-            g[k].allocate(h.nrows, h.ncols);
+            if (g[k].allocate(h.nrows, h.ncols) != 0) std::abort();
             grids::READGRIDDATA(path, h.unit, h.format, g[k], h.ncols, h.nrows);
         }
         for (const char* out : {"wl_x_h", "wl_x_d"}) {
