@@ -26,6 +26,11 @@ namespace {
 
 using namespace gm;
 
+// A failed allocation ends the benchmark.
+void need(int status) {
+    if (status != 0) std::abort();
+}
+
 constexpr int kRows = 2000;
 constexpr int kCols = 2000;
 constexpr int kGrids = 10;
@@ -42,7 +47,7 @@ struct Setup {
         core::INITFILEUNITS(1000);
         core::console().startCapture();
         grids::Grid grid;
-        grid.allocate(kRows, kCols);
+        need(grid.allocate(kRows, kCols));
         std::mt19937 rng(5);
         std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
         for (int k = 1; k <= kGrids; ++k) {
@@ -55,7 +60,7 @@ struct Setup {
             grids::GridHeader h;
             grids::READGRIDHEADER(name, h);
             grids::Grid g;
-            g.allocate(h.nrows, h.ncols);
+            need(g.allocate(h.nrows, h.ncols));
             grids::READGRIDDATA(name, h.unit, h.format, g, h.ncols, h.nrows);
             grids.push_back(std::move(g));
         }
@@ -80,7 +85,7 @@ void BM_ReadTenGrids(benchmark::State& state) {
             grids::GridHeader h;
             grids::READGRIDHEADER(name, h);
             grids::Grid g;
-            g.allocate(h.nrows, h.ncols);
+            need(g.allocate(h.nrows, h.ncols));
             grids::READGRIDDATA(name, h.unit, h.format, g, h.ncols, h.nrows);
             benchmark::DoNotOptimize(g.data());
         }
@@ -132,14 +137,14 @@ void BM_SeriesWriteOnly(benchmark::State& state) {
     Setup& s = setup();
     const std::string path = (s.folder / "mem.nc").string();
     grids::Grid work, maximum;
-    work.allocate(kRows, kCols);
+    need(work.allocate(kRows, kCols));
     for (auto _ : state) {
         grids::GridSeriesFile f;
         f.create(path, grids::NcCompression{1, true});
         f.defineDimensions({kCols, kRows, 300000.0, 6000000.0, 5.0, kNodata});
         f.defineVariables();
         f.writeCoordinates();
-        maximum.allocate(kRows, kCols, kNodata);
+        need(maximum.allocate(kRows, kCols, kNodata));
         for (int k = 1; k <= kGrids; ++k) {
             std::memcpy(work.data(), s.grids[std::size_t(k - 1)].data(), std::size_t(work.size()) * 4);
             f.putTime(k);

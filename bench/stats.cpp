@@ -23,6 +23,11 @@ namespace {
 
 using namespace gm;
 
+// A failed allocation ends the benchmark.
+void need(int status) {
+    if (status != 0) std::abort();
+}
+
 constexpr int kRows = 2000;
 constexpr int kCols = 2000;
 constexpr int kGrids = 10;
@@ -38,7 +43,7 @@ struct Setup {
         core::INITFILEUNITS(1000);
         core::console().startCapture();
         grids::Grid grid;
-        grid.allocate(kRows, kCols);
+        need(grid.allocate(kRows, kCols));
         std::mt19937 rng(11);
         std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
         for (int k = 1; k <= kGrids; ++k) {
@@ -67,7 +72,7 @@ std::vector<grids::Grid> readStack(const Setup& s) {
     for (std::size_t k = 0; k < s.names.size(); ++k) {
         grids::GridHeader h;
         grids::READGRIDHEADER(s.names[k], h);
-        stack[k].allocate(h.nrows, h.ncols);
+        need(stack[k].allocate(h.nrows, h.ncols));
         grids::READGRIDDATA(s.names[k], h.unit, h.format, stack[k], h.ncols, h.nrows);
     }
     core::console().stopCapture();
@@ -88,12 +93,12 @@ void BM_ReadAndAllStatistics(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<grids::Grid> stack = readStack(s);
         grids::Grid value, source;
-        value.allocate(kRows, kCols);
-        source.allocate(kRows, kCols);
+        need(value.allocate(kRows, kCols));
+        need(source.allocate(kRows, kCols));
         grids::statMinimum(stack, kNodata, value, source);
         grids::statMaximum(stack, kNodata, value, source);
         grids::StackOrder order;
-        order.allocate(kGrids, value.size());
+        need(order.allocate(kGrids, value.size()));
         order.sort(stack, kNodata, &value);
         for (int r = 1; r <= kGrids; ++r) {
             order.rankSource(stack, r, kNodata, source);
@@ -110,10 +115,10 @@ void BM_Kernel(benchmark::State& state) {
     Setup& s = setup();
     std::vector<grids::Grid> stack = readStack(s);
     grids::Grid value, source;
-    value.allocate(kRows, kCols);
-    source.allocate(kRows, kCols);
+    need(value.allocate(kRows, kCols));
+    need(source.allocate(kRows, kCols));
     grids::StackOrder order;
-    order.allocate(kGrids, value.size());
+    need(order.allocate(kGrids, value.size()));
     const int which = int(state.range(0));
     for (auto _ : state) {
         switch (which) {

@@ -40,8 +40,8 @@ void runNetcdf() {
     const int n = static_cast<int>(o.InputFileList.size());
     sayAfterEmptyLine("Processing " + core::AINTEGER(n) + " input grids.");
 
-    // The input buffer is kept from one grid to the next (the frame reuses storage of the
-    // same size); the console still shows its allocation and release for every grid.
+    // The input buffer is kept from one grid to the next (fresh pages would cost a fault and a
+    // clearing each time); the console still shows its allocation and release for every grid.
     grids::Grid input, maximum;
     float nodata = 0.0f;
     for (int k = 1; k <= n; ++k) {
@@ -68,12 +68,13 @@ void runNetcdf() {
         series.putTime(k);
         say("   Done");
 
-        frameAllocate(input, "external grid...");
         if (k == 1) {
+            frameAllocate(input, "external grid...");
             frameReadFirstValues(input);
             nodata = gridFrame().first.NODATA_value;
             grids::CHECKALLOCATION(maximum.allocate(input.nrows(), input.ncols(), nodata));
         } else {
+            frameAllocationLine(input.nrows(), input.ncols(), "external grid...");
             frameReadFurtherValues(file, input);
         }
         const float own = k == 1 ? nodata : gridFrame().further.NODATA_value;

@@ -52,7 +52,7 @@ public:
 
     // Storage for a stack of n grids (2..kMaxStackGrids) of `cells` cells: 0, or a non-zero
     // status for CHECKALLOCATION.
-    int allocate(int n, int64_t cells);
+    [[nodiscard]] int allocate(int n, int64_t cells);
     // Bytes allocate() takes for such a stack.
     static int64_t bytesFor(int n, int64_t cells);
     void release();

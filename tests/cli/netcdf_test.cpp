@@ -163,7 +163,7 @@ TEST(NetcdfSeries, RowByRowWritesTheSameValues) {
 
 TEST(NetcdfSeries, GdalReadsTheMaximumTheRightWayUp) {
     if (!gmtest::haveTool("gdalinfo")) GTEST_SKIP() << "GDAL is not installed";
-    const std::string py = gmtest::pythonWith("numpy, osgeo.gdal");
+    const std::string py = gmtest::pythonWithGdal();
     if (py.empty()) GTEST_SKIP() << "python3 with numpy and GDAL is not installed";
     TempDir dir;
     writeSeries(dir);
@@ -213,11 +213,15 @@ TEST(NetcdfSeries, RefusedLevelEndsTheRunWithTheFileClosed) {
 }
 
 TEST(NetcdfSeries, CoordinateTablesOverTheirCapacity) {
-    // The header alone decides: the coordinates are written before any value is read.
+    // The header decides: the coordinates are written before any value is read.
     const char* cases[][2] = {{"ncols 1000001\nnrows 2\n", "columns"}, {"ncols 2\nnrows 1000001\n", "rows"}};
     for (const auto& c : cases) {
         TempDir dir;
-        writeFile(dir.file("wide.asc"), std::string(c[0]) + "xllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n1 2\n");
+        // Values enough for the header's size (the reader checks it), 4 MB.
+        std::string values;
+        for (int k = 0; k < 2 * 1000001; ++k) values += "1 ";
+        writeFile(dir.file("wide.asc"), std::string(c[0]) + "xllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n" +
+                                            values + "\n");
         auto r = runGridmorph({"-b", "-nc", "wide.asc"}, dir.str());
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_TRUE(contains(r.out, "\nWriting coordinates to netcdf file...\n\nERROR - Greater than 1000000 " +
