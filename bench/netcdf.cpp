@@ -5,31 +5,19 @@
 // writing alone (grids already in memory), and reading the 10 grids.
 #include <benchmark/benchmark.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "core/platform/console.h"
-#include "core/units.h"
-#include "grids/gridfiles.h"
+#include "benchsupport.h"
 #include "grids/ncseries.h"
 
 namespace {
 
 using namespace gm;
-
-// A failed allocation ends the benchmark.
-void need(int status) {
-    if (status != 0) std::abort();
-}
+using gmbench::need;
 
 constexpr int kRows = 2000;
 constexpr int kCols = 2000;
@@ -37,38 +25,14 @@ constexpr int kGrids = 10;
 constexpr float kNodata = -9999.0f;
 
 struct Setup {
-    std::filesystem::path folder;
-    std::vector<std::string> names;
-    std::vector<grids::Grid> grids;  // as read, row nrows first
+    gmbench::ScratchFolder folder{"gm_bench_nc_"};
+    std::vector<std::string> names = gmbench::writeLevelGrids(folder.path, kGrids, kRows, kCols, 5);
+    std::vector<grids::Grid> grids = readAll();  // as read, row nrows first
 
-    Setup() {
-        folder = std::filesystem::temp_directory_path() / ("gm_bench_nc_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        core::INITFILEUNITS(1000);
-        core::console().startCapture();
-        grids::Grid grid;
-        need(grid.allocate(kRows, kCols));
-        std::mt19937 rng(5);
-        std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
-        for (int k = 1; k <= kGrids; ++k) {
-            for (float& v : grid) v = noise(rng) < -0.45f ? kNodata : 10.0f + float(k) * 0.01f + noise(rng);
-            std::string base = (folder / ("h_" + std::to_string(100 + k))).string();
-            grids::WRITEGRID(1, base, kCols, kRows, 300000.0, 6000000.0, 5.0, kNodata, grid, "", 3);
-            names.push_back(base + ".asc");
-        }
-        for (const std::string& name : names) {
-            grids::GridHeader h;
-            grids::READGRIDHEADER(name, h);
-            grids::Grid g;
-            need(g.allocate(h.nrows, h.ncols));
-            grids::READGRIDDATA(name, h.unit, h.format, g, h.ncols, h.nrows);
-            grids.push_back(std::move(g));
-        }
-        core::console().stopCapture();
-    }
-    ~Setup() {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
+    std::vector<grids::Grid> readAll() const {
+        std::vector<grids::Grid> all(names.size());
+        for (std::size_t k = 0; k < names.size(); ++k) gmbench::readGridFile(names[k], all[k]);
+        return all;
     }
 };
 
@@ -80,16 +44,8 @@ Setup& setup() {
 void BM_ReadTenGrids(benchmark::State& state) {
     Setup& s = setup();
     for (auto _ : state) {
-        core::console().startCapture();
-        for (const std::string& name : s.names) {
-            grids::GridHeader h;
-            grids::READGRIDHEADER(name, h);
-            grids::Grid g;
-            need(g.allocate(h.nrows, h.ncols));
-            grids::READGRIDDATA(name, h.unit, h.format, g, h.ncols, h.nrows);
-            benchmark::DoNotOptimize(g.data());
-        }
-        core::console().stopCapture();
+        std::vector<grids::Grid> all = s.readAll();
+        benchmark::DoNotOptimize(all.data());
     }
 }
 
@@ -135,7 +91,7 @@ void BM_ZlibAlone(benchmark::State& state) {
 // The series written from grids in memory (the program's writing without its reading).
 void BM_SeriesWriteOnly(benchmark::State& state) {
     Setup& s = setup();
-    const std::string path = (s.folder / "mem.nc").string();
+    const std::string path = (s.folder.path / "mem.nc").string();
     grids::Grid work, maximum;
     need(work.allocate(kRows, kCols));
     for (auto _ : state) {
@@ -161,21 +117,8 @@ void BM_SeriesWriteOnly(benchmark::State& state) {
 
 void BM_NetcdfProgram(benchmark::State& state) {
     Setup& s = setup();
-    for (auto _ : state) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(s.folder.c_str()) != 0) _exit(127);
-            int null = open("/dev/null", O_RDWR);
-            dup2(null, 0);
-            dup2(null, 1);
-            execl(GM_EXE, GM_EXE, "-b", "-nc", "-out", "series", "h_*.asc", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
-    }
-    std::filesystem::remove(s.folder / "series.nc");
+    for (auto _ : state) gmbench::runGridmorphIn(s.folder.path, {"-b", "-nc", "-out", "series", "h_*.asc"});
+    std::filesystem::remove(s.folder.path / "series.nc");
 }
 
 BENCHMARK(BM_ReadTenGrids)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
