@@ -43,7 +43,8 @@ void BM_ReadTenGrids(benchmark::State& state) {
     }
 }
 
-// Reading, then every statistic of -statAll -statRankAll as the program computes them.
+// Reading, then every statistic of -statAll -statRankAll as the program computes them (through
+// the sorted stack, since there are ranks).
 void BM_ReadAndAllStatistics(benchmark::State& state) {
     Setup& s = setup();
     for (auto _ : state) {
@@ -51,17 +52,19 @@ void BM_ReadAndAllStatistics(benchmark::State& state) {
         grids::Grid value, source;
         need(value.allocate(kRows, kCols));
         need(source.allocate(kRows, kCols));
-        grids::statMinimum(stack, kNodata, value, source);
-        grids::statMaximum(stack, kNodata, value, source);
         grids::StackOrder order;
         need(order.allocate(kGrids, value.size()));
         order.sort(stack, kNodata, &value);
+        order.minimum(stack, kNodata, true, source);
+        order.minimum(stack, kNodata, false, source);
+        order.maximum(stack, kNodata, true, source);
+        order.maximum(stack, kNodata, false, source);
         for (int r = 1; r <= kGrids; ++r) {
-            order.rankSource(stack, r, kNodata, source);
+            order.rankSource(r, kNodata, source);
             benchmark::DoNotOptimize(source.data());
         }
-        order.meanSource(stack, kNodata, value, source);
-        grids::statFractionWet(stack, kNodata, value);
+        order.meanSource(kNodata, source);
+        order.fractionWet(kNodata, source);
         benchmark::DoNotOptimize(value.data());
     }
 }
@@ -83,14 +86,21 @@ void BM_Kernel(benchmark::State& state) {
             case 2: grids::statMean(stack, kNodata, value, source); break;
             case 3: grids::statFractionWet(stack, kNodata, value); break;
             case 4: order.sort(stack, kNodata, &value); break;
-            case 5: order.meanSource(stack, kNodata, value, source); break;
+            case 5:
+                order.minimum(stack, kNodata, true, source);
+                order.minimum(stack, kNodata, false, source);
+                order.maximum(stack, kNodata, true, source);
+                order.maximum(stack, kNodata, false, source);
+                order.meanSource(kNodata, source);
+                order.fractionWet(kNodata, source);
+                break;
             default:
-                for (int r = 1; r <= kGrids; ++r) order.rankSource(stack, r, kNodata, source);
+                for (int r = 1; r <= kGrids; ++r) order.rankSource(r, kNodata, source);
         }
         benchmark::DoNotOptimize(value.data());
     }
     static const char* names[] = {"minimum", "maximum", "mean", "fraction", "sort with the mean",
-                                  "mean source from the sorted stack", "10 rank sources"};
+                                  "min, max, mean and fraction from the order", "10 rank sources"};
     state.SetLabel(names[which]);
 }
 

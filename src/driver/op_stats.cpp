@@ -107,66 +107,88 @@ void runStatistics() {
     int status = value.allocate(out.nrows, out.ncols);
     if (status == 0) status = source.allocate(out.nrows, out.ncols);
     grids::CHECKALLOCATION(status);
-    auto writePair = [&](const std::string& valueLine, const std::string& valueName, const grids::Grid& values,
-                         const std::string& sourceLine, const std::string& sourceName) {
-        frameWrite(valueLine + valueName, valueName, values, out);
-        frameWrite(sourceLine + sourceName, sourceName, source, out);
+    const bool wantMin = o.statMin || o.statAll;
+    const bool wantMax = o.statMax || o.statAll;
+    const bool wantMean = o.statMean || o.statAll;
+    const bool wantFrac = o.statFrac || o.statAll;
+    auto write = [&](const std::string& line, const std::string& suffix, const grids::Grid& grid) {
+        const std::string name = base + suffix;
+        frameWrite(line + name, name, grid, out);
+    };
+    auto processing = [](const char* line) {
+        sayAfterEmptyLine(line);
+        say("Done.");
     };
 
-    // A statistic with its value and source grids: the processing line, the cells, its files.
-    using Kernel = void (*)(std::span<const grids::Grid>, float, grids::Grid&, grids::Grid&);
-    auto statistic = [&](const char* processing, Kernel kernel, const char* valueLine, const char* valueSuffix,
-                         const char* sourceLine, const char* sourceSuffix) {
-        sayAfterEmptyLine(processing);
-        kernel(stack, d, value, source);
-        say("Done.");
-        writePair(valueLine, base + valueSuffix, value, sourceLine, base + sourceSuffix);
-    };
-    if (o.statMin || o.statAll)
-        statistic("Processing grid minimums...", grids::statMinimum, "Writing minimum values to: ", "_Min_Val",
-                  "Writing minimum source file to: ", "_Min_Src");
-    if (o.statMax || o.statAll)
-        statistic("Processing grid maximums...", grids::statMaximum, "Writing maximums values to: ", "_Max_Val",
-                  "Writing maximums source file to: ", "_Max_Src");
-    bool meanWritten = false;
-    if (!ranks.empty()) {
-        // The stack is sorted cell by cell in place: the layer of rank r is that rank's value
-        // grid; only the order (half a byte a grid a cell) is held besides.
-        grids::StackOrder order;
-        say("Allocating " + megabytes(grids::StackOrder::bytesFor(n, value.size())) +
-            " Mb of memory for storing ranked grids.");
-        grids::CHECKALLOCATION(order.allocate(n, value.size()));
-        // The value grid is free while the ranks are written (their values are the layers):
-        // it takes the mean, summed in grid order before the stack is sorted.
-        const bool mean = o.statMean || o.statAll;
-        order.sort(stack, d, mean ? &value : nullptr);
-        const bool namedMedian = o.statMedian || o.statAll;
-        for (int r : ranks) {
-            const std::string stem =
-                base + (namedMedian && r == medianRank ? std::string("_Median") : "_Rank" + core::AINTEGER(r));
-            order.rankSource(stack, r, d, source);
-            writePair("Writing rank values to: ", stem + "_Val", stack[static_cast<std::size_t>(r - 1)],
-                      "Writing rank / median source file to: ", stem + "_Src");
+    if (ranks.empty()) {
+        // Each statistic in one pass over the stack, into the value and source grids.
+        using Kernel = void (*)(std::span<const grids::Grid>, float, grids::Grid&, grids::Grid&);
+        auto statistic = [&](const char* line, Kernel kernel, const char* valueLine, const char* valueSuffix,
+                             const char* sourceLine, const char* sourceSuffix) {
+            kernel(stack, d, value, source);
+            processing(line);
+            write(valueLine, valueSuffix, value);
+            write(sourceLine, sourceSuffix, source);
+        };
+        if (wantMin)
+            statistic("Processing grid minimums...", grids::statMinimum, "Writing minimum values to: ", "_Min_Val",
+                      "Writing minimum source file to: ", "_Min_Src");
+        if (wantMax)
+            statistic("Processing grid maximums...", grids::statMaximum, "Writing maximums values to: ", "_Max_Val",
+                      "Writing maximums source file to: ", "_Max_Src");
+        if (wantMean)
+            statistic("Processing grid mean...", grids::statMean, "Writing mean values to: ", "_Mean_Val",
+                      "Writing mean source file to: ", "_Mean_Src");
+        if (wantFrac) {
+            grids::statFractionWet(stack, d, value);
+            processing("Processing grid fraction wet...");
+            write("Writing fraction values to: ", "_Frac_Wet", value);
         }
-        if (mean) {
-            // The fraction wet does not depend on the order of the stack.
-            sayAfterEmptyLine("Processing grid mean...");
-            order.meanSource(stack, d, value, source);
-            say("Done.");
-            meanWritten = true;
-            writePair("Writing mean values to: ", base + "_Mean_Val", value, "Writing mean source file to: ",
-                      base + "_Mean_Src");
-        }
+        return;
     }
-    if ((o.statMean || o.statAll) && !meanWritten)
-        statistic("Processing grid mean...", grids::statMean, "Writing mean values to: ", "_Mean_Val",
-                  "Writing mean source file to: ", "_Mean_Src");
-    if (o.statFrac || o.statAll) {
-        sayAfterEmptyLine("Processing grid fraction wet...");
-        grids::statFractionWet(stack, d, value);
-        say("Done.");
-        const std::string name = base + "_Frac_Wet";
-        frameWrite("Writing fraction values to: " + name, name, value, out);
+
+    // With ranks the stack is sorted cell by cell in place first: the layer of rank r is that
+    // rank's value grid; the order (half a byte a grid) and a
+    // 2-byte summary a cell give the sources, the minimum, the maximum and the fraction without another pass
+    // over the stack. The value grid holds the mean (summed in grid order before the sort)
+    // until it is written; the source grid takes every other output in turn.
+    grids::StackOrder order;
+    grids::CHECKALLOCATION(order.allocate(n, value.size()));
+    order.sort(stack, d, wantMean ? &value : nullptr);
+    grids::Grid& work = source;
+    if (wantMin) {
+        processing("Processing grid minimums...");
+        order.minimum(stack, d, true, work);
+        write("Writing minimum values to: ", "_Min_Val", work);
+        order.minimum(stack, d, false, work);
+        write("Writing minimum source file to: ", "_Min_Src", work);
+    }
+    if (wantMax) {
+        processing("Processing grid maximums...");
+        order.maximum(stack, d, true, work);
+        write("Writing maximums values to: ", "_Max_Val", work);
+        order.maximum(stack, d, false, work);
+        write("Writing maximums source file to: ", "_Max_Src", work);
+    }
+    say("Allocating " + megabytes(grids::StackOrder::bytesFor(n, value.size())) +
+        " Mb of memory for storing ranked grids.");
+    const bool namedMedian = o.statMedian || o.statAll;
+    for (int r : ranks) {
+        const std::string stem = namedMedian && r == medianRank ? std::string("_Median") : "_Rank" + core::AINTEGER(r);
+        write("Writing rank values to: ", stem + "_Val", stack[static_cast<std::size_t>(r - 1)]);
+        order.rankSource(r, d, work);
+        write("Writing rank / median source file to: ", stem + "_Src", work);
+    }
+    if (wantMean) {
+        processing("Processing grid mean...");
+        write("Writing mean values to: ", "_Mean_Val", value);
+        order.meanSource(d, work);
+        write("Writing mean source file to: ", "_Mean_Src", work);
+    }
+    if (wantFrac) {
+        order.fractionWet(d, work);
+        processing("Processing grid fraction wet...");
+        write("Writing fraction values to: ", "_Frac_Wet", work);
     }
 }
 

@@ -85,13 +85,14 @@ void extreme(std::span<const Grid> stack, float nodata, Grid& value, Grid& sourc
     }
 }
 
-// A key whose integer order is the order of the values: -0 and +0 alike, a NaN above all.
+// A key whose integer order is the order of the values: -0 and +0 alike, a NaN below every
+// number (a NaN is no value: never wet, like a NODATA entry).
 inline int32_t orderKey(float x) {
     const float y = x + 0.0f;  // -0 becomes +0
     int32_t bits;
     std::memcpy(&bits, &y, sizeof bits);
     const int32_t key = bits ^ ((bits >> 31) & 0x7fffffff);
-    return y == y ? key : INT32_MAX;
+    return y == y ? key : INT32_MIN;
 }
 
 // One pair of grids i < k over a block: grid i comes first unless its value is larger; the
@@ -108,11 +109,13 @@ inline int32_t orderKey(float x) {
 }  // namespace
 
 void statMinimum(std::span<const Grid> stack, float nodata, Grid& value, Grid& source) {
-    extreme(stack, nodata, value, source, "statMinimum", [](float x, float m) { return x < m; });
+    // A NaN takes the cell and keeps it, so the gate finds the cell not wet everywhere.
+    extreme(stack, nodata, value, source, "statMinimum", [](float x, float m) { return (x < m) | (x != x); });
 }
 
 void statMaximum(std::span<const Grid> stack, float nodata, Grid& value, Grid& source) {
-    extreme(stack, nodata, value, source, "statMaximum", [](float x, float m) { return x > m; });
+    // A NaN never takes the cell and gives way to any value.
+    extreme(stack, nodata, value, source, "statMaximum", [](float x, float m) { return (x > m) | (m != m); });
 }
 
 void statMean(std::span<const Grid> stack, float nodata, Grid& value, Grid& source) {
@@ -137,7 +140,7 @@ void statMean(std::span<const Grid> stack, float nodata, Grid& value, Grid& sour
             const float* __restrict x = layers[k] + base;
             for (int64_t c = 0; c < len; ++c) {
                 v[c] += x[c];  // grid order
-                lowest[c] = select(maskOf(x[c] < lowest[c]), x[c], lowest[c]);
+                lowest[c] = select(maskOf((x[c] < lowest[c]) | (x[c] != x[c])), x[c], lowest[c]);  // a NaN stays
             }
         }
         for (int64_t c = 0; c < len; ++c) {
@@ -192,20 +195,29 @@ struct StackOrder::SortWork {
     alignas(64) int32_t at[kMaxStackGrids + 1][kRow];
     alignas(64) int32_t gate[kRow];
     alignas(64) float sorted[kMaxStackGrids][kRow];
+    alignas(64) int32_t dry[kRow];    // positions not wet
+    alignas(64) int32_t tie[kRow];    // the grid of the lowest position holding the largest value
+    alignas(64) int32_t equal[kRow];  // still equal to the largest value
+    alignas(64) int32_t above[kRow];  // the grid of the first position not below the mean
+    alignas(64) int32_t found[kRow];
+    alignas(64) int32_t sign[kRow];   // the sign bit of the maximum's own value
 };
 
 StackOrder::StackOrder() = default;
 StackOrder::~StackOrder() = default;
 
-int64_t StackOrder::bytesFor(int n, int64_t cells) { return int64_t((n + 1) / 2) * cells; }
+int64_t StackOrder::bytesFor(int n, int64_t cells) {
+    return int64_t((n + 1) / 2) * cells + int64_t(sizeof(uint16_t)) * cells;
+}
 
 int StackOrder::allocate(int n, int64_t cells) {
     release();
     if (n < 1 || n > kMaxStackGrids || cells < 0) return 1;
     const int64_t bytes = bytesFor(n, cells);
-    order_.reset(new (std::nothrow) uint8_t[static_cast<std::size_t>(std::max<int64_t>(bytes, 1))]);
+    order_.reset(new (std::nothrow) uint8_t[static_cast<std::size_t>(std::max<int64_t>(bytes - 2 * cells, 1))]);
+    summary_.reset(new (std::nothrow) uint16_t[static_cast<std::size_t>(std::max<int64_t>(cells, 1))]);
     work_.reset(new (std::nothrow) SortWork);
-    if (!order_ || !work_) {
+    if (!order_ || !summary_ || !work_) {
         release();
         return 2;
     }
@@ -216,6 +228,7 @@ int StackOrder::allocate(int n, int64_t cells) {
 
 void StackOrder::release() {
     order_.reset();
+    summary_.reset();
     work_.reset();
     grids_ = 0;
     cells_ = 0;
@@ -281,6 +294,7 @@ void StackOrder::sort(std::span<Grid> stack, float nodata, Grid* mean) {
             }
             for (int64_t c = 0; c < len; ++c) m[c] = select(maskOf(lowest[c] > threshold), m[c] / count, nodata);
         }
+        summarise(base, len, mean != nullptr ? mean->data() + base : nullptr, threshold);
         for (int p = 0; p < n; ++p) std::memcpy(out[p] + base, sorted[p], std::size_t(len) * sizeof(float));
         for (int p = 0; 2 * p < n; ++p) {
             uint8_t* __restrict plane = order_.get() + p * cells_ + base;
@@ -291,48 +305,141 @@ void StackOrder::sort(std::span<Grid> stack, float nodata, Grid* mean) {
     }
 }
 
-void StackOrder::rankSource(std::span<const Grid> stack, int r, float nodata, Grid& source) const {
-    if (!order_ || static_cast<int>(stack.size()) != grids_ || r < 1 || r > grids_)
-        detail::geometryMisuse("StackOrder::rankSource");
-    const LayerPointers layers = layersOf(stack, {&source}, "StackOrder::rankSource");
-    const float threshold = wetThreshold(nodata);
+void StackOrder::rankSource(int r, float nodata, Grid& source) const {
+    if (r < 1 || r > grids_) detail::geometryMisuse("StackOrder::rankSource");
+    checkResult(source, "StackOrder::rankSource");
+    const int n = grids_;
     const uint8_t* __restrict plane = order_.get() + int64_t((r - 1) / 2) * cells_;
     const int shift = ((r - 1) % 2) * 4;
-    const float* __restrict top = layers[grids_ - 1];
+    const uint16_t* __restrict summary = summary_.get();
     float* __restrict s = source.data();
     for (int64_t c = 0; c < cells_; ++c) {
         const float number = static_cast<float>(((int32_t(plane[c]) >> shift) & 15) + 1);
-        s[c] = select(maskOf(top[c] > threshold), number, nodata);
+        s[c] = select(maskOf((summary[c] & 15) < n), number, nodata);
     }
 }
 
-void StackOrder::meanSource(std::span<const Grid> stack, float nodata, const Grid& mean, Grid& source) const {
-    if (!order_ || static_cast<int>(stack.size()) != grids_) detail::geometryMisuse("StackOrder::meanSource");
-    const LayerPointers layers = layersOf(stack, {&mean, &source}, "StackOrder::meanSource");
-    if (source.size() != cells_) detail::geometryMisuse("StackOrder::meanSource");
+void StackOrder::summarise(int64_t base, int64_t len, const float* mean, float threshold) {
     const int n = grids_;
-    const float threshold = wetThreshold(nodata);
-    int32_t* __restrict found = work_->gate;
-    for (int64_t base = 0; base < cells_; base += kBlock) {
-        const int64_t len = std::min(kBlock, cells_ - base);
-        const float* __restrict v = mean.data() + base;
-        float* __restrict s = source.data() + base;
-        std::fill(s, s + len, nodata);
+    SortWork& w = *work_;
+    int32_t* __restrict dry = w.dry;
+    int32_t* __restrict tie = w.tie;
+    int32_t* __restrict equal = w.equal;
+    int32_t* __restrict above = w.above;
+    int32_t* __restrict found = w.found;
+    const float* __restrict top = w.sorted[n - 1];
+    std::fill(dry, dry + len, 0);
+    for (int p = 0; p < n; ++p) {
+        const float* __restrict y = w.sorted[p];
+        for (int64_t c = 0; c < len; ++c) dry[c] -= maskOf(!(y[c] > threshold));
+    }
+    // Equal values stand in grid order, so the lowest position holding the largest value holds
+    // the lowest grid number.
+    std::copy(w.at[n - 1], w.at[n - 1] + len, tie);
+    std::fill(equal, equal + len, -1);
+    for (int p = n - 2; p >= 0; --p) {
+        const float* __restrict y = w.sorted[p];
+        const int32_t* __restrict g = w.at[p];
+        for (int64_t c = 0; c < len; ++c) {
+            equal[c] &= maskOf(y[c] == top[c]);
+            tie[c] = (g[c] & equal[c]) | (tie[c] & ~equal[c]);
+        }
+    }
+    // The sign of the maximum's own value: +0 and -0 are equal in the order, but the maximum
+    // is the value of its source grid.
+    int32_t* __restrict sign = w.sign;
+    for (int64_t c = 0; c < len; ++c) sign[c] = 0;
+    for (int k = 0; k < n; ++k) {
+        const float* __restrict x = w.val[k];
+        for (int64_t c = 0; c < len; ++c) {
+            int32_t bits;
+            std::memcpy(&bits, &x[c], sizeof bits);
+            sign[c] |= maskOf(tie[c] == k) & ((bits >> 31) & 1);
+        }
+    }
+    std::fill(above, above + len, 15);
+    if (mean != nullptr) {
+        const float* __restrict m = mean;
         std::fill(found, found + len, 0);
-        // The first position not below the mean: the smallest such value, the earlier grid on ties.
         for (int p = 0; p < n; ++p) {
-            const uint8_t* __restrict plane = order_.get() + (p / 2) * cells_ + base;
-            const int shift = (p % 2) * 4;
-            const float* __restrict y = layers[p] + base;
+            const float* __restrict y = w.sorted[p];
+            const int32_t* __restrict g = w.at[p];
             for (int64_t c = 0; c < len; ++c) {
-                const int32_t t = maskOf(y[c] >= v[c]) & ~found[c];
-                const float number = static_cast<float>(((int32_t(plane[c]) >> shift) & 15) + 1);
-                s[c] = select(t, number, s[c]);
+                const int32_t t = maskOf(y[c] >= m[c]) & ~found[c];
+                above[c] = (g[c] & t) | (above[c] & ~t);
                 found[c] |= t;
             }
         }
-        const float* __restrict lowest = layers[0] + base;
-        for (int64_t c = 0; c < len; ++c) s[c] = select(maskOf(lowest[c] > threshold), s[c], nodata);
+    }
+    uint16_t* __restrict out = summary_.get() + base;
+    for (int64_t c = 0; c < len; ++c)
+        out[c] = static_cast<uint16_t>(dry[c] | (tie[c] << 4) | (above[c] << 8) | (sign[c] << 12));
+}
+
+void StackOrder::checkResult(const Grid& out, std::string_view tag) const {
+    if (!summary_ || out.size() != cells_) detail::geometryMisuse(tag);
+}
+
+void StackOrder::minimum(std::span<const Grid> stack, float nodata, bool values, Grid& out) const {
+    checkResult(out, "StackOrder::minimum");
+    const LayerPointers layers = layersOf(stack, {&out}, "StackOrder::minimum");
+    const uint16_t* __restrict summary = summary_.get();
+    const uint8_t* __restrict plane = order_.get();
+    const float* __restrict lowest = layers[0];
+    float* __restrict o = out.data();
+    if (values) {
+        for (int64_t c = 0; c < cells_; ++c) o[c] = select(maskOf((summary[c] & 15) == 0), lowest[c], nodata);
+    } else {
+        for (int64_t c = 0; c < cells_; ++c)
+            o[c] = select(maskOf((summary[c] & 15) == 0), static_cast<float>((plane[c] & 15) + 1), nodata);
+    }
+}
+
+void StackOrder::maximum(std::span<const Grid> stack, float nodata, bool values, Grid& out) const {
+    checkResult(out, "StackOrder::maximum");
+    const LayerPointers layers = layersOf(stack, {&out}, "StackOrder::maximum");
+    const int n = grids_;
+    const uint16_t* __restrict summary = summary_.get();
+    const float* __restrict top = layers[n - 1];
+    float* __restrict o = out.data();
+    if (values) {
+        // The top value with the sign of the source grid's own value (they differ for 0 alone).
+        for (int64_t c = 0; c < cells_; ++c) {
+            int32_t bits;
+            std::memcpy(&bits, &top[c], sizeof bits);
+            bits = (bits & 0x7fffffff) | ((int32_t(summary[c]) >> 12 & 1) << 31);
+            float v;
+            std::memcpy(&v, &bits, sizeof v);
+            o[c] = select(maskOf((summary[c] & 15) < n), v, nodata);
+        }
+    } else {
+        for (int64_t c = 0; c < cells_; ++c) {
+            const int32_t s = summary[c];
+            o[c] = select(maskOf((s & 15) < n), static_cast<float>(((s >> 4) & 15) + 1), nodata);
+        }
+    }
+}
+
+void StackOrder::meanSource(float nodata, Grid& source) const {
+    checkResult(source, "StackOrder::meanSource");
+    const uint16_t* __restrict summary = summary_.get();
+    float* __restrict o = source.data();
+    for (int64_t c = 0; c < cells_; ++c) {
+        const int32_t s = summary[c];
+        const int32_t grid = (s >> 8) & 15;
+        o[c] = select(maskOf(((s & 15) == 0) & (grid != 15)), static_cast<float>(grid + 1), nodata);
+    }
+}
+
+void StackOrder::fractionWet(float nodata, Grid& value) const {
+    checkResult(value, "StackOrder::fractionWet");
+    const int n = grids_;
+    const float count = static_cast<float>(n);
+    const uint16_t* __restrict summary = summary_.get();
+    float* __restrict o = value.data();
+    for (int64_t c = 0; c < cells_; ++c) {
+        const int32_t dry = summary[c] & 15;
+        o[c] = select(maskOf(dry < n), static_cast<float>(n - dry) / count, nodata);
     }
 }
 

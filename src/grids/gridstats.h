@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 
 #include "grids/grid.h"
 
@@ -38,11 +39,14 @@ void statMean(std::span<const Grid> stack, float nodata, Grid& value, Grid& sour
 void statFractionWet(std::span<const Grid> stack, float nodata, Grid& value);
 
 // The per-cell order of a stack for the ranks. sort() puts every cell's values in ascending
-// order in place (layer 1 the lowest; equal values in grid order; a NaN above every number)
-// and keeps, per cell, the grid number at each position, 4 bits each (n / 2 bytes a cell,
-// rounded up). A cell without a wet value gets nodata in every layer, so the layer of rank r is
-// the value grid of that rank as it stands. The stack stays sorted; statFractionWet does not
-// depend on the order, and the mean is taken by sort() while the values are in grid order.
+// order in place (layer 1 the lowest; equal values in grid order; a NaN below every number, as
+// it is never wet) and keeps, per cell, the grid number at each position, 4 bits each, and a
+// 2-byte summary (how many positions are not wet, the lowest grid holding the largest value,
+// the grid of the mean's source): (n + 1) / 2 + 2 bytes a cell. A cell without a wet value gets
+// nodata in every layer, so the layer of rank r is the value grid of that rank as it stands.
+// The other statistics then come from the
+// order and the summary without another pass over the stack; each gives what the function of
+// the same name above gives for the stack as it was.
 class StackOrder {
 public:
     StackOrder();
@@ -57,17 +61,29 @@ public:
     static int64_t bytesFor(int n, int64_t cells);
     void release();
 
-    // With mean, also statMean's values into it (the stack as it was before the sort).
+    // With mean, also statMean's values into it (summed in grid order before the sort), and
+    // the mean's source kept for meanSource().
     void sort(std::span<Grid> stack, float nodata, Grid* mean = nullptr);
     // The grid number at position r (1..n) of every cell with a wet value; nodata elsewhere.
-    void rankSource(std::span<const Grid> stack, int r, float nodata, Grid& source) const;
-    // statMean's source grid from the sorted stack and the mean values sort() gave.
-    void meanSource(std::span<const Grid> stack, float nodata, const Grid& mean, Grid& source) const;
+    void rankSource(int r, float nodata, Grid& source) const;
+    // statMinimum's value grid (values) or source grid.
+    void minimum(std::span<const Grid> stack, float nodata, bool values, Grid& out) const;
+    // statMaximum's value grid (values: the top layer, with the sign of the source grid's own
+    // value, which differs for +0 and -0 alone) or source grid.
+    void maximum(std::span<const Grid> stack, float nodata, bool values, Grid& out) const;
+    // statMean's source grid (sort() given the mean).
+    void meanSource(float nodata, Grid& source) const;
+    // statFractionWet.
+    void fractionWet(float nodata, Grid& value) const;
 
 private:
+    void summarise(int64_t base, int64_t len, const float* mean, float threshold);
+    void checkResult(const Grid& out, std::string_view tag) const;
+
     int grids_ = 0;
     int64_t cells_ = 0;
     std::unique_ptr<uint8_t[]> order_;  // plane p holds positions 2p and 2p + 1 of each cell
+    std::unique_ptr<uint16_t[]> summary_;
     struct SortWork;
     std::unique_ptr<SortWork> work_;
 };

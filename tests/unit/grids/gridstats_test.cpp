@@ -1,11 +1,15 @@
-// Per-cell statistics over a stack: every kernel against a cell-by-cell reference built on the
-// indexed sort (random stacks with ties, NODATA holes, values just above NODATA and signed
-// zeros), the worked cell of five grids, and the stack put back in grid order after the ranks.
+// Per-cell statistics over a stack: every kernel, straight and through the sorted stack, against
+// a cell-by-cell reference (random stacks with ties, NODATA holes, values just above NODATA,
+// signed zeros and NaNs; the indexed sort where a cell has no NaN), and the worked cells.
 #include "grids/gridstats.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -18,8 +22,10 @@ constexpr float kNodata = -9999.0f;
 
 std::vector<Grid> randomStack(int n, int nrows, int ncols, unsigned seed) {
     std::mt19937 gen(seed);
-    // Few distinct values, so that ties are common.
-    const float pool[] = {kNodata, kNodata, -9998.995f, -0.0f, 0.0f, 1.5f, 2.25f, 2.25f, 7.0f, -3.0f, 1e-3f};
+    // Few distinct values, so that ties are common; a NaN now and then.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float pool[] = {kNodata, kNodata, -9998.995f, -0.0f, 0.0f, 1.5f, 2.25f, 2.25f, 7.0f, -3.0f, 1e-3f,
+                          1.5f, 7.0f, 2.25f, nan};
     std::uniform_int_distribution<int> pick(0, int(std::size(pool)) - 1);
     std::vector<Grid> stack(n);
     for (Grid& g : stack) {
@@ -34,37 +40,55 @@ struct Reference {
     std::vector<float> rankV, rankS;
 };
 
-// The statistics of one cell as the indexed sort and plain loops give them.
+// The statistics of one cell as plain loops and a stable sort give them (a NaN is no value:
+// never wet, below every number in the order); the indexed sort where the cell has no NaN.
 Reference reference(const std::vector<float>& x, float d) {
     const int n = int(x.size());
     const float thr = d + 0.01f;
     Reference r{d, d, d, d, d, d, d, std::vector<float>(n, d), std::vector<float>(n, d)};
-    float lo = x[0], hi = x[0];
     int wet = 0;
+    bool anyNan = false;
     for (float v : x) {
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
         wet += v > thr;
+        anyNan = anyNan || std::isnan(v);
     }
-    if (lo > thr) {
-        r.minV = lo;
-        for (int k = 0; k < n; ++k)
-            if (x[k] == lo) { r.minS = float(k + 1); break; }
+    std::vector<int> order(n);
+    for (int k = 0; k < n; ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const bool na = std::isnan(x[a]), nb = std::isnan(x[b]);
+        return (na && !nb) || (!na && !nb && x[a] < x[b]);
+    });
+    std::vector<float> sorted(n);
+    std::vector<int> index(n);
+    for (int p = 0; p < n; ++p) {
+        sorted[p] = x[order[p]];
+        index[p] = order[p] + 1;
+    }
+    if (!anyNan) {
+        std::vector<float> sorted2(n);
+        std::vector<int> index2(n);
+        SORTWITHINDEX(x.data(), n, sorted2.data(), index2.data(), d);
+        EXPECT_EQ(index2, index);
+    }
+    if (wet == n) {
+        r.minV = sorted[0];
+        r.minS = float(index[0]);
         float sum = 0.0f;
         for (float v : x) sum += v;
         r.meanV = sum / float(n);
-    }
-    std::vector<float> sorted(n);
-    std::vector<int> index(n);
-    SORTWITHINDEX(x.data(), n, sorted.data(), index.data(), d);
-    if (lo > thr) {
         for (int p = 0; p < n; ++p)
-            if (sorted[p] >= r.meanV) { r.meanS = float(index[p]); break; }
+            if (sorted[p] >= r.meanV) {
+                r.meanS = float(index[p]);
+                break;
+            }
     }
-    if (hi > thr) {
-        r.maxV = hi;
+    if (wet > 0) {
         for (int k = 0; k < n; ++k)
-            if (x[k] == hi) { r.maxS = float(k + 1); break; }
+            if (x[k] == sorted[n - 1]) {
+                r.maxS = float(k + 1);
+                r.maxV = x[k];  // the source grid's own value (+0 or -0)
+                break;
+            }
         r.frac = float(wet) / float(n);
         for (int p = 0; p < n; ++p) {
             r.rankV[p] = sorted[p];
@@ -88,10 +112,14 @@ struct OneCell {
     }
 };
 
-// Same value, bit for bit (so -0 and +0 differ).
+// Same value, bit for bit (so -0 and +0 differ, and a NaN equals itself).
 void expectSame(float got, float want, const char* what, int64_t cell) {
-    EXPECT_EQ(std::signbit(got), std::signbit(want)) << what << " cell " << cell;
-    EXPECT_EQ(got, want) << what << " cell " << cell;
+    EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want))
+        << what << " cell " << cell << ": " << got << " want " << want;
+}
+
+void expectGrid(const Grid& g, const std::vector<Reference>& want, float Reference::*field, const char* what) {
+    for (int64_t c = 0; c < g.size(); ++c) expectSame(g.data()[c], want[c].*field, what, c);
 }
 
 TEST(GridStats, EveryStatisticMatchesTheReferenceCellByCell) {
@@ -101,51 +129,51 @@ TEST(GridStats, EveryStatisticMatchesTheReferenceCellByCell) {
         std::vector<Grid> stack = randomStack(n, nrows, ncols, 17u + unsigned(n));
         const int64_t cells = stack[0].size();
         std::vector<Reference> want;
-        std::vector<std::vector<float>> original(cells, std::vector<float>(n));
         for (int64_t c = 0; c < cells; ++c) {
-            for (int k = 0; k < n; ++k) original[c][k] = stack[k].data()[c];
-            want.push_back(reference(original[c], kNodata));
+            std::vector<float> x(n);
+            for (int k = 0; k < n; ++k) x[k] = stack[k].data()[c];
+            want.push_back(reference(x, kNodata));
         }
         Grid value, source;
         ASSERT_EQ(value.allocate(nrows, ncols), 0);
         ASSERT_EQ(source.allocate(nrows, ncols), 0);
+        // Straight over the stack.
         statMinimum(stack, kNodata, value, source);
-        for (int64_t c = 0; c < cells; ++c) {
-            expectSame(value.data()[c], want[c].minV, "min", c);
-            expectSame(source.data()[c], want[c].minS, "min source", c);
-        }
+        expectGrid(value, want, &Reference::minV, "min");
+        expectGrid(source, want, &Reference::minS, "min source");
         statMaximum(stack, kNodata, value, source);
-        for (int64_t c = 0; c < cells; ++c) {
-            EXPECT_EQ(value.data()[c], want[c].maxV) << c;
-            expectSame(source.data()[c], want[c].maxS, "max source", c);
-        }
+        expectGrid(value, want, &Reference::maxV, "max");
+        expectGrid(source, want, &Reference::maxS, "max source");
+        statMean(stack, kNodata, value, source);
+        expectGrid(value, want, &Reference::meanV, "mean");
+        expectGrid(source, want, &Reference::meanS, "mean source");
+        statFractionWet(stack, kNodata, value);
+        expectGrid(value, want, &Reference::frac, "fraction");
+
+        // Through the sorted stack.
         StackOrder order;
         ASSERT_EQ(order.allocate(n, cells), 0);
         order.sort(stack, kNodata, &value);
-        for (int64_t c = 0; c < cells; ++c) expectSame(value.data()[c], want[c].meanV, "mean (sort)", c);
+        expectGrid(value, want, &Reference::meanV, "mean (sort)");
         for (int r = 1; r <= n; ++r) {
-            order.rankSource(stack, r, kNodata, source);
+            order.rankSource(r, kNodata, source);
             for (int64_t c = 0; c < cells; ++c) {
                 expectSame(stack[r - 1].data()[c], want[c].rankV[r - 1], "rank value", c);
                 expectSame(source.data()[c], want[c].rankS[r - 1], "rank source", c);
             }
         }
-        // The mean and the fraction from the sorted stack.
-        for (int64_t c = 0; c < cells; ++c) value.data()[c] = want[c].meanV;
-        order.meanSource(stack, kNodata, value, source);
-        for (int64_t c = 0; c < cells; ++c) expectSame(source.data()[c], want[c].meanS, "mean source (sorted)", c);
-        statFractionWet(stack, kNodata, value);
-        for (int64_t c = 0; c < cells; ++c) expectSame(value.data()[c], want[c].frac, "fraction (sorted)", c);
-        // The same from the stack in grid order.
-        for (int64_t c = 0; c < cells; ++c)
-            for (int k = 0; k < n; ++k) stack[k].data()[c] = original[c][k];
-        statMean(stack, kNodata, value, source);
-        for (int64_t c = 0; c < cells; ++c) {
-            expectSame(value.data()[c], want[c].meanV, "mean", c);
-            expectSame(source.data()[c], want[c].meanS, "mean source", c);
-        }
-        statFractionWet(stack, kNodata, value);
-        for (int64_t c = 0; c < cells; ++c) expectSame(value.data()[c], want[c].frac, "fraction", c);
+        order.maximum(stack, kNodata, true, source);
+        expectGrid(source, want, &Reference::maxV, "max (sorted)");
+        order.maximum(stack, kNodata, false, source);
+        expectGrid(source, want, &Reference::maxS, "max source (sorted)");
+        order.meanSource(kNodata, source);
+        expectGrid(source, want, &Reference::meanS, "mean source (sorted)");
+        order.minimum(stack, kNodata, true, source);
+        expectGrid(source, want, &Reference::minV, "min (sorted)");
+        order.minimum(stack, kNodata, false, source);
+        expectGrid(source, want, &Reference::minS, "min source (sorted)");
+        order.fractionWet(kNodata, source);
+        expectGrid(source, want, &Reference::frac, "fraction (sorted)");
     }
 }
 
@@ -171,7 +199,7 @@ TEST(GridStats, FiveGridsWithOneDryCell) {
     const float rankSource[] = {2.0f, 3.0f, 5.0f, 1.0f, 4.0f};  // the tie in grid order
     EXPECT_EQ(statMedianRank(5), 3);
     for (int r = 1; r <= 5; ++r) {
-        order.rankSource(stack, r, kNodata, s);
+        order.rankSource(r, kNodata, s);
         EXPECT_EQ(stack[r - 1].data()[0], rankValue[r - 1]) << r;
         EXPECT_EQ(s.data()[0], rankSource[r - 1]) << r;
     }
@@ -186,8 +214,8 @@ TEST(GridStats, MeanSourceAndMedianRanks) {
     EXPECT_EQ(s.data()[0], 3.0f);
     const int medians[][2] = {{2, 2}, {3, 2}, {4, 3}, {5, 3}, {6, 4}, {7, 4}, {8, 5}, {9, 5}, {10, 6}};
     for (const auto& m : medians) EXPECT_EQ(statMedianRank(m[0]), m[1]) << m[0];
-    EXPECT_EQ(StackOrder::bytesFor(10, 1000), 5000);
-    EXPECT_EQ(StackOrder::bytesFor(3, 1000), 2000);
+    EXPECT_EQ(StackOrder::bytesFor(10, 1000), 7000);  // the order and the summary
+    EXPECT_EQ(StackOrder::bytesFor(3, 1000), 4000);
 }
 
 }  // namespace
