@@ -7,6 +7,7 @@
 
 #include <zlib.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -121,10 +122,38 @@ void BM_NetcdfProgram(benchmark::State& state) {
     std::filesystem::remove(s.folder.path / "series.nc");
 }
 
+// zlib alone (level 1 on the shuffled chunks) and the program, taken in turn in each iteration
+// so that both see the same load on a shared machine; the counter is their ratio.
+void BM_ProgramRatioToZlib(benchmark::State& state) {
+    Setup& s = setup();
+    const std::size_t n = std::size_t(kRows) * kCols;
+    std::vector<std::vector<unsigned char>> chunks(kGrids + 1);
+    for (int k = 0; k <= kGrids; ++k) shuffle(s.grids[std::size_t(k % kGrids)].data(), n, chunks[std::size_t(k)]);
+    std::vector<unsigned char> packed(compressBound(uLong(n * 4)));
+    double zlib = 0.0, program = 0.0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (const auto& chunk : chunks) {
+            uLongf size = uLongf(packed.size());
+            if (compress2(packed.data(), &size, chunk.data(), uLong(chunk.size()), 1) != Z_OK) std::abort();
+        }
+        auto t1 = std::chrono::steady_clock::now();
+        gmbench::runGridmorphIn(s.folder.path, {"-b", "-nc", "-out", "series", "h_*.asc"});
+        auto t2 = std::chrono::steady_clock::now();
+        zlib += std::chrono::duration<double>(t1 - t0).count();
+        program += std::chrono::duration<double>(t2 - t1).count();
+    }
+    std::filesystem::remove(s.folder.path / "series.nc");
+    state.counters["zlib_ms"] = 1000.0 * zlib / double(state.iterations());
+    state.counters["program_ms"] = 1000.0 * program / double(state.iterations());
+    state.counters["ratio"] = program / zlib;
+}
+
 BENCHMARK(BM_ReadTenGrids)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ZlibAlone)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_SeriesWriteOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_NetcdfProgram)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ProgramRatioToZlib)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // wet; no files written), each kernel alone, and the whole program with its peak memory.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,44 @@ void BM_ReadAndAllStatistics(benchmark::State& state) {
     }
 }
 
+// Reading alone and reading with every statistic, taken in turn in each iteration so that both
+// see the same load on a shared machine; the counter is their ratio.
+void BM_RatioToReading(benchmark::State& state) {
+    Setup& s = setup();
+    double reading = 0.0, withStatistics = 0.0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        {
+            std::vector<grids::Grid> stack = readStack(s);
+            benchmark::DoNotOptimize(stack.data());
+        }
+        auto t1 = std::chrono::steady_clock::now();
+        {
+            std::vector<grids::Grid> stack = readStack(s);
+            grids::Grid value, source;
+            need(value.allocate(kRows, kCols));
+            need(source.allocate(kRows, kCols));
+            grids::StackOrder order;
+            need(order.allocate(kGrids, value.size()));
+            order.sort(stack, kNodata, &value);
+            order.minimum(stack, kNodata, true, source);
+            order.minimum(stack, kNodata, false, source);
+            order.maximum(stack, kNodata, true, source);
+            order.maximum(stack, kNodata, false, source);
+            for (int r = 1; r <= kGrids; ++r) order.rankSource(r, kNodata, source);
+            order.meanSource(kNodata, source);
+            order.fractionWet(kNodata, source);
+            benchmark::DoNotOptimize(source.data());
+        }
+        auto t2 = std::chrono::steady_clock::now();
+        reading += std::chrono::duration<double>(t1 - t0).count();
+        withStatistics += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["reading_ms"] = 1000.0 * reading / double(state.iterations());
+    state.counters["with_statistics_ms"] = 1000.0 * withStatistics / double(state.iterations());
+    state.counters["ratio"] = withStatistics / reading;
+}
+
 // The kernels alone on a stack in memory (the reading left out).
 void BM_Kernel(benchmark::State& state) {
     Setup& s = setup();
@@ -122,6 +161,7 @@ void BM_ProgramStatRankAll(benchmark::State& state) { programBench(state, {"-sta
 
 BENCHMARK(BM_ReadTenGrids)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ReadAndAllStatistics)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RatioToReading)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 BENCHMARK(BM_Kernel)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ProgramStatAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_ProgramStatRankAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
