@@ -82,13 +82,15 @@ TEST(Statistics, EveryStatisticMatchesNumpyCellByCell) {
         std::vector<std::string> flags;
         std::string ranks;
         int median;
+        int outputs;  // grids compared
     };
     const Case cases[] = {
-        {4, {"-statAll", "-statRankAll"}, "1,2,3,4", 3},
-        {3, {"-statMin", "-statMax", "-statMean", "-statFrac", "-statRank2", "-statRank2"}, "2,2", 0},
-        {5, {"-statMedian", "-statRank1", "-statRank5"}, "1,5,3", 3},
-        {2, {"-statAll"}, "2", 2},
-        {10, {"-statRankAll", "-statMean"}, "1,2,3,4,5,6,7,8,9,10", 0},
+        {4, {"-statAll", "-statRankAll"}, "1,2,3,4", 3, 15},
+        {5, {"-statMin", "-statMax", "-statMean", "-statFrac"}, "-", 0, 7},  // no ranks: straight passes
+        {3, {"-statMin", "-statMax", "-statMean", "-statFrac", "-statRank2", "-statRank2"}, "2,2", 0, 9},
+        {5, {"-statMedian", "-statRank1", "-statRank5"}, "1,5,3", 3, 6},
+        {2, {"-statAll"}, "2", 2, 9},
+        {10, {"-statRankAll", "-statMean"}, "1,2,3,4,5,6,7,8,9,10", 0, 22},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
@@ -105,6 +107,10 @@ TEST(Statistics, EveryStatisticMatchesNumpyCellByCell) {
         auto check = gmtest::runProgram(py, pyArgs, dir.str(), 60);
         EXPECT_EQ(check.status, 0) << check.out;
         EXPECT_FALSE(contains(check.out, "MISMATCH")) << check.out;
+        int compared = 0;
+        for (std::size_t at = check.out.find("OK _"); at != std::string::npos; at = check.out.find("OK _", at + 1))
+            ++compared;
+        EXPECT_EQ(compared, c.outputs) << check.out;
         // The legend lists every input in order.
         std::string legend = "\"Value in Grid\",\"Source Grid File\"\n";
         for (int k = 1; k <= c.n; ++k) legend += std::to_string(k) + "," + grids[std::size_t(k - 1)] + "\n";
