@@ -348,14 +348,10 @@ void StackOrder::summarise(int64_t base, int64_t len, const float* mean, float t
     // The sign of the maximum's own value: +0 and -0 are equal in the order, but the maximum
     // is the value of its source grid.
     int32_t* __restrict sign = w.sign;
-    for (int64_t c = 0; c < len; ++c) sign[c] = 0;
-    for (int k = 0; k < n; ++k) {
-        const float* __restrict x = w.val[k];
-        for (int64_t c = 0; c < len; ++c) {
-            int32_t bits;
-            std::memcpy(&bits, &x[c], sizeof bits);
-            sign[c] |= maskOf(tie[c] == k) & ((bits >> 31) & 1);
-        }
+    for (int64_t c = 0; c < len; ++c) {
+        int32_t bits;
+        std::memcpy(&bits, &w.val[tie[c]][c], sizeof bits);
+        sign[c] = (bits >> 31) & 1;
     }
     std::fill(above, above + len, 15);
     if (mean != nullptr) {
