@@ -401,9 +401,9 @@ void StackOrder::maximum(std::span<const Grid> stack, float nodata, bool values,
     if (values) {
         // The top value with the sign of the source grid's own value (they differ for 0 alone).
         for (int64_t c = 0; c < cells_; ++c) {
-            int32_t bits;
+            uint32_t bits;
             std::memcpy(&bits, &top[c], sizeof bits);
-            bits = (bits & 0x7fffffff) | ((int32_t(summary[c]) >> 12 & 1) << 31);
+            bits = (bits & 0x7fffffffu) | (uint32_t(summary[c] >> 12 & 1) << 31);
             float v;
             std::memcpy(&v, &bits, sizeof v);
             o[c] = select(maskOf((summary[c] & 15) < n), v, nodata);
