@@ -49,8 +49,7 @@ void fold(const grids::Grid& input, float nodata, grids::Grid& result, grids::Gr
 void writeLegend(const std::string& name) {
     frameGuardOutput(name);
     sayAfterEmptyLine("Writing legend for source file to: " + name);
-    int unit = 0;
-    core::OPENFREEUNIT(unit, "O ", name);
+    int unit = frameOpenTextOutput(name);
     core::FileUnit& file = core::unitFile(unit);
     file.writeLine("\"Value in Grid\",\"Source Grid File\"");
     const auto& inputs = runOptions().InputFileList;
