@@ -120,6 +120,19 @@ TEST(Conv, NeverReplacesAnotherInput) {
     EXPECT_EQ(readFile(dir.file("g.flt")), flt);
 }
 
+TEST(Conv, ReplacesAnEarlierConversionAndKeepsAProjectionFoundIgnoringCase) {
+    TempDir dir;
+    writeAscGrid(dir.file("w.asc"), 3, 2, "1 2 3\n4 5 6\n");
+    writeFile(dir.file("W.PRJ"), kMultiLinePrj);
+    // The .flt and .hdr of an earlier conversion are no inputs of this run: they are replaced.
+    writeFltGrid(dir.file("w"), 3, 2, {9, 9, 9, 9, 9, 9});
+    auto r = runGridmorph({"-conv", "-b", "w.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(readFltValues(dir.file("w.flt")), (std::vector<float>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(readFile(dir.file("W.PRJ")), kMultiLinePrj);
+    EXPECT_FALSE(fileExists(dir.file("w.prj")));
+}
+
 // ---- count ----
 
 TEST(Count, CountsValuesOfTheFirstGridOnly) {
