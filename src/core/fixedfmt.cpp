@@ -143,6 +143,15 @@ inline char* fixedBackward(char* end, std::uint64_t q, int d, bool negative) {
         std::memcpy(p, kDigitPairs + 2 * r, 2);
     }
     *--p = '.';
+    if (q < 100) {
+        // Whole parts below 100 (most grid values) without a data-dependent jump: the pair is
+        // written whole, and the sign (or a blank) goes over the unused leading zero.
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * q, 2);
+        p += q < 10;
+        p[-1] = negative ? '-' : ' ';
+        return p - negative;
+    }
     p = digitsBackward(p, q);
     if (negative) *--p = '-';
     return p;

@@ -43,6 +43,28 @@ TEST(FixedFormatFloats, MatchesPrintfForFloatValues) {
     }
 }
 
+TEST(FixedFormatFloats, SmallWholePartsOfEitherSignInFields) {
+    // Whole parts 0..99 of either sign (differences of depths and levels), zeros of both signs,
+    // in fields that fit them, fit them exactly, or are too narrow.
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> value(-120.0f, 120.0f);
+    for (int k = 0; k < 200000; ++k) {
+        float f = value(rng);
+        if (k % 5 == 0) f = std::trunc(f);
+        if (k % 97 == 0) f = k % 2 ? 0.0f : -0.0f;
+        for (int d : {0, 1, 3, 6}) {
+            const std::string plain = printfFixed(f, d);
+            for (int w : {0, 4, 7, 10}) {
+                const std::string expected = w == 0 ? plain
+                                             : plain.size() > std::size_t(w)
+                                                 ? std::string(std::size_t(w), '*')
+                                                 : std::string(std::size_t(w) - plain.size(), ' ') + plain;
+                ASSERT_EQ(gm::core::formatFixed(f, w, d), expected) << "value " << f << " decimals " << d << " width " << w;
+            }
+        }
+    }
+}
+
 TEST(FixedFormatFloats, TiesGoToEven) {
     struct Case {
         float v;

@@ -50,6 +50,8 @@ const std::vector<PairCase> kPairs = {
     {kNd1, kNd2, kNd1, kNd1, kNd1, kNd1, kNd1},
     {0.0f, 7.5f, -7.5f, kNd1, -7.5f, -7.5f, 0.0f},
     {2.0f, 1.5f, 0.5f, kNd1, 0.5f, 0.5f, 3.0f},
+    // Equal values: a difference of exactly 0.
+    {4.25f, 4.25f, 0.0f, kNd1, 0.0f, 0.0f, 4.25f * 4.25f},
     // The second grid's cell equal to the first grid's NODATA is a value there.
     {4.0f, kNd1, 4.0f + 9999.0f, kNd1, 4.0f + 9999.0f, 4.0f + 9999.0f, 4.0f * kNd1},
     // The first grid's cell equal to the second grid's NODATA is a value there.
