@@ -1,4 +1,5 @@
 #include "core/exits.h"
+#include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "driver/console_lines.h"
@@ -39,6 +40,13 @@ void checkCombinations() {
     }
     if (o.operationCount > 1 && !(o.change && o.dif)) {
         sayAfterEmptyLine("ERROR - More than one operational flag specified.");
+        endAfterPause();
+    }
+
+    // A factor below 1 leaves no tile to take (and would divide by zero).
+    if (o.resize && o.resizeFactor < 1) {
+        sayAfterEmptyLine("ERROR - The resize factor must be a whole number of 1 or more: \"-resize" +
+                          core::AINTEGER(o.resizeFactor) + "\"");
         endAfterPause();
     }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <vector>
+#include <new>
 
 #include "core/fixedfmt.h"
 #include "core/exits.h"
@@ -35,6 +36,7 @@ std::string companionFile(const std::string& name) {
 // Reads a grid header and keeps its projection as the run's projection text, with the file it
 // came from.
 void readHeader(const std::string& name, grids::GridHeader& header) {
+    state().gridsRead.push_back(name);
     header = grids::GridHeader{};
     grids::READGRIDHEADER(name, header);
     gis::shpProjection() = header.projection;
@@ -72,12 +74,35 @@ void frameAllocate(grids::Grid& grid, std::string_view purpose, float fill) {
     frameAllocate(grid, h.nrows, h.ncols, purpose, fill);
 }
 
-void frameAllocate(grids::Grid& grid, int nrows, int ncols, std::string_view purpose, float fill) {
+void frameAllocationLine(int nrows, int ncols, std::string_view purpose) {
     // A non-positive count gives an empty extent (and 0 kilobytes).
     const int64_t cells = int64_t(nrows > 0 ? nrows : 0) * int64_t(ncols > 0 ? ncols : 0);
-    const int64_t kb = cells * 4 / 1000;
-    sayAfterEmptyLine("Allocating " + core::AINTEGER8(kb) + "Kb memory for " + std::string(purpose));
+    frameSayAllocation(cells * 4, purpose);
+}
+
+void frameAllocate(grids::Grid& grid, int nrows, int ncols, std::string_view purpose, float fill) {
+    frameAllocationLine(nrows, ncols, purpose);
     grids::CHECKALLOCATION(grid.allocate(nrows, ncols, fill));
+}
+
+void frameSayAllocation(std::int64_t bytes, std::string_view purpose) {
+    sayAfterEmptyLine("Allocating " + core::AINTEGER8(bytes / 1000) + "Kb memory for " +
+                      std::string(purpose));
+}
+
+void frameAllocateFlags(std::vector<std::uint8_t>& flags, int nrows, int ncols,
+                        std::string_view purpose) {
+    const int64_t cells = int64_t(nrows > 0 ? nrows : 0) * int64_t(ncols > 0 ? ncols : 0);
+    frameSayAllocation(cells, purpose);
+    int status = 0;
+    try {
+        flags.assign(static_cast<std::size_t>(cells), 0);
+    } catch (const std::bad_alloc&) {
+        status = 1;
+    } catch (const std::length_error&) {
+        status = 1;
+    }
+    grids::CHECKALLOCATION(status);
 }
 
 void frameReadFirstValues(grids::Grid& grid) {
@@ -90,9 +115,19 @@ void frameReadFirstValues(grids::Grid& grid, const std::string& name) {
 }
 
 void frameReadFurtherHeader(const std::string& name) {
+    frameReadGridHeader(name);
+    frameCheckFurtherMatches();
+}
+
+const grids::GridHeader& frameReadGridHeader(const std::string& name) {
     GridFrameState& s = state();
     readHeader(name, s.further);
     s.furtherCellsize8 = s.further.cellsize;
+    return s.further;
+}
+
+void frameCheckFurtherMatches() {
+    GridFrameState& s = state();
     grids::CHECKGRIDSMATCH(s.first.nrows, s.first.ncols, s.first.xllcorner, s.first.yllcorner,
                            s.cellsize8, s.further.nrows, s.further.ncols, s.further.xllcorner,
                            s.further.yllcorner, s.furtherCellsize8, grids::kGridMatchTolerance);
@@ -143,6 +178,13 @@ void frameRowLoop(int nrows, int ncols, const std::function<void(int64_t begin, 
     }
 }
 
+void frameRows(int nrows, const std::function<void(int row)>& body) {
+    for (int i = 1; i <= nrows; ++i) {
+        frameRowProgress(i);
+        body(i);
+    }
+}
+
 std::string frameOutputName(std::string_view suffix, bool specifiedWording) {
     const OperationOptions& o = runOptions();
     if (o.outGiven) {
@@ -156,21 +198,24 @@ std::string frameOutputName(std::string_view suffix, bool specifiedWording) {
 }
 
 int frameChooseFormat(int inputFormat) {
-    const OperationOptions& o = runOptions();
-    if (o.formatChosen) {
-        // Both given: only -flt remains (the checks clear -asc).
-        if (o.asc && !o.flt) {
-            say("Using output format .asc as specified.");
-            return 1;
-        }
+    const int format = frameOutputFormat(inputFormat);
+    if (!runOptions().formatChosen)
+        say("Setting output format based on input grids.  To set use -asc or -flt.");
+    else if (format == 1)
+        say("Using output format .asc as specified.");
+    else
         say("Using output format .flt as specified.");
-        return 2;
-    }
-    say("Setting output format based on input grids.  To set use -asc or -flt.");
-    return inputFormat;
+    return format;
 }
 
 int frameChooseFormat() { return frameChooseFormat(state().first.format); }
+
+int frameOutputFormat(int inputFormat) {
+    const OperationOptions& o = runOptions();
+    if (!o.formatChosen) return inputFormat;
+    // Both given: only -flt remains (the checks clear -asc).
+    return o.asc && !o.flt ? 1 : 2;
+}
 
 OutputGrid frameFirstOutput(int format) {
     const GridFrameState& s = state();
@@ -188,7 +233,9 @@ OutputGrid frameFirstOutput(int format) {
 void frameGuardOutput(const std::string& path) {
     core::FileIdentity out;
     if (!core::fileIdentity(path, out)) return;
-    for (const std::string& input : runOptions().InputFileList) {
+    std::vector<std::string> inputs = runOptions().InputFileList;
+    inputs.insert(inputs.end(), state().gridsRead.begin(), state().gridsRead.end());
+    for (const std::string& input : inputs) {
         // The grid file itself and the companions read with it (a .hdr only with a .flt).
         std::string base = core::FILENAMEPATH(input);
         std::vector<std::string> candidates{input, companionFile(base + ".prj")};

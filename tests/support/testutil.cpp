@@ -107,18 +107,20 @@ RunResult runGridmorph(const std::vector<std::string>& args, const std::string& 
     return runProgram(GM_EXE, args, workdir, timeoutSeconds);
 }
 
-bool haveTool(const std::string& name) {
+std::string toolPath(const std::string& name) {
     const char* path = std::getenv("PATH");
-    if (!path) return false;
+    if (!path) return "";
     std::stringstream ss(path);
     std::string dir;
     while (std::getline(ss, dir, ':')) {
         if (dir.empty()) continue;
         auto p = std::filesystem::path(dir) / name;
-        if (access(p.c_str(), X_OK) == 0) return true;
+        if (access(p.c_str(), X_OK) == 0) return p.string();
     }
-    return false;
+    return "";
 }
+
+bool haveTool(const std::string& name) { return !toolPath(name).empty(); }
 
 std::vector<float> gdalFloat32Values(const std::string& input, const std::string& workdir) {
     const std::string out = (std::filesystem::path(workdir) / "gdal_values.bin").string();
