@@ -92,9 +92,9 @@ TEST(Dif, OutputNamesAndFormats) {
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(contains(r.out, "\nUsing 3rd filename for setting output filename\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "\nUsing output file name specified with -out switch: \"diff_h\"\n")) << r.out;
-    EXPECT_EQ(readFltValues(dir.file("diff_h.flt")),
+    EXPECT_EQ(readFloats(dir.file("diff_h.flt")),
               (std::vector<float>{2, -2, kND, kND, kND, -7.5f, 2.0f + 9999.0f, -1000}));
-    EXPECT_EQ(readFltValues(dir.file("diff_h_wd.flt")), (std::vector<float>{kND, kND, -99, 99, kND, kND, kND, kND}));
+    EXPECT_EQ(readFloats(dir.file("diff_h_wd.flt")), (std::vector<float>{kND, kND, -99, 99, kND, kND, kND, kND}));
 }
 
 // Error ends of -dif and -multiply: status 1, the message, nothing written, the matched grid
@@ -179,7 +179,7 @@ TEST(Multiply, ProductsAndNames) {
     r = runGridmorph({"-multiply", "-b", "-flt", "-out", "p", "x.asc", "y.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(contains(r.out, "\nUsing specified output file name: \"p\"\n")) << r.out;
-    EXPECT_EQ(readFltValues(dir.file("p.flt")), (std::vector<float>{3.0f, 1.1f * 3.3f}));
+    EXPECT_EQ(readFloats(dir.file("p.flt")), (std::vector<float>{3.0f, 1.1f * 3.3f}));
 
     // A typed third name that does not exist names the output.
     r = runGridmorph({"-multiply", "-b", "first.asc", "second.flt", "prod.asc"}, dir.str());
@@ -224,8 +224,8 @@ TEST(DifMultiply, AgreeWithGdalCalc) {
                                 "--outfile=" + dir.file("calc.flt")},
                                dir.str(), 60.0);
         ASSERT_EQ(calc.status, 0) << calc.out;
-        const std::vector<float> mine = readFltValues(dir.file(ours));
-        const std::vector<float> theirs = readFltValues(dir.file("calc.flt"));
+        const std::vector<float> mine = readFloats(dir.file(ours));
+        const std::vector<float> theirs = readFloats(dir.file("calc.flt"));
         ASSERT_EQ(mine.size(), a.size());
         ASSERT_EQ(theirs.size(), a.size());
         int compared = 0;

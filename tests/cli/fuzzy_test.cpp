@@ -37,7 +37,7 @@ TEST(Fuzzy, FractionOfGridsWithAValue) {
     r = runGridmorph({"-fuzzy", "-b", "-flt", "-out", "one", "g2.flt"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(contains(r.out, "\nUsing output file name specified with -out switch: \"one\"\n")) << r.out;
-    EXPECT_EQ(readFltValues(dir.file("one.flt")), (std::vector<float>{1, 1, -999, 1, 1}));  // its own NODATA
+    EXPECT_EQ(readFloats(dir.file("one.flt")), (std::vector<float>{1, 1, -999, 1, 1}));  // its own NODATA
 
     // One grid in three with the default 3 decimals.
     r = runGridmorph({"-fuzzy", "-b", "g1.asc", "g3.asc", "g3.asc"}, dir.str());
