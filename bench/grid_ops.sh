@@ -5,15 +5,17 @@
 # with the equivalent GDAL runs: gdal_calc.py "A-B" / "A*B" to a Float32 GeoTIFF (gdal_calc.py
 # cannot write ASCII grids) followed by gdal_translate to an ASCII grid with 3 decimals, and
 # gdal_translate of the .asc to an EHdr .flt. Each command runs `runs` times in turn (every
-# other round in reverse order, so that no command always follows the same one); the table gives the median wall-clock seconds, the
-# median CPU seconds (user + system: less sensitive to other work on the machine) and the peak
-# resident memory. The grids (about 0.6 GB in all) are removed at the end.
+# other round in reverse order, so that no command always follows the same one); the table
+# gives the median and the best wall-clock seconds, the median CPU seconds (user + system) and
+# the peak resident memory. The grids (about 0.6 GB in all) are removed at the end.
 #
-#   bench/grid_ops.sh [build folder] [runs] [size]
+#   bench/grid_ops.sh [build folder] [runs] [size] [GDAL runs]
+# (the GDAL commands, ten times slower, run only in the first rounds)
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
-runs=${2:-3}
+runs=${2:-5}
 size=${3:-4000}
+gdal_runs=${4:-2}
 exe=$build/gridmorph
 io=$build/bench/bench_frame_io
 work=$(mktemp -d /tmp/gm_bench_ops.XXXXXX)
@@ -46,6 +48,7 @@ for ((r = 1; r <= runs; r++)); do
     entry=${commands[$(( r % 2 ? i : n - 1 - i ))]}
     name=${entry%%|*}
     cmd=${entry#*|}
+    if [[ $name == *gdal* ]] && ((r > gdal_runs)); then continue; fi
     rm -f "a - b"* a_mlt_b* a.flt a.hdr out1* out2* calc.* gdal.*
     /usr/bin/time -f "%e %U %S %M" -o time.txt bash -c "$cmd" >/dev/null 2>&1 || { echo "failed: $cmd" >&2; exit 1; }
     read -r secs user sys kb < time.txt
@@ -56,10 +59,11 @@ for ((r = 1; r <= runs; r++)); do
 done
 
 median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-printf '| %-50s | %-8s | %-24s | %-8s | %-7s |\n' "command ($size x $size, $runs runs)" "wall s" "all runs, wall s" "CPU s" \
-  "peak MB"
+best() { tr ' ' '\n' | grep -v '^$' | sort -g | head -1; }
+printf '| %-50s | %-6s | %-6s | %-29s | %-6s | %-7s |\n' "command ($size x $size, $runs runs, GDAL $gdal_runs)" \
+  "wall s" "best s" "all runs, wall s" "CPU s" "peak MB"
 for entry in "${commands[@]}"; do
   name=${entry%%|*}
-  printf '| %-50s | %-8s | %-24s | %-8s | %-7s |\n' "$name" "$(echo "${times[$name]}" | median)" "${times[$name]}" \
-    "$(echo "${cpus[$name]}" | median)" "$(( ${mem[$name]} / 1024 ))"
+  printf '| %-50s | %-6s | %-6s | %-29s | %-6s | %-7s |\n' "$name" "$(echo "${times[$name]}" | median)" \
+    "$(echo "${times[$name]}" | best)" "${times[$name]}" "$(echo "${cpus[$name]}" | median)" "$(( ${mem[$name]} / 1024 ))"
 done
