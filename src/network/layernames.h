@@ -1,0 +1,21 @@
+// Names of the layers the generator writes, built from the path P of the layer read: the folder
+// of P, a new start, and a rest: E (the file name of P with its extension) after a recognised
+// prefix, or else the file name of P without folder and extension.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace gm::network {
+
+// A prefix of E replaced by the new start: the first `tested` characters of E equal `prefix` by
+// ASAME (case, quotes, tabs and leading blanks ignored); the rest is E from character tested+1.
+struct PrefixRule {
+    std::string_view prefix;
+    std::size_t tested;
+};
+
+std::string outputLayerName(std::string_view path, std::string_view newStart, std::initializer_list<PrefixRule> rules);
+
+}  // namespace gm::network
