@@ -18,4 +18,9 @@ struct PrefixRule {
 
 std::string outputLayerName(std::string_view path, std::string_view newStart, std::initializer_list<PrefixRule> rules);
 
+// Ends the run, before anything is written, when the layer to be written under `outputName`
+// (shapefile sets named with "_" and the geometry letter) would replace a file of a layer read in
+// this run: "ERROR - The <what> layer <name> would replace the input layer <input>...".
+void refuseReplacingInputLayer(std::string_view outputName, char geometryLetter, std::string_view what);
+
 }  // namespace gm::network

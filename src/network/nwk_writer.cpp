@@ -62,6 +62,7 @@ std::string penOf(std::string_view type) {
 template <class Wanted>
 bool writeLayer(const std::string& name, const NetworkLineTable& network, int exitDecimals, bool bendiness,
                 Wanted&& wanted) {
+    refuseReplacingInputLayer(name, 'L', "1d_nwk");
     int gisID = gis::gisOpenLayer(name, "L", "O ", false);
     gis::gisWriteHeader(gisID);
     gis::GisObject& object = gis::gisO_();
