@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/exits.h"
+#include "core/numbers.h"
 #include "core/paths.h"
 #include "core/platform/files.h"
 #include "gis/layers.h"
@@ -46,6 +47,14 @@ std::vector<std::string> layerFiles(std::string_view name, char outputLetter) {
 }
 
 }  // namespace
+
+void refuseOversizedObject(int vertices, std::string_view object, std::string_view layerName) {
+    if (vertices <= gis::kMaxGisVertices) return;
+    sayAfterBlank("ERROR - " + std::string(object) + " of layer " + core::TRIMF(layerName) + " has " +
+                  core::AINTEGER(vertices) + " vertices; an object of a layer written holds at most " +
+                  core::AINTEGER(gis::kMaxGisVertices) + ".");
+    core::EXITS();
+}
 
 void refuseReplacingInputLayer(std::string_view outputName, char geometryLetter, std::string_view what) {
     for (const std::string& out : layerFiles(outputName, geometryLetter)) {

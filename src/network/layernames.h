@@ -23,4 +23,8 @@ std::string outputLayerName(std::string_view path, std::string_view newStart, st
 // this run: "ERROR - The <what> layer <name> would replace the input layer <input>...".
 void refuseReplacingInputLayer(std::string_view outputName, char geometryLetter, std::string_view what);
 
+// Ends the run, before the layer is opened, when an object of `vertices` vertices would not fit
+// one object of a written layer: "ERROR - <object> of layer <name> has <n> vertices; ...".
+void refuseOversizedObject(int vertices, std::string_view object, std::string_view layerName);
+
 }  // namespace gm::network

@@ -1,5 +1,7 @@
 #include "network/nwk_writer.h"
 
+#include <vector>
+
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
 #include "core/text.h"
@@ -57,12 +59,22 @@ std::string penOf(std::string_view type) {
     return {};
 }
 
+// Before anything is written: every line that the layer takes fits one object, and the layer
+// replaces no input layer.
+template <class Wanted>
+void checkLayer(const std::string& name, const NetworkLineTable& network, Wanted&& wanted) {
+    for (int i = 1; i <= network.count; ++i) {
+        const NetworkLineRecord& l = network.line(i);
+        if (wanted(l)) refuseOversizedObject(l.nvert, "Network line " + core::AINTEGER(i) + " (" + l.ID + ")", name);
+    }
+    refuseReplacingInputLayer(name, 'L', "1d_nwk");
+}
+
 // Opens the layer, writes every line that `wanted` selects, closes it. Returns whether a line had
 // a zero Min_Len.
 template <class Wanted>
 bool writeLayer(const std::string& name, const NetworkLineTable& network, int exitDecimals, bool bendiness,
                 Wanted&& wanted) {
-    refuseReplacingInputLayer(name, 'L', "1d_nwk");
     int gisID = gis::gisOpenLayer(name, "L", "O ", false);
     gis::gisWriteHeader(gisID);
     gis::GisObject& object = gis::gisO_();
@@ -137,7 +149,9 @@ void xs_write_nwk(const NetworkLineTable& network, std::string_view layerName) {
     sayAfterBlank("Writing 1d_nwk file.");
     sayLine("");
     defineAttributes(false);
-    writeLayer(std::string(layerName), network, 3, false, [](const NetworkLineRecord&) { return true; });
+    const auto all = [](const NetworkLineRecord&) { return true; };
+    checkLayer(std::string(layerName), network, all);
+    writeLayer(std::string(layerName), network, 3, false, all);
     sayAfterBlank("Finished writing 1d_nwk file.");
 }
 
@@ -154,15 +168,18 @@ void xs_write_nwk_files(NetworkLineTable& network, const BranchTable& branches, 
         sayLine("");
     }
     defineAttributes(bendiness);
+    std::vector<std::string> names;
+    for (int k = 1; k <= files; ++k) {
+        names.push_back(outputNameGiven ? std::string(outputName)
+                                        : outputLayerName(k <= static_cast<int>(branches.layer_name.size())
+                                                              ? branches.layer_name[static_cast<std::size_t>(k - 1)]
+                                                              : std::string(),
+                                                          "1d_nwk", {{"1d_branches", 12}, {"1d_br", 6}}));
+        checkLayer(names.back(), network, [k](const NetworkLineRecord& l) { return l.layer_index == k; });
+    }
     bool zeroMinLength = false;
     for (int k = 1; k <= files; ++k) {
-        const std::string name =
-            outputNameGiven ? std::string(outputName)
-                            : outputLayerName(k <= static_cast<int>(branches.layer_name.size())
-                                                  ? branches.layer_name[static_cast<std::size_t>(k - 1)]
-                                                  : std::string(),
-                                              "1d_nwk", {{"1d_branches", 12}, {"1d_br", 6}});
-        zeroMinLength |= writeLayer(name, network, 6, bendiness,
+        zeroMinLength |= writeLayer(names[static_cast<std::size_t>(k - 1)], network, 6, bendiness,
                                     [k](const NetworkLineRecord& l) { return l.layer_index == k; });
     }
     if (zeroMinLength) {

@@ -95,6 +95,11 @@ struct Splitter {
             }
             const std::size_t li = static_cast<std::size_t>(last - 1);
             const int k = b.cross_vertex[li];
+            // A split point always lies at or after the start of the stretch left.
+            if (k < s || k > b.nvert || (!b.cross_on_vertex[li] && k < 2)) {
+                sayAfterBlank("ERROR  Should not be here, determining next chainage.");
+                core::EXITS();
+            }
             bool made = true;
             if (b.cross_on_vertex[li] && k == 1) {
                 s = 1;

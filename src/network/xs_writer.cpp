@@ -83,8 +83,18 @@ void settle(CrossSectionRecord& s, int i) {
     }
 }
 
-int openLayer(const std::string& name) {
+// Before anything is written: every section that the layer takes fits one object, and the layer
+// replaces no input layer.
+template <class Takes>
+void checkLayer(const std::string& name, const CrossSectionTable& table, Takes&& takes) {
+    for (int i = 1; i <= table.count; ++i) {
+        const CrossSectionRecord& s = table.section(i);
+        if (takes(s)) refuseOversizedObject(s.nvert + (s.intersected ? 1 : 0), "Cross-section " + core::AINTEGER(i), name);
+    }
     refuseReplacingInputLayer(name, 'L', "1d_xs");
+}
+
+int openLayer(const std::string& name) {
     const int gisID = gis::gisOpenLayer(name, "L", "O ", false);
     gis::gisWriteHeader(gisID);
     gis::gisObjectInitialise(gis::gisO_());
@@ -145,6 +155,7 @@ void xs_write_xs(CrossSectionTable& table, std::string_view outputName) {
             core::EXITS();
         }
     }
+    checkLayer(std::string(outputName), table, [](const CrossSectionRecord& s) { return s.extract_tf; });
     int gisID = openLayer(std::string(outputName));
     for (int i = 1; i <= table.count; ++i) {
         CrossSectionRecord& s = table.section(i);
@@ -198,6 +209,10 @@ void xs_write_xs_files(CrossSectionTable& table, bool materials, bool writeXs, b
     if (failed) {
         sayAfterBlank("ERRORs found - See above for further information.");
         core::EXITS();
+    }
+    for (int k = 1; k <= layers && writeXs; ++k) {
+        checkLayer(names[static_cast<std::size_t>(k - 1)], table,
+                   [k](const CrossSectionRecord& s) { return s.extract_tf && s.layer_index == k; });
     }
     for (int k = 1; k <= layers; ++k) {
         int gisID = writeXs ? openLayer(names[static_cast<std::size_t>(k - 1)]) : 0;

@@ -169,6 +169,7 @@ TEST_F(Creek, ErrorEnds) {
               "ERROR - Reading following line in classes file:\n\nSet XS dx == five\n\n"},
              {"Read GIS XS == 1d_cut_creek.mif\nRead Grid Z == dem.asc\n",
               "ERROR - Vertices have not been defined use \"Set XS dx\" before any read grid commands."},
+             {"Read GIS Branch == short.mif\n", "\n\nERROR - Reading following line in branch file:\n\n\"A\",0.03\n\n"},
              // A 1d_xs layer read under its own output name is never replaced.
              {"Read GIS Branch == 1d_br_creek.mif\nRead GIS XS == 1d_xs_own.mif\nSet XS dx == 5\n",
               "ERROR - The 1d_xs layer 1d_xs_own.mif would replace the input layer "},
@@ -177,6 +178,9 @@ TEST_F(Creek, ErrorEnds) {
                                    std::filesystem::copy_options::overwrite_existing);
         std::filesystem::copy_file(file("1d_cut_creek.mid"), file("1d_xs_own.mid"),
                                    std::filesystem::copy_options::overwrite_existing);
+        writeFile(file("short.mif"), "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nCoordSys NonEarth Units \"m\"\nColumns 2\n"
+                                     "  Name Char(10)\n  n Float\nData\n\nLine 0 0 1 1\n");
+        writeFile(file("short.mid"), "\"A\",0.03\n");
         const std::string before = readFile(file("1d_xs_own.mif"));
         writeFile(file("bad.egc"), c.egc);
         const gmtest::RunResult r = run({"-b", "-egc", "bad.egc"});

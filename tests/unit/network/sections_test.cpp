@@ -218,6 +218,21 @@ TEST_F(Sections, XsLayerGeometryRecordsAndChecks) {
     EXPECT_FALSE(gmtest::fileExists(file("none.mif")));
 }
 
+TEST_F(Sections, ObjectsTooLargeForALayerAreRefusedBeforeItOpens) {
+    std::vector<double> xs(100000), ys(100000, 0.0);
+    for (std::size_t i = 0; i < xs.size(); ++i) xs[i] = static_cast<double>(i);
+    CrossSectionRecord s = line(xs, ys);
+    s.name = "big";
+    s.intersected = true;  // with its crossing point: 100001 vertices
+    s.section_vertex = 2;
+    add(s);
+    const std::string out = fatal([&] { xs_write_xs(table, file("big.mif")); });
+    EXPECT_NE(out.find("\n\nERROR - Cross-section 1 of layer " + file("big.mif") +
+                       " has 100001 vertices; an object of a layer written holds at most 100000.\n"),
+              std::string::npos) << out;
+    EXPECT_FALSE(gmtest::fileExists(file("big.mif")));
+}
+
 TEST_F(Sections, EgcLayersSettleSourcesEvenWithoutWriting) {
     for (int k = 0; k < 3; ++k) {
         CrossSectionRecord s = line({double(k), double(k)}, {0, 1});
