@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <new>
 #include <string>
 
 #include "core/platform/console.h"
@@ -34,7 +35,7 @@ struct Setup {
         core::INITFILEUNITS(1000);
         core::console().startCapture();
         grids::Grid grid;
-        grid.allocate(2000, 2000);
+        if (grid.allocate(2000, 2000) != 0) throw std::bad_alloc();
         for (int r = 1; r <= 2000; ++r)
             for (int c = 1; c <= 2000; ++c) grid(r, c) = 100.0f + 0.01f * float(r) + 0.001f * float(c);
         dem = (folder / "dem").string();
