@@ -194,6 +194,28 @@ TEST_F(Creek, ErrorEnds) {
     EXPECT_TRUE(contains(two.out, "\n\nERROR - Only one .egc file can be specified.\n")) << two.out;
 }
 
+TEST_F(Creek, XsErrorEnds) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"-b", "-xs", "1d_cut_creek.shp", "-branch", "1d_br_creek.shp", "-mat", "flc.mif", "dem.asc"},
+              "\n\nERROR - Vector materials not yet supported...\n"},
+             // Without a branch the section without a name has no source.
+             {{"-b", "-xs", "1d_cut_creek.mif", "dem.asc"},
+              "\n\nERROR - Cross-section must either have a source specified or cross a branch.\n\n"
+              "Cross-section number  = 1\n"},
+             {{"-b", "-xs", "1d_cut_creek.csv", "dem.asc"},
+              "\n\nERROR - Unable to determine gis file type, expecting .mif or .shp. File: 1d_cut_creek.csv\n"},
+         }) {
+        const gmtest::RunResult r = run(c.args);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(contains(r.out, c.message)) << r.out;
+    }
+    EXPECT_FALSE(gmtest::fileExists(file("1d_xs_creek.mif")));  // refused before the layer opens
+}
+
 TEST_F(Creek, OutputNamesWithFoldersAndSwitches) {
     std::filesystem::create_directory(file("out"));
     writeFile(file("names.egc"),
