@@ -3,6 +3,7 @@
 // reference of the formulas, gdal_grid, a ray-casting reference of the polygon grids and ncdump.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -360,6 +361,119 @@ TEST(Rainfall, StepNamesStayDistinct) {
               "    1000.400,rain_t1000._2.asc\n");
     EXPECT_TRUE(gmtest::fileExists(dir.file("rain_t1000..asc")));
     EXPECT_TRUE(gmtest::fileExists(dir.file("rain_t1000._2.asc")));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<float> readFlt(const std::string& path) {
+    std::string bytes = readFile(path);
+    std::vector<float> v(bytes.size() / 4);
+    std::memcpy(v.data(), bytes.data(), v.size() * 4);
+    return v;
+}
+
+// The values of one variable in ncdump's data section ("_" is the fill value -999).
+std::vector<double> ncdumpValues(const std::string& dump, const std::string& variable) {
+    std::vector<double> v;
+    std::size_t at = dump.find("\n " + variable + " =");
+    if (at == std::string::npos) return v;
+    at = dump.find('=', at) + 1;
+    const std::size_t end = dump.find(';', at);
+    std::string item;
+    for (std::size_t k = at; k <= end; ++k) {
+        const char c = dump[k];
+        if (c == ',' || c == ';' || c == ' ' || c == '\n') {
+            if (!item.empty()) v.push_back(item == "_" ? -999.0 : std::stod(item));
+            item.clear();
+        } else {
+            item += c;
+        }
+    }
+    return v;
+}
+
+// The netCDF file: its structure as the reader sees it, and its records against the step grids
+// that the same control file gives as .flt grids.
+TEST(Rainfall, NetcdfFileThroughNcdump) {
+    const std::string ncdump = gmtest::toolPath("ncdump");
+    if (ncdump.empty()) GTEST_SKIP() << "ncdump not found";
+    TempDir dir;
+    writeFixture(dir);
+    const std::string extra = "IDW Max Point == 2\nIDW Max Distance == 12\n";
+    auto r = runRf(dir, controlFile("IDW", "netcdf", extra), "storm.txt");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nOpening output .nc file: storm.nc\n\nCreated NETCDF file "
+                                "\"storm.nc\"\nFinished initialising netcdf file.\n"))
+        << r.out;
+    EXPECT_EQ(readFile(dir.file("storm_index.csv")), "");  // the table exists and stays empty
+    EXPECT_FALSE(gmtest::fileExists(dir.file("storm_total.asc")));
+
+    auto header = gmtest::runProgram(ncdump, {"-h", "storm.nc"}, dir.str());
+    ASSERT_EQ(header.status, 0) << header.out;
+    EXPECT_TRUE(contains(header.out,
+                         "dimensions:\n\tx = 5 ;\n\ty = 4 ;\n\ttime = UNLIMITED ; // (3 currently)\n"
+                         "variables:\n\tdouble time(time) ;\n\t\ttime:standard_name = \"time\" ;\n"
+                         "\t\ttime:long_name = \"time\" ;\n\t\ttime:units = \"hours\" ;\n"
+                         "\t\ttime:axis = \"T\" ;\n\tdouble y(y) ;\n"
+                         "\t\ty:standard_name = \"projection_y_coordinate\" ;\n"
+                         "\t\ty:long_name = \"y-coordinate in cartesian system\" ;\n"
+                         "\t\ty:units = \"m\" ;\n\t\ty:axis = \"Y\" ;\n\tdouble x(x) ;\n"
+                         "\t\tx:standard_name = \"projection_x_coordinate\" ;\n"
+                         "\t\tx:long_name = \"x-coordinate in cartesian system\" ;\n"
+                         "\t\tx:units = \"m\" ;\n\t\tx:axis = \"X\" ;\n"
+                         "\tfloat rainfall_depth(time, y, x) ;\n"
+                         "\t\trainfall_depth:_FillValue = -999.f ;\n"
+                         "\tfloat total_rainfall_depth(y, x) ;\n"
+                         "\t\ttotal_rainfall_depth:_FillValue = -999.f ;\n\n"
+                         "// global attributes:\n\t\t:title = \"Gridded Rainfall\" ;\n"
+                         "\t\t:source = \"gridmorph utility\" ;\n"
+                         "\t\t:references = \"Not completed yet\" ;\n\t\t:comment = \"nothing yet\" ;\n"))
+        << header.out;
+    auto kind = gmtest::runProgram(ncdump, {"-k", "storm.nc"}, dir.str());
+    EXPECT_EQ(kind.out, "classic\n");
+
+    auto data = gmtest::runProgram(ncdump, {"storm.nc"}, dir.str());
+    ASSERT_EQ(data.status, 0) << data.out;
+    EXPECT_EQ(ncdumpValues(data.out, "time"), (std::vector<double>{0, 0.5, 1}));
+    EXPECT_EQ(ncdumpValues(data.out, "x"), (std::vector<double>{105, 115, 125, 135, 145}));
+    EXPECT_EQ(ncdumpValues(data.out, "y"), (std::vector<double>{205, 215, 225, 235}));
+
+    // The same steps as .flt grids (north row first; the file holds row 1, the south, first).
+    TempDir flt;
+    writeFixture(flt);
+    ASSERT_EQ(runRf(flt, controlFile("IDW", "FLT", extra), "storm.txt").status, 0);
+    auto compare = [](const std::vector<double>& got, const std::vector<float>& grid, int first) {
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 5; ++j) {
+                const double want = grid[std::size_t((3 - i) * 5 + j)];
+                const double g = got.at(std::size_t(first + i * 5 + j));
+                EXPECT_NEAR(g, want, 1e-6 * std::max(1.0, std::fabs(want))) << i << "," << j;
+            }
+        }
+    };
+    const std::vector<double> depth = ncdumpValues(data.out, "rainfall_depth");
+    ASSERT_EQ(depth.size(), 60u);
+    const char* steps[] = {"storm_t0..flt", "storm_t0.5.flt", "storm_t1..flt"};
+    for (int k = 0; k < 3; ++k) compare(depth, readFlt(flt.file(steps[k])), k * 20);
+    compare(ncdumpValues(data.out, "total_rainfall_depth"), readFlt(flt.file("storm_total.flt")), 0);
+    EXPECT_TRUE(contains(data.out, "_")) << "the cut should leave cells without a value";
+}
+
+// A fatal end after the file is made still closes it: the reader opens it.
+TEST(Rainfall, NetcdfFileClosedOnFatalEnd) {
+    const std::string ncdump = gmtest::toolPath("ncdump");
+    if (ncdump.empty()) GTEST_SKIP() << "ncdump not found";
+    TempDir dir;
+    writeFixture(dir);
+    writeRegions(dir, "tri", {{{113.4, 207.1}, {141.7, 236.2}, {118.9, 233.4}}}, {"\"T1\",0,0"});
+    auto r = runRf(dir, controlFile("TIN", "NC", "Read GIS RF Triangle == tri.mif\n"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.out, "\nERROR - No point found snapped to triangle vertex\n")) << r.out;
+    auto header = gmtest::runProgram(ncdump, {"-h", "rain.nc"}, dir.str());
+    EXPECT_EQ(header.status, 0) << header.out;
+    EXPECT_TRUE(contains(header.out, "time = UNLIMITED ; // (0 currently)")) << header.out;
 }
 
 }  // namespace
