@@ -36,6 +36,18 @@ inline double centre(double origin, int index, double cellSize) {
     return origin + static_cast<double>(index) * cellSize - 0.5 * cellSize;
 }
 
+// DISTANCE_8 from (x, y) to every point, with |y difference| (rounded to single) and its square
+// already formed for the row: written without branches, so that it vectorises.
+void rowDistances(double x, const double* __restrict px, const float* __restrict dyAbs,
+                  const float* __restrict dySquare, int nPoints, float* __restrict distance) {
+    for (int k = 0; k < nPoints; ++k) {
+        const float dx = std::fabs(static_cast<float>(px[k] - x));
+        const float d = std::sqrt(dx * dx + dySquare[k]);
+        const bool zero = (dx < grids::kGeomTiny) & (dyAbs[k] < grids::kGeomTiny);
+        distance[k] = zero ? 0.0f : d;
+    }
+}
+
 }  // namespace
 
 int IdwSetup::allocate(std::size_t nCells) {
@@ -65,16 +77,24 @@ void rf_set_idw_weights(const RainGrid& grid, const RainfallPointList& points, f
         py[k] = points.points[k].y;
     }
     std::vector<float> distance(static_cast<std::size_t>(nPoints));
+    // DISTANCE_8 with the y part of a row formed once: |y difference| rounded to single, and its
+    // square.
+    std::vector<float> dyAbs(static_cast<std::size_t>(nPoints));
+    std::vector<float> dySquare(static_cast<std::size_t>(nPoints));
     // Nearest-points mode: the points taken so far for the cell, nearest first.
     std::vector<float> nearD(n + 1, 0.0f);
     std::vector<std::int32_t> nearK(n + 1, 0);
 
     for (int i = grid.nRows; i >= 1; --i) {  // storage order: row nRows first
         const double y = centre(grid.yOrigin, i, cellSize);
+        for (int k = 0; k < nPoints; ++k) {
+            dyAbs[k] = std::fabs(static_cast<float>(py[k] - y));
+            dySquare[k] = dyAbs[k] * dyAbs[k];
+        }
         std::size_t c = std::size_t(grid.nRows - i) * std::size_t(grid.nCols);
         for (int j = 1; j <= grid.nCols; ++j, ++c) {
             const double x = centre(grid.xOrigin, j, cellSize);
-            for (int k = 0; k < nPoints; ++k) distance[k] = grids::DISTANCE_8(x, y, px[k], py[k]);
+            rowDistances(x, px.data(), dyAbs.data(), dySquare.data(), nPoints, distance.data());
             float* w = setup.weight.get() + c * n;
             double sum = 0.0;
             int exact = 0;  // a point whose weight has no finite value: the cell takes its value
@@ -194,7 +214,8 @@ void rf_step_idw(const RainfallPointList& points, const HyetographList& hyetogra
     } else {
         const std::int32_t* count = setup.count.get();
         const std::int32_t* pointIndex = setup.pointIndex.get();
-        for (std::size_t c = 0; c < cells; ++c) {
+        const std::int32_t full = std::int32_t(n);
+        auto one = [&](std::size_t c) {
             const float* w = weight + c * n;
             const std::int32_t* idx = pointIndex + c * n;
             double s = 0.0;
@@ -202,7 +223,30 @@ void rf_step_idw(const RainfallPointList& points, const HyetographList& hyetogra
                 s += static_cast<double>(pv[idx[m] - 1]) * static_cast<double>(w[m]);
             }
             finish(c, s);
+        };
+        std::size_t c = 0;
+        // Four cells that took n points each are summed side by side (each in slot order).
+        for (; c + 4 <= cells; c += 4) {
+            if (count[c] != full || count[c + 1] != full || count[c + 2] != full ||
+                count[c + 3] != full) {
+                for (std::size_t q = 0; q < 4; ++q) one(c + q);
+                continue;
+            }
+            const float* w = weight + c * n;
+            const std::int32_t* idx = pointIndex + c * n;
+            double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+            for (std::size_t m = 0; m < n; ++m) {
+                s0 += static_cast<double>(pv[idx[m] - 1]) * static_cast<double>(w[m]);
+                s1 += static_cast<double>(pv[idx[n + m] - 1]) * static_cast<double>(w[n + m]);
+                s2 += static_cast<double>(pv[idx[2 * n + m] - 1]) * static_cast<double>(w[2 * n + m]);
+                s3 += static_cast<double>(pv[idx[3 * n + m] - 1]) * static_cast<double>(w[3 * n + m]);
+            }
+            finish(c, s0);
+            finish(c + 1, s1);
+            finish(c + 2, s2);
+            finish(c + 3, s3);
         }
+        for (; c < cells; ++c) one(c);
     }
 }
 
