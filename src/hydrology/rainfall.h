@@ -147,7 +147,9 @@ struct IdwSetup {
     bool useAllPoints = true;
     int nWeights = 0;
     std::size_t cells = 0;
-    std::unique_ptr<float[]> weight;             // cells x nWeights, a cell's slots together
+    // Nearest-points mode: cells x nWeights, a cell's slots together. All-points mode: blocks of
+    // kBlock cells, slot k of the block's cells side by side (see slot()).
+    std::unique_ptr<float[]> weight;
     std::unique_ptr<double[]> weightSum;         // cells
     std::unique_ptr<std::int32_t[]> count;       // cells (nearest-points mode)
     std::unique_ptr<std::int32_t[]> pointIndex;  // cells x nWeights (nearest-points mode)
@@ -155,6 +157,14 @@ struct IdwSetup {
     // Allocates the arrays of the mode for the given number of cells (uninitialised; the set-up
     // writes every entry that a step reads). Returns 0, or 1 when the memory cannot be had.
     int allocate(std::size_t nCells);
+
+    static constexpr std::size_t kBlock = 8;
+    // Position of slot k (from 0) of cell c (storage position) in weight.
+    std::size_t slot(std::size_t c, std::size_t k) const {
+        const std::size_t n = std::size_t(nWeights);
+        if (!useAllPoints) return c * n + k;
+        return (c / kBlock) * kBlock * n + k * kBlock + c % kBlock;
+    }
 };
 
 // Fills the weights of every cell centre (setup allocated for grid.cells()).
