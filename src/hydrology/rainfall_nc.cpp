@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/units.h"
 #include "hydrology/rainconsole.h"
 #include "hydrology/rainfall.h"
 
@@ -37,6 +38,7 @@ void RainfallNetcdf::create(const std::string& fileName, int nCols, int nRows, d
                             double yOrigin, double cellSize) {
     const std::string name = detail::trimmed(fileName);
     detail::sayAfterEmptyLine("Opening output .nc file: " + name);
+    core::refuseReplacingInput(name);
     file_.create(name, grids::NcFormat::classic, "nf90_create");
     detail::sayAfterEmptyLine("Created NETCDF file \"" + name + "\"");
 

@@ -461,6 +461,22 @@ TEST(Rainfall, NetcdfFileThroughNcdump) {
     EXPECT_TRUE(contains(data.out, "_")) << "the cut should leave cells without a value";
 }
 
+// The netCDF file never replaces a file the run has read.
+TEST(Rainfall, NetcdfFileNeverReplacesAnInput) {
+    TempDir dir;
+    writeFixture(dir);
+    const std::string g3 = readFile(dir.file("g3.csv"));
+    writeFile(dir.file("rain.nc"), g3);
+    std::string control = controlFile("IDW", "NC");
+    control.replace(control.find("g3.csv"), 6, "rain.nc");
+    auto r = runRf(dir, control);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.out, "\nERROR - The output file \"rain.nc\" would replace a file read "
+                                "earlier in this run.  Choose another output name.\n"))
+        << r.out;
+    EXPECT_EQ(readFile(dir.file("rain.nc")), g3);
+}
+
 // A fatal end after the file is made still closes it: the reader opens it.
 TEST(Rainfall, NetcdfFileClosedOnFatalEnd) {
     const std::string ncdump = gmtest::toolPath("ncdump");
