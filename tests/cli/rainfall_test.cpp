@@ -89,6 +89,13 @@ std::string controlFile(const std::string& method, const std::string& format,
            method + "\nRF Grid Format == " + format + "\n" + extra;
 }
 
+std::vector<float> readFlt(const std::string& path) {
+    std::string bytes = readFile(path);
+    std::vector<float> v(bytes.size() / 4);
+    std::memcpy(v.data(), bytes.data(), v.size() * 4);
+    return v;
+}
+
 // The Python with numpy and GDAL bindings, or empty.
 std::string python() {
     static const std::string found = [] {
@@ -271,6 +278,10 @@ TEST(Rainfall, ErrorsEndWithStatusOne) {
          {"\nERROR - Time values in rainfall hyetograph not in ascending order.\n"}},
         {"one data line", idw + "Rainfall Hyetograph G7 == g7.csv\n",
          {"\nERROR - Less than 2 points in rainfall hyetograph.\n"}},
+        {"empty hyetograph file", idw + "Rainfall Hyetograph G9 == g9.csv\n",
+         {"\nERROR - Rainfall hyetograph file has no header line: g9.csv\n"}},
+        {"header only", idw + "Rainfall Hyetograph G0 == g0.csv\n",
+         {"\nERROR - Less than 2 points in rainfall hyetograph.\n"}},
         {"blank data line", idw + "Rainfall Hyetograph G8 == g8.csv\n",
          {"\nERROR - Reading following line in rainfall hyetograph:\n\n\n\n"}},
         {"point without hyetograph", without(idw, "Hyetograph G3"),
@@ -289,6 +300,8 @@ TEST(Rainfall, ErrorsEndWithStatusOne) {
         writeFile(dir.file("g6.csv"), "T,R\n0,1\n1,1\n1,1\n");
         writeFile(dir.file("g7.csv"), "T,R\n0,1\n");
         writeFile(dir.file("g8.csv"), "T,R\n0,1\n0.5,1\n\n1,1\n");
+        writeFile(dir.file("g9.csv"), "");
+        writeFile(dir.file("g0.csv"), "Time,Rain\n");
         writePoints(dir, "short", {{"S1", 1, 1, "1", ""}});
         writeFile(dir.file("short.mid"), "\"S1\",1\n");
         auto r = runRf(dir, c.control);
@@ -366,13 +379,6 @@ TEST(Rainfall, StepNamesStayDistinct) {
 }  // namespace
 
 namespace {
-
-std::vector<float> readFlt(const std::string& path) {
-    std::string bytes = readFile(path);
-    std::vector<float> v(bytes.size() / 4);
-    std::memcpy(v.data(), bytes.data(), v.size() * 4);
-    return v;
-}
 
 // The values of one variable in ncdump's data section ("_" is the fill value -999).
 std::vector<double> ncdumpValues(const std::string& dump, const std::string& variable) {
@@ -490,6 +496,99 @@ TEST(Rainfall, NetcdfFileClosedOnFatalEnd) {
     auto header = gmtest::runProgram(ncdump, {"-h", "rain.nc"}, dir.str());
     EXPECT_EQ(header.status, 0) << header.out;
     EXPECT_TRUE(contains(header.out, "time = UNLIMITED ; // (0 currently)")) << header.out;
+}
+
+}  // namespace
+
+namespace {
+
+// The polygon and triangle layers: what each kind of object does.
+TEST(Rainfall, RegionLayerErrorsAndWarnings) {
+    struct Case {
+        std::string name;
+        std::string method;
+        std::vector<std::vector<std::pair<double, double>>> rings;
+        std::vector<std::string> records;
+        int status;
+        std::vector<std::string> messages;
+    };
+    const std::vector<std::pair<double, double>> square = {{101, 201}, {119, 201}, {119, 219}, {101, 219}};
+    const std::vector<std::pair<double, double>> empty = {{300, 300}, {310, 300}, {310, 310}, {300, 310}};
+    const std::vector<Case> cases = {
+        {"named region, small factors", "Poly", {square}, {"\"g2\",0.0005,0.001"}, 0,
+         {"\nWARNING - F1 rainfall factor of 0 set to 1. RF Name: g2\n"}},
+        {"region without a gauge", "Poly", {empty}, {"\"\",1,1"}, 1,
+         {"\nERROR - No rainfall points inside region.\n"}},
+        {"name without a hyetograph", "Poly", {square}, {"\"Gx\",1,1"}, 1,
+         {"\nERROR - Could not find rainfall hyetogpraph with name: Gx\n"}},
+        {"short attribute line", "Poly", {square}, {"\"G1\",1"}, 1,
+         {"\nERROR - Extracting attribute data for GIS object.  Data: \n\n\"G1\",1\n\n"}},
+        {"four corners", "TIN", {square}, {"\"T\",0,0"}, 1,
+         {"\nERROR - Polygon object is not a triangle.\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeFixture(dir);
+        writeRegions(dir, "layer", c.rings, c.records);
+        const std::string keyword = c.method == "TIN" ? "Triangle" : "Polygon";
+        auto r = runRf(dir, controlFile(c.method, "ASC", "Read GIS RF " + keyword + " == layer.mif\n"));
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.status, c.status) << r.out;
+        for (const std::string& m : c.messages) EXPECT_TRUE(contains(r.out, m)) << r.out;
+    }
+    // A region of two polygons, and a point among the regions.
+    for (const std::string method : {"Poly", "TIN"}) {
+        SCOPED_TRACE(method);
+        TempDir dir;
+        writeFixture(dir);
+        writeFile(dir.file("layer.mif"),
+                  "Version 300\nDelimiter \",\"\nColumns 1\n  Name Char(10)\nData\n\nPoint 105 205\n"
+                  "Region 2\n  4\n101 201\n109 201\n109 209\n101 201\n  4\n111 211\n119 211\n"
+                  "119 219\n111 211\n");
+        writeFile(dir.file("layer.mid"), "\"P\"\n\"R\"\n");
+        auto r = runRf(dir, controlFile(method, "ASC", "Read GIS RF " +
+                                                           std::string(method == "TIN" ? "Triangle" : "Polygon") +
+                                                           " == layer.mif\n"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(contains(r.out, "\nWARNING - Object is not a polygon and is being skipped.\n"));
+        EXPECT_TRUE(contains(r.out, "\nERROR - Multiple region objects not yet supported for rainfall "
+                                    "polygons.  Please disaggregate / remove holes.\n"))
+            << r.out;
+    }
+}
+
+// Without a polygon line no cell is owned: every step NODATA, the total 0, the set-up grids
+// NODATA; a point layer object that is not a point is skipped.
+TEST(Rainfall, PolygonsWithoutLayers) {
+    TempDir dir;
+    writeFixture(dir);
+    writeRegions(dir, "area", {{{0, 0}, {1, 0}, {1, 1}}}, {"\"A\",1,1"});
+    auto r = runRf(dir, controlFile("Poly", "FLT", "Read GIS RF Points == area.mif\n"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nWARNING - Object is not a point and is being skipped.\n"));
+    const std::string index = readFile(dir.file("rf_index.asc"));
+    EXPECT_TRUE(contains(index, "NODATA_value -999.0\n -999.000 -999.000 -999.000 -999.000 -999.000\n"))
+        << index;
+    for (float v : readFlt(dir.file("rain_t0.5.flt"))) EXPECT_EQ(v, -999.0f);
+    for (float v : readFlt(dir.file("rain_total.flt"))) EXPECT_EQ(v, 0.0f);
+}
+
+// The same gauges read from a shapefile (converted by ogr2ogr) give the same grids.
+TEST(Rainfall, ShapefileGaugesMatchMif) {
+    const std::string ogr2ogr = gmtest::toolPath("ogr2ogr");
+    if (ogr2ogr.empty()) GTEST_SKIP() << "ogr2ogr not found";
+    TempDir dir;
+    writeFixture(dir);
+    auto c = gmtest::runProgram(ogr2ogr, {"-f", "ESRI Shapefile", "shp.shp", "gauges.mif"}, dir.str());
+    ASSERT_EQ(c.status, 0) << c.out;
+    ASSERT_EQ(runRf(dir, controlFile("IDW", "FLT"), "a.txt").status, 0);
+    std::string control = controlFile("IDW", "FLT");
+    control.replace(control.find("gauges.mif"), 10, "shp.shp");
+    auto r = runRf(dir, control, "b.txt");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(readFile(dir.file("b_total.flt")), readFile(dir.file("a_total.flt")));
+    EXPECT_EQ(readFile(dir.file("b_t0.5.flt")), readFile(dir.file("a_t0.5.flt")));
 }
 
 }  // namespace
