@@ -140,9 +140,9 @@ void rf_step_tin(const RainfallPointList& points, const HyetographList& hyetogra
 // Per-cell weights. All-points mode: slot k of a cell is point k (nWeights = nLocations).
 // Nearest-points mode: the cell's count of points taken, nearest first, and their numbers.
 // Weights are computed in single precision (1 / d^exponent), so they are held as floats; their
-// sums in double. A cell whose weight sum is 0 gets no value (NODATA); a cell that a point's
-// weight cannot be formed for (distance 0, or a weight too large for a float) takes that point's
-// value: it keeps that one point with weight 1.
+// sums in double. A cell whose weight sum is 0 gets no value (NODATA); a cell where a point's
+// weight is infinite (the point on its centre, or so near that d^exponent is 0 in single
+// precision) takes that point's value: it keeps that one point with weight 1.
 struct IdwSetup {
     bool useAllPoints = true;
     int nWeights = 0;
