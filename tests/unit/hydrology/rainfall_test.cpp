@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/exits.h"
 #include "core/platform/console.h"
 #include "grids/geometry.h"
 #include "grids/gridcells.h"
@@ -22,9 +23,14 @@ class Rain : public ::testing::Test {
 protected:
     void SetUp() override {
         core::console().reset();
+        core::console().setInputText("");  // the pause of a fatal end reads no input
         core::console().startCapture();
     }
-    void TearDown() override { core::console().stopCapture(); }
+    void TearDown() override {
+        core::console().stopCapture();
+        core::console().reset();
+        core::setExitThrows(false);
+    }
     // What was printed so far.
     std::string printed() {
         std::string text = core::console().stopCapture();
@@ -209,6 +215,76 @@ TEST_F(Rain, StepNamesNeverRepeat) {
                        "step; writing this step as run/storm_t1000._3"),
               std::string::npos)
         << out;
+}
+
+}  // namespace
+}  // namespace gm::hydrology
+
+namespace gm::hydrology {
+namespace {
+
+// The "(X,Y)" size: X over the cell size gives the rows N, Y the columns M (nearest whole
+// numbers, halves away from zero).
+TEST_F(Rain, GridSizeFromExtents) {
+    struct Case {
+        float x, y, cell;
+        int n, m;
+    };
+    for (const Case& c : {Case{1000.0f, 500.0f, 10.0f, 100, 50}, Case{25.0f, 35.0f, 10.0f, 3, 4},
+                          Case{24.9f, 34.9f, 10.0f, 2, 3}}) {
+        RainfallGridDefinition def;
+        def.cellSize = c.cell;
+        def.cellSizeGiven = true;
+        def.extentX = c.x;
+        def.extentY = c.y;
+        defineRainfallGrid(def);
+        EXPECT_EQ(def.nRows, c.n) << c.x;
+        EXPECT_EQ(def.nCols, c.m) << c.y;
+    }
+    EXPECT_NE(printed().find("\nDetermining rainfall grid size.\n\nRainfall Grid Dimensions (N,M): 100,50\n"),
+              std::string::npos);
+}
+
+TEST_F(Rain, GridDefinitionErrors) {
+    core::setExitThrows(true);
+    struct Case {
+        RainfallGridDefinition def;
+        std::string message;
+    };
+    RainfallGridDefinition base;
+    base.cellSize = 10.0f;
+    base.cellSizeGiven = true;
+    std::vector<Case> cases;
+    {
+        RainfallGridDefinition d = base;
+        d.cellSizeGiven = false;
+        d.nRows = d.nCols = 3;
+        cases.push_back({d, "ERROR - RF GRID Cell Size not specified."});
+    }
+    {
+        RainfallGridDefinition d = base;
+        d.extentX = 40.0f;
+        d.extentY = 1.0f;
+        cases.push_back({d, "ERROR - Rainfall grid dimensions are invalid."});
+    }
+    {
+        RainfallGridDefinition d = base;
+        d.extentX = 1e30f;
+        d.extentY = 40.0f;
+        cases.push_back({d, "ERROR - Rainfall grid dimensions are invalid."});
+    }
+    {
+        RainfallGridDefinition d = base;
+        d.nRows = 2;
+        d.nCols = 2;
+        d.extentX = 40.0f;
+        cases.push_back({d, "ERROR - Both \"Grid Size (X,Y) == \" and \"Grid Size (N,M) ==\" specified."});
+    }
+    for (Case& c : cases) {
+        EXPECT_THROW(defineRainfallGrid(c.def), core::FatalExit);
+        const std::string out = printed();
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    }
 }
 
 }  // namespace
