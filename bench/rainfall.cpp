@@ -33,7 +33,8 @@ struct Inputs {
         points.capacity = hyetographs.capacity = kGauges;
         hyetographs.maxPoints = kSteps;
         for (int g = 1; g <= kGauges; ++g) {
-            const std::string name = "G" + std::to_string(g);
+            std::string name = std::to_string(g);
+            name.insert(name.begin(), 'G');
             Hyetograph& h = hyetographs.add(name);
             for (int k = 0; k < kSteps; ++k) {
                 h.time.push_back(0.25f * float(k));
