@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <fstream>
 #include <random>
@@ -119,6 +121,26 @@ std::string toolPath(const std::string& name) {
 }
 
 bool haveTool(const std::string& name) { return !toolPath(name).empty(); }
+
+std::vector<float> gdalFloat32Values(const std::string& input, const std::string& workdir) {
+    const std::string out = (std::filesystem::path(workdir) / "gdal_values.bin").string();
+    RunResult r = runProgram("/usr/bin/env", {"gdal_translate", "-q", "-of", "ENVI", "-ot", "Float32", input, out},
+                             workdir, 60.0);
+    if (r.status != 0) return {};
+    const std::string bytes = readFile(out);
+    std::vector<float> v(bytes.size() / 4);
+    std::memcpy(v.data(), bytes.data(), v.size() * 4);
+    return v;
+}
+
+std::string pythonWithGdal() {
+    for (const char* exe : {"/usr/bin/python3", "/usr/local/bin/python3"}) {
+        if (access(exe, X_OK) != 0) continue;
+        RunResult r = runProgram(exe, {"-c", "import numpy, osgeo.gdal"}, "/", 60.0);
+        if (r.status == 0) return exe;
+    }
+    return "";
+}
 
 std::string dataPath(const std::string& name) { return std::string(GM_TEST_DATA) + "/" + name; }
 
