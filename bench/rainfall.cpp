@@ -85,8 +85,8 @@ void BM_IdwStep(benchmark::State& state) {
     const Inputs& in = inputs();
     const IdwSetup s = makeSetup(int(state.range(0)), 2.0f);
     gm::grids::Grid depth, total;
-    depth.allocate(kRows, kCols, kRainNoData);
-    total.allocate(kRows, kCols, 0.0f);
+    (void)depth.allocate(kRows, kCols, kRainNoData);
+    (void)total.allocate(kRows, kCols, 0.0f);
     std::vector<float> pointValue;
     int k = 0;
     for (auto _ : state) {
@@ -101,7 +101,7 @@ BENCHMARK(BM_IdwStep)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations
 void BM_WriteStep(benchmark::State& state) {
     QuietConsole quiet;
     gm::grids::Grid depth;
-    depth.allocate(kRows, kCols, 0.0f);
+    (void)depth.allocate(kRows, kCols, 0.0f);
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> rain(0.0f, 12.0f);
     for (float& v : depth) v = rain(rng);

@@ -65,8 +65,8 @@ struct Idw {
         setup.nWeights = nearest == 0 ? g.points.nLocations : nearest;
         ASSERT_EQ(setup.allocate(grid.cells()), 0);
         rf_set_idw_weights(grid, g.points, maxDistance, exponent, setup);
-        depth.allocate(grid.nRows, grid.nCols, kRainNoData);
-        total.allocate(grid.nRows, grid.nCols, 0.0f);
+        (void)depth.allocate(grid.nRows, grid.nCols, kRainNoData);
+        (void)total.allocate(grid.nRows, grid.nCols, 0.0f);
         rf_step_idw(g.points, g.hyetographs, 1, setup, values, depth, total);
     }
 };
@@ -153,7 +153,9 @@ TEST_F(Rain, NearestPointsAsRepeatedSearches) {
                     for (std::size_t m = 0; m < want.size(); ++m) {
                         EXPECT_EQ(idw.setup.pointIndex[c * std::size_t(n) + m], want[m]);
                     }
-                    if (want.empty()) EXPECT_EQ(idw.depth(i, j), kRainNoData);
+                    if (want.empty()) {
+                        EXPECT_EQ(idw.depth(i, j), kRainNoData);
+                    }
                 }
             }
         }
@@ -172,8 +174,8 @@ TEST_F(Rain, TriangleStepTakesCornerValues) {
     tin.side = {0.0f, 1.0f, 0.25f, 0.0f};
     tin.ray = {1.0f, 1.0f, 0.0f, 0.0f};
     grids::Grid depth, total;
-    depth.allocate(2, 2, kRainNoData);
-    total.allocate(2, 2, 1.0f);
+    (void)depth.allocate(2, 2, kRainNoData);
+    (void)total.allocate(2, 2, 1.0f);
     std::vector<float> values;
     rf_step_tin(g.points, g.hyetographs, 1, tin, values, depth, total);
     EXPECT_EQ(values, (std::vector<float>{2.0f, 12.0f, 1.0f}));
@@ -190,12 +192,12 @@ TEST_F(Rain, PolygonStepLeavesUnownedCells) {
     g.add(0, 0, 5.0f);
     PolygonSetup poly;
     poly.index = {2, -999, 1, 0};
-    poly.factor.allocate(2, 2, kRainNoData);
+    (void)poly.factor.allocate(2, 2, kRainNoData);
     poly.factor.data()[0] = 0.5f;
     poly.factor.data()[2] = 2.0f;
     grids::Grid depth, total;
-    depth.allocate(2, 2, kRainNoData);
-    total.allocate(2, 2, 0.0f);
+    (void)depth.allocate(2, 2, kRainNoData);
+    (void)total.allocate(2, 2, 0.0f);
     for (int step : {1, 2}) rf_step_polygon(g.hyetographs, step, poly, depth, total);
     EXPECT_EQ(std::vector<float>(depth.begin(), depth.end()),
               (std::vector<float>{2.5f, kRainNoData, 6.0f, kRainNoData}));
