@@ -1,7 +1,9 @@
 #include "grids/resample.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "grids/regionwalk.h"
@@ -55,34 +57,49 @@ public:
     }
 
 private:
-    // Calls take(tile, value) for every valid value of an input row, west to east.
-    template <class Take>
-    void forEachValid(const float* row, float nodata, Take take) {
+    // Calls segment(tile, first, end) for each tile's stretch [first, end) of an input row.
+    template <class Segment>
+    void forEachTile(Segment segment) {
         int64_t c = 0;
         for (int j = 0; j < ncolsOut_; ++j) {
             const int64_t end = std::min<int64_t>(c + f_, ncolsIn_);
-            for (; c < end; ++c) {
-                const float v = row[c];
-                if (v != nodata) take(j, v);
-            }
+            segment(j, c, end);
+            c = end;
         }
     }
 
+    // The tile's running sum stays in a register across its stretch and takes the values in
+    // order; an invalid value adds an exact 0.
     void addAverage(const float* row, float nodata) {
-        forEachValid(row, nodata, [this](int j, float v) {
-            sum_[j] += static_cast<double>(v);
-            ++count_[j];
+        forEachTile([&](int j, int64_t first, int64_t end) {
+            double s = sum_[j];
+            int64_t n = count_[j];
+            for (int64_t c = first; c < end; ++c) {
+                const float v = row[c];
+                const bool valid = v != nodata;
+                s += valid ? static_cast<double>(v) : 0.0;
+                n += valid;
+            }
+            sum_[j] = s;
+            count_[j] = n;
         });
     }
 
     template <class Takes>
     void addExtreme(const float* row, float nodata, Takes takes) {
-        forEachValid(row, nodata, [this, takes](int j, float v) {
-            // The first valid value of a tile enters whatever its size.
-            if (!have_[j] || takes(v, extreme_[j])) {
-                extreme_[j] = v;
-                have_[j] = 1;
+        forEachTile([&](int j, int64_t first, int64_t end) {
+            bool have = have_[j] != 0;
+            float cur = extreme_[j];
+            for (int64_t c = first; c < end; ++c) {
+                const float v = row[c];
+                // The first valid value of a tile enters whatever its size.
+                if (v != nodata && (!have || takes(v, cur))) {
+                    cur = v;
+                    have = true;
+                }
             }
+            extreme_[j] = cur;
+            have_[j] = have;
         });
     }
 
@@ -113,7 +130,11 @@ int lastBlockSize(int n, int f) {
 }
 
 double blockCellSize(double cellsize, int f) {
-    return static_cast<double>(static_cast<float>(static_cast<double>(f) * cellsize));
+    const double size = static_cast<double>(f) * cellsize;
+    // Past the largest float there is no single-precision cell size (and no defined conversion).
+    if (!(std::fabs(size) <= static_cast<double>(std::numeric_limits<float>::max())))
+        return std::numeric_limits<double>::infinity();
+    return static_cast<double>(static_cast<float>(size));
 }
 
 void resampleBlocks(const Grid& in, int f, BlockMethod method, float nodata, Grid& out,
