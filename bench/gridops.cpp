@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -73,56 +75,77 @@ Setup& setup() {
     return s;
 }
 
-// Reading the grid and writing a grid of nrows x ncols (the whole grid, or the size that resize
-// by 4 writes) in one process: what any operation on the grid has to do.
-void BM_ReadAndWrite(benchmark::State& state) {
-    Setup& s = setup();
-    const int factor = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        core::console().startCapture();
-        grids::GridHeader h;
-        grids::READGRIDHEADER(s.input, h);
-        grids::Grid g;
-        g.allocate(h.nrows, h.ncols);
-        grids::READGRIDDATA(s.input, h.unit, h.format, g, h.ncols, h.nrows);
-        grids::Grid out;
-        if (factor > 1) out.allocate(h.nrows / factor, h.ncols / factor, 1.5f);
-        grids::WRITEGRID(1, (s.folder / "copy").string(), h.ncols / factor, h.nrows / factor, h.xllcorner,
-                         h.yllcorner, kCell * factor, h.NODATA_value, factor > 1 ? out : g, "", 3);
-        core::console().stopCapture();
-        state.PauseTiming();
-        s.removeOutputs();
-        state.ResumeTiming();
-    }
+// Reading the grid and writing a grid of nrows / factor x ncols / factor (the whole grid, or
+// the size that resize by 4 writes) in one process: what any operation on the grid must do.
+void readAndWrite(const Setup& s, int factor) {
+    core::console().startCapture();
+    grids::GridHeader h;
+    grids::READGRIDHEADER(s.input, h);
+    grids::Grid g;
+    g.allocate(h.nrows, h.ncols);
+    grids::READGRIDDATA(s.input, h.unit, h.format, g, h.ncols, h.nrows);
+    grids::Grid out;
+    if (factor > 1) out.allocate(h.nrows / factor, h.ncols / factor, 1.5f);
+    grids::WRITEGRID(1, (s.folder / "copy").string(), h.ncols / factor, h.nrows / factor, h.xllcorner,
+                     h.yllcorner, kCell * factor, h.NODATA_value, factor > 1 ? out : g, "", 3);
+    core::console().stopCapture();
 }
 
-void BM_Program(benchmark::State& state, std::vector<std::string> flags) {
+double secondsSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+// This process's user plus system time so far, in milliseconds.
+double selfProcessorMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return gmbench::processorMs(usage);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// The program, each run paired with its reference run right before it (reading and writing
+// the grid in one process, or gdalwarp), so that both meet the same load of the machine. The
+// time is the program's; "ratio" is the median of program time / reference time over the pairs,
+// "cpu_ratio" the same for processor time (user plus system), which the load disturbs less.
+enum class Reference { readWrite, readWriteQuarter, gdalwarp };
+
+void BM_Program(benchmark::State& state, std::vector<std::string> flags, Reference reference) {
     Setup& s = setup();
     std::vector<std::string> args{GM_EXE};
     args.insert(args.end(), flags.begin(), flags.end());
     args.insert(args.end(), {"-b", "depth.asc"});
-    double cpu = 0.0;
-    for (auto _ : state) {
-        cpu += gmbench::processorMs(gmbench::runInFolder(s.folder.string(), args));
-        state.PauseTiming();
-        s.removeOutputs();
-        state.ResumeTiming();
-    }
-    state.counters["child_cpu_ms"] = cpu / double(state.iterations());
-}
-
-void BM_GdalwarpAverage4(benchmark::State& state) {
-    Setup& s = setup();
     const std::string size = std::to_string(kCell * 4);
-    double cpu = 0.0;
+    const std::vector<std::string> gdalwarp{"gdalwarp", "-q", "-overwrite", "-r", "average", "-tr", size, size,
+                                            "-of", "AAIGrid", "depth.asc", "warped.asc"};
+    std::vector<double> ratios, cpuRatios, references;
     for (auto _ : state) {
-        cpu += gmbench::processorMs(gmbench::runInFolder(s.folder.string(), {"gdalwarp", "-q", "-overwrite", "-r", "average", "-tr", size, size, "-of", "AAIGrid",
-                     "depth.asc", "warped.asc"}));
-        state.PauseTiming();
+        auto t = std::chrono::steady_clock::now();
+        double referenceCpu = 0.0;
+        if (reference == Reference::gdalwarp) {
+            referenceCpu = gmbench::processorMs(gmbench::runInFolder(s.folder.string(), gdalwarp));
+        } else {
+            const double before = selfProcessorMs();
+            readAndWrite(s, reference == Reference::readWrite ? 1 : 4);
+            referenceCpu = selfProcessorMs() - before;
+        }
+        const double referenceSeconds = secondsSince(t);
         s.removeOutputs();
-        state.ResumeTiming();
+        t = std::chrono::steady_clock::now();
+        const double cpu = gmbench::processorMs(gmbench::runInFolder(s.folder.string(), args));
+        const double seconds = secondsSince(t);
+        s.removeOutputs();
+        state.SetIterationTime(seconds);
+        ratios.push_back(seconds / referenceSeconds);
+        cpuRatios.push_back(cpu / referenceCpu);
+        references.push_back(referenceSeconds * 1e3);
     }
-    state.counters["child_cpu_ms"] = cpu / double(state.iterations());
+    state.counters["reference_ms"] = median(references);
+    state.counters["ratio"] = median(ratios);
+    state.counters["cpu_ratio"] = median(cpuRatios);
 }
 
 // The cell rules alone, in memory, over the 16 million cells.
@@ -159,18 +182,18 @@ void BM_Resample4(benchmark::State& state) {
 
 BENCHMARK(BM_Rule)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
 BENCHMARK(BM_Resample4)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
-BENCHMARK(BM_ReadAndWrite)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Program, cutoff, std::vector<std::string>{"-cd0.5"})
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Program, transform, std::vector<std::string>{"-trans_m1.5", "-trans_c-0.25"})
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Program, extent, std::vector<std::string>{"-fe"})
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Program, resize4, std::vector<std::string>{"-resize4"})
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Program, resize4max, std::vector<std::string>{"-resize4", "-rm_max"})
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_GdalwarpAverage4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Program, cutoff, std::vector<std::string>{"-cd0.5"}, Reference::readWrite)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_Program, transform, std::vector<std::string>{"-trans_m1.5", "-trans_c-0.25"}, Reference::readWrite)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_Program, extent, std::vector<std::string>{"-fe"}, Reference::readWrite)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_Program, resize4, std::vector<std::string>{"-resize4"}, Reference::readWriteQuarter)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_Program, resize4max, std::vector<std::string>{"-resize4", "-rm_max"}, Reference::readWriteQuarter)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_Program, resize4_vs_gdalwarp, std::vector<std::string>{"-resize4"}, Reference::gdalwarp)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
 

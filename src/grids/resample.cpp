@@ -57,49 +57,40 @@ public:
     }
 
 private:
-    // Calls segment(tile, first, end) for each tile's stretch [first, end) of an input row.
-    template <class Segment>
-    void forEachTile(Segment segment) {
-        int64_t c = 0;
-        for (int j = 0; j < ncolsOut_; ++j) {
-            const int64_t end = std::min<int64_t>(c + f_, ncolsIn_);
-            segment(j, c, end);
-            c = end;
+    // Calls visit(tile, c) for every column c of an input row (0-based), each tile's columns in
+    // order from west to east. The full tiles are visited a column offset at a time across all of
+    // them (tile after tile, so that no tile waits on another), then the partial east tile.
+    template <class Visit>
+    void forEachColumn(Visit visit) {
+        const int full = static_cast<int>(ncolsIn_ / f_);
+        for (int64_t k = 0; k < (full > 0 ? f_ : 0); ++k) {
+            for (int j = 0; j < full; ++j) visit(j, static_cast<int64_t>(j) * f_ + k);
         }
+        for (int64_t c = static_cast<int64_t>(full) * f_; c < ncolsIn_; ++c) visit(full, c);
     }
 
-    // The tile's running sum stays in a register across its stretch and takes the values in
-    // order; an invalid value adds an exact 0.
+    // An invalid value adds an exact 0 to the running sum.
     void addAverage(const float* row, float nodata) {
-        forEachTile([&](int j, int64_t first, int64_t end) {
-            double s = sum_[j];
-            int64_t n = count_[j];
-            for (int64_t c = first; c < end; ++c) {
-                const float v = row[c];
-                const bool valid = v != nodata;
-                s += valid ? static_cast<double>(v) : 0.0;
-                n += valid;
-            }
-            sum_[j] = s;
-            count_[j] = n;
+        double* __restrict sum = sum_.data();
+        int64_t* __restrict count = count_.data();
+        forEachColumn([&](int j, int64_t c) {
+            const float v = row[c];
+            const bool valid = v != nodata;
+            sum[j] += static_cast<double>(valid ? v : 0.0f);
+            count[j] += valid;
         });
     }
 
     template <class Takes>
     void addExtreme(const float* row, float nodata, Takes takes) {
-        forEachTile([&](int j, int64_t first, int64_t end) {
-            bool have = have_[j] != 0;
-            float cur = extreme_[j];
-            for (int64_t c = first; c < end; ++c) {
-                const float v = row[c];
-                // The first valid value of a tile enters whatever its size.
-                if (v != nodata && (!have || takes(v, cur))) {
-                    cur = v;
-                    have = true;
-                }
-            }
-            extreme_[j] = cur;
-            have_[j] = have;
+        float* __restrict extreme = extreme_.data();
+        unsigned char* __restrict have = have_.data();
+        forEachColumn([&](int j, int64_t c) {
+            const float v = row[c];
+            // The first valid value of a tile enters whatever its size.
+            const bool take = (v != nodata) & (!have[j] | takes(v, extreme[j]));
+            extreme[j] = take ? v : extreme[j];
+            have[j] |= take;
         });
     }
 
