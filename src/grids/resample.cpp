@@ -21,6 +21,8 @@ public:
         if (method_ == BlockMethod::average) {
             sum_.resize(ncolsOut_);
             count_.resize(ncolsOut_);
+            masked_.resize(ncolsIn_);
+            valid_.resize(ncolsIn_);
         } else {
             extreme_.resize(ncolsOut_);
             have_.resize(ncolsOut_);
@@ -69,16 +71,30 @@ private:
         for (int64_t c = static_cast<int64_t>(full) * f_; c < ncolsIn_; ++c) visit(full, c);
     }
 
-    // An invalid value adds an exact 0 to the running sum.
+    // The row's values with its invalid ones as exact zeros, and the valid flags, in one loop
+    // that vectorises; then each tile's running sum stays in a register across its stretch of
+    // the row and takes the values in order.
     void addAverage(const float* row, float nodata) {
-        double* __restrict sum = sum_.data();
-        int64_t* __restrict count = count_.data();
-        forEachColumn([&](int j, int64_t c) {
+        float* __restrict values = masked_.data();
+        int32_t* __restrict valid = valid_.data();
+        for (int64_t c = 0; c < ncolsIn_; ++c) {
             const float v = row[c];
-            const bool valid = v != nodata;
-            sum[j] += static_cast<double>(valid ? v : 0.0f);
-            count[j] += valid;
-        });
+            const bool ok = v != nodata;
+            values[c] = ok ? v : 0.0f;
+            valid[c] = ok;
+        }
+        int64_t c = 0;
+        for (int j = 0; j < ncolsOut_; ++j) {
+            const int64_t end = std::min<int64_t>(c + f_, ncolsIn_);
+            double s = sum_[j];
+            int64_t n = count_[j];
+            for (; c < end; ++c) {
+                s += static_cast<double>(values[c]);
+                n += valid[c];
+            }
+            sum_[j] = s;
+            count_[j] = n;
+        }
     }
 
     template <class Takes>
@@ -100,6 +116,8 @@ private:
     int ncolsOut_;
     std::vector<double> sum_;
     std::vector<int64_t> count_;
+    std::vector<float> masked_;
+    std::vector<int32_t> valid_;
     std::vector<float> extreme_;
     std::vector<unsigned char> have_;
 };
