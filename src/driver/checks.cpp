@@ -71,6 +71,13 @@ void checkCombinations() {
         }
     }
 
+    // Only a name typed as the third one names the product's output (the block reports it); a
+    // third file that a wildcard matched stays an input, which the block refuses.
+    if (o.multiply && o.ArgumentFileList.size() == 3) {
+        o.typedOutputName = o.ArgumentFileList[2];
+        o.ArgumentFileList.resize(2);
+    }
+
     if (o.outGiven) {
         sayAfterEmptyLine("Checking specified output name: " +
                           std::string(core::withoutTrailingBlanks(o.outName)) +

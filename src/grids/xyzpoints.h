@@ -1,0 +1,61 @@
+// Points files of x y z values and the lattice they span: the two passes over the file
+// (counting, reading), the extent and spacing of the points, and the step counts of the grid
+// that POINTSTOGRID then fills.
+//
+// A points file holds one point per line: x, y and z as free-form numbers (blanks, tabs or one
+// comma between them; further values on the line are ignored). Lines that hold nothing but
+// blanks, tabs or a carriage return are passed over by both passes, so blank lines, a trailing
+// blank line and CRLF line ends neither lose nor invent points. Every other line must hold the
+// three numbers, x and y finite.
+#pragma once
+
+#include <cstdint>
+
+#include "core/platform/files.h"
+#include "grids/gridchecks.h"
+
+namespace gm::grids {
+
+// The spacing of an axis on which no point differs from the first one.
+inline constexpr double kNoSpacing = 9999.0;
+
+// Two coordinates closer than this fraction of their magnitude (at least 1) are the same
+// lattice line: only larger differences count as spacing. It absorbs the rounding of decimal
+// text to binary and nothing else, so a lattice of any spacing (0.25, 0.5, 0.6, ...) is found.
+inline constexpr double kSameCoordinate = 1e-9;
+
+// The largest row or column step count of a points grid (one less than the largest grid size
+// an int holds).
+inline constexpr std::int64_t kMaxLatticeSteps = 2147483646;
+
+// What a pass over a points file found: the number of point lines (counting pass) or points read
+// (reading pass), and 0 or the 1-based number of the line (counted from where the pass began,
+// blank lines included) that stopped it.
+struct PointLinesRead {
+    std::int64_t points = 0;
+    std::int64_t badLine = 0;
+};
+
+// Counting pass: the number of point lines (lines that are not blank) from the unit's position
+// to the end of the file. badLine: a line at which the file could not be read.
+PointLinesRead countPointLines(core::FileUnit& f);
+
+// Reading pass from the unit's position: the x, y and z of each point line into
+// points.points[0 .. ], which the caller has sized to the count of the counting pass;
+// points.count becomes the number of points read. badLine: the first point line that does not
+// hold three numbers (x and y finite), a line that would hold a point beyond those sized, or a
+// line at which the file could not be read.
+PointLinesRead readPointLines(core::FileUnit& f, PointSetRecord& points);
+
+// Extent and spacing of points.points[0 .. count-1] (count >= 1): xmin, xmax, ymin, ymax; dx the
+// smallest |x - x1| that is a spacing (see kSameCoordinate), x1 the first point's x, and dy
+// likewise; kNoSpacing when no point differs from the first one on that axis.
+void findPointExtent(PointSetRecord& points);
+
+// The ranges xmax - xmin and ymax - ymin and the step counts round(xrange / dx) and
+// round(yrange / dy): every point's nearest lattice position then lies inside the grid of
+// lastRow + 1 rows and lastColumn + 1 columns. False (nothing set) when a step count would exceed
+// kMaxLatticeSteps.
+bool setLatticeSteps(PointSetRecord& points);
+
+}  // namespace gm::grids
