@@ -33,7 +33,7 @@ constexpr double kCell = 5.0;
 grids::Grid& memoryGrid() {
     static grids::Grid g = [] {
         grids::Grid grid;
-        grid.allocate(kRows, kCols);
+        if (grid.allocate(kRows, kCols) != 0) std::abort();
         std::mt19937 rng(11);
         std::uniform_real_distribution<float> depth(-0.5f, 3.0f);
         for (float& v : grid) {
@@ -82,10 +82,10 @@ void readAndWrite(const Setup& s, int factor) {
     grids::GridHeader h;
     grids::READGRIDHEADER(s.input, h);
     grids::Grid g;
-    g.allocate(h.nrows, h.ncols);
+    if (g.allocate(h.nrows, h.ncols) != 0) std::abort();
     grids::READGRIDDATA(s.input, h.unit, h.format, g, h.ncols, h.nrows);
     grids::Grid out;
-    if (factor > 1) out.allocate(h.nrows / factor, h.ncols / factor, 1.5f);
+    if (factor > 1 && out.allocate(h.nrows / factor, h.ncols / factor, 1.5f) != 0) std::abort();
     grids::WRITEGRID(1, (s.folder / "copy").string(), h.ncols / factor, h.nrows / factor, h.xllcorner,
                      h.yllcorner, kCell * factor, h.NODATA_value, factor > 1 ? out : g, "", 3);
     core::console().stopCapture();
@@ -152,7 +152,7 @@ void BM_Program(benchmark::State& state, std::vector<std::string> flags, Referen
 void BM_Rule(benchmark::State& state) {
     const grids::Grid& in = memoryGrid();
     grids::Grid out;
-    out.allocate(kRows, kCols);
+    if (out.allocate(kRows, kCols) != 0) std::abort();
     std::span<const float> values(in.data(), static_cast<std::size_t>(in.size()));
     std::span<float> result(out.data(), static_cast<std::size_t>(out.size()));
     for (auto _ : state) {
@@ -170,7 +170,7 @@ void BM_Rule(benchmark::State& state) {
 void BM_Resample4(benchmark::State& state) {
     const grids::Grid& in = memoryGrid();
     grids::Grid out;
-    out.allocate(kRows / 4, kCols / 4);
+    if (out.allocate(kRows / 4, kCols / 4) != 0) std::abort();
     const auto method = static_cast<grids::BlockMethod>(state.range(0));
     for (auto _ : state) {
         grids::resampleBlocks(in, 4, method, -9999.0f, out);
