@@ -18,7 +18,47 @@ void replaceWithRule(std::span<float> a, std::span<const float> b, std::string_v
     const float* __restrict pb = b.data();
     for (std::size_t c = 0; c < n; ++c) pa[c] = rule(pa[c], pb[c]);
 }
+// Folds one input into result (and source): a valid value that takes the cell by the rule
+// replaces it and records k.
+template <class Takes>
+void foldCells(std::span<const float> input, float nodata, std::span<float> result, std::span<float> source,
+               float k, std::string_view tag, Takes takes) {
+    const std::size_t n = input.size();
+    checkLength(result.size(), n, tag);
+    const float* __restrict in = input.data();
+    float* __restrict res = result.data();
+    if (!source.empty()) {
+        checkLength(source.size(), n, tag);
+        float* __restrict src = source.data();
+        for (std::size_t c = 0; c < n; ++c) {
+            const float v = in[c];
+            const float r = res[c];
+            const float s = src[c];
+            const bool t = (v != nodata) & takes(v, r);
+            res[c] = t ? v : r;
+            src[c] = t ? k : s;
+        }
+    } else {
+        for (std::size_t c = 0; c < n; ++c) {
+            const float v = in[c];
+            const float r = res[c];
+            const bool t = (v != nodata) & takes(v, r);
+            res[c] = t ? v : r;
+        }
+    }
+}
 }  // namespace
+
+void foldMaximumCells(std::span<const float> input, float nodata, std::span<float> result,
+                      std::span<float> source, float k) {
+    foldCells(input, nodata, result, source, k, "foldMaximumCells", [](float v, float r) { return v > r; });
+}
+
+void foldMinimumCells(std::span<const float> input, float nodata, std::span<float> result,
+                      float resultNodata, std::span<float> source, float k) {
+    foldCells(input, nodata, result, source, k, "foldMinimumCells",
+              [resultNodata](float v, float r) { return (r == resultNodata) | (v < r); });
+}
 
 // The loops below are branch-free (selects, not jumps), so that the compiler vectorises them;
 // the arrays of one call never overlap.

@@ -1,6 +1,7 @@
 // Per-cell rules of the grid operations that combine or summarise whole grids: the wet-cell
-// count, the difference of two grids with its wet/dry classes, the product of two grids and the
-// fuzzy map (fraction of grids in which a cell holds a value).
+// count, the maximum and minimum of grids, the difference of two grids with its wet/dry
+// classes, the product of two grids and the fuzzy map (fraction of grids in which a cell holds
+// a value).
 //
 // Every routine works on runs of cells in any order (each cell depends only on itself), so a
 // caller may pass whole grids or any range of rows. A cell of an input holds a value when it
@@ -48,5 +49,15 @@ void productCells(std::span<float> a, float nodataA, std::span<const float> b, f
 void fuzzyCountCells(std::span<const float> input, float nodata, std::span<float> counts);
 // Fuzzy map, last pass: a count c > 0 becomes c / nFiles, a count of 0 becomes outNodata.
 void fuzzyFractionCells(std::span<float> counts, int nFiles, float outNodata);
+
+// Maximum and minimum of grids, one input at a time: where input holds a value that takes the
+// cell, result takes it and source (when not empty) the input's number k. The maximum takes a
+// value greater than the result's (result starts at NODATA); the minimum takes a value smaller
+// than the result's, or any value while the result still holds resultNodata. Ties keep the
+// earlier input's cell.
+void foldMaximumCells(std::span<const float> input, float nodata, std::span<float> result,
+                      std::span<float> source, float k);
+void foldMinimumCells(std::span<const float> input, float nodata, std::span<float> result,
+                      float resultNodata, std::span<float> source, float k);
 
 }  // namespace gm::grids

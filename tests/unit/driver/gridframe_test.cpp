@@ -130,6 +130,15 @@ TEST_F(Frame, OutputNamesAndFormats) {
     core::console().startCapture();
     EXPECT_EQ(driver::frameChooseFormat(2), 1);
     EXPECT_EQ(out(), "Using output format .asc as specified.\n");
+
+    // The same choices without a console line, for checks made before the format line.
+    core::console().startCapture();
+    EXPECT_EQ(driver::frameOutputFormat(2), 1);
+    runOptions().flt = true;  // both: -flt
+    EXPECT_EQ(driver::frameOutputFormat(1), 2);
+    runOptions().formatChosen = false;
+    EXPECT_EQ(driver::frameOutputFormat(2), 2);
+    EXPECT_EQ(out(), "");
 }
 
 TEST_F(Frame, WritesByOutputDescriptionAndRefusesToReplaceAnInput) {

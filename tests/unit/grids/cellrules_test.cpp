@@ -130,6 +130,25 @@ TEST(CellRules, FuzzyCountsNeverMeetASmallWholeNodataValue) {
 
 using CellRulesStop = StopCapture;
 
+TEST(CellRules, MaximumAndMinimumFoldsWithSourcesAndTies) {
+    // Result starts at the first grid's NODATA (-9999); the second input has its own NODATA (-1).
+    const float nd = -9999.0f;
+    std::vector<float> result(5, nd), source(5, nd);
+    const std::vector<float> first{1.0f, -9999.0f, 3.0f, 0.0f, 5.0f};
+    const std::vector<float> second{2.0f, 7.0f, 3.0f, -1.0f, -2.0f};
+    foldMaximumCells(first, nd, result, source, 1.0f);
+    foldMaximumCells(second, -1.0f, result, source, 2.0f);
+    EXPECT_EQ(result, (std::vector<float>{2.0f, 7.0f, 3.0f, 0.0f, 5.0f}));
+    // The tie at 3 keeps the first input; -1 in the second grid is its NODATA, never a value.
+    EXPECT_EQ(source, (std::vector<float>{2.0f, 2.0f, 1.0f, 1.0f, 1.0f}));
+
+    std::vector<float> low(5, nd);
+    foldMinimumCells(first, nd, low, nd, {}, 1.0f);
+    foldMinimumCells(second, -1.0f, low, nd, {}, 2.0f);
+    // A first valid value enters whatever its size (7 where the first grid had none).
+    EXPECT_EQ(low, (std::vector<float>{1.0f, 7.0f, 3.0f, 0.0f, -2.0f}));
+}
+
 TEST_F(CellRulesStop, ShortArraysStopInsteadOfWritingPastThem) {
     std::vector<float> a(4, 1.0f), b(3, 1.0f), out(4);
     EXPECT_NE(stops([&] { productCells(a, kNd1, b, kNd1, kNd1); }).find("Should not be here"),
