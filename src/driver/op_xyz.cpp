@@ -85,7 +85,7 @@ void runXyz() {
     core::CLOSER(unit);
 
     sayAfterEmptyLine("Determing extents...");
-    grids::findPointExtent(points);
+    grids::findPointExtent(points, o.pointsDistanceX, o.pointsDistanceY);
     say("   Done");
     sayAfterEmptyLine("X Minimum: " + core::AREAL8(points.xmin));
     say("X Maximum: " + core::AREAL8(points.xmax));

@@ -106,28 +106,62 @@ PointLinesRead readPointLines(core::FileUnit& f, PointSetRecord& points) {
     return r;
 }
 
-void findPointExtent(PointSetRecord& points) {
+namespace {
+
+// The spacings of one axis: the fine one and the one above the scatter threshold.
+struct AxisSpacing {
+    double first = 0.0;      // the first point's coordinate
+    double threshold = 0.0;
+    double fine = HUGE_VAL;
+    double coarse = HUGE_VAL;
+    void add(double v) {
+        const double d = std::fabs(v - first);
+        if (!sameCoordinate(v, first)) fine = std::min(fine, d);
+        if (d > threshold) coarse = std::min(coarse, d);
+    }
+    // Whether v lies within a quarter of the coarse spacing of a coarse lattice position.
+    bool onCoarseLattice(double v) const {
+        const double t = (v - first) / coarse;
+        return std::fabs(t - std::round(t)) <= 0.25;
+    }
+    // Whether the choice between the two depends on where the points lie.
+    bool undecided() const { return coarse != HUGE_VAL && coarse != fine; }
+    double spacing(bool coarseLattice) const {
+        const double s = coarse != HUGE_VAL && coarseLattice ? coarse : fine;
+        return s == HUGE_VAL ? kNoSpacing : s;
+    }
+};
+
+}  // namespace
+
+void findPointExtent(PointSetRecord& points, double xThreshold, double yThreshold) {
     const int n = std::min<int>(points.count, int(points.points.size()));
     if (n < 1) return;
-    const double x1 = points.points[0].x;
-    const double y1 = points.points[0].y;
+    const GridPoint* const p = points.points.data();
+    AxisSpacing x{p[0].x, xThreshold};
+    AxisSpacing y{p[0].y, yThreshold};
     double xmin = 9.0e29, xmax = -9.0e29, ymin = 9.0e29, ymax = -9.0e29;
-    double dx = HUGE_VAL, dy = HUGE_VAL;
     for (int k = 0; k < n; ++k) {
-        const GridPoint& p = points.points[std::size_t(k)];
-        xmin = std::min(xmin, p.x);
-        xmax = std::max(xmax, p.x);
-        ymin = std::min(ymin, p.y);
-        ymax = std::max(ymax, p.y);
-        if (!sameCoordinate(p.x, x1)) dx = std::min(dx, std::fabs(p.x - x1));
-        if (!sameCoordinate(p.y, y1)) dy = std::min(dy, std::fabs(p.y - y1));
+        xmin = std::min(xmin, p[k].x);
+        xmax = std::max(xmax, p[k].x);
+        ymin = std::min(ymin, p[k].y);
+        ymax = std::max(ymax, p[k].y);
+        x.add(p[k].x);
+        y.add(p[k].y);
+    }
+    bool xLattice = true, yLattice = true;
+    if (x.undecided() || y.undecided()) {
+        for (int k = 0; k < n && (xLattice || yLattice); ++k) {
+            xLattice = xLattice && x.onCoarseLattice(p[k].x);
+            yLattice = yLattice && y.onCoarseLattice(p[k].y);
+        }
     }
     points.xmin = xmin;
     points.xmax = xmax;
     points.ymin = ymin;
     points.ymax = ymax;
-    points.dx = dx == HUGE_VAL ? kNoSpacing : dx;
-    points.dy = dy == HUGE_VAL ? kNoSpacing : dy;
+    points.dx = x.spacing(xLattice);
+    points.dy = y.spacing(yLattice);
 }
 
 bool setLatticeSteps(PointSetRecord& points) {

@@ -47,10 +47,16 @@ PointLinesRead countPointLines(core::FileUnit& f);
 // line at which the file could not be read.
 PointLinesRead readPointLines(core::FileUnit& f, PointSetRecord& points);
 
-// Extent and spacing of points.points[0 .. count-1] (count >= 1): xmin, xmax, ymin, ymax; dx the
-// smallest |x - x1| that is a spacing (see kSameCoordinate), x1 the first point's x, and dy
-// likewise; kNoSpacing when no point differs from the first one on that axis.
-void findPointExtent(PointSetRecord& points);
+// Extent and spacing of points.points[0 .. count-1] (count >= 1): xmin, xmax, ymin, ymax, and
+// the spacing dx (dy likewise, with yThreshold), from x1, the first point's x:
+//   - the coarse spacing D is the smallest |x - x1| above xThreshold (differences up to the
+//     threshold are taken as scatter about a lattice position);
+//   - the fine spacing d is the smallest |x - x1| that is a spacing at all (kSameCoordinate);
+//   - dx is D when every point lies within a quarter of D of a lattice position x1 + k D (a
+//     lattice, perhaps with scattered points), otherwise d: a lattice finer than the threshold
+//     (0.25, 0.5, ...) is found as it is. With no difference above the threshold dx is d.
+// kNoSpacing when no point differs from the first one on that axis.
+void findPointExtent(PointSetRecord& points, double xThreshold, double yThreshold);
 
 // The ranges xmax - xmin and ymax - ymin and the step counts round(xrange / dx) and
 // round(yrange / dy): every point's nearest lattice position then lies inside the grid of
