@@ -38,6 +38,26 @@ std::vector<float> readFlt(const std::string& path) {
     return v;
 }
 
+// Runs each case (in batch mode), which must end with status 1 and its message, leaving no
+// file `absent` behind.
+struct ErrorCase {
+    std::vector<std::string> args;
+    std::string message;
+};
+void expectErrorEnds(const TempDir& dir, const std::vector<ErrorCase>& cases, const std::string& absent) {
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        std::vector<std::string> args = c.args;
+        args.push_back("-b");
+        auto r = runGridmorph(args, dir.str());
+        ASSERT_FALSE(r.timedOut);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(contains(r.out, c.message)) << r.out;
+        EXPECT_TRUE(contains(r.out, "\nPress Enter to Close")) << r.out;
+        EXPECT_FALSE(gmtest::fileExists(dir.file(absent)));
+    }
+}
+
 class Classify : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -125,11 +145,7 @@ TEST_F(Classify, ErrorsEndWithStatusOne) {
     writeFile(dir.file("blank.csv"), "h\n0.5 a\n\n1.0 b\n");
     writeFile(dir.file("empty.csv"), "");
     writeFile(dir.file("badrgb.csv"), "h\n0.5,a,1,2,3\n1.0,b,1,two,3\n");
-    struct Case {
-        std::vector<std::string> args;
-        std::string message;
-    };
-    const std::vector<Case> cases = {
+    expectErrorEnds(dir, {
         {{"-classify", "classes.csv", "d.asc", "e.asc"},
          "\nERROR - Only a single grid file accepted for \"-classify\" option.\n"},
         {{"-classify", "many.csv", "d.asc"}, "\nERROR - Number of classes exceeds maximum.\n"},
@@ -152,18 +168,7 @@ TEST_F(Classify, ErrorsEndWithStatusOne) {
         {{"-classify", "classes.csv", "-grc", "-flt", "d.asc"},
          "\nERROR - \"-grc\" option only valid, if outputting to a .asc grid.\n"},
         {{"-classify", "classes.csv", "-out", "d", "d.asc"}, "would replace the input file"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args[1]);
-        std::vector<std::string> args = c.args;
-        args.push_back("-b");
-        auto r = runGridmorph(args, dir.str());
-        ASSERT_FALSE(r.timedOut);
-        EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_TRUE(contains(r.out, c.message)) << r.out;
-        EXPECT_TRUE(contains(r.out, "\nPress Enter to Close")) << r.out;
-        EXPECT_FALSE(gmtest::fileExists(dir.file("d_classified.asc")));
-    }
+    }, "d_classified.asc");
     EXPECT_EQ(readFile(dir.file("d.asc")), std::string(kGridHeader) + kGridRows);
 }
 
@@ -217,11 +222,7 @@ TEST(Histogram, ErrorsEndWithStatusOne) {
     std::string many = "h\n";
     for (int k = 1; k <= 101; ++k) many += std::to_string(k) + " b\n";
     writeFile(dir.file("many.csv"), many);
-    struct Case {
-        std::vector<std::string> args;
-        std::string message;
-    };
-    const std::vector<Case> cases = {
+    expectErrorEnds(dir, {
         {{"-histogram", "one.csv", "a.asc", "b.asc"},
          "\nERROR - Only a single grid file accepetd for \"-histogram\" option.\n"},
         {{"-histogram", "one.csv", "a.asc"}, "\nERROR - Less than two bins found.\n"},
@@ -232,17 +233,7 @@ TEST(Histogram, ErrorsEndWithStatusOne) {
         {{"-histogram", "empty.csv", "a.asc"},
          "\nERROR - The bins file is empty (line 1, the header line, is missing): empty.csv\n"},
         {{"-histogram", "many.csv", "a.asc"}, "\nERROR - Number of bins exceeds maximum.\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args[1]);
-        std::vector<std::string> args = c.args;
-        args.push_back("-b");
-        auto r = runGridmorph(args, dir.str());
-        ASSERT_FALSE(r.timedOut);
-        EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_TRUE(contains(r.out, c.message)) << r.out;
-        EXPECT_FALSE(gmtest::fileExists(dir.file("a_histogram.csv")));
-    }
+    }, "a_histogram.csv");
 }
 
 }  // namespace
