@@ -68,7 +68,7 @@ void runXyz() {
     sayAfterEmptyLine("Allocating memory for processing of input...");
     grids::PointSetRecord points;
     try {
-        points.points.resize(std::size_t(counted.points));
+        points.points.reserve(std::size_t(counted.points));
     } catch (const std::bad_alloc&) {
         grids::CHECKALLOCATION(1);
     }
@@ -79,13 +79,14 @@ void runXyz() {
     f.rewind();
 
     // Reading pass.
-    const grids::PointLinesRead read = grids::readPointLines(f, points);
+    grids::PointExtent extent(o.pointsDistanceX, o.pointsDistanceY);
+    const grids::PointLinesRead read = grids::readPointLines(f, points, &extent);
     if (read.badLine != 0) readError(read.badLine);
     say("   Done.");
     core::CLOSER(unit);
 
     sayAfterEmptyLine("Determing extents...");
-    grids::findPointExtent(points, o.pointsDistanceX, o.pointsDistanceY);
+    extent.finish(points);
     say("   Done");
     sayAfterEmptyLine("X Minimum: " + core::AREAL8(points.xmin));
     say("X Maximum: " + core::AREAL8(points.xmax));

@@ -36,7 +36,8 @@ std::string libraryText(const char* text) {
 int cellOf(double offset, double spacing, int n) {
     const double t = offset / spacing;
     if (!(t > -0.5 && t < double(n) - 0.5)) return 0;
-    return int(std::round(t)) + 1;
+    // t + 0.5 is positive here, so the conversion is floor(t + 0.5); it may round up to n.
+    return std::min(int(t + 0.5), n - 1) + 1;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 // three numbers, x and y finite.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "core/platform/files.h"
@@ -40,12 +41,52 @@ struct PointLinesRead {
 // to the end of the file. badLine: a line at which the file could not be read.
 PointLinesRead countPointLines(core::FileUnit& f);
 
-// Reading pass from the unit's position: the x, y and z of each point line into
-// points.points[0 .. ], which the caller has sized to the count of the counting pass;
+// Gathers the extent and spacing of points as they come (see findPointExtent).
+class PointExtent {
+public:
+    PointExtent(double xThreshold, double yThreshold) : x_{xThreshold}, y_{yThreshold} {}
+    void add(double x, double y) {
+        x_.add(x);
+        y_.add(y);
+    }
+    // Sets xmin, xmax, ymin, ymax, dx and dy of the points added, which are points.points.
+    void finish(PointSetRecord& points) const;
+
+private:
+    struct Axis {
+        double threshold;
+        bool started = false;
+        double first = 0.0;  // the first point's coordinate
+        double lowest = 9.0e29, highest = -9.0e29;
+        double fine = HUGE_VAL, coarse = HUGE_VAL;
+        void add(double v) {
+            if (!started) {
+                first = v;
+                started = true;
+            }
+            lowest = v < lowest ? v : lowest;
+            highest = v > highest ? v : highest;
+            const double d = std::fabs(v - first);
+            // A difference is a spacing when it exceeds kSameCoordinate of the magnitudes.
+            const double scale = std::fabs(v) > std::fabs(first) ? std::fabs(v) : std::fabs(first);
+            const bool spacing = d > kSameCoordinate * (scale > 1.0 ? scale : 1.0);
+            fine = spacing && d < fine ? d : fine;
+            coarse = d > threshold && d < coarse ? d : coarse;
+        }
+        bool onCoarseLattice(double v) const;
+        bool undecided() const { return coarse != HUGE_VAL && coarse != fine; }
+        double spacing(bool coarseLattice) const;
+    };
+    Axis x_, y_;
+};
+
+// Reading pass from the unit's position: the x, y and z of each point line appended to
+// points.points (emptied first; its capacity, which the caller has reserved with the count of
+// the counting pass, is the room for points), each point also added to `extent` when given;
 // points.count becomes the number of points read. badLine: the first point line that does not
-// hold three numbers (x and y finite), a line that would hold a point beyond those sized, or a
+// hold three numbers (x and y finite), a line that would hold a point beyond the room, or a
 // line at which the file could not be read.
-PointLinesRead readPointLines(core::FileUnit& f, PointSetRecord& points);
+PointLinesRead readPointLines(core::FileUnit& f, PointSetRecord& points, PointExtent* extent = nullptr);
 
 // Extent and spacing of points.points[0 .. count-1] (count >= 1): xmin, xmax, ymin, ymax, and
 // the spacing dx (dy likewise, with yThreshold), from x1, the first point's x:

@@ -7,7 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <set>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -34,7 +34,7 @@ protected:
         EXPECT_TRUE(f.open(path, core::FileOpenSpec{}));
         Passes p;
         p.counted = countPointLines(f);
-        p.points.points.resize(std::size_t(p.counted.points));
+        p.points.points.reserve(std::size_t(p.counted.points));
         f.rewind();
         p.read = readPointLines(f, p.points);
         f.close();
@@ -119,13 +119,46 @@ TEST_F(XyzPointsTest, LongFilesAcrossBlocks) {
     EXPECT_EQ(p.points.points[n - 1].z, float(n - 1) + 0.125f);
 }
 
+TEST_F(XyzPointsTest, CountingPassAgreesWithALineByLineCount) {
+    // Random lines: points, blank lines of blanks, tabs and CRs, lines of one character, so that
+    // line ends fall at every offset of the counter's 64-byte windows.
+    std::mt19937 rng(3);
+    const char* blanks[] = {"", " ", "\t", "\r", "   \t \r"};
+    const std::string wide(70, ' ');
+    for (int round = 0; round < 20; ++round) {
+        std::string text;
+        std::int64_t expected = 0;
+        const int n = 200 + int(rng() % 400);
+        for (int k = 0; k < n; ++k) {
+            switch (rng() % 4) {
+                case 0: text += (rng() % 2 ? wide : std::string(blanks[rng() % 5])) + "\n"; break;
+                case 1: text += "7\n"; ++expected; break;
+                default:
+                    text += std::string(rng() % 3, ' ') + std::to_string(rng() % 100000) + " 1 2" +
+                            std::string(rng() % 70, ' ') + (rng() % 2 ? "\r\n" : "\n");
+                    ++expected;
+            }
+        }
+        if (round % 2) {
+            text += "5 5 5";  // a last line without its line feed
+            ++expected;
+        }
+        const std::string path = dir.file("c.xyz");
+        writeFile(path, text);
+        core::FileUnit f;
+        ASSERT_TRUE(f.open(path, core::FileOpenSpec{}));
+        EXPECT_EQ(countPointLines(f).points, expected) << "round " << round;
+        f.close();
+    }
+}
+
 TEST_F(XyzPointsTest, MorePointLinesThanCountedStopAtTheFirstExtraLine) {
     const std::string path = dir.file("p.xyz");
     writeFile(path, "1 2 3\n\n4 5 6\n");
     core::FileUnit f;
     ASSERT_TRUE(f.open(path, core::FileOpenSpec{}));
     PointSetRecord points;
-    points.points.resize(1);
+    points.points.reserve(1);
     const PointLinesRead r = readPointLines(f, points);
     EXPECT_EQ(r.badLine, 3);
     EXPECT_EQ(points.count, 1);
