@@ -153,7 +153,7 @@ TEST(Xyz, BlankLinesAndCrlfGiveTheSameGrid) {
     TempDir dir;
     const std::string clean = lattice(0.25, 10.0, 20.0, 3, 4);
     writeFile(dir.file("a.xyz"), clean);
-    writeFile(dir.file("b.xyz"), "\n" + lattice(0.25, 10.0, 20.0, 3, 4, 0, 0, "\r\n\r\n") + "\n  \n");
+    writeFile(dir.file("b.xyz"), std::string(1, '\n') + lattice(0.25, 10.0, 20.0, 3, 4, 0, 0, "\r\n\r\n") + "\n  \n");
     ASSERT_EQ(runGridmorph({"-xyz", "-b", "a.xyz"}, dir.str()).status, 0);
     auto r = runGridmorph({"-xyz", "-b", "b.xyz"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
@@ -184,6 +184,15 @@ TEST(Xyz, OutputNameAndFormat) {
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(contains(r.out, "\nUsing output format .asc as specified.\n")) << r.out;
     EXPECT_TRUE(contains(readFile(dir.file("twice2_xyz_to_grid.asc")), "\n  3.0  4.0\n  9.0  2.0\n"));
+
+    // Spacings that differ within the threshold: a warning, and the grid goes on.
+    writeFile(dir.file("rect.xyz"), "0 0 1\n0.25 0 2\n0 0.5 3\n0.25 0.5 4\n");
+    r = runGridmorph({"-xyz", "-b", "rect.xyz"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "\ndx:        0.25\ndy:        0.5\n"
+                                "\nWARNING - dx and dy differ: the rows are 0.5 apart, the cells 0.25 high.\n"
+                                "number rows: 1\n"))
+        << r.out;
 
     // Points that never leave the first point's coordinates: one cell, the last point's value.
     writeFile(dir.file("one.xyz"), "5 5 1\n5 5 2\n");
