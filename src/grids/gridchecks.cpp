@@ -105,14 +105,19 @@ void POINTSTOGRID(PointSetRecord& points, GridRecord& grid) {
 
     console().line("\nSorting data into grid...");
     const int n = std::min<int>(points.count, int(points.points.size()));
+    // Held in locals: the row and column stores below could otherwise alias them.
+    const double xmin = points.xmin, ymin = points.ymin, dx = points.dx, dy = points.dy;
+    const int nrows = grid.nrows, ncols = grid.ncols;
+    float* const values = grid.values.data();
+    GridPoint* const pts = points.points.data();
     for (int k = 0; k < n; ++k) {
-        GridPoint& p = points.points[std::size_t(k)];
-        const int column = cellOf(p.x - points.xmin, points.dx, grid.ncols);
-        const int row = cellOf(p.y - points.ymin, points.dy, grid.nrows);
+        GridPoint& p = pts[k];
+        const int column = cellOf(p.x - xmin, dx, ncols);
+        const int row = cellOf(p.y - ymin, dy, nrows);
         if (column == 0 || row == 0) pointOutsideGrid();
         p.column = column;
         p.row = row;
-        grid.values(row, column) = p.z;
+        values[std::int64_t(nrows - row) * ncols + (column - 1)] = p.z;  // Grid::index(row, column)
     }
     console().line("\n   Done.");
 }

@@ -168,6 +168,7 @@ TEST_F(Classify, ErrorsEndWithStatusOne) {
         {{"-classify", "classes.csv", "-grc", "-flt", "d.asc"},
          "\nERROR - \"-grc\" option only valid, if outputting to a .asc grid.\n"},
         {{"-classify", "classes.csv", "-out", "d", "d.asc"}, "would replace the input file"},
+        {{"-classify", "missing.csv", "d.asc"}, "\"missing.csv\" cannot be found"},
     }, "d_classified.asc");
     EXPECT_EQ(readFile(dir.file("d.asc")), std::string(kGridHeader) + kGridRows);
 }
@@ -233,6 +234,7 @@ TEST(Histogram, ErrorsEndWithStatusOne) {
         {{"-histogram", "empty.csv", "a.asc"},
          "\nERROR - The bins file is empty (line 1, the header line, is missing): empty.csv\n"},
         {{"-histogram", "many.csv", "a.asc"}, "\nERROR - Number of bins exceeds maximum.\n"},
+        {{"-histogram", "missing.csv", "a.asc"}, "\"missing.csv\" cannot be found"},
     }, "a_histogram.csv");
 }
 
