@@ -57,7 +57,7 @@ private:
         double threshold;
         bool started = false;
         double first = 0.0;  // the first point's coordinate
-        double lowest = 9.0e29, highest = -9.0e29;
+        double lowest = HUGE_VAL, highest = -HUGE_VAL;  // (coordinates beyond 9e29 too)
         double fine = HUGE_VAL, coarse = HUGE_VAL;
         void add(double v) {
             if (!started) {
