@@ -202,6 +202,18 @@ void PointExtent::finish(PointSetRecord& points) const {
             yLattice = yLattice && y_.onCoarseLattice(p[k].y);
         }
     }
+    // A finer spacing that would give far more cells than points is the scatter of the points,
+    // not their lattice (coordinates with two decimals lie on a 0.01 lattice): the coarse
+    // spacing stays, as it would above the threshold.
+    auto positions = [](const Axis& a, bool coarseLattice) {
+        return std::floor((a.highest - a.lowest) / a.spacing(coarseLattice)) + 1.0;
+    };
+    if ((x_.undecided() && !xLattice) || (y_.undecided() && !yLattice)) {
+        if (positions(x_, xLattice) * positions(y_, yLattice) > kMaxCellsPerPoint * double(n)) {
+            xLattice = xLattice || x_.undecided();
+            yLattice = yLattice || y_.undecided();
+        }
+    }
     points.xmin = x_.lowest;
     points.xmax = x_.highest;
     points.ymin = y_.lowest;

@@ -25,6 +25,10 @@ inline constexpr double kNoSpacing = 9999.0;
 // text to binary and nothing else, so a lattice of any spacing (0.25, 0.5, 0.6, ...) is found.
 inline constexpr double kSameCoordinate = 1e-9;
 
+// A spacing finer than the scatter threshold is taken only when its grid holds at most this
+// many cells per point.
+inline constexpr double kMaxCellsPerPoint = 16.0;
+
 // The largest row or column step count of a points grid (one less than the largest grid size
 // an int holds).
 inline constexpr std::int64_t kMaxLatticeSteps = 2147483646;
@@ -96,6 +100,8 @@ PointLinesRead readPointLines(core::FileUnit& f, PointSetRecord& points, PointEx
 //   - dx is D when every point lies within a quarter of D of a lattice position x1 + k D (a
 //     lattice, perhaps with scattered points), otherwise d: a lattice finer than the threshold
 //     (0.25, 0.5, ...) is found as it is. With no difference above the threshold dx is d.
+//   - but where d would give a grid of more than kMaxCellsPerPoint cells a point, D stays:
+//     such a d is the scatter of points about a coarser lattice, not a lattice.
 // kNoSpacing when no point differs from the first one on that axis.
 void findPointExtent(PointSetRecord& points, double xThreshold, double yThreshold);
 

@@ -216,8 +216,6 @@ TEST(Xyz, ErrorsEndWithStatusOne) {
         {"dx and dy differ", "0 0 1\n10 0 2\n0 5 3\n10 5 4\n", "\nERROR - Detected dx and dy not the same.\n"},
         {"one row of points", "0 0 1\n10 0 2\n20 0 3\n", "\nERROR - Detected dx and dy not the same.\n"},
         {"no points", "\n \n", "\nERROR - No points found in .xyz file: pts.xyz\n"},
-        {"too many cells for an int", "0 0 1\n0.001 0.001 2\n1e7 1e7 3\n1.5e7 1.5e7 4\n",
-         "\nERROR - The points span more than 2147483647 rows or columns at the spacing found.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -242,6 +242,26 @@ TEST_F(XyzPointsTest, ScatterWithinTheThresholdKeepsItsLattice) {
     output();
 }
 
+TEST_F(XyzPointsTest, ScatteredSurveysKeepTheirCoarseSpacing) {
+    // A 1 m lattice of 40 x 40 points, each moved by up to 0.3 m and written with two decimals:
+    // the finer differences are scatter, so the spacing stays near 1 m and the grid near the
+    // size of the lattice (not a 0.01 m grid of 16 million cells).
+    std::mt19937 rng(17);
+    std::uniform_int_distribution<int> jitter(-30, 30);
+    PointSetRecord ps;
+    for (int r = 0; r < 40; ++r)
+        for (int c = 0; c < 40; ++c)
+            ps.points.push_back({c + jitter(rng) / 100.0, r + jitter(rng) / 100.0, float(r * 40 + c)});
+    ps.count = int(ps.points.size());
+    findPointExtent(ps, 0.5, 0.5);
+    EXPECT_GT(ps.dx, 0.5);
+    EXPECT_LT(ps.dx, 1.7);
+    EXPECT_GT(ps.dy, 0.5);
+    EXPECT_LT(ps.dy, 1.7);
+    ASSERT_TRUE(setLatticeSteps(ps));
+    EXPECT_LT(double(ps.lastRow + 1) * (ps.lastColumn + 1), 16.0 * ps.count);
+}
+
 TEST_F(XyzPointsTest, SpacingWhenNoPointDiffersFromTheFirst) {
     // All points on the first point's x and y: no spacing on either axis, one cell.
     PointSetRecord ps;
@@ -260,10 +280,18 @@ TEST_F(XyzPointsTest, SpacingWhenNoPointDiffersFromTheFirst) {
     EXPECT_EQ(ps.dx, 20000.0);
     EXPECT_EQ(ps.dy, 20000.0);
 
-    // Step counts beyond an int's grid size are refused, not wrapped.
+    // A fine spacing far below the spread of a few points is scatter: the coarse one stays.
     ps.points = {{0.0, 0.0, 1.0f}, {1e-3, 1e-3, 2.0f}, {1e7, 1e7, 3.0f}, {1.5e7, 1.5e7, 4.0f}};
     ps.count = 4;
     findPointExtent(ps, 0.5, 0.5);
+    EXPECT_EQ(ps.dx, 1e7);
+    ASSERT_TRUE(setLatticeSteps(ps));
+    EXPECT_EQ(ps.lastColumn, 2);
+
+    // Step counts beyond an int's grid size are refused, not wrapped (here no difference is
+    // above the threshold, so the fine spacing stands).
+    findPointExtent(ps, 1e8, 1e8);
+    EXPECT_EQ(ps.dx, 1e-3);
     EXPECT_FALSE(setLatticeSteps(ps));
 }
 
