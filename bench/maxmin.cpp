@@ -36,7 +36,7 @@ struct Setup {
         core::INITFILEUNITS(1000);
         core::console().startCapture();
         grids::Grid grid;
-        grid.allocate(kRows, kCols);
+        (void)grid.allocate(kRows, kCols);
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
         for (int k = 1; k <= kGrids; ++k) {
@@ -66,7 +66,7 @@ void BM_ReadTenGrids(benchmark::State& state) {
             grids::GridHeader h;
             grids::READGRIDHEADER(name, h);
             grids::Grid g;
-            g.allocate(h.nrows, h.ncols);
+            (void)g.allocate(h.nrows, h.ncols);
             grids::READGRIDDATA(name, h.unit, h.format, g, h.ncols, h.nrows);
             benchmark::DoNotOptimize(g.data());
         }

@@ -1,26 +1,67 @@
 #include "grids/grid.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
 
+#include <sys/resource.h>
+#include <sys/sysinfo.h>
+
 namespace gm::grids {
 
-void Grid::FreeDeleter::operator()(float* p) const noexcept { std::free(p); }
+namespace {
+std::atomic<int64_t> bytesHeld{0};
+int64_t limitSet = 0;
+
+int64_t systemMemoryLimit() {
+    int64_t limit = std::numeric_limits<int64_t>::max();
+    struct sysinfo si {};
+    if (::sysinfo(&si) == 0) {
+        const long double total = (static_cast<long double>(si.totalram) + si.totalswap) * si.mem_unit;
+        if (total < static_cast<long double>(limit)) limit = static_cast<int64_t>(total);
+    }
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        struct rlimit rl {};
+        if (::getrlimit(resource, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY &&
+            rl.rlim_cur < static_cast<rlim_t>(limit))
+            limit = static_cast<int64_t>(rl.rlim_cur);
+    }
+    return limit;
+}
+}  // namespace
+
+int64_t gridMemoryLimit() {
+    static const int64_t system = systemMemoryLimit();
+    return limitSet > 0 ? limitSet : system;
+}
+void setGridMemoryLimit(int64_t bytes) { limitSet = bytes > 0 ? bytes : 0; }
+int64_t gridBytesHeld() { return bytesHeld.load(); }
+
+void Grid::FreeDeleter::operator()(float* p) const noexcept {
+    std::free(p);
+    bytesHeld -= bytes;
+}
 
 int Grid::allocate(int nrows, int ncols) {
     release();
     const int64_t r = std::max(nrows, 0);
     const int64_t c = std::max(ncols, 0);
     const int64_t cells = r * c;  // at most (2^31-1)^2, fits in 64 bits
-    if (uint64_t(cells) > std::numeric_limits<size_t>::max() / sizeof(float)) return 1;
+    // The byte count must fit a size_t and the signed 64-bit count kept of the bytes held.
+    if (uint64_t(cells) > std::numeric_limits<size_t>::max() / sizeof(float) ||
+        cells > std::numeric_limits<int64_t>::max() / int64_t(sizeof(float)))
+        return 1;
+    const int64_t bytes = cells * int64_t(sizeof(float));
+    if (bytes > gridMemoryLimit() - bytesHeld.load()) return 3;
     // calloc of a large block maps fresh zero pages: nothing is touched until written.
     float* p = static_cast<float*>(std::calloc(std::max<size_t>(size_t(cells), 1), sizeof(float)));
     if (p == nullptr) return 2;
-    data_.reset(p);
+    bytesHeld += bytes;
+    data_ = std::unique_ptr<float[], FreeDeleter>(p, FreeDeleter{bytes});
     nrows_ = int(r);
     ncols_ = int(c);
     return 0;

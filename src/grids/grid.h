@@ -44,15 +44,16 @@ public:
     Grid& operator=(const Grid&) = delete;
 
     // (Re)allocates nrows x ncols values, all 0.0. Returns 0 on success and a non-zero status
-    // when the storage cannot be obtained (sizes whose byte count does not fit, or the system
-    // refused the memory); the grid is then empty. A negative size counts as 0 (an empty grid).
+    // when the storage cannot be obtained (sizes whose byte count does not fit, more than the
+    // machine can hold together with the grids already held - see gridMemoryLimit - or the
+    // system refused the memory); the grid is then empty. A negative size counts as 0 (an empty grid).
     // Large blocks come from the system as untouched zero pages, so memory is used only as the
     // values are written. Hand the status to CHECKALLOCATION.
-    int allocate(int nrows, int ncols);
+    [[nodiscard]] int allocate(int nrows, int ncols);
     // The same, then every value set to fill.
-    int allocate(int nrows, int ncols, float fill);
+    [[nodiscard]] int allocate(int nrows, int ncols, float fill);
     // Copies the sizes and values of another grid; status as allocate().
-    int assign(const Grid& other);
+    [[nodiscard]] int assign(const Grid& other);
     // Frees the values; the grid becomes empty (0 x 0).
     void release();
 
@@ -88,12 +89,23 @@ public:
     void fill(float value);
 
 private:
+    // Frees the storage and takes its bytes off the count of bytes held by grids.
     struct FreeDeleter {
+        int64_t bytes;  // value-initialised (0) with an empty grid
         void operator()(float* p) const noexcept;
     };
     std::unique_ptr<float[], FreeDeleter> data_;
     int nrows_ = 0;
     int ncols_ = 0;
 };
+
+// The most bytes that all grids together may hold: physical memory plus swap, or less when the
+// process has a lower address-space or data limit. An allocation that would take the grids past
+// it is refused at once (the system would otherwise promise the memory and end the run while the
+// values are written). setGridMemoryLimit(bytes) replaces it (tests); 0 goes back to the system.
+int64_t gridMemoryLimit();
+void setGridMemoryLimit(int64_t bytes);
+// Bytes held by the grids now allocated.
+int64_t gridBytesHeld();
 
 }  // namespace gm::grids

@@ -1,7 +1,5 @@
 #include "grids/gridchecks.h"
 
-#include <netcdf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -13,6 +11,7 @@
 #include "core/platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
+#include "grids/ncloader.h"
 #include "grids/regionwalk.h"
 
 namespace gm::grids {
@@ -79,7 +78,7 @@ void CHECKGRIDSMATCH(int nrows1, int ncols1, double xllcorner1, double yllcorner
 void NCCHECK(int status, std::string_view label) {
     if (status == 0) return;
     console().line("\nERROR - With nectdf call " + std::string(core::withoutTrailingBlanks(label)));
-    console().line("Netcdf error message: " + libraryText(nc_strerror(status)));
+    console().line("Netcdf error message: " + libraryText(netcdfApi().strerror(status)));
     core::EXITS();
 }
 
@@ -87,7 +86,7 @@ void NCVERSION() {
     console().line("Checking netcdf version: ");
     // Free form: the text after one blank.
     std::string line(1, ' ');
-    line += libraryText(nc_inq_libvers());
+    line += libraryText(netcdfApi().inq_libvers());
     console().line(line);
 }
 

@@ -308,6 +308,13 @@ bool fileExists(std::string_view name) {
     return statFile(osPath(name), st);
 }
 
+bool fileSize(std::string_view name, int64_t& bytes) {
+    struct stat st;
+    if (!statFile(osPath(name), st)) return false;
+    bytes = int64_t(st.st_size);
+    return true;
+}
+
 std::string resolveExistingPath(std::string_view name) {
     std::string p = osPath(name);
     struct stat st;

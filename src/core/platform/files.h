@@ -29,7 +29,7 @@
 namespace gm::core {
 
 enum class ByteOrder { Little, Big };
-enum class IoStatus { Ok = 0, End = -1, Error = 1 };
+enum class [[nodiscard]] IoStatus { Ok = 0, End = -1, Error = 1 };
 
 // The name as the file system takes it: trailing blanks dropped, every "\" turned into "/".
 std::string osPath(std::string_view name);
@@ -42,6 +42,9 @@ bool fileExists(std::string_view name);
 // first in sorted order when several do). When nothing matches, the mapped name is returned
 // unchanged. Readers of companion files (.hdr .prj .mid .shx .dbf) open names through this.
 std::string resolveExistingPath(std::string_view name);
+
+// Size of an existing file in bytes; false when the file's status cannot be read.
+bool fileSize(std::string_view name, int64_t& bytes);
 
 // Last modification time of a file in whole seconds since 1970; false when the file's status
 // cannot be read.

@@ -161,12 +161,81 @@ TEST_F(GridFilesTest, HeaderAndDataErrors) {
     EXPECT_EQ(read(dir.file("ok.asc"))(1, 2), 2.0f);
 }
 
-TEST_F(GridFilesTest, AbsurdSizesEndWithTheAllocationMessage) {
-    writeFile(dir.file("huge.asc"),
-              "ncols 1000000000\nnrows 1000000000\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n");
-    const std::string out = fatal([&] { read(dir.file("huge.asc")); });
-    EXPECT_NE(out.find("\nExternal Grid Info: 1000000000 rows by 1000000000 columns"), std::string::npos);
+// A header whose size its values cannot fill ends the run when the header is read, before any
+// memory is reserved for the values.
+TEST_F(GridFilesTest, SizesTheValuesCannotHoldEndAtTheHeader) {
+    const std::string corner = "xllcorner 0\nyllcorner 0\ncellsize 1\n";
+    const float v[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const std::string twelve(reinterpret_cast<const char*>(v), sizeof v);
+    struct Case {
+        const char* what;
+        std::string name, header, values, detail;
+    };
+    const Case cases[] = {
+        {"ASCII rows far past the values", "a.asc", "ncols 3\nnrows 1000000000\n" + corner,
+         "1 2 3\n4 5 6\n7 8 9\n10 11 12\n",
+         "The values of " + dir.file("a.asc") +
+             " hold 27 bytes; 1000000000 rows by 3 columns need at least 5999999999 (a digit and a separator a value)."},
+        {"ASCII size past any memory", "b.asc", "ncols 1000000000\nnrows 1000000000\n" + corner, "1 2\n",
+         "1000000000 rows by 1000000000 columns need at least 1999999999999999999"},
+        {"ASCII one byte short", "c.asc", "ncols 2\nnrows 2\n" + corner, "1 2\n3",
+         "hold 5 bytes; 2 rows by 2 columns need at least 7"},
+        {".flt shorter than its header says", "d.flt", "ncols 3\nnrows 1000000000\n" + corner, twelve,
+         "The file " + dir.file("d.flt") + " holds 48 bytes; 1000000000 rows by 3 columns need 12000000000 bytes (4 a value)."},
+        {".flt one byte short", "e.flt", "ncols 3\nnrows 4\n" + corner, twelve.substr(1),
+         "holds 47 bytes; 4 rows by 3 columns need 48 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file(c.name);
+        const bool flt = c.name.ends_with(".flt");
+        writeFile(flt ? dir.file(c.name.substr(0, 1) + ".hdr") : path, flt ? c.header : c.header + c.values);
+        if (flt) writeFile(path, c.values);
+        output();
+        const int64_t held = gridBytesHeld();
+        GridHeader h;
+        const std::string out = fatal([&] { READGRIDHEADER(path, h); });
+        EXPECT_EQ(gridBytesHeld(), held);
+        EXPECT_NE(out.find("\nERROR 2334 - Reading Grid file data.  Check format and file is complete by viewing in GIS.\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find(c.detail), std::string::npos) << out;
+    }
+    // A .flt longer than its header says is read as far as the grid goes, with a warning.
+    writeFile(dir.file("f.hdr"), "ncols 3\nnrows 3\n" + corner);
+    writeFile(dir.file("f.flt"), twelve);
+    output();
+    Grid g = read(dir.file("f.flt"));
+    EXPECT_EQ(g(1, 3), 9.0f);
+    EXPECT_NE(output().find("\nWARNING - The file " + dir.file("f.flt") +
+                            " holds 48 bytes, more than the 36 bytes (4 a value) of 3 rows by 3 columns; the rest is not read.\n"),
+              std::string::npos);
+    // Values just long enough: one digit and one separator a value, no line end after the last.
+    writeFile(dir.file("g.asc"), "ncols 2\nnrows 2\n" + corner + "1 2\n3 4");
+    EXPECT_EQ(read(dir.file("g.asc"))(1, 2), 4.0f);
+}
+
+// Grids that the machine cannot hold together are refused when they are allocated, with the
+// allocation message, before any value is written.
+TEST_F(GridFilesTest, AllocationPastTheMemoryLimitEndsWithTheAllocationMessage) {
+    struct Reset {
+        ~Reset() { setGridMemoryLimit(0); }
+    } reset;
+    setGridMemoryLimit(gridBytesHeld() + 1000000);
+    Grid a, b;
+    EXPECT_EQ(a.allocate(500, 400, -9999.0f), 0);  // 800000 bytes
+    EXPECT_NE(b.allocate(200, 400), 0);              // 320000 more would pass the limit
+    EXPECT_FALSE(b.allocated());
+    EXPECT_EQ(b.allocate(100, 400), 0);  // 160000 more fit
+    a.release();
+    EXPECT_EQ(b.allocate(400, 400), 0);
+    Grid c;
+    const std::string out = fatal([&] { CHECKALLOCATION(c.allocate(1000, 1000, -9999.0f)); });
     EXPECT_NE(out.find("\nERROR - Could not allocate enough memory (RAM).\n"), std::string::npos) << out;
+    // Sizes past any machine are refused with the system's own limit too.
+    setGridMemoryLimit(0);
+    EXPECT_NE(c.allocate(1000000000, 1000000000), 0);
+    EXPECT_NE(c.allocate(2000000000, 100), 0);  // 800 GB
 }
 
 TEST_F(GridFilesTest, ProjectionFiles) {
@@ -372,7 +441,7 @@ TEST_F(GridFilesTest, OlderHeaderRoutines) {
                         "XLL Corner:          10.500\nYLL Corner:          20.250\nCell Size:     2.000\n"
                         "NODATA_value:      -99.000\n");
     std::string line;
-    core::unitFile(unit).readLine(line);
+    (void)core::unitFile(unit).readLine(line);
     EXPECT_EQ(line, "1 2 3 4");  // the first data line was given back
     core::CLOSER(unit);
 
@@ -385,7 +454,7 @@ TEST_F(GridFilesTest, OlderHeaderRoutines) {
     EXPECT_TRUE(classified);
     EXPECT_EQ(nClasses, 2);
     EXPECT_NE(output().find("Cell Size:     2.000\nClassified grid with number of classes:    2\n"), std::string::npos);
-    core::unitFile(unit).readLine(line);
+    (void)core::unitFile(unit).readLine(line);
     EXPECT_EQ(line, "7 7 7 7");
     core::CLOSER(unit);
 
@@ -399,17 +468,8 @@ TEST_F(GridFilesTest, OlderHeaderRoutines) {
 
 // ---- GDAL as an independent reader ----
 
-// Runs gdal_translate to a raw little-endian Float32 ENVI file and returns its values.
 std::vector<float> gdalValues(const TempDir& dir, const std::string& input) {
-    const std::string out = dir.file("gdal_out.bin");
-    gmtest::RunResult r = gmtest::runProgram("/usr/bin/env",
-                                             {"gdal_translate", "-q", "-of", "ENVI", "-ot", "Float32", input, out},
-                                             dir.str(), 60.0);
-    EXPECT_EQ(r.status, 0) << r.out;
-    const std::string bytes = readFile(out);
-    std::vector<float> v(bytes.size() / 4);
-    std::memcpy(v.data(), bytes.data(), v.size() * 4);
-    return v;
+    return gmtest::gdalFloat32Values(input, dir.str());
 }
 
 TEST_F(GridFilesTest, GdalReadsWhatWriteGridWrote) {

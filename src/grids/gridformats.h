@@ -1,0 +1,59 @@
+// Internal to the grid file routines (gridfiles.h): the pieces each file format contributes.
+// gridfiles.cpp reads the keyword header that .asc and .hdr files share and dispatches by
+// format; gridfiles_ascii.cpp holds the ASCII values and the older ASCII header routines,
+// gridfiles_flt.cpp the binary float values and the .hdr beside them, gridfiles_prj.cpp the
+// projection files.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "grids/grid.h"
+
+namespace gm::grids::gridio {
+
+// Header lines and projection lines are taken up to this many characters.
+inline constexpr std::size_t kLineCapacity = 1000;
+
+inline std::string_view cutLine(std::string_view line) {
+    return line.substr(0, line.size() < kLineCapacity ? line.size() : kLineCapacity);
+}
+
+// The name under which a companion file (.hdr, .prj) is found: the name itself when it exists,
+// else a file of the same folder whose name matches it ignoring case; the name itself when
+// neither exists.
+std::string companionName(const std::string& name);
+
+// Progress at every row number that is a multiple of `every`, on one open console line.
+void rowProgress(int i, int every);
+
+// ERROR 2334 for grid values that cannot be read; ends the run.
+[[noreturn]] void gridDataFailure();
+
+// ---- ESRI ASCII grid (.asc) ----
+
+// Reads nrows x ncols values from the open text unit, positioned at the first line of values.
+void readAsciiValues(int unit, Grid& values, int ncols, int nrows);
+// Writes the values as text rows with `decimals` decimals (3 when negative).
+void writeAsciiValues(int unit, const Grid& values, int ncols, int nrows, int decimals);
+// Most decimals an ASCII grid's values are written with.
+inline constexpr int kMaxDecimals = 1000;
+
+// ---- binary float grid (.flt values, .hdr header) ----
+
+// The .hdr beside the .flt `file`.
+std::string fltHeaderName(std::string_view file);
+// Reads the values of the .flt `file` into `values` (allocated to the header's size).
+void readFltValues(std::string_view file, Grid& values);
+// Ends the .hdr opened on `unit` (the byte order line) and closes it; writes base + ".flt".
+void writeFltValues(int hdrUnit, const std::string& base, const Grid& values);
+
+// ---- projection files (.prj) ----
+
+// The PROJCS line of the projection file beside `file`, or empty.
+std::string readProjection(std::string_view file);
+// Writes base + ".prj" holding `projection` when that is not blank.
+void writeProjection(const std::string& base, std::string_view projection);
+
+}  // namespace gm::grids::gridio

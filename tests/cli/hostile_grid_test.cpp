@@ -1,0 +1,31 @@
+// Grids whose headers promise more values than their files hold end the run at once with
+// status 1, before memory for the values is reserved or filled.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/testutil.h"
+
+using gmtest::runGridmorph;
+using gmtest::TempDir;
+using gmtest::writeFile;
+
+namespace {
+
+TEST(HostileGrid, HugeRowCountInASmallGridEndsAtOnce) {
+    TempDir dir;
+    const std::string header = "ncols 3\nnrows 1000000000\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
+    writeFile(dir.file("a.asc"), header + "1 2 3\n4 5 6\n7 8 9\n10 11 12\n");
+    writeFile(dir.file("b.hdr"), header + "byteorder LSBFIRST\n");
+    writeFile(dir.file("b.flt"), std::string(48, '\0'));
+    for (const char* grid : {"a.asc", "b.flt"}) {
+        SCOPED_TRACE(grid);
+        auto r = runGridmorph({"-b", "-max", grid, grid}, dir.str(), 20);
+        ASSERT_FALSE(r.timedOut);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find("ERROR 2334 - Reading Grid file data."), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("Allocating"), std::string::npos) << r.out;
+    }
+}
+
+}  // namespace
