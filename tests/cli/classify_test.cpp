@@ -8,16 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "cli/grid_fixtures.h"
 #include "support/testutil.h"
 
+using gmtest::contains;
 using gmtest::readFile;
+using gmtest::readFloats;
 using gmtest::runGridmorph;
 using gmtest::TempDir;
 using gmtest::writeFile;
 
 namespace {
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // A 2 x 3 grid: 0.1 0.3 1.0 / 1.7 -2 NODATA (north row first).
 const char* const kGridHeader = "ncols 3\nnrows 2\nxllcorner 100\nyllcorner 200\ncellsize 10\nNODATA_value -9999\n";
@@ -29,13 +30,6 @@ void writeFltGrid(const std::string& base, const std::vector<float>& values) {
     std::string bytes(values.size() * 4, '\0');
     std::memcpy(bytes.data(), values.data(), bytes.size());
     writeFile(base + ".flt", bytes);
-}
-
-std::vector<float> readFlt(const std::string& path) {
-    const std::string bytes = readFile(path);
-    std::vector<float> v(bytes.size() / 4);
-    std::memcpy(v.data(), bytes.data(), v.size() * 4);
-    return v;
 }
 
 // Runs each case (in batch mode), which must end with status 1 and its message, leaving no
@@ -90,7 +84,7 @@ TEST_F(Classify, ValuesAtTheClassEdges) {
     r = runGridmorph({"-classify", "classes.csv", "-b", "-out", "cls", "f.flt"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(contains(r.out, "\nUsing output file name specified with -out switch: \"cls\"\n")) << r.out;
-    EXPECT_EQ(readFlt(dir.file("cls.flt")), (std::vector<float>{1, 2, 3, 4, 1, -9999}));
+    EXPECT_EQ(readFloats(dir.file("cls.flt")), (std::vector<float>{1, 2, 3, 4, 1, -9999}));
 }
 
 TEST_F(Classify, AsciiClassGridWithTheRedRamp) {
@@ -130,7 +124,7 @@ TEST_F(Classify, ColoursFromTheClassesFile) {
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(contains(r.out, "\nWARNING - Must specify \"-grc\" to get classified .asc grid.\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "\nUsing output format .flt as specified.\n")) << r.out;
-    EXPECT_EQ(readFlt(dir.file("d_classified.flt")), (std::vector<float>{1, 1, 4, 5, 1, -9999}));
+    EXPECT_EQ(readFloats(dir.file("d_classified.flt")), (std::vector<float>{1, 1, 4, 5, 1, -9999}));
 }
 
 TEST_F(Classify, ErrorsEndWithStatusOne) {

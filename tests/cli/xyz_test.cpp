@@ -10,17 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "cli/grid_fixtures.h"
 #include "support/testutil.h"
 
+using gmtest::contains;
 using gmtest::readFile;
+using gmtest::readFloats;
 using gmtest::runGridmorph;
 using gmtest::runProgram;
 using gmtest::TempDir;
 using gmtest::writeFile;
 
 namespace {
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // An ESRI ASCII grid as numbers: header values and the rows, north first.
 struct AscGrid {
@@ -172,11 +173,7 @@ TEST(Xyz, OutputNameAndFormat) {
     EXPECT_EQ(readFile(dir.file("grid.hdr")),
               "ncols 2\nnrows 2\nxllcorner -1.25\nyllcorner -1.25\ncellsize 2.5\nNODATA_value -999.0\n"
               "byteorder LSBFIRST\n");
-    const std::string bytes = readFile(dir.file("grid.flt"));
-    ASSERT_EQ(bytes.size(), 16u);
-    float v[4];
-    std::memcpy(v, bytes.data(), 16);
-    EXPECT_EQ(std::vector<float>(v, v + 4), (std::vector<float>{3.5f, 4.5f, 1.5f, 2.5f}));
+    EXPECT_EQ(readFloats(dir.file("grid.flt")), (std::vector<float>{3.5f, 4.5f, 1.5f, 2.5f}));
 
     // A later point near the same lattice position wins its cell; -asc with -decimal.
     writeFile(dir.file("twice2.xyz"), "0 0 1\n10 0 2\n0 10 3\n10 10 4\n0.1 0.1 9\n");
