@@ -277,6 +277,21 @@ TEST(CalibrationPoints, ShapefileLayerAndOutName) {
     info = gmtest::runProgram(gmtest::toolPath("ogrinfo"), {"-al", "-so", "out/res_Cn_L.shp"}, dir.str());
     EXPECT_TRUE(contains(info.out, "Feature Count: 5")) << info.out;
     EXPECT_TRUE(contains(readFile(dir.file("out/res_P.prj")), "PROJCS[\"Local\"")) << "projection";
+
+    // The observed field as a .dbf float field ("F") is a number too; a character field is not.
+    std::string dbf = readFile(dir.file("shp/pts.dbf"));
+    ASSERT_EQ(dbf[32 + 11], 'N');
+    dbf[32 + 11] = 'F';
+    writeFile(dir.file("shp/pts.dbf"), dbf);
+    r = runGridmorph({"-b", "-cp", "shp/pts.shp", "-out", "out/f.shp", "-cpsd60", "dem.asc"}, dir.str());
+    EXPECT_EQ(r.status, 0) << r.out;
+    reference(dir, {"cp", dir.str(), "dem.asc", "points.csv", "60", "0", "out/f.csv"});
+    dbf[32 + 11] = 'C';
+    writeFile(dir.file("shp/pts.dbf"), dbf);
+    r = runGridmorph({"-b", "-cp", "shp/pts.shp", "-out", "out/c.shp", "-cpsd60", "dem.asc"}, dir.str());
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(contains(r.out, "ERROR - 1st GIS attribute is not a float type.\n\n   Attribute 1 type: Char"))
+        << r.out;
 }
 
 // ---- Elevation-area tables ------------------------------------------------------------------
@@ -298,6 +313,21 @@ TEST(ElevationArea, TablesAgainstNumpyCount) {
         << r.out;
     EXPECT_TRUE(contains(r.out, "Writing nodal-area data to: NodeB.csv")) << r.out;
     EXPECT_FALSE(contains(r.out, "NotARegion")) << r.out;
+}
+
+TEST(ElevationArea, EmptyUserMinimumIsNoMinimum) {
+    TempDir dir;
+    writeDem(dir);
+    // The first region sets a user minimum; the second leaves the value empty: no minimum.
+    writeRegions(dir, "n", {{kConcave}, {kTriangle}},
+                 {nodeRecord("First", "95.5"),
+                  "\"Second\",\"a\",\"b\",\"c\",\"d\",\"e\",\"f\",\"g\",\"h\",1.5,2.5,"});
+    auto r = runGridmorph({"-b", "-na", "n.mif", "dem.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string line = "Using user defined minimum value (skew column)";
+    EXPECT_EQ(r.out.find(line), r.out.rfind(line)) << r.out;
+    EXPECT_TRUE(contains(readFile(dir.file("First")), "  95.501,")) << readFile(dir.file("First"));
+    EXPECT_FALSE(contains(readFile(dir.file("Second")), "  95.501,")) << readFile(dir.file("Second"));
 }
 
 TEST(ElevationArea, ValuesAboveTheLastHeightReportedOnce) {
@@ -380,6 +410,23 @@ TEST(Trim, OutputNames) {
     }
 }
 
+TEST(Trim, MoreRegionsThanTheTableOnceHeld) {
+    TempDir dir;
+    writeDem(dir);
+    std::vector<std::vector<Ring>> regions;
+    std::vector<std::string> records;
+    for (int k = 0; k < 130; ++k) {
+        const double x = 1005.5 + (k % 13) * 30, y = 2005.5 + (k / 13) * 29;
+        regions.push_back({Ring{{x, y}, {x + 21.3, y + 1.1}, {x + 9.7, y + 22.4}}});
+        records.push_back(nodeRecord("R" + std::to_string(k + 1)));
+    }
+    writeRegions(dir, "lots", regions, records, false);
+    auto r = runGridmorph({"-b", "-trim", "lots.mif", "dem.asc", "-flt"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "Region 130 with 5 nodes...")) << r.out;
+    for (int k = 1; k <= 130; ++k) EXPECT_TRUE(gmtest::fileExists(dir.file("R" + std::to_string(k) + "_dem.flt"))) << k;
+}
+
 // ---- Error ends -----------------------------------------------------------------------------
 
 TEST(SampleErrors, EveryErrorEndsWithStatusOne) {
@@ -391,6 +438,8 @@ TEST(SampleErrors, EveryErrorEndsWithStatusOne) {
     const std::vector<Case> cases = {
         // Calibration points.
         {"cp char observed", {"-cp", "charobs.mif", "dem.asc"}, "ERROR - 1st GIS attribute is not a float type."},
+        // The layer reader itself refuses a layer without columns.
+        {"cp no attributes", {"-cp", "noattr.mif", "dem.asc"}, "ERROR 0319 - No attributes specified in .mif file."},
         {"cp one attribute", {"-cp", "single.mif", "dem.asc"},
          "ERROR - Expecting at least 2 GIS attirbutes for input calibration point layer."},
         {"cp unreadable observed", {"-cp", "badobs.mif", "dem.asc"},
@@ -450,6 +499,8 @@ TEST(SampleErrors, EveryErrorEndsWithStatusOne) {
     }
     writeFile(dir.file("single.mif"), std::string(kMifHead) + "Columns 1\n  Obs Float\nData\n\nPoint 1100 2100\n");
     writeFile(dir.file("single.mid"), "1\n");
+    writeFile(dir.file("noattr.mif"), std::string(kMifHead) + "Columns 0\nData\n\nPoint 1100 2100\n");
+    writeFile(dir.file("noattr.mid"), "\n");
     writePointLayer(dir, "badobs", {{"P", "abc", 1104.0, 2104.0, "1", ""}});
     writeFile(dir.file("pts.txt"), "x");
     writeFile(dir.file("noprj.shp"), "x");
