@@ -178,13 +178,6 @@ void frameRowLoop(int nrows, int ncols, const std::function<void(int64_t begin, 
     }
 }
 
-void frameRows(int nrows, const std::function<void(int row)>& body) {
-    for (int i = 1; i <= nrows; ++i) {
-        frameRowProgress(i);
-        body(i);
-    }
-}
-
 std::string frameOutputName(std::string_view suffix, bool specifiedWording) {
     const OperationOptions& o = runOptions();
     if (o.outGiven) {

@@ -115,8 +115,6 @@ void frameRowProgress(int row);
 // first) in runs of whole rows, printing every 100th row number before its row, and calls
 // work(begin, end) with each run as a range [begin, end) of storage positions (grid.h).
 void frameRowLoop(int nrows, int ncols, const std::function<void(int64_t begin, int64_t end)>& work);
-// Step 6 as a loop: rows 1 to nrows (southernmost first), each after its progress number.
-void frameRows(int nrows, const std::function<void(int row)>& body);
 
 // Step 7: the base output name: the -out name (with its confirmation line), or the first
 // input's path without extension followed by the suffix.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 #include "grids/geometry.h"
 #include "grids/gridcells.h"
@@ -153,19 +152,6 @@ void trimToRegion(const RegionCells& cells, const Grid& input, float nodata, Gri
 // ---- Calibration points --------------------------------------------------------------------
 
 namespace {
-
-// Sine and cosine of an angle in degrees, exact at multiples of 90.
-void sinCosDegrees(float degrees, float& s, float& c) {
-    const double d = std::fmod(static_cast<double>(degrees), 360.0);
-    const double a = d < 0.0 ? d + 360.0 : d;
-    if (a == 0.0) { s = 0.0f; c = 1.0f; return; }
-    if (a == 90.0) { s = 1.0f; c = 0.0f; return; }
-    if (a == 180.0) { s = 0.0f; c = -1.0f; return; }
-    if (a == 270.0) { s = -1.0f; c = 0.0f; return; }
-    const double rad = a * std::numbers::pi / 180.0;
-    s = static_cast<float>(std::sin(rad));
-    c = static_cast<float>(std::cos(rad));
-}
 
 template <class Visit>
 void forEachRingCell(const SampleFrame& f, const Grid& grid, float nodata, double xp, double yp,
