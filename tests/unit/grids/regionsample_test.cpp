@@ -153,6 +153,23 @@ TEST(ElevationHeights, TotalsCountAtTheFirstHeightNotBelow) {
     EXPECT_EQ(totals, (std::vector<int64_t>{1, 1, 2}));
 }
 
+TEST(ElevationHeights, GatheredValuesStopAtTheLimit) {
+    const SampleFrame f{4, 5, 0.0, 0.0, 1.0};
+    Grid in;
+    ASSERT_EQ(in.allocate(4, 5, 2.0f), 0);
+    in(1, 2) = -9.0f;  // NODATA is left out
+    const Region g = layout({{0.5, 0.5}, {4.5, 0.5}, {4.5, 3.5}, {0.5, 3.5}});
+    RegionCells cells;
+    cells.fill(f, regionIndexBox(f, 0.5, 4.5, 0.5, 3.5).within(4, 5), g.x, g.y, g.n(), kOnePart, 1);
+    RegionValues found;
+    gatherRegionValues(cells, in, -9.0f, 100, found);
+    EXPECT_EQ(found.values.size(), 11u);  // 3 rows x 4 columns, one NODATA
+    EXPECT_FALSE(found.overLimit);
+    gatherRegionValues(cells, in, -9.0f, 5, found);
+    EXPECT_TRUE(found.overLimit);
+    EXPECT_EQ(found.values.size(), 5u);
+}
+
 TEST(CalibrationSearch, NorthEastCornerNearestAndBoxEdges) {
     // 200 x 200 cells of 10 at (0, 0); cell (i, j) holds 100 i + j.
     const SampleFrame f{200, 200, 0.0, 0.0, 10.0};
