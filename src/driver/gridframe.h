@@ -11,10 +11,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/platform/files.h"
 #include "grids/grid.h"
 
 namespace gm::driver {
@@ -28,6 +30,9 @@ struct GridFrameState {
     double furtherCellsize8 = 0.0;
     std::string projectionFile;  // the .prj the run's projection text was read from, or empty
     std::vector<std::string> gridsRead;  // every grid whose header the frame read, in order
+    // The existing files of each input grid (grid and companions) with their identities, found
+    // by the output guard once per input name.
+    std::map<std::string, std::vector<std::pair<std::string, core::FileIdentity>>> inputFiles;
 };
 GridFrameState& gridFrame();
 void resetGridFrame();
