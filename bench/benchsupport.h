@@ -2,17 +2,15 @@
 // operations are measured on, reading a grid file, and running the gridmorph program.
 #pragma once
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "core/platform/console.h"
 #include "core/units.h"
 #include "grids/gridfiles.h"
@@ -71,23 +69,9 @@ inline void readGridFile(const std::string& name, gm::grids::Grid& grid) {
 // Runs gridmorph with args in folder (standard input and output to /dev/null); a failed run
 // ends the benchmark. Returns the peak resident memory in kilobytes.
 inline long runGridmorphIn(const std::filesystem::path& folder, const std::vector<std::string>& args) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(folder.c_str()) != 0) _exit(127);
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        std::vector<char*> argv{const_cast<char*>(GM_EXE)};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(GM_EXE, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
-    return usage.ru_maxrss;
+    std::vector<std::string> command{GM_EXE};
+    command.insert(command.end(), args.begin(), args.end());
+    return runInFolder(folder.string(), command).ru_maxrss;
 }
 
 }  // namespace gmbench

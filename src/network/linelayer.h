@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "gis/layers.h"
+
 namespace gm::network {
 
 // One single-part line of a layer: its attribute data line and vertices 1..n (at [p-1]).
@@ -18,9 +20,14 @@ struct LineObject {
 };
 
 // Reads every object of the open input layer until its end of data. Each object's record is
-// read; lines and single-part polylines are handed to `take` with their vertices (at most
-// kMaxReadVertices); other kinds are passed over silently; a multi-part polyline ends the run
-// ("ERROR - Combined polylines not yet supported.  Please disaggregate."). The layer stays open.
+// read; an object that `wanted` accepts (it may also end the run) has its vertices read (at most
+// kMaxReadVertices) and is handed to `take`; the others are passed over. The layer stays open.
+void forEachObject(int gisID, const std::function<bool(const gis::GisObject&)>& wanted,
+                   const std::function<void(const LineObject&)>& take);
+
+// forEachObject for lines and single-part polylines; other kinds are passed over silently; a
+// multi-part polyline ends the run ("ERROR - Combined polylines not yet supported.  Please
+// disaggregate.").
 void forEachLine(int gisID, const std::function<void(const LineObject&)>& take);
 
 // The read failure of a layer reader: the heading after an empty line, then the data line

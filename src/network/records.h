@@ -4,8 +4,8 @@
 // The driver owns one table of each kind for the run and passes it by reference to the readers,
 // snapping, splitting, sampling and writers. Records are addressed by their 1-based index in the
 // table (record i at [i-1]) and never move. Storage grows on demand: `capacity` of each table and
-// `max_crossings` are the limits that the routines test and report (Part of the reading and
-// snapping code), not allocations. Vertex, sample-point and crossing lists of a record are
+// `max_crossings` are the limits that the readers and snapping test and report,
+// not allocations. Vertex, sample-point and crossing lists of a record are
 // vectors (position p at [p-1]) sized by what they hold, so a branch of any vertex count the
 // layer reader accepts fits, and layer name lists grow with the layers read.
 #pragma once

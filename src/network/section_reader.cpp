@@ -32,10 +32,10 @@ core::ListRead readTab(const std::string& line, CrossSectionRecord& r) {
 void xs_read_sections(std::string_view fileName, CrossSectionTable& table) {
     const int layer = table.layer_count;
     table.layerName(layer) = std::string(fileName);
-    const std::string shown(core::withoutTrailingBlanks(fileName));
+    const std::string shown = core::TRIMF(fileName);
     sayAfterBlank("Opening cross-section file " + shown);
 
-    int gisID = gis::gisOpenLayer(core::TRIMF(fileName), "", "I ", false);
+    int gisID = gis::gisOpenLayer(shown, "", "I ", false);
     gis::gisReadHeader(gisID);
     const bool cutLines = gis::gisNumberAttributes(gisID) < kTabAttributes;
     if (cutLines) {

@@ -1,6 +1,7 @@
 // The projection lookup: .prj lines of shapefile layers, CoordSys lines of MIF layers (named by
 // .mif, .mid or no extension), long lines, the other format's text left alone, and each failure.
 #include "network/projection.h"
+#include "network/nwk_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,9 @@ TEST_F(ProjectionLookup, LongLinesAreKeptWhole) {
     write("long.prj", longProj + "\n");
     gis_get_projection(file("long.shp"));
     EXPECT_EQ(gis::shpProjection(), longProj);
+    // ... and reaches the layers written afterwards whole.
+    xs_write_nwk(NetworkLineTable{}, file("out.shp"));
+    EXPECT_EQ(gmtest::readFile(file("out_L.prj")), longProj + "\n");
     // A word found only past the first 1000 characters still counts.
     const std::string lateWord = std::string(1200, ' ') + "x " + kCoordSys;
     write("late.mif", mifText(lateWord));
