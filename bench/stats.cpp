@@ -45,29 +45,32 @@ void BM_ReadTenGrids(benchmark::State& state) {
 }
 
 // Reading, then every statistic of -statAll -statRankAll as the program computes them (through
-// the sorted stack, since there are ranks).
+// the sorted stack, since there are ranks). No files written.
+void readAndAllStatistics(const Setup& s) {
+    std::vector<grids::Grid> stack = readStack(s);
+    grids::Grid value, source;
+    need(value.allocate(kRows, kCols));
+    need(source.allocate(kRows, kCols));
+    grids::StackOrder order;
+    need(order.allocate(kGrids, value.size()));
+    order.sort(stack, kNodata, &value);
+    order.minimum(stack, kNodata, true, source);
+    order.minimum(stack, kNodata, false, source);
+    order.maximum(stack, kNodata, true, source);
+    order.maximum(stack, kNodata, false, source);
+    for (int r = 1; r <= kGrids; ++r) {
+        order.rankSource(r, kNodata, source);
+        benchmark::DoNotOptimize(source.data());
+    }
+    order.meanSource(kNodata, source);
+    order.fractionWet(kNodata, source);
+    benchmark::DoNotOptimize(value.data());
+    benchmark::DoNotOptimize(source.data());
+}
+
 void BM_ReadAndAllStatistics(benchmark::State& state) {
     Setup& s = setup();
-    for (auto _ : state) {
-        std::vector<grids::Grid> stack = readStack(s);
-        grids::Grid value, source;
-        need(value.allocate(kRows, kCols));
-        need(source.allocate(kRows, kCols));
-        grids::StackOrder order;
-        need(order.allocate(kGrids, value.size()));
-        order.sort(stack, kNodata, &value);
-        order.minimum(stack, kNodata, true, source);
-        order.minimum(stack, kNodata, false, source);
-        order.maximum(stack, kNodata, true, source);
-        order.maximum(stack, kNodata, false, source);
-        for (int r = 1; r <= kGrids; ++r) {
-            order.rankSource(r, kNodata, source);
-            benchmark::DoNotOptimize(source.data());
-        }
-        order.meanSource(kNodata, source);
-        order.fractionWet(kNodata, source);
-        benchmark::DoNotOptimize(value.data());
-    }
+    for (auto _ : state) readAndAllStatistics(s);
 }
 
 // Reading alone and reading with every statistic, taken in turn in each iteration so that both
@@ -82,23 +85,7 @@ void BM_RatioToReading(benchmark::State& state) {
             benchmark::DoNotOptimize(stack.data());
         }
         auto t1 = std::chrono::steady_clock::now();
-        {
-            std::vector<grids::Grid> stack = readStack(s);
-            grids::Grid value, source;
-            need(value.allocate(kRows, kCols));
-            need(source.allocate(kRows, kCols));
-            grids::StackOrder order;
-            need(order.allocate(kGrids, value.size()));
-            order.sort(stack, kNodata, &value);
-            order.minimum(stack, kNodata, true, source);
-            order.minimum(stack, kNodata, false, source);
-            order.maximum(stack, kNodata, true, source);
-            order.maximum(stack, kNodata, false, source);
-            for (int r = 1; r <= kGrids; ++r) order.rankSource(r, kNodata, source);
-            order.meanSource(kNodata, source);
-            order.fractionWet(kNodata, source);
-            benchmark::DoNotOptimize(source.data());
-        }
+        readAndAllStatistics(s);
         auto t2 = std::chrono::steady_clock::now();
         reading += std::chrono::duration<double>(t1 - t0).count();
         withStatistics += std::chrono::duration<double>(t2 - t1).count();
