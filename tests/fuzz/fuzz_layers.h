@@ -7,6 +7,7 @@
 
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
+#include "fuzz_support.h"
 #include "gis/layers.h"
 
 namespace gm::fuzz {
@@ -32,6 +33,18 @@ inline void readWholeLayer(const std::string& path, bool allVertices, int maxObj
         }
     }
     gis::gisCloseLayer(id);
+}
+
+// One fuzz input as a layer: the first byte says whether all vertices are read, the rest is cut
+// at the separator into the files named (the first is the layer opened).
+inline int fuzzLayerInput(const std::uint8_t* data, std::size_t size, const std::vector<std::string>& names) {
+    if (size < 1) return 0;
+    runOne([&] {
+        auto parts = splitInput(data + 1, size - 1, names.size());
+        for (std::size_t k = 0; k < names.size(); ++k) writeScratch(names[k], parts[k]);
+        readWholeLayer(scratch(names[0]), (data[0] & 1) != 0);
+    });
+    return 0;
 }
 
 }  // namespace gm::fuzz
