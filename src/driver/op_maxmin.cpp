@@ -4,6 +4,7 @@
 
 #include "core/exits.h"
 #include "core/numbers.h"
+#include "core/platform/parallel.h"
 #include "core/platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
@@ -18,15 +19,11 @@ namespace {
 
 // Folds one input into the result (and source) grids: a valid value that takes the cell by the
 // rule replaces it and records the file's number. Ties keep the earlier file's cell.
+// Cells [0, n) of one piece. Branch-free, so that the loop vectorises: a taken cell is
+// written, the others keep theirs.
 template <class Takes>
-void fold(const grids::Grid& input, float nodata, grids::Grid& result, grids::Grid* source, float k,
-          Takes takes) {
-    // The three grids are separate arrays.
-    const float* __restrict in = input.data();
-    float* __restrict res = result.data();
-    float* __restrict src = source ? source->data() : nullptr;
-    const int64_t n = input.size();
-    // Branch-free, so that the loop vectorises: a taken cell is written, the others keep theirs.
+void foldRange(const float* __restrict in, float* __restrict res, float* __restrict src, int64_t n,
+               float nodata, float k, Takes takes) {
     if (src) {
         for (int64_t c = 0; c < n; ++c) {
             const float v = in[c];
@@ -44,6 +41,18 @@ void fold(const grids::Grid& input, float nodata, grids::Grid& result, grids::Gr
             res[c] = t ? v : r;
         }
     }
+}
+
+template <class Takes>
+void fold(const grids::Grid& input, float nodata, grids::Grid& result, grids::Grid* source, float k,
+          Takes takes) {
+    // The three grids are separate arrays; pieces of them go to the cores.
+    const float* in = input.data();
+    float* res = result.data();
+    float* src = source ? source->data() : nullptr;
+    core::parallelRanges(input.size(), int64_t(1) << 20, [=](int64_t from, int64_t to) {
+        foldRange(in + from, res + from, src ? src + from : nullptr, to - from, nodata, k, takes);
+    });
 }
 
 void writeLegend(const std::string& name) {

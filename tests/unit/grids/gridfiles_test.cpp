@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -213,6 +214,22 @@ TEST_F(GridFilesTest, SizesTheValuesCannotHoldEndAtTheHeader) {
     // Values just long enough: one digit and one separator a value, no line end after the last.
     writeFile(dir.file("g.asc"), "ncols 2\nnrows 2\n" + corner + "1 2\n3 4");
     EXPECT_EQ(read(dir.file("g.asc"))(1, 2), 4.0f);
+}
+
+// Large grids (mapped storage) fill on every core and read and write a .flt the same way.
+TEST_F(GridFilesTest, LargeGridsFillAndTravelWhole) {
+    Grid g;
+    ASSERT_EQ(g.allocate(1500, 1500, -9999.0f), 0);  // 9 MB
+    EXPECT_EQ(std::count(g.begin(), g.end(), -9999.0f), g.size());
+    for (int64_t c = 0; c < g.size(); c += 7) g.data()[c] = float(c % 1000);
+    output();
+    WRITEGRID(2, dir.file("big"), 1500, 1500, 0.0, 0.0, 1.0, -9999.0f, g, "", -1);
+    Grid back = read(dir.file("big.flt"));
+    ASSERT_EQ(back.size(), g.size());
+    EXPECT_EQ(std::memcmp(back.data(), g.data(), size_t(g.size()) * 4), 0);
+    const int64_t held = gridBytesHeld();
+    back.release();
+    EXPECT_EQ(gridBytesHeld(), held - 1500 * 1500 * 4);
 }
 
 // Grids that the machine cannot hold together are refused when they are allocated, with the
