@@ -35,4 +35,24 @@ void parallelRanges(int64_t n, int64_t grain, F&& fn) {
     for (std::thread& t : threads) t.join();
 }
 
+// parallelRanges with every piece on a thread of its own while the calling thread runs
+// meanwhile() (reading or writing the next block of a file, say); returns when all are done.
+// Only meanwhile() may end the run.
+template <class F, class G>
+void parallelRangesBeside(int64_t n, int64_t grain, F&& fn, G&& meanwhile) {
+    const int64_t pieces =
+        n <= 0 ? 0 : std::min<int64_t>(workerCount(), std::max<int64_t>(n / std::max<int64_t>(grain, 1), 1));
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(pieces));
+    auto bounds = [&](int64_t k) { return n / pieces * k + std::min(k, n % pieces); };
+    for (int64_t k = 0; k < pieces; ++k) threads.emplace_back([&, k] { fn(bounds(k), bounds(k + 1)); });
+    struct Join {
+        std::vector<std::thread>& threads;
+        ~Join() {
+            for (std::thread& t : threads) t.join();
+        }
+    } join{threads};
+    meanwhile();
+}
+
 }  // namespace gm::core
