@@ -28,8 +28,11 @@ using core::console;
 namespace gridio {
 
 namespace {
-// Size of the blocks in which ASCII grids are read and written.
+// Size of the blocks in which ASCII grids are read and written by one core.
 constexpr std::size_t kTextBlock = std::size_t(4) << 20;
+// Bytes a core takes of each block when several share the work (blocks of at least kTextBlock;
+// two blocks are held, one worked on while the other is read or written).
+constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
 
 // Width of the value fields: room for the widest whole part, the point, nd decimals and a blank.
 int asciiFieldWidth(const Grid& values, int nd) {
@@ -99,7 +102,7 @@ void readAsciiSequential(core::FileUnit& f, Grid& values, int ncols, int nrows, 
 // progress number (if any) has been printed.
 bool readAsciiParallel(core::FileUnit& f, Grid& values, int ncols, int nrows, int& progressShown) {
     const int workers = core::workerCount();
-    const std::size_t blockBytes = std::max<std::size_t>(kTextBlock, std::size_t(workers) * (kTextBlock / 2));
+    const std::size_t blockBytes = std::max<std::size_t>(kTextBlock, std::size_t(workers) * kPieceBytes);
     std::vector<char> buffers[2] = {std::vector<char>(blockBytes), std::vector<char>(blockBytes)};
     int current = 0;
     bool fileEnded = false;
@@ -222,7 +225,7 @@ void writeAsciiSequential(core::FileUnit& f, const Grid& values, int ncols, int 
 void writeAsciiParallel(core::FileUnit& f, const Grid& values, int ncols, int nrows, int nw, int nd,
                         std::size_t rowBytes) {
     const std::size_t blockRows =
-        std::max<std::size_t>(std::size_t(core::workerCount()) * (kTextBlock / 2) / rowBytes, 1);
+        std::max<std::size_t>(std::size_t(core::workerCount()) * kPieceBytes / rowBytes, 1);
     const std::size_t blockBytes = std::min(blockRows, std::size_t(nrows)) * rowBytes;
     std::vector<char> buffers[2] = {std::vector<char>(blockBytes), std::vector<char>(blockBytes)};
     // Rows top down to top - count + 1 into buf.
