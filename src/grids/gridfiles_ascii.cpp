@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,19 @@ constexpr std::size_t kTextBlock = std::size_t(4) << 20;
 // Bytes a core takes of each block when several share the work (blocks of at least kTextBlock;
 // two blocks are held, one worked on while the other is read or written).
 constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
+
+// Value text of fewer bytes is read and written by one core: threads would cost more than they
+// save.
+std::size_t parallelFrom = kTextBlock;
+
+// A buffer of n bytes that are not set first (every byte used is written before it is read).
+struct Block {
+    std::unique_ptr<char[]> bytes;
+    std::size_t length = 0;
+    explicit Block(std::size_t n) : bytes(std::make_unique_for_overwrite<char[]>(n)), length(n) {}
+    char* data() { return bytes.get(); }
+    std::size_t size() const { return length; }
+};
 
 // Width of the value fields: room for the widest whole part, the point, nd decimals and a blank.
 int asciiFieldWidth(const Grid& values, int nd) {
@@ -102,11 +116,13 @@ void readAsciiSequential(core::FileUnit& f, Grid& values, int ncols, int nrows, 
 // progress number (if any) has been printed.
 bool readAsciiParallel(core::FileUnit& f, Grid& values, int ncols, int nrows, int& progressShown) {
     const int workers = core::workerCount();
-    const std::size_t blockBytes = std::max<std::size_t>(kTextBlock, std::size_t(workers) * kPieceBytes);
-    std::vector<char> buffers[2] = {std::vector<char>(blockBytes), std::vector<char>(blockBytes)};
+    // Blocks no larger than the values (and one byte more, to see the end of the file).
+    const std::size_t left = std::size_t(std::max<int64_t>(f.size() - f.position(), 0)) + 1;
+    const std::size_t blockBytes = std::min(left, std::max<std::size_t>(kTextBlock, std::size_t(workers) * kPieceBytes));
+    Block buffers[2] = {Block(blockBytes), Block(blockBytes)};
     int current = 0;
     bool fileEnded = false;
-    auto readInto = [&](std::vector<char>& buf, std::size_t at) {
+    auto readInto = [&](Block& buf, std::size_t at) {
         const std::size_t want = buf.size() - at;
         const std::size_t got = f.readBlock(buf.data() + at, want);
         if (got < want) fileEnded = true;
@@ -156,7 +172,7 @@ bool readAsciiParallel(core::FileUnit& f, Grid& values, int ncols, int nrows, in
         const int64_t lines = first[std::size_t(workers)];
         // The start of a line cut by the block's end goes first into the other buffer, then the
         // next bytes of the file after it, read while the cores scan this block.
-        std::vector<char>& next = buffers[1 - current];
+        Block& next = buffers[1 - current];
         const std::size_t carry = have - usable;
         std::memcpy(next.data(), text + usable, carry);
         std::size_t nextHave = carry;
@@ -227,7 +243,7 @@ void writeAsciiParallel(core::FileUnit& f, const Grid& values, int ncols, int nr
     const std::size_t blockRows =
         std::max<std::size_t>(std::size_t(core::workerCount()) * kPieceBytes / rowBytes, 1);
     const std::size_t blockBytes = std::min(blockRows, std::size_t(nrows)) * rowBytes;
-    std::vector<char> buffers[2] = {std::vector<char>(blockBytes), std::vector<char>(blockBytes)};
+    Block buffers[2] = {Block(blockBytes), Block(blockBytes)};
     // Rows top down to top - count + 1 into buf.
     auto format = [&](char* out, int top, int count) {
         return [=, &values](int64_t b, int64_t e) {
@@ -262,12 +278,16 @@ void writeAsciiParallel(core::FileUnit& f, const Grid& values, int ncols, int nr
 
 }  // namespace
 
+void setAsciiParallelFrom(std::size_t bytes) { parallelFrom = bytes; }
+std::size_t asciiParallelFrom() { return parallelFrom; }
+
 void readAsciiValues(int unit, Grid& values, int ncols, int nrows) {
     console().line("\nReading ASCII grid...");
     core::FileUnit& f = core::unitFile(unit);
     int progressShown = nrows + 1;
     const int64_t start = f.position();
-    if (core::workerCount() == 1 || !readAsciiParallel(f, values, ncols, nrows, progressShown)) {
+    const bool small = f.size() - start < int64_t(parallelFrom);
+    if (core::workerCount() == 1 || small || !readAsciiParallel(f, values, ncols, nrows, progressShown)) {
         f.seek(start);
         readAsciiSequential(f, values, ncols, nrows, progressShown);
     }
@@ -280,7 +300,8 @@ void writeAsciiValues(int unit, const Grid& values, int ncols, int nrows, int de
     console().line("\nWriting ASC grid...");
     core::FileUnit& f = core::unitFile(unit);
     const std::size_t rowBytes = std::size_t(std::max(ncols, 0)) * std::size_t(nw) + 1;
-    if (core::workerCount() > 1 && rowBytes <= kTextBlock && nrows > 0)
+    if (core::workerCount() > 1 && rowBytes <= kTextBlock && nrows > 0 &&
+        rowBytes * std::size_t(nrows) >= parallelFrom)
         writeAsciiParallel(f, values, ncols, nrows, nw, nd, rowBytes);
     else
         writeAsciiSequential(f, values, ncols, nrows, nw, nd);

@@ -16,6 +16,7 @@
 
 #include "core/platform/parallel.h"
 #include "grids/gridchecks.h"
+#include "grids/gridformats.h"
 #include "support/testutil.h"
 #include "unit/core/message_fixture.h"
 
@@ -349,8 +350,13 @@ TEST_F(GridFilesTest, WrittenAsciiForm) {
 // values, bytes, console text (progress numbers included) and errors, whatever the layout.
 TEST_F(GridFilesTest, AsciiOnSeveralCoresMatchesOneCore) {
     struct Workers {
-        ~Workers() { core::setWorkerCount(0); }
+        std::size_t from = gridio::asciiParallelFrom();
+        ~Workers() {
+            core::setWorkerCount(0);
+            gridio::setAsciiParallelFrom(from);
+        }
     } restore;
+    gridio::setAsciiParallelFrom(1);  // the small layouts go through the several-core routines too
     const std::string header = "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
     std::string tall = "ncols 1\nnrows 2500\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
     for (int k = 0; k < 2500; ++k) tall += std::to_string(k) + ".5\n";
