@@ -33,7 +33,7 @@ namespace {
 constexpr std::size_t kTextBlock = std::size_t(4) << 20;
 // Bytes a core takes of each block when several share the work (blocks of at least kTextBlock;
 // two blocks are held, one worked on while the other is read or written).
-constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
+constexpr std::size_t kPieceBytes = std::size_t(2) << 20;
 
 // Value text of fewer bytes is read and written by one core: threads would cost more than they
 // save.
@@ -107,12 +107,12 @@ void readAsciiSequential(core::FileUnit& f, Grid& values, int ncols, int nrows, 
 }
 
 // The reader on every core, for the usual layout of one row a line: large blocks of whole lines,
-// each cut into one piece of lines a core; line L of the values (from 0) is row nrows - L, and
-// each line is scanned on its own as the one-pass reader scans it. While the cores scan a block,
-// the next one is read. Returns false as soon as a line does not begin with ncols values (a
-// wrapped row, an empty line, a bad item) or the file ends before nrows lines, or a line is
-// longer than a block: the caller then reads the values again with the one-pass reader, which
-// gives the same values for any layout and the errors. `progressShown` is the lowest row whose
+// each cut into one piece of as many lines a core; line L of the values (from 0) is row
+// nrows - L, and each line is scanned on its own as the one-pass reader scans it. While the
+// cores scan a block, the next one is read. Returns false as soon as a line does not begin
+// with ncols values (a wrapped row, an empty line, a bad item) or the file ends before nrows
+// lines, or a line is longer than a block: the caller then reads the values again with the
+// one-pass reader, which gives the same values for any layout and the errors. `progressShown` is the lowest row whose
 // progress number (if any) has been printed.
 bool readAsciiParallel(core::FileUnit& f, Grid& values, int ncols, int nrows, int& progressShown) {
     const int workers = core::workerCount();
@@ -130,9 +130,7 @@ bool readAsciiParallel(core::FileUnit& f, Grid& values, int ncols, int nrows, in
     };
     std::size_t have = readInto(buffers[0], 0);  // bytes in the current block
     int64_t lineBase = 0;                         // index of the block's first line
-    std::vector<std::vector<std::uint32_t>> ends(static_cast<std::size_t>(workers));
-    std::vector<std::size_t> cut(std::size_t(workers) + 1);
-    std::vector<int64_t> first(std::size_t(workers) + 1);
+    std::vector<std::uint32_t> ends;  // the line ends of the current block
     while (lineBase < nrows) {
         if (have == 0) return false;
         const char* text = buffers[current].data();
@@ -143,33 +141,16 @@ bool readAsciiParallel(core::FileUnit& f, Grid& values, int ncols, int nrows, in
             if (nl == nullptr) return false;
             usable = std::size_t(static_cast<const char*>(nl) - text) + 1;
         }
-        // Pieces that begin at line starts.
-        cut[0] = 0;
-        for (int k = 1; k <= workers; ++k) {
-            const std::size_t at = std::max(cut[std::size_t(k - 1)], usable / std::size_t(workers) * std::size_t(k));
-            const void* nl = k < workers && at < usable ? std::memchr(text + at, '\n', usable - at) : nullptr;
-            cut[std::size_t(k)] = nl ? std::size_t(static_cast<const char*>(nl) - text) + 1 : usable;
+        // The line ends of the block (a last line without its end ends at the block's end): one
+        // quick pass here, so that the cores start at once on pieces of as many lines each.
+        ends.clear();
+        for (const char* p = text; p < text + usable;) {
+            const char* nl = static_cast<const char*>(std::memchr(p, '\n', std::size_t(text + usable - p)));
+            const char* lineEnd = nl ? nl : text + usable;
+            ends.push_back(std::uint32_t(lineEnd - text));
+            p = lineEnd + 1;
         }
-        // The line ends of each piece (a last line without its end ends at the piece's end),
-        // then the index of each piece's first line.
-        core::parallelRanges(workers, 1, [&](int64_t b, int64_t e) {
-            for (int64_t k = b; k < e; ++k) {
-                std::vector<std::uint32_t>& list = ends[std::size_t(k)];
-                list.clear();
-                const char* p = text + cut[std::size_t(k)];
-                const char* const to = text + cut[std::size_t(k + 1)];
-                while (p < to) {
-                    const char* nl = static_cast<const char*>(std::memchr(p, '\n', std::size_t(to - p)));
-                    const char* lineEnd = nl ? nl : to;
-                    list.push_back(std::uint32_t(lineEnd - text));
-                    p = lineEnd + 1;
-                }
-            }
-        });
-        first[0] = 0;
-        for (int k = 0; k < workers; ++k)
-            first[std::size_t(k + 1)] = first[std::size_t(k)] + int64_t(ends[std::size_t(k)].size());
-        const int64_t lines = first[std::size_t(workers)];
+        const int64_t lines = int64_t(ends.size());
         // The start of a line cut by the block's end goes first into the other buffer, then the
         // next bytes of the file after it, read while the cores scan this block.
         Block& next = buffers[1 - current];
@@ -178,23 +159,20 @@ bool readAsciiParallel(core::FileUnit& f, Grid& values, int ncols, int nrows, in
         std::size_t nextHave = carry;
         std::atomic<bool> ok{true};
         core::parallelRangesBeside(
-            workers, 1,
+            std::min<int64_t>(lines, nrows - lineBase), 1,
             [&](int64_t b, int64_t e) {
-                for (int64_t k = b; k < e && ok; ++k) {
-                    const char* p = text + cut[std::size_t(k)];
-                    int64_t line = lineBase + first[std::size_t(k)];
-                    for (const std::uint32_t end : ends[std::size_t(k)]) {
-                        if (line >= nrows) break;
-                        core::FreeFormScanner scan(p, text + end, true);
-                        std::size_t done = 0;
-                        if (scan.scanFloats(values.row(nrows - int(line)), std::size_t(ncols), done) !=
-                            core::Scan::value) {
-                            ok = false;
-                            return;
-                        }
-                        p = text + end + 1;
-                        ++line;
+                const char* p = b == 0 ? text : text + ends[std::size_t(b - 1)] + 1;
+                for (int64_t k = b; k < e; ++k) {
+                    const char* end = text + ends[std::size_t(k)];
+                    core::FreeFormScanner scan(p, end, true);
+                    std::size_t done = 0;
+                    if (scan.scanFloats(values.row(nrows - int(lineBase + k)), std::size_t(ncols), done) !=
+                        core::Scan::value) {
+                        ok = false;
+                        return;
                     }
+                    if (!ok) return;
+                    p = end + 1;
                 }
             },
             [&] {
