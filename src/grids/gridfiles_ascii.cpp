@@ -33,7 +33,7 @@ namespace {
 constexpr std::size_t kTextBlock = std::size_t(4) << 20;
 // Bytes a core takes of each block when several share the work (blocks of at least kTextBlock;
 // two blocks are held, one worked on while the other is read or written).
-constexpr std::size_t kPieceBytes = std::size_t(2) << 20;
+constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
 
 // Value text of fewer bytes is read and written by one core: threads would cost more than they
 // save.
