@@ -31,12 +31,14 @@ for t in $targets; do
   work="$(mktemp -d)"
   cp -r "$here/corpus/$t/." "$work/"
   echo "== fuzz_$t: ${seconds} s"
+  dict=()
+  if [ -f "$here/$t.dict" ]; then dict=(-dict="$here/$t.dict"); fi
   # Sizes that are not checked before allocation show as findings: an RSS limit of 2 GB and a
   # limit of 256 MB on any single allocation (inputs are at most 64 KB).
   if ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=0" \
      UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
      "$build/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=256 \
-       -timeout=20 -max_len=65536 -print_final_stats=1 \
+       -timeout=20 -max_len=65536 -print_final_stats=1 "${dict[@]}" \
        -artifact_prefix="$build/artifacts/$t-" "$work" >"$build/fuzz_$t.log" 2>&1; then
     passed=$((passed + 1))
     grep -E "^stat::number_of_executed_units|^#[0-9]+.*DONE" "$build/fuzz_$t.log" | tail -2 || true
