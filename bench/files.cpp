@@ -88,7 +88,7 @@ void BM_FloatBlockRoundTrip(benchmark::State& state) {
         in.order = order;
         FileUnit r;
         r.open(name, in);
-        r.readArray(values.data(), values.size());
+        (void)r.readArray(values.data(), values.size());
         r.close();
     }
     state.SetBytesProcessed(state.iterations() * 2 * static_cast<int64_t>(values.size()) * 4);

@@ -41,7 +41,7 @@ struct Setup {
         core::INITFILEUNITS(1000);
         quiet();
         // A terrain-like surface: levels 0..2000 m with 3 decimals and about 5 % no-data cells.
-        grid.allocate(kRows, kCols);
+        (void)grid.allocate(kRows, kCols);
         std::mt19937 rng(2024);
         std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
         std::uniform_int_distribution<int> pick(0, 19);

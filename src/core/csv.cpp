@@ -1,6 +1,8 @@
 // Values of comma-separated lines by position or by keyword.
 #include "core/csv.h"
 
+#include <type_traits>
+
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/freeform.h"
@@ -80,15 +82,9 @@ std::string extract(std::string_view line, std::string_view lowerLine, std::stri
 }
 
 // The conversion failure of EXTRACTINTEGER and EXTRACTREAL.
-[[noreturn]] void conversionFailure(std::string_view text, int column, std::string_view kind,
+[[noreturn]] void conversionFailure(std::string_view text, int column, bool integer,
                                     std::string_view keyword) {
-    std::string msg = " Could not convert \"" + std::string(withoutTrailingBlanks(text)) + "\" in column";
-    appendInteger(msg, column, 3);
-    msg += kind;
-    msg += " value for the ";
-    msg += withoutTrailingBlanks(keyword);
-    msg += " field.";
-    console().line(msg);
+    console().line(conversionMessage(text, column, integer, keyword));
     EXITS();
 }
 
@@ -102,15 +98,25 @@ bool readFirstItem(std::string_view text, T& value) {
 // EXTRACTINTEGER and EXTRACTREAL: the value of EXTRACTSTRING read as a number of type T.
 template <class T>
 T extractNumber(std::string_view line, std::string_view lowerLine, std::string_view keyword,
-                int column, T defaultValue, std::string_view kind) {
+                int column, T defaultValue) {
     const std::string s = extract(line, lowerLine, keyword, column, KeywordValueEnd::NextComma);
     if (s.empty()) return defaultValue;
     T value = defaultValue;
-    if (!readFirstItem(s, value)) conversionFailure(s, column, kind, keyword);
+    if (!readFirstItem(s, value)) conversionFailure(s, column, std::is_integral_v<T>, keyword);
     return value;
 }
 
 }  // namespace
+
+std::string conversionMessage(std::string_view text, int column, bool integer, std::string_view field) {
+    std::string msg = " Could not convert \"" + std::string(withoutTrailingBlanks(text)) + "\" in column";
+    appendInteger(msg, column, 3);
+    msg += integer ? " to an integer" : " to a real";
+    msg += " value for the ";
+    msg += withoutTrailingBlanks(field);
+    msg += " field.";
+    return msg;
+}
 
 int NEXTUNQUOTEDCOMMA(std::string_view text) {
     const std::size_t p = findUnquoted(text, ',');
@@ -162,12 +168,12 @@ std::string EXTRACTSTRINGREM(std::string_view line, std::string_view lowerLine,
 
 int EXTRACTINTEGER(std::string_view line, std::string_view lowerLine, std::string_view keyword,
                    int column, int defaultValue) {
-    return extractNumber(line, lowerLine, keyword, column, defaultValue, " to an integer");
+    return extractNumber(line, lowerLine, keyword, column, defaultValue);
 }
 
 float EXTRACTREAL(std::string_view line, std::string_view lowerLine, std::string_view keyword,
                   int column, float defaultValue) {
-    return extractNumber(line, lowerLine, keyword, column, defaultValue, " to a real");
+    return extractNumber(line, lowerLine, keyword, column, defaultValue);
 }
 
 std::string FIRSTUNQUOTEDWORD(std::string& text) {

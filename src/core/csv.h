@@ -33,6 +33,11 @@ int EXTRACTINTEGER(std::string_view line, std::string_view lowerLine, std::strin
 float EXTRACTREAL(std::string_view line, std::string_view lowerLine, std::string_view keyword,
                   int column, float defaultValue);
 
+// The line of a field that could not be read as a number: " Could not convert "<text>" in
+// column" with the column in 3 characters, " to an integer" or " to a real", " value for the ",
+// the field's name and " field.".
+std::string conversionMessage(std::string_view text, int column, bool integer, std::string_view field);
+
 // Returns the first word of `text` (up to its first blank outside quotes, quotes deleted) and
 // leaves the rest of the text, left-adjusted, in `text`.
 std::string FIRSTUNQUOTEDWORD(std::string& text);

@@ -1,6 +1,7 @@
 #include "core/exits.h"
 
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "core/platform/console.h"
@@ -20,6 +21,28 @@ ExitState& exitState() {
     return state;
 }
 
+struct ExitClosers {
+    int next = 1;
+    std::map<int, std::function<bool()>> closers;  // by handle, so in registration order
+};
+ExitClosers& exitClosers() {
+    static ExitClosers c;
+    return c;
+}
+
+// Calls every registered closer once, the latest first; false when one of them failed.
+bool runExitClosers() {
+    ExitClosers& c = exitClosers();
+    bool allOk = true;
+    while (!c.closers.empty()) {
+        auto last = std::prev(c.closers.end());
+        std::function<bool()> closer = std::move(last->second);
+        c.closers.erase(last);  // before the call, so a failure inside it cannot call it again
+        if (closer && !closer()) allOk = false;
+    }
+    return allOk;
+}
+
 // Ends the process (or throws for tests) after the console is flushed. An open console line is
 // ended so that the shell's prompt starts on a line of its own.
 [[noreturn]] void endProcess(int status) {
@@ -32,6 +55,15 @@ ExitState& exitState() {
 }
 
 }  // namespace
+
+int addExitCloser(std::function<bool()> closer) {
+    ExitClosers& c = exitClosers();
+    const int handle = c.next++;
+    c.closers.emplace(handle, std::move(closer));
+    return handle;
+}
+
+void removeExitCloser(int handle) { exitClosers().closers.erase(handle); }
 
 void setExitThrows(bool on) { exitState().throws = on; }
 bool exitThrows() { return exitState().throws; }
@@ -56,6 +88,7 @@ void EXITS() {
     if (st.exiting) endProcess(1);  // a failure while closing for the exit: end at once
     st.exiting = true;
     const RunSettings& settings = runSettings();
+    runExitClosers();
     if (!settings.skipClosingAtExit) closeAllUnitsForExit();
     if (settings.pauseOnExit) {
         console().newline();
@@ -71,12 +104,14 @@ void stopRun(std::string_view message) {
         con.line(message);
     }
     exitState().exiting = true;
+    runExitClosers();
     closeAllUnitsForExit();
     endProcess(1);
 }
 
 void finishRun(int status) {
     exitState().exiting = true;
+    if (!runExitClosers() && status == 0) status = 1;
     if (!closeAllUnitsForExit() && status == 0) status = 1;
     endProcess(status);
 }

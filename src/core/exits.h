@@ -11,6 +11,7 @@
 //     EXPECT_THROW(CHECKGRIDSMATCH(...), FatalExit);
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 namespace gm::core {
@@ -21,6 +22,14 @@ struct FatalExit {
 };
 void setExitThrows(bool on);
 bool exitThrows();
+
+// Files that live outside the unit pool (netCDF files) register a closer, so that every end of
+// the run (EXITS, stopRun, finishRun) closes them too: each registered closer is called once, the
+// latest first, before the units are closed. A closer returns false when its file could not be
+// closed (it prints its own line); finishRun then ends with status 1. Returns a handle for
+// removeExitCloser, which the owner calls once it has closed the file itself.
+int addExitCloser(std::function<bool()> closer);
+void removeExitCloser(int handle);
 
 // The fatal exit: closes every open unit (reserved units, then the pool), ends the open console
 // line or writes an empty line, pauses with "Press Enter to Close" and ends the run, status 1.

@@ -1,4 +1,5 @@
 #include "core/exits.h"
+#include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "driver/console_lines.h"
@@ -42,6 +43,13 @@ void checkCombinations() {
         endAfterPause();
     }
 
+    // A factor below 1 leaves no tile to take (and would divide by zero).
+    if (o.resize && o.resizeFactor < 1) {
+        sayAfterEmptyLine("ERROR - The resize factor must be a whole number of 1 or more: \"-resize" +
+                          core::AINTEGER(o.resizeFactor) + "\"");
+        endAfterPause();
+    }
+
     if (o.RGB && !o.classify) {
         warnAndPause("WARNING - RGB option only valid for classify operation. Flag ignored.");
         o.RGB = false;
@@ -61,6 +69,13 @@ void checkCombinations() {
             sayAfterEmptyLine("ERROR - More than three files specified for -dif option.");
             endAfterPause();
         }
+    }
+
+    // Only a name typed as the third one names the product's output (the block reports it); a
+    // third file that a wildcard matched stays an input, which the block refuses.
+    if (o.multiply && o.ArgumentFileList.size() == 3) {
+        o.typedOutputName = o.ArgumentFileList[2];
+        o.ArgumentFileList.resize(2);
     }
 
     if (o.outGiven) {

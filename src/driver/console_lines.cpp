@@ -6,12 +6,7 @@
 
 namespace gm::driver {
 
-void sayAfterEmptyLine(std::string_view text) {
-    auto& con = core::console();
-    if (con.lineOpen()) con.newline();
-    con.newline();
-    con.line(text);
-}
+void sayAfterEmptyLine(std::string_view text) { core::console().lineAfterEmptyLine(text); }
 
 void say(std::string_view text) { core::console().line(text); }
 

@@ -1,6 +1,9 @@
 #include "driver/gridframe.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
+#include <new>
 
 #include "core/fixedfmt.h"
 #include "core/exits.h"
@@ -9,6 +12,7 @@
 #include "core/paths.h"
 #include "core/platform/console.h"
 #include "core/text.h"
+#include "core/units.h"
 #include "driver/console_lines.h"
 #include "driver/options.h"
 #include "gis/layers.h"
@@ -23,11 +27,31 @@ GridFrameState& state() {
     return s;
 }
 
-// Reads a grid header and keeps its projection as the run's projection text.
+// A companion file of a grid (.hdr, .prj) as the grid reader finds it: the exact name, else a
+// name of the same folder that matches it ignoring case.
+std::string companionFile(const std::string& name) {
+    return core::fileExists(name) ? name : core::resolveExistingPath(name);
+}
+
+// Reads a grid header and keeps its projection as the run's projection text, with the file it
+// came from.
 void readHeader(const std::string& name, grids::GridHeader& header) {
+    state().gridsRead.push_back(name);
     header = grids::GridHeader{};
     grids::READGRIDHEADER(name, header);
     gis::shpProjection() = header.projection;
+    state().projectionFile =
+        header.projection.empty() ? std::string() : companionFile(core::FILENAMEPATH(name) + ".prj");
+}
+
+// Whether the projection file that writing a grid named `name` would write is the file the
+// run's projection was read from.
+bool projectionReadFrom(const std::string& name) {
+    const std::string& source = state().projectionFile;
+    if (source.empty() || gis::shpProjection().empty()) return false;
+    core::FileIdentity out, in;
+    return core::fileIdentity(companionFile(name + ".prj"), out) && core::fileIdentity(source, in) &&
+           out == in;
 }
 }  // namespace
 
@@ -36,9 +60,11 @@ void resetGridFrame() { state() = GridFrameState{}; }
 
 void frameAnnounce(std::string_view line) { sayAfterEmptyLine(line); }
 
-void frameReadFirstHeader() {
+void frameReadFirstHeader() { frameReadFirstHeader(runOptions().InputFileList.at(0)); }
+
+void frameReadFirstHeader(const std::string& name) {
     GridFrameState& s = state();
-    readHeader(runOptions().InputFileList.at(0), s.first);
+    readHeader(name, s.first);
     s.cellsize8 = s.first.cellsize;
     s.cellsizeY8 = s.first.cellsize_y;
 }
@@ -48,24 +74,60 @@ void frameAllocate(grids::Grid& grid, std::string_view purpose, float fill) {
     frameAllocate(grid, h.nrows, h.ncols, purpose, fill);
 }
 
-void frameAllocate(grids::Grid& grid, int nrows, int ncols, std::string_view purpose, float fill) {
+void frameAllocationLine(int nrows, int ncols, std::string_view purpose) {
     // A non-positive count gives an empty extent (and 0 kilobytes).
     const int64_t cells = int64_t(nrows > 0 ? nrows : 0) * int64_t(ncols > 0 ? ncols : 0);
-    const int64_t kb = cells * 4 / 1000;
-    sayAfterEmptyLine("Allocating " + core::AINTEGER8(kb) + "Kb memory for " + std::string(purpose));
+    frameSayAllocation(cells * 4, purpose);
+}
+
+void frameAllocate(grids::Grid& grid, int nrows, int ncols, std::string_view purpose, float fill) {
+    frameAllocationLine(nrows, ncols, purpose);
     grids::CHECKALLOCATION(grid.allocate(nrows, ncols, fill));
 }
 
+void frameSayAllocation(std::int64_t bytes, std::string_view purpose) {
+    sayAfterEmptyLine("Allocating " + core::AINTEGER8(bytes / 1000) + "Kb memory for " +
+                      std::string(purpose));
+}
+
+void frameAllocateFlags(std::vector<std::uint8_t>& flags, int nrows, int ncols,
+                        std::string_view purpose) {
+    const int64_t cells = int64_t(nrows > 0 ? nrows : 0) * int64_t(ncols > 0 ? ncols : 0);
+    frameSayAllocation(cells, purpose);
+    int status = 0;
+    try {
+        flags.assign(static_cast<std::size_t>(cells), 0);
+    } catch (const std::bad_alloc&) {
+        status = 1;
+    } catch (const std::length_error&) {
+        status = 1;
+    }
+    grids::CHECKALLOCATION(status);
+}
+
 void frameReadFirstValues(grids::Grid& grid) {
+    frameReadFirstValues(grid, runOptions().InputFileList.at(0));
+}
+
+void frameReadFirstValues(grids::Grid& grid, const std::string& name) {
     GridFrameState& s = state();
-    grids::READGRIDDATA(runOptions().InputFileList.at(0), s.first.unit, s.first.format, grid,
-                        s.first.ncols, s.first.nrows);
+    grids::READGRIDDATA(name, s.first.unit, s.first.format, grid, s.first.ncols, s.first.nrows);
 }
 
 void frameReadFurtherHeader(const std::string& name) {
+    frameReadGridHeader(name);
+    frameCheckFurtherMatches();
+}
+
+const grids::GridHeader& frameReadGridHeader(const std::string& name) {
     GridFrameState& s = state();
     readHeader(name, s.further);
     s.furtherCellsize8 = s.further.cellsize;
+    return s.further;
+}
+
+void frameCheckFurtherMatches() {
+    GridFrameState& s = state();
     grids::CHECKGRIDSMATCH(s.first.nrows, s.first.ncols, s.first.xllcorner, s.first.yllcorner,
                            s.cellsize8, s.further.nrows, s.further.ncols, s.further.xllcorner,
                            s.further.yllcorner, s.furtherCellsize8, grids::kGridMatchTolerance);
@@ -104,6 +166,18 @@ void frameRowProgress(int row) {
     if (row % 100 == 0) core::console().write(core::formatInteger(row, 8));
 }
 
+void frameRowLoop(int nrows, int ncols, const std::function<void(int64_t begin, int64_t end)>& work) {
+    const int64_t width = ncols > 0 ? ncols : 0;
+    for (int first = 1; first <= nrows;) {
+        frameRowProgress(first);
+        // Up to the row before the next row number.
+        const int last = std::min(nrows, (first / 100 + 1) * 100 - 1);
+        // Rows first..last lie together in storage, row last first.
+        work(int64_t(nrows - last) * width, int64_t(nrows - first + 1) * width);
+        first = last + 1;
+    }
+}
+
 std::string frameOutputName(std::string_view suffix, bool specifiedWording) {
     const OperationOptions& o = runOptions();
     if (o.outGiven) {
@@ -117,21 +191,24 @@ std::string frameOutputName(std::string_view suffix, bool specifiedWording) {
 }
 
 int frameChooseFormat(int inputFormat) {
-    const OperationOptions& o = runOptions();
-    if (o.formatChosen) {
-        // Both given: only -flt remains (the checks clear -asc).
-        if (o.asc && !o.flt) {
-            say("Using output format .asc as specified.");
-            return 1;
-        }
+    const int format = frameOutputFormat(inputFormat);
+    if (!runOptions().formatChosen)
+        say("Setting output format based on input grids.  To set use -asc or -flt.");
+    else if (format == 1)
+        say("Using output format .asc as specified.");
+    else
         say("Using output format .flt as specified.");
-        return 2;
-    }
-    say("Setting output format based on input grids.  To set use -asc or -flt.");
-    return inputFormat;
+    return format;
 }
 
 int frameChooseFormat() { return frameChooseFormat(state().first.format); }
+
+int frameOutputFormat(int inputFormat) {
+    const OperationOptions& o = runOptions();
+    if (!o.formatChosen) return inputFormat;
+    // Both given: only -flt remains (the checks clear -asc).
+    return o.asc && !o.flt ? 1 : 2;
+}
 
 OutputGrid frameFirstOutput(int format) {
     const GridFrameState& s = state();
@@ -149,10 +226,14 @@ OutputGrid frameFirstOutput(int format) {
 void frameGuardOutput(const std::string& path) {
     core::FileIdentity out;
     if (!core::fileIdentity(path, out)) return;
-    for (const std::string& input : runOptions().InputFileList) {
-        // The grid file itself and the companions read with it.
+    std::vector<std::string> inputs = runOptions().InputFileList;
+    inputs.insert(inputs.end(), state().gridsRead.begin(), state().gridsRead.end());
+    for (const std::string& input : inputs) {
+        // The grid file itself and the companions read with it (a .hdr only with a .flt).
         std::string base = core::FILENAMEPATH(input);
-        for (const std::string& candidate : {input, base + ".hdr", base + ".prj"}) {
+        std::vector<std::string> candidates{input, companionFile(base + ".prj")};
+        if (core::FILEEXT(input) == ".flt") candidates.push_back(companionFile(base + ".hdr"));
+        for (const std::string& candidate : candidates) {
             core::FileIdentity id;
             if (core::fileIdentity(candidate, id) && id == out) {
                 sayAfterEmptyLine("ERROR - The output file " + inQuotes(path) +
@@ -171,16 +252,30 @@ void frameGuardGridOutput(const std::string& name, int format) {
     } else {
         frameGuardOutput(name + ".asc");
     }
-    if (!gis::shpProjection().empty()) frameGuardOutput(name + ".prj");
+    if (!gis::shpProjection().empty() && !projectionReadFrom(name)) frameGuardOutput(name + ".prj");
 }
 
 void frameWrite(std::string_view writingLine, const std::string& name, const grids::Grid& grid,
                 const OutputGrid& out) {
     frameGuardGridOutput(name, out.format);
     sayAfterEmptyLine(writingLine);
+    frameWriteGrid(name, grid, out);
+}
+
+void frameWriteGrid(const std::string& name, const grids::Grid& grid, const OutputGrid& out) {
+    frameGuardGridOutput(name, out.format);
+    // Rewriting the projection file it was read from could only lose lines of it.
+    const std::string_view projection =
+        projectionReadFrom(name) ? std::string_view() : std::string_view(gis::shpProjection());
     grids::WRITEGRID(out.format, name, out.ncols, out.nrows, out.xllcorner, out.yllcorner,
-                     out.cellsize, out.NODATA_value, grid, gis::shpProjection(),
-                     runOptions().decimals);
+                     out.cellsize, out.NODATA_value, grid, projection, runOptions().decimals);
+}
+
+int frameOpenTextOutput(const std::string& path) {
+    frameGuardOutput(path);
+    int unit = 0;
+    core::OPENFREEUNIT(unit, "O ", path);
+    return unit;
 }
 
 }  // namespace gm::driver

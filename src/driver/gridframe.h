@@ -9,9 +9,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "grids/grid.h"
 
@@ -24,6 +26,8 @@ struct GridFrameState {
     double cellsizeY8 = 0.0;
     grids::GridHeader further;  // the header of the latest further grid
     double furtherCellsize8 = 0.0;
+    std::string projectionFile;  // the .prj the run's projection text was read from, or empty
+    std::vector<std::string> gridsRead;  // every grid whose header the frame read, in order
 };
 GridFrameState& gridFrame();
 void resetGridFrame();
@@ -45,18 +49,37 @@ void frameAnnounce(std::string_view line);
 
 // Step 2: reads the first input's header (and the run's projection text).
 void frameReadFirstHeader();
+// The same for a named grid, for operations that take each input on its own as the first grid.
+void frameReadFirstHeader(const std::string& name);
 
 // Step 3: "Allocating <n>Kb memory for <purpose>" and an nrows x ncols grid, every cell set to
 // fill; a failed allocation ends the run. Without sizes, the first header's size.
 void frameAllocate(grids::Grid& grid, std::string_view purpose, float fill = 0.0f);
 void frameAllocate(grids::Grid& grid, int nrows, int ncols, std::string_view purpose,
                    float fill = 0.0f);
+// The kilobyte line of step 3 alone, for storage that an operation holds in another form
+// (a row at a time) while its console keeps the line.
+void frameAllocationLine(int nrows, int ncols, std::string_view purpose);
+// The kilobyte line alone, for `bytes` of memory (several arrays, or arrays that are not grids).
+void frameSayAllocation(std::int64_t bytes, std::string_view purpose);
+// The kilobyte line and a flag grid of one byte per cell, every flag 0; a failed allocation ends
+// the run.
+void frameAllocateFlags(std::vector<std::uint8_t>& flags, int nrows, int ncols,
+                        std::string_view purpose);
 
 // Step 4: reads the first grid's values (its header must have been read).
 void frameReadFirstValues(grids::Grid& grid);
+// The same for the grid whose header frameReadFirstHeader(name) read.
+void frameReadFirstValues(grids::Grid& grid, const std::string& name);
 
 // Step 5.1 and 5.2: reads a further grid's header and checks it against the first grid.
 void frameReadFurtherHeader(const std::string& name);
+// A grid named outside InputFileList (or one to read without the check): reads its header into
+// the further header (and the run's projection text) with the double-precision cell size copy;
+// no check against the first grid.
+const grids::GridHeader& frameReadGridHeader(const std::string& name);
+// Step 5.2 on its own: the further header checked against the first grid.
+void frameCheckFurtherMatches();
 // Step 5.3: reads the further grid's values.
 void frameReadFurtherValues(const std::string& name, grids::Grid& grid);
 
@@ -83,6 +106,10 @@ void frameForEachInput(grids::Grid& buffer,
 
 // Step 6: before row i, every 100th row number on the open progress line.
 void frameRowProgress(int row);
+// Step 6 for cell rules that depend on nothing but the cell: visits rows 1 to nrows (row 1
+// first) in runs of whole rows, printing every 100th row number before its row, and calls
+// work(begin, end) with each run as a range [begin, end) of storage positions (grid.h).
+void frameRowLoop(int nrows, int ncols, const std::function<void(int64_t begin, int64_t end)>& work);
 
 // Step 7: the base output name: the -out name (with its confirmation line), or the first
 // input's path without extension followed by the suffix.
@@ -92,13 +119,15 @@ std::string frameOutputName(std::string_view suffix, bool specifiedWording = fal
 // otherwise `inputFormat` (the first grid's format when not given).
 int frameChooseFormat(int inputFormat);
 int frameChooseFormat();
+// The format that frameChooseFormat will choose, without its line (for checks made early).
+int frameOutputFormat(int inputFormat);
 
 // The output description of the first grid's frame (its size, origin, double-precision cell
 // size and NODATA value) with the given format.
 OutputGrid frameFirstOutput(int format);
 
-// Ends the run when writing path would replace one of the run's input files (a grid or the
-// header or projection file read with it).
+// Ends the run when writing path would replace one of the run's input files (a grid of
+// InputFileList or any other grid the frame read, or the header or projection file read with it).
 void frameGuardOutput(const std::string& path);
 // frameGuardOutput for every file that writing a grid named `name` (no extension) in `format`
 // creates: .asc, or .hdr and .flt, and .prj when the run has a projection.
@@ -108,5 +137,13 @@ void frameGuardGridOutput(const std::string& name, int format);
 // run's projection (the last header read) and decimals.
 void frameWrite(std::string_view writingLine, const std::string& name, const grids::Grid& grid,
                 const OutputGrid& out);
+// Step 9 without a writing line of its own. A projection file of the output that is the very
+// file the run's projection was read from (an output beside its input under the same name) is
+// left as it is: it already holds the projection, in full.
+void frameWriteGrid(const std::string& name, const grids::Grid& grid, const OutputGrid& out);
+
+// Opens a text output of the operation (mode "O ": an existing file is replaced) after
+// frameGuardOutput, and returns its unit; the caller writes its lines and closes it (CLOSER).
+int frameOpenTextOutput(const std::string& path);
 
 }  // namespace gm::driver

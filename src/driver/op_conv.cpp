@@ -1,8 +1,68 @@
-// Grid format conversion.
+// Grid format conversion: every input grid is written again in the other format (.asc to .flt,
+// .flt to .asc) under its own name, one grid at a time.
+#include <string>
+
+#include "core/exits.h"
+#include "core/fixedfmt.h"
+#include "core/numbers.h"
+#include "core/paths.h"
+#include "core/text.h"
+#include "driver/console_lines.h"
+#include "driver/gridframe.h"
 #include "driver/operations.h"
+#include "driver/options.h"
 
 namespace gm::driver {
 
-void runConv() { runNotAvailable("conv"); }
+namespace {
+
+// The other format of an input grid; -asc or -flt only refuse inputs already in that format.
+int otherFormat(int inputFormat) {
+    const OperationOptions& o = runOptions();
+    if (inputFormat == 1) {
+        if (o.formatChosen && o.asc) {
+            sayAfterEmptyLine("ERROR - Input grid is .asc format and \"-asc\" specified.");
+            core::EXITS();
+        }
+        sayAfterEmptyLine("Converting .asc to .flt...");
+        return 2;
+    }
+    if (o.formatChosen && o.flt) {
+        sayAfterEmptyLine("ERROR - Input grid is .flt format and \"-flt\" specified.");
+        core::EXITS();
+    }
+    sayAfterEmptyLine("Converting .flt to .asc...");
+    return 1;
+}
+
+}  // namespace
+
+void runConv() {
+    const OperationOptions& o = runOptions();
+    sayAfterEmptyLine("Converting grid formats.");
+    const auto& inputs = o.InputFileList;
+    if (inputs.size() > 1 && o.outGiven) {
+        sayAfterEmptyLine("ERROR - Cannot use \"-out\" option when converting multiple grids.");
+        core::EXITS();
+    }
+    sayAfterEmptyLine("Processing " + core::AINTEGER(static_cast<int>(inputs.size())) + " input grids.");
+
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const std::string& name = inputs[i];
+        sayAfterEmptyLine("Proecsing File:" + core::formatInteger(static_cast<long long>(i + 1), 3) +
+                          ": " + std::string(core::withoutTrailingBlanks(core::TRIMF(name))));
+        frameReadFirstHeader(name);
+        grids::Grid grid;
+        frameAllocate(grid, "external grid...");
+        frameReadFirstValues(grid, name);
+        const int format = otherFormat(gridFrame().first.format);
+        // Beside the input under its own base name, unless -out names it.
+        const std::string output = o.outGiven ? frameOutputName("") : core::FILENAMEPATH(name);
+        frameWriteGrid(output, grid, frameFirstOutput(format));
+        sayAfterEmptyLine("Deallocating memory...");
+        grid.release();
+        say("   Done.");
+    }
+}
 
 }  // namespace gm::driver

@@ -1,8 +1,93 @@
-// Cut-off filter.
+// Cut-off filter: the cells of a grid at or above a cut-off value keep their values (with a
+// second grid, take that grid's values); every other cell becomes NODATA.
+#include <string>
+
+#include "core/exits.h"
+#include "core/numbers.h"
+#include "core/paths.h"
+#include "core/platform/console.h"
+#include "core/text.h"
+#include "driver/console_lines.h"
+#include "driver/gridframe.h"
 #include "driver/operations.h"
+#include "driver/options.h"
+#include "grids/transforms.h"
 
 namespace gm::driver {
 
-void runCutoff() { runNotAvailable("cd"); }
+namespace {
+
+// The output name without its confirmation line: the -out (or third) name, else the input's
+// name with "_cd<cut-off>", or with two grids the second grid's name with "_filtered<cut-off>".
+std::string outputName(bool twoGrids) {
+    const OperationOptions& o = runOptions();
+    if (o.outGiven) return o.outName;
+    const std::string cutoff(core::withoutTrailingBlanks(core::AREAL(o.cutoff)));
+    if (twoGrids) return core::FILENAMEPATH(o.InputFileList.at(1)) + "_filtered" + cutoff;
+    return core::FILENAMEPATH(o.InputFileList.at(0)) + "_cd" + cutoff;
+}
+
+}  // namespace
+
+void runCutoff() {
+    OperationOptions& o = runOptions();
+    const auto& inputs = o.InputFileList;
+
+    say("Processing cutoff option.");
+    std::size_t n = inputs.size();
+    if (n > 1) {
+        sayAfterEmptyLine("More than one input file specified, using " + inQuotes(inputs[0]) +
+                          " for setting cutoff depth / threshold.");
+    }
+    if (n == 3) {
+        say("   Using third filename as output: " + inQuotes(inputs[2]) + ".");
+        o.outName = core::FILENAMEPATH(inputs[2]);
+        o.outGiven = true;
+        n = 2;
+    } else if (n > 3) {
+        sayAfterEmptyLine("ERROR - More than three files specified with the cutoff depth option.");
+        core::EXITS();
+    }
+    const bool twoGrids = n == 2;
+
+    frameReadFirstHeader();
+    const grids::GridHeader first = gridFrame().first;
+    // The output may not replace an input (the third name is one): say so before any reading.
+    const std::string name = outputName(twoGrids);
+    frameGuardGridOutput(name, frameOutputFormat(first.format));
+
+    grids::Grid test, values, result;
+    frameAllocate(test, "storing grid 1...");
+    frameAllocate(result, "storing output grid...");
+    sayAfterEmptyLine("Reading: " + inputs[0]);
+    frameReadFirstValues(test);
+
+    float valuesNodata = first.NODATA_value;
+    if (twoGrids) {
+        frameAllocate(values, "storing grid 2...");
+        frameReadFurtherHeader(inputs[1]);
+        sayAfterEmptyLine("Reading: " + inputs[1]);
+        frameReadFurtherValues(inputs[1], values);
+        valuesNodata = gridFrame().further.NODATA_value;
+    }
+
+    sayAfterEmptyLine("Processing Row:");
+    frameRowLoop(first.nrows, first.ncols, [&](int64_t begin, int64_t end) {
+        const std::size_t cells = std::size_t(end - begin);
+        if (twoGrids) {
+            grids::cutoffFilter({test.data() + begin, cells}, o.cutoff, {values.data() + begin, cells},
+                                valuesNodata, first.NODATA_value, {result.data() + begin, cells});
+        } else {
+            grids::cutoffFilter({test.data() + begin, cells}, o.cutoff, first.NODATA_value,
+                                {result.data() + begin, cells});
+        }
+    });
+    core::console().newline();
+    say("   Done.");
+
+    if (o.outGiven) frameOutputName("", true);  // its confirmation line
+    const OutputGrid out = frameFirstOutput(frameChooseFormat(first.format));
+    frameWrite("Writing output to: " + name, name, result, out);
+}
 
 }  // namespace gm::driver

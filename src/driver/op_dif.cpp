@@ -1,8 +1,82 @@
-// Difference of two grids.
+// Difference of two grids: grid 1 minus grid 2 cell by cell, with a wet/dry class grid of the
+// cells that hold a value in only one of them ("-change": a missing value counts as zero;
+// "-nowetdry": only cells with two values; neither writes the wet/dry grid).
+#include <string>
+
+#include "core/paths.h"
+#include "core/text.h"
+#include "driver/console_lines.h"
+#include "driver/gridframe.h"
 #include "driver/operations.h"
+#include "driver/options.h"
+#include "grids/cellrules.h"
 
 namespace gm::driver {
 
-void runDif() { runNotAvailable("dif"); }
+void runDif() {
+    const OperationOptions& o = runOptions();
+    say("Processing \"-dif\" option.");
+    const auto& inputs = o.InputFileList;
+    if (inputs.size() < 2) {
+        sayAfterEmptyLine("ERROR - Must specify at least two grid files for -dif options.");
+        endAfterPause();
+    }
+    if (inputs.size() > 3) {
+        sayAfterEmptyLine("ERROR - A maximum of three grids are used for -dif options.");
+        endAfterPause();
+    }
+    // A third name typed on the command line names the output and is no input; a third input
+    // can only come from a wildcard, and a grid matched that way is never overwritten.
+    if (inputs.size() == 3) {
+        sayAfterEmptyLine("ERROR - The input names matched three grids; -dif uses two.  Name the "
+                          "output with a third name or with -out, not through a wildcard.");
+        endAfterPause();
+    }
+
+    frameReadFirstHeader();
+    const grids::GridHeader& h = gridFrame().first;
+    const float firstNodata = h.NODATA_value;
+    // The difference replaces grid 1 and the wet/dry classes grid 2, cell by cell, so the four
+    // grids of the run take the memory of two.
+    grids::Grid grid1, grid2;
+    frameAllocate(grid1, "storing grid 1...");
+    frameAllocate(grid2, "storing grid 2...");
+    frameAllocationLine(h.nrows, h.ncols, "storing difference grid...");
+    frameAllocationLine(h.nrows, h.ncols, "storing wet/dry grid...");
+
+    sayAfterEmptyLine("Reading: " + inputs[0]);
+    const float nodata1 = frameReadInput(1, grid1).nodata;
+    frameReadFurtherHeader(inputs[1]);
+    sayAfterEmptyLine("Reading: " + inputs[1]);
+    frameReadFurtherValues(inputs[1], grid2);
+    const float nodata2 = gridFrame().further.NODATA_value;
+
+    const grids::DifferenceRule rule = o.nowetdry ? grids::DifferenceRule::noWetDry
+                                       : o.change ? grids::DifferenceRule::change
+                                                  : grids::DifferenceRule::wetDry;
+    sayAfterEmptyLine("Processing difference calculations...");
+    sayAfterEmptyLine("Processing row:");
+    frameRowLoop(grid1.nrows(), grid1.ncols(), [&](int64_t begin, int64_t end) {
+        const std::size_t n = std::size_t(end - begin);
+        grids::differenceCells({grid1.data() + begin, n}, nodata1, {grid2.data() + begin, n}, nodata2,
+                               rule, firstNodata);
+    });
+    say("Done processing differences.");
+    const grids::Grid& diff = grid1;
+    const grids::Grid& wetDry = grid2;
+
+    std::string name =
+        o.outGiven ? frameOutputName("")
+                   : std::string(core::withoutTrailingBlanks(core::FILENAMEPATH(inputs[0]))) + " - " +
+                         std::string(core::withoutTrailingBlanks(core::FILENAME(inputs[1])));
+    name = std::string(core::withoutTrailingBlanks(name));
+    const OutputGrid out = frameFirstOutput(frameChooseFormat());
+    frameWrite("Writing difference values to: " + name, name, diff, out);
+    if (!o.nowetdry && !o.change) {
+        const std::string wetDryName = name + "_wd";
+        frameWrite("Writing wet/dry file to: " + wetDryName, wetDryName, wetDry, out);
+    }
+    say("");
+}
 
 }  // namespace gm::driver

@@ -1,8 +1,91 @@
-// Product of two grids.
+// Product of two grids, cell by cell; a third name typed on the command line names the output.
+#include <string>
+
+#include "core/exits.h"
+#include "core/paths.h"
+#include "core/text.h"
+#include "driver/console_lines.h"
+#include "driver/gridframe.h"
 #include "driver/operations.h"
+#include "driver/options.h"
+#include "grids/cellrules.h"
 
 namespace gm::driver {
 
-void runMultiply() { runNotAvailable("multiply"); }
+namespace {
+
+// The number of files decides: two inputs, or two inputs and the typed output name (set aside
+// by the checks, never expanded). A third input that a wildcard matched is refused, so that no
+// grid is overwritten that was only matched.
+void checkFileCount() {
+    OperationOptions& o = runOptions();
+    const std::size_t inputs = o.InputFileList.size();
+    const bool typedOutput = !o.typedOutputName.empty();
+    const std::size_t files = inputs + (typedOutput ? 1 : 0);
+    if (files <= 1) {
+        sayAfterEmptyLine("ERROR - Multiply function requires two input grids.");
+        core::EXITS();
+    }
+    if (files > 3) {
+        sayAfterEmptyLine("ERROR - More than three files specified with the mulitply option.");
+        core::EXITS();
+    }
+    if (files == 2) {
+        sayAfterEmptyLine("Two input grids specified.");
+        return;
+    }
+    if (!typedOutput) {
+        sayAfterEmptyLine("ERROR - The input names matched three grids; -multiply uses two.  Name "
+                          "the output with a third name or with -out, not through a wildcard.");
+        core::EXITS();
+    }
+    if (o.outGiven) {
+        sayAfterEmptyLine("ERROR - Unable to use third grid for output as \"-out\" has been specified.");
+        core::EXITS();
+    }
+    const std::string third(core::withoutTrailingBlanks(core::TRIMF(o.typedOutputName)));
+    say("   Using third filename as output: " + inQuotes(third) + ".");
+    o.outName = core::FILENAMEPATH(third);
+    o.outGiven = true;
+}
+
+}  // namespace
+
+void runMultiply() {
+    const OperationOptions& o = runOptions();
+    say("Processing multiply option.");
+    checkFileCount();
+    const auto& inputs = o.InputFileList;
+
+    frameReadFirstHeader();
+    const grids::GridHeader& h = gridFrame().first;
+    const float firstNodata = h.NODATA_value;
+    // The product replaces grid 1 cell by cell: the three grids take the memory of two.
+    grids::Grid grid1, grid2;
+    frameAllocate(grid1, "storing grid 1...");
+    frameAllocationLine(h.nrows, h.ncols, "storing output grid...");
+    sayAfterEmptyLine("Reading: " + inputs[0]);
+    frameReadFirstValues(grid1);
+    frameAllocate(grid2, "storing grid 2...");
+    frameReadFurtherHeader(inputs[1]);
+    sayAfterEmptyLine("Reading: " + inputs[1]);
+    frameReadFurtherValues(inputs[1], grid2);
+    const float nodata2 = gridFrame().further.NODATA_value;
+
+    sayAfterEmptyLine("Processing Row:");
+    frameRowLoop(grid1.nrows(), grid1.ncols(), [&](int64_t begin, int64_t end) {
+        const std::size_t n = std::size_t(end - begin);
+        grids::productCells({grid1.data() + begin, n}, firstNodata, {grid2.data() + begin, n}, nodata2,
+                            firstNodata);
+    });
+    say("\n   Done.");
+    const grids::Grid& product = grid1;
+
+    const std::string suffix =
+        "_mlt_" + std::string(core::withoutTrailingBlanks(core::FILENAME(inputs[1])));
+    const std::string name(core::withoutTrailingBlanks(frameOutputName(suffix, true)));
+    const OutputGrid out = frameFirstOutput(frameChooseFormat());
+    frameWrite("Writing output to: " + name, name, product, out);
+}
 
 }  // namespace gm::driver

@@ -1,8 +1,300 @@
-// Remap of water levels onto a finer DEM.
+// Remap of water levels onto a finer DEM: the coarse water levels (and further result grids of the
+// same model) carried onto the DEM's cells by triangulation or by inverse distance, written as
+// water-level and depth grids on the DEM.
+#include <cstdint>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "core/exits.h"
+#include "core/fixedfmt.h"
+#include "core/numbers.h"
+#include "core/paths.h"
+#include "core/platform/console.h"
+#include "core/text.h"
+#include "driver/console_lines.h"
+#include "driver/gridframe.h"
 #include "driver/operations.h"
+#include "driver/options.h"
+#include "grids/geometry.h"
+#include "grids/gridchecks.h"
+#include "grids/remap.h"
+#include "grids/remapsupport.h"
 
 namespace gm::driver {
 
-void runRemap() { runNotAvailable("remap"); }
+namespace {
+
+using grids::FineState;
+using grids::Grid;
+using grids::RemapFrame;
+
+constexpr int kDefaultIdwPoints = 12;
+constexpr int kIterationsWithoutBuffer = 1000;
+
+std::string trimmed(std::string_view text) {
+    return std::string(core::withoutTrailingBlanks(core::TRIMF(text)));
+}
+
+void emptyLine() {
+    auto& con = core::console();
+    if (con.lineOpen()) con.newline();
+    con.newline();
+}
+
+// Row numbers of the coarse loops: every 10th row on the open line.
+void coarseRowProgress(int row) {
+    if (row % 10 == 0) core::console().write(core::formatInteger(row, 8));
+}
+
+// The state of one remap run: the coarse and fine frames, the arrays and the output format.
+struct Remap {
+    const OperationOptions& o = runOptions();
+    RemapFrame coarse, fine;
+    float nodata = 0.0f;     // the water-level grid's: every output's no-data value
+    float demNodata = 0.0f;
+    int format = 1;
+    std::string base;        // the water-level grid's path without extension
+    Grid L, K, Z, H, D;
+    std::vector<std::uint8_t> W, E;
+    FineState S;
+
+    OutputGrid coarseOutput() const {
+        return OutputGrid{format, coarse.ncols, coarse.nrows, coarse.xll, coarse.yll,
+                          coarse.cellsize, nodata};
+    }
+    OutputGrid fineOutput() const {
+        return OutputGrid{format, fine.ncols, fine.nrows, fine.xll, fine.yll, fine.cellsize,
+                          nodata};
+    }
+
+    void announceInputs();
+    void readWaterLevels();
+    void setExtentFlags();
+    void readDem();
+    void allocateFineState();
+    void triangulation();
+    void inverseDistance();
+    void furtherGrids();
+};
+
+void Remap::announceInputs() {
+    emptyLine();
+    core::console().newline();
+    say("Processing -remap option.");
+    if (core::BLANK(std::string_view(o.wlGrid))) {
+        sayAfterEmptyLine("ERROR - Water level grid is required.");
+        core::EXITS();
+    }
+    say("   Water Level Grid: " + trimmed(o.wlGrid));
+    if (core::BLANK(std::string_view(o.demGrid))) {
+        sayAfterEmptyLine("ERROR - DEM grid is required.");
+        core::EXITS();
+    }
+    say("   High Res DEM:     " + trimmed(o.demGrid));
+    if (!core::BLANK(std::string_view(o.extGrid))) say("   Max Extent Grid:  " + trimmed(o.extGrid));
+    const auto& inputs = o.InputFileList;
+    say("   Number of grids to remap without interporation:  " +
+        core::AINTEGER(static_cast<int>(inputs.size()) - 1));
+    for (std::size_t k = 1; k < inputs.size(); ++k) say("   " + trimmed(inputs[k]));
+    if (o.freeboard > 0.001f) {
+        sayAfterEmptyLine("Adding user specified freeboard of: " + core::AREAL(o.freeboard));
+    }
+}
+
+void Remap::readWaterLevels() {
+    frameReadFirstHeader();
+    const GridFrameState& f = gridFrame();
+    coarse = RemapFrame{f.first.nrows, f.first.ncols, f.first.xllcorner, f.first.yllcorner,
+                        f.cellsize8, f.cellsizeY8};
+    nodata = f.first.NODATA_value;
+    base = core::FILENAMEPATH(o.InputFileList.at(0));
+
+    frameAllocate(L, "storing water levels...");
+    say("Reading WL data");
+    frameReadFirstValues(L);
+    frameAllocateFlags(W, coarse.nrows, coarse.ncols, "mod wet/dry flags");
+    say("Adding freeboard and setting wet/dry flags for modelled grid...");
+    grids::remapWetFlags(L, nodata, o.freeboard, W);
+    say("   Done.");
+    frameAllocateFlags(E, coarse.nrows, coarse.ncols, "maximum extent flags");
+    frameAllocate(K, "working array...");
+}
+
+void Remap::setExtentFlags() {
+    const float cellsize = gridFrame().first.cellsize;
+    if (o.remapMethod == 3) {
+        const float radius = static_cast<float>(coarse.cellsize * 1.5);
+        say("Setting extent flags for tin interporation " + core::AREAL(radius));
+        grids::BUFFERWETCELLS(coarse.ncols, coarse.nrows, cellsize, W, radius, E);
+    } else if (!core::BLANK(std::string_view(o.extGrid))) {
+        const std::string name = trimmed(o.extGrid);
+        const float extentNodata = frameReadGridHeader(name).NODATA_value;
+        sayAfterEmptyLine("Checking water level and maximum extent grids match...");
+        frameCheckFurtherMatches();
+        say("    Done.");
+        say("Reading max extent data");
+        frameReadFurtherValues(name, K);
+        say("Setting maximum extent flags based on maximum modelled grid...");
+        grids::remapExtentFlags(K, extentNodata, E);
+        say("   Done.");
+    } else if (o.bdGiven) {
+        say("Setting maximum extent flags based on buffer distance of " +
+            core::AREAL(o.bufferDistance));
+        grids::BUFFERWETCELLS(coarse.ncols, coarse.nrows, cellsize, W, o.bufferDistance, E);
+    } else {
+        say("WARNING - Maximum extent not limited by buffer distance or specified extent, "
+            "processing may be slow.");
+        // Batch runs never wait; the pause returns at the end of standard input.
+        if (!o.b) core::consolePause("");
+        std::fill(E.begin(), E.end(), std::uint8_t(1));
+    }
+}
+
+void Remap::readDem() {
+    say("Reading DEM header...");
+    const std::string name = trimmed(o.demGrid);
+    const grids::GridHeader& dem = frameReadGridHeader(name);
+    const double cellsize8 = gridFrame().furtherCellsize8;
+    fine = RemapFrame{dem.nrows, dem.ncols, dem.xllcorner, dem.yllcorner, cellsize8,
+                      static_cast<double>(dem.cellsize_y)};
+    demNodata = dem.NODATA_value;
+    frameAllocate(Z, fine.nrows, fine.ncols, "storing DEM.");
+    say("Reading DEM data");
+    frameReadFurtherValues(name, Z);
+
+    frameSayAllocation(std::int64_t(fine.ncols) * 2 * fine.nrows * 4, "processing");
+    const int statusH = H.allocate(fine.nrows, fine.ncols);
+    const int statusD = D.allocate(fine.nrows, fine.ncols);
+    grids::CHECKALLOCATION(statusH != 0 || statusD != 0 ? 1 : 0);
+}
+
+void Remap::allocateFineState() {
+    int status = 0;
+    try {
+        S.assign(std::size_t(fine.nrows) * std::size_t(fine.ncols), grids::kFineUndecided);
+    } catch (const std::bad_alloc&) {
+        status = 1;
+    }
+    grids::CHECKALLOCATION(status);
+}
+
+void Remap::triangulation() {
+    sayAfterEmptyLine("Extending flood extent by one cell.");
+    allocateFineState();
+    say("Total rows: " + core::AINTEGER(coarse.nrows));
+    say("Processing row:");
+    grids::remapFillNeighbours(L, W, E, nodata, K, coarseRowProgress);
+    say("   Done.");
+
+    sayAfterEmptyLine("Beginning TIN interpolation.");
+    say("Total rows: " + core::AINTEGER(fine.nrows));
+    say("Processing row:");
+    grids::remapTinLevels(coarse, fine, L, K, nodata, o.freeboard, H, S, frameRowProgress);
+
+    sayAfterEmptyLine("Calculating depths based on interpolated levels - Row:");
+    grids::remapDepths(Z, demNodata, nodata, S, H, D, frameRowProgress);
+    frameWriteGrid(base + "_remap_h", H, fineOutput());
+    frameWriteGrid(base + "_remap_d", D, fineOutput());
+}
+
+void Remap::inverseDistance() {
+    int npt = o.idwPoints;
+    if (npt <= 0) {
+        npt = kDefaultIdwPoints;
+        sayAfterEmptyLine("Max number of points for IDW interpolation not specified, defaulting to " +
+                          core::AINTEGER(npt));
+    } else {
+        sayAfterEmptyLine("Using specified number of points for IDW interpolation of " +
+                          core::AINTEGER(npt));
+    }
+    allocateFineState();
+
+    sayAfterEmptyLine("Beginning IDW interpolation, this may take a while.");
+    say("Total rows: " + core::AINTEGER(coarse.nrows));
+    say("Processing row:");
+    grids::remapFillNearest(npt, L, W, E, nodata, K, coarseRowProgress);
+    say("   Done.");
+    frameWriteGrid(base + "_h_IDW", K, coarseOutput());
+
+    sayAfterEmptyLine("Interpolating IDW results to DEM - Row:");
+    grids::remapIdwLevels(coarse, fine, L, K, Z, demNodata, nodata, o.freeboard, H, S,
+                          frameRowProgress);
+
+    const int limit = o.bdGiven
+                          ? grids::truncCell(double(o.bufferDistance) / fine.cellsize) + 1
+                          : kIterationsWithoutBuffer;
+    sayAfterEmptyLine("Extending extent outward, maximum number of iterations: " +
+                      core::AINTEGER(limit));
+    grids::FineExtension extension(coarse, fine, K, Z, demNodata, nodata, H, S);
+    std::int64_t count = 1;
+    for (int iteration = 1; iteration <= limit && count > 0; ++iteration) {
+        count = extension.pass();
+        if (iteration % 100 == 0) {
+            grids::remapWetLevels(S, H, nodata, D, frameRowProgress);
+            frameWriteGrid(base + "_d2_iter" + core::AINTEGER(iteration), D, fineOutput());
+        }
+        say("Iteration " + core::AINTEGER(iteration) + " extra wet cells " +
+            core::AINTEGER8(count));
+    }
+
+    grids::remapKeepWetLevels(S, nodata, H);
+    frameWriteGrid(base + "_remap_h", H, fineOutput());
+    sayAfterEmptyLine("Calculating depths based on interpolated levels - Row:");
+    grids::remapDepths(Z, demNodata, nodata, S, H, D, frameRowProgress);
+    frameWriteGrid(base + "_remap_d", D, fineOutput());
+}
+
+void Remap::furtherGrids() {
+    emptyLine();
+    const auto& inputs = o.InputFileList;
+    for (std::size_t k = 1; k < inputs.size(); ++k) {
+        const std::string name = trimmed(inputs[k]);
+        // Only the file's own name marks it; its folders do not.
+        const std::string fileName = core::FILENAMEEXT(name);
+        if (core::FLAGEXISTS(fileName, "_h_")) {
+            say("Skipping water level gird: " + name);
+            continue;
+        }
+        if (core::FLAGEXISTS(fileName, "_d_")) {
+            say("Skipping water depth gird: " + name);
+            continue;
+        }
+        say("Processing: " + name);
+        const float ownNodata = frameReadGridHeader(name).NODATA_value;
+        sayAfterEmptyLine("Checking grid extent matches water level grid...");
+        frameCheckFurtherMatches();
+        say("    OK.");
+        say("Reading grid data");
+        frameReadFurtherValues(name, L);
+        grids::remapFurtherWetFlags(L, nodata, ownNodata, W);
+        say("Using wet/dry flags of water level grid...");
+        sayAfterEmptyLine("Extending output grid extent to match water level extent.");
+        say("Total rows: " + core::AINTEGER(coarse.nrows));
+        say("Processing row:");
+        grids::remapFillNearest(1, L, W, E, nodata, K, coarseRowProgress);
+        say("   Done.");
+        sayAfterEmptyLine("Assinging nearest grid results to DEM grid locations - Row:");
+        grids::remapNearestOntoFine(coarse, fine, K, S, nodata, H, frameRowProgress);
+        frameWriteGrid(core::FILENAMEPATH(name) + "_remap", H, fineOutput());
+    }
+}
+
+}  // namespace
+
+void runRemap() {
+    Remap r;
+    r.announceInputs();
+    r.readWaterLevels();
+    r.setExtentFlags();
+    r.readDem();
+    r.format = frameChooseFormat();
+    if (r.o.remapMethod == 2) {
+        r.inverseDistance();
+    } else {
+        r.triangulation();
+    }
+    r.furtherGrids();
+}
 
 }  // namespace gm::driver

@@ -1,8 +1,65 @@
-// Resize.
+// Resize: a grid coarsened by a whole factor, each output cell the average, minimum or maximum
+// of the valid values of its tile of input cells.
+#include <cmath>
+#include <string>
+
+#include "core/exits.h"
+#include "core/fixedfmt.h"
+#include "core/numbers.h"
+#include "driver/console_lines.h"
+#include "driver/gridframe.h"
 #include "driver/operations.h"
+#include "driver/options.h"
+#include "grids/resample.h"
 
 namespace gm::driver {
 
-void runResize() { runNotAvailable("resize"); }
+void runResize() {
+    const OperationOptions& o = runOptions();
+    const int f = o.resizeFactor;  // at least 1: the command-line checks refuse others
+
+    sayAfterEmptyLine("Resizing grid.");
+    if (o.InputFileList.size() > 1) {
+        sayAfterEmptyLine("ERROR - More than one grid file specified with the resize option.");
+        core::EXITS();
+    }
+    sayAfterEmptyLine("Loading grid data...");
+    frameReadFirstHeader();
+    const grids::GridHeader first = gridFrame().first;
+    const double cellsize = gridFrame().cellsize8;
+
+    grids::Grid input, result;
+    frameAllocate(input, "storing input grid...");
+    frameReadFirstValues(input);
+
+    say("Current grid size = " + core::formatFixed(cellsize, 10, 4));
+    say("Resize factor     = " + core::formatInteger(f, 10));
+    say("New cell size (c) = " + core::formatFixed(static_cast<double>(f) * cellsize, 10, 4));
+
+    OutputGrid out;
+    out.nrows = grids::blockCount(first.nrows, f);
+    out.ncols = grids::blockCount(first.ncols, f);
+    out.cellsize = grids::blockCellSize(cellsize, f);
+    out.xllcorner = first.xllcorner;
+    out.yllcorner = first.yllcorner;
+    out.NODATA_value = first.NODATA_value;
+    if (std::isinf(out.cellsize)) {
+        sayAfterEmptyLine("ERROR - The cell size of the resized grid is too large for a grid file.");
+        core::EXITS();
+    }
+    frameAllocate(result, out.nrows, out.ncols, "storing output grid...");
+
+    const grids::BlockMethod method = o.rm_max   ? grids::BlockMethod::maximum
+                                      : o.rm_avg ? grids::BlockMethod::average
+                                                 : grids::BlockMethod::minimum;
+    sayAfterEmptyLine("Processing Output Row:");
+    grids::resampleBlocks(input, f, method, first.NODATA_value, result, frameRowProgress);
+    // No closing line: what follows continues the line of row numbers.
+
+    const std::string name = frameOutputName("_resize" + core::AINTEGER(f));
+    out.format = frameChooseFormat(first.format);
+    input.release();
+    frameWrite("Writing resized grid to: " + name, name, result, out);
+}
 
 }  // namespace gm::driver

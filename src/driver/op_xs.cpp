@@ -1,8 +1,137 @@
-// Cross-sections from layers.
+// Cross-sections from layers: cut lines sampled from elevation (and material) grids into 1d_xs
+// sections and their tables, and, with a branch layer, the 1d_nwk network.
+#include <string>
+
+#include "core/exits.h"
+#include "core/paths.h"
+#include "core/text.h"
+#include "core/units.h"
+#include "driver/console_lines.h"
+#include "driver/gridframe.h"
 #include "driver/operations.h"
+#include "driver/options.h"
+#include "grids/gridchecks.h"
+#include "grids/gridfiles.h"
+#include "network/branch_reader.h"
+#include "network/nwk_writer.h"
+#include "network/projection.h"
+#include "network/records.h"
+#include "network/sampling.h"
+#include "network/section_reader.h"
+#include "network/sectionfiles.h"
+#include "network/snapping.h"
+#include "network/splitting.h"
+#include "network/vertices.h"
+#include "network/xs_writer.h"
 
 namespace gm::driver {
 
-void runCrossSections() { runNotAvailable("xs"); }
+namespace {
+
+using network::CrossSectionTable;
+
+// Reads one grid whole and gives its value to the sample points of every extracted section that
+// fall on one of its cells (the cell nearest by rounding).
+void sampleGrid(const std::string& name, CrossSectionTable& sections, bool materials) {
+    sayAfterEmptyLine(materials ? "Loading materials grid data..." : "Loading elevation grid data...");
+    grids::GridHeader& header = gridFrame().first;
+    header = grids::GridHeader{};
+    grids::READGRIDHEADER(name, header);
+    grids::Grid values;
+    frameAllocate(values, header.nrows, header.ncols,
+                  materials ? "storing materials grid..." : "storing elevation grid...");
+    grids::READGRIDDATA(name, header.unit, header.format, values, header.ncols, header.nrows);
+    sayAfterEmptyLine("Finished reading grid.");
+    sayAfterEmptyLine("Extracting sections from grid...");
+    for (int i = 1; i <= sections.count; ++i) {
+        network::CrossSectionRecord& s = sections.section(i);
+        if (!s.extract_tf) continue;
+        std::vector<float>& target = materials ? s.pt_mat : s.pt_z;
+        for (int k = 1; k <= s.npts; ++k) {
+            network::sampleCell(header, values, s.pt_x[static_cast<std::size_t>(k - 1)],
+                                s.pt_y[static_cast<std::size_t>(k - 1)], target[static_cast<std::size_t>(k - 1)]);
+        }
+    }
+    say("   Done");
+    sayAfterEmptyLine("Deallocating grid memory...");
+    values = grids::Grid();
+    say("   Done");
+}
+
+}  // namespace
+
+void runCrossSections() {
+    OperationOptions& o = runOptions();
+    sayAfterEmptyLine("Processing -xs option... ");
+    if (o.InputFileList.empty()) {
+        sayAfterEmptyLine("ERROR - No elevation grid given: the -xs operation samples its sections from the grids "
+                          "named on the command line.");
+        core::EXITS();
+    }
+    network::gis_get_projection(o.crossSectionLayer);
+
+    static CrossSectionTable sections;
+    sections = CrossSectionTable{};
+    network::xs_init_sections(sections);
+    sections.layer_count = 1;
+    network::xs_read_sections(o.crossSectionLayer, sections);
+
+    if (o.branchGiven) {
+        static network::BranchTable branches;
+        static network::XConnectorTable connectors;
+        static network::NetworkLineTable lines;
+        branches = network::BranchTable{};
+        network::xs_init_branches(branches);
+        connectors = network::XConnectorTable{};
+        branches.layer_count = 1;
+        network::xs_read_branches(o.branchLayer, branches, connectors);
+        network::xs_snap_sections(branches, sections);
+        network::xs_allocate_network(lines, branches, connectors);
+        network::xs_split_network(branches, lines, connectors);
+        const std::string name = network::xsNetworkLayerName(o.branchLayer);
+        network::xs_write_nwk(lines, name);
+    }
+
+    for (network::CrossSectionRecord& s : sections.sections) {
+        s.xs_type = "XZ";
+        if (o.matGiven) s.flags.assign(1, 'M');
+    }
+    network::xs_write_xs(sections, network::xsSectionLayerName(o.crossSectionLayer));
+
+    sayAfterEmptyLine("Loading header information from 1st elevation grid...");
+    grids::GridHeader& first = gridFrame().first;
+    first = grids::GridHeader{};
+    grids::READGRIDHEADER(o.InputFileList.front(), first);
+    core::CLOSER(first.unit);
+    network::xs_insert_vertices(sections, first.cellsize, o.defaultNGiven, o.defaultN);
+
+    for (const std::string& grid : o.InputFileList) sampleGrid(grid, sections, false);
+    if (o.matGiven) {
+        for (const std::string& grid : o.materialGrids) {
+            const std::string ext = core::FILEEXT(grid);
+            if (core::ASAME(ext, ".mif") || core::ASAME(ext, ".shp")) {
+                sayAfterEmptyLine("ERROR - Vector materials not yet supported...");
+                core::EXITS();
+            }
+            if (!core::ASAME(ext, ".flt") && !core::ASAME(ext, ".asc")) {
+                sayAfterEmptyLine("WARNING - Unable to determine extension of file: " + grid);
+                sayAfterEmptyLine("   Assuming .asc grid.");
+            }
+            sampleGrid(grid, sections, true);
+        }
+    }
+
+    // The tables sit beside the 1d_xs layer, where its Source attributes point.
+    const std::string folder(core::withoutTrailingBlanks(core::FILEFOLDERPATH(o.crossSectionLayer)));
+    network::TableFiles files;
+    for (int i = 1; i <= sections.count; ++i) {
+        const network::CrossSectionRecord& s = sections.section(i);
+        if (!s.extract_tf) continue;
+        const std::string name(core::withoutTrailingBlanks(s.name));
+        say("Writing cross-section data to: " + name);
+        files.note(folder + name, i);
+        network::writeSectionTable(folder + name, s, o.matGiven, network::MaterialWhole::truncated);
+    }
+}
 
 }  // namespace gm::driver

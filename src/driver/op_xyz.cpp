@@ -1,8 +1,136 @@
-// Grid from points.
+// Grid from points: a file of regularly spaced x y z points turned into a grid whose cell
+// size is the points' spacing and whose cells each hold the point at their centre.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <new>
+#include <string>
+
+#include "core/exits.h"
+#include "core/numbers.h"
+#include "core/units.h"
+#include "driver/console_lines.h"
+#include "driver/gridframe.h"
 #include "driver/operations.h"
+#include "driver/options.h"
+#include "grids/gridchecks.h"
+#include "grids/xyzpoints.h"
 
 namespace gm::driver {
 
-void runXyz() { runNotAvailable("xyz"); }
+namespace {
+
+[[noreturn]] void readError(std::int64_t line) {
+    sayAfterEmptyLine("ERROR - Reading line number in .xyz file:" + core::AINTEGER8(line));
+    core::EXITS();
+}
+
+// The output format: -asc, -flt, or an ASCII grid by default.
+int chooseXyzFormat() {
+    const OperationOptions& o = runOptions();
+    if (o.formatChosen && o.asc && !o.flt) {
+        sayAfterEmptyLine("Using output format .asc as specified.");
+        return 1;
+    }
+    if (o.formatChosen) {
+        sayAfterEmptyLine("Using output format .flt as specified.");
+        return 2;
+    }
+    sayAfterEmptyLine("Setting output grid to .asc by default.  To set use -asc or -flt.");
+    return 1;
+}
+
+}  // namespace
+
+void runXyz() {
+    const OperationOptions& o = runOptions();
+    const std::string& file = o.InputFileList.at(0);
+    say("Processing \"-xyz\" option.");
+    sayAfterEmptyLine("Opening input .xyz file: " + file);
+    say("Scanning to determine size...");
+    int unit = 0;
+    core::OPENFREEUNIT(unit, "I ", file);
+    core::FileUnit& f = core::unitFile(unit);
+
+    // Counting pass: one point per line that is not blank.
+    const grids::PointLinesRead counted = grids::countPointLines(f);
+    if (counted.badLine != 0) readError(counted.badLine);
+    say("   Done.");
+    sayAfterEmptyLine("Total number of points: " + core::AINTEGER8(counted.points));
+    if (counted.points == 0) {
+        sayAfterEmptyLine("ERROR - No points found in .xyz file: " + file);
+        core::EXITS();
+    }
+    if (counted.points > INT_MAX) {
+        sayAfterEmptyLine("ERROR - More points than " + core::AINTEGER(INT_MAX) + " in .xyz file: " + file);
+        core::EXITS();
+    }
+
+    sayAfterEmptyLine("Allocating memory for processing of input...");
+    grids::PointSetRecord points;
+    try {
+        points.points.reserve(std::size_t(counted.points));
+    } catch (const std::bad_alloc&) {
+        grids::CHECKALLOCATION(1);
+    }
+    points.count = int(counted.points);
+    say("   Done.");
+    sayAfterEmptyLine("Rewinding input file...");
+    say("   Done.");
+    f.rewind();
+
+    // Reading pass.
+    grids::PointExtent extent(o.pointsDistanceX, o.pointsDistanceY);
+    const grids::PointLinesRead read = grids::readPointLines(f, points, &extent);
+    if (read.badLine != 0) readError(read.badLine);
+    say("   Done.");
+    core::CLOSER(unit);
+
+    sayAfterEmptyLine("Determing extents...");
+    extent.finish(points);
+    say("   Done");
+    sayAfterEmptyLine("X Minimum: " + core::AREAL8(points.xmin));
+    say("X Maximum: " + core::AREAL8(points.xmax));
+    say("Y Minimum: " + core::AREAL8(points.ymin));
+    say("Y Maximum: " + core::AREAL8(points.ymax));
+    say("dx:        " + core::AREAL(float(points.dx)));
+    say("dy:        " + core::AREAL(float(points.dy)));
+    // The spacings must agree within the scatter threshold (compared in single precision).
+    if (std::fabs(float(points.dx) - float(points.dy)) > o.pointsDistanceX) {
+        sayAfterEmptyLine("ERROR - Detected dx and dy not the same.");
+        core::EXITS();
+    }
+    // Within the threshold but not equal: the rows keep the spacing dy while the square cells
+    // of the grid are dx high, so the grid is stretched or squeezed north-south.
+    if (std::fabs(points.dx - points.dy) > 1e-6 * std::max(points.dx, points.dy)) {
+        sayAfterEmptyLine("WARNING - dx and dy differ: the rows are " + core::AREAL(float(points.dy)) +
+                          " apart, the cells " + core::AREAL(float(points.dx)) + " high.");
+    }
+    if (!grids::setLatticeSteps(points)) {
+        sayAfterEmptyLine("ERROR - The points span more than " + core::AINTEGER8(grids::kMaxLatticeSteps + 1) +
+                          " rows or columns at the spacing found.");
+        core::EXITS();
+    }
+    say("number rows: " + core::AINTEGER(points.lastRow));
+    say("number cols: " + core::AINTEGER(points.lastColumn));
+
+    sayAfterEmptyLine("Allocating memory for output grid...");
+    grids::GridRecord grid;
+    grids::CHECKALLOCATION(grid.values.allocate(points.lastRow + 1, points.lastColumn + 1));
+    say("   Done.");
+    grids::POINTSTOGRID(points, grid);
+
+    const std::string name = frameOutputName("_xyz_to_grid", true);
+    OutputGrid out;
+    out.format = chooseXyzFormat();
+    out.ncols = grid.ncols;
+    out.nrows = grid.nrows;
+    out.xllcorner = grid.xllcorner;
+    out.yllcorner = grid.yllcorner;
+    out.cellsize = grid.cellsize;
+    out.NODATA_value = grid.NODATA_value;
+    // No grid was read: the output has no projection.
+    frameWrite("Writing output to: " + name, name, grid.values, out);
+}
 
 }  // namespace gm::driver

@@ -1,10 +1,12 @@
 #include "driver/program.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/exits.h"
 #include "core/fixedfmt.h"
+#include "core/numbers.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "driver/arguments.h"
@@ -52,10 +54,23 @@ void commonEnd() {
     core::finishRun(0);
 }
 
-void sharedLineError(const std::string& lastLine) {
+namespace {
+void lineErrorLines(const std::string& lastLine) {
     sayAfterEmptyLine("ERROR - Reading following line in classes file:");
     say("");
     say(core::withoutTrailingBlanks(core::TRIMF(lastLine)));
+}
+}  // namespace
+
+void sharedLineError(const std::string& lastLine) {
+    lineErrorLines(lastLine);
+    say("");
+    core::EXITS();
+}
+
+void sharedLineError(const std::string& lastLine, std::int64_t lineNumber) {
+    lineErrorLines(lastLine);
+    say("(line " + core::AINTEGER8(lineNumber) + " of the file)");
     say("");
     core::EXITS();
 }

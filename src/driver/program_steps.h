@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ void runOperation();
 
 // The shared error reports of the operation blocks; each ends the run.
 [[noreturn]] void sharedLineError(const std::string& lastLine);
+// The same, naming the line's number in its file after the line.
+[[noreturn]] void sharedLineError(const std::string& lastLine, std::int64_t lineNumber);
 [[noreturn]] void sharedRowError(int row);
 [[noreturn]] void sharedRainfallLineError(const std::string& lastLine);
 

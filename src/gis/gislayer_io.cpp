@@ -10,11 +10,7 @@
 #include "core/platform/console.h"
 #include "core/text.h"
 #include "core/units.h"
-#include "gis/dbf.h"
-#include "gis/mifheader.h"
-#include "gis/mifreader.h"
-#include "gis/mifwriter.h"
-#include "gis/shp.h"
+#include "gis/layerformat.h"
 #include "grids/geometry.h"
 
 namespace gm::gis {
@@ -28,31 +24,6 @@ float degrees(double dy, double dx) {
 
 void ensureSize(std::vector<double>& v, std::size_t n) {
     if (v.size() < n) v.resize(n);
-}
-
-// The shapefile set that takes an object of the record's kind: 1 points, multipoints and
-// texts, 2 lines, 3 regions; 0 for an object without geometry; -1 for any other kind.
-int setForKind(const GisObject& object) {
-    if (object.point) return 1;
-    if (object.line || object.pline || object.plineMultiple) return 2;
-    if (object.region) return 3;
-    if (object.text || object.multiPoint) return 1;
-    if (object.none) return 0;
-    return -1;
-}
-
-// The set of an output shapefile layer that takes an object; a set that the layer was not
-// opened with ends the run with a clear error.
-GisLayerFiles& outputSet(int gisID, int set) {
-    GisLayerFiles& files = gisLayerFiles(gisID, set);
-    if (files.units[0] <= 0 || dbfHeader(gisID, set).dbfUnit <= 0) {
-        static constexpr const char* kLetters[] = {"P", "L", "R"};
-        static constexpr const char* kKinds[] = {"point", "line", "region"};
-        gisFatal("ERROR - A " + std::string(kKinds[set - 1]) + " object cannot be written to GIS layer " +
-                 gisLayer(gisID).gisLayerName + ": it was not opened with the geometry letter " +
-                 kLetters[set - 1] + ".");
-    }
-    return files;
 }
 
 // Reference point, direction and length of the object just read, from its nNodes vertices.
@@ -128,34 +99,9 @@ void objectMeasures(const GisObject& object, std::vector<double>& x, std::vector
 }
 
 void writeRecord(int gisID, const GisObject& object, const std::string& dataLine, bool large) {
-    const GisLayerEntry& layer = gisLayer(gisID, large ? "gisWriteRecordLarge" : "gisWriteRecord");
-    if (layer.gisLayerFormat == kGisFormatMif) {
-        mifWriteRecord(gisLayerHeader(gisID).midUnit, dataLine);
-        return;
-    }
-    if (layer.gisLayerFormat != kGisFormatShp) gisShouldNotBeHere(large ? "gisWriteRecordLarge" : "gisWriteRecord");
-    auto writeTo = [&](DbfHeader& dbf) {
-        ++dbf.nRecordsDone;
-        if (large) {
-            dbfdatalinelarge(dbf);
-        } else {
-            dbfdataline(dbf);
-        }
-    };
-    const int set = setForKind(object);
-    if (set == 0) {
-        for (int s = 1; s <= kShapeSets; ++s) {
-            DbfHeader& dbf = dbfHeader(gisID, s);
-            if (dbf.dbfUnit > 0) writeTo(dbf);
-        }
-        return;
-    }
-    if (set < 0) {
-        gisFatal(std::string(large ? "Should not be here [gisWriteRecordLarge-dbf]" : "Should not be here [gisWriteRecord-dbf]") +
-                 ".  Please contact " + std::string(gisSupportContact()) + ".");
-    }
-    outputSet(gisID, set);
-    writeTo(dbfHeader(gisID, set));
+    const char* routine = large ? "gisWriteRecordLarge" : "gisWriteRecord";
+    const GisLayerEntry& layer = gisLayer(gisID, routine);
+    layerFormat(layer, routine).writeRecord(gisID, object, dataLine, large);
 }
 
 }  // namespace
@@ -164,50 +110,19 @@ void writeRecord(int gisID, const GisObject& object, const std::string& dataLine
 
 void gisReadHeader(int gisID) {
     GisLayerEntry& layer = gisLayer(gisID, "gisReadHeader");
-    if (layer.gisLayerFormat == kGisFormatMif) {
-        mifReadHeader(gisLayerHeader(gisID));
-        return;
-    }
-    if (layer.gisLayerFormat != kGisFormatShp) gisShouldNotBeHere("gisReadHeader");
-    GisLayerFiles& set = gisLayerFiles(gisID, 1);
-    DbfHeader& dbf = dbfHeader(gisID, 1);
-    if (set.units[0] > 0) {
-        shpReadHeader(set.units[0], set.fileCode, set.fileLength, set.version, set.shapeType, set.xmin,
-                      set.ymin, set.xmax, set.ymax);
-        core::console().line("Shapefile Code: " + core::AINTEGER(set.fileCode) +
-                             "  Length: " + core::AINTEGER(set.fileLength));
-        core::console().line("Shapefile Version: " + core::AINTEGER(set.version) +
-                             "  Type: " + core::AINTEGER(set.shapeType));
-    }
-    dbfReadHeader(dbf);
-    dbf.nRecordsDone = 0;
-    if (set.units[0] > 0) {
-        shpIndexRecords(set, dbf);
-        // A layer without objects is at its end at once.
-        layer.gisEndOfData = shpAtEnd(set);
-    }
+    layerFormat(layer, "gisReadHeader").readHeader(gisID, layer);
 }
 
 int gisNumberAttributes(int gisID) {
     const GisLayerEntry& layer = gisLayer(gisID, "gisNumberAttributes");
-    if (layer.gisLayerFormat == kGisFormatMif) return gisLayerHeader(gisID).nAttr;
-    if (layer.gisLayerFormat == kGisFormatShp) return dbfHeader(gisID, 1).nFields;
-    return 0;
+    if (layer.gisLayerFormat != kGisFormatMif && layer.gisLayerFormat != kGisFormatShp) return 0;
+    return layerFormat(layer, "gisNumberAttributes").numberAttributes(gisID);
 }
 
 int gisNumberRecords(int gisID) {
     const GisLayerEntry& layer = gisLayer(gisID, "gisNumberRecords");
-    if (layer.gisLayerFormat == kGisFormatMif) {
-        core::FileUnit& mid = core::unitFile(gisLayerHeader(gisID).midUnit);
-        mid.rewind();
-        int lines = 0;
-        std::string_view line;
-        while (!mid.atEnd() && mid.readLineView(line) == core::IoStatus::Ok) ++lines;
-        mid.rewind();
-        return lines;
-    }
-    if (layer.gisLayerFormat == kGisFormatShp) return dbfHeader(gisID, 1).nRecords;
-    return 0;
+    if (layer.gisLayerFormat != kGisFormatMif && layer.gisLayerFormat != kGisFormatShp) return 0;
+    return layerFormat(layer, "gisNumberRecords").numberRecords(gisID);
 }
 
 void gisGotoBeginningOfData(int gisID) {
@@ -215,58 +130,13 @@ void gisGotoBeginningOfData(int gisID) {
     core::console().newline();
     core::console().line("Rewinding GIS Layer " + core::AINTEGER(gisID) + "...");
     layer.gisEndOfData = false;
-    if (layer.gisLayerFormat == kGisFormatMif) {
-        GisLayerHeader& header = gisLayerHeader(gisID);
-        mifFindData(header.mifUnit);
-        if (header.midUnit > 0) core::unitFile(header.midUnit).rewind();
-        return;
-    }
-    if (layer.gisLayerFormat != kGisFormatShp) gisShouldNotBeHere("gisGotoBeginningOfData");
-    GisLayerFiles& set = gisLayerFiles(gisID, 1);
-    DbfHeader& dbf = dbfHeader(gisID, 1);
-    if (set.units[0] > 0) {
-        std::int32_t code, length, version, type;
-        double x0, y0, x1, y1;
-        shpReadHeader(set.units[0], code, length, version, type, x0, y0, x1, y1);
-    }
-    dbfReadHeader(dbf);
-    dbf.nRecordsDone = 0;
-    if (set.units[0] > 0) {
-        shpRewindRecords(set);
-        layer.gisEndOfData = shpAtEnd(set);
-    }
+    layerFormat(layer, "gisGotoBeginningOfData").gotoBeginningOfData(gisID, layer);
 }
 
 bool gisObjectType(int gisID, GisObject& object) {
     GisLayerEntry& layer = gisLayer(gisID, "gisObjectType");
     gisObjectInitialise(object);
-    if (layer.gisLayerFormat == kGisFormatMif) {
-        GisLayerHeader& header = gisLayerHeader(gisID);
-        if (header.mifUnit <= 0) {  // an attribute table alone holds no objects
-            layer.gisEndOfData = true;
-            return false;
-        }
-        const bool found = mifReadObjectType(header.mifUnit, header.mifLine, header.mifLineRest, object);
-        layer.gisEndOfData = core::unitFile(header.mifUnit).atEnd();
-        return found;
-    }
-    if (layer.gisLayerFormat != kGisFormatShp) gisShouldNotBeHere("gisObjectType");
-    GisLayerFiles& set = gisLayerFiles(gisID, 1);
-    DbfHeader& dbf = dbfHeader(gisID, 1);
-    if (set.units[0] <= 0) {
-        layer.gisEndOfData = true;
-        return false;
-    }
-    // The .shp and .dbf records go in step: an object whose attribute record is marked deleted
-    // is passed over with it.
-    while (!shpAtEnd(set) && dbfRecordDeleted(dbf, set.reader.nextRecord)) shpSkipRecord(set);
-    if (shpAtEnd(set)) {
-        layer.gisEndOfData = true;
-        return false;
-    }
-    shpReadObjectType(set, set.recordType, object);
-    layer.gisEndOfData = shpAtEnd(set);
-    return true;
+    return layerFormat(layer, "gisObjectType").objectType(gisID, layer, object);
 }
 
 void gisReadObject(int gisID, GisObject& object, std::vector<double>& x, std::vector<double>& y,
@@ -276,19 +146,9 @@ void gisReadObject(int gisID, GisObject& object, std::vector<double>& x, std::ve
     angle = 0.0f;
     length = 0.0f;
     bool centreMissing = true;
-    bool ok = false;
-    if (layer.gisLayerFormat == kGisFormatMif) {
-        GisLayerHeader& header = gisLayerHeader(gisID);
-        ok = mifReadObject(header.mifUnit, header.mifLineRest, object, x, y, maxNodes, nNodes,
-                           centreMissing, xRef, yRef, allVertices);
-        layer.gisEndOfData = core::unitFile(header.mifUnit).atEnd();
-    } else if (layer.gisLayerFormat == kGisFormatShp) {
-        GisLayerFiles& set = gisLayerFiles(gisID, 1);
-        ok = shpReadObject(set, set.recordType, object, x, y, maxNodes, nNodes, allVertices);
-        layer.gisEndOfData = shpAtEnd(set);
-    } else {
-        gisShouldNotBeHere("gisReadObject");
-    }
+    const bool ok = layerFormat(layer, "gisReadObject")
+                        .readObject(gisID, layer, object, x, y, maxNodes, nNodes, centreMissing, xRef, yRef,
+                                    allVertices);
     if (!ok) {
         gisFatal("ERROR 0253 - Failed to read coordinates for a " + core::TRIMF(object.keyword) +
                  " object in GIS layer.");
@@ -300,52 +160,14 @@ void gisReadObject(int gisID, GisObject& object, std::vector<double>& x, std::ve
 void gisReadRecord(int gisID, const GisObject& object, std::string& line) {
     GisLayerEntry& layer = gisLayer(gisID, "gisReadRecord");
     line.clear();
-    if (layer.gisLayerFormat == kGisFormatMif) {
-        const GisLayerHeader& header = gisLayerHeader(gisID);
-        if (!mifReadRecord(header, line)) {
-            gisFatal("ERROR 0254 - Failed to read object attribute data record for a " +
-                     core::TRIMF(object.keyword) + " object in GIS layer.");
-        }
-        layer.gisEndOfData = core::unitFile(header.midUnit).atEnd();
-        return;
-    }
-    if (layer.gisLayerFormat != kGisFormatShp) gisShouldNotBeHere("gisReadRecord");
-    DbfHeader& dbf = dbfHeader(gisID, 1);
-    const GisLayerFiles& set = gisLayerFiles(gisID, 1);
-    // The record of the object just typed (the .dbf record of the same number).
-    if (set.reader.currentRecord > 0) dbf.nextRecord = set.reader.currentRecord;
-    dbfReadRecord(dbf, layer.gisEndOfData, line);
-    if (!layer.gisEndOfData) layer.gisEndOfData = core::unitFile(dbf.dbfUnit).atEnd();
+    layerFormat(layer, "gisReadRecord").readRecord(gisID, layer, object, line);
 }
 
 // ---- writing ----------------------------------------------------------------------------------
 
 void gisWriteHeader(int gisID) {
     const GisLayerEntry& layer = gisLayer(gisID, "gisWriteHeader");
-    if (layer.gisLayerFormat == kGisFormatMif) {
-        mifWriteHeader(gisAttributeDefinition(), gisLayerHeader(gisID).mifUnit);
-        return;
-    }
-    if (layer.gisLayerFormat != kGisFormatShp) gisShouldNotBeHere("gisWriteHeader");
-    const double farAway = static_cast<double>(9.0e29f);
-    for (int s = 1; s <= kShapeSets; ++s) {
-        GisLayerFiles& set = gisLayerFiles(gisID, s);
-        if (set.units[0] <= 0) continue;
-        if (set.units[4] > 0) {
-            core::unitFile(set.units[4]).writeLine(core::TRIMF(shpProjection()));
-            core::CLOSER(set.units[4]);
-        }
-        shpWriteHeader(set, set.units[0]);
-        shpWriteHeader(set, set.units[2]);
-        set.xmin = farAway;
-        set.ymin = farAway;
-        set.xmax = -farAway;
-        set.ymax = -farAway;
-        set.recordOffset = kShpHeaderWords;
-        DbfHeader& dbf = dbfHeader(gisID, s);
-        dbfWriteHeader(gisAttributeDefinition(), dbf);
-        dbf.nRecordsDone = 0;
-    }
+    layerFormat(layer, "gisWriteHeader").writeHeader(gisID);
 }
 
 void gisWriteObject(int gisID, GisObject& object) {
@@ -357,27 +179,7 @@ void gisWriteObject(int gisID, GisObject& object) {
             if (object.partAt(i) <= object.partAt(i - 1)) partOrderStop(gisID, i, object.partAt(i), object.nr);
         }
     }
-    if (layer.gisLayerFormat == kGisFormatMif) {
-        const GisLayerHeader& header = gisLayerHeader(gisID);
-        mifWriteObject(object, header.mifUnit, header.mifStyleLine1, header.mifStyleLine2);
-        return;
-    }
-    if (layer.gisLayerFormat != kGisFormatShp) gisShouldNotBeHere("gisWriteObject");
-    const int set = setForKind(object);
-    if (set == 0) {
-        for (int s = 1; s <= kShapeSets; ++s) {
-            if (dbfHeader(gisID, s).dbfUnit > 0) shpWriteObject(object, gisLayerFiles(gisID, s));
-        }
-        return;
-    }
-    if (set < 0) {
-        gisFatal("Should not be here [gisWriteObject-shp].  Please contact " + std::string(gisSupportContact()) + ".");
-    }
-    if (object.text) {
-        object.text = false;
-        object.point = true;
-    }
-    shpWriteObject(object, outputSet(gisID, set));
+    layerFormat(layer, "gisWriteObject").writeObject(gisID, object);
 }
 
 void gisWriteRecord(int gisID, const GisObject& object) { writeRecord(gisID, object, gisDataLine(), false); }

@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "core/units.h"
 #include "gis/dbf.h"
+#include "gis/layerformat.h"
 #include "gis/layers.h"
 #include "gis/mifreader.h"
 #include "gis/shp.h"
@@ -127,38 +128,13 @@ int gisOpenLayer(std::string_view fileName, std::string_view geometryLetters,
     }
 
     int result = slot;
-    switch (layer.gisLayerFormat) {
-    case kGisFormatMif:
-        OpenmifFile(name, header.mifUnit, header.midUnit, code, allowDbfCsv);
-        break;
-    case kGisFormatShp:
-        if (code == "O ") {
-            for (char letter : core::withoutTrailingBlanks(geometryLetters)) {
-                int set = 0;
-                int shapeType = 0;
-                switch (letter) {
-                case 'P': case 'p': set = 1; shapeType = 1; break;
-                case 'L': case 'l': set = 2; shapeType = 3; break;
-                case 'R': case 'r': set = 3; shapeType = 5; break;
-                default: gisShouldNotBeHere("OpenshpFileType");
-                }
-                GisLayerFiles& files = gisLayerFiles(slot, set);
-                files.shapeType = shapeType;
-                OpenshpFile(name, std::string(1, letter), dbfHeader(slot, set).dbfUnit, files, code,
-                            allowDbfCsv);
-            }
-        } else if (!OpenshpFile(name, geometryLetters, dbfHeader(slot, 1).dbfUnit, gisLayerFiles(slot, 1),
-                                code, allowDbfCsv)) {
-            result = 0;
-        }
-        break;
-    case kGisFormatCsv:
+    if (layer.gisLayerFormat == kGisFormatCsv) {
+        // A comma-separated attribute table: read as the .mid part of a MapInfo layer.
         header.mifUnit = 0;
         core::OPENFREEUNIT(header.midUnit, code, name);
         layer.gisLayerFormat = kGisFormatMif;
-        break;
-    default:
-        gisShouldNotBeHere("gisOpenLayer");
+    } else if (!layerFormat(layer, "gisOpenLayer").open(slot, name, code, geometryLetters, allowDbfCsv)) {
+        result = 0;
     }
 
     if (result != 0) {
@@ -179,21 +155,7 @@ void gisCloseLayer(int& gisID) {
     GisLayerEntry& layer = gisLayer(gisID, "gisCloseLayer");
     consoleAndLogAfterBreak("Closing GIS Layer " + core::AINTEGER(gisID) + " [" + layer.gisLayerName + "]...");
     if (layer.gisLayerOutput) gisWriteEoF(gisID);
-    if (layer.gisLayerFormat == kGisFormatMif) {
-        GisLayerHeader& header = gisLayerHeader(gisID, "gisCloseLayer");
-        if (header.mifUnit > 0) core::CLOSER(header.mifUnit);
-        if (header.midUnit > 0) core::CLOSER(header.midUnit);
-    } else if (layer.gisLayerFormat == kGisFormatShp) {
-        for (int s = 1; s <= kShapeSets; ++s) {
-            GisLayerFiles& set = gisLayerFiles(gisID, s);
-            for (int& unit : set.units)
-                if (unit > 0) core::CLOSER(unit);
-            DbfHeader& dbf = dbfHeader(gisID, s);
-            if (dbf.dbfUnit > 0) core::CLOSER(dbf.dbfUnit);
-        }
-    } else {
-        gisShouldNotBeHere("gisCloseLayer");
-    }
+    layerFormat(layer, "gisCloseLayer").close(gisID);
     layer.gisLayerOpen = false;
     layer.gisEndOfData = true;
     layer.gisLayerOutput = false;

@@ -211,13 +211,6 @@ float DISTANCE(float x1, float y1, float x2, float y2) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-float DISTANCE_8(double x1, double y1, double x2, double y2) {
-    const float dx = std::fabs(static_cast<float>(x2 - x1));
-    const float dy = std::fabs(static_cast<float>(y2 - y1));
-    if (dx < kGeomTiny && dy < kGeomTiny) return 0.0f;
-    return std::sqrt(dx * dx + dy * dy);
-}
-
 float VECTOR_MAGNITUDE(float u, float v) {
     if (std::fabs(u) <= kGeomTiny && std::fabs(v) <= kGeomTiny) return 0.0f;
     return std::sqrt(u * u + v * v);

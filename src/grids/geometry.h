@@ -21,6 +21,7 @@
 // them widened to double.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 
@@ -39,8 +40,14 @@ int truncCell(double v);
 
 // Distance of two points; exactly 0 when both differences are below 1e-6.
 float DISTANCE(float x1, float y1, float x2, float y2);
-// The same for double points: each difference is rounded to single first.
-float DISTANCE_8(double x1, double y1, double x2, double y2);
+// The same for double points: each difference is rounded to single first. Inline, since the
+// rainfall weights call it for every cell and point.
+inline float DISTANCE_8(double x1, double y1, double x2, double y2) {
+    const float dx = std::fabs(static_cast<float>(x2 - x1));
+    const float dy = std::fabs(static_cast<float>(y2 - y1));
+    if (dx < kGeomTiny && dy < kGeomTiny) return 0.0f;
+    return std::sqrt(dx * dx + dy * dy);
+}
 // Length of (u, v); 0 when both |u| and |v| are at most 1e-6.
 float VECTOR_MAGNITUDE(float u, float v);
 

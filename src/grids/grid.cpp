@@ -34,7 +34,10 @@ int Grid::allocate(int nrows, int ncols) {
     const int64_t r = std::max(nrows, 0);
     const int64_t c = std::max(ncols, 0);
     const int64_t cells = r * c;  // at most (2^31-1)^2, fits in 64 bits
-    if (uint64_t(cells) > std::numeric_limits<size_t>::max() / sizeof(float)) return 1;
+    // The byte count must fit a size_t and the signed 64-bit count kept of the bytes held.
+    if (uint64_t(cells) > std::numeric_limits<size_t>::max() / sizeof(float) ||
+        cells > std::numeric_limits<int64_t>::max() / int64_t(sizeof(float)))
+        return 1;
     const int64_t bytes = cells * int64_t(sizeof(float));
     if (bytes > gridMemoryLimit() - bytesHeld.load()) return 3;
     // Fresh zero pages: nothing is touched until written.

@@ -48,12 +48,13 @@ public:
     // machine can hold together with the grids already held - see gridMemoryLimit - or the
     // system refused the memory); the grid is then empty. A negative size counts as 0 (an empty grid).
     // Large blocks come from the system as untouched zero pages (aligned for huge pages; see
-    // core/platform/memory.h), so memory is used only as the values are written. Hand the status to CHECKALLOCATION.
-    int allocate(int nrows, int ncols);
+    // core/platform/memory.h), so memory is used only as the values are written. Hand the
+    // status to CHECKALLOCATION.
+    [[nodiscard]] int allocate(int nrows, int ncols);
     // The same, then every value set to fill.
-    int allocate(int nrows, int ncols, float fill);
+    [[nodiscard]] int allocate(int nrows, int ncols, float fill);
     // Copies the sizes and values of another grid; status as allocate().
-    int assign(const Grid& other);
+    [[nodiscard]] int assign(const Grid& other);
     // Frees the values; the grid becomes empty (0 x 0).
     void release();
 

@@ -1,7 +1,5 @@
 #include "grids/gridchecks.h"
 
-#include <netcdf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -13,6 +11,7 @@
 #include "core/platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
+#include "grids/ncloader.h"
 #include "grids/regionwalk.h"
 
 namespace gm::grids {
@@ -29,12 +28,15 @@ std::string libraryText(const char* text) {
 
 [[noreturn]] void pointOutsideGrid() { detail::geometryMisuse("POINTSTOGRID"); }
 
-// trunc(offset / spacing) + 1, the 1-based cell of a coordinate; 0 when it lies outside 1..n
-// (or the spacing gives no number).
+// The 1-based cell of a coordinate: its nearest lattice position, round(offset / spacing) + 1
+// (halves away from zero); 0 when that lies outside 1..n (or the spacing gives no number).
+// Rounding, not truncation: a lattice coordinate whose quotient comes out a hair below its
+// whole step (0.6 / 0.6000000238) still lands on its own cell.
 int cellOf(double offset, double spacing, int n) {
     const double t = offset / spacing;
-    if (!(t > -1.0 && t < double(n))) return 0;
-    return int(t) + 1;
+    if (!(t > -0.5 && t < double(n) - 0.5)) return 0;
+    // t + 0.5 is positive here, so the conversion is floor(t + 0.5); it may round up to n.
+    return std::min(int(t + 0.5), n - 1) + 1;
 }
 
 }  // namespace
@@ -76,7 +78,7 @@ void CHECKGRIDSMATCH(int nrows1, int ncols1, double xllcorner1, double yllcorner
 void NCCHECK(int status, std::string_view label) {
     if (status == 0) return;
     console().line("\nERROR - With nectdf call " + std::string(core::withoutTrailingBlanks(label)));
-    console().line("Netcdf error message: " + libraryText(nc_strerror(status)));
+    console().line("Netcdf error message: " + libraryText(netcdfApi().strerror(status)));
     core::EXITS();
 }
 
@@ -84,7 +86,7 @@ void NCVERSION() {
     console().line("Checking netcdf version: ");
     // Free form: the text after one blank.
     std::string line(1, ' ');
-    line += libraryText(nc_inq_libvers());
+    line += libraryText(netcdfApi().inq_libvers());
     console().line(line);
 }
 
@@ -93,7 +95,7 @@ void POINTSTOGRID(PointSetRecord& points, GridRecord& grid) {
     grid.nrows = points.lastRow + 1;
     grid.ncols = points.lastColumn + 1;
     grid.cellsize = points.dx;
-    const float half = grid.cellsize * 0.5f;
+    const double half = grid.cellsize * 0.5;
     grid.xllcorner = points.xmin - half;
     grid.yllcorner = points.ymin - half;
     grid.NODATA_value = -999.0f;
@@ -102,14 +104,19 @@ void POINTSTOGRID(PointSetRecord& points, GridRecord& grid) {
 
     console().line("\nSorting data into grid...");
     const int n = std::min<int>(points.count, int(points.points.size()));
+    // Held in locals: the row and column stores below could otherwise alias them.
+    const double xmin = points.xmin, ymin = points.ymin, dx = points.dx, dy = points.dy;
+    const int nrows = grid.nrows, ncols = grid.ncols;
+    float* const values = grid.values.data();
+    GridPoint* const pts = points.points.data();
     for (int k = 0; k < n; ++k) {
-        GridPoint& p = points.points[std::size_t(k)];
-        const int column = cellOf(p.x - points.xmin, points.dx, grid.ncols);
-        const int row = cellOf(p.y - points.ymin, points.dy, grid.nrows);
+        GridPoint& p = pts[k];
+        const int column = cellOf(p.x - xmin, dx, ncols);
+        const int row = cellOf(p.y - ymin, dy, nrows);
         if (column == 0 || row == 0) pointOutsideGrid();
         p.column = column;
         p.row = row;
-        grid.values(row, column) = p.z;
+        values[std::int64_t(nrows - row) * ncols + (column - 1)] = p.z;  // Grid::index(row, column)
     }
     console().line("\n   Done.");
 }

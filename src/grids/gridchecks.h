@@ -18,7 +18,7 @@ struct GridRecord {
     int ncols = 0;
     double xllcorner = 0.0;
     double yllcorner = 0.0;
-    float cellsize = 0.0f;
+    double cellsize = 0.0;  // the lattice spacing as found (not rounded to single precision)
     float NODATA_value = 0.0f;
     Grid values;
 };
@@ -33,12 +33,13 @@ struct GridPoint {
 };
 
 // A set of x y z points prepared for gridding. The grid gets lastRow + 1 rows and
-// lastColumn + 1 columns, where lastRow = trunc(yrange / dy) and lastColumn = trunc(xrange / dx).
+// lastColumn + 1 columns, where lastRow = round(yrange / dy) and lastColumn = round(xrange / dx)
+// (see xyzpoints.h).
 struct PointSetRecord {
     int count = 0;  // number of points (points.size() when filled)
     double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;
     float zmin = 0.0f, zmax = 0.0f;  // extent of z (not used by POINTSTOGRID)
-    float dx = 0.0f, dy = 0.0f;      // point spacing in x and y; dx is the cell size
+    double dx = 0.0, dy = 0.0;       // point spacing in x and y; dx is the cell size
     double xrange = 0.0, yrange = 0.0;
     int lastRow = 0;
     int lastColumn = 0;
@@ -66,10 +67,11 @@ void NCCHECK(int status, std::string_view label);
 // Prints the netCDF library version.
 void NCVERSION();
 
-// Sets up grid (sizes, corner, cell size, NODATA_value -999.0, every value -999.0) and stores
-// each point's z in its cell, recording the point's row and column; a later point in the same
-// cell replaces an earlier one. grid.values must already hold lastRow + 1 rows and
-// lastColumn + 1 columns.
+// Sets up grid (sizes, corner half a cell dx south-west of the lowest point, cell size dx,
+// NODATA_value -999.0, every value -999.0) and stores each point's z in the cell of its nearest
+// lattice position, round((x - xmin) / dx) + 1 and round((y - ymin) / dy) + 1, recording the
+// point's row and column; a later point in the same cell replaces an earlier one. grid.values
+// must already hold lastRow + 1 rows and lastColumn + 1 columns.
 void POINTSTOGRID(PointSetRecord& points, GridRecord& grid);
 
 // Sorts values[0 .. n-1] ascending into sorted[0 .. n-1] and puts the 1-based input position of

@@ -11,9 +11,11 @@
 // is in file order, see grid.h). Every failure prints its message and ends the run (EXITS).
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "grids/grid.h"
+#include "grids/valueclasses.h"
 
 namespace gm::grids {
 
@@ -53,5 +55,17 @@ void READCLASSGRIDHEADER(int unit, std::string_view name, int& nrows, int& ncols
 // caller writes the NODATA_value line.
 void WRITEASCIIGRIDHEADER(int unit, std::string_view name, int nrows, int ncols, double xllcorner,
                           double yllcorner, float cellsize);
+
+// ASCII class grids: after the five WRITEASCIIGRIDHEADER lines, the class legend and rows of
+// whole class numbers, on a text unit the caller has opened (and closes).
+//
+// The legend: "nClasses" with n + 1 in 3 characters, then per class k = 1 .. n a line of k in
+// 3 characters, a blank, the name (without trailing blanks) in double quotes, a blank, and
+// red, green and blue each in 4 characters; last the line of class n + 1, "Above", 255 0 0.
+void WRITECLASSGRIDLEGEND(int unit, std::span<const ValueClass> classes);
+// The rows, northernmost first: each cell the whole part of its class number (0 for a
+// NODATA_value cell) right-aligned in 4 characters with nothing between them. Before row i,
+// when i is a multiple of 100, i in 8 characters on the open console line.
+void WRITECLASSGRIDROWS(int unit, const Grid& classes, float NODATA_value);
 
 }  // namespace gm::grids

@@ -19,6 +19,7 @@
 #include "core/platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
+#include "grids/geometry.h"
 #include "grids/gridfiles.h"
 #include "grids/gridformats.h"
 
@@ -393,5 +394,48 @@ void WRITEASCIIGRIDHEADER(int unit, std::string_view name, int nrows, int ncols,
     f.writeLine("yllcorner" + core::formatFixed(yllcorner, 16, 3));
     f.writeLine("cellsize" + core::formatFixed(cellsize, 8, 2));
 }
+
+void WRITECLASSGRIDLEGEND(int unit, std::span<const ValueClass> classes) {
+    core::FileUnit& f = core::unitFile(unit);
+    const int n = int(classes.size());
+    f.writeLine("nClasses" + core::formatInteger(n + 1, 3));
+    auto classLine = [&](int k, std::string_view name, int red, int green, int blue) {
+        std::string line = core::formatInteger(k, 3);
+        line += " \"";
+        line += core::withoutTrailingBlanks(name);
+        line += "\" ";
+        for (const int c : {red, green, blue}) core::appendInteger(line, c, 4);
+        f.writeLine(line);
+    };
+    for (int k = 1; k <= n; ++k) {
+        const ValueClass& c = classes[std::size_t(k - 1)];
+        classLine(k, c.name, c.red, c.green, c.blue);
+    }
+    classLine(n + 1, "Above", 255, 0, 0);
+}
+
+void WRITECLASSGRIDROWS(int unit, const Grid& classes, float NODATA_value) {
+    constexpr int kWidth = 4;
+    core::FileUnit& f = core::unitFile(unit);
+    const int ncols = classes.ncols();
+    // One row at a time through a buffer that holds at least one row.
+    std::vector<char> buf(std::max(gridio::kTextBlock, std::size_t(ncols) * kWidth + 1));
+    char* p = buf.data();
+    for (int i = classes.nrows(); i >= 1; --i) {
+        gridio::rowProgress(i, 100);
+        if (std::size_t(buf.data() + buf.size() - p) < std::size_t(ncols) * kWidth + 1) {
+            f.writeBlock(buf.data(), std::size_t(p - buf.data()));
+            p = buf.data();
+        }
+        const float* row = classes.row(i);
+        for (int j = 0; j < ncols; ++j) {
+            const float v = row[j];
+            p = core::writeInteger(p, v == NODATA_value ? 0 : truncCell(v), kWidth);
+        }
+        *p++ = '\n';
+    }
+    f.writeBlock(buf.data(), std::size_t(p - buf.data()));
+}
+
 
 }  // namespace gm::grids

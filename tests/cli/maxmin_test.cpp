@@ -118,13 +118,6 @@ TEST(Program, RunsWithoutABlockAndWarningsGoOn) {
     EXPECT_TRUE(contains(r.out, "\nFinished.\nPress Enter to Close")) << r.out;
     EXPECT_TRUE(gmtest::fileExists(dir.file("w.asc")));
 
-    // An operation that this build does not carry ends with an error, not as if it had run.
-    r = runGridmorph({"-conv", "-b", "a.asc"}, dir.str());
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nERROR - The \"-conv\" operation is not available in this build of "
-                                "gridmorph.\n"))
-        << r.out;
-    EXPECT_FALSE(contains(r.out, "Finished."));
 }
 
 TEST(Program, NamesAfterTheWaterLevelFlag) {

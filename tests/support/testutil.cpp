@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <fstream>
 #include <random>
@@ -105,17 +107,39 @@ RunResult runGridmorph(const std::vector<std::string>& args, const std::string& 
     return runProgram(GM_EXE, args, workdir, timeoutSeconds);
 }
 
-bool haveTool(const std::string& name) {
+std::string toolPath(const std::string& name) {
     const char* path = std::getenv("PATH");
-    if (!path) return false;
+    if (!path) return "";
     std::stringstream ss(path);
     std::string dir;
     while (std::getline(ss, dir, ':')) {
         if (dir.empty()) continue;
         auto p = std::filesystem::path(dir) / name;
-        if (access(p.c_str(), X_OK) == 0) return true;
+        if (access(p.c_str(), X_OK) == 0) return p.string();
     }
-    return false;
+    return "";
+}
+
+bool haveTool(const std::string& name) { return !toolPath(name).empty(); }
+
+std::vector<float> gdalFloat32Values(const std::string& input, const std::string& workdir) {
+    const std::string out = (std::filesystem::path(workdir) / "gdal_values.bin").string();
+    RunResult r = runProgram("/usr/bin/env", {"gdal_translate", "-q", "-of", "ENVI", "-ot", "Float32", input, out},
+                             workdir, 60.0);
+    if (r.status != 0) return {};
+    const std::string bytes = readFile(out);
+    std::vector<float> v(bytes.size() / 4);
+    std::memcpy(v.data(), bytes.data(), v.size() * 4);
+    return v;
+}
+
+std::string pythonWithGdal() {
+    for (const char* exe : {"/usr/bin/python3", "/usr/local/bin/python3"}) {
+        if (access(exe, X_OK) != 0) continue;
+        RunResult r = runProgram(exe, {"-c", "import numpy, osgeo.gdal"}, "/", 60.0);
+        if (r.status == 0) return exe;
+    }
+    return "";
 }
 
 std::string dataPath(const std::string& name) { return std::string(GM_TEST_DATA) + "/" + name; }

@@ -44,6 +44,16 @@ RunResult runGridmorph(const std::vector<std::string>& args, const std::string& 
 
 // Whether a program is on the PATH (for the independent readers such as GDAL and ncdump).
 bool haveTool(const std::string& name);
+// The full path of a program on the PATH, or "" (runProgram needs a path).
+std::string toolPath(const std::string& name);
+
+// The values of a grid (or any raster) as GDAL reads them: gdal_translate to a raw Float32 ENVI
+// file in workdir, in file order (northernmost row first). Empty when gdal_translate failed.
+std::vector<float> gdalFloat32Values(const std::string& input, const std::string& workdir);
+
+// A Python interpreter that imports numpy and GDAL's osgeo module (the system one first), or ""
+// when there is none.
+std::string pythonWithGdal();
 
 // Path of a fixture in tests/data.
 std::string dataPath(const std::string& name);

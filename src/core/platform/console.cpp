@@ -85,6 +85,12 @@ void Console::line(std::string_view text) {
 
 void Console::newline() { emit("\n"); }
 
+void Console::lineAfterEmptyLine(std::string_view text) {
+    if (lineOpen_) newline();
+    newline();
+    line(text);
+}
+
 void Console::flush() {
     if (!buffer_.empty()) {
         writeAll(1, buffer_.data(), buffer_.size());

@@ -30,6 +30,8 @@ public:
     void line(std::string_view text);
     // Ends the open line, or writes an empty line when none is open.
     void newline();
+    // Ends an open line, writes one empty line, then text as a line.
+    void lineAfterEmptyLine(std::string_view text);
     // Whether the last text written did not end with a line break.
     bool lineOpen() const { return lineOpen_; }
 

@@ -29,7 +29,7 @@
 namespace gm::core {
 
 enum class ByteOrder { Little, Big };
-enum class IoStatus { Ok = 0, End = -1, Error = 1 };
+enum class [[nodiscard]] IoStatus { Ok = 0, End = -1, Error = 1 };
 
 // The name as the file system takes it: trailing blanks dropped, every "\" turned into "/".
 std::string osPath(std::string_view name);

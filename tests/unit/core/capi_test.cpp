@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "support/testutil.h"
+
 namespace {
 
 class ExportedNames : public ::testing::Test {
@@ -101,3 +103,28 @@ TEST_F(ExportedNames, Paths) {
 }
 
 }  // namespace
+
+// The shared library exports the named C interface and the message block only: every defined
+// dynamic symbol is an upper-case C name, never a C++ (mangled) or internal name.
+TEST(SharedLibrary, ExportsOnlyTheNamedInterface) {
+    if (!gmtest::haveTool("nm")) GTEST_SKIP() << "nm is not installed";
+    gmtest::TempDir dir;
+    auto r = gmtest::runProgram("/usr/bin/env", {"nm", "-D", "--defined-only", GM_LIBRARY}, dir.str(), 60.0);
+    ASSERT_EQ(r.status, 0) << r.out;
+    int names = 0;
+    std::size_t start = 0;
+    while (start < r.out.size()) {
+        std::size_t end = r.out.find('\n', start);
+        if (end == std::string::npos) end = r.out.size();
+        std::string line = r.out.substr(start, end - start);
+        start = end + 1;
+        std::size_t blank = line.rfind(' ');
+        if (blank == std::string::npos) continue;
+        std::string name = line.substr(blank + 1);
+        // Version nodes of the library itself may appear as absolute symbols.
+        if (line.find(" A ") != std::string::npos) continue;
+        ++names;
+        EXPECT_TRUE(!name.empty() && name[0] >= 'A' && name[0] <= 'Z') << name;
+    }
+    EXPECT_GT(names, 50);
+}

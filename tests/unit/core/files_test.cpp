@@ -82,26 +82,26 @@ TEST(TextFiles, StepBackRewindAndEndOfFile) {
     ASSERT_TRUE(f.open(dir.file("a.txt"), textIn()));
     std::string line;
     f.backspace();  // at the start: stays there
-    f.readLine(line);
-    f.readLine(line);
+    (void)f.readLine(line);
+    (void)f.readLine(line);
     EXPECT_EQ(line, "two");
     f.backspace();
-    f.readLine(line);
+    (void)f.readLine(line);
     EXPECT_EQ(line, "two");
     f.backspace();
     f.backspace();  // twice: the line before
-    f.readLine(line);
+    (void)f.readLine(line);
     EXPECT_EQ(line, "one");
-    f.readLine(line);
-    f.readLine(line);
+    (void)f.readLine(line);
+    (void)f.readLine(line);
     EXPECT_EQ(line, "three");
     EXPECT_TRUE(f.atEnd());
     f.backspace();
     EXPECT_FALSE(f.atEnd());
-    f.readLine(line);
+    (void)f.readLine(line);
     EXPECT_EQ(line, "three");
     f.rewind();
-    f.readLine(line);
+    (void)f.readLine(line);
     EXPECT_EQ(line, "one");
     f.close();
 }
@@ -130,7 +130,7 @@ TEST(TextFiles, LongLinesAcrossTheBufferAndWritingWithLf) {
     f.backspace();
     f.backspace();
     std::string line;
-    f.readLine(line);
+    (void)f.readLine(line);
     EXPECT_EQ(line, longLine);
     f.close();
 }

@@ -2,6 +2,8 @@
 // layers and the exported block.
 #include "core/messages.h"
 
+#include "gridmorph/gridmorph.h"
+
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -284,21 +286,26 @@ TEST_F(MessagesTest, FatalMessagePrintsThenEndsTheRun) {
 }
 
 TEST_F(MessagesTest, BlockIsExportedByNameWithItsLayout) {
-    void* self = dlopen(GM_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(self, nullptr);
-    void* block = dlsym(self, "DMESSAGES");
-    EXPECT_EQ(block, static_cast<void*>(&dmessages()));
-    auto* print = reinterpret_cast<void (*)(int32_t)>(dlsym(self, "DMESSAGE"));
-    ASSERT_NE(print, nullptr);
-    for (const char* name : {"DMESSAGEXY", "DMESSAGECLEAR", "DMESSAGERESETCOUNTERS", "DLINE"})
-        EXPECT_NE(dlsym(self, name), nullptr) << name;
-    dlclose(self);
+    // The shared library exports the block and the routines by name, and its block is in the
+    // start-up state as soon as it is loaded.
+    void* lib = dlopen(GM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    void* exported = dlsym(lib, "DMESSAGES");
+    ASSERT_NE(exported, nullptr);
+    for (const char* name : {"DMESSAGE", "DMESSAGEXY", "DMESSAGECLEAR", "DMESSAGERESETCOUNTERS", "DLINE"})
+        EXPECT_NE(dlsym(lib, name), nullptr) << name;
+    double loadedX = 0;
+    std::memcpy(&loadedX, static_cast<unsigned char*>(exported) + 0, 8);
+    EXPECT_EQ(loadedX, -99999.0);
+    EXPECT_EQ(static_cast<unsigned char*>(exported)[40], ' ');
+    dlclose(lib);
 
-    // A program that loads the library fills the block by offset and calls the routine.
-    auto* raw = static_cast<unsigned char*>(block);
+    // A caller fills the block by offset and calls the routine.
+    auto* raw = reinterpret_cast<unsigned char*>(&DMESSAGES);
+    EXPECT_EQ(static_cast<void*>(raw), static_cast<void*>(&dmessages()));
     const char text[] = "WARNING 0009 - from outside";
     std::memcpy(raw + 40, text, sizeof text - 1);
-    print(0);
+    DMESSAGE(0);
     EXPECT_EQ(output(), "WARNING 0009 - from outside\n");
     int32_t number = 0, warnings = 0;
     std::memcpy(&number, raw + 40088, 4);

@@ -34,7 +34,7 @@ int openWith(const TempDir& dir, const std::string& name, const std::string& tex
 
 std::string nextLine(int unit) {
     std::string line;
-    core::unitFile(unit).readLine(line);
+    (void)core::unitFile(unit).readLine(line);
     return line;
 }
 

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <netcdf.h>
+#include "grids/ncfile.h"
+#include "grids/ncloader.h"
 
 #include <string>
 #include <vector>
@@ -65,9 +66,9 @@ TEST_F(GridChecksTest, NetcdfStatusAndVersion) {
     EXPECT_EQ(output(), "");
     EXPECT_THROW(NCCHECK(NC_EBADID, "nf90_put_var   "), FatalExit);
     EXPECT_EQ(output(), "\nERROR - With nectdf call nf90_put_var\nNetcdf error message: " +
-                            std::string(nc_strerror(NC_EBADID)) + "\n\nPress Enter to Close\n");
+                            netcdfErrorText(NC_EBADID) + "\n\nPress Enter to Close\n");
     NCVERSION();
-    const std::string version = nc_inq_libvers();
+    const std::string version = netcdfApi().inq_libvers();
     EXPECT_EQ(output(), "Checking netcdf version: \n " + version.substr(0, 80) + "\n");
 }
 

@@ -546,7 +546,7 @@ TEST_F(GridFilesTest, OlderHeaderRoutines) {
                         "XLL Corner:          10.500\nYLL Corner:          20.250\nCell Size:     2.000\n"
                         "NODATA_value:      -99.000\n");
     std::string line;
-    core::unitFile(unit).readLine(line);
+    (void)core::unitFile(unit).readLine(line);
     EXPECT_EQ(line, "1 2 3 4");  // the first data line was given back
     core::CLOSER(unit);
 
@@ -559,7 +559,7 @@ TEST_F(GridFilesTest, OlderHeaderRoutines) {
     EXPECT_TRUE(classified);
     EXPECT_EQ(nClasses, 2);
     EXPECT_NE(output().find("Cell Size:     2.000\nClassified grid with number of classes:    2\n"), std::string::npos);
-    core::unitFile(unit).readLine(line);
+    (void)core::unitFile(unit).readLine(line);
     EXPECT_EQ(line, "7 7 7 7");
     core::CLOSER(unit);
 
@@ -573,17 +573,8 @@ TEST_F(GridFilesTest, OlderHeaderRoutines) {
 
 // ---- GDAL as an independent reader ----
 
-// Runs gdal_translate to a raw little-endian Float32 ENVI file and returns its values.
 std::vector<float> gdalValues(const TempDir& dir, const std::string& input) {
-    const std::string out = dir.file("gdal_out.bin");
-    gmtest::RunResult r = gmtest::runProgram("/usr/bin/env",
-                                             {"gdal_translate", "-q", "-of", "ENVI", "-ot", "Float32", input, out},
-                                             dir.str(), 60.0);
-    EXPECT_EQ(r.status, 0) << r.out;
-    const std::string bytes = readFile(out);
-    std::vector<float> v(bytes.size() / 4);
-    std::memcpy(v.data(), bytes.data(), v.size() * 4);
-    return v;
+    return gmtest::gdalFloat32Values(input, dir.str());
 }
 
 TEST_F(GridFilesTest, GdalReadsWhatWriteGridWrote) {

@@ -1,0 +1,82 @@
+#include "driver/class_table.h"
+
+#include <string>
+
+#include "core/csv.h"
+#include "core/exits.h"
+#include "core/numbers.h"
+#include "core/text.h"
+#include "core/units.h"
+#include "driver/console_lines.h"
+#include "driver/options.h"
+#include "driver/program_steps.h"
+
+namespace gm::driver {
+
+const ClassTableWords kClassWords{"Getting classifications from: ",
+                                  "Maximum number of classes: ",
+                                  "ERROR - Number of classes exceeds maximum.",
+                                  "Number of classes found: ",
+                                  "ERROR - Less than two classes found.",
+                                  "ERROR - Classes not in increasing order.",
+                                  "class",
+                                  "classes file"};
+const ClassTableWords kBinWords{"Getting histogram bins from: ",
+                                "Maximum number of bins: ",
+                                "ERROR - Number of bins exceeds maximum.",
+                                "Number of bins found: ",
+                                "ERROR - Less than two bins found.",
+                                "ERROR - Bins not in increasing order.",
+                                "bin",
+                                "bins file"};
+
+namespace {
+[[noreturn]] void stop(std::string_view line) {
+    sayAfterEmptyLine(line);
+    core::EXITS();
+}
+}  // namespace
+
+std::vector<grids::ValueClass> loadClassTable(const ClassTableWords& w, bool withColours) {
+    const std::string& name = runOptions().classesFile;
+    sayAfterEmptyLine(std::string(w.gettingFrom) + name);
+    say(std::string(w.maximum) + core::AINTEGER(grids::kMaxClasses));
+    int unit = 0;
+    core::OPENFREEUNIT(unit, "I ", name);
+    grids::ClassFileRead r = grids::readClassFile(core::unitFile(unit), withColours);
+
+    if (r.status == grids::ClassFileRead::empty)
+        stop("ERROR - The " + std::string(w.fileNoun) + " is empty (line 1, the header line, is missing): " +
+             name);
+    sayAfterEmptyLine("Skipping first line: " + std::string(core::withoutTrailingBlanks(r.header)));
+    switch (r.status) {
+        case grids::ClassFileRead::tooMany:
+            stop(w.exceeds);
+        case grids::ClassFileRead::badLine:
+            sharedLineError(r.lineText, r.lineNumber);
+        case grids::ClassFileRead::badField:
+            say(core::conversionMessage(r.decode.text, r.decode.column, r.decode.integer, r.decode.field));
+            say("Line " + core::AINTEGER8(r.lineNumber) + " of the " + std::string(w.fileNoun) + ": " +
+                std::string(core::withoutTrailingBlanks(r.lineText)));
+            core::EXITS();
+        default:
+            break;
+    }
+    const int n = int(r.classes.size());
+    sayAfterEmptyLine(std::string(w.found) + core::AINTEGER(n));
+    core::CLOSER(unit);
+
+    if (n < 2) stop(w.fewerThanTwo);
+    if (const int k = grids::firstClassOutOfOrder(r.classes)) {
+        sayAfterEmptyLine(w.notIncreasing);
+        const std::string noun(w.noun);
+        say("   Upper value " + core::AREAL(r.classes[std::size_t(k - 1)].upper) + " of " + noun + " " +
+            core::AINTEGER(k) + " (line " + core::AINTEGER(k + 1) + ") is below " +
+            core::AREAL(r.classes[std::size_t(k - 2)].upper) + " of " + noun + " " + core::AINTEGER(k - 1) +
+            ".");
+        core::EXITS();
+    }
+    return std::move(r.classes);
+}
+
+}  // namespace gm::driver

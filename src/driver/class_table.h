@@ -1,0 +1,33 @@
+// The classes file of the classification and the bins file of the histogram: one reading
+// sequence with its console lines and errors, worded for classes or for bins.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "grids/valueclasses.h"
+
+namespace gm::driver {
+
+// The words of one kind of table.
+struct ClassTableWords {
+    std::string_view gettingFrom;     // "Getting classifications from: "
+    std::string_view maximum;         // "Maximum number of classes: "
+    std::string_view exceeds;         // "ERROR - Number of classes exceeds maximum."
+    std::string_view found;           // "Number of classes found: "
+    std::string_view fewerThanTwo;    // "ERROR - Less than two classes found."
+    std::string_view notIncreasing;   // "ERROR - Classes not in increasing order."
+    std::string_view noun;            // "class"
+    std::string_view fileNoun;        // "classes file"
+};
+extern const ClassTableWords kClassWords;
+extern const ClassTableWords kBinWords;
+
+// Reads the table named on the command line (the classes or bins file): announces it, shows
+// its header line, reads every further line as one class (with colours: fields by position),
+// reports the count and closes the file. Ends the run when the file is empty, holds more than
+// the maximum of classes, a line that cannot be read, fewer than two classes, or an upper value
+// below the one before it.
+std::vector<grids::ValueClass> loadClassTable(const ClassTableWords& words, bool withColours);
+
+}  // namespace gm::driver

@@ -1,0 +1,102 @@
+// A thin wrapper of the netCDF C library for the files the program writes: the grid time
+// series (netCDF-4, deflate and shuffle) and the gridded rainfall (classic). Every library
+// status goes to NCCHECK with the caller's label, so a failure prints the label and the
+// library's text and ends the run. The library is loaded on the first call (ncloader.h).
+//
+// Positions follow the C interface: dimensions slowest first (time, y, x), start indexes
+// from 0. A file that is open when the run ends, normally or on an error, is closed by the end
+// of the run (an exit closer), so the library writes out what it holds.
+#pragma once
+
+#include <netcdf.h>
+
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace gm::grids {
+
+enum class NcFormat {
+    classic,  // netCDF classic format
+    netcdf4,  // netCDF-4 (HDF5) format: compression and shuffle available
+};
+
+// Deflate level (0 none, 1 to 9) and the shuffle filter of a variable of a netCDF-4 file.
+struct NcCompression {
+    int level = 0;
+    bool shuffle = false;
+};
+
+inline constexpr int kNcGlobal = NC_GLOBAL;        // the variable id of global attributes
+inline constexpr std::size_t kNcUnlimited = NC_UNLIMITED;
+
+class NcFile {
+public:
+    NcFile() = default;
+    ~NcFile();  // closes a file still open, quietly
+    NcFile(const NcFile&) = delete;
+    NcFile& operator=(const NcFile&) = delete;
+
+    // Creates the file, replacing one of that name, and leaves it in define mode.
+    void create(const std::string& path, NcFormat format, std::string_view label);
+    bool isOpen() const { return open_; }
+    int id() const { return ncid_; }
+    const std::string& path() const { return path_; }
+
+    // Define mode.
+    int defineDimension(std::string_view name, std::size_t length, std::string_view label);
+    // A variable over the given dimensions (slowest first); with compression (netCDF-4 files)
+    // the deflate level and shuffle are set under the same label.
+    int defineVariable(std::string_view name, nc_type type, std::initializer_list<int> dims,
+                       std::string_view label, const NcCompression* compression = nullptr);
+    int defineVariable(std::string_view name, nc_type type, std::span<const int> dims,
+                       std::string_view label, const NcCompression* compression = nullptr);
+    void putText(int varid, std::string_view name, std::string_view value, std::string_view label);
+    void putReal(int varid, std::string_view name, float value, std::string_view label);
+    void putReal(int varid, std::string_view name, double value, std::string_view label);
+    void endDefine(std::string_view label);
+
+    // Data mode. A whole variable: values must hold every element of its current shape.
+    void putVariable(int varid, std::span<const float> values, std::string_view label);
+    void putVariable(int varid, std::span<const double> values, std::string_view label);
+    // A slab: start and count per dimension; values hold the product of the counts.
+    void putSlab(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count,
+                 std::span<const float> values, std::string_view label);
+    void putSlab(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count,
+                 std::span<const double> values, std::string_view label);
+    // One value at an index (one entry per dimension).
+    void putValue(int varid, std::span<const std::size_t> index, float value, std::string_view label);
+    void putValue(int varid, std::span<const std::size_t> index, double value, std::string_view label);
+
+    void sync(std::string_view label);
+    void close(std::string_view label);
+
+private:
+    void checkOpen(std::string_view label) const;
+    std::size_t variableSize(int varid, std::string_view label) const;
+    void checkRank(int varid, std::size_t entries, std::string_view label) const;
+    void forget();
+    template <class T>
+    void putWholeOf(int varid, std::span<const T> values, std::string_view label);
+    template <class T>
+    void putSlabOf(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count,
+                   std::span<const T> values, std::string_view label);
+    template <class T>
+    void putValueOf(int varid, std::span<const std::size_t> index, T value, std::string_view label);
+
+    int ncid_ = -1;
+    bool open_ = false;
+    int exitCloser_ = 0;
+    // The library's id while the file is open; the exit closer sets it to -1 when it closes
+    // the file, so the file is never closed twice.
+    std::shared_ptr<int> liveId_;
+    std::string path_;
+};
+
+// The library's text for a status (loads the library).
+std::string netcdfErrorText(int status);
+
+}  // namespace gm::grids

@@ -1,0 +1,112 @@
+#include "grids/ncloader.h"
+
+#include <dlfcn.h>
+
+#include "core/exits.h"
+#include "core/platform/console.h"
+
+#ifndef GM_NETCDF_SONAME
+#define GM_NETCDF_SONAME "libnetcdf.so.19"
+#endif
+
+namespace gm::grids {
+
+namespace {
+
+struct LoaderState {
+    bool loaded = false;
+    NetcdfApi api;
+};
+LoaderState& loader() {
+    static LoaderState s;
+    return s;
+}
+
+template <class F>
+bool resolve(void* handle, const char* symbol, F& target, std::string& missing) {
+    void* p = dlsym(handle, symbol);
+    if (p == nullptr) {
+        if (!missing.empty()) missing += ", ";
+        missing += symbol;
+        return false;
+    }
+    target = reinterpret_cast<F>(p);
+    return true;
+}
+
+bool resolveAll(void* h, NetcdfApi& a, std::string& missing) {
+    bool ok = true;
+    ok &= resolve(h, "nc_create", a.create, missing);
+    ok &= resolve(h, "nc_close", a.close, missing);
+    ok &= resolve(h, "nc_sync", a.sync, missing);
+    ok &= resolve(h, "nc_enddef", a.enddef, missing);
+    ok &= resolve(h, "nc_def_dim", a.def_dim, missing);
+    ok &= resolve(h, "nc_def_var", a.def_var, missing);
+    ok &= resolve(h, "nc_def_var_deflate", a.def_var_deflate, missing);
+    ok &= resolve(h, "nc_put_att_text", a.put_att_text, missing);
+    ok &= resolve(h, "nc_put_att_float", a.put_att_float, missing);
+    ok &= resolve(h, "nc_put_att_double", a.put_att_double, missing);
+    ok &= resolve(h, "nc_put_var_float", a.put_var_float, missing);
+    ok &= resolve(h, "nc_put_var_double", a.put_var_double, missing);
+    ok &= resolve(h, "nc_put_vara_float", a.put_vara_float, missing);
+    ok &= resolve(h, "nc_put_vara_double", a.put_vara_double, missing);
+    ok &= resolve(h, "nc_put_var1_float", a.put_var1_float, missing);
+    ok &= resolve(h, "nc_put_var1_double", a.put_var1_double, missing);
+    ok &= resolve(h, "nc_inq_varndims", a.inq_varndims, missing);
+    ok &= resolve(h, "nc_inq_vardimid", a.inq_vardimid, missing);
+    ok &= resolve(h, "nc_inq_dimlen", a.inq_dimlen, missing);
+    ok &= resolve(h, "nc_strerror", a.strerror, missing);
+    ok &= resolve(h, "nc_inq_libvers", a.inq_libvers, missing);
+    return ok;
+}
+
+}  // namespace
+
+std::vector<std::string> netcdfLibraryNames() {
+    std::vector<std::string> names{GM_NETCDF_SONAME};
+    if (names.front() != "libnetcdf.so") names.emplace_back("libnetcdf.so");
+    return names;
+}
+
+bool openNetcdfLibrary(const std::vector<std::string>& names, NetcdfApi& api, std::string& why) {
+    why.clear();
+    for (const std::string& name : names) {
+        // Plain library names only: the system's search path decides where it comes from.
+        void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            const char* e = dlerror();
+            if (!why.empty()) why += "; ";
+            why += e != nullptr ? e : name + ": cannot be loaded";
+            continue;
+        }
+        NetcdfApi candidate;
+        std::string missing;
+        if (resolveAll(handle, candidate, missing)) {
+            api = candidate;
+            return true;
+        }
+        if (!why.empty()) why += "; ";
+        why += name + " lacks " + missing;
+        dlclose(handle);
+    }
+    return false;
+}
+
+const NetcdfApi& netcdfApi() {
+    LoaderState& s = loader();
+    if (s.loaded) return s.api;
+    std::string why;
+    if (!openNetcdfLibrary(netcdfLibraryNames(), s.api, why)) {
+        core::Console& con = core::console();
+        con.newline();
+        con.line("ERROR - Could not load the netCDF library (" + netcdfLibraryNames().front() +
+                 "), which netCDF output needs: " + why);
+        core::EXITS();
+    }
+    s.loaded = true;
+    return s.api;
+}
+
+bool netcdfLoaded() { return loader().loaded; }
+
+}  // namespace gm::grids

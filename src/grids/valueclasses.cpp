@@ -1,0 +1,217 @@
+#include "grids/valueclasses.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/csv.h"
+#include "core/fixedfmt.h"
+#include "core/freeform.h"
+#include "core/numbers.h"
+#include "core/text.h"
+
+namespace gm::grids {
+
+namespace {
+
+// Cells are classified in runs of this many, with their class numbers on the stack.
+constexpr std::size_t kRun = 4096;
+
+std::string_view cutLine(std::string_view line) {
+    return line.substr(0, std::min(line.size(), kClassLineCapacity));
+}
+
+ClassLineDecode lineFault() {
+    ClassLineDecode d;
+    d.status = ClassLineDecode::badLine;
+    return d;
+}
+
+ClassLineDecode fieldFault(int column, std::string text, bool integer, std::string_view field) {
+    ClassLineDecode d;
+    d.status = ClassLineDecode::badField;
+    d.column = column;
+    d.text = std::move(text);
+    d.integer = integer;
+    d.field = field;
+    return d;
+}
+
+// Visits the values of `in` in runs with their class numbers: visit(first, values, numbers, m).
+template <class Visit>
+void forEachRun(std::span<const float> in, const ClassFinder& finder, Visit&& visit) {
+    std::int32_t numbers[kRun];
+    for (std::size_t first = 0; first < in.size(); first += kRun) {
+        const std::size_t m = std::min(kRun, in.size() - first);
+        finder.find(in.data() + first, m, numbers);
+        visit(first, in.data() + first, numbers, m);
+    }
+}
+
+}  // namespace
+
+ClassLineDecode decodeClassLine(std::string_view line, bool withColours, ValueClass& c) {
+    if (!withColours) {
+        core::FreeFormScanner s(line);
+        float upper = 0.0f;
+        if (s.scanFloat(upper) != core::Scan::value) return lineFault();
+        std::string name;
+        const core::Scan r = s.scanText(name, kClassNameCapacity);
+        if (r == core::Scan::end || r == core::Scan::bad) return lineFault();
+        c.upper = upper;
+        c.name = std::move(name);
+        return {};
+    }
+    // Fields by position, as the comma-separated field readers split them.
+    auto field = [&](int column) { return core::EXTRACTSTRING(line, line, "", column); };
+    std::string text = field(1);
+    if (!text.empty()) {
+        float upper = c.upper;
+        if (!core::readList(text, upper)) return fieldFault(1, text, false, "upper value");
+        c.upper = upper;
+    }
+    text = field(2);
+    c.name = text.substr(0, std::min(text.size(), kClassNameCapacity));
+    static constexpr std::string_view kColours[] = {"red", "green", "blue"};
+    int* const targets[] = {&c.red, &c.green, &c.blue};
+    for (int k = 0; k < 3; ++k) {
+        text = field(3 + k);
+        if (text.empty()) continue;
+        int value = 0;
+        if (!core::readList(text, value)) return fieldFault(3 + k, text, true, kColours[k]);
+        *targets[k] = value;
+    }
+    return {};
+}
+
+ClassFileRead readClassFile(core::FileUnit& f, bool withColours, int capacity) {
+    ClassFileRead r;
+    std::string_view view;
+    core::IoStatus st = f.readLineView(view);
+    if (st != core::IoStatus::Ok) {
+        r.status = st == core::IoStatus::End ? ClassFileRead::empty : ClassFileRead::badLine;
+        r.lineNumber = 1;
+        return r;
+    }
+    r.header.assign(cutLine(view));
+    std::int64_t lineNumber = 1;
+    for (;;) {
+        st = f.readLineView(view);
+        if (st == core::IoStatus::End) return r;
+        ++lineNumber;
+        const int k = int(r.classes.size()) + 1;
+        auto fault = [&](ClassFileRead::Status status) {
+            r.status = status;
+            r.classNumber = k;
+            r.lineNumber = lineNumber;
+            r.lineText.assign(cutLine(view));
+            return r;
+        };
+        if (st == core::IoStatus::Error) {
+            view = {};
+            return fault(ClassFileRead::badLine);
+        }
+        if (k > capacity) return fault(ClassFileRead::tooMany);
+        ValueClass c;
+        r.decode = decodeClassLine(cutLine(view), withColours, c);
+        if (r.decode.status == ClassLineDecode::badLine) return fault(ClassFileRead::badLine);
+        if (r.decode.status == ClassLineDecode::badField) return fault(ClassFileRead::badField);
+        r.classes.push_back(std::move(c));
+    }
+}
+
+int firstClassOutOfOrder(std::span<const ValueClass> classes) {
+    for (std::size_t k = 1; k < classes.size(); ++k)
+        if (classes[k].upper < classes[k - 1].upper) return int(k) + 1;
+    return 0;
+}
+
+void setRedRamp(std::vector<ValueClass>& classes) {
+    const int n = int(classes.size());
+    for (int k = 1; k <= n; ++k) {
+        const int q = 1000 * k / (n + 1);
+        ValueClass& c = classes[std::size_t(k - 1)];
+        c.red = int(double(q) * 255.0 / 1000.0);
+        c.green = 0;
+        c.blue = 0;
+    }
+}
+
+ClassFinder::ClassFinder(std::span<const ValueClass> classes) {
+    upper_.reserve(classes.size());
+    for (const ValueClass& c : classes) {
+        if (std::isnan(c.upper) || (!upper_.empty() && !(c.upper >= upper_.back())))
+            ordered_ = false;
+        upper_.push_back(c.upper);
+    }
+}
+
+void ClassFinder::find(const float* values, std::size_t m, std::int32_t* numbers) const {
+    const std::int32_t above = std::int32_t(upper_.size()) + 1;
+    if (ordered_) {
+        // Ordered upper values: the first class a value does not exceed is one more than the
+        // number of upper values below it. One pass per class over the run vectorises.
+        std::fill(numbers, numbers + m, 1);
+        for (const float u : upper_) {
+            for (std::size_t i = 0; i < m; ++i) numbers[i] += std::int32_t(u < values[i]);
+        }
+        // A value that is not a number exceeds no upper value and takes no class.
+        for (std::size_t i = 0; i < m; ++i)
+            if (values[i] != values[i]) numbers[i] = above;
+        return;
+    }
+    const std::size_t n = upper_.size();
+    for (std::size_t i = 0; i < m; ++i) {
+        const float v = values[i];
+        std::size_t k = 0;
+        while (k < n && !(v <= upper_[k])) ++k;
+        numbers[i] = std::int32_t(k) + 1;
+    }
+}
+
+void classifyCells(std::span<const float> in, float NODATA_value, const ClassFinder& finder,
+                   std::span<float> out) {
+    forEachRun(in, finder, [&](std::size_t first, const float* v, const std::int32_t* numbers, std::size_t m) {
+        float* const o = out.data() + first;
+        for (std::size_t i = 0; i < m; ++i) o[i] = v[i] == NODATA_value ? NODATA_value : float(numbers[i]);
+    });
+}
+
+void countClassCells(std::span<const float> in, float NODATA_value, const ClassFinder& finder,
+                     ClassCounts& counts) {
+    std::int64_t* const c = counts.counts.data();
+    std::int64_t total = 0;
+    forEachRun(in, finder, [&](std::size_t, const float* v, const std::int32_t* numbers, std::size_t m) {
+        for (std::size_t i = 0; i < m; ++i) {
+            if (v[i] == NODATA_value) continue;
+            ++c[numbers[i] - 1];
+            ++total;
+        }
+    });
+    counts.total += total;
+}
+
+std::vector<std::string> histogramTable(std::span<const ValueClass> bins,
+                                        std::span<const std::int64_t> counts, std::int64_t total) {
+    std::vector<std::string> lines;
+    lines.reserve(bins.size() + 2);
+    lines.emplace_back("\"Bin\",\"Label\",\"Count\",\"Percentage\"");
+    auto tail = [&](std::string& line, std::int64_t count) {
+        line += ',';
+        core::appendInteger(line, count, 12);
+        line += ',';
+        const double percent = total > 0 ? 100.0 * double(count) / double(total) : 0.0;
+        core::appendFixed(line, percent, 6, 2);
+    };
+    for (std::size_t k = 0; k < bins.size(); ++k) {
+        std::string line = core::AREAL(bins[k].upper) + "," + std::string(core::withoutTrailingBlanks(bins[k].name));
+        tail(line, k < counts.size() ? counts[k] : 0);
+        lines.push_back(std::move(line));
+    }
+    const std::string above = "Above " + (bins.empty() ? std::string() : core::AREAL(bins.back().upper));
+    std::string line = above + "," + above;
+    tail(line, bins.size() < counts.size() ? counts[bins.size()] : 0);
+    lines.push_back(std::move(line));
+    return lines;
+}
+
+}  // namespace gm::grids

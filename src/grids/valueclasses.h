@@ -1,0 +1,124 @@
+// Value classes of a grid: the classes (or histogram bins) file, the class of each cell and
+// the count of cells per class.
+//
+// A class is given by its upper value: a value belongs to the first class whose upper value it
+// does not exceed (a value equal to an upper value belongs to that class), and values above
+// every class form one further class n + 1, "Above". A class whose upper value is not a number
+// receives no value. Class numbers run from 1.
+//
+// Classes file (also the bins file): line 1 a header, kept but not interpreted; every further
+// line one class, blank lines included, at most kMaxClasses. Two layouts:
+//   - plain: a free-form number (the upper value) and a name (a word without blanks or commas,
+//     or a quoted text; further words are ignored), separated by blanks or a comma;
+//   - with colours: comma-separated fields by position, each left-adjusted with its quotes
+//     removed: 1 the upper value (blank: not a number), 2 the name, 3 to 5 red, green and blue
+//     (blank: 0).
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/platform/files.h"
+#include "grids/grid.h"
+
+namespace gm::grids {
+
+inline constexpr int kMaxClasses = 100;
+// Lines are taken up to this many characters, names up to kClassNameCapacity.
+inline constexpr std::size_t kClassLineCapacity = 1000;
+inline constexpr std::size_t kClassNameCapacity = 100;
+
+struct ValueClass {
+    float upper = std::numeric_limits<float>::quiet_NaN();
+    std::string name;
+    int red = 0, green = 0, blue = 0;
+};
+
+// How a class line was decoded.
+struct ClassLineDecode {
+    enum Status { ok, badLine, badField } status = ok;
+    // badField: the field (column from 1), its text, whether it had to be an integer, and the
+    // field's name ("upper value", "red", "green", "blue").
+    int column = 0;
+    std::string text;
+    bool integer = false;
+    std::string_view field;
+};
+
+// Decodes one class line (without its line end) into c, which starts as a fresh class.
+// Plain: badLine when the line does not begin with a number followed by a name (an empty item
+// or a slash counts as no number; an empty name item or a slash after the number leaves the
+// name blank). With colours: badField for a field that is not a number of its kind.
+ClassLineDecode decodeClassLine(std::string_view line, bool withColours, ValueClass& c);
+
+// A whole classes file.
+struct ClassFileRead {
+    enum Status {
+        ok,
+        empty,     // not even a header line
+        tooMany,   // more than the capacity of class lines
+        badLine,   // see ClassLineDecode
+        badField,
+    } status = ok;
+    std::string header;               // line 1 (up to kClassLineCapacity characters)
+    std::vector<ValueClass> classes;  // in file order
+    // At a fault: the class number of the line, its 1-based line number in the file, its text,
+    // and for badField the decode result.
+    int classNumber = 0;
+    std::int64_t lineNumber = 0;
+    std::string lineText;
+    ClassLineDecode decode;
+};
+
+// Reads the classes file from the start of the open unit. Lines end at a line feed, a carriage
+// return before it is dropped, and every line is cut to kClassLineCapacity characters.
+ClassFileRead readClassFile(core::FileUnit& f, bool withColours, int capacity = kMaxClasses);
+
+// 0 when every upper value is at least the one before it (a pair in which either is not a
+// number passes; equal values pass); otherwise the number k (from 2) of the first class whose
+// upper value is below that of class k - 1.
+int firstClassOutOfOrder(std::span<const ValueClass> classes);
+
+// The red ramp of classes without colours: class k of n gets red = trunc(q * 255 / 1000) with
+// q = 1000 k / (n + 1) (whole division), green = blue = 0.
+void setRedRamp(std::vector<ValueClass>& classes);
+
+// The class numbers of values under a set of upper values.
+class ClassFinder {
+public:
+    explicit ClassFinder(std::span<const ValueClass> classes);
+    int classCount() const { return int(upper_.size()); }
+    // Class numbers (1 .. n + 1) of values[0 .. m-1] into numbers[0 .. m-1].
+    void find(const float* values, std::size_t m, std::int32_t* numbers) const;
+
+private:
+    std::vector<float> upper_;
+    bool ordered_ = true;  // every upper value a number, none below the one before
+};
+
+// Every value of `in` that is not NODATA_value gets its class number in `out` (as long as
+// `in`); NODATA values get NODATA_value.
+void classifyCells(std::span<const float> in, float NODATA_value, const ClassFinder& finder,
+                   std::span<float> out);
+
+// Cell counts per class: counts[k - 1] for class k = 1 .. n + 1, and their total.
+struct ClassCounts {
+    explicit ClassCounts(const ClassFinder& finder) : counts(std::size_t(finder.classCount()) + 1, 0) {}
+    std::vector<std::int64_t> counts;
+    std::int64_t total = 0;
+};
+// Adds the values of `in` that are not NODATA_value to the counts of their classes.
+void countClassCells(std::span<const float> in, float NODATA_value, const ClassFinder& finder,
+                     ClassCounts& counts);
+
+// The lines of a histogram table: the title line, one line per bin (its upper value, label,
+// count in 12 characters, percentage in 6 characters with 2 decimals) and the "Above" line.
+// The percentage is 100 count / total, 0 when the total is 0.
+std::vector<std::string> histogramTable(std::span<const ValueClass> bins,
+                                        std::span<const std::int64_t> counts, std::int64_t total);
+
+}  // namespace gm::grids

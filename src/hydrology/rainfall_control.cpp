@@ -1,0 +1,162 @@
+// The rainfall control file's main pass, the hyetograph time check, the grid definition and the
+// names of the step grids.
+#include <cmath>
+#include <string>
+
+#include "core/ctlines.h"
+#include "core/exits.h"
+#include "core/freeform.h"
+#include "core/numbers.h"
+#include "core/platform/files.h"
+#include "core/text.h"
+#include "core/units.h"
+#include "hydrology/rainconsole.h"
+#include "hydrology/rainfall.h"
+#include "hydrology/rainlayers.h"
+
+namespace gm::hydrology {
+
+using detail::fail;
+using detail::say;
+using detail::sayAfterEmptyLine;
+
+namespace {
+
+// A numeric value of a keyword line; an unreadable one goes to the caller's report.
+template <class... T>
+void readNumbers(const std::string& value, const std::string& line,
+                 const std::function<void(const std::string&)>& badNumber, T&... targets) {
+    if (core::readList(value, targets...)) return;
+    badNumber(line);
+    core::EXITS();  // the report ends the run; this is only a guard
+}
+
+// Nearest whole number, halves away from zero; false when it is no int.
+bool nearestInt(float v, int& out) {
+    const double r = std::round(static_cast<double>(v));
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) return false;
+    out = static_cast<int>(r);
+    return true;
+}
+
+}  // namespace
+
+void readRainfallControl(const std::string& controlFile, RainfallGridDefinition& def,
+                         RainfallPointList& points, HyetographList& hyetographs,
+                         const std::function<void(const std::string&)>& badNumber) {
+    sayAfterEmptyLine("Opening rainfall control file file: " + detail::trimmed(controlFile));
+    auto onLine = [&](const std::string& line, const std::string& value,
+                      const std::string& command) {
+        if (core::FLAGEXISTS(command, "RF GRID Cell Size")) {
+            readNumbers(value, line, badNumber, def.cellSize);
+            if (!(def.cellSize >= 0.001f) || !std::isfinite(def.cellSize)) {
+                fail("ERROR - Invalud RF GRID CELL SIZE Option: " + detail::trimmed(value));
+            }
+            def.cellSizeGiven = true;
+        } else if (core::FLAGEXISTS(command, "RF GRID Size")) {
+            if (core::FLAGEXISTS(command, "(X,Y)")) {
+                readNumbers(value, line, badNumber, def.extentX, def.extentY);
+            } else if (core::FLAGEXISTS(command, "(N,M)")) {
+                readNumbers(value, line, badNumber, def.nRows, def.nCols);
+            } else {
+                fail("ERROR - Unregonised RF GRID SIZE Option. Expecting \"(X,Y)\" or \"(N,M)\"");
+            }
+        } else if (core::FLAGEXISTS(command, "RF GRID Origin")) {
+            readNumbers(value, line, badNumber, def.xOrigin, def.yOrigin);
+        } else if (core::FLAGEXISTS(command, "Read GIS RF Points")) {
+            rf_read_points(detail::trimmed(value), points);
+        } else if (core::FLAGEXISTS(command, "RF Grid Format")) {
+            if (core::FLAGEXISTS(value, "ASC")) def.format = 1;
+            else if (core::FLAGEXISTS(value, "FLT")) def.format = 2;
+            // "netcdf" holds no "NC" but names the same format.
+            else if (core::FLAGEXISTS(value, "NC") || core::FLAGEXISTS(value, "netcdf")) def.format = 3;
+            else fail("ERROR - Unregonised RF GRID Format Option. Expecting \"ASC\", \"FLT\" or \"NC\"");
+        } else if (core::FLAGEXISTS(command, "Rainfall Hyetograph")) {
+            const std::string name =
+                detail::trimmed(command.size() > 19 ? std::string_view(command).substr(19) : "");
+            Hyetograph& h = hyetographs.add(name);
+            say("New hyetogrpah :" + detail::trimmed(h.name));
+            rf_read_hyetograph(detail::trimmed(value), hyetographs);
+        } else if (core::FLAGEXISTS(command, "RF Interpolation Method")) {
+            if (core::FLAGEXISTS(value, "Poly")) def.method = 1;
+            else if (core::FLAGEXISTS(value, "TIN")) def.method = 2;
+            else if (core::FLAGEXISTS(value, "IDW")) def.method = 3;
+            else {
+                sayAfterEmptyLine("ERROR - Unregonised RF Interpolation Method Option. Expecting "
+                                  "\"POLY\", \"TIN\" or \"IDW\"");
+                say("    Found: " + detail::trimmed(value));
+                core::EXITS();
+            }
+        } else if (core::FLAGEXISTS(command, "IDW Max Point")) {
+            readNumbers(value, line, badNumber, def.idwMaxPoints);
+        } else if (core::FLAGEXISTS(command, "IDW Max Distance")) {
+            readNumbers(value, line, badNumber, def.idwMaxDistance);
+        } else if (core::FLAGEXISTS(command, "IDW Exponent")) {
+            readNumbers(value, line, badNumber, def.idwExponent);
+        } else if (core::FLAGEXISTS(command, "Maximum RF Locations") ||
+                   core::FLAGEXISTS(command, "Maximum Points in Hyetograph") ||
+                   core::FLAGEXISTS(command, "Read GIS RF Polygon") ||
+                   core::FLAGEXISTS(command, "Read GIS RF Triangle")) {
+            // read by the capacity pass and the method set-up
+        } else {
+            fail("ERROR - Unregonised Rainfall control file command: " + detail::trimmed(line));
+        }
+    };
+    forEachControlLine(controlFile, onLine,
+                       [] { sayAfterEmptyLine("Finished first processing rf control file."); });
+}
+
+void checkHyetographTimes(const HyetographList& list) {
+    sayAfterEmptyLine("Checking rainfall hyetographs have consistent times.");
+    if (list.nHyetographs < 1) fail("ERROR - No rainfall hyetogrpahs specified.");
+    const Hyetograph& first = list.hyetographs[0];
+    for (int h = 2; h <= list.nHyetographs; ++h) {
+        const Hyetograph& other = list.hyetographs[h - 1];
+        const std::string mismatch = "ERROR - Rainfall times in hyteographs do not match. Names: " +
+                                     detail::trimmed(first.name) + " and " +
+                                     detail::trimmed(other.name);
+        if (other.nPoints != first.nPoints) fail(mismatch);
+        for (int k = 1; k <= first.nPoints; ++k) {
+            if (!(std::fabs(first.time[k - 1] - other.time[k - 1]) > 0.001f)) continue;
+            sayAfterEmptyLine(mismatch);
+            say("    Times for timestep " + core::AINTEGER(k) + " are " +
+                core::AREAL(first.time[k - 1]) + " and " + core::AREAL(other.time[k - 1]));
+            core::EXITS();
+        }
+    }
+    say("   OK.");
+}
+
+void defineRainfallGrid(RainfallGridDefinition& def) {
+    if (!def.cellSizeGiven) {
+        fail("ERROR - RF GRID Cell Size not specified.  Please use \"RF GRID Cell Size == \"");
+    }
+    if (def.nRows > 0 && def.extentX > 0.0f) {
+        fail("ERROR - Both \"Grid Size (X,Y) == \" and \"Grid Size (N,M) ==\" specified.");
+    }
+    if (def.extentX > 0.001f && def.extentY > 1.0f) {
+        sayAfterEmptyLine("Determining rainfall grid size.");
+        if (!nearestInt(def.extentX / def.cellSize, def.nRows) ||
+            !nearestInt(def.extentY / def.cellSize, def.nCols)) {
+            fail("ERROR - Rainfall grid dimensions are invalid.");
+        }
+    }
+    sayAfterEmptyLine("Rainfall Grid Dimensions (N,M): " + core::AINTEGER(def.nRows) + "," +
+                      core::AINTEGER(def.nCols));
+    if (!(def.nRows > 0 && def.nCols > 0)) fail("ERROR - Rainfall grid dimensions are invalid.");
+}
+
+std::string StepNames::next(float time) {
+    std::string name = base_ + "_t" + detail::trimmed(core::AREAL(time));
+    if (used_.insert(name).second) return name;
+    std::string unique;
+    for (int k = 2;; ++k) {  // bounded by the number of names given out
+        unique = name + "_" + core::AINTEGER(k);
+        if (used_.insert(unique).second) break;
+    }
+    sayAfterEmptyLine("WARNING - Time step name " + name + " is already used by an earlier step; " +
+                      "writing this step as " + unique);
+    return unique;
+}
+
+}  // namespace gm::hydrology

@@ -1,0 +1,199 @@
+// Rainfall inputs: the capacity pass over the control file, the rainfall point layers, the
+// hyetograph files and the link of every point to its hyetograph.
+#include <string>
+#include <vector>
+
+#include "core/ctlines.h"
+#include "core/exits.h"
+#include "core/freeform.h"
+#include "core/numbers.h"
+#include "core/platform/files.h"
+#include "core/text.h"
+#include "core/units.h"
+#include "gis/gislayer_io.h"
+#include "gis/gislayer_open.h"
+#include "gis/layers.h"
+#include "hydrology/rainconsole.h"
+#include "hydrology/rainfall.h"
+#include "hydrology/rainlayers.h"
+
+namespace gm::hydrology {
+
+using detail::fail;
+using detail::failWithLine;
+using detail::say;
+using detail::sayAfterEmptyLine;
+
+namespace {
+
+// The two lines that name the keyword of a capacity that a file has gone past.
+[[noreturn]] void capacityExceeded(std::string_view what, std::string_view keyword) {
+    say(std::string("ERROR - ") + std::string(what));
+    say("   Please specify with \"" + std::string(keyword) + " == \"");
+    core::EXITS();
+}
+
+// A factor below 0.001 becomes 1.0 with a warning (NaN stays as it is).
+void checkFactor(float& f, std::string_view which, std::string_view name) {
+    if (f < 0.001f) {
+        sayAfterEmptyLine("WARNING - " + std::string(which) +
+                          " rainfall factor of 0 set to 1. RF Name: " + detail::trimmed(name));
+        f = 1.0f;
+    }
+}
+
+}  // namespace
+
+Hyetograph& HyetographList::add(std::string_view name) {
+    if (nHyetographs >= capacity) {
+        capacityExceeded("Number of rainfall hyetographs exceeds maximum.", "Maximum RF Locations");
+    }
+    ++nHyetographs;
+    if (hyetographs.size() < std::size_t(nHyetographs)) hyetographs.resize(nHyetographs);
+    Hyetograph& h = hyetographs[nHyetographs - 1];
+    h = Hyetograph{};
+    h.name = std::string(name.substr(0, kRainNameLength));
+    return h;
+}
+
+void rf_scan_max_sizes(const std::string& controlFile, int& maxLocations, int& maxPoints) {
+    sayAfterEmptyLine(
+        "Scanning rainfaill control file to determine if maximum array sizes are defined...");
+    forEachControlLine(controlFile, [&](const std::string& line, const std::string& value,
+                                        const std::string& command) {
+        int* target = nullptr;
+        if (core::FLAGEXISTS(command, "Maximum RF Locations")) {
+            target = &maxLocations;
+        } else if (core::FLAGEXISTS(command, "Maximum Points in Hyetograph")) {
+            target = &maxPoints;
+        } else {
+            return;
+        }
+        int v = *target;
+        if (!core::readList(value, v)) {
+            failWithLine("ERROR - Extracting maximum arrays size as parameter on following line in "
+                         "rainfall control file:",
+                         line);
+        }
+        if (v < 1) {
+            failWithLine("ERROR - A maximum array size must be at least 1 on following line in "
+                         "rainfall control file:",
+                         line);
+        }
+        *target = v;
+    });
+    say("   Done.");
+    sayAfterEmptyLine("Maximum number of rainfall locations: " + core::AINTEGER(maxLocations));
+    sayAfterEmptyLine("Maximum number of points in hyetograph: " + core::AINTEGER(maxPoints));
+}
+
+void rf_read_points(const std::string& layerFile, RainfallPointList& list) {
+    say("Read rainfall points data from GIS file: " + detail::trimmed(layerFile));
+    int id = gis::gisOpenLayer(layerFile, "", "I ", false);
+    gis::gisReadHeader(id);
+    gis::GisObject& object = gis::gisO_();
+    std::string line;
+    std::vector<double> x, y;
+    while (!gis::gisLayer(id).gisEndOfData) {
+        if (!gis::gisObjectType(id, object)) continue;
+        gis::gisReadRecord(id, object, line);
+        detail::cutLine(line);
+        if (!object.point) {
+            sayAfterEmptyLine("WARNING - Object is not a point and is being skipped.");
+            continue;
+        }
+        int n = 0;
+        double xRef = 0.0, yRef = 0.0;
+        float angle = 0.0f, length = 0.0f;
+        gis::gisReadObject(id, object, x, y, 100, n, xRef, yRef, angle, length, true);
+        if (list.nLocations >= list.capacity) {
+            capacityExceeded("Number of rainfall locations exceeds maximum.", "Maximum RF Locations");
+        }
+        ++list.nLocations;
+        if (list.points.size() < std::size_t(list.nLocations)) list.points.resize(list.nLocations);
+        RainfallPoint& p = list.points[list.nLocations - 1];
+        p = RainfallPoint{};
+        if (!core::readList(line, core::TextTarget{p.name, kRainNameLength}, p.f1, p.f2)) {
+            failWithLine("ERROR - Extracting attribute data for GIS object.  Data: ", line);
+        }
+        checkFactor(p.f1, "F1", p.name);
+        checkFactor(p.f2, "F2", p.name);
+        p.x = xRef;
+        p.y = yRef;
+    }
+    sayAfterEmptyLine(" Finished reading rainfall points.");
+    gis::gisCloseLayer(id);
+}
+
+void rf_read_hyetograph(const std::string& fileName, HyetographList& list) {
+    sayAfterEmptyLine("Getting rainfall hyetograph...");
+    Hyetograph& h = list.hyetographs[list.nHyetographs - 1];
+    int unit = 0;
+    core::OPENFREEUNIT(unit, "I ", fileName);
+    core::FileUnit& file = core::unitFile(unit);
+    std::string line;
+    if (file.atEnd()) {
+        fail("ERROR - Rainfall hyetograph file has no header line: " + detail::trimmed(fileName));
+    }
+    if (file.readLine(line) != core::IoStatus::Ok) {
+        failWithLine("ERROR - Reading following line in rainfall hyetograph:", line);
+    }
+    int count = 0;
+    h.time.clear();
+    h.value.clear();
+    while (!file.atEnd()) {
+        line.clear();
+        const core::IoStatus status = file.readLine(line);
+        detail::cutLine(line);
+        ++count;
+        if (count > list.maxPoints) {
+            capacityExceeded("Number of data points in hyetogprah exceeds maximum.",
+                             "Maximum Points in Hyetograph");
+        }
+        float t = 0.0f, v = 0.0f;
+        if (status != core::IoStatus::Ok || !core::readList(line, t, v)) {
+            failWithLine("ERROR - Reading following line in rainfall hyetograph:", line);
+        }
+        h.time.push_back(t);
+        h.value.push_back(v);
+    }
+    core::CLOSER(unit);
+    h.nPoints = count;
+    sayAfterEmptyLine("Number of points in rainfall hyetograph: " + core::AINTEGER(count));
+    if (count < 2) fail("ERROR - Less than 2 points in rainfall hyetograph.");
+    for (int k = 2; k <= count; ++k) {
+        if (!(h.time[k - 1] > h.time[k - 2])) {
+            fail("ERROR - Time values in rainfall hyetograph not in ascending order.");
+        }
+    }
+}
+
+void rf_link_hyetographs(const HyetographList& hyetographs, RainfallPointList& points) {
+    sayAfterEmptyLine("Finding hyetographs for points.");
+    for (int i = 1; i <= points.nLocations; ++i) {
+        RainfallPoint& p = points.points[i - 1];
+        p.hyetograph = 0;
+        for (int j = 1; j <= hyetographs.nHyetographs; ++j) {
+            if (core::ASAME(hyetographs.hyetographs[j - 1].name, p.name)) {
+                p.hyetograph = j;
+                break;
+            }
+        }
+        if (p.hyetograph == 0) {
+            fail("ERROR - Could not find rainfall hyetogpraph with name: " + detail::trimmed(p.name));
+        }
+    }
+    say("   Done");
+}
+
+void rf_point_values(const RainfallPointList& points, const HyetographList& hyetographs, int step,
+                     std::vector<float>& pointValue) {
+    if (pointValue.size() < std::size_t(points.nLocations)) pointValue.resize(points.nLocations);
+    for (int k = 1; k <= points.nLocations; ++k) {
+        const RainfallPoint& p = points.points[k - 1];
+        const Hyetograph& h = hyetographs.hyetographs[p.hyetograph - 1];
+        pointValue[k - 1] = h.value[step - 1] * p.f1 * p.f2;
+    }
+}
+
+}  // namespace gm::hydrology

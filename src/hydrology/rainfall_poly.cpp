@@ -1,0 +1,167 @@
+// Polygon rainfall method: every cell whose centre lies in a region takes the region's
+// hyetograph and factor.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/ctlines.h"
+#include "core/freeform.h"
+#include "core/platform/files.h"
+#include "core/text.h"
+#include "core/units.h"
+#include "gis/gislayer_io.h"
+#include "gis/gislayer_open.h"
+#include "gis/layers.h"
+#include "grids/geometry.h"
+#include "grids/gridcells.h"
+#include "grids/gridchecks.h"
+#include "grids/gridfiles.h"
+#include "hydrology/rainconsole.h"
+#include "hydrology/rainfall.h"
+#include "hydrology/rainlayers.h"
+
+namespace gm::hydrology {
+
+using detail::fail;
+using detail::failWithLine;
+using detail::say;
+using detail::sayAfterEmptyLine;
+
+namespace {
+
+// The attribute values of the current region; an empty value keeps what the previous region
+// had.
+struct RegionRain {
+    std::string name;
+    float f1 = 0.0f;
+    float f2 = 0.0f;
+};
+
+// Ties the region to a hyetograph: returns its number.
+int regionHyetograph(RegionRain& rain, const std::vector<double>& x, const std::vector<double>& y,
+                     int n, double xRef, const RainfallPointList& points,
+                     const HyetographList& hyetographs) {
+    static const int partEnds[1] = {1};
+    if (!core::BLANK(std::string_view(rain.name))) {
+        if (rain.f1 < 0.001f) {
+            sayAfterEmptyLine("WARNING - F1 rainfall factor of 0 set to 1. RF Name: " +
+                              detail::trimmed(rain.name));
+            rain.f1 = 1.0f;
+        }
+        if (rain.f2 < 0.001f) {
+            sayAfterEmptyLine("WARNING - F2 rainfall factor of 0 set to 1. RF Name: " +
+                              detail::trimmed(rain.name));
+            rain.f2 = 1.0f;
+        }
+    } else {
+        int inside = 0;
+        for (int p = 1; p <= points.nLocations; ++p) {
+            const RainfallPoint& pt = points.points[p - 1];
+            if (!grids::INSIDE_POLYGON_8(pt.x, pt.y, x, y, n, xRef, partEnds, 1)) continue;
+            ++inside;
+            if (inside > 1) sayAfterEmptyLine("WARNING - More than one rainfall point inside region.");
+            rain.name = pt.name;
+            rain.f1 = pt.f1;
+            rain.f2 = pt.f2;
+        }
+        if (inside == 0) fail("ERROR - No rainfall points inside region.");
+        if (core::BLANK(std::string_view(rain.name))) fail("ERROR - No Rainfall name for polygon / point.");
+    }
+    for (int h = 1; h <= hyetographs.nHyetographs; ++h) {
+        if (core::ASAME(hyetographs.hyetographs[h - 1].name, rain.name)) return h;
+    }
+    fail("ERROR - Could not find rainfall hyetogpraph with name: " + detail::trimmed(rain.name));
+}
+
+// Writes the index grid (as reals) and the factor grid as "rf_index" and "rf_fac".
+void writeSetupGrids(const RainGrid& grid, const PolygonSetup& setup) {
+    const double cell = static_cast<double>(grid.cellSize);
+    grids::Grid indexGrid;
+    grids::CHECKALLOCATION(indexGrid.allocate(grid.nRows, grid.nCols));
+    float* out = indexGrid.data();
+    for (std::size_t c = 0; c < grid.cells(); ++c) out[c] = static_cast<float>(setup.index[c]);
+    grids::WRITEGRID(1, "rf_index", grid.nCols, grid.nRows, grid.xOrigin, grid.yOrigin, cell,
+                     kRainNoData, indexGrid, "", 3);
+    indexGrid.release();
+    grids::WRITEGRID(1, "rf_fac", grid.nCols, grid.nRows, grid.xOrigin, grid.yOrigin, cell,
+                     kRainNoData, setup.factor, "", 3);
+    sayAfterEmptyLine(" Finished reading rainfall polygons.");
+}
+
+}  // namespace
+
+void rf_read_polygons(const std::string& controlFile, const RainfallPointList& points,
+                      const HyetographList& hyetographs, const RainGrid& grid,
+                      PolygonSetup& setup) {
+    say("Searching rainfall control file for polygons: " + detail::trimmed(controlFile));
+    const double cell = static_cast<double>(grid.cellSize);
+    const double half = static_cast<double>(0.5f * grid.cellSize);
+    static const int partEnds[1] = {1};
+    RegionRain rain;
+    std::vector<double> x, y;
+
+    auto onRegion = [&](int id, const std::string& record) {
+        int n = 0;
+        readSinglePartRegion(id, x, y, n);
+        if (!core::readList(record, core::TextTarget{rain.name, kRainNameLength}, rain.f1, rain.f2)) {
+            failWithLine("ERROR - Extracting attribute data for GIS object.  Data: ", record);
+        }
+        if (n < 1) return;
+        double xmin = x[0], xmax = x[0], ymin = y[0], ymax = y[0];
+        for (int k = 1; k < n; ++k) {
+            xmin = std::min(xmin, x[k]);
+            xmax = std::max(xmax, x[k]);
+            ymin = std::min(ymin, y[k]);
+            ymax = std::max(ymax, y[k]);
+        }
+        const double xRef = std::min(xmin, grid.xOrigin);
+        const int h = regionHyetograph(rain, x, y, n, xRef, points, hyetographs);
+        const float factor = rain.f1 * rain.f2;
+
+        // The bounding box widened by a cell on each side, within the grid.
+        const int firstCol = std::max(1, grids::truncCell((xmin - grid.xOrigin) / cell) - 1);
+        const int lastCol = std::min(grid.nCols, grids::truncCell((xmax - grid.xOrigin) / cell) + 1);
+        const int firstRow = std::max(1, grids::truncCell((ymin - grid.yOrigin) / cell) - 1);
+        const int lastRow = std::min(grid.nRows, grids::truncCell((ymax - grid.yOrigin) / cell) + 1);
+        for (int i = firstRow; i <= lastRow; ++i) {
+            const double yc =
+                grid.yOrigin + static_cast<double>(static_cast<float>(i) * grid.cellSize) - half;
+            for (int j = firstCol; j <= lastCol; ++j) {
+                const double xc =
+                    grid.xOrigin + static_cast<double>(static_cast<float>(j) * grid.cellSize) - half;
+                if (!grids::INSIDE_POLYGON_8(xc, yc, x, y, n, xRef, partEnds, 1)) continue;
+                const std::size_t c = std::size_t(grids::cellIndex(grid.nRows, grid.nCols, i, j));
+                if (setup.index[c] > 0) sayAfterEmptyLine("WARNING - Overlapping rainfall areas.");
+                setup.index[c] = h;
+                setup.factor.data()[c] = factor;
+            }
+        }
+    };
+    forEachRegionLayer(controlFile, "Read GIS RF Polygon", onRegion,
+                       [&] { writeSetupGrids(grid, setup); });
+}
+
+void rf_step_polygon(const HyetographList& hyetographs, int step, const PolygonSetup& setup,
+                     grids::Grid& stepGrid, grids::Grid& totalGrid) {
+    const std::size_t cells = setup.index.size();
+    // The value of every hyetograph at the step, looked up once (the table is kept between steps).
+    static std::vector<float> value;
+    value.assign(std::size_t(hyetographs.nHyetographs) + 1, 0.0f);
+    for (int h = 1; h <= hyetographs.nHyetographs; ++h) {
+        value[h] = hyetographs.hyetographs[h - 1].value[step - 1];
+    }
+    const std::int32_t* index = setup.index.data();
+    const float* factor = setup.factor.data();
+    float* depth = stepGrid.data();
+    float* total = totalGrid.data();
+    for (std::size_t c = 0; c < cells; ++c) {
+        const std::int32_t k = index[c];
+        if (k <= 0) continue;
+        const float d = value[k] * factor[c];
+        depth[c] = d;
+        total[c] += d;
+    }
+}
+
+}  // namespace gm::hydrology

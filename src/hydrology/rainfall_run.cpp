@@ -1,0 +1,229 @@
+#include "hydrology/rainfall_run.h"
+
+#include <cstdint>
+#include <new>
+#include <string>
+
+#include "core/exits.h"
+#include "core/fixedfmt.h"
+#include "core/numbers.h"
+#include "core/paths.h"
+#include "core/units.h"
+#include "grids/gridchecks.h"
+#include "grids/gridfiles.h"
+#include "grids/interpfactors.h"
+#include "hydrology/rainconsole.h"
+#include "hydrology/rainfall_nc.h"
+
+namespace gm::hydrology {
+
+using detail::fail;
+using detail::say;
+using detail::sayAfterEmptyLine;
+
+namespace {
+
+// "Memory required: " and the kilobytes of a byte count.
+void memoryLine(std::int64_t bytes) { say("Memory required: " + core::AINTEGER8(bytes / 1000) + "kB"); }
+
+std::int64_t cellCount(const RainGrid& g) { return std::int64_t(g.nRows) * g.nCols; }
+
+// Resizes a vector, with a status instead of an exception when the memory cannot be had.
+template <class V, class T>
+int tryAssign(V& v, std::size_t n, T value) {
+    try {
+        v.assign(n, value);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return 1;
+    } catch (const std::length_error&) {
+        return 1;
+    }
+}
+
+void setupPolygons(RainfallRun& run) {
+    sayAfterEmptyLine("Using rainfall polygons.");
+    say("Allocating memory for polygons.");
+    memoryLine(cellCount(run.grid) * 8);
+    int status = tryAssign(run.polygons.index, run.grid.cells(), std::int32_t(-999));
+    status |= run.polygons.factor.allocate(run.grid.nRows, run.grid.nCols, kRainNoData);
+    grids::CHECKALLOCATION(status);
+    say("   Done.");
+    rf_read_polygons(run.controlFile, run.points, run.hyetographs, run.grid, run.polygons);
+}
+
+void setupTin(RainfallRun& run) {
+    sayAfterEmptyLine("Using rainfall TIN interpolation.");
+    if (run.points.nLocations > kMaxRainNodes) {
+        fail("ERROR - More than " + core::AINTEGER(kMaxRainNodes) +
+             " rainfall locations (\"Read GIS RF Points\") for TIN interpolation: the "
+             "triangulation holds at most " + core::AINTEGER(kMaxRainNodes) + " nodes.");
+    }
+    say("Allocating memory for tin interpolation factors.");
+    memoryLine(cellCount(run.grid) * 20);
+    const std::size_t cells = run.grid.cells();
+    std::vector<std::int32_t> crossings;
+    TinSetup& tin = run.tin;
+    int status = tryAssign(tin.element, cells, std::int32_t(0));
+    status |= tryAssign(tin.side, cells, 0.0f);
+    status |= tryAssign(tin.ray, cells, 0.0f);
+    status |= tryAssign(crossings, cells, std::int32_t(0));
+    grids::CHECKALLOCATION(status);
+    say("   Done.");
+    say("Allocating memory for storing tin.");
+    memoryLine(std::int64_t(kMaxRainTriangles) * 12 + std::int64_t(kMaxRainNodes) * 24);
+    say("   Done.");
+    rf_link_hyetographs(run.hyetographs, run.points);
+    rf_read_triangles(run.controlFile, run.points, kMaxRainTriangles, tin.triangles,
+                      tin.nTriangles);
+    const int nNodes = run.points.nLocations;
+    std::vector<double> nodeX(static_cast<std::size_t>(nNodes)), nodeY(static_cast<std::size_t>(nNodes));
+    for (int k = 0; k < nNodes; ++k) {
+        nodeX[k] = run.points.points[k].x;
+        nodeY[k] = run.points.points[k].y;
+    }
+    const double cell = static_cast<double>(run.grid.cellSize);
+    grids::CALCREMAPFACTORS(run.grid.xOrigin, run.grid.yOrigin, cell, cell, crossings, tin.element,
+                            tin.side, tin.ray, run.grid.nRows, run.grid.nCols, tin.triangles,
+                            tin.nTriangles, nodeX, nodeY, nNodes);
+    crossings.clear();
+    crossings.shrink_to_fit();
+    grids::CHECKALLOCATION(0);
+    say("   Done.");
+    // The triangle of every cell, as a grid.
+    float* out = run.depth.data();
+    for (std::size_t c = 0; c < cells; ++c) {
+        out[c] = tin.element[c] > 0 ? static_cast<float>(tin.element[c]) : kRainNoData;
+    }
+    grids::WRITEGRID(1, "rf_giit", run.grid.nCols, run.grid.nRows, run.grid.xOrigin,
+                     run.grid.yOrigin, cell, kRainNoData, run.depth, "", run.decimals);
+}
+
+void setupIdw(RainfallRun& run) {
+    sayAfterEmptyLine("Using rainfall IDW interpolation.");
+    IdwSetup& idw = run.idw;
+    const RainfallGridDefinition& def = run.def;
+    const int nLocations = run.points.nLocations;
+    idw.useAllPoints = false;
+    int n = def.idwMaxPoints;
+    if (n <= 0) {
+        n = nLocations;
+        idw.useAllPoints = true;
+        say("Maximum number of points in IDW interpolation not specified, using all " +
+            core::AINTEGER(n) + " points");
+    } else if (n >= nLocations) {
+        n = nLocations;
+        idw.useAllPoints = true;
+        say("Using all " + core::AINTEGER(n) + " points in IDW interpolation.");
+    } else {
+        say("Maximum points in IDW interpolation: " + core::AINTEGER(n));
+    }
+    idw.nWeights = n;
+    if (def.idwMaxDistance < 0.001f) {
+        say("Not using maximum distance.");
+    } else {
+        say("Maximum distance for IDW interpolation: " + core::AREAL(def.idwMaxDistance));
+    }
+    say("Exponent for IDW interpolation: " + core::AREAL(def.idwExponent));
+    say("Allocating memory for IDW interpolation factors.");
+    const std::int64_t cells = cellCount(run.grid);
+    if (idw.useAllPoints) {
+        memoryLine(cells * (std::int64_t(n) + 1) * 8);
+    } else {
+        memoryLine(cells * (3 + 3 * std::int64_t(n)) * 4);
+    }
+    grids::CHECKALLOCATION(idw.allocate(run.grid.cells()));
+    grids::CHECKALLOCATION(tryAssign(run.pointValue, std::size_t(nLocations), 0.0f));
+    say("   Done.");
+    rf_link_hyetographs(run.hyetographs, run.points);
+    rf_set_idw_weights(run.grid, run.points, def.idwMaxDistance, def.idwExponent, idw);
+}
+
+}  // namespace
+
+void readRainfallInputs(RainfallRun& run,
+                        const std::function<void(const std::string&)>& badNumber) {
+    RainfallGridDefinition& def = run.def;
+    rf_scan_max_sizes(run.controlFile, def.maxLocations, def.maxPoints);
+    sayAfterEmptyLine("Allocating memory for rainfall curves...");
+    // The lists grow as points and hyetographs arrive; the maxima are their limits.
+    run.points = RainfallPointList{};
+    run.points.capacity = def.maxLocations;
+    run.hyetographs = HyetographList{};
+    run.hyetographs.capacity = def.maxLocations;
+    run.hyetographs.maxPoints = def.maxPoints;
+    say("   Done");
+
+    readRainfallControl(run.controlFile, def, run.points, run.hyetographs, badNumber);
+    if (def.method == 0) {
+        fail("ERROR - Rainfall Interpolation method not specified.  Please use \"RF "
+             "Interpolation Method == \"");
+    }
+    checkHyetographTimes(run.hyetographs);
+    defineRainfallGrid(def);
+    run.grid = RainGrid{def.nRows, def.nCols, def.xOrigin, def.yOrigin, def.cellSize};
+
+    say("Allocating memory for rainfall depth and cumulative rainfall depth..");
+    memoryLine(cellCount(run.grid) * 8);
+    int status = run.depth.allocate(def.nRows, def.nCols);
+    status |= run.total.allocate(def.nRows, def.nCols, 0.0f);
+    grids::CHECKALLOCATION(status);
+    say("   Done.");
+
+    core::OPENFREEUNIT(run.indexUnit, "O ", run.base + "_index.csv");
+}
+
+void setupRainfallMethod(RainfallRun& run) {
+    switch (run.def.method) {
+        case 1: setupPolygons(run); break;
+        case 2: setupTin(run); break;
+        default: setupIdw(run); break;
+    }
+}
+
+void computeRainfallStep(RainfallRun& run, int k) {
+    run.depth.fill(kRainNoData);
+    switch (run.def.method) {
+        case 1: rf_step_polygon(run.hyetographs, k, run.polygons, run.depth, run.total); break;
+        case 2:
+            rf_step_tin(run.points, run.hyetographs, k, run.tin, run.pointValue, run.depth,
+                        run.total);
+            break;
+        default:
+            rf_step_idw(run.points, run.hyetographs, k, run.idw, run.pointValue, run.depth,
+                        run.total);
+            break;
+    }
+}
+
+void writeRainfallSteps(RainfallRun& run, RainfallNetcdf* nc) {
+    const Hyetograph& first = run.hyetographs.hyetographs[0];
+    const int format = run.def.format;
+    const double cell = static_cast<double>(run.grid.cellSize);
+    StepNames names(run.base);
+    for (int k = 1; k <= first.nPoints; ++k) {
+        const float time = first.time[k - 1];
+        say("Processing time: " + detail::trimmed(core::AREAL(time)));
+        computeRainfallStep(run, k);
+        if (format == 3) {
+            nc->writeStep(k, time, run.depth);
+            continue;
+        }
+        const std::string name = names.next(time);
+        core::unitFile(run.indexUnit)
+            .writeLine(core::formatFixed(time, 12, 3) + "," + name + (format == 1 ? ".asc" : ".flt"));
+        grids::WRITEGRID(format, name, run.grid.nCols, run.grid.nRows, run.grid.xOrigin,
+                         run.grid.yOrigin, cell, kRainNoData, run.depth, run.projection,
+                         run.decimals);
+    }
+    core::CLOSER(run.indexUnit);
+    if (format == 3) {
+        nc->writeTotal(run.total);
+        nc->close();
+        return;
+    }
+    grids::WRITEGRID(format, run.base + "_total", run.grid.nCols, run.grid.nRows, run.grid.xOrigin,
+                     run.grid.yOrigin, cell, kRainNoData, run.total, run.projection, run.decimals);
+}
+
+}  // namespace gm::hydrology

@@ -1,0 +1,94 @@
+// Triangulated rainfall method: triangles of rainfall points drawn as regions, each cell
+// interpolated linearly from the three corners of the triangle that holds its centre.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/numbers.h"
+#include "grids/geometry.h"
+#include "hydrology/rainconsole.h"
+#include "hydrology/rainfall.h"
+#include "hydrology/rainlayers.h"
+
+namespace gm::hydrology {
+
+using detail::fail;
+using detail::say;
+using detail::sayAfterEmptyLine;
+
+void rf_read_triangles(const std::string& controlFile, const RainfallPointList& points,
+                       int capacity, std::vector<std::int32_t>& triangles, int& nTriangles) {
+    say("Allocating array for storing distances.");
+    std::vector<float> distance(static_cast<std::size_t>(std::max(points.nLocations, 0)));
+    say("   Done.");
+    say("Searching rainfall control file for triangles: " + detail::trimmed(controlFile));
+    nTriangles = 0;
+    triangles.clear();
+    std::vector<double> x, y;
+
+    auto onRegion = [&](int id, const std::string&) {
+        int n = 0;
+        readSinglePartRegion(id, x, y, n);
+        if (n != 5) fail("ERROR - Polygon object is not a triangle.");
+        if (nTriangles >= capacity) {
+            fail("ERROR - More than " + core::AINTEGER(capacity) +
+                 " triangles in the \"Read GIS RF Triangle\" layers (the most the triangulation "
+                 "holds).");
+        }
+        ++nTriangles;
+        for (int k = 0; k < 3; ++k) {
+            float best = std::numeric_limits<float>::infinity();
+            int chosen = 1;
+            for (int p = 1; p <= points.nLocations; ++p) {
+                const RainfallPoint& pt = points.points[p - 1];
+                distance[p - 1] = grids::DISTANCE_8(x[k], y[k], pt.x, pt.y);
+                if (distance[p - 1] < best) {
+                    best = distance[p - 1];
+                    chosen = p;
+                }
+            }
+            if (!(points.nLocations > 0 && best < 0.001f)) {
+                fail("ERROR - No point found snapped to triangle vertex");
+            }
+            triangles.push_back(chosen);
+        }
+    };
+    forEachRegionLayer(controlFile, "Read GIS RF Triangle", onRegion, [&] {
+        distance.clear();
+        distance.shrink_to_fit();
+        sayAfterEmptyLine(" Finished reading rainfall polygons.");
+    });
+}
+
+void rf_step_tin(const RainfallPointList& points, const HyetographList& hyetographs, int step,
+                 const TinSetup& setup, std::vector<float>& pointValue, grids::Grid& stepGrid,
+                 grids::Grid& totalGrid) {
+    say("placeholder");
+    rf_point_values(points, hyetographs, step, pointValue);
+    say("placeholder");
+    const std::size_t cells = setup.element.size();
+    const std::int32_t* element = setup.element.data();
+    const float* side = setup.side.data();
+    const float* ray = setup.ray.data();
+    const std::int32_t* corners = setup.triangles.data();
+    const float* pv = pointValue.data();
+    float* depth = stepGrid.data();
+    float* total = totalGrid.data();
+    for (std::size_t c = 0; c < cells; ++c) {
+        const std::int32_t t = element[c];
+        if (t <= 0) continue;
+        const std::int32_t* tri = corners + std::size_t(t - 1) * 3;
+        const float a = pv[tri[0] - 1];
+        const float b = pv[tri[1] - 1];
+        const float v3 = pv[tri[2] - 1];
+        const float d = v3 + ((a + (b - a) * side[c]) - v3) * ray[c];
+        depth[c] = d;
+        total[c] += d;
+    }
+    say("placeholder");
+}
+
+}  // namespace gm::hydrology

@@ -1,0 +1,67 @@
+#include "hydrology/rainlayers.h"
+
+#include "core/ctlines.h"
+#include "core/platform/files.h"
+#include "core/text.h"
+#include "core/units.h"
+#include "gis/gislayer_io.h"
+#include "gis/gislayer_open.h"
+#include "gis/layers.h"
+#include "hydrology/rainconsole.h"
+
+namespace gm::hydrology {
+
+void forEachControlLine(
+    const std::string& controlFile,
+    const std::function<void(const std::string& line, const std::string& value,
+                             const std::string& command)>& onLine,
+    const std::function<void()>& beforeClose) {
+    int unit = 0;
+    core::OPENFREEUNIT(unit, "I ", controlFile);
+    std::string line, value, command;
+    while (!core::unitFile(unit).atEnd()) {
+        if (!core::READLINE(unit, line)) continue;
+        detail::cutLine(line);
+        if (!core::CHECKLINE(line, "*", "==", 0, value, command)) continue;
+        onLine(line, value, command);
+    }
+    if (beforeClose) beforeClose();
+    core::CLOSER(unit);
+}
+
+void forEachRegionLayer(const std::string& controlFile, std::string_view keyword,
+                        const std::function<void(int gisID, const std::string& record)>& onRegion,
+                        const std::function<void()>& onEnd) {
+    std::string record;
+    auto onLine = [&](const std::string&, const std::string& value, const std::string& command) {
+        if (!core::FLAGEXISTS(command, keyword)) return;
+        int id = gis::gisOpenLayer(detail::trimmed(value), "", "I ", false);
+        gis::gisReadHeader(id);
+        gis::GisObject& object = gis::gisO_();
+        while (!gis::gisLayer(id).gisEndOfData) {
+            if (!gis::gisObjectType(id, object)) continue;
+            gis::gisReadRecord(id, object, record);
+            detail::cutLine(record);
+            if (!object.region) {
+                detail::sayAfterEmptyLine("WARNING - Object is not a polygon and is being skipped.");
+                continue;
+            }
+            if (object.nr > 1) {
+                detail::fail("ERROR - Multiple region objects not yet supported for rainfall "
+                             "polygons.  Please disaggregate / remove holes.");
+            }
+            onRegion(id, record);
+        }
+        gis::gisCloseLayer(id);
+    };
+    forEachControlLine(controlFile, onLine, onEnd);
+}
+
+void readSinglePartRegion(int gisID, std::vector<double>& x, std::vector<double>& y, int& n) {
+    double xRef = 0.0, yRef = 0.0;
+    float angle = 0.0f, length = 0.0f;
+    n = 0;
+    gis::gisReadObject(gisID, gis::gisO_(), x, y, 1000000, n, xRef, yRef, angle, length, true);
+}
+
+}  // namespace gm::hydrology

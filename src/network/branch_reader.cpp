@@ -1,0 +1,131 @@
+#include "network/branch_reader.h"
+
+#include <algorithm>
+
+#include "core/exits.h"
+#include "core/freeform.h"
+#include "core/numbers.h"
+#include "core/text.h"
+#include "gis/gislayer_io.h"
+#include "gis/gislayer_open.h"
+#include "grids/geometry.h"
+#include "network/linelayer.h"
+#include "network/xsconsole.h"
+
+namespace gm::network {
+namespace {
+
+// The five attribute values, kept from one line to the next.
+struct BranchValues {
+    std::string name;
+    float roughness = 0.0f;
+    std::string ucs;
+    float formLoss = 0.0f;
+    std::string type;
+};
+BranchValues& values() {
+    static BranchValues v;
+    return v;
+}
+
+constexpr std::size_t kNameRead = 1000;
+constexpr std::size_t kNameKept = 250;
+
+void storeVertices(const LineObject& line, int& nvert, std::vector<double>& x, std::vector<double>& y) {
+    nvert = line.n;
+    x.assign(line.x.begin(), line.x.begin() + line.n);
+    y.assign(line.y.begin(), line.y.begin() + line.n);
+}
+
+void computeChainagesAndExtents(BranchTable& branches) {
+    sayAfterBlank("Extracting distances for branches...");
+    for (int b = 1; b <= branches.count; ++b) {
+        BranchRecord& r = branches.branch(b);
+        r.chainage.assign(static_cast<std::size_t>(std::max(r.nvert, 0)), 0.0f);
+        for (int i = 2; i <= r.nvert; ++i) {
+            const std::size_t k = static_cast<std::size_t>(i - 1);
+            r.chainage[k] = r.chainage[k - 1] + grids::DISTANCE_8(r.x[k], r.y[k], r.x[k - 1], r.y[k - 1]);
+        }
+    }
+    sayLine("    Done.");
+    sayLine("");
+    sayAfterBlank("Extracting extents...");
+    for (int b = 1; b <= branches.count; ++b) {
+        BranchRecord& r = branches.branch(b);
+        boundingBox(r.x, r.y, r.nvert, r.xmin, r.ymin, r.xmax, r.ymax);
+    }
+    sayLine("    Done.");
+    sayLine("");
+}
+
+}  // namespace
+
+void resetBranchReader() { values() = BranchValues{}; }
+
+void xs_read_branches(std::string_view fileName, BranchTable& branches, XConnectorTable& connectors) {
+    branches.layerName(branches.layer_count) = std::string(fileName);
+    connectors.layer_count = branches.layer_count;
+    const std::string name = core::TRIMF(fileName);
+    sayAfterBlank("Getting Branches from " + std::string(core::withoutTrailingBlanks(fileName)));
+
+    int gisID = gis::gisOpenLayer(name, "", "I ", false);
+    gis::gisReadHeader(gisID);
+    const bool withType = gis::gisNumberAttributes(gisID) > 4;
+    if (withType) {
+        sayAfterBlank("More than four attributes - assuming 5th attribute is channel type.");
+        sayLine("  This cahouls be a character attribute with a maximum of 4 characters.");
+    }
+    sayAfterBlank("Searching for Lines and Polylines...");
+    int layerBranches = 0;
+
+    forEachLine(gisID, [&](const LineObject& line) {
+        BranchValues& v = values();
+        const core::ListRead read =
+            withType ? core::readList(line.record, core::TextTarget{v.name, kNameRead}, v.roughness,
+                                      core::TextTarget{v.ucs, 1}, v.formLoss, core::TextTarget{v.type, 4})
+                     : core::readList(line.record, core::TextTarget{v.name, kNameRead}, v.roughness,
+                                      core::TextTarget{v.ucs, 1}, v.formLoss);
+        if (!read) attributeReadFailure("ERROR - Reading following line in branch file:", line.record);
+        const std::string type = (!withType || core::BLANK(v.type)) ? std::string("S") : v.type;
+
+        if (core::ASAME(v.name, "x")) {
+            XConnectorRecord& c =
+                appendRecord(connectors.connectors, connectors.count, connectors.capacity,
+                             "ERROR - More than the allowed number of x connectors.  Maximmum: ");
+            storeVertices(line, c.nvert, c.x, c.y);
+            c.layer_index = branches.layer_count;
+            sayAfterBlank("Polyline " + core::AINTEGER(layerBranches) + " is an \"x\" connector.");
+            return;
+        }
+
+        std::string kept(core::withoutTrailingBlanks(v.name));
+        if (kept.size() > kNameKept) kept.resize(kNameKept);
+        float roughness = v.roughness;
+        if (roughness < 0.0001f) {
+            roughness = 1.0f;
+            sayAfterBlank("WARNING - Branch Roughness less than or equal to 0 setting to 1.");
+        }
+        BranchRecord& r = appendRecord(branches.branches, branches.count, branches.capacity,
+                                       "ERROR - More than the allowed number of branches.  Maximmum branches: ");
+        r.name = kept;
+        r.roughness = roughness;
+        const bool noUcs = core::ASAME(v.ucs, "F") || core::ASAME(v.ucs, "N");
+        r.ucs.assign(1, noUcs ? 'F' : 'T');
+        r.form_loss = v.formLoss;
+        r.channel_type = type;
+        ++layerBranches;
+        storeVertices(line, r.nvert, r.x, r.y);
+        r.layer_index = branches.layer_count;
+        branches.max_vertices = std::max(branches.max_vertices, r.nvert);
+        std::string shown = "Polyline " + core::AINTEGER(layerBranches);
+        shown += " with name \"";
+        shown += kept;
+        shown += '"';
+        sayAfterBlank(shown);
+    });
+
+    gis::gisCloseLayer(gisID);
+    computeChainagesAndExtents(branches);
+}
+
+}  // namespace gm::network

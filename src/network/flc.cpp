@@ -1,0 +1,80 @@
+#include "network/flc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/exits.h"
+#include "core/freeform.h"
+#include "core/numbers.h"
+#include "core/text.h"
+#include "gis/gislayer_io.h"
+#include "gis/gislayer_open.h"
+#include "gis/layers.h"
+#include "grids/geometry.h"
+#include "network/linelayer.h"
+#include "network/records.h"
+#include "network/xsconsole.h"
+
+namespace gm::network {
+
+void xs_read_flc(std::string_view fileName, NetworkLineTable& network) {
+    const std::string shown(core::withoutTrailingBlanks(fileName));
+    sayAfterBlank("Opening FLC file " + shown);
+    int gisID = gis::gisOpenLayer(core::TRIMF(fileName), "", "I ", false);
+    gis::gisReadHeader(gisID);
+    sayAfterBlank("Loading FLC polygons from from " + shown);
+    sayAfterBlank("Searching for region objects...");
+    sayLine("");
+
+    std::vector<int> inside;
+    int regions = 0;
+    auto singleRegion = [](const gis::GisObject& object) {
+        if (!object.region) return false;
+        if (object.nr > 1) {
+            sayAfterBlank("ERROR - Multiple region objects not yet supported.  Please disaggregate / remove holes.");
+            core::EXITS();
+        }
+        return true;
+    };
+    forEachObject(gisID, singleRegion, [&](const LineObject& region) {
+        const int n = region.n;
+        const std::vector<double>& x = region.x;
+        const std::vector<double>& y = region.y;
+        ++regions;
+        sayAfterBlank("Region " + core::AINTEGER(regions) + " with " + core::AINTEGER(n) + " nodes...");
+
+        float flc = 0.0f;
+        if (!core::readList(region.record, flc)) {
+            attributeReadFailure("ERROR - Reading following line in 1d_FLC file:", region.record);
+        }
+
+        // West of every corner, so the test ray starts outside the region.
+        double west = 0.0;
+        if (n > 0) west = *std::min_element(x.begin(), x.begin() + n);
+        const std::vector<int> partEnds{std::max(n - 1, 1)};
+        inside.clear();
+        for (int i = 1; i <= network.count; ++i) {
+            const NetworkLineRecord& l = network.line(i);
+            if (l.nvert < 1 || n < 3) continue;
+            if (grids::INSIDE_POLYGON_8(l.x[0], l.y[0], x, y, n, west, partEnds, 1)) inside.push_back(i);
+        }
+        if (inside.empty()) {
+            sayAfterBlank("WARNING - No network lines start within region object.");
+            sayLine("  XY of first polygon vertex is: " + (n > 0 ? core::AREAL8(x[0]) : std::string("0.")) + ", " +
+                    (n > 0 ? core::AREAL8(y[0]) : std::string("0.")));
+        }
+        if (flc > 0.0001f) {
+            const float share = flc / static_cast<float>(inside.size());
+            for (int i : inside) network.line(i).Form_Loss += share;
+        } else if (flc < -0.0001f) {
+            for (int i : inside) network.line(i).Form_Loss += std::fabs(flc);
+        } else {
+            sayAfterBlank("ERROR - No FLC value specified on region.");
+            core::EXITS();
+        }
+    });
+    gis::gisCloseLayer(gisID);
+}
+
+}  // namespace gm::network

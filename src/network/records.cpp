@@ -1,0 +1,68 @@
+#include "network/records.h"
+
+#include <algorithm>
+
+#include "core/exits.h"
+#include "core/numbers.h"
+#include "network/xsconsole.h"
+
+namespace gm::network {
+namespace {
+
+std::string& grownEntry(std::vector<std::string>& list, int k) {
+    const std::size_t at = static_cast<std::size_t>(std::max(k, 1));
+    if (list.size() < at) list.resize(at);
+    return list[at - 1];
+}
+
+}  // namespace
+
+std::string& CrossSectionTable::layerName(int k) { return grownEntry(layer_name, k); }
+std::string& CrossSectionTable::layerFolder(int k) { return grownEntry(layer_folder, k); }
+std::string CrossSectionTable::folderOf(int k) const {
+    return k >= 1 && k <= static_cast<int>(layer_folder.size()) ? layer_folder[static_cast<std::size_t>(k - 1)]
+                                                                  : std::string();
+}
+std::string& BranchTable::layerName(int k) { return grownEntry(layer_name, k); }
+
+void xs_init_sections(CrossSectionTable& table) {
+    sayAfterBlank("Initialising cross-section array...");
+    for (CrossSectionRecord& r : table.sections) {
+        r.name.clear();
+        r.xs_type.clear();
+        r.flags.clear();
+        for (std::string& c : r.column) c.clear();
+        r.split_tf = true;
+        r.extract_tf = true;
+    }
+    table.count = 0;
+    table.layer_count = 0;
+    sayLine("   Done.");
+}
+
+void xs_init_branches(BranchTable& table) {
+    sayAfterBlank("Initialising branches...");
+    table.count = 0;
+    table.max_vertices = -1;
+    sayLine("   Done.");
+}
+
+void capacityExceeded(std::string_view message, int capacity) {
+    sayAfterBlank(std::string(message) + core::AINTEGER(capacity));
+    core::EXITS();
+}
+
+void boundingBox(const std::vector<double>& x, const std::vector<double>& y, int n, double& xmin,
+                 double& ymin, double& xmax, double& ymax) {
+    xmin = ymin = kEmptyMin;
+    xmax = ymax = kEmptyMax;
+    for (int i = 0; i < n; ++i) {
+        const double xi = x[static_cast<std::size_t>(i)], yi = y[static_cast<std::size_t>(i)];
+        xmin = std::min(xmin, xi);
+        ymin = std::min(ymin, yi);
+        xmax = std::max(xmax, xi);
+        ymax = std::max(ymax, yi);
+    }
+}
+
+}  // namespace gm::network

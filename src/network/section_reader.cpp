@@ -1,0 +1,80 @@
+#include "network/section_reader.h"
+
+#include "core/exits.h"
+#include "core/freeform.h"
+#include "core/numbers.h"
+#include "core/text.h"
+#include "gis/gislayer_io.h"
+#include "gis/gislayer_open.h"
+#include "network/linelayer.h"
+#include "network/xsconsole.h"
+
+namespace gm::network {
+namespace {
+
+constexpr int kTabAttributes = 12;
+
+core::ListRead readCutLine(const std::string& line, CrossSectionRecord& r, std::string& split, std::string& extract) {
+    return core::readList(line, core::TextTarget{r.name, 250}, r.distance, core::TextTarget{split, 12},
+                          core::TextTarget{extract, 12}, core::TextTarget{r.extraction_method, 20},
+                          core::TextTarget{r.buffer_method, 20}, r.buffer_dist);
+}
+
+core::ListRead readTab(const std::string& line, CrossSectionRecord& r) {
+    auto col = [&](int k) { return core::TextTarget{r.column[static_cast<std::size_t>(k)], 20}; };
+    return core::readList(line, core::TextTarget{r.name, 250}, core::TextTarget{r.xs_type, 2},
+                          core::TextTarget{r.flags, 8}, col(0), col(1), col(2), col(3), col(4), col(5),
+                          r.distance, r.z_maximum);
+}
+
+}  // namespace
+
+void xs_read_sections(std::string_view fileName, CrossSectionTable& table) {
+    const int layer = table.layer_count;
+    table.layerName(layer) = std::string(fileName);
+    const std::string shown = core::TRIMF(fileName);
+    sayAfterBlank("Opening cross-section file " + shown);
+
+    int gisID = gis::gisOpenLayer(shown, "", "I ", false);
+    gis::gisReadHeader(gisID);
+    const bool cutLines = gis::gisNumberAttributes(gisID) < kTabAttributes;
+    if (cutLines) {
+        sayAfterBlank("Less than 12 attributes, expecting cut lines with the following attribute:");
+        sayLine("    Name - Optional name for output file");
+        sayLine("    Distance - Optional distance along the line for sampling from grids");
+        sayLine("    Split_TF - True / False for splitting branch, set to false for centre sections");
+        sayLine("    Extract_TF- True / False for extracting section, set to false to skip");
+        sayLine("    Extraction_Method - min, max or average");
+        sayLine("    Buffer_Method - Optional method for extracting values from grid: point {default}, buffer and perpendicular");
+        sayLine("    Buffer_Dist - Distance for use with buffer or perpendicular options.");
+    } else {
+        sayAfterBlank("Found 12 or more attributes, expecting GIS layer to be in 1d_tab format.");
+    }
+    sayAfterBlank("Loading cross-sections from " + shown);
+    sayAfterBlank("Searching for Lines and Polylines...");
+
+    forEachLine(gisID, [&](const LineObject& line) {
+        CrossSectionRecord& r = appendRecord(table.sections, table.count, table.capacity,
+                                             "ERROR - More than the allowed number of sections of: ");
+        if (cutLines) {
+            std::string split, extract;
+            if (!readCutLine(line.record, r, split, extract)) {
+                attributeReadFailure("ERROR - Reading following line in 1d_xs file:", line.record);
+            }
+            if (core::ASAME(split, "N") || core::ASAME(split, "F")) r.split_tf = false;
+            if (core::ASAME(extract, "N") || core::ASAME(extract, "F")) r.extract_tf = false;
+        } else if (!readTab(line.record, r)) {
+            attributeReadFailure("ERROR - Reading following line in 1d_xs file:", line.record);
+        }
+        r.nvert = line.n;
+        r.x.assign(line.x.begin(), line.x.begin() + line.n);
+        r.y.assign(line.y.begin(), line.y.begin() + line.n);
+        boundingBox(r.x, r.y, r.nvert, r.xmin, r.ymin, r.xmax, r.ymax);
+        r.layer_index = layer;
+    });
+
+    sayAfterBlank("Found " + core::AINTEGER(table.count) + " cross-sections.");
+    gis::gisCloseLayer(gisID);
+}
+
+}  // namespace gm::network

@@ -1,0 +1,129 @@
+#include "network/sectionfiles.h"
+
+#include <cmath>
+
+#include "core/fixedfmt.h"
+#include "core/numbers.h"
+#include "core/paths.h"
+#include "core/platform/dirs.h"
+#include "core/platform/files.h"
+#include "core/text.h"
+#include "core/units.h"
+#include "gis/gislayer_io.h"
+#include "gis/gislayer_open.h"
+#include "gis/layers.h"
+#include "grids/geometry.h"
+#include "network/layernames.h"
+#include "network/xsconsole.h"
+
+namespace gm::network {
+namespace {
+
+constexpr int kField = 8;
+
+std::int32_t wholeNumber(float v, MaterialWhole whole) {
+    const double w = whole == MaterialWhole::nearest ? std::round(static_cast<double>(v)) : std::trunc(static_cast<double>(v));
+    if (std::isnan(w)) return 0;
+    if (w >= 2147483647.0) return 2147483647;
+    if (w <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<std::int32_t>(w);
+}
+
+// A number in its 8-character field, or in full when it does not fit.
+void realField(std::string& out, double v) {
+    const std::string field = core::formatFixed(v, kField, 3);
+    out += field.front() == '*' ? core::formatFixed(v, 0, 3) : field;
+}
+void integerField(std::string& out, std::int32_t v) {
+    const std::string field = core::formatInteger(v, kField);
+    out += field.front() == '*' ? core::formatInteger(v, 0) : field;
+}
+
+void tableLine(std::string& out, double chainage, const CrossSectionRecord& s, int j, bool materials, MaterialWhole whole) {
+    out.clear();
+    realField(out, chainage);
+    out += ',';
+    realField(out, s.z(j));
+    if (materials) {
+        out += ',';
+        integerField(out, wholeNumber(s.mat(j), whole));
+    }
+}
+
+}  // namespace
+
+void TableFiles::note(const std::string& path, int section) {
+    const std::string key = core::osPath(path);
+    const auto [at, fresh] = seen_.emplace(key, section);
+    if (fresh) return;
+    sayAfterBlank("WARNING - Cross-sections " + core::AINTEGER(at->second) + " and " + core::AINTEGER(section) +
+                  " write the same table " + path + "; the later replaces the earlier.");
+}
+
+void writeSectionTable(const std::string& path, const CrossSectionRecord& s, bool materials, MaterialWhole whole) {
+    const std::string folder = core::FILEFOLDERPATH(path);
+    if (!core::BLANK(folder) && !core::folderExists(core::osPath(folder))) core::createFolders(core::osPath(folder));
+    int unit = 0;
+    core::OPENFREEUNIT(unit, "O ", path);
+    core::FileUnit& file = core::unitFile(unit);
+    file.writeLine(materials ? "\"Chainage\",\"Z\",\"Mat\"" : "\"Chainage\",\"Z\"");
+    std::string line;
+    tableLine(line, 0.0, s, 1, materials, whole);
+    file.writeLine(line);
+    double chainage = 0.0;
+    for (int j = 2; j <= s.npts; ++j) {
+        const std::size_t a = static_cast<std::size_t>(j - 2), b = static_cast<std::size_t>(j - 1);
+        chainage += grids::DISTANCE_8(s.pt_x[a], s.pt_y[a], s.pt_x[b], s.pt_y[b]);
+        tableLine(line, chainage, s, j, materials, whole);
+        file.writeLine(line);
+    }
+    core::CLOSER(unit);
+}
+
+void xs_write_csv(const CrossSectionTable& table, bool materials) {
+    TableFiles files;
+    for (int i = 1; i <= table.count; ++i) {
+        const CrossSectionRecord& s = table.section(i);
+        if (!s.extract_tf) continue;
+        const std::string name(core::withoutTrailingBlanks(s.name));
+        const std::string path = core::TRIMF(std::string(core::withoutTrailingBlanks(table.folderOf(s.layer_index))) + name);
+        files.note(path, i);
+        sayAfterBlank("Writing cross-section data to: " + name);
+        writeSectionTable(path, s, materials, MaterialWhole::nearest);
+    }
+}
+
+void xs_write_check(const CrossSectionTable& table, bool materials, std::string_view layerFile) {
+    sayAfterBlank("Writing GIS check file.");
+    gis::GisAttributeDefinition& d = gis::gisAttributeDefinition();
+    d.clear();
+    d.nRecord = 0;
+    d.add("Source", "Char", 50);
+    d.add("Z", "Float", 0);
+    if (materials) d.add("Mat", "Integer", 0);
+    refuseReplacingInputLayer(layerFile, 'P', "check");
+    int gisID = gis::gisOpenLayer(layerFile, "P", "O ", false);
+    gis::gisWriteHeader(gisID);
+    gis::GisObject& object = gis::gisO_();
+    gis::gisObjectInitialise(object);
+    object.point = true;
+    gis::GisVertexBuffer& vb = gis::gisVertexBuffer();
+    for (int i = 1; i <= table.count; ++i) {
+        const CrossSectionRecord& s = table.section(i);
+        const std::string source(core::withoutTrailingBlanks(s.name));
+        for (int j = 1; j <= s.npts; ++j) {
+            vb.clear();
+            vb.add(s.pt_x[static_cast<std::size_t>(j - 1)], s.pt_y[static_cast<std::size_t>(j - 1)]);
+            gis::gisWriteObject(gisID, object);
+            std::string& line = gis::gisDataLine();
+            line = "\"" + source + "\",\"" + core::AREAL(s.z(j)) + "\"";
+            if (materials) line += ",\"" + core::AINTEGER(wholeNumber(s.mat(j), MaterialWhole::nearest)) + "\"";
+            gis::gisWriteRecord(gisID, object);
+        }
+    }
+    gis::gisCloseLayer(gisID);
+    object.point = false;
+    sayAfterBlank("Finished writing check file.");
+}
+
+}  // namespace gm::network

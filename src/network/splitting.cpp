@@ -1,0 +1,211 @@
+#include "network/splitting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "core/exits.h"
+#include "core/numbers.h"
+#include "core/text.h"
+#include "network/xsconsole.h"
+
+namespace gm::network {
+namespace {
+
+void resetLine(NetworkLineRecord& l) {
+    l.Ignore.assign(1, 'F');
+    l.US_Invert = -99999.0f;
+    l.DS_Invert = -99999.0f;
+    l.Form_Loss = 0.0f;
+    l.pBlockage = 0.0f;
+    l.Inlet_Type.clear();
+    l.Conn_1D_2D.clear();
+}
+
+std::string cutName(std::string name) {
+    if (name.size() > kLineIdWidth) name.resize(kLineIdWidth);
+    return name;
+}
+
+struct Splitter {
+    NetworkLineTable& network;
+    // The full name each line was given before the cut to 12 characters.
+    std::vector<std::string> fullNames;
+
+    // Line `count` + 1, grown into the table (reset) when the allocation holds no more.
+    NetworkLineRecord& nextLine() {
+        ++network.count;
+        if (static_cast<int>(network.lines.size()) < network.count) {
+            network.lines.emplace_back();
+            resetLine(network.lines.back());
+        }
+        return network.line(network.count);
+    }
+    void dropLine() { --network.count; }
+
+    void fromBranch(NetworkLineRecord& l, const BranchRecord& b, const std::string& fullName, int from, int to) {
+        l.ID = cutName(fullName);
+        fullNames.resize(static_cast<std::size_t>(network.count));
+        fullNames.back() = fullName;
+        l.Type = b.channel_type;
+        l.UCS = b.ucs;
+        l.n_or_n_F = b.roughness;
+        l.layer_index = b.layer_index;
+        l.nvert = to - from + 1;
+        l.x.assign(b.x.begin() + (from - 1), b.x.begin() + to);
+        l.y.assign(b.y.begin() + (from - 1), b.y.begin() + to);
+    }
+
+    static bool isCut(const BranchRecord& b) {
+        if (b.n_cross == 0) return false;
+        if (b.n_cross > 2) return true;
+        const float first = b.chainage.front(), last = b.chainage.back();
+        for (int j = 1; j <= b.n_cross; ++j) {
+            const float c = b.cross_chainage[static_cast<std::size_t>(j - 1)];
+            if (!(c == first) && !(c == last)) return true;
+        }
+        return false;
+    }
+
+    void cut(BranchRecord& b) {
+        const std::string base(core::withoutTrailingBlanks(b.name));
+        const int first = network.count + 1;
+        int s = 1;
+        const int n = b.n_cross;
+        // Split points are taken in chainage order; a used one is flagged (any chainage works).
+        std::vector<char> used(static_cast<std::size_t>(n), 0);
+        int last = 0, prev = 0;
+        for (int j = 1; j <= n; ++j) {
+            NetworkLineRecord& l = nextLine();
+            if (j > 1) prev = last;
+            last = 0;
+            float smallest = std::numeric_limits<float>::infinity();
+            for (int i = 1; i <= n; ++i) {
+                const float c = b.cross_chainage[static_cast<std::size_t>(i - 1)];
+                if (!used[static_cast<std::size_t>(i - 1)] && (last == 0 || c < smallest)) {
+                    if (std::isnan(c)) continue;
+                    smallest = c;
+                    last = i;
+                }
+            }
+            if (last == 0) {
+                sayAfterBlank("ERROR  Should not be here, determining next chainage.");
+                core::EXITS();
+            }
+            const std::size_t li = static_cast<std::size_t>(last - 1);
+            const int k = b.cross_vertex[li];
+            // A split point always lies at or after the start of the stretch left.
+            if (k < s || k > b.nvert || (!b.cross_on_vertex[li] && k < 2)) {
+                sayAfterBlank("ERROR  Should not be here, determining next chainage.");
+                core::EXITS();
+            }
+            bool made = true;
+            if (b.cross_on_vertex[li] && k == 1) {
+                s = 1;
+                made = false;
+            } else if (b.cross_on_vertex[li] && k == b.nvert) {
+                made = false;
+            } else {
+                const std::string name =
+                    j == 1 ? base + "_0" : base + "_" + chainageText(b.cross_chainage[static_cast<std::size_t>(prev - 1)]);
+                fromBranch(l, b, name, s, k);
+                if (b.cross_on_vertex[li]) {
+                    s = k;
+                } else {
+                    l.x.back() = b.cross_x[li];
+                    l.y.back() = b.cross_y[li];
+                    b.x[static_cast<std::size_t>(k - 2)] = b.cross_x[li];
+                    b.y[static_cast<std::size_t>(k - 2)] = b.cross_y[li];
+                    s = k - 1;
+                }
+            }
+            if (!made) dropLine();
+            used[li] = 1;
+        }
+        NetworkLineRecord& rest = nextLine();
+        fromBranch(rest, b, base + "_" + chainageText(b.cross_chainage[static_cast<std::size_t>(last - 1)]), s, b.nvert);
+
+        const int lines = network.count - first + 1;
+        float share = 0.0f;
+        if (b.form_loss > 0.0001f) {
+            share = b.form_loss / static_cast<float>(lines);
+        } else if (b.form_loss < 0.0001f) {
+            share = std::fabs(b.form_loss);
+        }
+        for (int i = first; i <= network.count; ++i) network.line(i).Form_Loss = share;
+    }
+
+    // The chainage of a split point in a line name: truncated, at least five digits.
+    static std::string chainageText(float chainage) {
+        const double t = std::trunc(static_cast<double>(chainage));
+        const std::int32_t v = t >= 2147483647.0 ? 2147483647 : t <= -2147483648.0 ? -2147483647 - 1 : static_cast<std::int32_t>(t);
+        return core::AINTEGERPREC0(v, 5);
+    }
+
+    // Names cut to 12 characters that now stand for different full names.
+    void warnRepeatedNames() const {
+        std::map<std::string, std::vector<std::string>> byId;
+        for (std::size_t i = 0; i < fullNames.size(); ++i) {
+            if (fullNames[i].empty()) continue;
+            std::vector<std::string>& full = byId[network.lines[i].ID];
+            if (std::find(full.begin(), full.end(), fullNames[i]) == full.end()) full.push_back(fullNames[i]);
+        }
+        std::string listed;
+        for (const auto& [id, full] : byId) {
+            if (full.size() < 2) continue;
+            listed += listed.empty() ? "" : ", ";
+            listed += "\"" + id + "\" (";
+            for (std::size_t k = 0; k < full.size(); ++k) listed += (k ? ", " : "") + full[k];
+            listed += ")";
+        }
+        if (listed.empty()) return;
+        sayAfterBlank("WARNING - Network line names cut to 12 characters repeat: " + listed);
+    }
+};
+
+}  // namespace
+
+void xs_allocate_network(NetworkLineTable& network, const BranchTable& branches, const XConnectorTable& connectors) {
+    sayAfterBlank("Allocating memory for storing 1d_nwk data...");
+    const int extent = connectors.count + branches.piece_count;
+    network.lines.assign(static_cast<std::size_t>(std::max(extent, 0)), NetworkLineRecord{});
+    network.count = 0;
+    sayLine("    Done.");
+    sayAfterBlank("Allocating memory for storing 1d_nwk coordinates...");
+    sayLine("    Done.");
+}
+
+void xs_split_network(BranchTable& branches, NetworkLineTable& network, const XConnectorTable& connectors) {
+    for (NetworkLineRecord& l : network.lines) resetLine(l);
+    network.count = 0;
+    sayAfterBlank("Splitting branch data into network...");
+    Splitter splitter{network, {}};
+    for (int bi = 1; bi <= branches.count; ++bi) {
+        BranchRecord& b = branches.branch(bi);
+        if (Splitter::isCut(b)) {
+            splitter.cut(b);
+        } else {
+            NetworkLineRecord& l = splitter.nextLine();
+            splitter.fromBranch(l, b, std::string(core::withoutTrailingBlanks(b.name)), 1, b.nvert);
+        }
+    }
+    splitter.warnRepeatedNames();
+    sayLine("    Finished splitting branch data into network.");
+    sayAfterBlank("Writing \"X\" connectors.");
+    for (int c = 1; c <= connectors.count; ++c) {
+        const XConnectorRecord& x = connectors.connector(c);
+        NetworkLineRecord& l = splitter.nextLine();
+        l.Type.assign(1, 'X');
+        l.ID.clear();
+        l.UCS.assign(1, 'F');
+        l.n_or_n_F = 0.0f;
+        l.nvert = x.nvert;
+        l.x.assign(x.x.begin(), x.x.begin() + x.nvert);
+        l.y.assign(x.y.begin(), x.y.begin() + x.nvert);
+        l.layer_index = x.layer_index;
+    }
+    sayLine("    Finished writing connectors");
+}
+
+}  // namespace gm::network

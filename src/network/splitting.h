@@ -1,0 +1,60 @@
+// Network splitting: the branches, cut at the crossing entries that snapping recorded, become the
+// lines of the 1d_nwk network, named after their branch and start chainage, with the branch's
+// form loss shared out; the X connectors follow as lines of type "X".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "network/records.h"
+
+namespace gm::network {
+
+// One line of the 1d_nwk network; the attributes in the order of the layer's columns.
+struct NetworkLineRecord {
+    std::string ID;          // (12) blank for connectors
+    std::string Type;        // (4)
+    std::string Ignore;      // (1)
+    std::string UCS;         // (1)
+    float n_or_n_F = 0.0f;
+    float US_Invert = 0.0f;
+    float DS_Invert = 0.0f;
+    float Form_Loss = 0.0f;
+    float pBlockage = 0.0f;
+    std::string Inlet_Type;  // (12)
+    std::string Conn_1D_2D;  // (4)
+    int Conn_No = 0;
+    float Width_or_Dia = 0.0f;
+    float Height_or_WF = 0.0f;
+    int Number_of = 0;
+    float Height_Cont = 0.0f;
+    float Width_Cont = 0.0f;
+    float Entry_Loss = 0.0f;
+    float Exit_Loss = 0.0f;
+    int layer_index = 0;
+    int nvert = 0;
+    std::vector<double> x, y;  // vertices 1..nvert
+};
+
+struct NetworkLineTable {
+    int count = 0;
+    std::vector<NetworkLineRecord> lines;  // line i at [i-1]
+
+    NetworkLineRecord& line(int i) { return lines.at(static_cast<std::size_t>(i - 1)); }
+    const NetworkLineRecord& line(int i) const { return lines.at(static_cast<std::size_t>(i - 1)); }
+};
+
+// The width of a line name.
+inline constexpr std::size_t kLineIdWidth = 12;
+
+// The driver's allocation before splitting: the two announcements and one cleared line per
+// connector and network piece. Vertex lists are sized by each line as it is made, so a connector
+// longer than every branch fits.
+void xs_allocate_network(NetworkLineTable& network, const BranchTable& branches, const XConnectorTable& connectors);
+
+// Cuts the branches into network lines and appends the connectors. The vertex before a split
+// point inside a segment is moved onto the split point in the branch table (the next line starts
+// there). Line names cut to 12 characters that then repeat are listed in a warning.
+void xs_split_network(BranchTable& branches, NetworkLineTable& network, const XConnectorTable& connectors);
+
+}  // namespace gm::network

@@ -1,0 +1,230 @@
+#include "network/xs_writer.h"
+
+#include <vector>
+
+#include "core/exits.h"
+#include "core/fixedfmt.h"
+#include "core/numbers.h"
+#include "core/paths.h"
+#include "core/text.h"
+#include "gis/gislayer_io.h"
+#include "gis/gislayer_open.h"
+#include "gis/layers.h"
+#include "network/layernames.h"
+#include "network/xsconsole.h"
+
+namespace gm::network {
+namespace {
+
+constexpr std::size_t kSourceKept = 250;
+constexpr int kSourceWidth = 50;
+
+void defineAttributes() {
+    gis::GisAttributeDefinition& d = gis::gisAttributeDefinition();
+    d.clear();
+    d.nRecord = 0;
+    d.add("Source", "Char", kSourceWidth);
+    d.add("Type", "Char", 2);
+    d.add("Flags", "Char", 8);
+    for (const char* c : {"Column_1", "Column_2", "Column_3", "Column_4", "Column_5", "Column_6"}) d.add(c, "Char", 20);
+    d.add("Z_Increment", "Float", 0);
+    d.add("Z_Maximum", "Float", 0);
+    d.add("Skew", "Float", 0);
+}
+
+// The section's polyline, with the meeting point inserted before section_vertex when it crossed.
+void fillGeometry(const CrossSectionRecord& s) {
+    gis::GisVertexBuffer& vb = gis::gisVertexBuffer();
+    vb.clear();
+    for (int j = 1; j <= s.nvert; ++j) {
+        if (s.intersected && j == s.section_vertex) vb.add(s.cross_x, s.cross_y);
+        vb.add(s.x[static_cast<std::size_t>(j - 1)], s.y[static_cast<std::size_t>(j - 1)]);
+    }
+    if (s.intersected && s.section_vertex > s.nvert) vb.add(s.cross_x, s.cross_y);
+}
+
+std::string dataLine(const CrossSectionRecord& s, std::string_view type) {
+    std::string out;
+    auto quoted = [&](std::string_view t) {
+        out += '"';
+        out += core::withoutTrailingBlanks(t);
+        out += "\",";
+    };
+    quoted(s.name);
+    quoted(type);
+    quoted(s.flags);
+    for (const std::string& c : s.column) quoted(c);
+    core::appendFixed(out, s.distance, 10, 3);
+    out += ',';
+    core::appendFixed(out, s.z_maximum, 10, 3);
+    out += ',';
+    core::appendFixed(out, 0.0f, 10, 3);
+    return out;
+}
+
+void sourceError(int i, bool blankBefore) {
+    sayAfterBlank("ERROR - Cross-section must either have a source specified or cross a branch.");
+    if (blankBefore) {
+        sayLine("");
+        sayLine("Cross-section number  = " + core::AINTEGER(i));
+    } else {
+        sayLine("    Cross-section number  = " + core::AINTEGER(i));
+    }
+}
+
+bool sourceMissing(const CrossSectionRecord& s) { return core::BLANK(s.name) && !s.intersected && !s.snapped; }
+
+// Settles a section's Source, warning when it is wider than its attribute.
+void settle(CrossSectionRecord& s, int i) {
+    settleSource(s);
+    if (static_cast<int>(s.name.size()) > kSourceWidth) {
+        sayAfterBlank("WARNING - The Source of cross-section " + core::AINTEGER(i) + " is longer than its " +
+                      core::AINTEGER(kSourceWidth) + "-character field (the record carries it whole): " + s.name);
+    }
+}
+
+// Before anything is written: every section that the layer takes fits one object, and the layer
+// replaces no input layer.
+template <class Takes>
+void checkLayer(const std::string& name, const CrossSectionTable& table, Takes&& takes) {
+    for (int i = 1; i <= table.count; ++i) {
+        const CrossSectionRecord& s = table.section(i);
+        if (takes(s)) refuseOversizedObject(s.nvert + (s.intersected ? 1 : 0), "Cross-section " + core::AINTEGER(i), name);
+    }
+    refuseReplacingInputLayer(name, 'L', "1d_xs");
+}
+
+int openLayer(const std::string& name) {
+    const int gisID = gis::gisOpenLayer(name, "L", "O ", false);
+    gis::gisWriteHeader(gisID);
+    gis::gisObjectInitialise(gis::gisO_());
+    gis::gisO_().pline = true;
+    return gisID;
+}
+
+void writeSection(int gisID, const CrossSectionRecord& s, std::string_view type) {
+    fillGeometry(s);
+    gis::gisWriteObject(gisID, gis::gisO_());
+    gis::gisDataLine() = dataLine(s, type);
+    gis::gisWriteRecord(gisID, gis::gisO_());
+}
+
+void closeLayer(int& gisID) {
+    gis::gisCloseLayer(gisID);
+    gis::gisO_().pline = false;
+}
+
+}  // namespace
+
+std::string xsSectionLayerName(std::string_view sectionLayer) {
+    return outputLayerName(sectionLayer, "1d_xs", {{"1d_xs", 5}, {"1d_tab", 6}, {"1d_cut", 6}});
+}
+
+std::string egcSectionLayerName(std::string_view sectionLayer) {
+    return outputLayerName(sectionLayer, "1d_xs", {{"1d_xs", 6}, {"1d_tab", 7}, {"1d_cut", 7}});
+}
+
+bool settleSource(CrossSectionRecord& s) {
+    const bool ok = !sourceMissing(s);
+    std::string source;
+    if (core::BLANK(s.name)) {
+        source = "csv\\";
+        source += core::withoutTrailingBlanks(s.branch_name);
+        source += '_';
+        source += core::AREALD(s.branch_chainage, 1);
+        source += ".csv";
+    } else {
+        source = std::string(core::withoutTrailingBlanks(s.name));
+        if (source.size() < 4 || !core::ASAME(std::string_view(source).substr(source.size() - 4), ".csv")) {
+            source += ".csv";
+        }
+    }
+    if (source.size() > kSourceKept) source.resize(kSourceKept);
+    s.name = source;
+    return ok;
+}
+
+void xs_write_xs(CrossSectionTable& table, std::string_view outputName) {
+    sayAfterBlank("Writing 1d_xs file.");
+    sayLine("");
+    defineAttributes();
+    for (int i = 1; i <= table.count; ++i) {
+        const CrossSectionRecord& s = table.section(i);
+        if (s.extract_tf && sourceMissing(s)) {
+            sourceError(i, true);
+            core::EXITS();
+        }
+    }
+    checkLayer(std::string(outputName), table, [](const CrossSectionRecord& s) { return s.extract_tf; });
+    int gisID = openLayer(std::string(outputName));
+    for (int i = 1; i <= table.count; ++i) {
+        CrossSectionRecord& s = table.section(i);
+        if (!s.extract_tf) continue;
+        settle(s, i);
+        writeSection(gisID, s, core::withoutTrailingBlanks(s.xs_type));
+    }
+    closeLayer(gisID);
+    sayAfterBlank("Finished writing 1d_xs file.");
+}
+
+void xs_write_xs_files(CrossSectionTable& table, bool materials, bool writeXs, bool outputGiven,
+                       std::string_view outputName) {
+    int layers = 0;
+    if (outputGiven) {
+        sayAfterBlank("Using user-specified output file: " + std::string(core::withoutTrailingBlanks(outputName)));
+        layers = 1;
+        table.layerName(1) = std::string(outputName);
+        table.layerFolder(1) = core::FILEFOLDERPATH(outputName);
+        for (int i = 1; i <= table.count; ++i) table.section(i).layer_index = 1;
+    } else {
+        layers = table.layer_count;
+        sayAfterBlank("Writing " + core::AINTEGER(layers) + ", 1d_xs files.");
+        sayLine("");
+    }
+    if (writeXs) {
+        defineAttributes();
+        if (materials) {
+            for (CrossSectionRecord& s : table.sections) s.flags.assign(1, 'M');
+        }
+    }
+    // Names and folders of the layers, then the source check of every section written.
+    std::vector<std::string> names(static_cast<std::size_t>(std::max(layers, 0)));
+    for (int k = 1; k <= layers; ++k) {
+        if (outputGiven) {
+            names[static_cast<std::size_t>(k - 1)] = std::string(outputName);
+            continue;
+        }
+        const std::string held = table.layerName(k);
+        table.layerFolder(k) = core::FILEFOLDERPATH(held);
+        names[static_cast<std::size_t>(k - 1)] = egcSectionLayerName(held);
+    }
+    bool failed = false;
+    for (int i = 1; i <= table.count; ++i) {
+        const CrossSectionRecord& s = table.section(i);
+        if (s.extract_tf && s.layer_index >= 1 && s.layer_index <= layers && sourceMissing(s)) {
+            sourceError(i, false);
+            failed = true;
+        }
+    }
+    if (failed) {
+        sayAfterBlank("ERRORs found - See above for further information.");
+        core::EXITS();
+    }
+    for (int k = 1; k <= layers && writeXs; ++k) {
+        checkLayer(names[static_cast<std::size_t>(k - 1)], table,
+                   [k](const CrossSectionRecord& s) { return s.extract_tf && s.layer_index == k; });
+    }
+    for (int k = 1; k <= layers; ++k) {
+        int gisID = writeXs ? openLayer(names[static_cast<std::size_t>(k - 1)]) : 0;
+        for (int i = 1; i <= table.count; ++i) {
+            CrossSectionRecord& s = table.section(i);
+            if (!s.extract_tf || s.layer_index != k) continue;
+            settle(s, i);
+            if (writeXs) writeSection(gisID, s, "XZ");
+        }
+        if (writeXs) closeLayer(gisID);
+    }
+    sayAfterBlank("Finished writing 1d_xs files.");
+}
+
+}  // namespace gm::network

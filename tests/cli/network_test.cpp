@@ -1,0 +1,235 @@
+// The network operations end to end on the real binary: a creek branch layer and a cut-line layer
+// (MIF and the same as shapefiles), a DEM, a material grid and a form-loss region; -egc with a
+// command file and -xs with shapefile inputs; the layers read back by ogrinfo, the section tables
+// checked against an independent Python reference of the sampling rule; and the error ends.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/testutil.h"
+
+using gmtest::readFile;
+using gmtest::runGridmorph;
+using gmtest::runProgram;
+using gmtest::TempDir;
+using gmtest::writeFile;
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A scratch folder holding the creek fixtures.
+class Creek : public ::testing::Test {
+public:
+    void SetUp() override {
+        for (const auto& entry : std::filesystem::directory_iterator(gmtest::dataPath("network/creek"))) {
+            std::filesystem::copy_file(entry.path(), dir.path() / entry.path().filename());
+        }
+    }
+    std::string ogrinfo(const std::string& name) {
+        const gmtest::RunResult r = runProgram("/usr/bin/ogrinfo", {"-al", "-so", name}, dir.str());
+        EXPECT_EQ(r.status, 0) << r.out;
+        return r.out;
+    }
+    std::string ogrinfoFull(const std::string& name) {
+        return runProgram("/usr/bin/ogrinfo", {"-al", "-q", name}, dir.str()).out;
+    }
+    // The Python reference on one table of a straight section.
+    std::string reference(const std::vector<std::string>& args) {
+        std::vector<std::string> all{gmtest::dataPath("network/sample_reference.py")};
+        all.insert(all.end(), args.begin(), args.end());
+        return runProgram("/usr/bin/python3", all, dir.str()).out;
+    }
+    // The reference on each (table, section end points) with the grids and material rule given.
+    void expectReference(const std::vector<std::pair<std::string, std::vector<std::string>>>& tables,
+                         const std::vector<std::string>& grids) {
+        for (const auto& [table, line] : tables) {
+            std::vector<std::string> args{table};
+            args.insert(args.end(), line.begin(), line.end());
+            args.insert(args.end(), grids.begin(), grids.end());
+            EXPECT_EQ(reference(args), "OK\n") << table << "\n" << readFile(file(table));
+        }
+    }
+    gmtest::RunResult run(const std::vector<std::string>& args) {
+        gmtest::RunResult r = runGridmorph(args, dir.str(), 30);
+        EXPECT_FALSE(r.timedOut);
+        return r;
+    }
+    std::string file(const std::string& name) const { return dir.file(name); }
+    TempDir dir;
+};
+
+const char* kEgc =
+    "! creek network\n"
+    "Read GIS Branch == 1d_br_creek.EXT\n"
+    "Read GIS XS == 1d_cut_creek.EXT\n"
+    "Set XS dx == 7\n"
+    "Read Grid Z == dem.asc\n"
+    "Read Grid Mat == mat.asc\n"
+    "Read GIS FLC == flc.mif\n"
+    "Write Check == On\n"
+    "Branch Bendiness == On\n"
+    "FLC per Unit Length == 0.05   # every line\n";
+
+std::string egcText(const std::string& ext) {
+    std::string text = kEgc;
+    for (std::size_t at; (at = text.find("EXT")) != std::string::npos;) text.replace(at, 3, ext);
+    return text;
+}
+
+void expectEgcOutputs(Creek& t, const std::string& nwk, const std::string& xs) {
+    if (!gmtest::haveTool("ogrinfo")) GTEST_SKIP() << "ogrinfo is not installed";
+    const std::string n = t.ogrinfo(nwk);
+    EXPECT_TRUE(contains(n, "Feature Count: 6")) << n;  // Creek in 3, Trib in 2, the connector
+    EXPECT_TRUE(contains(n, "ID: String (12.0)")) << n;
+    EXPECT_TRUE(contains(n, "Sinuosity_")) << n;  // cut to 10 characters in a .dbf
+    EXPECT_TRUE(contains(n, "Conn_No: Integer")) << n;
+    const std::string nf = t.ogrinfoFull(nwk);
+    EXPECT_TRUE(contains(nf, "ID (String) = Creek_00150")) << nf;
+    EXPECT_TRUE(contains(nf, "Form_Loss (Real) = 0.7")) << nf;  // 0.9 / 3 + 0.4 of the region
+    EXPECT_TRUE(contains(nf, "Exit_Loss (Real) = 0.05")) << nf;
+    EXPECT_TRUE(contains(nf, "LINESTRING (1150 5000,1200 5000,1300 5000)")) << nf;
+    EXPECT_TRUE(contains(nf, "Type (String) = X")) << nf;
+
+    const std::string x = t.ogrinfo(xs);
+    EXPECT_TRUE(contains(x, "Feature Count: 4")) << x;  // "Skip" is not extracted
+    EXPECT_TRUE(contains(x, "Source: String (50.0)")) << x;
+    EXPECT_TRUE(contains(x, "Z_Incremen")) << x;
+    const std::string xf = t.ogrinfoFull(xs);
+    EXPECT_TRUE(contains(xf, "Source (String) = csv\\Creek_150.0.csv")) << xf;
+    EXPECT_TRUE(contains(xf, "Source (String) = NoSplit.csv")) << xf;
+    EXPECT_TRUE(contains(xf, "LINESTRING (1150 4962,1150 5000,1150 5038)")) << xf;  // crossing inserted
+    EXPECT_TRUE(contains(xf, "LINESTRING (1300 4962,1300 5000,1300 5038)")) << xf;  // snapped: as read
+
+    const std::string c = t.ogrinfo("model.egc_check.mif");
+    EXPECT_TRUE(contains(c, "Feature Count: 52")) << c;  // every sample point: 12 + 14 + 12 + 12 (Skip too) + 2
+    EXPECT_TRUE(contains(c, "Mat: Integer")) << c;
+
+    t.expectReference({{"csv/Creek_150.0.csv", {"1150", "4962", "1150", "5038"}},
+                       {"NoSplit.csv", {"1250", "4962", "1250", "5038"}},
+                       {"trib_a.csv", {"1600", "4962", "1600", "5038"}}},
+                      {"dem.asc", "mat.asc", "nearest"});
+    const std::string creek = readFile(t.file("csv/Creek_150.0.csv"));
+    EXPECT_EQ(creek.substr(0, 52), "\"Chainage\",\"Z\",\"Mat\"\n   0.000, 101.160,       3\n   6");
+    EXPECT_TRUE(contains(creek, "  34.545,-9999.000,       3\n")) << creek;  // NODATA cell: in full
+    EXPECT_FALSE(gmtest::fileExists(t.file("Skip.csv")));
+}
+
+TEST_F(Creek, EgcWithMifLayers) {
+    writeFile(file("model.egc"), egcText("mif"));
+    const gmtest::RunResult r = run({"-b", "-egc", "model.egc"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nProjection check not yet implemented.\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Writing cross-section data to: csv\\Creek_150.0.csv")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nFinished.\n"));
+    EXPECT_TRUE(contains(readFile(file("1d_xs_creek.mif")), "CoordSys Earth Projection 8, 116"));
+    expectEgcOutputs(*this, "1d_nwk_creek.mif", "1d_xs_creek.mif");
+}
+
+TEST_F(Creek, EgcWithShapefilesKeepsTheLayerProjection) {
+    writeFile(file("model.egc"), egcText("shp"));
+    const gmtest::RunResult r = run({"-b", "-egc", "model.egc"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    // The grids have no projection file: the outputs keep the first layer's.
+    EXPECT_EQ(readFile(file("1d_nwk_creek_L.prj")), readFile(file("1d_br_creek.prj")) + "\n");
+    EXPECT_EQ(readFile(file("1d_xs_creek_L.prj")), readFile(file("1d_br_creek.prj")) + "\n");
+    expectEgcOutputs(*this, "1d_nwk_creek_L.shp", "1d_xs_creek_L.shp");
+}
+
+TEST_F(Creek, XsWithShapefileInputs) {
+    const gmtest::RunResult r =
+        run({"-b", "-xs", "1d_cut_creek.shp", "-branch", "1d_br_creek.shp", "-mat", "mat.asc", "-default_n2.7", "dem.asc"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    if (!gmtest::haveTool("ogrinfo")) GTEST_SKIP() << "ogrinfo is not installed";
+    EXPECT_TRUE(contains(ogrinfo("1d_nwk_creek_L.shp"), "Feature Count: 6"));
+    const std::string xf = ogrinfoFull("1d_xs_creek_L.shp");
+    EXPECT_TRUE(contains(xf, "Source (String) = csv\\Creek_150.0.csv")) << xf;
+    EXPECT_TRUE(contains(xf, "Flags (String) = M")) << xf;
+    EXPECT_TRUE(contains(xf, "LINESTRING (1600 4962,1600 5000,1600 5038)")) << xf;
+    // Sample points every cell size (10): materials cut toward zero, default 2.7 outside the grid.
+    const std::string creek = readFile(file("csv/Creek_150.0.csv"));
+    EXPECT_TRUE(contains(creek, "   9.500, 102.160,       2\n")) << creek;
+    expectReference({{"csv/Creek_150.0.csv", {"1150", "4962", "1150", "5038"}},
+                     {"Snap300.csv", {"1300", "4962", "1300", "5038"}},
+                     {"trib_a.csv", {"1600", "4962", "1600", "5038"}}},
+                    {"dem.asc", "mat.asc", "truncated", "2.7"});
+}
+
+TEST_F(Creek, ErrorEnds) {
+    struct Case {
+        std::string egc, message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Read GIS XS == missing.mif\n", "Check file exists and press enter or enter another file name: "},
+             {"Read GIS Branch == 1d_br_creek.mif\nSet XS dx == 5\n",
+              "\n\nERROR - Set XS used before any cross-sections have been read.\n"},
+             {"Read GIS XS == 1d_cut_creek.mif\nSet XS dx == five\n",
+              "ERROR - Reading following line in classes file:\n\nSet XS dx == five\n\n"},
+             {"Read GIS XS == 1d_cut_creek.mif\nRead Grid Z == dem.asc\n",
+              "ERROR - Vertices have not been defined use \"Set XS dx\" before any read grid commands."},
+             {"Read GIS Branch == short.mif\n", "\n\nERROR - Reading following line in branch file:\n\n\"A\",0.03\n\n"},
+             // A 1d_xs layer read under its own output name is never replaced.
+             {"Read GIS Branch == 1d_br_creek.mif\nRead GIS XS == 1d_xs_own.mif\nSet XS dx == 5\n",
+              "ERROR - The 1d_xs layer 1d_xs_own.mif would replace the input layer "},
+         }) {
+        std::filesystem::copy_file(file("1d_cut_creek.mif"), file("1d_xs_own.mif"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(file("1d_cut_creek.mid"), file("1d_xs_own.mid"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        writeFile(file("short.mif"), "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nCoordSys NonEarth Units \"m\"\nColumns 2\n"
+                                     "  Name Char(10)\n  n Float\nData\n\nLine 0 0 1 1\n");
+        writeFile(file("short.mid"), "\"A\",0.03\n");
+        const std::string before = readFile(file("1d_xs_own.mif"));
+        writeFile(file("bad.egc"), c.egc);
+        const gmtest::RunResult r = run({"-b", "-egc", "bad.egc"});
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(contains(r.out, c.message)) << c.egc << "\n" << r.out;
+        EXPECT_EQ(readFile(file("1d_xs_own.mif")), before);
+    }
+    writeFile(file("b.egc"), "\n");
+    const gmtest::RunResult two = run({"-b", "-egc", "*.egc"});
+    EXPECT_EQ(two.status, 1);
+    EXPECT_TRUE(contains(two.out, "\n\nERROR - Only one .egc file can be specified.\n")) << two.out;
+}
+
+TEST_F(Creek, XsErrorEnds) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"-b", "-xs", "1d_cut_creek.shp", "-branch", "1d_br_creek.shp", "-mat", "flc.mif", "dem.asc"},
+              "\n\nERROR - Vector materials not yet supported...\n"},
+             // Without a branch the section without a name has no source.
+             {{"-b", "-xs", "1d_cut_creek.mif", "dem.asc"},
+              "\n\nERROR - Cross-section must either have a source specified or cross a branch.\n\n"
+              "Cross-section number  = 1\n"},
+             {{"-b", "-xs", "1d_cut_creek.csv", "dem.asc"},
+              "\n\nERROR - Unable to determine gis file type, expecting .mif or .shp. File: 1d_cut_creek.csv\n"},
+         }) {
+        const gmtest::RunResult r = run(c.args);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(contains(r.out, c.message)) << r.out;
+    }
+    EXPECT_FALSE(gmtest::fileExists(file("1d_xs_creek.mif")));  // refused before the layer opens
+}
+
+TEST_F(Creek, OutputNamesWithFoldersAndSwitches) {
+    std::filesystem::create_directory(file("out"));
+    writeFile(file("names.egc"),
+              "Read GIS Branch == 1d_br_creek.mif\nRead GIS XS == 1d_cut_creek.mif\nSet XS dx == 50\n"
+              "Output XS == out/all xs.shp\nOutput Nwk == \"out/net work.mif\"\nWrite NWK == off\nWrite NWK == No\n"
+              "Set XS Z == 12.5\n");
+    const gmtest::RunResult r = run({"-b", "-egc", "names.egc"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "Using user-specified output file: out/all")) << r.out;
+    EXPECT_TRUE(gmtest::fileExists(file("out/all.mif")));  // the first word, its "/" kept
+    EXPECT_FALSE(gmtest::fileExists(file("out/net work.mif")));  // "off" in any case switches it off
+    // Tables sit in the folder of the output layer; constants reach every sample point.
+    const std::string t = readFile(file("out/Snap300.csv"));
+    EXPECT_TRUE(contains(t, "  38.000,  12.500\n")) << t;
+}
+
+}  // namespace

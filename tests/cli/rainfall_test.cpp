@@ -1,0 +1,594 @@
+// Rainfall gridding end to end: three gauges off the cell centres with three hyetographs (one
+// with CRLF line ends), a control file per method and format, outputs checked against a float32
+// reference of the formulas, gdal_grid, a ray-casting reference of the polygon grids and ncdump.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/testutil.h"
+
+using gmtest::readFile;
+using gmtest::runGridmorph;
+using gmtest::TempDir;
+using gmtest::writeFile;
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// A MIF point layer of name, F1, F2 per point.
+struct Gauge {
+    std::string name;
+    double x, y;
+    std::string f1, f2;
+};
+
+void writePoints(const TempDir& dir, const std::string& base, const std::vector<Gauge>& gauges) {
+    std::string mif =
+        "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nCoordSys NonEarth Units \"m\" "
+        "Bounds (0, 0) (10000, 10000)\nColumns 3\n  Name Char(20)\n  F1 Float\n  F2 Float\nData\n\n";
+    std::string mid;
+    for (const Gauge& g : gauges) {
+        mif += "Point " + std::to_string(g.x) + " " + std::to_string(g.y) + "\n";
+        mid += "\"" + g.name + "\"," + g.f1 + "," + g.f2 + "\n";
+    }
+    writeFile(dir.file(base + ".mif"), mif);
+    writeFile(dir.file(base + ".mid"), mid);
+}
+
+// A MIF layer of regions (closed rings) with the given .mid lines.
+void writeRegions(const TempDir& dir, const std::string& base,
+                  const std::vector<std::vector<std::pair<double, double>>>& rings,
+                  const std::vector<std::string>& records) {
+    std::string mif =
+        "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nCoordSys NonEarth Units \"m\" "
+        "Bounds (0, 0) (10000, 10000)\nColumns 3\n  Name Char(20)\n  F1 Float\n  F2 Float\nData\n\n";
+    for (const auto& ring : rings) {
+        mif += "Region 1\n  " + std::to_string(ring.size() + 1) + "\n";
+        for (const auto& [x, y] : ring) mif += std::to_string(x) + " " + std::to_string(y) + "\n";
+        mif += std::to_string(ring[0].first) + " " + std::to_string(ring[0].second) + "\n";
+        mif += "    Pen (1,2,0)\n    Brush (2,16777215,16777215)\n";
+    }
+    std::string mid;
+    for (const std::string& r : records) mid += r + "\n";
+    writeFile(dir.file(base + ".mif"), mif);
+    writeFile(dir.file(base + ".mid"), mid);
+}
+
+// The standard fixture: a 4 x 5 grid of 10 m cells at (100, 200), gauges off the centres (G3 has
+// F1 = 0, which reads as 1; a fourth point shares G3's hyetograph with its own factors), three
+// hyetographs at 0, 0.5 and 1 hours (G2's with CRLF).
+const std::vector<Gauge> kGauges = {{"G1", 113.3, 207.1, "1", "1"},
+                                    {"G2", 141.7, 236.2, "0.5", "2"},
+                                    {"G3", 118.9, 233.4, "0", "1.5"},
+                                    {"G3", 145.5, 220.5, "2", "1"}};
+
+void writeFixture(const TempDir& dir) {
+    writePoints(dir, "gauges", kGauges);
+    writeFile(dir.file("g1.csv"), "Time,Rain\n0,0\n0.5,2.5\n1,4\n");
+    writeFile(dir.file("g2.csv"), "Time,Rain\r\n0,1\r\n0.5,3\r\n1,0.5\r\n");
+    writeFile(dir.file("g3.csv"), "Time Rain\n0 2\n0.5 1.25\n1 3\n");
+    // What the reference reads: the points after the factor rule, the hyetographs, the grid.
+    writeFile(dir.file("points.csv"),
+              "G1,113.3,207.1,1,1\nG2,141.7,236.2,0.5,2\nG3,118.9,233.4,1,1.5\nG3,145.5,220.5,2,1\n");
+    writeFile(dir.file("hyets.csv"), "G1,g1.csv\nG2,g2.csv\nG3,g3.csv\n");
+    writeFile(dir.file("grid.csv"), "4,5,100,200,10\n");
+}
+
+std::string controlFile(const std::string& method, const std::string& format,
+                        const std::string& extra = "") {
+    return "! rainfall test\nRF GRID Cell Size == 10\nRF GRID Size (N,M) == 4, 5\n"
+           "RF GRID Origin == 100, 200\nRead GIS RF Points == gauges.mif\n"
+           "Rainfall Hyetograph G1 == g1.csv\nRainfall Hyetograph G2 == g2.csv\n"
+           "Rainfall Hyetograph G3 == g3.csv\nRF Interpolation Method == " +
+           method + "\nRF Grid Format == " + format + "\n" + extra;
+}
+
+std::vector<float> readFlt(const std::string& path) {
+    std::string bytes = readFile(path);
+    std::vector<float> v(bytes.size() / 4);
+    std::memcpy(v.data(), bytes.data(), v.size() * 4);
+    return v;
+}
+
+// The Python with numpy and GDAL bindings, or empty.
+std::string python() {
+    static const std::string found = [] {
+        for (const char* p : {"/usr/bin/python3", "python3"}) {
+            TempDir d;
+            auto r = gmtest::runProgram(p, {"-c", "import numpy, osgeo.gdal"}, d.str(), 20);
+            if (r.status == 0) return std::string(p);
+        }
+        return std::string();
+    }();
+    return found;
+}
+
+// Runs one check of the reference script; its output explains a failure.
+void reference(const TempDir& dir, const std::vector<std::string>& args) {
+    std::vector<std::string> all = {gmtest::dataPath("rainfall/reference.py")};
+    all.insert(all.end(), args.begin(), args.end());
+    auto r = gmtest::runProgram(python(), all, dir.str(), 60);
+    EXPECT_EQ(r.status, 0) << r.out;
+}
+
+gmtest::RunResult runRf(const TempDir& dir, const std::string& control,
+                        const std::string& name = "rain.txt") {
+    writeFile(dir.file(name), control);
+    return runGridmorph({"-b", "-rf", name}, dir.str());
+}
+
+
+TEST(Rainfall, InverseDistanceAgainstFloat32Reference) {
+    if (python().empty()) GTEST_SKIP() << "python3 with numpy and GDAL not found";
+    struct Case {
+        std::string extra;
+        std::vector<std::string> args;  // max points, max distance, exponent
+    };
+    const std::vector<Case> cases = {
+        {"", {"0", "-99", "2"}},
+        {"IDW Exponent == 2.5\n", {"0", "-99", "2.5"}},
+        {"IDW Max Point == 2\n", {"2", "-99", "2"}},
+        {"IDW Max Point == 1\nIDW Exponent == 3\n", {"1", "-99", "3"}},
+        // A cut that leaves the far cells without any gauge: NODATA there, nothing in the total.
+        {"IDW Max Distance == 12\n", {"0", "12", "2"}},
+        {"IDW Max Point == 2\nIDW Max Distance == 12\n", {"2", "12", "2"}},
+        {"IDW Exponent == 0\n", {"0", "-99", "0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra);
+        TempDir dir;
+        writeFixture(dir);
+        auto r = runRf(dir, controlFile("IDW", "FLT", c.extra));
+        ASSERT_EQ(r.status, 0) << r.out;
+        std::vector<std::string> args = {"idw", dir.str(), "rain"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        reference(dir, args);
+    }
+}
+
+TEST(Rainfall, InverseDistanceAgainstGdalGrid) {
+    if (python().empty() || !gmtest::haveTool("gdal_grid")) GTEST_SKIP() << "gdal_grid not found";
+    TempDir dir;
+    writeFixture(dir);
+    auto r = runRf(dir, controlFile("IDW", "FLT"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    reference(dir, {"gdalidw", dir.str(), "rain"});
+}
+
+TEST(Rainfall, TrianglesAgainstReferenceAndGdalGrid) {
+    if (python().empty()) GTEST_SKIP() << "python3 with numpy and GDAL not found";
+    TempDir dir;
+    writeFixture(dir);
+    // One triangle on the three gauges (corner 1 within 0.001 of G1, not on it).
+    writeRegions(dir, "tri", {{{113.3005, 207.1}, {141.7, 236.2}, {118.9, 233.4}}}, {"\"T1\",0,0"});
+    auto r = runRf(dir, controlFile("TIN", "FLT", "Read GIS RF Triangles == tri.mif\n"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nplaceholder\nplaceholder\nplaceholder\n")) << r.out;
+    std::string giit = readFile(dir.file("rf_giit.asc"));
+    EXPECT_TRUE(contains(giit, "NODATA_value -999.0\n")) << giit;
+    EXPECT_TRUE(contains(giit, "1.000")) << giit;
+    reference(dir, {"tin", dir.str(), "rain"});
+    if (gmtest::haveTool("gdal_grid")) reference(dir, {"gdaltin", dir.str(), "rain"});
+}
+
+TEST(Rainfall, PolygonGridsAgainstRayCasting) {
+    if (python().empty()) GTEST_SKIP() << "python3 with numpy and GDAL not found";
+    TempDir dir;
+    writeFixture(dir);
+    // A named region (G1, 1.5 x 1) and an unnamed one holding G2 and then the fourth point, which
+    // decides as the last in point order (hyetograph G3, factors 2 x 1). The second overlaps the
+    // first.
+    writeRegions(dir, "poly",
+                 {{{100, 200}, {127, 200}, {127, 222}, {100, 222}},
+                  {{123, 213}, {152, 213}, {152, 245}, {130, 245}}},
+                 {"\"G1\",1.5,1", "\"\",0,0"});
+    writeFile(dir.file("regions.csv"),
+              "1,1.5,100 200;127 200;127 222;100 222\n3,2,123 213;152 213;152 245;130 245\n");
+    auto r = runRf(dir, controlFile("Poly", "ASC", "read gis rf polygons == poly.mif\n"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nWARNING - More than one rainfall point inside region.\n"));
+    EXPECT_TRUE(contains(r.out, "\nWARNING - Overlapping rainfall areas.\n"));
+    reference(dir, {"poly", dir.str()});
+    // Step grids: cells outside every region stay NODATA, their total 0.
+    std::string total = readFile(dir.file("rain_total.asc"));
+    EXPECT_TRUE(contains(total, "  0.000")) << total;
+    EXPECT_EQ(readFile(dir.file("rain_index.csv")),
+              "       0.000,rain_t0..asc\n       0.500,rain_t0.5.asc\n       1.000,rain_t1..asc\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A control file with the hyetograph lines before the point line.
+std::string hyetographsFirst(const std::string& extra) {
+    return extra +
+           "RF GRID Cell Size == 10\nRF GRID Size (N,M) == 4, 5\nRF GRID Origin == 100, 200\n"
+           "Rainfall Hyetograph G1 == g1.csv\nRainfall Hyetograph G2 == g2.csv\n"
+           "Rainfall Hyetograph G3 == g3.csv\nRead GIS RF Points == gauges.mif\n"
+           "RF Interpolation Method == IDW\n";
+}
+
+// Removes the first line that holds `part` from a control file.
+std::string without(std::string text, const std::string& part) {
+    std::size_t at = text.find(part);
+    if (at == std::string::npos) return text;
+    std::size_t begin = text.rfind('\n', at);
+    begin = begin == std::string::npos ? 0 : begin + 1;
+    return text.erase(begin, text.find('\n', at) + 1 - begin);
+}
+
+TEST(Rainfall, ErrorsEndWithStatusOne) {
+    struct Case {
+        std::string name;
+        std::string control;
+        std::vector<std::string> messages;
+    };
+    const std::string idw = controlFile("IDW", "ASC");
+    const std::vector<Case> cases = {
+        {"missing cell size", without(idw, "Cell Size"),
+         {"\nERROR - RF GRID Cell Size not specified.  Please use \"RF GRID Cell Size == \"\n"}},
+        {"cell size too small", "RF GRID Cell Size == 0.0005\n" + without(idw, "Cell Size"),
+         {"\nERROR - Invalud RF GRID CELL SIZE Option: 0.0005\n"}},
+        {"locations past the capacity", "Maximum RF Locations == 3\n" + idw,
+         {"\nERROR - Number of rainfall locations exceeds maximum.\n   Please specify with "
+          "\"Maximum RF Locations == \"\n"}},
+        {"hyetographs past the capacity", hyetographsFirst("Maximum RF Locations == 2\n"),
+         {"ERROR - Number of rainfall hyetographs exceeds maximum.\n   Please specify with "
+          "\"Maximum RF Locations == \"\n"}},
+        {"hyetograph points past the capacity", "Maximum Points in Hyetograph == 2\n" + idw,
+         {"ERROR - Number of data points in hyetogprah exceeds maximum.\n   Please specify with "
+          "\"Maximum Points in Hyetograph == \"\n"}},
+        {"capacity below 1", "Maximum RF Locations == 0\n" + idw,
+         {"\nERROR - A maximum array size must be at least 1 on following line in rainfall "
+          "control file:\n\nMaximum RF Locations == 0\n\n"}},
+        {"capacity unreadable", "maximum rf locations == many\n" + idw,
+         {"\nERROR - Extracting maximum arrays size as parameter on following line in rainfall "
+          "control file:\n\nmaximum rf locations == many\n\n"}},
+        {"unreadable number", "RF GRID Origin == 100, abc\n" + idw,
+         {"\nERROR - Reading line number in rainfall control file: RF GRID Origin == 100, abc\n"}},
+        {"unknown keyword", idw + "RF Colour == blue\n",
+         {"\nERROR - Unregonised Rainfall control file command: RF Colour == blue\n"}},
+        {"no method", without(idw, "Method"),
+         {"\nERROR - Rainfall Interpolation method not specified.  Please use \"RF Interpolation "
+          "Method == \"\n"}},
+        {"unknown method", idw + "RF Interpolation Method == kriging\n",
+         {"\nERROR - Unregonised RF Interpolation Method Option. Expecting \"POLY\", \"TIN\" or "
+          "\"IDW\"\n    Found: kriging\n"}},
+        {"unknown format", idw + "RF Grid Format == tif\n",
+         {"\nERROR - Unregonised RF GRID Format Option. Expecting \"ASC\", \"FLT\" or \"NC\"\n"}},
+        {"unknown size form", idw + "RF GRID Size == 4, 5\n",
+         {"\nERROR - Unregonised RF GRID SIZE Option. Expecting \"(X,Y)\" or \"(N,M)\"\n"}},
+        {"both size forms", idw + "RF GRID Size (X,Y) == 40, 50\n",
+         {"\nERROR - Both \"Grid Size (X,Y) == \" and \"Grid Size (N,M) ==\" specified.\n"}},
+        {"extent Y of 1", without(idw, "Size (N,M)") + "RF GRID Size (X,Y) == 40, 1\n",
+         {"\nRainfall Grid Dimensions (N,M): 0,0\n\nERROR - Rainfall grid dimensions are invalid.\n"}},
+        {"times differ", idw + "Rainfall Hyetograph G4 == g4.csv\n",
+         {"\nERROR - Rainfall times in hyteographs do not match. Names: G1 and G4\n    Times for "
+          "timestep 2 are 0.5 and 0.502\n"}},
+        {"point counts differ", idw + "Rainfall Hyetograph G5 == g5.csv\n",
+         {"\nERROR - Rainfall times in hyteographs do not match. Names: G1 and G5\n"}},
+        {"times not ascending", idw + "Rainfall Hyetograph G6 == g6.csv\n",
+         {"\nERROR - Time values in rainfall hyetograph not in ascending order.\n"}},
+        {"one data line", idw + "Rainfall Hyetograph G7 == g7.csv\n",
+         {"\nERROR - Less than 2 points in rainfall hyetograph.\n"}},
+        {"empty hyetograph file", idw + "Rainfall Hyetograph G9 == g9.csv\n",
+         {"\nERROR - Rainfall hyetograph file has no header line: g9.csv\n"}},
+        {"header only", idw + "Rainfall Hyetograph G0 == g0.csv\n",
+         {"\nERROR - Less than 2 points in rainfall hyetograph.\n"}},
+        {"blank data line", idw + "Rainfall Hyetograph G8 == g8.csv\n",
+         {"\nERROR - Reading following line in rainfall hyetograph:\n\n\n\n"}},
+        {"point without hyetograph", without(idw, "Hyetograph G3"),
+         {"\nERROR - Could not find rainfall hyetogpraph with name: G3\n"}},
+        {"no hyetograph", "RF GRID Cell Size == 10\nRF Interpolation Method == IDW\n",
+         {"\nERROR - No rainfall hyetogrpahs specified.\n"}},
+        {"short attribute line", "Read GIS RF Points == short.mif\n" + idw,
+         {"\nERROR - Extracting attribute data for GIS object.  Data: \n\n\"S1\",1\n\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeFixture(dir);
+        writeFile(dir.file("g4.csv"), "T,R\n0,1\n0.502,1\n1,1\n");
+        writeFile(dir.file("g5.csv"), "T,R\n0,1\n0.5,1\n");
+        writeFile(dir.file("g6.csv"), "T,R\n0,1\n1,1\n1,1\n");
+        writeFile(dir.file("g7.csv"), "T,R\n0,1\n");
+        writeFile(dir.file("g8.csv"), "T,R\n0,1\n0.5,1\n\n1,1\n");
+        writeFile(dir.file("g9.csv"), "");
+        writeFile(dir.file("g0.csv"), "Time,Rain\n");
+        writePoints(dir, "short", {{"S1", 1, 1, "1", ""}});
+        writeFile(dir.file("short.mid"), "\"S1\",1\n");
+        auto r = runRf(dir, c.control);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.status, 1) << r.out;
+        for (const std::string& m : c.messages) EXPECT_TRUE(contains(r.out, m)) << r.out;
+        EXPECT_FALSE(contains(r.out, "\nFinished.\n")) << r.out;
+    }
+}
+
+TEST(Rainfall, OnlyOneControlFile) {
+    TempDir dir;
+    writeFixture(dir);
+    writeFile(dir.file("a.txt"), controlFile("IDW", "ASC"));
+    writeFile(dir.file("b.txt"), controlFile("IDW", "ASC"));
+    auto r = runGridmorph({"-b", "-rf", "a.txt", "b.txt"}, dir.str());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.out, "\nERROR - Only one rainfall control file can be specified.\n"))
+        << r.out;
+}
+
+// Triangulation limits: more than 1000 triangles, or more than 1000 points as its nodes.
+TEST(Rainfall, TriangulationCapacities) {
+    {
+        TempDir dir;
+        writeFixture(dir);
+        std::vector<std::vector<std::pair<double, double>>> rings(
+            1001, {{113.3, 207.1}, {141.7, 236.2}, {118.9, 233.4}});
+        writeRegions(dir, "tri", rings, std::vector<std::string>(1001, "\"T\",0,0"));
+        auto r = runRf(dir, controlFile("TIN", "ASC", "Read GIS RF Triangle == tri.mif\n"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(contains(r.out, "\nERROR - More than 1000 triangles in the \"Read GIS RF "
+                                    "Triangle\" layers (the most the triangulation holds).\n"))
+            << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+    }
+    {
+        TempDir dir;
+        writeFixture(dir);
+        std::vector<Gauge> many;
+        for (int k = 0; k < 1001; ++k) many.push_back({"G1", 100.5 + k * 0.01, 201.5, "1", "1"});
+        writePoints(dir, "many", many);
+        auto r = runRf(dir, "Maximum RF Locations == 2000\n" +
+                                controlFile("TIN", "ASC", "Read GIS RF Points == many.mif\n"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(contains(r.out, "\nERROR - More than 1000 rainfall locations (\"Read GIS RF "
+                                    "Points\") for TIN interpolation: the triangulation holds at "
+                                    "most 1000 nodes.\n"))
+            << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+    }
+}
+
+// Times whose names would be the same (1000.3 and 1000.4 both give "_t1000.") keep both grids;
+// -out changes no name.
+TEST(Rainfall, StepNamesStayDistinct) {
+    TempDir dir;
+    writeFixture(dir);
+    writeFile(dir.file("g1.csv"), "T,R\n0,1\n1000.3,2\n1000.4,3\n");
+    writeFile(dir.file("g2.csv"), "T,R\n0,1\n1000.3,2\n1000.4,3\n");
+    writeFile(dir.file("g3.csv"), "T,R\n0,1\n1000.3,2\n1000.4,3\n");
+    writeFile(dir.file("rain.txt"), controlFile("IDW", "ASC"));
+    // -out changes no name of this operation.
+    auto r = runGridmorph({"-b", "-rf", "rain.txt", "-out", "other"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(gmtest::fileExists(dir.file("other.asc")));
+    EXPECT_TRUE(contains(r.out, "\nWARNING - Time step name rain_t1000. is already used by an "
+                                "earlier step; writing this step as rain_t1000._2\n"))
+        << r.out;
+    EXPECT_EQ(readFile(dir.file("rain_index.csv")),
+              "       0.000,rain_t0..asc\n    1000.300,rain_t1000..asc\n"
+              "    1000.400,rain_t1000._2.asc\n");
+    EXPECT_TRUE(gmtest::fileExists(dir.file("rain_t1000..asc")));
+    EXPECT_TRUE(gmtest::fileExists(dir.file("rain_t1000._2.asc")));
+}
+
+}  // namespace
+
+namespace {
+
+// The values of one variable in ncdump's data section ("_" is the fill value -999).
+std::vector<double> ncdumpValues(const std::string& dump, const std::string& variable) {
+    std::vector<double> v;
+    std::size_t at = dump.find("\n " + variable + " =");
+    if (at == std::string::npos) return v;
+    at = dump.find('=', at) + 1;
+    const std::size_t end = dump.find(';', at);
+    std::string item;
+    for (std::size_t k = at; k <= end; ++k) {
+        const char c = dump[k];
+        if (c == ',' || c == ';' || c == ' ' || c == '\n') {
+            if (!item.empty()) v.push_back(item == "_" ? -999.0 : std::stod(item));
+            item.clear();
+        } else {
+            item += c;
+        }
+    }
+    return v;
+}
+
+// The netCDF file: its structure as the reader sees it, and its records against the step grids
+// that the same control file gives as .flt grids.
+TEST(Rainfall, NetcdfFileThroughNcdump) {
+    const std::string ncdump = gmtest::toolPath("ncdump");
+    if (ncdump.empty()) GTEST_SKIP() << "ncdump not found";
+    TempDir dir;
+    writeFixture(dir);
+    const std::string extra = "IDW Max Point == 2\nIDW Max Distance == 12\n";
+    auto r = runRf(dir, controlFile("IDW", "netcdf", extra), "storm.txt");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nOpening output .nc file: storm.nc\n\nCreated NETCDF file "
+                                "\"storm.nc\"\nFinished initialising netcdf file.\n"))
+        << r.out;
+    EXPECT_EQ(readFile(dir.file("storm_index.csv")), "");  // the table exists and stays empty
+    EXPECT_FALSE(gmtest::fileExists(dir.file("storm_total.asc")));
+
+    auto header = gmtest::runProgram(ncdump, {"-h", "storm.nc"}, dir.str());
+    ASSERT_EQ(header.status, 0) << header.out;
+    EXPECT_TRUE(contains(header.out,
+                         "dimensions:\n\tx = 5 ;\n\ty = 4 ;\n\ttime = UNLIMITED ; // (3 currently)\n"
+                         "variables:\n\tdouble time(time) ;\n\t\ttime:standard_name = \"time\" ;\n"
+                         "\t\ttime:long_name = \"time\" ;\n\t\ttime:units = \"hours\" ;\n"
+                         "\t\ttime:axis = \"T\" ;\n\tdouble y(y) ;\n"
+                         "\t\ty:standard_name = \"projection_y_coordinate\" ;\n"
+                         "\t\ty:long_name = \"y-coordinate in cartesian system\" ;\n"
+                         "\t\ty:units = \"m\" ;\n\t\ty:axis = \"Y\" ;\n\tdouble x(x) ;\n"
+                         "\t\tx:standard_name = \"projection_x_coordinate\" ;\n"
+                         "\t\tx:long_name = \"x-coordinate in cartesian system\" ;\n"
+                         "\t\tx:units = \"m\" ;\n\t\tx:axis = \"X\" ;\n"
+                         "\tfloat rainfall_depth(time, y, x) ;\n"
+                         "\t\trainfall_depth:_FillValue = -999.f ;\n"
+                         "\tfloat total_rainfall_depth(y, x) ;\n"
+                         "\t\ttotal_rainfall_depth:_FillValue = -999.f ;\n\n"
+                         "// global attributes:\n\t\t:title = \"Gridded Rainfall\" ;\n"
+                         "\t\t:source = \"gridmorph utility\" ;\n"
+                         "\t\t:references = \"Not completed yet\" ;\n\t\t:comment = \"nothing yet\" ;\n"))
+        << header.out;
+    auto kind = gmtest::runProgram(ncdump, {"-k", "storm.nc"}, dir.str());
+    EXPECT_EQ(kind.out, "classic\n");
+
+    auto data = gmtest::runProgram(ncdump, {"storm.nc"}, dir.str());
+    ASSERT_EQ(data.status, 0) << data.out;
+    EXPECT_EQ(ncdumpValues(data.out, "time"), (std::vector<double>{0, 0.5, 1}));
+    EXPECT_EQ(ncdumpValues(data.out, "x"), (std::vector<double>{105, 115, 125, 135, 145}));
+    EXPECT_EQ(ncdumpValues(data.out, "y"), (std::vector<double>{205, 215, 225, 235}));
+
+    // The same steps as .flt grids (north row first; the file holds row 1, the south, first).
+    TempDir flt;
+    writeFixture(flt);
+    ASSERT_EQ(runRf(flt, controlFile("IDW", "FLT", extra), "storm.txt").status, 0);
+    auto compare = [](const std::vector<double>& got, const std::vector<float>& grid, int first) {
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 5; ++j) {
+                const double want = grid[std::size_t((3 - i) * 5 + j)];
+                const double g = got.at(std::size_t(first + i * 5 + j));
+                EXPECT_NEAR(g, want, 1e-6 * std::max(1.0, std::fabs(want))) << i << "," << j;
+            }
+        }
+    };
+    const std::vector<double> depth = ncdumpValues(data.out, "rainfall_depth");
+    ASSERT_EQ(depth.size(), 60u);
+    const char* steps[] = {"storm_t0..flt", "storm_t0.5.flt", "storm_t1..flt"};
+    for (int k = 0; k < 3; ++k) compare(depth, readFlt(flt.file(steps[k])), k * 20);
+    compare(ncdumpValues(data.out, "total_rainfall_depth"), readFlt(flt.file("storm_total.flt")), 0);
+    EXPECT_TRUE(contains(data.out, "_")) << "the cut should leave cells without a value";
+}
+
+// The netCDF file never replaces a file the run has read.
+TEST(Rainfall, NetcdfFileNeverReplacesAnInput) {
+    TempDir dir;
+    writeFixture(dir);
+    const std::string g3 = readFile(dir.file("g3.csv"));
+    writeFile(dir.file("rain.nc"), g3);
+    std::string control = controlFile("IDW", "NC");
+    control.replace(control.find("g3.csv"), 6, "rain.nc");
+    auto r = runRf(dir, control);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.out, "\nERROR - The output file \"rain.nc\" would replace a file read "
+                                "earlier in this run.  Choose another output name.\n"))
+        << r.out;
+    EXPECT_EQ(readFile(dir.file("rain.nc")), g3);
+}
+
+// A fatal end after the file is made still closes it: the reader opens it.
+TEST(Rainfall, NetcdfFileClosedOnFatalEnd) {
+    const std::string ncdump = gmtest::toolPath("ncdump");
+    if (ncdump.empty()) GTEST_SKIP() << "ncdump not found";
+    TempDir dir;
+    writeFixture(dir);
+    writeRegions(dir, "tri", {{{113.4, 207.1}, {141.7, 236.2}, {118.9, 233.4}}}, {"\"T1\",0,0"});
+    auto r = runRf(dir, controlFile("TIN", "NC", "Read GIS RF Triangle == tri.mif\n"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.out, "\nERROR - No point found snapped to triangle vertex\n")) << r.out;
+    auto header = gmtest::runProgram(ncdump, {"-h", "rain.nc"}, dir.str());
+    EXPECT_EQ(header.status, 0) << header.out;
+    EXPECT_TRUE(contains(header.out, "time = UNLIMITED ; // (0 currently)")) << header.out;
+}
+
+}  // namespace
+
+namespace {
+
+// The polygon and triangle layers: what each kind of object does.
+TEST(Rainfall, RegionLayerErrorsAndWarnings) {
+    struct Case {
+        std::string name;
+        std::string method;
+        std::vector<std::vector<std::pair<double, double>>> rings;
+        std::vector<std::string> records;
+        int status;
+        std::vector<std::string> messages;
+    };
+    const std::vector<std::pair<double, double>> square = {{101, 201}, {119, 201}, {119, 219}, {101, 219}};
+    const std::vector<std::pair<double, double>> empty = {{300, 300}, {310, 300}, {310, 310}, {300, 310}};
+    const std::vector<Case> cases = {
+        {"named region, small factors", "Poly", {square}, {"\"g2\",0.0005,0.001"}, 0,
+         {"\nWARNING - F1 rainfall factor of 0 set to 1. RF Name: g2\n"}},
+        {"region without a gauge", "Poly", {empty}, {"\"\",1,1"}, 1,
+         {"\nERROR - No rainfall points inside region.\n"}},
+        {"name without a hyetograph", "Poly", {square}, {"\"Gx\",1,1"}, 1,
+         {"\nERROR - Could not find rainfall hyetogpraph with name: Gx\n"}},
+        {"short attribute line", "Poly", {square}, {"\"G1\",1"}, 1,
+         {"\nERROR - Extracting attribute data for GIS object.  Data: \n\n\"G1\",1\n\n"}},
+        {"four corners", "TIN", {square}, {"\"T\",0,0"}, 1,
+         {"\nERROR - Polygon object is not a triangle.\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeFixture(dir);
+        writeRegions(dir, "layer", c.rings, c.records);
+        const std::string keyword = c.method == "TIN" ? "Triangle" : "Polygon";
+        auto r = runRf(dir, controlFile(c.method, "ASC", "Read GIS RF " + keyword + " == layer.mif\n"));
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.status, c.status) << r.out;
+        for (const std::string& m : c.messages) EXPECT_TRUE(contains(r.out, m)) << r.out;
+    }
+    // A region of two polygons, and a point among the regions.
+    for (const std::string method : {"Poly", "TIN"}) {
+        SCOPED_TRACE(method);
+        TempDir dir;
+        writeFixture(dir);
+        writeFile(dir.file("layer.mif"),
+                  "Version 300\nDelimiter \",\"\nColumns 1\n  Name Char(10)\nData\n\nPoint 105 205\n"
+                  "Region 2\n  4\n101 201\n109 201\n109 209\n101 201\n  4\n111 211\n119 211\n"
+                  "119 219\n111 211\n");
+        writeFile(dir.file("layer.mid"), "\"P\"\n\"R\"\n");
+        auto r = runRf(dir, controlFile(method, "ASC", "Read GIS RF " +
+                                                           std::string(method == "TIN" ? "Triangle" : "Polygon") +
+                                                           " == layer.mif\n"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(contains(r.out, "\nWARNING - Object is not a polygon and is being skipped.\n"));
+        EXPECT_TRUE(contains(r.out, "\nERROR - Multiple region objects not yet supported for rainfall "
+                                    "polygons.  Please disaggregate / remove holes.\n"))
+            << r.out;
+    }
+}
+
+// Without a polygon line no cell is owned: every step NODATA, the total 0, the set-up grids
+// NODATA; a point layer object that is not a point is skipped.
+TEST(Rainfall, PolygonsWithoutLayers) {
+    TempDir dir;
+    writeFixture(dir);
+    writeRegions(dir, "area", {{{0, 0}, {1, 0}, {1, 1}}}, {"\"A\",1,1"});
+    auto r = runRf(dir, controlFile("Poly", "FLT", "Read GIS RF Points == area.mif\n"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nWARNING - Object is not a point and is being skipped.\n"));
+    const std::string index = readFile(dir.file("rf_index.asc"));
+    EXPECT_TRUE(contains(index, "NODATA_value -999.0\n -999.000 -999.000 -999.000 -999.000 -999.000\n"))
+        << index;
+    for (float v : readFlt(dir.file("rain_t0.5.flt"))) EXPECT_EQ(v, -999.0f);
+    for (float v : readFlt(dir.file("rain_total.flt"))) EXPECT_EQ(v, 0.0f);
+}
+
+// The same gauges read from a shapefile (converted by ogr2ogr) give the same grids.
+TEST(Rainfall, ShapefileGaugesMatchMif) {
+    const std::string ogr2ogr = gmtest::toolPath("ogr2ogr");
+    if (ogr2ogr.empty()) GTEST_SKIP() << "ogr2ogr not found";
+    TempDir dir;
+    writeFixture(dir);
+    auto c = gmtest::runProgram(ogr2ogr, {"-f", "ESRI Shapefile", "shp.shp", "gauges.mif"}, dir.str());
+    ASSERT_EQ(c.status, 0) << c.out;
+    ASSERT_EQ(runRf(dir, controlFile("IDW", "FLT"), "a.txt").status, 0);
+    std::string control = controlFile("IDW", "FLT");
+    control.replace(control.find("gauges.mif"), 10, "shp.shp");
+    auto r = runRf(dir, control, "b.txt");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(readFile(dir.file("b_total.flt")), readFile(dir.file("a_total.flt")));
+    EXPECT_EQ(readFile(dir.file("b_t0.5.flt")), readFile(dir.file("a_t0.5.flt")));
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// The grid operation frame on its own: allocation lines and kilobyte figures, the input loop
+// with each grid's own NODATA value, the further-grid check, row progress, output names and
+// formats, and writing by an output description.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/exits.h"
+#include "core/platform/console.h"
+#include "core/units.h"
+#include "driver/gridframe.h"
+#include "driver/options.h"
+#include "gis/layers.h"
+#include "support/testutil.h"
+
+using namespace gm;
+using driver::runOptions;
+
+namespace {
+
+class Frame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        driver::resetRunOptions();
+        driver::resetGridFrame();
+        core::resetUnits();
+        gis::shpProjection().clear();
+        core::setExitThrows(true);
+        core::console().reset();
+        core::console().setInputText("");
+        core::console().startCapture();
+    }
+    void TearDown() override {
+        core::console().stopCapture();
+        core::console().reset();
+        core::setExitThrows(false);
+        core::resetUnits();
+    }
+    std::string out() { return core::console().stopCapture(); }
+    // A 2 x 3 ASCII grid at (100, 200), cell size 10.
+    std::string grid(const std::string& name, const std::string& rows, const std::string& nodata,
+                     const std::string& xll = "100") {
+        std::string path = dir.file(name);
+        gmtest::writeFile(path, "ncols 3\nnrows 2\nxllcorner " + xll +
+                                    "\nyllcorner 200\ncellsize 10\nNODATA_value " + nodata + "\n" + rows);
+        return path;
+    }
+    gmtest::TempDir dir;
+};
+
+TEST_F(Frame, AllocationLinesGiveTheKilobyteFigure) {
+    struct Case {
+        int nrows, ncols;
+        std::string figure;
+    };
+    const std::vector<Case> cases = {{1000, 1000, "4000Kb"}, {10, 10, "0Kb"}, {0, 5, "0Kb"},
+                                     {-3, 5, "0Kb"}, {250, 1, "1Kb"}};
+    for (const Case& c : cases) {
+        core::console().startCapture();
+        grids::Grid g;
+        driver::frameAllocate(g, c.nrows, c.ncols, "storing input grid...", 7.0f);
+        EXPECT_EQ(out(), "\nAllocating " + c.figure + " memory for storing input grid...\n") << c.nrows;
+        if (c.nrows > 0) {
+            ASSERT_EQ(g.nrows(), c.nrows);
+            EXPECT_EQ(g(c.nrows, c.ncols), 7.0f);
+        }
+    }
+}
+
+TEST_F(Frame, InputLoopHandsEachGridItsOwnNodata) {
+    runOptions().InputFileList = {grid("a.asc", "1 2 3\n4 5 6\n", "-9999"),
+                                  grid("b.asc", "-1 7 8\n9 10 11\n", "-1")};
+    driver::frameReadFirstHeader();
+    grids::Grid buffer;
+    driver::frameAllocate(buffer, "input");
+    std::vector<float> nodatas;
+    std::vector<float> northWest;
+    std::vector<std::string> seen;
+    driver::frameForEachInput(
+        buffer, [&](std::size_t k, const std::string& name) { seen.push_back(std::to_string(k) + name); },
+        [&](const driver::FrameInput& in) {
+            nodatas.push_back(in.nodata);
+            northWest.push_back(buffer(2, 1));
+            EXPECT_EQ(in.header.NODATA_value, in.nodata);
+        });
+    EXPECT_EQ(nodatas, (std::vector<float>{-9999.0f, -1.0f}));
+    EXPECT_EQ(northWest, (std::vector<float>{1.0f, -1.0f}));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], "2" + runOptions().InputFileList[1]);
+}
+
+TEST_F(Frame, FurtherGridOffTheFirstEndsTheRun) {
+    // A corner 0.005 away passes; 0.02 away ends the run.
+    runOptions().InputFileList = {grid("a.asc", "1 2 3\n4 5 6\n", "-9999"),
+                                  grid("b.asc", "1 2 3\n4 5 6\n", "-9999", "100.005"),
+                                  grid("c.asc", "1 2 3\n4 5 6\n", "-9999", "100.02")};
+    driver::frameReadFirstHeader();
+    grids::Grid buffer;
+    driver::frameAllocate(buffer, "input");
+    driver::frameReadInput(1, buffer);
+    EXPECT_NO_THROW(driver::frameReadInput(2, buffer));
+    EXPECT_THROW(driver::frameReadInput(3, buffer), core::FatalExit);
+}
+
+TEST_F(Frame, RowProgressEveryHundredRows) {
+    for (int i = 1; i <= 250; ++i) driver::frameRowProgress(i);
+    EXPECT_EQ(out(), "     100     200");
+}
+
+TEST_F(Frame, OutputNamesAndFormats) {
+    runOptions().InputFileList = {grid("a.asc", "1 2 3\n4 5 6\n", "-9999")};
+    driver::frameReadFirstHeader();
+    core::console().startCapture();
+    EXPECT_EQ(driver::frameOutputName("(maxmax)"), dir.file("a") + "(maxmax)");
+    EXPECT_EQ(driver::frameChooseFormat(), 1);
+    EXPECT_EQ(out(), "Setting output format based on input grids.  To set use -asc or -flt.\n");
+
+    runOptions().outGiven = true;
+    runOptions().outName = "elsewhere";
+    runOptions().formatChosen = true;
+    runOptions().flt = true;
+    core::console().startCapture();
+    EXPECT_EQ(driver::frameOutputName("(maxmax)", true), "elsewhere");
+    EXPECT_EQ(driver::frameChooseFormat(1), 2);
+    EXPECT_EQ(out(), "\nUsing specified output file name: \"elsewhere\"\nUsing output format .flt as specified.\n");
+
+    runOptions().flt = false;
+    runOptions().asc = true;
+    core::console().startCapture();
+    EXPECT_EQ(driver::frameChooseFormat(2), 1);
+    EXPECT_EQ(out(), "Using output format .asc as specified.\n");
+
+    // The same choices without a console line, for checks made before the format line.
+    core::console().startCapture();
+    EXPECT_EQ(driver::frameOutputFormat(2), 1);
+    runOptions().flt = true;  // both: -flt
+    EXPECT_EQ(driver::frameOutputFormat(1), 2);
+    runOptions().formatChosen = false;
+    EXPECT_EQ(driver::frameOutputFormat(2), 2);
+    EXPECT_EQ(out(), "");
+}
+
+TEST_F(Frame, WritesByOutputDescriptionAndRefusesToReplaceAnInput) {
+    runOptions().InputFileList = {grid("a.asc", "1 2 3\n4 5 6\n", "-9999")};
+    driver::frameReadFirstHeader();
+    grids::Grid g;
+    driver::frameAllocate(g, 1, 2, "output", 2.5f);
+    driver::OutputGrid desc;
+    desc.format = 1;
+    desc.nrows = 1;
+    desc.ncols = 2;
+    desc.xllcorner = 5;
+    desc.yllcorner = 6;
+    desc.cellsize = 0.5;
+    desc.NODATA_value = -1;
+    driver::frameWrite("Writing to: small", dir.file("small"), g, desc);
+    EXPECT_EQ(gmtest::readFile(dir.file("small.asc")),
+              "ncols 2\nnrows 1\nxllcorner 5.\nyllcorner 6.\ncellsize 0.5\nNODATA_value -1.0\n"
+              "  2.500  2.500\n");
+
+    driver::OutputGrid first = driver::frameFirstOutput(1);
+    EXPECT_EQ(first.ncols, 3);
+    EXPECT_EQ(first.cellsize, 10.0);
+    grids::Grid same;
+    driver::frameAllocate(same, "output");
+    EXPECT_THROW(driver::frameWrite("Writing", dir.file("a"), same, first), core::FatalExit);
+    EXPECT_NE(gmtest::readFile(runOptions().InputFileList[0]).find("4 5 6"), std::string::npos);
+}
+
+TEST_F(Frame, RowLoopVisitsRowsSouthFirstInRunsBetweenRowNumbers) {
+    struct Case {
+        int nrows, ncols;
+        std::string progress;
+    };
+    for (const Case& c : {Case{1, 5, ""}, Case{99, 3, ""}, Case{100, 2, "     100"},
+                          Case{250, 4, "     100     200"}, Case{301, 1, "     100     200     300"},
+                          Case{7, 0, ""}, Case{0, 9, ""}}) {
+        core::console().reset();
+        core::console().startCapture();
+        // Every storage position visited once; the runs recorded in order.
+        std::vector<int> visits(std::size_t(c.nrows) * std::size_t(c.ncols), 0);
+        std::vector<std::pair<int64_t, int64_t>> runs;
+        driver::frameRowLoop(c.nrows, c.ncols, [&](int64_t begin, int64_t end) {
+            runs.emplace_back(begin, end);
+            for (int64_t p = begin; p < end; ++p) ++visits[std::size_t(p)];
+        });
+        EXPECT_EQ(out(), c.progress) << c.nrows;
+        for (int v : visits) EXPECT_EQ(v, 1) << c.nrows;
+        if (c.ncols == 0) continue;
+        // Runs go north from row 1 (storage of row i begins at (nrows - i) * ncols), each ending
+        // on the row before a printed row number.
+        int64_t expectEnd = int64_t(c.nrows) * c.ncols;
+        int firstRow = 1;
+        for (auto [begin, end] : runs) {
+            EXPECT_EQ(end, expectEnd) << c.nrows;
+            const int lastRow = c.nrows - int(begin / c.ncols);
+            EXPECT_EQ(lastRow, std::min(c.nrows, (firstRow / 100 + 1) * 100 - 1)) << c.nrows;
+            firstRow = lastRow + 1;
+            expectEnd = begin;
+        }
+    }
+    core::console().startCapture();
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// Test fixture of the network tests: fresh unit pool, message block, console and GIS state; the
+// fatal exit turned into an exception; console output captured; standard input at its end; a
+// scratch folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/exits.h"
+#include "core/messages.h"
+#include "core/platform/console.h"
+#include "core/units.h"
+#include "gis/layers.h"
+#include "support/testutil.h"
+
+namespace gm::network {
+
+class NetworkFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        core::resetUnits();
+        core::resetDMessages();
+        core::setExitThrows(true);
+        core::console().reset();
+        core::console().setInputText("");
+        core::console().startCapture();
+        gis::resetGisCommon();
+        gis::gisInitialise(-1, "gridmorph", "", "");
+    }
+    void TearDown() override {
+        core::console().stopCapture();
+        core::console().reset();
+        core::resetUnits();
+        core::resetDMessages();
+        gis::resetGisCommon();
+        core::setExitThrows(false);
+    }
+    // What the console received since the last call (capture goes on).
+    std::string output() {
+        std::string text = core::console().stopCapture();
+        core::console().startCapture();
+        return text;
+    }
+    // Runs f, which must end the run with status 1; returns the console output.
+    template <class F>
+    std::string fatal(F&& f) {
+        output();
+        int status = -1;
+        try {
+            f();
+        } catch (const core::FatalExit& e) {
+            status = e.status;
+        }
+        EXPECT_EQ(status, 1) << "the call did not end the run";
+        return output();
+    }
+    std::string file(const std::string& name) const { return dir.file(name); }
+    void write(const std::string& name, const std::string& text) const { gmtest::writeFile(file(name), text); }
+
+    gmtest::TempDir dir;
+};
+
+}  // namespace gm::network

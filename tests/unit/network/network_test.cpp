@@ -1,0 +1,512 @@
+// Snapping, splitting, form-loss regions and the 1d_nwk writers: the worked example of a creek cut
+// at chainages 150 and 300 with a connector, the meeting rules, line names and form losses, an
+// FLC square digitised from different corners in both directions, and the network layers
+// written as MIF and as shapefile and read back by ogrinfo.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/text.h"
+#include "network/flc.h"
+#include "network/nwk_writer.h"
+#include "network/records.h"
+#include "network/snapping.h"
+#include "network/splitting.h"
+#include "network_fixture.h"
+
+namespace gm::network {
+namespace {
+
+struct XY {
+    double x, y;
+};
+
+BranchRecord makeBranch(const std::string& name, const std::vector<XY>& pts, float formLoss = 0.0f) {
+    BranchRecord b;
+    b.name = name;
+    b.roughness = 0.03f;
+    b.ucs = "T";
+    b.form_loss = formLoss;
+    b.channel_type = "S";
+    b.layer_index = 1;
+    b.nvert = static_cast<int>(pts.size());
+    float c = 0.0f;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        b.x.push_back(pts[i].x);
+        b.y.push_back(pts[i].y);
+        if (i > 0) c += static_cast<float>(std::hypot(pts[i].x - pts[i - 1].x, pts[i].y - pts[i - 1].y));
+        b.chainage.push_back(c);
+    }
+    boundingBox(b.x, b.y, b.nvert, b.xmin, b.ymin, b.xmax, b.ymax);
+    return b;
+}
+
+CrossSectionRecord makeSection(const std::vector<XY>& pts, bool split = true) {
+    CrossSectionRecord s;
+    s.split_tf = split;
+    s.nvert = static_cast<int>(pts.size());
+    for (const XY& p : pts) {
+        s.x.push_back(p.x);
+        s.y.push_back(p.y);
+    }
+    boundingBox(s.x, s.y, s.nvert, s.xmin, s.ymin, s.xmax, s.ymax);
+    return s;
+}
+
+class Network : public NetworkFixture {
+protected:
+    void addBranch(BranchRecord b) {
+        branches.branches.push_back(std::move(b));
+        branches.count = static_cast<int>(branches.branches.size());
+    }
+    void addSection(CrossSectionRecord s) {
+        sections.sections.push_back(std::move(s));
+        sections.count = static_cast<int>(sections.sections.size());
+    }
+    void addConnector(const std::vector<XY>& pts) {
+        XConnectorRecord c;
+        c.nvert = static_cast<int>(pts.size());
+        c.layer_index = 1;
+        for (const XY& p : pts) {
+            c.x.push_back(p.x);
+            c.y.push_back(p.y);
+        }
+        connectors.connectors.push_back(c);
+        connectors.count = static_cast<int>(connectors.connectors.size());
+    }
+    void snapAndSplit() {
+        xs_snap_sections(branches, sections);
+        xs_allocate_network(network, branches, connectors);
+        xs_split_network(branches, network, connectors);
+    }
+    // The worked example: Creek, vertices at chainages 0..400, form loss 0.9, cut at 150 (inside
+    // the segment from vertex 2 to 3) and at 300 (on vertex 4), and a three-vertex connector.
+    void creekExample() {
+        addBranch(makeBranch("Creek", {{1000, 5000}, {1100, 5000}, {1200, 5000}, {1300, 5000}, {1400, 5000}}, 0.9f));
+        addSection(makeSection({{1300, 4980}, {1300, 5000}, {1300, 5020}}));  // snaps on vertex 4
+        addSection(makeSection({{1150, 4980}, {1150, 5020}}));                // crosses at 150
+        addConnector({{1400, 5000}, {1450, 5050}, {1500, 5000}});
+    }
+    BranchTable branches;
+    CrossSectionTable sections;
+    XConnectorTable connectors;
+    NetworkLineTable network;
+};
+
+TEST_F(Network, WorkedExampleOfACreek) {
+    creekExample();
+    snapAndSplit();
+    const CrossSectionRecord& snap = sections.section(1);
+    EXPECT_TRUE(snap.snapped);
+    EXPECT_FALSE(snap.intersected);
+    EXPECT_EQ(snap.branch_vertex, 4);
+    EXPECT_EQ(snap.section_vertex, 2);
+    EXPECT_EQ(snap.branch_chainage, 300.0f);
+    const CrossSectionRecord& cross = sections.section(2);
+    EXPECT_TRUE(cross.intersected);
+    EXPECT_EQ(cross.branch_name, "Creek");
+    EXPECT_EQ(cross.branch_chainage, 150.0f);
+    EXPECT_EQ(cross.branch_vertex, 3);
+    EXPECT_EQ(cross.section_vertex, 2);
+    EXPECT_EQ(cross.cross_x, 1150.0);
+    EXPECT_EQ(branches.piece_count, 3);
+    // Entries in table order, not by chainage.
+    EXPECT_EQ(branches.branch(1).cross_chainage, (std::vector<float>{300.0f, 150.0f}));
+
+    ASSERT_EQ(network.count, 4);
+    const NetworkLineRecord& a = network.line(1);
+    EXPECT_EQ(a.ID, "Creek_0");
+    EXPECT_EQ(a.x, (std::vector<double>{1000, 1100, 1150}));
+    EXPECT_EQ(network.line(2).ID, "Creek_00150");
+    EXPECT_EQ(network.line(2).x, (std::vector<double>{1150, 1200, 1300}));
+    EXPECT_EQ(network.line(3).ID, "Creek_00300");
+    EXPECT_EQ(network.line(3).x, (std::vector<double>{1300, 1400}));
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_FLOAT_EQ(network.line(i).Form_Loss, 0.3f);
+        EXPECT_EQ(network.line(i).Type, "S");
+        EXPECT_EQ(network.line(i).US_Invert, -99999.0f);
+        EXPECT_EQ(network.line(i).Ignore, "F");
+    }
+    EXPECT_EQ(branches.branch(1).x[1], 1150.0);  // the vertex before the split point moved onto it
+    const NetworkLineRecord& x = network.line(4);
+    EXPECT_EQ(x.Type, "X");
+    EXPECT_EQ(x.ID, "");
+    EXPECT_EQ(x.UCS, "F");
+    EXPECT_EQ(x.nvert, 3);  // longer than... every branch line may be: its own vertex list
+    const std::string out = output();
+    EXPECT_NE(out.find("\nDetermining if cross-sections snap or intersect branches...\n    Done.\n"), std::string::npos);
+    EXPECT_NE(out.find("\n\nSplitting branch data into network...\n    Finished splitting branch data into network.\n"
+                       "\nWriting \"X\" connectors.\n    Finished writing connectors\n"),
+              std::string::npos) << out;
+}
+
+TEST_F(Network, ConnectorLongerThanEveryBranch) {
+    addBranch(makeBranch("A", {{0, 0}, {10, 0}}));
+    addBranch(makeBranch("B", {{10, 0}, {20, 0}}));
+    addConnector({{20, 0}, {25, 5}, {30, 0}});
+    snapAndSplit();
+    EXPECT_EQ(branches.max_vertices, -1);  // not set here: the lines do not depend on it
+    ASSERT_EQ(network.count, 3);
+    EXPECT_EQ(network.line(3).y, (std::vector<double>{0, 5, 0}));
+}
+
+TEST_F(Network, MeetingRules) {
+    // Branch 1 along y = 0 with vertices every 100; branch 2 further east.
+    addBranch(makeBranch("One", {{0, 0}, {100, 0}, {200, 0}, {300, 0}}));
+    addBranch(makeBranch("Two", {{400, -50}, {400, 50}}));
+    struct Case {
+        std::vector<XY> section;
+        bool snapped, intersected;
+        int branch, bv, sv;
+        float chainage;
+    };
+    const std::vector<Case> cases = {
+        {{{100.0, -10}, {100.0009, 0.0009}}, true, false, 1, 2, 2, 100.0f},   // within 0.001 square
+        {{{100.0, 10}, {100.0012, 0.0009}}, false, false, 0, 0, 0, 0.0f},     // too far in x
+        {{{200, 0}, {200, 10}}, false, false, 0, 0, 0, 0.0f},                  // only its first vertex
+        {{{250, -10}, {250, 0}}, false, true, 1, 4, 2, 250.0f},                // last vertex inside a segment
+        {{{250, 0}, {250, 10}}, false, false, 0, 0, 0, 0.0f},                  // first vertex inside
+    };
+    for (const Case& c : cases) {
+        sections = CrossSectionTable{};
+        for (BranchRecord& b : branches.branches) b.n_cross = 0, b.cross_chainage.clear();
+        addSection(makeSection(c.section));
+        xs_snap_sections(branches, sections);
+        const CrossSectionRecord& s = sections.section(1);
+        EXPECT_EQ(s.snapped, c.snapped) << c.section[1].x;
+        EXPECT_EQ(s.intersected, c.intersected) << c.section[1].x;
+        if (c.branch) {
+            EXPECT_EQ(s.branch_index, c.branch);
+            EXPECT_EQ(s.branch_vertex, c.bv);
+            EXPECT_EQ(s.section_vertex, c.sv);
+            EXPECT_EQ(s.branch_chainage, c.chainage);
+        }
+    }
+}
+
+TEST_F(Network, ThreeVertexSectionCrossingBranchOneAndSnappingOnBranchTwo) {
+    addBranch(makeBranch("One", {{0, 0}, {100, 0}}));
+    addBranch(makeBranch("Two", {{0, 20}, {50, 20}, {100, 20}}));
+    // Segment 1 stays south of branch One; segment 2 crosses it; vertex 3 lies on Two's vertex 2.
+    addSection(makeSection({{60, -20}, {60, -10}, {50, 20}}));
+    addSection(makeSection({{30, -5}, {30, 5}}, false));  // crosses One, does not split
+    xs_snap_sections(branches, sections);
+    const CrossSectionRecord& s = sections.section(1);
+    EXPECT_TRUE(s.intersected);
+    EXPECT_TRUE(s.snapped);
+    EXPECT_EQ(s.branch_index, 2);
+    EXPECT_EQ(s.branch_name, "Two");
+    EXPECT_EQ(s.section_vertex, 3);
+    EXPECT_EQ(branches.branch(1).n_cross, 1);
+    EXPECT_EQ(branches.branch(2).n_cross, 1);
+    EXPECT_EQ(branches.branch(1).cross_vertex[0], 2);
+    EXPECT_FALSE(branches.branch(1).cross_on_vertex[0]);
+    EXPECT_TRUE(branches.branch(2).cross_on_vertex[0]);
+    EXPECT_EQ(branches.piece_count, 4);
+    EXPECT_TRUE(sections.section(2).intersected);
+    EXPECT_EQ(sections.section(2).branch_chainage, 30.0f);
+    EXPECT_NE(output().find("\n\nCheck - Not splitting section\n"), std::string::npos);
+}
+
+TEST_F(Network, EmptyTablesAndTheCrossingLimit) {
+    xs_snap_sections(branches, sections);
+    EXPECT_EQ(branches.piece_count, 0);
+    EXPECT_EQ(output(), "\nDetermining if cross-sections snap or intersect branches...\n    Done.\n");
+    addBranch(makeBranch("Long one", {{0, 0}, {100, 0}}));
+    xs_snap_sections(branches, sections);
+    EXPECT_EQ(branches.piece_count, 1);
+    branches.max_crossings = 2;
+    for (double x : {10.0, 20.0, 30.0}) addSection(makeSection({{x, -1}, {x, 1}}));
+    const std::string out = fatal([&] { xs_snap_sections(branches, sections); });
+    EXPECT_NE(out.find("\n\nERROR - More than 2 sections in branch: Long one\n"), std::string::npos) << out;
+    EXPECT_EQ(branches.branch(1).cross_x.size(), 2u);
+}
+
+TEST_F(Network, LineNamesAndFormLosses) {
+    struct Case {
+        std::string name;
+        float formLoss;
+        std::vector<double> cuts;  // x of two-vertex sections across y = 0
+        std::vector<std::string> ids;
+        float share;
+    };
+    const double far = 250000.0;  // chainages beyond 99998 are split points like any other
+    const std::vector<Case> cases = {
+        {"Plain", 0.7f, {}, {"Plain"}, 0.0f},
+        {"Mid", -0.5f, {12.7}, {"Mid_0", "Mid_00012"}, 0.5f},
+        {"Tiny", 0.00005f, {50}, {"Tiny_0", "Tiny_00050"}, 0.00005f},
+        {"Limit", 0.0001f, {50}, {"Limit_0", "Limit_00050"}, 0.0f},
+        {"Far", 0.2f, {100000.5, 200000}, {"Far_0", "Far_100000", "Far_200000"}, 0.2f / 3},
+    };
+    for (const Case& c : cases) {
+        branches = BranchTable{};
+        sections = CrossSectionTable{};
+        network = NetworkLineTable{};
+        addBranch(makeBranch(c.name, {{0, 0}, {far, 0}}, c.formLoss));
+        for (double x : c.cuts) addSection(makeSection({{x, -1}, {x, 1}}));
+        snapAndSplit();
+        ASSERT_EQ(network.count, static_cast<int>(c.ids.size())) << c.name;
+        for (int i = 1; i <= network.count; ++i) {
+            EXPECT_EQ(network.line(i).ID, c.ids[static_cast<std::size_t>(i - 1)]);
+            EXPECT_FLOAT_EQ(network.line(i).Form_Loss, c.share) << c.name;
+        }
+    }
+}
+
+TEST_F(Network, SplitPointsAtTheEnds) {
+    // One split point on vertex 1 and one on the last vertex only: one line, not cut.
+    addBranch(makeBranch("Ends", {{0, 0}, {50, 0}, {100, 0}}));
+    addSection(makeSection({{0, -5}, {0, 0}}));
+    addSection(makeSection({{100, -5}, {100, 0}}));
+    snapAndSplit();
+    ASSERT_EQ(network.count, 1);
+    EXPECT_EQ(network.line(1).ID, "Ends");
+    // Split on vertex 1 and inside: the first line is named _00000.
+    branches = BranchTable{};
+    sections = CrossSectionTable{};
+    addBranch(makeBranch("First", {{0, 0}, {50, 0}, {100, 0}}));
+    addSection(makeSection({{0, -5}, {0, 0}}));
+    addSection(makeSection({{75, -5}, {75, 5}}));
+    addSection(makeSection({{100, -5}, {100, 0}}));
+    snapAndSplit();
+    ASSERT_EQ(network.count, 2);
+    EXPECT_EQ(network.line(1).ID, "First_00000");
+    EXPECT_EQ(network.line(1).x, (std::vector<double>{0, 50, 75}));
+    EXPECT_EQ(network.line(2).ID, "First_00100");  // named after the last split point taken
+    EXPECT_EQ(network.line(2).x, (std::vector<double>{75, 100}));
+}
+
+TEST_F(Network, NamesCutToTwelveCharactersThatRepeatAreListed) {
+    addBranch(makeBranch("MainChannel", {{0, 0}, {100, 0}}));
+    addBranch(makeBranch("Creek", {{0, 10}, {100, 10}}));
+    addBranch(makeBranch("Creek", {{0, 20}, {100, 20}}));  // the same name given twice: no warning
+    addSection(makeSection({{50, -1}, {50, 1}}));
+    snapAndSplit();
+    ASSERT_EQ(network.count, 4);
+    EXPECT_EQ(network.line(1).ID, "MainChannel_");
+    EXPECT_EQ(network.line(2).ID, "MainChannel_");
+    const std::string out = output();
+    EXPECT_NE(out.find("\n\nWARNING - Network line names cut to 12 characters repeat: \"MainChannel_\" "
+                       "(MainChannel_0, MainChannel_00050)\n"),
+              std::string::npos) << out;
+    EXPECT_EQ(out.find("\"Creek\""), std::string::npos);
+}
+
+// ---- form-loss regions --------------------------------------------------------------------
+
+class FlcRegions : public Network {
+protected:
+    void SetUp() override {
+        Network::SetUp();
+        // Four lines starting at (5,5), (15,5), (25,5) and (-12,5); one that crosses the square
+        // but starts outside it; a connector starting inside.
+        for (double x : {5.0, 15.0, 25.0}) addBranch(makeBranch("L", {{x, 5}, {x + 1, 50}}));
+        addBranch(makeBranch("Out", {{40, 5}, {0, 5}}));
+        addBranch(makeBranch("West", {{-12, 5}, {-12, 50}}));
+        addConnector({{6, 6}, {6, 60}});
+        snapAndSplit();
+    }
+    void writeRegions(const std::string& name, const std::vector<std::vector<XY>>& rings,
+                      const std::vector<std::string>& records) {
+        std::string mif = "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nColumns 1\n  FLC Float\nData\n\n";
+        for (const auto& ring : rings) {
+            mif += "Region 1\n  " + std::to_string(ring.size()) + "\n";
+            for (const XY& p : ring) mif += std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
+        }
+        mif += "Point 1 1\nLine 0 0 1 1\n";
+        std::string mid;
+        for (const std::string& r : records) mid += r + "\n";
+        mid += "9\n9\n";
+        write(name + ".mif", mif);
+        write(name + ".mid", mid);
+    }
+};
+
+TEST_F(FlcRegions, SharedAmongTheLinesStartingInsideWhateverTheRingOrder) {
+    // The square (0,0)-(30,10) digitised from two corners in both directions.
+    const std::vector<std::vector<XY>> rings = {
+        {{0, 0}, {30, 0}, {30, 10}, {0, 10}, {0, 0}},
+        {{0, 0}, {0, 10}, {30, 10}, {30, 0}, {0, 0}},
+        {{30, 10}, {0, 10}, {0, 0}, {30, 0}, {30, 10}},
+        {{30, 10}, {30, 0}, {0, 0}, {0, 10}, {30, 10}},
+    };
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+        for (int i = 1; i <= network.count; ++i) network.line(i).Form_Loss = 0.0f;
+        writeRegions("sq", {rings[r]}, {"0.8"});
+        xs_read_flc(file("sq.mif"), network);
+        std::vector<float> got;
+        for (int i = 1; i <= network.count; ++i) got.push_back(network.line(i).Form_Loss);
+        EXPECT_EQ(got, (std::vector<float>{0.2f, 0.2f, 0.2f, 0.0f, 0.0f, 0.2f})) << "ring " << r;
+    }
+    const std::string out = output();
+    EXPECT_NE(out.find("\nOpening FLC file " + file("sq.mif")), std::string::npos);
+    EXPECT_NE(out.find("\n\nLoading FLC polygons from from " + file("sq.mif") +
+                       "\n\nSearching for region objects...\n\n"),
+              std::string::npos) << out;
+    EXPECT_NE(out.find("\n\nRegion 1 with "), std::string::npos);
+}
+
+TEST_F(FlcRegions, NegativeValuesOverlapsAndEmptyRegions) {
+    writeRegions("r", {{{0, 0}, {20, 0}, {20, 10}, {0, 10}, {0, 0}},
+                       {{10, 0}, {30, 0}, {30, 10}, {10, 10}, {10, 0}},
+                       {{100, 100}, {110, 100}, {110, 110}, {100, 100}},
+                       // A region reaching west of x = -10 tells the westernmost line correctly.
+                       {{-20, 0}, {-5, 0}, {-5, 10}, {-20, 10}, {-20, 0}}},
+                 {"-0.4", "0.6", "0.5", "0.1"});
+    xs_read_flc(file("r.mif"), network);
+    EXPECT_FLOAT_EQ(network.line(1).Form_Loss, 0.4f);
+    EXPECT_FLOAT_EQ(network.line(2).Form_Loss, 0.4f + 0.3f);
+    EXPECT_FLOAT_EQ(network.line(3).Form_Loss, 0.3f);
+    EXPECT_FLOAT_EQ(network.line(5).Form_Loss, 0.1f);
+    EXPECT_FLOAT_EQ(network.line(6).Form_Loss, 0.4f);  // the connector counts too
+    EXPECT_NE(output().find("\n\nWARNING - No network lines start within region object.\n"
+                            "  XY of first polygon vertex is: 100., 100.\n"),
+              std::string::npos);
+}
+
+TEST_F(FlcRegions, Failures) {
+    const std::vector<XY> square = {{0, 0}, {30, 0}, {30, 10}, {0, 10}, {0, 0}};
+    struct Case {
+        std::string record, message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"0", "\n\nERROR - No FLC value specified on region.\n"},
+             {"0.00005", "ERROR - No FLC value specified on region."},
+             {",", "ERROR - No FLC value specified on region."},
+             {"\"Weir\"", "\n\nERROR - Reading following line in 1d_FLC file:\n\n\"Weir\"\n\n"},
+         }) {
+        std::string mif = "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nColumns 1\n  FLC Char(10)\nData\n\n"
+                          "Region 1\n  5\n0 0\n30 0\n30 10\n0 10\n0 0\n";
+        write("f.mif", mif);
+        write("f.mid", c.record + "\n");
+        const std::string out = fatal([&] { xs_read_flc(file("f.mif"), network); });
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.record << "\n" << out;
+        core::resetUnits();
+        gis::resetGisCommon();
+        gis::gisInitialise(-1, "gridmorph", "", "");
+    }
+    write("m.mif", "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nColumns 1\n  FLC Float\nData\n\n"
+                   "Region 2\n  4\n0 0\n1 0\n1 1\n0 0\n  4\n5 5\n6 5\n6 6\n5 5\n");
+    write("m.mid", "0.5\n");
+    EXPECT_NE(fatal([&] { xs_read_flc(file("m.mif"), network); })
+                  .find("\n\nERROR - Multiple region objects not yet supported.  Please disaggregate / remove holes.\n"),
+              std::string::npos);
+}
+
+// ---- network layers ---------------------------------------------------------------------------
+
+TEST(NetworkDataLine, NumberFormsAndBendiness) {
+    NetworkLineRecord l;
+    l.ID = "Creek_00150";
+    l.Type = "S";
+    l.Ignore = "F";
+    l.UCS = "T";
+    l.n_or_n_F = 0.03f;
+    l.US_Invert = l.DS_Invert = -99999.0f;
+    l.Form_Loss = 0.0005f;
+    l.Exit_Loss = 0.0005f;
+    l.Conn_No = 123456789;
+    l.nvert = 3;
+    l.x = {0, 3, 6};
+    l.y = {0, 4, 0};
+    bool zero = false;
+    EXPECT_EQ(networkDataLine(l, 3, false, zero),
+              "\"Creek_00150\",\"S\",\"F\",\"T\",     0.000,     0.030,-99999.000,-99999.000,     0.001,     0.000,"
+              "\"\",\"\",********,     0.000,     0.000,       0,     0.000,     0.000,     0.000,     0.001");
+    const std::string egc = networkDataLine(l, 6, true, zero);
+    EXPECT_NE(egc.find(",  0.000500,    10.000,     6.000,     1.667"), std::string::npos) << egc;
+    EXPECT_FALSE(zero);
+    l.x = {0, 3, 0};
+    const std::string loop = networkDataLine(l, 6, true, zero);
+    EXPECT_NE(loop.find(",    10.000,     0.000,     0.000"), std::string::npos) << loop;
+    EXPECT_TRUE(zero);
+}
+
+TEST(NetworkLayerNames, FromTheBranchLayerPath) {
+    EXPECT_EQ(xsNetworkLayerName("f/1d_branches_main.shp"), "f/1d_nwk_main.shp");
+    EXPECT_EQ(xsNetworkLayerName("1D_BR_main.mif"), "1d_nwk_main.mif");
+    EXPECT_EQ(xsNetworkLayerName("main.shp"), "1d_nwkmain");
+    EXPECT_EQ(xsNetworkLayerName("1d_branch_main.shp"), "1d_nwkanch_main.shp");
+}
+
+class NetworkLayers : public Network {
+protected:
+    std::string ogrinfo(const std::string& path) {
+        const gmtest::RunResult r = gmtest::runProgram("/usr/bin/ogrinfo", {"-al", path}, dir.str());
+        EXPECT_EQ(r.status, 0) << r.out;
+        return r.out;
+    }
+};
+
+TEST_F(NetworkLayers, XsLayerAsMifAndShapefileReadByOgr) {
+    if (!gmtest::haveTool("ogrinfo")) GTEST_SKIP() << "ogrinfo is not installed";
+    creekExample();
+    snapAndSplit();
+    gis::shpProjection() = "PROJCS[\"test\",GEOGCS[\"GCS_GDA_1994\",DATUM[\"D_GDA_1994\",SPHEROID[\"GRS_1980\","
+                           "6378137.0,298.257222101]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],"
+                           "PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",500000.0],"
+                           "PARAMETER[\"False_Northing\",10000000.0],PARAMETER[\"Central_Meridian\",153.0],"
+                           "PARAMETER[\"Scale_Factor\",0.9996],PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]";
+    xs_write_nwk(network, file("1d_nwk_creek.mif"));
+    xs_write_nwk(network, file("1d_nwk_creek.shp"));
+    const std::string mif = gmtest::readFile(file("1d_nwk_creek.mif"));
+    EXPECT_NE(mif.find("   Pen (2,59,255)\n"), std::string::npos);
+    EXPECT_NE(mif.find("   Pen (2,3,16711680)\n"), std::string::npos);
+    EXPECT_NE(mif.find("  ID Char(12)\n"), std::string::npos);
+    EXPECT_NE(mif.find("  Exit_Loss Float\n"), std::string::npos);
+    for (const std::string& path : {file("1d_nwk_creek.mif"), file("1d_nwk_creek_L.shp")}) {
+        const std::string out = ogrinfo(path);
+        EXPECT_NE(out.find("Feature Count: 4"), std::string::npos) << out;
+        EXPECT_NE(out.find("ID: String (12.0)"), std::string::npos) << out;
+        EXPECT_NE(out.find("Conn_No: Integer"), std::string::npos) << out;
+        EXPECT_NE(out.find("Exit_Loss: Real"), std::string::npos) << out;
+        EXPECT_NE(out.find("ID (String) = Creek_00150"), std::string::npos) << out;
+        EXPECT_NE(out.find("US_Invert (Real) = -99999"), std::string::npos) << out;
+        EXPECT_NE(out.find("Form_Loss (Real) = 0.3"), std::string::npos) << out;
+        EXPECT_NE(out.find("LINESTRING (1150 5000,1200 5000,1300 5000)"), std::string::npos) << out;
+        EXPECT_NE(out.find("LINESTRING (1400 5000,1450 5050,1500 5000)"), std::string::npos) << out;
+    }
+    EXPECT_EQ(gmtest::readFile(file("1d_nwk_creek_L.prj")), gis::shpProjection() + "\n");
+    EXPECT_NE(ogrinfo(file("1d_nwk_creek_L.shp")).find("Transverse Mercator"), std::string::npos);
+}
+
+TEST_F(NetworkLayers, EgcLayersPerBranchLayerOrUnderOneName) {
+    if (!gmtest::haveTool("ogrinfo")) GTEST_SKIP() << "ogrinfo is not installed";
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    creekExample();
+    addBranch(makeBranch("Second", {{0, 0}, {0, 10}}));
+    branches.branch(2).layer_index = 2;
+    branches.layer_count = 3;
+    // Paths as held from "==" lines with one blank: a folder defeats the prefix tests.
+    branches.layer_name = {" gis/1d_br_a.shp", " 1d_branches_b.mif", " c.shp"};
+    std::filesystem::create_directory("gis");
+    snapAndSplit();
+    for (int i = 1; i <= network.count; ++i) network.line(i).Exit_Loss = 0.05f;
+    xs_write_nwk_files(network, branches, true, false, "");
+    EXPECT_TRUE(gmtest::fileExists(file("gis/1d_nwk1d_br_a.mif")));
+    const std::string a = ogrinfo(file("gis/1d_nwk1d_br_a.mif"));
+    EXPECT_NE(a.find("Feature Count: 4"), std::string::npos) << a;
+    EXPECT_NE(a.find("Exit_Loss (Real) = 0.05"), std::string::npos) << a;
+    EXPECT_NE(a.find("Sinuosity_Index: Real"), std::string::npos) << a;
+    const std::string b = ogrinfo(file("1d_nwk_b.mif"));
+    EXPECT_NE(b.find("Feature Count: 1"), std::string::npos) << b;
+    EXPECT_NE(b.find("Sinuosity_Index (Real) = 1"), std::string::npos) << b;
+    EXPECT_NE(ogrinfo(file("1d_nwk c.mif")).find("Feature Count: 0"), std::string::npos);
+
+    xs_write_nwk_files(network, branches, false, true, file("all.shp"));
+    const std::string all = ogrinfo(file("all_L.shp"));
+    EXPECT_NE(all.find("Feature Count: 5"), std::string::npos) << all;
+    EXPECT_EQ(all.find("Sinuosity_Index"), std::string::npos);
+    EXPECT_EQ(network.line(5).layer_index, 1);
+    const std::string out = output();
+    EXPECT_NE(out.find("\n\nWriting 3 1d_nwk files.\n\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n\nUsing user-specfied output file: " + file("all.shp")), std::string::npos);
+    std::filesystem::current_path(before);
+}
+
+}  // namespace
+}  // namespace gm::network
