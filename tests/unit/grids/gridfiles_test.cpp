@@ -398,14 +398,19 @@ TEST_F(GridFilesTest, AsciiOnSeveralCoresMatchesOneCore) {
     Grid g;
     ASSERT_EQ(g.allocate(1500, 1100), 0);
     for (int64_t c = 0; c < g.size(); ++c) g.data()[c] = c % 97 == 0 ? -9999.0f : float(c % 100003) * 0.37f;
-    std::string written[2];
+    std::string written[2], said[2];
     for (int w : {1, 3}) {
         core::setWorkerCount(w);
-        WRITEGRID(1, dir.file(w == 1 ? "one" : "three"), 1100, 1500, 0.0, 0.0, 1.0, -9999.0f, g, "", 3);
-        written[w == 3] = readFile(dir.file(w == 1 ? "one.asc" : "three.asc"));
+        output();
+        WRITEGRID(1, dir.file("g"), 1100, 1500, 0.0, 0.0, 1.0, -9999.0f, g, "", 3);
+        said[w == 3] = output();
+        written[w == 3] = readFile(dir.file("g.asc"));
     }
     EXPECT_GT(written[0].size(), size_t(12) << 20);
     EXPECT_TRUE(written[0] == written[1]);
+    EXPECT_EQ(said[1], said[0]);
+    EXPECT_NE(said[0].find("    1000\n"), std::string::npos) << said[0];
+    writeFile(dir.file("three.asc"), written[1]);
     // The same text with every 7th line wrapped: the several-core reader hands over to the
     // one-pass reader and still gets every value.
     std::string wrapped;
