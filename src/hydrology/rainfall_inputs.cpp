@@ -1,5 +1,6 @@
 // Rainfall inputs: the capacity pass over the control file, the rainfall point layers, the
 // hyetograph files and the link of every point to its hyetograph.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -151,7 +152,10 @@ void rf_read_hyetograph(const std::string& fileName, HyetographList& list) {
                              "Maximum Points in Hyetograph");
         }
         float t = 0.0f, v = 0.0f;
-        if (status != core::IoStatus::Ok || !core::readList(line, t, v)) {
+        // A time or depth that is not a finite number ("nan", "inf", past the float range) would
+        // spread into every cell it weighs in: it is refused like an unreadable line.
+        if (status != core::IoStatus::Ok || !core::readList(line, t, v) || !std::isfinite(t) ||
+            !std::isfinite(v)) {
             failWithLine("ERROR - Reading following line in rainfall hyetograph:", line);
         }
         h.time.push_back(t);

@@ -284,6 +284,10 @@ TEST(Rainfall, ErrorsEndWithStatusOne) {
          {"\nERROR - Less than 2 points in rainfall hyetograph.\n"}},
         {"blank data line", idw + "Rainfall Hyetograph G8 == g8.csv\n",
          {"\nERROR - Reading following line in rainfall hyetograph:\n\n\n\n"}},
+        {"rainfall not a number", idw + "Rainfall Hyetograph GN == gn.csv\n",
+         {"\nERROR - Reading following line in rainfall hyetograph:\n\n0.5,nan\n\n"}},
+        {"rainfall infinite", idw + "Rainfall Hyetograph GI == gi.csv\n",
+         {"\nERROR - Reading following line in rainfall hyetograph:\n\n1,-Inf\n\n"}},
         {"point without hyetograph", without(idw, "Hyetograph G3"),
          {"\nERROR - Could not find rainfall hyetogpraph with name: G3\n"}},
         {"no hyetograph", "RF GRID Cell Size == 10\nRF Interpolation Method == IDW\n",
@@ -302,6 +306,8 @@ TEST(Rainfall, ErrorsEndWithStatusOne) {
         writeFile(dir.file("g8.csv"), "T,R\n0,1\n0.5,1\n\n1,1\n");
         writeFile(dir.file("g9.csv"), "");
         writeFile(dir.file("g0.csv"), "Time,Rain\n");
+        writeFile(dir.file("gn.csv"), "T,R\n0,1\n0.5,nan\n1,1\n");
+        writeFile(dir.file("gi.csv"), "T,R\n0,1\n0.5,1\n1,-Inf\n");
         writePoints(dir, "short", {{"S1", 1, 1, "1", ""}});
         writeFile(dir.file("short.mid"), "\"S1\",1\n");
         auto r = runRf(dir, c.control);
