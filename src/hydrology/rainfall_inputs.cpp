@@ -34,7 +34,7 @@ namespace {
     core::EXITS();
 }
 
-// A factor below 0.001 becomes 1.0 with a warning (NaN stays as it is).
+// A factor below 0.001 becomes 1.0 with a warning.
 void checkFactor(float& f, std::string_view which, std::string_view name) {
     if (f < 0.001f) {
         sayAfterEmptyLine("WARNING - " + std::string(which) +
@@ -114,7 +114,9 @@ void rf_read_points(const std::string& layerFile, RainfallPointList& list) {
         if (list.points.size() < std::size_t(list.nLocations)) list.points.resize(list.nLocations);
         RainfallPoint& p = list.points[list.nLocations - 1];
         p = RainfallPoint{};
-        if (!core::readList(line, core::TextTarget{p.name, kRainNameLength}, p.f1, p.f2)) {
+        // A factor that is not a finite number would turn every cell it weighs in into NaN.
+        if (!core::readList(line, core::TextTarget{p.name, kRainNameLength}, p.f1, p.f2) ||
+            !std::isfinite(p.f1) || !std::isfinite(p.f2)) {
             failWithLine("ERROR - Extracting attribute data for GIS object.  Data: ", line);
         }
         checkFactor(p.f1, "F1", p.name);

@@ -292,6 +292,8 @@ TEST(Rainfall, ErrorsEndWithStatusOne) {
          {"\nERROR - Could not find rainfall hyetogpraph with name: G3\n"}},
         {"no hyetograph", "RF GRID Cell Size == 10\nRF Interpolation Method == IDW\n",
          {"\nERROR - No rainfall hyetogrpahs specified.\n"}},
+        {"factor not a number", "Read GIS RF Points == nanf.mif\n" + idw,
+         {"\nERROR - Extracting attribute data for GIS object.  Data: \n\n\"N1\",NaN,1\n\n"}},
         {"short attribute line", "Read GIS RF Points == short.mif\n" + idw,
          {"\nERROR - Extracting attribute data for GIS object.  Data: \n\n\"S1\",1\n\n"}},
     };
@@ -309,6 +311,7 @@ TEST(Rainfall, ErrorsEndWithStatusOne) {
         writeFile(dir.file("gn.csv"), "T,R\n0,1\n0.5,nan\n1,1\n");
         writeFile(dir.file("gi.csv"), "T,R\n0,1\n0.5,1\n1,-Inf\n");
         writePoints(dir, "short", {{"S1", 1, 1, "1", ""}});
+        writePoints(dir, "nanf", {{"N1", 1, 1, "NaN", "1"}});
         writeFile(dir.file("short.mid"), "\"S1\",1\n");
         auto r = runRf(dir, c.control);
         EXPECT_FALSE(r.timedOut);
