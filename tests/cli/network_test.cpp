@@ -233,3 +233,23 @@ TEST_F(Creek, OutputNamesWithFoldersAndSwitches) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cut line of one vertex has no sample point: its table still gets its one line, and that line
+// holds the no-value marker, never a made-up ground level of 0.
+TEST_F(Creek, XsSectionWithoutSamplePointsHoldsNoValue) {
+    const std::string header =
+        "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"
+        "CoordSys Earth Projection 8, 116, \"m\", 153, 0, 0.9996, 500000, 10000000\nColumns 7\n"
+        "  Name Char(20)\n  Distance Float\n  Split_TF Char(1)\n  Extract_TF Char(1)\n"
+        "  Extraction_Method Char(10)\n  Buffer_Method Char(15)\n  Buffer_Dist Float\nData\n\n";
+    writeFile(file("cuts.mif"), header + "Pline 1\n1150 4962\nLine 1250 4962 1250 5038\n");
+    writeFile(file("cuts.mid"), "\"Lone\",0,\"T\",\"T\",\"\",\"\",0\n\"Full\",0,\"T\",\"T\",\"\",\"\",0\n");
+    const gmtest::RunResult r = run({"-b", "-xs", "cuts.mif", "-mat", "mat.asc", "dem.asc"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(readFile(file("Lone.csv")), "\"Chainage\",\"Z\",\"Mat\"\n   0.000,-9999.000,   -9999\n");
+    EXPECT_TRUE(contains(readFile(file("Full.csv")), "   0.000, 101.")) << readFile(file("Full.csv"));
+}
+
+}  // namespace
