@@ -259,3 +259,38 @@ TEST_F(Creek, XsSectionWithoutSamplePointsHoldsNoValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sources come from attribute values: a table that would lie outside the folder of its layer
+// (a ".." step or an absolute path) is not written, with a warning; the others are.
+TEST_F(Creek, TablesStayInsideTheLayerFolder) {
+    const std::string header =
+        "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"
+        "CoordSys Earth Projection 8, 116, \"m\", 153, 0, 0.9996, 500000, 10000000\nColumns 7\n"
+        "  Name Char(40)\n  Distance Float\n  Split_TF Char(1)\n  Extract_TF Char(1)\n"
+        "  Extraction_Method Char(10)\n  Buffer_Method Char(15)\n  Buffer_Dist Float\nData\n\n";
+    std::filesystem::create_directory(file("work"));
+    const std::string outside = dir.path().string() + "/absolute";
+    writeFile(file("work/cuts.mif"), header + "Line 1150 4962 1150 5038\nLine 1250 4962 1250 5038\n"
+                                              "Line 1300 4962 1300 5038\nLine 1350 4962 1350 5038\n");
+    writeFile(file("work/cuts.mid"), "\"../up\",0,\"T\",\"T\",\"\",\"\",0\n\"sub\\\\..\\\\..\\\\up2\",0,\"T\",\"T\",\"\",\"\",0\n"
+                                     "\"" + outside + "\",0,\"T\",\"T\",\"\",\"\",0\n\"sub/ok\",0,\"T\",\"T\",\"\",\"\",0\n");
+    writeFile(file("run.egc"), "Read GIS XS == work/cuts.mif\nSet XS dx == 10\nRead Grid Z == dem.asc\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-b", "-xs", "work/cuts.mif", "dem.asc"},
+          std::vector<std::string>{"-b", "-egc", "run.egc"}}) {
+        std::filesystem::remove_all(file("work/sub"));
+        const gmtest::RunResult r = run(args);
+        ASSERT_EQ(r.status, 0) << r.out;
+        for (const char* gone : {"up.csv", "up2.csv", "absolute.csv"}) {
+            EXPECT_FALSE(gmtest::fileExists(file(gone))) << gone;
+        }
+        EXPECT_TRUE(contains(r.out, "WARNING - The table of cross-section 1 (../up.csv) would lie outside the "
+                                    "folder of its layer; it is not written.")) << r.out;
+        EXPECT_TRUE(contains(r.out, "WARNING - The table of cross-section 3 (" + outside)) << r.out;
+        EXPECT_TRUE(gmtest::fileExists(file("work/sub/ok.csv")));
+    }
+}
+
+}  // namespace
