@@ -48,6 +48,19 @@ std::vector<std::string> layerFiles(std::string_view name, char outputLetter) {
 
 }  // namespace
 
+void warnSharedLayerNames(const std::vector<std::string>& names, std::string_view what) {
+    for (std::size_t k = 1; k < names.size(); ++k) {
+        const std::string file = core::osPath(layerFiles(names[k], 'L').front());
+        for (std::size_t j = 0; j < k; ++j) {
+            if (core::osPath(layerFiles(names[j], 'L').front()) != file) continue;
+            sayAfterBlank("WARNING - " + std::string(what) + " layers " + core::AINTEGER(static_cast<int>(j + 1)) +
+                          " and " + core::AINTEGER(static_cast<int>(k + 1)) + " are both written to " +
+                          core::TRIMF(names[k]) + "; the later replaces the earlier.");
+            break;
+        }
+    }
+}
+
 void refuseOversizedObject(int vertices, std::string_view object, std::string_view layerName) {
     if (vertices <= gis::kMaxGisVertices) return;
     sayAfterBlank("ERROR - " + std::string(object) + " of layer " + core::TRIMF(layerName) + " has " +

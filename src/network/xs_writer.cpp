@@ -198,6 +198,7 @@ void xs_write_xs_files(CrossSectionTable& table, bool materials, bool writeXs, b
         table.layerFolder(k) = core::FILEFOLDERPATH(held);
         names[static_cast<std::size_t>(k - 1)] = egcSectionLayerName(held);
     }
+    if (!outputGiven && writeXs) warnSharedLayerNames(names, "1d_xs");
     bool failed = false;
     for (int i = 1; i <= table.count; ++i) {
         const CrossSectionRecord& s = table.section(i);

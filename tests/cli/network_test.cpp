@@ -294,3 +294,23 @@ TEST_F(Creek, TablesStayInsideTheLayerFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two layers read whose outputs share one name: the later layer replaces the earlier, and the run
+// says so rather than losing the first layer's sections or lines without a word.
+TEST_F(Creek, LayersWrittenUnderOneNameAreReported) {
+    std::filesystem::copy_file(file("1d_cut_creek.mif"), file("1d_tab_creek.mif"));
+    std::filesystem::copy_file(file("1d_cut_creek.mid"), file("1d_tab_creek.mid"));
+    writeFile(file("twice.egc"),
+              "Read GIS Branch == 1d_br_creek.mif\nRead GIS Branch == 1d_br_creek.mif\n"
+              "Read GIS XS == 1d_cut_creek.mif\nRead GIS XS == 1d_tab_creek.mif\nSet XS dx == 10\n");
+    const gmtest::RunResult r = run({"-b", "-egc", "twice.egc"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nWARNING - 1d_xs layers 1 and 2 are both written to 1d_xs_creek.mif; the later "
+                                "replaces the earlier.\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nWARNING - 1d_nwk layers 1 and 2 are both written to 1d_nwk_creek.mif; the later "
+                                "replaces the earlier.\n")) << r.out;
+}
+
+}  // namespace
