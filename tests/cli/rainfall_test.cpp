@@ -271,6 +271,8 @@ TEST(Rainfall, ErrorsEndWithStatusOne) {
          {"\nERROR - Unregonised RF GRID SIZE Option. Expecting \"(X,Y)\" or \"(N,M)\"\n"}},
         {"both size forms", idw + "RF GRID Size (X,Y) == 40, 50\n",
          {"\nERROR - Both \"Grid Size (X,Y) == \" and \"Grid Size (N,M) ==\" specified.\n"}},
+        {"grid beyond memory", without(idw, "Size (N,M)") + "RF GRID Size (N,M) == 2147483647, 2147483647\n",
+         {"\nMemory required: 36893488113059364kB\n", "\nERROR - Could not allocate enough memory (RAM).\n"}},
         {"extent Y of 1", without(idw, "Size (N,M)") + "RF GRID Size (X,Y) == 40, 1\n",
          {"\nRainfall Grid Dimensions (N,M): 0,0\n\nERROR - Rainfall grid dimensions are invalid.\n"}},
         {"times differ", idw + "Rainfall Hyetograph G4 == g4.csv\n",
