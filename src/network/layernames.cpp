@@ -1,5 +1,6 @@
 #include "network/layernames.h"
 
+#include <map>
 #include <vector>
 
 #include "core/exits.h"
@@ -48,17 +49,14 @@ std::vector<std::string> layerFiles(std::string_view name, char outputLetter) {
 
 }  // namespace
 
-void warnSharedLayerNames(const std::vector<std::string>& names, std::string_view what) {
-    for (std::size_t k = 1; k < names.size(); ++k) {
-        const std::string file = core::osPath(layerFiles(names[k], 'L').front());
-        for (std::size_t j = 0; j < k; ++j) {
-            if (core::osPath(layerFiles(names[j], 'L').front()) != file) continue;
-            sayAfterBlank("WARNING - " + std::string(what) + " layers " + core::AINTEGER(static_cast<int>(j + 1)) +
-                          " and " + core::AINTEGER(static_cast<int>(k + 1)) + " are both written to " +
-                          core::TRIMF(names[k]) + "; the later replaces the earlier.");
-            break;
-        }
-    }
+void noteLayerWritten(std::string_view name, std::string_view what) {
+    static std::map<std::string, std::string> written;  // first file of the layer -> what
+    const std::string file = core::osPath(layerFiles(name, 'L').front());
+    const auto [at, fresh] = written.emplace(file, std::string(what));
+    if (fresh) return;
+    sayAfterBlank("WARNING - The " + std::string(what) + " layer " + core::TRIMF(name) + " replaces the " + at->second +
+                  " layer written to the same file earlier in this run.");
+    at->second = std::string(what);
 }
 
 void refuseOversizedObject(int vertices, std::string_view object, std::string_view layerName) {

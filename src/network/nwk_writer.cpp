@@ -75,6 +75,7 @@ void checkLayer(const std::string& name, const NetworkLineTable& network, Wanted
 template <class Wanted>
 bool writeLayer(const std::string& name, const NetworkLineTable& network, int exitDecimals, bool bendiness,
                 Wanted&& wanted) {
+    noteLayerWritten(name, "1d_nwk");
     int gisID = gis::gisOpenLayer(name, "L", "O ", false);
     gis::gisWriteHeader(gisID);
     gis::GisObject& object = gis::gisO_();
@@ -177,7 +178,6 @@ void xs_write_nwk_files(NetworkLineTable& network, const BranchTable& branches, 
                                                           "1d_nwk", {{"1d_branches", 12}, {"1d_br", 6}}));
         checkLayer(names.back(), network, [k](const NetworkLineRecord& l) { return l.layer_index == k; });
     }
-    if (!outputNameGiven) warnSharedLayerNames(names, "1d_nwk");
     bool zeroMinLength = false;
     for (int k = 1; k <= files; ++k) {
         zeroMinLength |= writeLayer(names[static_cast<std::size_t>(k - 1)], network, 6, bendiness,

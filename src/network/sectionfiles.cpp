@@ -120,6 +120,7 @@ void xs_write_check(const CrossSectionTable& table, bool materials, std::string_
     d.add("Z", "Float", 0);
     if (materials) d.add("Mat", "Integer", 0);
     refuseReplacingInputLayer(layerFile, 'P', "check");
+    noteLayerWritten(layerFile, "check");
     int gisID = gis::gisOpenLayer(layerFile, "P", "O ", false);
     gis::gisWriteHeader(gisID);
     gis::GisObject& object = gis::gisO_();

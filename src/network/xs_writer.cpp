@@ -95,6 +95,7 @@ void checkLayer(const std::string& name, const CrossSectionTable& table, Takes&&
 }
 
 int openLayer(const std::string& name) {
+    noteLayerWritten(name, "1d_xs");
     const int gisID = gis::gisOpenLayer(name, "L", "O ", false);
     gis::gisWriteHeader(gisID);
     gis::gisObjectInitialise(gis::gisO_());
@@ -198,7 +199,6 @@ void xs_write_xs_files(CrossSectionTable& table, bool materials, bool writeXs, b
         table.layerFolder(k) = core::FILEFOLDERPATH(held);
         names[static_cast<std::size_t>(k - 1)] = egcSectionLayerName(held);
     }
-    if (!outputGiven && writeXs) warnSharedLayerNames(names, "1d_xs");
     bool failed = false;
     for (int i = 1; i <= table.count; ++i) {
         const CrossSectionRecord& s = table.section(i);

@@ -307,10 +307,17 @@ TEST_F(Creek, LayersWrittenUnderOneNameAreReported) {
               "Read GIS XS == 1d_cut_creek.mif\nRead GIS XS == 1d_tab_creek.mif\nSet XS dx == 10\n");
     const gmtest::RunResult r = run({"-b", "-egc", "twice.egc"});
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nWARNING - 1d_xs layers 1 and 2 are both written to 1d_xs_creek.mif; the later "
-                                "replaces the earlier.\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nWARNING - 1d_nwk layers 1 and 2 are both written to 1d_nwk_creek.mif; the later "
-                                "replaces the earlier.\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nWARNING - The 1d_xs layer 1d_xs_creek.mif replaces the 1d_xs layer written to "
+                                "the same file earlier in this run.\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nWARNING - The 1d_nwk layer 1d_nwk_creek.mif replaces the 1d_nwk layer written "
+                                "to the same file earlier in this run.\n")) << r.out;
+    // One name for the sections and the network.
+    writeFile(file("same.egc"), "Read GIS Branch == 1d_br_creek.mif\nRead GIS XS == 1d_cut_creek.mif\n"
+                                "Set XS dx == 10\nOutput XS == same.mif\nOutput Nwk == same.mif\n");
+    const gmtest::RunResult same = run({"-b", "-egc", "same.egc"});
+    ASSERT_EQ(same.status, 0) << same.out;
+    EXPECT_TRUE(contains(same.out, "\nWARNING - The 1d_nwk layer same.mif replaces the 1d_xs layer written to the "
+                                   "same file earlier in this run.\n")) << same.out;
 }
 
 }  // namespace
