@@ -11,10 +11,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/platform/files.h"
 #include "grids/grid.h"
 
 namespace gm::driver {
@@ -28,6 +30,9 @@ struct GridFrameState {
     double furtherCellsize8 = 0.0;
     std::string projectionFile;  // the .prj the run's projection text was read from, or empty
     std::vector<std::string> gridsRead;  // every grid whose header the frame read, in order
+    // The existing files of each input grid (grid and companions) with their identities, found
+    // by the output guard once per input name.
+    std::map<std::string, std::vector<std::pair<std::string, core::FileIdentity>>> inputFiles;
 };
 GridFrameState& gridFrame();
 void resetGridFrame();
@@ -132,6 +137,10 @@ void frameGuardOutput(const std::string& path);
 // frameGuardOutput for every file that writing a grid named `name` (no extension) in `format`
 // creates: .asc, or .hdr and .flt, and .prj when the run has a projection.
 void frameGuardGridOutput(const std::string& name, int format);
+
+// The legend of a source grid: "Writing legend for source file to: <name>" after an empty
+// line, then the text file: the two column titles, and one line "k,<k-th input>" per input.
+void frameWriteSourceLegend(const std::string& name);
 
 // Step 9: the writing line after an empty line, then the grid as `out` describes it, with the
 // run's projection (the last header read) and decimals.
