@@ -2,6 +2,7 @@
 // placed and sampled from grids as the commands come, then the sections snapped, the 1d_xs
 // layers, section tables and check layer written, the network split, form losses added and the
 // 1d_nwk layers written.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -62,11 +63,14 @@ struct EgcTables {
     network::NetworkLineTable lines;
 };
 
-// One number: the first item of the value; an empty or unreadable value ends the run.
+// One number: the first item of the value; an empty or unreadable value, or one that is not a
+// finite number (it would reach every table or network line), ends the run.
 float numberValue(const std::string& value, const std::string& line) {
     float v = 0.0f;
     const std::string item = core::TRIMF(value);
-    if (item.empty() || item.front() == ',' || !core::readList(item, v)) sharedLineError(line);
+    if (item.empty() || item.front() == ',' || !core::readList(item, v) || !std::isfinite(v)) {
+        sharedLineError(line);
+    }
     return v;
 }
 

@@ -128,6 +128,7 @@ void runCrossSections() {
         const network::CrossSectionRecord& s = sections.section(i);
         if (!s.extract_tf) continue;
         const std::string name(core::withoutTrailingBlanks(s.name));
+        if (!network::tableStaysInside(name, i)) continue;
         say("Writing cross-section data to: " + name);
         files.note(folder + name, i);
         network::writeSectionTable(folder + name, s, o.matGiven, network::MaterialWhole::truncated);

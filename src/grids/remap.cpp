@@ -50,7 +50,10 @@ int nearestOf(int first, double t, double origin, double size) {
     return f <= 0.5 ? first : first + 1;
 }
 
-bool groundHolds(float z, float demNodata) { return z > demNodata + 0.1f; }
+// The DEM has ground at a cell: its value lies more than 0.1 from the DEM's no-data value. With
+// the usual negative no-data value this is "above the no-data value + 0.1"; it also holds for
+// ground below a no-data value of 0 or 9999, which would otherwise never be wet.
+bool groundHolds(float z, float demNodata) { return std::fabs(z - demNodata) > 0.1f; }
 
 void callRow(const RowCallback& beforeRow, int i) {
     if (beforeRow) beforeRow(i);

@@ -10,7 +10,8 @@
 // double precision. Every row loop calls `beforeRow(i)` (when given) before row i.
 //
 // "nodata" is the coarse (water-level) grid's no-data value: every level, depth and further value
-// written uses it. A fine cell's ground holds data when it exceeds the DEM's no-data value + 0.1.
+// written uses it. A fine cell's ground holds data when it lies more than 0.1 from the DEM's
+// no-data value (above it for the usual negative value; below one of 0 or 9999 too).
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,10 @@ namespace gm::grids {
 
 namespace {
 
+// A value of a tile: not the NODATA_value, and a number (a NaN cell, or a NaN NODATA_value as
+// GDAL writes it, would turn the whole tile into NaN).
+inline bool holdsValue(float v, float nodata) { return (v != nodata) & (v == v); }
+
 // One output row's tiles, filled from the input rows that cross it, one input row at a time
 // (so each input row is read once, contiguously), then finished into the output row.
 class RowTiles {
@@ -79,7 +83,7 @@ private:
         int32_t* __restrict valid = valid_.data();
         for (int64_t c = 0; c < ncolsIn_; ++c) {
             const float v = row[c];
-            const bool ok = v != nodata;
+            const bool ok = holdsValue(v, nodata);
             values[c] = ok ? v : 0.0f;
             valid[c] = ok;
         }
@@ -104,7 +108,7 @@ private:
         forEachColumn([&](int j, int64_t c) {
             const float v = row[c];
             // The first valid value of a tile enters whatever its size.
-            const bool take = (v != nodata) & (!have[j] | takes(v, extreme[j]));
+            const bool take = holdsValue(v, nodata) & (!have[j] | takes(v, extreme[j]));
             extreme[j] = take ? v : extreme[j];
             have[j] |= take;
         });

@@ -67,7 +67,8 @@ void floodExtent(std::span<const float> values, float nodata, std::span<float> o
     const std::size_t n = values.size();
     for (std::size_t c = 0; c < n; ++c) {
         const float v = in[c];
-        const bool dry = (v == nodata) | (std::fabs(v) < kExtentWetDepth);
+        // NaN (a cell, or the NODATA_value as GDAL writes it) is no wet depth.
+        const bool dry = (v == nodata) | !(std::fabs(v) >= kExtentWetDepth);
         res[c] = dry ? nodata : 1.0f;
     }
 }

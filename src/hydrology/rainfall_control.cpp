@@ -2,6 +2,7 @@
 // names of the step grids.
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 #include "core/ctlines.h"
 #include "core/exits.h"
@@ -22,11 +23,21 @@ using detail::sayAfterEmptyLine;
 
 namespace {
 
-// A numeric value of a keyword line; an unreadable one goes to the caller's report.
+template <class T>
+bool finiteNumber(const T& v) {
+    if constexpr (std::is_floating_point_v<T>) {
+        return std::isfinite(v);
+    } else {
+        return true;
+    }
+}
+
+// A numeric value of a keyword line; an unreadable one, or one that is not a finite number (it
+// would reach every cell of the grids), goes to the caller's report.
 template <class... T>
 void readNumbers(const std::string& value, const std::string& line,
                  const std::function<void(const std::string&)>& badNumber, T&... targets) {
-    if (core::readList(value, targets...)) return;
+    if (core::readList(value, targets...) && (finiteNumber(targets) && ...)) return;
     badNumber(line);
     core::EXITS();  // the report ends the run; this is only a guard
 }

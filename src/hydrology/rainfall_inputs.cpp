@@ -1,5 +1,6 @@
 // Rainfall inputs: the capacity pass over the control file, the rainfall point layers, the
 // hyetograph files and the link of every point to its hyetograph.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ namespace {
     core::EXITS();
 }
 
-// A factor below 0.001 becomes 1.0 with a warning (NaN stays as it is).
+// A factor below 0.001 becomes 1.0 with a warning.
 void checkFactor(float& f, std::string_view which, std::string_view name) {
     if (f < 0.001f) {
         sayAfterEmptyLine("WARNING - " + std::string(which) +
@@ -113,7 +114,9 @@ void rf_read_points(const std::string& layerFile, RainfallPointList& list) {
         if (list.points.size() < std::size_t(list.nLocations)) list.points.resize(list.nLocations);
         RainfallPoint& p = list.points[list.nLocations - 1];
         p = RainfallPoint{};
-        if (!core::readList(line, core::TextTarget{p.name, kRainNameLength}, p.f1, p.f2)) {
+        // A factor that is not a finite number would turn every cell it weighs in into NaN.
+        if (!core::readList(line, core::TextTarget{p.name, kRainNameLength}, p.f1, p.f2) ||
+            !std::isfinite(p.f1) || !std::isfinite(p.f2)) {
             failWithLine("ERROR - Extracting attribute data for GIS object.  Data: ", line);
         }
         checkFactor(p.f1, "F1", p.name);
@@ -151,7 +154,10 @@ void rf_read_hyetograph(const std::string& fileName, HyetographList& list) {
                              "Maximum Points in Hyetograph");
         }
         float t = 0.0f, v = 0.0f;
-        if (status != core::IoStatus::Ok || !core::readList(line, t, v)) {
+        // A time or depth that is not a finite number ("nan", "inf", past the float range) would
+        // spread into every cell it weighs in: it is refused like an unreadable line.
+        if (status != core::IoStatus::Ok || !core::readList(line, t, v) || !std::isfinite(t) ||
+            !std::isfinite(v)) {
             failWithLine("ERROR - Reading following line in rainfall hyetograph:", line);
         }
         h.time.push_back(t);

@@ -24,7 +24,15 @@ using detail::sayAfterEmptyLine;
 namespace {
 
 // "Memory required: " and the kilobytes of a byte count.
-void memoryLine(std::int64_t bytes) { say("Memory required: " + core::AINTEGER8(bytes / 1000) + "kB"); }
+// "Memory required: " with the kilobytes of `count` items of `bytesEach` bytes, formed without
+// overflow (a grid of 2^31 by 2^31 cells is refused by the allocation that follows, not here).
+void memoryLine(std::int64_t count, std::int64_t bytesEach) {
+    const unsigned __int128 bytes =
+        static_cast<unsigned __int128>(count < 0 ? 0 : count) * static_cast<unsigned __int128>(bytesEach);
+    const unsigned __int128 kb = bytes / 1000;
+    const std::int64_t shown = kb > static_cast<unsigned __int128>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(kb);
+    say("Memory required: " + core::AINTEGER8(shown) + "kB");
+}
 
 std::int64_t cellCount(const RainGrid& g) { return std::int64_t(g.nRows) * g.nCols; }
 
@@ -44,7 +52,7 @@ int tryAssign(V& v, std::size_t n, T value) {
 void setupPolygons(RainfallRun& run) {
     sayAfterEmptyLine("Using rainfall polygons.");
     say("Allocating memory for polygons.");
-    memoryLine(cellCount(run.grid) * 8);
+    memoryLine(cellCount(run.grid), 8);
     int status = tryAssign(run.polygons.index, run.grid.cells(), std::int32_t(-999));
     status |= run.polygons.factor.allocate(run.grid.nRows, run.grid.nCols, kRainNoData);
     grids::CHECKALLOCATION(status);
@@ -60,7 +68,7 @@ void setupTin(RainfallRun& run) {
              "triangulation holds at most " + core::AINTEGER(kMaxRainNodes) + " nodes.");
     }
     say("Allocating memory for tin interpolation factors.");
-    memoryLine(cellCount(run.grid) * 20);
+    memoryLine(cellCount(run.grid), 20);
     const std::size_t cells = run.grid.cells();
     std::vector<std::int32_t> crossings;
     TinSetup& tin = run.tin;
@@ -71,7 +79,7 @@ void setupTin(RainfallRun& run) {
     grids::CHECKALLOCATION(status);
     say("   Done.");
     say("Allocating memory for storing tin.");
-    memoryLine(std::int64_t(kMaxRainTriangles) * 12 + std::int64_t(kMaxRainNodes) * 24);
+    memoryLine(std::int64_t(kMaxRainTriangles) * 12 + std::int64_t(kMaxRainNodes) * 24, 1);
     say("   Done.");
     rf_link_hyetographs(run.hyetographs, run.points);
     rf_read_triangles(run.controlFile, run.points, kMaxRainTriangles, tin.triangles,
@@ -128,9 +136,9 @@ void setupIdw(RainfallRun& run) {
     say("Allocating memory for IDW interpolation factors.");
     const std::int64_t cells = cellCount(run.grid);
     if (idw.useAllPoints) {
-        memoryLine(cells * (std::int64_t(n) + 1) * 8);
+        memoryLine(cells, (std::int64_t(n) + 1) * 8);
     } else {
-        memoryLine(cells * (3 + 3 * std::int64_t(n)) * 4);
+        memoryLine(cells, (3 + 3 * std::int64_t(n)) * 4);
     }
     grids::CHECKALLOCATION(idw.allocate(run.grid.cells()));
     grids::CHECKALLOCATION(tryAssign(run.pointValue, std::size_t(nLocations), 0.0f));
@@ -164,7 +172,7 @@ void readRainfallInputs(RainfallRun& run,
     run.grid = RainGrid{def.nRows, def.nCols, def.xOrigin, def.yOrigin, def.cellSize};
 
     say("Allocating memory for rainfall depth and cumulative rainfall depth..");
-    memoryLine(cellCount(run.grid) * 8);
+    memoryLine(cellCount(run.grid), 8);
     int status = run.depth.allocate(def.nRows, def.nCols);
     status |= run.total.allocate(def.nRows, def.nCols, 0.0f);
     grids::CHECKALLOCATION(status);

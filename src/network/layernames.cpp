@@ -1,5 +1,6 @@
 #include "network/layernames.h"
 
+#include <map>
 #include <vector>
 
 #include "core/exits.h"
@@ -47,6 +48,16 @@ std::vector<std::string> layerFiles(std::string_view name, char outputLetter) {
 }
 
 }  // namespace
+
+void noteLayerWritten(std::string_view name, std::string_view what) {
+    static std::map<std::string, std::string> written;  // first file of the layer -> what
+    const std::string file = core::osPath(layerFiles(name, 'L').front());
+    const auto [at, fresh] = written.emplace(file, std::string(what));
+    if (fresh) return;
+    sayAfterBlank("WARNING - The " + std::string(what) + " layer " + core::TRIMF(name) + " replaces the " + at->second +
+                  " layer written to the same file earlier in this run.");
+    at->second = std::string(what);
+}
 
 void refuseOversizedObject(int vertices, std::string_view object, std::string_view layerName) {
     if (vertices <= gis::kMaxGisVertices) return;

@@ -23,6 +23,12 @@ std::string outputLayerName(std::string_view path, std::string_view newStart, st
 // this run: "ERROR - The <what> layer <name> would replace the input layer <input>...".
 void refuseReplacingInputLayer(std::string_view outputName, char geometryLetter, std::string_view what);
 
+// Notes, just before it is opened, a layer that the generator writes in this run (`what` such as
+// "1d_xs" or "1d_nwk"); a layer written to the files of one written earlier in the run replaces
+// it, and the run says so: "WARNING - The <what> layer <name> replaces the <earlier what> layer
+// written to the same file earlier in this run.".
+void noteLayerWritten(std::string_view name, std::string_view what);
+
 // Ends the run, before the layer is opened, when an object of `vertices` vertices would not fit
 // one object of a written layer: "ERROR - <object> of layer <name> has <n> vertices; ...".
 void refuseOversizedObject(int vertices, std::string_view object, std::string_view layerName);

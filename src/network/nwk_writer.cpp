@@ -75,6 +75,7 @@ void checkLayer(const std::string& name, const NetworkLineTable& network, Wanted
 template <class Wanted>
 bool writeLayer(const std::string& name, const NetworkLineTable& network, int exitDecimals, bool bendiness,
                 Wanted&& wanted) {
+    noteLayerWritten(name, "1d_nwk");
     int gisID = gis::gisOpenLayer(name, "L", "O ", false);
     gis::gisWriteHeader(gisID);
     gis::GisObject& object = gis::gisO_();

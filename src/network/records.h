@@ -62,13 +62,14 @@ struct CrossSectionRecord {
     int branch_vertex = 0;
     int section_vertex = 0;
 
-    // Elevation and material of sample point j (1-based); 0.0 for a slot never filled.
+    // Elevation and material of sample point j (1-based); the no-value marker for a slot never
+    // filled (the table line of a section without sample points).
     float z(int j) const { return slot(pt_z, j); }
     float mat(int j) const { return slot(pt_mat, j); }
 
 private:
     static float slot(const std::vector<float>& v, int j) {
-        return j >= 1 && j <= static_cast<int>(v.size()) ? v[static_cast<std::size_t>(j - 1)] : 0.0f;
+        return j >= 1 && j <= static_cast<int>(v.size()) ? v[static_cast<std::size_t>(j - 1)] : kNoValue;
     }
 };
 

@@ -52,6 +52,23 @@ void tableLine(std::string& out, double chainage, const CrossSectionRecord& s, i
 
 }  // namespace
 
+bool tableStaysInside(std::string_view name, int section) {
+    const std::string_view trimmed = core::withoutTrailingBlanks(name);
+    bool inside = !trimmed.empty() && trimmed.front() != '/' && trimmed.front() != '\\' &&
+                  !(trimmed.size() >= 2 && trimmed[1] == ':');
+    for (std::size_t start = 0; inside && start <= trimmed.size();) {
+        std::size_t end = trimmed.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = trimmed.size();
+        if (core::TRIMF(trimmed.substr(start, end - start)) == "..") inside = false;
+        start = end + 1;
+    }
+    if (!inside) {
+        sayAfterBlank("WARNING - The table of cross-section " + core::AINTEGER(section) + " (" + std::string(trimmed) +
+                      ") would lie outside the folder of its layer; it is not written.");
+    }
+    return inside;
+}
+
 void TableFiles::note(const std::string& path, int section) {
     const std::string key = core::osPath(path);
     const auto [at, fresh] = seen_.emplace(key, section);
@@ -86,6 +103,7 @@ void xs_write_csv(const CrossSectionTable& table, bool materials) {
         const CrossSectionRecord& s = table.section(i);
         if (!s.extract_tf) continue;
         const std::string name(core::withoutTrailingBlanks(s.name));
+        if (!tableStaysInside(name, i)) continue;
         const std::string path = core::TRIMF(std::string(core::withoutTrailingBlanks(table.folderOf(s.layer_index))) + name);
         files.note(path, i);
         sayAfterBlank("Writing cross-section data to: " + name);
@@ -102,6 +120,7 @@ void xs_write_check(const CrossSectionTable& table, bool materials, std::string_
     d.add("Z", "Float", 0);
     if (materials) d.add("Mat", "Integer", 0);
     refuseReplacingInputLayer(layerFile, 'P', "check");
+    noteLayerWritten(layerFile, "check");
     int gisID = gis::gisOpenLayer(layerFile, "P", "O ", false);
     gis::gisWriteHeader(gisID);
     gis::GisObject& object = gis::gisO_();

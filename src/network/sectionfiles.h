@@ -19,6 +19,11 @@ enum class MaterialWhole { nearest, truncated };
 // that is written in full.
 void writeSectionTable(const std::string& path, const CrossSectionRecord& section, bool materials, MaterialWhole whole);
 
+// Whether a table name taken from a section's Source stays inside the folder it is written
+// below: relative (no leading "/" or "\", no drive) and without a ".." step. When it does not,
+// warns that the table of section `section` is not written and returns false.
+bool tableStaysInside(std::string_view name, int section);
+
 // Remembers the table files written in a run and warns when a second section writes the file of
 // an earlier one.
 class TableFiles {

@@ -95,6 +95,7 @@ void checkLayer(const std::string& name, const CrossSectionTable& table, Takes&&
 }
 
 int openLayer(const std::string& name) {
+    noteLayerWritten(name, "1d_xs");
     const int gisID = gis::gisOpenLayer(name, "L", "O ", false);
     gis::gisWriteHeader(gisID);
     gis::gisObjectInitialise(gis::gisO_());

@@ -167,6 +167,12 @@ TEST_F(Creek, ErrorEnds) {
               "\n\nERROR - Set XS used before any cross-sections have been read.\n"},
              {"Read GIS XS == 1d_cut_creek.mif\nSet XS dx == five\n",
               "ERROR - Reading following line in classes file:\n\nSet XS dx == five\n\n"},
+             // Numbers that are not finite would reach every table and network line.
+             {"Read GIS XS == 1d_cut_creek.mif\nSet XS dx == nan\n",
+              "ERROR - Reading following line in classes file:\n\nSet XS dx == nan\n\n"},
+             {"Read GIS XS == 1d_cut_creek.mif\nSet XS dx == 7\nSet XS Z == -Inf\n",
+              "ERROR - Reading following line in classes file:\n\nSet XS Z == -Inf\n\n"},
+             {"FLC per Unit Length == NaN\n", "ERROR - Reading following line in classes file:\n\nFLC per Unit Length == NaN\n\n"},
              {"Read GIS XS == 1d_cut_creek.mif\nRead Grid Z == dem.asc\n",
               "ERROR - Vertices have not been defined use \"Set XS dx\" before any read grid commands."},
              {"Read GIS Branch == short.mif\n", "\n\nERROR - Reading following line in branch file:\n\n\"A\",0.03\n\n"},
@@ -230,6 +236,88 @@ TEST_F(Creek, OutputNamesWithFoldersAndSwitches) {
     // Tables sit in the folder of the output layer; constants reach every sample point.
     const std::string t = readFile(file("out/Snap300.csv"));
     EXPECT_TRUE(contains(t, "  38.000,  12.500\n")) << t;
+}
+
+}  // namespace
+
+namespace {
+
+// A cut line of one vertex has no sample point: its table still gets its one line, and that line
+// holds the no-value marker, never a made-up ground level of 0.
+TEST_F(Creek, XsSectionWithoutSamplePointsHoldsNoValue) {
+    const std::string header =
+        "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"
+        "CoordSys Earth Projection 8, 116, \"m\", 153, 0, 0.9996, 500000, 10000000\nColumns 7\n"
+        "  Name Char(20)\n  Distance Float\n  Split_TF Char(1)\n  Extract_TF Char(1)\n"
+        "  Extraction_Method Char(10)\n  Buffer_Method Char(15)\n  Buffer_Dist Float\nData\n\n";
+    writeFile(file("cuts.mif"), header + "Pline 1\n1150 4962\nLine 1250 4962 1250 5038\n");
+    writeFile(file("cuts.mid"), "\"Lone\",0,\"T\",\"T\",\"\",\"\",0\n\"Full\",0,\"T\",\"T\",\"\",\"\",0\n");
+    const gmtest::RunResult r = run({"-b", "-xs", "cuts.mif", "-mat", "mat.asc", "dem.asc"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(readFile(file("Lone.csv")), "\"Chainage\",\"Z\",\"Mat\"\n   0.000,-9999.000,   -9999\n");
+    EXPECT_TRUE(contains(readFile(file("Full.csv")), "   0.000, 101.")) << readFile(file("Full.csv"));
+}
+
+}  // namespace
+
+namespace {
+
+// Sources come from attribute values: a table that would lie outside the folder of its layer
+// (a ".." step or an absolute path) is not written, with a warning; the others are.
+TEST_F(Creek, TablesStayInsideTheLayerFolder) {
+    const std::string header =
+        "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"
+        "CoordSys Earth Projection 8, 116, \"m\", 153, 0, 0.9996, 500000, 10000000\nColumns 7\n"
+        "  Name Char(40)\n  Distance Float\n  Split_TF Char(1)\n  Extract_TF Char(1)\n"
+        "  Extraction_Method Char(10)\n  Buffer_Method Char(15)\n  Buffer_Dist Float\nData\n\n";
+    std::filesystem::create_directory(file("work"));
+    const std::string outside = dir.path().string() + "/absolute";
+    writeFile(file("work/cuts.mif"), header + "Line 1150 4962 1150 5038\nLine 1250 4962 1250 5038\n"
+                                              "Line 1300 4962 1300 5038\nLine 1350 4962 1350 5038\n");
+    writeFile(file("work/cuts.mid"), "\"../up\",0,\"T\",\"T\",\"\",\"\",0\n\"sub\\\\..\\\\..\\\\up2\",0,\"T\",\"T\",\"\",\"\",0\n"
+                                     "\"" + outside + "\",0,\"T\",\"T\",\"\",\"\",0\n\"sub/ok\",0,\"T\",\"T\",\"\",\"\",0\n");
+    writeFile(file("run.egc"), "Read GIS XS == work/cuts.mif\nSet XS dx == 10\nRead Grid Z == dem.asc\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-b", "-xs", "work/cuts.mif", "dem.asc"},
+          std::vector<std::string>{"-b", "-egc", "run.egc"}}) {
+        std::filesystem::remove_all(file("work/sub"));
+        const gmtest::RunResult r = run(args);
+        ASSERT_EQ(r.status, 0) << r.out;
+        for (const char* gone : {"up.csv", "up2.csv", "absolute.csv"}) {
+            EXPECT_FALSE(gmtest::fileExists(file(gone))) << gone;
+        }
+        EXPECT_TRUE(contains(r.out, "WARNING - The table of cross-section 1 (../up.csv) would lie outside the "
+                                    "folder of its layer; it is not written.")) << r.out;
+        EXPECT_TRUE(contains(r.out, "WARNING - The table of cross-section 3 (" + outside)) << r.out;
+        EXPECT_TRUE(gmtest::fileExists(file("work/sub/ok.csv")));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Two layers read whose outputs share one name: the later layer replaces the earlier, and the run
+// says so rather than losing the first layer's sections or lines without a word.
+TEST_F(Creek, LayersWrittenUnderOneNameAreReported) {
+    std::filesystem::copy_file(file("1d_cut_creek.mif"), file("1d_tab_creek.mif"));
+    std::filesystem::copy_file(file("1d_cut_creek.mid"), file("1d_tab_creek.mid"));
+    writeFile(file("twice.egc"),
+              "Read GIS Branch == 1d_br_creek.mif\nRead GIS Branch == 1d_br_creek.mif\n"
+              "Read GIS XS == 1d_cut_creek.mif\nRead GIS XS == 1d_tab_creek.mif\nSet XS dx == 10\n");
+    const gmtest::RunResult r = run({"-b", "-egc", "twice.egc"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nWARNING - The 1d_xs layer 1d_xs_creek.mif replaces the 1d_xs layer written to "
+                                "the same file earlier in this run.\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nWARNING - The 1d_nwk layer 1d_nwk_creek.mif replaces the 1d_nwk layer written "
+                                "to the same file earlier in this run.\n")) << r.out;
+    // One name for the sections and the network.
+    writeFile(file("same.egc"), "Read GIS Branch == 1d_br_creek.mif\nRead GIS XS == 1d_cut_creek.mif\n"
+                                "Set XS dx == 10\nOutput XS == same.mif\nOutput Nwk == same.mif\n");
+    const gmtest::RunResult same = run({"-b", "-egc", "same.egc"});
+    ASSERT_EQ(same.status, 0) << same.out;
+    EXPECT_TRUE(contains(same.out, "\nWARNING - The 1d_nwk layer same.mif replaces the 1d_xs layer written to the "
+                                   "same file earlier in this run.\n")) << same.out;
 }
 
 }  // namespace

@@ -253,6 +253,10 @@ TEST(Rainfall, ErrorsEndWithStatusOne) {
           "control file:\n\nmaximum rf locations == many\n\n"}},
         {"unreadable number", "RF GRID Origin == 100, abc\n" + idw,
          {"\nERROR - Reading line number in rainfall control file: RF GRID Origin == 100, abc\n"}},
+        {"origin not a number", "RF GRID Origin == nan, 200\n" + idw,
+         {"\nERROR - Reading line number in rainfall control file: RF GRID Origin == nan, 200\n"}},
+        {"exponent infinite", "IDW Exponent == inf\n" + idw,
+         {"\nERROR - Reading line number in rainfall control file: IDW Exponent == inf\n"}},
         {"unknown keyword", idw + "RF Colour == blue\n",
          {"\nERROR - Unregonised Rainfall control file command: RF Colour == blue\n"}},
         {"no method", without(idw, "Method"),
@@ -267,6 +271,8 @@ TEST(Rainfall, ErrorsEndWithStatusOne) {
          {"\nERROR - Unregonised RF GRID SIZE Option. Expecting \"(X,Y)\" or \"(N,M)\"\n"}},
         {"both size forms", idw + "RF GRID Size (X,Y) == 40, 50\n",
          {"\nERROR - Both \"Grid Size (X,Y) == \" and \"Grid Size (N,M) ==\" specified.\n"}},
+        {"grid beyond memory", without(idw, "Size (N,M)") + "RF GRID Size (N,M) == 2147483647, 2147483647\n",
+         {"\nMemory required: 36893488113059364kB\n", "\nERROR - Could not allocate enough memory (RAM).\n"}},
         {"extent Y of 1", without(idw, "Size (N,M)") + "RF GRID Size (X,Y) == 40, 1\n",
          {"\nRainfall Grid Dimensions (N,M): 0,0\n\nERROR - Rainfall grid dimensions are invalid.\n"}},
         {"times differ", idw + "Rainfall Hyetograph G4 == g4.csv\n",
@@ -284,10 +290,16 @@ TEST(Rainfall, ErrorsEndWithStatusOne) {
          {"\nERROR - Less than 2 points in rainfall hyetograph.\n"}},
         {"blank data line", idw + "Rainfall Hyetograph G8 == g8.csv\n",
          {"\nERROR - Reading following line in rainfall hyetograph:\n\n\n\n"}},
+        {"rainfall not a number", idw + "Rainfall Hyetograph GN == gn.csv\n",
+         {"\nERROR - Reading following line in rainfall hyetograph:\n\n0.5,nan\n\n"}},
+        {"rainfall infinite", idw + "Rainfall Hyetograph GI == gi.csv\n",
+         {"\nERROR - Reading following line in rainfall hyetograph:\n\n1,-Inf\n\n"}},
         {"point without hyetograph", without(idw, "Hyetograph G3"),
          {"\nERROR - Could not find rainfall hyetogpraph with name: G3\n"}},
         {"no hyetograph", "RF GRID Cell Size == 10\nRF Interpolation Method == IDW\n",
          {"\nERROR - No rainfall hyetogrpahs specified.\n"}},
+        {"factor not a number", "Read GIS RF Points == nanf.mif\n" + idw,
+         {"\nERROR - Extracting attribute data for GIS object.  Data: \n\n\"N1\",NaN,1\n\n"}},
         {"short attribute line", "Read GIS RF Points == short.mif\n" + idw,
          {"\nERROR - Extracting attribute data for GIS object.  Data: \n\n\"S1\",1\n\n"}},
     };
@@ -302,7 +314,10 @@ TEST(Rainfall, ErrorsEndWithStatusOne) {
         writeFile(dir.file("g8.csv"), "T,R\n0,1\n0.5,1\n\n1,1\n");
         writeFile(dir.file("g9.csv"), "");
         writeFile(dir.file("g0.csv"), "Time,Rain\n");
+        writeFile(dir.file("gn.csv"), "T,R\n0,1\n0.5,nan\n1,1\n");
+        writeFile(dir.file("gi.csv"), "T,R\n0,1\n0.5,1\n1,-Inf\n");
         writePoints(dir, "short", {{"S1", 1, 1, "1", ""}});
+        writePoints(dir, "nanf", {{"N1", 1, 1, "NaN", "1"}});
         writeFile(dir.file("short.mid"), "\"S1\",1\n");
         auto r = runRf(dir, c.control);
         EXPECT_FALSE(r.timedOut);

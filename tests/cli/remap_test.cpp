@@ -470,3 +470,28 @@ TEST(Remap, PauseAtTheEndOfInputDoesNotHang) {
 }
 
 }  // namespace
+
+namespace {
+
+// A DEM whose no-data value lies above its ground (0 over ground below sea level, or 9999): the
+// ground still holds data, so both methods give depths; only the no-data cells get none.
+TEST(Remap, DemNoDataAboveTheGround) {
+    for (const float demNodata : {0.0f, 9999.0f}) {
+        for (const std::string method : {"-tin", "-idw_npt4"}) {
+            TempDir dir;
+            writeAsc(dir.file("wl.asc"), 4, 4, 0, 0, 10, kNoData, [](int, int) { return 1.0f; });
+            // Ground -2 (below the no-data value), one no-data cell at fine (10, 10).
+            writeAsc(dir.file("dem.asc"), 20, 20, 0, 0, 2, demNodata,
+                     [&](int i, int j) { return i == 10 && j == 10 ? demNodata : -2.0f; });
+            auto r = runGridmorph({"-remap", method, "-b", "-wl", "wl.asc", "-dem", "dem.asc"}, dir.str());
+            ASSERT_EQ(r.status, 0) << r.out;
+            const std::string depth = readFile(dir.file("wl_remap_d.asc"));
+            std::size_t threes = 0;
+            for (std::size_t p = depth.find(" 3.000"); p != std::string::npos; p = depth.find(" 3.000", p + 1)) ++threes;
+            EXPECT_GT(threes, 100u) << method << " " << demNodata << "\n" << depth;
+            EXPECT_EQ(depth.find("10002.000"), std::string::npos) << method;
+        }
+    }
+}
+
+}  // namespace

@@ -195,7 +195,7 @@ Reference referenceIdw(const RemapFrame& coarse, const RemapFrame& fine, const G
             float h = GRIDVALUEATPOINT(x, y, coarse.xll, coarse.yll, coarse.ncols, coarse.nrows,
                                        coarse.cellsize, coarse.cellsizeY, k, kNoData);
             // (no level over ground without data, as the kernel does)
-            if (h < Z.data()[p] || !(Z.data()[p] > demNodata + 0.1f)) h = kNoData;
+            if (h < Z.data()[p] || !(std::fabs(Z.data()[p] - demNodata) > 0.1f)) h = kNoData;
             r.h[p] = h;
             const int jc = int(std::round((x - coarse.xll + 0.5 * coarse.cellsize) / coarse.cellsize));
             const int ic = int(std::round((y - coarse.yll + 0.5 * coarse.cellsizeY) / coarse.cellsizeY));
@@ -215,7 +215,7 @@ Reference referenceIdw(const RemapFrame& coarse, const RemapFrame& fine, const G
                 const bool reached = (j > 1 && S(i, j - 1) == 1) || (j < fine.ncols && S(i, j + 1) == 1) ||
                                      (i > 1 && S(i - 1, j) == 1) || (i < fine.nrows && S(i + 1, j) == 1);
                 if (!reached) continue;
-                if (r.h[p] >= Z.data()[p] && Z.data()[p] > demNodata + 0.1f) {
+                if (r.h[p] >= Z.data()[p] && std::fabs(Z.data()[p] - demNodata) > 0.1f) {
                     r.s[p] = 1;
                     ++count;
                 } else {

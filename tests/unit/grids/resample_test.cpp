@@ -83,6 +83,7 @@ TEST(BlockResample, TenBySevenByThreeTakesPartialTilesAtTheNorthAndEast) {
 }
 
 TEST(BlockResample, MethodsOnNoDataAndExtremeValues) {
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
     // One 2 x 2 tile per case, north row first.
     struct Case {
         const char* what;
@@ -97,6 +98,9 @@ TEST(BlockResample, MethodsOnNoDataAndExtremeValues) {
         {"maximum below NODATA", {-3.0f, -5.0f, N, N}, 9999.0f, -4.0f, -5.0f, -3.0f},
         {"negatives", {-3.0f, -5.0f, N, N}, N, -4.0f, -5.0f, -3.0f},
         {"one value", {N, N, 2.0f, N}, N, 2.0f, 2.0f, 2.0f},
+        // A NaN cell holds no value: with a NaN NODATA_value (as GDAL writes it) or any other.
+        {"NaN cells skipped", {kNaN, 1.0f, N, 3.0f}, N, 2.0f, 1.0f, 3.0f},
+        {"NaN NODATA_value", {kNaN, 1.0f, kNaN, 3.0f}, kNaN, 2.0f, 1.0f, 3.0f},
     };
     for (const Case& c : cases) {
         std::vector<float> tile = c.tile;

@@ -88,11 +88,13 @@ TEST(LinearTransform, SinglePrecisionWithoutFusedMultiplyAdd) {
 TEST(FloodExtent, WetFromATenThousandthOfEitherSign) {
     const float threshold = 0.0001f;
     std::vector<float> in{0.0f, 0.00005f, -0.00005f, threshold, -threshold,
-                          std::nextafter(threshold, 0.0f), 0.5f, -0.2f, kNoData};
+                          std::nextafter(threshold, 0.0f), 0.5f, -0.2f, kNoData,
+                          std::numeric_limits<float>::quiet_NaN()};
     std::vector<float> out(in.size());
     floodExtent(in, kNoData, out);
+    // A NaN cell (also where NaN is the NODATA_value) is no wet depth.
     EXPECT_EQ(out, (std::vector<float>{kNoData, kNoData, kNoData, 1.0f, 1.0f, kNoData, 1.0f, 1.0f,
-                                       kNoData}));
+                                       kNoData, kNoData}));
 }
 
 class RuleMisuse : public StopCapture {};

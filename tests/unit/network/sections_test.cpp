@@ -291,7 +291,8 @@ TEST_F(Sections, TablesAndCheckLayer) {
         << "the later section replaces the earlier";
     EXPECT_NE(output().find("WARNING - Cross-sections 1 and 2 write the same table " + dir.str() + "/csv\\A.csv"),
               std::string::npos);
-    EXPECT_EQ(gmtest::readFile(file("none.csv")), "\"Chainage\",\"Z\",\"Mat\"\n   0.000,   0.000,       0\n");
+    // No sample point: the one line holds the no-value marker, not a ground level of 0.
+    EXPECT_EQ(gmtest::readFile(file("none.csv")), "\"Chainage\",\"Z\",\"Mat\"\n   0.000,-9999.000,   -9999\n");
 
     writeSectionTable(file("a.csv"), a, true, MaterialWhole::nearest);
     EXPECT_EQ(gmtest::readFile(file("a.csv")), "\"Chainage\",\"Z\",\"Mat\"\n   0.000,  12.500,       3\n"
