@@ -32,7 +32,8 @@ bench: build
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
 sanitize: setup
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGM_SANITIZE=ON -DGM_WERROR=ON
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1" \
+	  -DGM_SANITIZE=ON -DGM_WERROR=ON -DGM_BENCH=OFF
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=allocator_may_return_null=1 ctest --output-on-failure -j $(JOBS)
 
