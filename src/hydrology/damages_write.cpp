@@ -117,23 +117,24 @@ void dmg_write_gis(const std::string& layerName, const std::string& csvName,
         const auto xs = list.vertX(bd);
         const auto ys = list.vertY(bd);
         vb.clear();
+        // The kind flag stays set for the record too: a shapefile record goes to the table of
+        // the object's set.
         if (bd.kind == 1) {
             object.point = true;
             vb.add(xs[0], ys[0]);
-            gis::gisWriteObject(gisID, object);
-            object.point = false;
         } else if (bd.kind == 2) {
             object.region = true;
             for (int i = 1; i <= bd.nVert - 1; ++i) vb.add(xs[std::size_t(i - 1)], ys[std::size_t(i - 1)]);
-            gis::gisWriteObject(gisID, object);
-            object.region = false;
         } else {
             fail("ERROR - Should not be here: dmg_write_gis[a]");
         }
+        gis::gisWriteObject(gisID, object);
         std::string& line = gis::gisDataLine();
         line = damageDataLine(list, b, curves);
         table.writeLine(line);
         gis::gisWriteRecord(gisID, object);
+        object.point = false;
+        object.region = false;
     }
     sayAfterEmptyLine(" Finished write building damages data.");
     gis::gisCloseLayer(gisID);
