@@ -123,7 +123,7 @@ struct Fixture {
         for (const Bld& b : blds) {
             if (b.kind == 0) continue;
             spec += "building " + std::to_string(b.kind) + " " + b.curve + " " + b.ffl + " " + b.mult;
-            for (const auto& [x, y] : b.ring) spec += " " + num(x) + " " + num(y);
+            for (const auto& [x, y] : b.ring) spec.append(" ").append(num(x)).append(" ").append(num(y));
             spec += "\n";
         }
         writeFile(dir.file("spec.txt"), spec);
@@ -243,7 +243,7 @@ TEST(Damages, LayersReadBackByOgrinfo) {
 TEST(Damages, ErrorsEndWithStatusOne) {
     struct Case {
         std::string name, control, message;
-        std::vector<std::string> more;
+        std::vector<std::string> more = {};
     };
     Fixture f;
     const std::string bld = "Read GIS Building == bld.mif\n";
