@@ -188,6 +188,25 @@ int unitOfFile(std::string_view name) {
     return 0;
 }
 
+bool replacesRunInput(std::string_view name) {
+    FileIdentity id;
+    if (!fileIdentity(std::string(name), id)) return false;
+    for (const auto& [readId, readPath] : state().inputsRead) {
+        FileIdentity now;
+        if (readId == id && fileIdentity(readPath, now) && now == id) return true;
+    }
+    return false;
+}
+
+void refuseReplacingRunInput(std::string_view name) {
+    if (!replacesRunInput(name)) return;
+    Console& con = console();
+    con.newline();
+    con.line("ERROR - The output file \"" + std::string(name) +
+             "\" would replace a file read earlier in this run.  Choose another output name.");
+    EXITS();
+}
+
 bool fileOpenInRun(std::string_view name) { return unitOfFile(name) != 0; }
 
 void openDirect(int unit, std::string_view name, ByteOrder order, int recordLength) {
@@ -357,21 +376,7 @@ void OPENFILE(int& unit, std::string& name, int nameLength, std::string_view mod
         }
 
         // No output replaces a file that this run has read.
-        if (om->spec.truncate) {
-            FileIdentity id;
-            if (fileIdentity(name, id)) {
-                for (const auto& [readId, readPath] : state().inputsRead) {
-                    FileIdentity now;
-                    if (readId == id && fileIdentity(readPath, now) && now == id) {
-                        con.newline();
-                        con.line("ERROR - The output file \"" + name +
-                                 "\" would replace a file read earlier in this run.  Choose "
-                                 "another output name.");
-                        EXITS();
-                    }
-                }
-            }
-        }
+        if (om->spec.truncate) refuseReplacingRunInput(name);
 
         // Output modes: try until the file is open.
         for (;;) {

@@ -145,6 +145,11 @@ bool unitIsOpen(int unit);
 std::string unitFileName(int unit);
 // The lowest unit on which the named file is open in this run, or 0.
 int unitOfFile(std::string_view name);
+// Whether writing the named file would replace a file opened for input in this run (the same
+// file on disk, for as long as the input's own path still leads to it).
+bool replacesRunInput(std::string_view name);
+// Ends the run with the "would replace a file read earlier" error when it would.
+void refuseReplacingRunInput(std::string_view name);
 // Whether the named file is open on some unit in this run.
 bool fileOpenInRun(std::string_view name);
 

@@ -102,6 +102,20 @@ void dmg_write_gis(const std::string& layerName, const std::string& csvName,
     def.add("AAD", "Float", 0);
     header += ",Average Annual Damage";
 
+    // Every file the two outputs write is checked before any is opened, so a refused one
+    // leaves nothing half written.
+    const std::string base = core::FILENAMEPATH(layerName);
+    std::vector<std::string> outputs{csvName};
+    if (shapefile) {
+        for (const char* set : {"_P", "_R"}) {
+            for (const char* ext : {".shp", ".shx", ".dbf", ".prj"}) outputs.push_back(base + set + ext);
+        }
+    } else {
+        outputs.push_back(base + ".mif");
+        outputs.push_back(base + ".mid");
+    }
+    for (const std::string& name : outputs) core::refuseReplacingRunInput(name);
+
     int gisID = gis::gisOpenLayer(layerName, "PR", "O ", false);
     gis::gisWriteHeader(gisID);
     gis::GisObject& object = gis::gisO_();

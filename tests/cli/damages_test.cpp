@@ -192,6 +192,24 @@ TEST(Damages, TableText) {
               "\"Residential\",\"P9\",5.,1.,15000.,15000.,15000.,1350.\n");
 }
 
+// Equal AEPs in either written form keep the order of their lines, get distinct attribute names
+// and add nothing to the annual damage.
+TEST(Damages, EqualAepsInBothForms) {
+    Fixture f;
+    auto r = f.run("Read Curve Residential == res.csv\nRead Curve Commercial == com.csv\n"
+                   "Read GIS Building == bld.mif\nRead Result 0.01 == lvl_2.asc\n"
+                   "Read Result % 1 == lvl_1.asc\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "Grid 1 is: lvl_2.asc\nGrid 2 is: lvl_1.asc")) << r.out;
+    const std::string csv = readFile(f.dir.file("bld_Damages.csv"));
+    EXPECT_EQ(csv.substr(0, csv.find('\n')),
+              "Property Type,Property ID, Floor Level, Multiplier,Damages 1.000 AEP (%),"
+              "Damages 1.000 AEP (%),Average Annual Damage");
+    EXPECT_TRUE(contains(csv, "\"Residential\",\"P-1\",10.2,2.,11600.,19560.,0.\n")) << csv;
+    const std::string mif = readFile(f.dir.file("bld_Damages.mif"));
+    EXPECT_TRUE(contains(mif, "  Dmg_1AEP Float\n  Dmg_1AEP_2 Float\n  AAD Float\n")) << mif;
+}
+
 TEST(Damages, LayersReadBackByOgrinfo) {
     if (!gmtest::haveTool("ogrinfo") || !gmtest::haveTool("ogr2ogr")) {
         GTEST_SKIP() << "ogrinfo / ogr2ogr not installed";
@@ -261,6 +279,8 @@ TEST(Damages, ErrorsEndWithStatusOne) {
         {"unknown curve", "Read Curve Residential == res.csv\n" + bld + "Read Result % 1 == lvl_1.asc\n", "ERROR - Unable to find Commercial in damage curves."},
         {"region method", f.dmg("Region Inspection Method == Median\n"), "ERROR - Unexpected Region Inspection Method use \"Max\" or \"Avg\""},
         {"two files", f.dmg(""), "ERROR - Only one .dmg file can be specified.", {"run.dmg"}},
+        // The table would replace a curve file: refused before the layer is opened.
+        {"output over an input", f.dmg(""), "ERROR - The output file \"res.csv\" would replace a file read earlier in this run.", {"-out", "res.csv"}},
         {"missing curve file", "Read Curve Residential == nothere.csv\n" + bld, "nothere.csv"},
         {"missing grid", "Read Curve Residential == res.csv\nRead Curve Commercial == com.csv\n" + bld + "Read Result % 1 == nogrid.asc\n", "nogrid.asc"},
     };
@@ -271,6 +291,7 @@ TEST(Damages, ErrorsEndWithStatusOne) {
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_TRUE(contains(r.out, c.message)) << r.out;
     }
+    EXPECT_FALSE(gmtest::fileExists(f.dir.file("res.csv.mif")));
     // Curve files that are refused.
     const std::vector<std::pair<std::string, std::string>> curveCases = {
         {"Depth,Damage\n0,0\n0.5,1\n0.5,2\n", "ERROR - Depth values in damages curve not increasing."},

@@ -105,6 +105,26 @@ TEST_F(Damages, DataLineQuotesTextsAndWritesNumbersAsAreal) {
               "\"Res \"\"A\"\", B\",\"P-0017\",12.5,1.,4500.,3000.,0.004,1235.");
 }
 
+// A row is written whole, however long (here 100-character texts and 200 results).
+TEST_F(Damages, LongDataLineIsNotCut) {
+    DamageCurveList curves;
+    curves.ncurve = 1;
+    curves.curves.resize(1);
+    curves.curves[0].name = std::string(100, 'C');
+    BuildingList list;
+    list.nBuildings = 1;
+    list.buildings.resize(1);
+    Building& b = list.buildings[0];
+    b.curve = 1;
+    b.propertyId = std::string(100, 'P');
+    b.damage.assign(200, 12345.0f);
+    b.damage.back() = 7.0f;
+    b.aad = 42.0f;
+    const std::string line = damageDataLine(list, 1, curves);
+    EXPECT_EQ(line.size(), 2 * 102 + 1 + 3 + 3 + 199 * 7 + 3 + 4);
+    EXPECT_EQ(line.substr(line.size() - 7), ",7.,42.");
+}
+
 TEST_F(Damages, OutputNames) {
     struct Case {
         std::string first, out, layer, csv;
