@@ -9,6 +9,8 @@
 
 #include "core/exits.h"
 #include "core/platform/console.h"
+#include "core/units.h"
+#include "support/testutil.h"
 
 namespace gm::hydrology {
 namespace {
@@ -123,6 +125,27 @@ TEST_F(Damages, LongDataLineIsNotCut) {
     const std::string line = damageDataLine(list, 1, curves);
     EXPECT_EQ(line.size(), 2 * 102 + 1 + 3 + 3 + 199 * 7 + 3 + 4);
     EXPECT_EQ(line.substr(line.size() - 7), ",7.,42.");
+}
+
+// Capacity keywords by substring, first of the order winning, the first integer of the value.
+TEST_F(Damages, CapacityPass) {
+    gmtest::TempDir dir;
+    const std::string name = dir.file("caps.dmg");
+    gmtest::writeFile(name,
+                      "! sizes\nMaximum Results == 10 grids\nMaximum Building Vertices == 5,000\n"
+                      "Maximum Points in Curve == 3\nMaximum Curve == 4\nMaximum Vertices == 250\n"
+                      "Maximum Damage Curves == 7\nMaximum Point in Curve == 12\n");
+    DamageCapacities caps;
+    dmg_scan_max_sizes(name, caps);
+    EXPECT_EQ(caps.maxBuildings, 5);
+    EXPECT_EQ(caps.maxVertices, 250);
+    EXPECT_EQ(caps.maxCurves, 7);
+    EXPECT_EQ(caps.maxCurvePoints, 12);
+    EXPECT_EQ(caps.maxResults, 10);
+    for (const char* bad : {"Maximum Results\n", "Maximum Results ==\n", "Maximum Building == -1\n"}) {
+        gmtest::writeFile(name, bad);
+        EXPECT_THROW(dmg_scan_max_sizes(name, caps), core::FatalExit) << bad;
+    }
 }
 
 TEST_F(Damages, OutputNames) {
