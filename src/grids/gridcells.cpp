@@ -618,7 +618,7 @@ void cellsInsideRegion8(double xOrigin, double yOrigin, float cellSize, int nrow
                         int firstRow, int lastRow, int firstCol, int lastCol,
                         std::span<const double> x, std::span<const double> y, int n,
                         std::span<const int> partEnds, int nParts, double xRef,
-                        std::vector<int64_t>& cells) {
+                        std::vector<CellRun>& runs) {
     detail::checkCellSize(cellSize, "cellsInsideRegion8");
     detail::checkRegionArgs(x.size(), y.size(), n, partEnds.size(), nParts, "cellsInsideRegion8");
     if (firstRow > lastRow || firstCol > lastCol) return;
@@ -670,21 +670,40 @@ void cellsInsideRegion8(double xOrigin, double yOrigin, float cellSize, int nrow
             }
         }
         const int64_t base = cellIndex(nrows, ncols, r, 0);
+        bool open = false;  // the last run of `runs` is this row's and ends at the cell before
+        auto take = [&](int c) {
+            if (open) {
+                ++runs.back().count;
+            } else {
+                runs.push_back({base + c, 1});
+                open = true;
+            }
+        };
         if (whole) {
             for (int c = firstCol; c <= lastCol; ++c) {
-                if (exact(testX(c), ty)) cells.push_back(base + c);
+                if (exact(testX(c), ty)) take(c);
+                else open = false;
             }
             continue;
         }
         std::sort(row.begin(), row.end(), [](const Crossing& p, const Crossing& q) { return p.x < q.x; });
+        double widest = 0.0;
+        for (const Crossing& k : row) widest = std::max(widest, k.band);
         std::size_t left = 0;  // crossings west of the test point
         for (int c = firstCol; c <= lastCol; ++c) {
             const double tx = testX(c);
             while (left < row.size() && row[left].x < tx) ++left;
+            // Only crossings within the widest band of the row can be near (sorted by x).
             bool near = false;
-            for (const Crossing& k : row) near = near || std::fabs(k.x - tx) <= k.band;
+            for (std::size_t k = left; k < row.size() && row[k].x - tx <= widest && !near; ++k) {
+                near = row[k].x - tx <= row[k].band;
+            }
+            for (std::size_t k = left; k-- > 0 && tx - row[k].x <= widest && !near;) {
+                near = tx - row[k].x <= row[k].band;
+            }
             const bool inside = near ? exact(tx, ty) : (left % 2 == 1);
-            if (inside) cells.push_back(base + c);
+            if (inside) take(c);
+            else open = false;
         }
     }
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "grids/grid.h"
+#include "grids/gridcells.h"
 
 namespace gm::hydrology {
 
@@ -123,8 +124,9 @@ class RegionCells {
 public:
     // The cells of every region for the grid, computed when the geometry differs from the last.
     void prepare(const BuildingList& buildings, const grids::GridHeader& header);
-    // Positions (grids::Grid order) of the cells of building b whose test points lie inside it.
-    std::span<const std::int64_t> cells(int b) const;
+    // The cells of building b whose test points lie inside it, as runs of neighbouring cells of a
+    // row (positions in grids::Grid order), rows south to north, each west to east.
+    std::span<const grids::CellRun> cells(int b) const;
     // Whether building b reaches beyond the grid.
     bool leavesGrid(int b) const { return leaves_[std::size_t(b - 1)] != 0; }
 
@@ -133,8 +135,8 @@ private:
     int nrows_ = 0, ncols_ = 0;
     double xll_ = 0.0, yll_ = 0.0;
     float cellsize_ = 0.0f;
-    std::vector<std::int64_t> cells_;
-    std::vector<std::size_t> start_;  // building b: cells_[start_[b-1] .. start_[b])
+    std::vector<grids::CellRun> runs_;
+    std::vector<std::size_t> start_;  // building b: runs_[start_[b-1] .. start_[b])
     std::vector<std::uint8_t> leaves_;
 };
 

@@ -42,7 +42,7 @@ void RegionCells::prepare(const BuildingList& list, const grids::GridHeader& h) 
     xll_ = h.xllcorner;
     yll_ = h.yllcorner;
     cellsize_ = h.cellsize;
-    cells_.clear();
+    runs_.clear();
     start_.assign(1, 0);
     leaves_.assign(std::size_t(list.nBuildings), 0);
     const double cs = static_cast<double>(h.cellsize);
@@ -62,15 +62,15 @@ void RegionCells::prepare(const BuildingList& list, const grids::GridHeader& h) 
             // The crossings are counted from west of the building as well as of the grid.
             grids::cellsInsideRegion8(h.xllcorner, h.yllcorner, h.cellsize, h.nrows, h.ncols, fr, lr,
                                       fc, lc, list.vertX(bd), list.vertY(bd), bd.nVert, kOnePart, 1,
-                                      std::min(h.xllcorner, bd.xMin), cells_);
+                                      std::min(h.xllcorner, bd.xMin), runs_);
         }
-        start_.push_back(cells_.size());
+        start_.push_back(runs_.size());
     }
 }
 
-std::span<const std::int64_t> RegionCells::cells(int b) const {
+std::span<const grids::CellRun> RegionCells::cells(int b) const {
     const std::size_t first = start_[std::size_t(b - 1)];
-    return {cells_.data() + first, start_[std::size_t(b)] - first};
+    return {runs_.data() + first, start_[std::size_t(b)] - first};
 }
 
 float dmg_building_level(const BuildingList& list, int b, const grids::GridHeader& h,
@@ -95,12 +95,13 @@ float dmg_building_level(const BuildingList& list, int b, const grids::GridHeade
     float maximum = -999.0f, sum = 0.0f;
     int count = 0;
     const float* data = values.data();
-    for (const std::int64_t k : cells.cells(b)) {
-        const float v = data[k];
-        if (v == nodata) continue;
-        maximum = std::max(maximum, v);
-        sum += v;
-        ++count;
+    for (const grids::CellRun& run : cells.cells(b)) {
+        for (const float v : std::span<const float>(data + run.first, std::size_t(run.count))) {
+            if (v == nodata) continue;
+            maximum = std::max(maximum, v);
+            sum += v;
+            ++count;
+        }
     }
     if (regionMethod == 1) return maximum > -998.0f ? maximum : nodata;
     if (regionMethod == 2) return count > 0 ? sum / static_cast<float>(count) : nodata;

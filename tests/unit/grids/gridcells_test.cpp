@@ -620,6 +620,15 @@ TEST(GridInsidePolygon, AgreesWithGdalRasterize) {
 namespace gm::grids {
 namespace {
 
+// The cells of a run list, one by one.
+std::vector<int64_t> expand(const std::vector<CellRun>& runs) {
+    std::vector<int64_t> cells;
+    for (const CellRun& run : runs) {
+        for (int64_t k = 0; k < run.count; ++k) cells.push_back(run.first + k);
+    }
+    return cells;
+}
+
 // cellsInsideRegion8 against INSIDE_POLYGON_8 at every test point of the window: random rings
 // at arbitrary positions, and rings on the cell corners (test points on sides and vertices),
 // with the reference west of the grid and of the ring.
@@ -647,9 +656,10 @@ TEST(CellsInsideRegion8, SameAnswerAsThePointTestAtEveryTestPoint) {
             double xMin = reg.x[0];
             for (double v : reg.x) xMin = std::min(xMin, v);
             const double xRef = std::min(x0, xMin);
-            std::vector<int64_t> cells;
+            std::vector<CellRun> runs;
             cellsInsideRegion8(x0, y0, cs, nrows, ncols, 1, nrows, 1, ncols, reg.x, reg.y, reg.n(),
-                               reg.ends, 1, xRef, cells);
+                               reg.ends, 1, xRef, runs);
+            const std::vector<int64_t> cells = expand(runs);
             std::vector<int64_t> expected;
             for (int r = 1; r <= nrows; ++r) {
                 for (int c = 1; c <= ncols; ++c) {
@@ -669,16 +679,17 @@ TEST(CellsInsideRegion8, SameAnswerAsThePointTestAtEveryTestPoint) {
 TEST(CellsInsideRegion8, SquareOnCornersAndWindow) {
     Region reg;
     reg.addPart({{2, 2}, {5, 2}, {5, 5}, {2, 5}});
-    std::vector<int64_t> cells;
-    cellsInsideRegion8(0.0, 0.0, 1.0f, 6, 6, 1, 6, 1, 6, reg.x, reg.y, reg.n(), reg.ends, 1, 0.0, cells);
+    std::vector<CellRun> runs;
+    cellsInsideRegion8(0.0, 0.0, 1.0f, 6, 6, 1, 6, 1, 6, reg.x, reg.y, reg.n(), reg.ends, 1, 0.0, runs);
+    EXPECT_EQ(runs.size(), 2u);  // one run a row
     std::vector<int64_t> expected;
     for (int r = 3; r <= 4; ++r) {
         for (int c = 2; c <= 4; ++c) expected.push_back(cellIndex(6, 6, r, c));
     }
-    EXPECT_EQ(cells, expected);
-    cells.clear();
-    cellsInsideRegion8(0.0, 0.0, 1.0f, 6, 6, 4, 6, 3, 6, reg.x, reg.y, reg.n(), reg.ends, 1, 0.0, cells);
-    EXPECT_EQ(cells, (std::vector<int64_t>{cellIndex(6, 6, 4, 3), cellIndex(6, 6, 4, 4)}));
+    EXPECT_EQ(expand(runs), expected);
+    runs.clear();
+    cellsInsideRegion8(0.0, 0.0, 1.0f, 6, 6, 4, 6, 3, 6, reg.x, reg.y, reg.n(), reg.ends, 1, 0.0, runs);
+    EXPECT_EQ(expand(runs), (std::vector<int64_t>{cellIndex(6, 6, 4, 3), cellIndex(6, 6, 4, 4)}));
 }
 
 }  // namespace
