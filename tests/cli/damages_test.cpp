@@ -31,8 +31,8 @@ int occurrences(const std::string& text, const std::string& part) {
 
 // A water-level grid at (100, 200) with 10 m cells: 10 + 0.07 i + 0.05 j + offset, row 1 south;
 // cell (2, 5) holds NODATA.
-std::string levelGrid(double offset) {
-    std::string s = "ncols 6\nnrows 6\nxllcorner 100\nyllcorner 200\ncellsize 10\nNODATA_value -9999\n";
+std::string levelGrid(double offset, const std::string& corner = "xllcorner 100\nyllcorner 200\n") {
+    std::string s = "ncols 6\nnrows 6\n" + corner + "cellsize 10\nNODATA_value -9999\n";
     for (int i = 6; i >= 1; --i) {
         for (int j = 1; j <= 6; ++j) {
             char v[32];
@@ -109,9 +109,11 @@ const std::string kPrjBuildings =
 
 struct Fixture {
     TempDir dir;
-    explicit Fixture(const std::vector<Bld>& blds = kBuildings) {
+    // shifted: the 2 % grid lies 4 m further east and 3 m further south than the others.
+    explicit Fixture(const std::vector<Bld>& blds = kBuildings, bool shifted = false) {
         writeFile(dir.file("lvl_10.asc"), levelGrid(0.0));
-        writeFile(dir.file("lvl_2.asc"), levelGrid(0.45));
+        writeFile(dir.file("lvl_2.asc"), shifted ? levelGrid(0.45, "xllcorner 104\nyllcorner 197\n")
+                                                 : levelGrid(0.45));
         writeFile(dir.file("lvl_1.asc"), levelGrid(0.9));
         // The last grid read carries a projection of its own: the layer must not take it.
         writeFile(dir.file("lvl_1.prj"), "PROJCS[\"Grid_Only\",GEOGCS[\"GCS_WGS_1984\"]]\n");
@@ -153,14 +155,16 @@ std::string python() {
 
 TEST(Damages, DamagesAndAnnualDamageAgainstPythonReference) {
     if (python().empty()) GTEST_SKIP() << "python3 with numpy not found";
-    for (const std::string method : {"Max", "Avg"}) {
+    for (const std::string method : {"Max", "Avg", "Max shifted", "Avg shifted"}) {
         SCOPED_TRACE(method);
-        Fixture f;
-        auto r = f.run(f.dmg("Region Inspection Method == " + method + "\n"));
+        // A grid of another corner has the cells of every region found again.
+        const bool shifted = method.size() > 3;
+        Fixture f(kBuildings, shifted);
+        auto r = f.run(f.dmg("Region Inspection Method == " + method.substr(0, 3) + "\n"));
         ASSERT_EQ(r.status, 0) << r.out;
         ASSERT_FALSE(r.timedOut);
         auto ref = runProgram(python(), {gmtest::dataPath("damages/reference.py"), "spec.txt",
-                                         "bld_Damages.csv", method},
+                                         "bld_Damages.csv", method.substr(0, 3)},
                               f.dir.str(), 60);
         EXPECT_EQ(ref.status, 0) << ref.out << "\n" << readFile(f.dir.file("bld_Damages.csv"));
         // Grids ordered by decreasing AEP; the polyline passed over; warnings only for the
@@ -168,6 +172,7 @@ TEST(Damages, DamagesAndAnnualDamageAgainstPythonReference) {
         // per grid; no pause; the notice of a depth beyond the curve.
         EXPECT_TRUE(contains(r.out, "Grid 1 is: lvl_10.asc\nGrid 2 is: lvl_2.asc\nGrid 3 is: lvl_1.asc")) << r.out;
         EXPECT_EQ(occurrences(r.out, "WARNING - Object is not a point or region, skipping."), 1);
+        if (shifted) continue;
         EXPECT_EQ(occurrences(r.out, "WARNING - Polygon partially or fully outside of results grid."), 6);
         EXPECT_EQ(occurrences(r.out, "WARNING - Building is outside grid area."), 3);
         EXPECT_EQ(occurrences(r.out, "Depth exceeds highest value in curve."), 3);
