@@ -297,6 +297,16 @@ TEST(Damages, ErrorsEndWithStatusOne) {
         EXPECT_TRUE(contains(r.out, c.message)) << r.out;
     }
     EXPECT_FALSE(gmtest::fileExists(f.dir.file("res.csv.mif")));
+    // A region of two polygons.
+    writeFile(f.dir.file("multi.mif"),
+              "Version 300\nDelimiter \",\"\nCoordSys NonEarth Units \"m\"\nColumns 4\n  T Char(20)\n  I Char(20)\n  F Float\n  M Float\n"
+              "Data\n\nRegion 2\n  4\n110 210\n120 210\n120 220\n110 210\n  4\n130 230\n140 230\n"
+              "140 240\n130 230\n");
+    writeFile(f.dir.file("multi.mid"), "Residential,M1,10,1\n");
+    auto multi = f.run("Read Curve Residential == res.csv\nRead GIS Building == multi.mif\n");
+    EXPECT_EQ(multi.status, 1) << multi.out;
+    EXPECT_TRUE(contains(multi.out, "ERROR - Multiple region objects not yet supported.  Please "
+                                    "disaggregate / remove holes.")) << multi.out;
     // Curve files that are refused.
     const std::vector<std::pair<std::string, std::string>> curveCases = {
         {"Depth,Damage\n0,0\n0.5,1\n0.5,2\n", "ERROR - Depth values in damages curve not increasing."},
