@@ -5,11 +5,6 @@
 // (about 0.8 GB) is removed at the end.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "benchsupport.h"
 #include "core/platform/console.h"
-#include "core/units.h"
 #include "grids/gridfiles.h"
 
 namespace {
@@ -42,17 +37,15 @@ void writeText(const std::filesystem::path& path, const std::string& text) {
 }
 
 struct Setup {
-    std::filesystem::path folder;
+    gmbench::ScratchFolder scratch{"gm_bench_damages_"};
+    const std::filesystem::path& folder = scratch.path;
     Setup() {
-        folder = std::filesystem::temp_directory_path() / ("gm_bench_damages_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        core::INITFILEUNITS(1000);
         core::console().startCapture();
         std::mt19937 rng(11);
         std::uniform_real_distribution<double> u(0.0, 1.0);
         // Water levels: ground plus a depth that grows with the rarity of the event.
         grids::Grid wl;
-        if (wl.allocate(kCells, kCells) != 0) std::abort();
+        gmbench::need(wl.allocate(kCells, kCells));
         for (int k = 0; k < kGrids; ++k) {
             const float depth = 0.2f + 0.3f * float(k);
             std::mt19937 holes(5);
@@ -95,10 +88,6 @@ struct Setup {
         writeText(folder / "com.csv", "Depth,Damage\n-1,0\n0,3000\n1.5,20000\n4.0,35000\n");
         core::console().stopCapture();
     }
-    ~Setup() {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
     void control(const std::string& method) const {
         std::string t = "Maximum Buildings == 100000\nMaximum Vertices == 30\nRead Curve Residential == res.csv\n"
                         "Read Curve Commercial == com.csv\nRead GIS Building == buildings.mif\n";
@@ -115,43 +104,14 @@ Setup& setup() {
     return s;
 }
 
-// Runs the program; returns its peak resident memory in kilobytes and adds its processor time.
-long runProgram(const Setup& s, const std::vector<std::string>& args, double& cpuSeconds) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(s.folder.c_str()) != 0) _exit(127);
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        std::vector<char*> argv{const_cast<char*>(GM_EXE)};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(GM_EXE, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
-    cpuSeconds += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                  1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-    return usage.ru_maxrss;
-}
-
 // Reading the five grids, one at a time: the least a damages run must do.
 void BM_ReadFiveGrids(benchmark::State& state) {
     Setup& s = setup();
     for (auto _ : state) {
-        core::console().startCapture();
         for (int k = 0; k < kGrids; ++k) {
-            const std::string path = (s.folder / ("wl" + std::to_string(k) + ".asc")).string();
-            grids::GridHeader h;
-            grids::READGRIDHEADER(path, h);
             grids::Grid g;
-            if (g.allocate(h.nrows, h.ncols) != 0) std::abort();
-            grids::READGRIDDATA(path, h.unit, h.format, g, h.ncols, h.nrows);
+            gmbench::readGridFile((s.folder / ("wl" + std::to_string(k) + ".asc")).string(), g);
         }
-        core::console().stopCapture();
     }
 }
 
@@ -160,8 +120,12 @@ void runDamages(benchmark::State& state, const std::string& method) {
     s.control(method);
     long peak = 0;
     double cpu = 0.0;
-    for (auto _ : state) peak = runProgram(s, {"-b", "-damages", "run.dmg"}, cpu);
-    state.counters["child_cpu_ms"] = 1000.0 * cpu / double(state.iterations());
+    for (auto _ : state) {
+        const rusage usage = gmbench::runInFolder(s.folder.string(), {GM_EXE, "-b", "-damages", "run.dmg"});
+        peak = usage.ru_maxrss;
+        cpu += gmbench::processorMs(usage);
+    }
+    state.counters["child_cpu_ms"] = cpu / double(state.iterations());
     state.counters["peak_MB"] = double(peak) / 1024.0;
 }
 

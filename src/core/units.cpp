@@ -188,25 +188,6 @@ int unitOfFile(std::string_view name) {
     return 0;
 }
 
-bool replacesRunInput(std::string_view name) {
-    FileIdentity id;
-    if (!fileIdentity(std::string(name), id)) return false;
-    for (const auto& [readId, readPath] : state().inputsRead) {
-        FileIdentity now;
-        if (readId == id && fileIdentity(readPath, now) && now == id) return true;
-    }
-    return false;
-}
-
-void refuseReplacingRunInput(std::string_view name) {
-    if (!replacesRunInput(name)) return;
-    Console& con = console();
-    con.newline();
-    con.line("ERROR - The output file \"" + std::string(name) +
-             "\" would replace a file read earlier in this run.  Choose another output name.");
-    EXITS();
-}
-
 bool fileOpenInRun(std::string_view name) { return unitOfFile(name) != 0; }
 
 void openDirect(int unit, std::string_view name, ByteOrder order, int recordLength) {
@@ -259,6 +240,21 @@ void resetUnits() {
 // --- The routines of the unit tables --------------------------------------------------------
 
 void INITFILEUNITS(int base) { setUp(rawState(), base); }
+
+void refuseReplacingInput(std::string_view name) {
+    FileIdentity id;
+    if (!fileIdentity(name, id)) return;
+    for (const auto& [readId, readPath] : state().inputsRead) {
+        FileIdentity now;
+        if (readId == id && fileIdentity(readPath, now) && now == id) {
+            console().newline();
+            console().line("ERROR - The output file \"" + std::string(name) +
+                           "\" would replace a file read earlier in this run.  Choose another "
+                           "output name.");
+            EXITS();
+        }
+    }
+}
 
 void OPENFREEUNIT(int& unit, std::string_view mode, std::string_view name, int nameLength) {
     UnitsState& st = state();
@@ -376,7 +372,7 @@ void OPENFILE(int& unit, std::string& name, int nameLength, std::string_view mod
         }
 
         // No output replaces a file that this run has read.
-        if (om->spec.truncate) refuseReplacingRunInput(name);
+        if (om->spec.truncate) refuseReplacingInput(name);
 
         // Output modes: try until the file is open.
         for (;;) {

@@ -145,13 +145,11 @@ bool unitIsOpen(int unit);
 std::string unitFileName(int unit);
 // The lowest unit on which the named file is open in this run, or 0.
 int unitOfFile(std::string_view name);
-// Whether writing the named file would replace a file opened for input in this run (the same
-// file on disk, for as long as the input's own path still leads to it).
-bool replacesRunInput(std::string_view name);
-// Ends the run with the "would replace a file read earlier" error when it would.
-void refuseReplacingRunInput(std::string_view name);
 // Whether the named file is open on some unit in this run.
 bool fileOpenInRun(std::string_view name);
+// Ends the run ("ERROR - The output file ... would replace a file read earlier in this run.")
+// when name is a file that this run has read; for outputs written outside the units (netCDF).
+void refuseReplacingInput(std::string_view name);
 
 // Opens an existing binary file for direct, write-only access with records of recordLength
 // bytes on a unit number, outside the tables (the caller closes it with closeDirect). A failure

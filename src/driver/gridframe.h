@@ -11,10 +11,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/platform/files.h"
 #include "grids/grid.h"
 
 namespace gm::driver {
@@ -28,6 +30,9 @@ struct GridFrameState {
     double furtherCellsize8 = 0.0;
     std::string projectionFile;  // the .prj the run's projection text was read from, or empty
     std::vector<std::string> gridsRead;  // every grid whose header the frame read, in order
+    // The existing files of each input grid (grid and companions) with their identities, found
+    // by the output guard once per input name.
+    std::map<std::string, std::vector<std::pair<std::string, core::FileIdentity>>> inputFiles;
 };
 GridFrameState& gridFrame();
 void resetGridFrame();
@@ -110,8 +115,6 @@ void frameRowProgress(int row);
 // first) in runs of whole rows, printing every 100th row number before its row, and calls
 // work(begin, end) with each run as a range [begin, end) of storage positions (grid.h).
 void frameRowLoop(int nrows, int ncols, const std::function<void(int64_t begin, int64_t end)>& work);
-// Step 6 as a loop: rows 1 to nrows (southernmost first), each after its progress number.
-void frameRows(int nrows, const std::function<void(int row)>& body);
 
 // Step 7: the base output name: the -out name (with its confirmation line), or the first
 // input's path without extension followed by the suffix.
@@ -134,6 +137,10 @@ void frameGuardOutput(const std::string& path);
 // frameGuardOutput for every file that writing a grid named `name` (no extension) in `format`
 // creates: .asc, or .hdr and .flt, and .prj when the run has a projection.
 void frameGuardGridOutput(const std::string& name, int format);
+
+// The legend of a source grid: "Writing legend for source file to: <name>" after an empty
+// line, then the text file: the two column titles, and one line "k,<k-th input>" per input.
+void frameWriteSourceLegend(const std::string& name);
 
 // Step 9: the writing line after an empty line, then the grid as `out` describes it, with the
 // run's projection (the last header read) and decimals.

@@ -36,6 +36,9 @@ inline constexpr float kNoInterpolation = -99999.0f;
 // NaN gives -2^30; the result plus or minus a grid size never overflows.
 int truncCell(double v);
 
+// Sine and cosine of an angle in degrees (single results), exact at multiples of 90.
+void sinCosDegrees(float degrees, float& s, float& c);
+
 // ---- Distances and lengths --------------------------------------------------------------
 
 // Distance of two points; exactly 0 when both differences are below 1e-6.

@@ -114,7 +114,7 @@ void dmg_write_gis(const std::string& layerName, const std::string& csvName,
         outputs.push_back(base + ".mif");
         outputs.push_back(base + ".mid");
     }
-    for (const std::string& name : outputs) core::refuseReplacingRunInput(name);
+    for (const std::string& name : outputs) core::refuseReplacingInput(name);
 
     int gisID = gis::gisOpenLayer(layerName, "PR", "O ", false);
     gis::gisWriteHeader(gisID);

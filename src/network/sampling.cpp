@@ -17,19 +17,6 @@ namespace {
 
 int nearestCell(double v) { return grids::truncCell(std::round(v)); }
 
-// Sine and cosine of an angle in degrees, exact at multiples of 90.
-void sinCosDegrees(float degrees, float& s, float& c) {
-    const double d = std::fmod(static_cast<double>(degrees), 360.0);
-    const double r = d < 0.0 ? d + 360.0 : d;
-    if (r == 0.0) { s = 0.0f; c = 1.0f; return; }
-    if (r == 90.0) { s = 1.0f; c = 0.0f; return; }
-    if (r == 180.0) { s = 0.0f; c = -1.0f; return; }
-    if (r == 270.0) { s = -1.0f; c = 0.0f; return; }
-    const double rad = r * std::numbers::pi / 180.0;
-    s = static_cast<float>(std::sin(rad));
-    c = static_cast<float>(std::cos(rad));
-}
-
 // Direction in degrees of the segment from point a to point b; 0 for a segment of zero length.
 float direction(const CrossSectionRecord& s, int a, int b) {
     const double dx = s.pt_x[static_cast<std::size_t>(b - 1)] - s.pt_x[static_cast<std::size_t>(a - 1)];
@@ -77,7 +64,7 @@ struct Sampler {
         const float n = s.buffer_dist / h.cellsize * 0.5f + 1.0f;
         const int steps = grids::truncCell(n);
         float sn = 0.0f, cs = 0.0f;
-        sinCosDegrees(p, sn, cs);
+        grids::sinCosDegrees(p, sn, cs);
         const double cell = h.cellsize;
         const double x0 = s.pt_x[static_cast<std::size_t>(j - 1)], y0 = s.pt_y[static_cast<std::size_t>(j - 1)];
         const int reach = s.npts < 2 ? std::min(steps, 0) : steps;
@@ -97,7 +84,7 @@ struct Sampler {
         for (int k = 1; k <= 12; ++k) {
             const float theta = static_cast<float>(k - 1) / 12.0f * 360.0f;
             float sn = 0.0f, cs = 0.0f;
-            sinCosDegrees(theta, sn, cs);
+            grids::sinCosDegrees(theta, sn, cs);
             px[k - 1] = x0 + static_cast<double>(r) * sn;
             py[k - 1] = y0 + static_cast<double>(r) * cs;
         }
