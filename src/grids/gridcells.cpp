@@ -613,4 +613,99 @@ void CELLSTEPSIZE(int i1, int j1, int i2, int j2, int& steps, float& outA, float
     steps = truncCell(1.0f + s);
 }
 
+
+void cellsInsideRegion8(double xOrigin, double yOrigin, float cellSize, int nrows, int ncols,
+                        int firstRow, int lastRow, int firstCol, int lastCol,
+                        std::span<const double> x, std::span<const double> y, int n,
+                        std::span<const int> partEnds, int nParts, double xRef,
+                        std::vector<CellRun>& runs) {
+    detail::checkCellSize(cellSize, "cellsInsideRegion8");
+    detail::checkRegionArgs(x.size(), y.size(), n, partEnds.size(), nParts, "cellsInsideRegion8");
+    if (firstRow > lastRow || firstCol > lastCol) return;
+    if (firstRow < 1 || lastRow > nrows || firstCol < 1 || lastCol > ncols) {
+        detail::geometryMisuse("cellsInsideRegion8");
+    }
+    const double* px = x.data();
+    const double* py = y.data();
+    auto exact = [&](double tx, double ty) {
+        return INSIDE_POLYGON_8(tx, ty, x, y, n, xRef, partEnds, nParts);
+    };
+    auto testX = [&](int c) { return xOrigin + static_cast<double>(static_cast<float>(c) * cellSize); };
+    auto testY = [&](int r) { return yOrigin + static_cast<double>(static_cast<float>(r) * cellSize); };
+
+    // The sides that the point test walks (entries a -> b, 1-based), none horizontal.
+    struct Side {
+        int a, b;
+    };
+    std::vector<Side> sides;
+    const bool complete = detail::forEachPart(n, partEnds, nParts, 3, [&](int s, int e) {
+        const detail::RingSides r = detail::ringSides(px, py, s, e);
+        auto add = [&](int a, int b) {
+            if (py[a - 1] != py[b - 1]) sides.push_back({a, b});
+        };
+        for (int i = r.first; i <= r.last; ++i) add(i, i + 1);
+        if (r.closing) add(r.end, r.start);
+    });
+    struct Crossing {
+        double x;
+        double band;  // test points closer than this are left to the point test
+    };
+    std::vector<Crossing> row;
+    for (int r = firstRow; r <= lastRow; ++r) {
+        const double ty = testY(r);
+        bool whole = !complete;  // the point test reports a region it cannot take apart
+        row.clear();
+        for (const Side& sd : sides) {
+            if (whole) break;
+            const double xa = px[sd.a - 1], ya = py[sd.a - 1];
+            const double xb = px[sd.b - 1], yb = py[sd.b - 1];
+            if (ya == ty || yb == ty) {
+                whole = true;  // a vertex on the row: the test's own vertex rule decides
+            } else if ((ya < ty) != (yb < ty)) {
+                const double dx = xb - xa;
+                // The test decides a side on single-precision cross products: within a few
+                // millionths of the side's length of its crossing, leave the point to it.
+                row.push_back({xa + (ty - ya) * (dx / (yb - ya)),
+                               3e-6 * std::fabs(dx) + 1e-7 * double(cellSize)});
+            }
+        }
+        const int64_t base = cellIndex(nrows, ncols, r, 0);
+        bool open = false;  // the last run of `runs` is this row's and ends at the cell before
+        auto take = [&](int c) {
+            if (open) {
+                ++runs.back().count;
+            } else {
+                runs.push_back({base + c, 1});
+                open = true;
+            }
+        };
+        if (whole) {
+            for (int c = firstCol; c <= lastCol; ++c) {
+                if (exact(testX(c), ty)) take(c);
+                else open = false;
+            }
+            continue;
+        }
+        std::sort(row.begin(), row.end(), [](const Crossing& p, const Crossing& q) { return p.x < q.x; });
+        double widest = 0.0;
+        for (const Crossing& k : row) widest = std::max(widest, k.band);
+        std::size_t left = 0;  // crossings west of the test point
+        for (int c = firstCol; c <= lastCol; ++c) {
+            const double tx = testX(c);
+            while (left < row.size() && row[left].x < tx) ++left;
+            // Only crossings within the widest band of the row can be near (sorted by x).
+            bool near = false;
+            for (std::size_t k = left; k < row.size() && row[k].x - tx <= widest && !near; ++k) {
+                near = row[k].x - tx <= row[k].band;
+            }
+            for (std::size_t k = left; k-- > 0 && tx - row[k].x <= widest && !near;) {
+                near = tx - row[k].x <= row[k].band;
+            }
+            const bool inside = near ? exact(tx, ty) : (left % 2 == 1);
+            if (inside) take(c);
+            else open = false;
+        }
+    }
+}
+
 }  // namespace gm::grids

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace gm::grids {
 
@@ -109,5 +110,27 @@ void CELLSTEP(int& i1, int& j1, int& i2, int& j2, int& steps, float& stepI, floa
 // steps = 1 + s with s = max(|di|, |dj|); outA = inQ / s and outB = inP / s (0 when s = 0).
 void CELLSTEPSIZE(int i1, int j1, int i2, int j2, int& steps, float& outA, float& outB,
                   float inP, float inQ);
+
+// A run of cells of one row: `count` cells from position `first` (cellIndex order, so the
+// cells of a row run west to east at consecutive positions).
+struct CellRun {
+    int64_t first;
+    int64_t count;
+};
+
+// The cells (r, c), rows firstRow..lastRow and columns firstCol..lastCol, whose test points
+// (xOrigin + c * cellSize, yOrigin + r * cellSize; the products in single precision) lie inside
+// the region by the rule of INSIDE_POLYGON_8 with the west reference xRef (which must lie at or
+// west of every entry): the same answer, point for point, as calling INSIDE_POLYGON_8 for each,
+// edges and vertices included. They are appended to `runs` as runs of neighbouring cells, rows
+// first (south to north), each row west to east, so a large region costs a few runs a row.
+// Each row's crossings are found once; only test points too close to a crossing for the test's
+// single-precision sides to be sure, and rows through a vertex, are handed to INSIDE_POLYGON_8
+// itself. The window must lie inside the grid.
+void cellsInsideRegion8(double xOrigin, double yOrigin, float cellSize, int nrows, int ncols,
+                        int firstRow, int lastRow, int firstCol, int lastCol,
+                        std::span<const double> x, std::span<const double> y, int n,
+                        std::span<const int> partEnds, int nParts, double xRef,
+                        std::vector<CellRun>& runs);
 
 }  // namespace gm::grids

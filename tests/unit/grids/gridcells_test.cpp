@@ -616,3 +616,81 @@ TEST(GridInsidePolygon, AgreesWithGdalRasterize) {
 
 }  // namespace
 }  // namespace gm::grids
+
+namespace gm::grids {
+namespace {
+
+// The cells of a run list, one by one.
+std::vector<int64_t> expand(const std::vector<CellRun>& runs) {
+    std::vector<int64_t> cells;
+    for (const CellRun& run : runs) {
+        for (int64_t k = 0; k < run.count; ++k) cells.push_back(run.first + k);
+    }
+    return cells;
+}
+
+// cellsInsideRegion8 against INSIDE_POLYGON_8 at every test point of the window: random rings
+// at arbitrary positions, and rings on the cell corners (test points on sides and vertices),
+// with the reference west of the grid and of the ring.
+TEST(CellsInsideRegion8, SameAnswerAsThePointTestAtEveryTestPoint) {
+    std::mt19937 rng(7);
+    const int nrows = 30, ncols = 40;
+    const double x0 = 1000.25, y0 = 5000.5;
+    for (float cs : {1.0f, 2.5f, 0.1f}) {
+        for (int trial = 0; trial < 400; ++trial) {
+            const bool onCorners = trial % 2 == 0;
+            std::uniform_int_distribution<int> corners(3, 9);
+            std::uniform_real_distribution<double> u(-3.0, double(ncols) + 3.0);
+            const int m = corners(rng);
+            Region reg;
+            std::vector<std::array<double, 2>> ring;
+            for (int k = 0; k < m; ++k) {
+                double cx = u(rng), cy = u(rng) * nrows / ncols;
+                if (onCorners) {
+                    cx = std::round(cx);
+                    cy = std::round(cy);
+                }
+                ring.push_back({x0 + cx * cs, y0 + cy * cs});
+            }
+            reg.addPart(ring);
+            double xMin = reg.x[0];
+            for (double v : reg.x) xMin = std::min(xMin, v);
+            const double xRef = std::min(x0, xMin);
+            std::vector<CellRun> runs;
+            cellsInsideRegion8(x0, y0, cs, nrows, ncols, 1, nrows, 1, ncols, reg.x, reg.y, reg.n(),
+                               reg.ends, 1, xRef, runs);
+            const std::vector<int64_t> cells = expand(runs);
+            std::vector<int64_t> expected;
+            for (int r = 1; r <= nrows; ++r) {
+                for (int c = 1; c <= ncols; ++c) {
+                    const double tx = x0 + double(float(c) * cs), ty = y0 + double(float(r) * cs);
+                    if (INSIDE_POLYGON_8(tx, ty, reg.x, reg.y, reg.n(), xRef, reg.ends, 1)) {
+                        expected.push_back(cellIndex(nrows, ncols, r, c));
+                    }
+                }
+            }
+            ASSERT_EQ(cells, expected) << "cell size " << cs << ", trial " << trial;
+        }
+    }
+}
+
+// A square on the corners: the west and south sides hold their test points as the point test
+// decides (west side in, south side out), and a window part of the grid lists only its cells.
+TEST(CellsInsideRegion8, SquareOnCornersAndWindow) {
+    Region reg;
+    reg.addPart({{2, 2}, {5, 2}, {5, 5}, {2, 5}});
+    std::vector<CellRun> runs;
+    cellsInsideRegion8(0.0, 0.0, 1.0f, 6, 6, 1, 6, 1, 6, reg.x, reg.y, reg.n(), reg.ends, 1, 0.0, runs);
+    EXPECT_EQ(runs.size(), 2u);  // one run a row
+    std::vector<int64_t> expected;
+    for (int r = 3; r <= 4; ++r) {
+        for (int c = 2; c <= 4; ++c) expected.push_back(cellIndex(6, 6, r, c));
+    }
+    EXPECT_EQ(expand(runs), expected);
+    runs.clear();
+    cellsInsideRegion8(0.0, 0.0, 1.0f, 6, 6, 4, 6, 3, 6, reg.x, reg.y, reg.n(), reg.ends, 1, 0.0, runs);
+    EXPECT_EQ(expand(runs), (std::vector<int64_t>{cellIndex(6, 6, 4, 3), cellIndex(6, 6, 4, 4)}));
+}
+
+}  // namespace
+}  // namespace gm::grids

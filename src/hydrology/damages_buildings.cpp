@@ -1,0 +1,132 @@
+// Damages: building layers (points and single-polygon regions) with their attributes.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/exits.h"
+#include "core/freeform.h"
+#include "core/numbers.h"
+#include "core/text.h"
+#include "gis/gislayer_io.h"
+#include "gis/gislayer_open.h"
+#include "gis/layers.h"
+#include "hydrology/damages.h"
+#include "hydrology/rainconsole.h"
+
+namespace gm::hydrology {
+
+using detail::fail;
+using detail::failWithLine;
+using detail::say;
+using detail::sayAfterEmptyLine;
+
+namespace {
+
+// The next building of the list; ends the run past the building capacity.
+Building& newBuilding(BuildingList& list) {
+    if (list.nBuildings >= list.maxBuildings) {
+        sayAfterEmptyLine("ERROR - Number of buildings exceeds maximum: " +
+                          core::AINTEGER(list.maxBuildings));
+        say("   This can be specified with Maximum Buildings == <maximum buildings> in the .dmg "
+            "file.");
+        core::EXITS();
+    }
+    ++list.nBuildings;
+    list.buildings.emplace_back();
+    Building& b = list.buildings.back();
+    b.damage.assign(std::size_t(std::max(list.nResults, 0)), 0.0f);
+    b.firstVertex = list.x.size();
+    return b;
+}
+
+}  // namespace
+
+void dmg_read_buildings(const std::string& layerName, BuildingList& list, int /*layerIndex*/,
+                        const DamageCurveList& curves) {
+    say("Read building data from GIS...");
+    int id = gis::gisOpenLayer(layerName, "", "I ", false);
+    gis::gisReadHeader(id);
+    gis::GisObject& object = gis::gisO_();
+    std::string record;
+    std::vector<double> x, y;
+    while (!gis::gisLayer(id).gisEndOfData) {
+        if (!gis::gisObjectType(id, object)) continue;
+        gis::gisReadRecord(id, object, record);
+        if (record.size() > kDamageLineLength) record.resize(kDamageLineLength);
+        if (!object.region && !object.point) {
+            sayAfterEmptyLine("WARNING - Object is not a point or region, skipping.");
+            continue;
+        }
+        if (object.region && object.nr >= 2) {
+            fail("ERROR - Multiple region objects not yet supported.  Please disaggregate / remove "
+                 "holes.");
+        }
+        int m = 0;
+        double xRef = 0.0, yRef = 0.0;
+        float angle = 0.0f, length = 0.0f;
+        gis::gisReadObject(id, object, x, y, kMaxReadVertices, m, xRef, yRef, angle, length, true);
+        if (object.region) {
+            if (m > list.maxVertices) {
+                sayAfterEmptyLine(
+                    "ERROR - Region objects contains too many vertices. Maximum vertices in a "
+                    "single region:" + core::AINTEGER(list.maxVertices));
+                say("   This can be specified with Maximum Vertices == <maximum vertices> in the "
+                    ".dmg file.");
+                core::EXITS();
+            }
+            // The damages layer writes the ring without the reader's copy of its second vertex.
+            if (m - 1 > gis::kMaxGisVertices) {
+                fail("ERROR - Region objects contains too many vertices to be written to the "
+                     "damages layer (" + core::AINTEGER(m) + "; a written object holds at most " +
+                     core::AINTEGER(gis::kMaxGisVertices + 1) + " as read).");
+            }
+        }
+        Building& b = newBuilding(list);
+        const int n = list.nBuildings;
+        if (object.region) {
+            say("Building " + core::AINTEGER(n) + " is a polygon with " + core::AINTEGER(m) +
+                " nodes.");
+            b.kind = 2;
+            b.nVert = m;
+            const auto xs = std::span<const double>(x.data(), std::size_t(m));
+            const auto ys = std::span<const double>(y.data(), std::size_t(m));
+            const auto [xMin, xMax] = std::minmax_element(xs.begin(), xs.end());
+            const auto [yMin, yMax] = std::minmax_element(ys.begin(), ys.end());
+            b.xMin = *xMin;
+            b.xMax = *xMax;
+            b.yMin = *yMin;
+            b.yMax = *yMax;
+            list.x.insert(list.x.end(), xs.begin(), xs.end());
+            list.y.insert(list.y.end(), ys.begin(), ys.end());
+        } else {
+            say("Building " + core::AINTEGER(n) + " is a point.");
+            b.kind = 1;
+            b.nVert = 1;
+            list.x.push_back(x.empty() ? xRef : x[0]);
+            list.y.push_back(y.empty() ? yRef : y[0]);
+        }
+        // Every building starts from empty values: an empty attribute keeps nothing of the
+        // building before.
+        std::string typeName;
+        float multiplier = 0.0f;
+        if (!core::readList(record, core::TextTarget{typeName, kDamageNameLength},
+                            core::TextTarget{b.propertyId, kDamageNameLength}, b.floorLevel,
+                            multiplier)) {
+            failWithLine("ERROR - Extracting attribute data for GIS object.  Data: ", record);
+        }
+        b.multiplier = multiplier > 0.0001f ? multiplier : 1.0f;
+        for (int i = 1; i <= curves.ncurve; ++i) {
+            if (core::ASAME(typeName, curves.curves[std::size_t(i - 1)].name)) {
+                b.curve = i;
+                break;
+            }
+        }
+        if (b.curve == 0) {
+            fail("ERROR - Unable to find " + detail::trimmed(typeName) + " in damage curves.");
+        }
+    }
+    sayAfterEmptyLine(" Finished reading building data.");
+    gis::gisCloseLayer(id);
+}
+
+}  // namespace gm::hydrology

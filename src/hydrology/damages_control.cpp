@@ -1,0 +1,105 @@
+// Damages: the keyword pass over the damages file and the order of the results grids.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/exits.h"
+#include "core/freeform.h"
+#include "core/numbers.h"
+#include "core/text.h"
+#include "hydrology/damages.h"
+#include "hydrology/rainconsole.h"
+#include "hydrology/rainlayers.h"
+
+namespace gm::hydrology {
+
+using detail::fail;
+using detail::failWithLine;
+using detail::say;
+using detail::sayAfterEmptyLine;
+
+namespace {
+
+// The command from its character `from` (1-based) on.
+std::string_view commandFrom(const std::string& command, std::size_t from) {
+    return command.size() >= from ? std::string_view(command).substr(from - 1) : std::string_view();
+}
+
+}  // namespace
+
+void readDamagesFile(const std::string& fileName, const DamageCapacities& caps,
+                     DamageCurveList& curves, DamagesInput& input,
+                     const std::function<void(const std::string&)>& onFirstLayer,
+                     const std::function<void(const std::string&)>& badNumber) {
+    sayAfterEmptyLine("Opening damages .dmg file: " + detail::trimmed(fileName));
+    int layerLines = 0;
+    forEachControlLine(fileName, [&](const std::string& line, const std::string& value,
+                                     const std::string& command) {
+        if (core::FLAGEXISTS(command, "Read GIS Building") ||
+            core::FLAGEXISTS(command, "Read MI Building")) {
+            ++layerLines;
+            sayAfterEmptyLine("Debug - nGISF: " + core::AINTEGER(layerLines));
+            sayAfterEmptyLine("Debug - k: " + core::AINTEGER(layerLines));
+            if (layerLines > kMaxBuildingLayers) {
+                fail("ERROR - Number of building polygons exceeds maximum:" +
+                     core::AINTEGER(kMaxBuildingLayers));
+            }
+            input.buildingLayers.push_back(detail::trimmed(value));
+            if (layerLines == 1) onFirstLayer(input.buildingLayers.back());
+            else sayAfterEmptyLine("Projection check not yet implemented.");
+        } else if (core::FLAGEXISTS(command, "Read Curve")) {
+            sayAfterEmptyLine("Debug - dmg_curve_%ncurve: " + core::AINTEGER(curves.ncurve + 1));
+            sayAfterEmptyLine("Debug - i: " + core::AINTEGER(curves.ncurve + 1));
+            const int index = curves.add(detail::trimmed(commandFrom(command, 12)));
+            sayAfterEmptyLine("Found new damages curve: " +
+                              detail::trimmed(curves.curves[std::size_t(index - 1)].name));
+            dmg_read_curve(value, curves, index);
+        } else if (core::FLAGEXISTS(command, "Read Result")) {
+            if (int(input.resultsRead.size()) >= caps.maxResults) {
+                sayAfterEmptyLine("ERROR - Number of damages results files exceeds maximum: " +
+                                  core::AINTEGER(caps.maxResults));
+                say("   This can be specified with Maximum Results == <maximum results> in the "
+                    ".dmg file.");
+                core::EXITS();
+            }
+            DamageResult result;
+            result.gridName = detail::trimmed(value);
+            const bool percent = command.find('%') != std::string::npos;
+            if (!core::readList(commandFrom(command, percent ? 14 : 12), result.aep)) {
+                badNumber(line);
+                core::EXITS();  // the report ends the run; this is only a guard
+            }
+            if (!percent) result.aep *= 100.0f;
+            if (!(result.aep > 0.0f) || !std::isfinite(result.aep)) {
+                failWithLine("ERROR - The AEP of a results grid must be a number greater than 0 "
+                             "on following line in damages file:",
+                             line);
+            }
+            input.resultsRead.push_back(result);
+        } else if (core::FLAGEXISTS(command, "Region Inspection Method")) {
+            if (core::ASAME(value, "Max")) input.regionMethod = 1;
+            else if (core::ASAME(value, "Avg")) input.regionMethod = 2;
+            else fail("ERROR - Unexpected Region Inspection Method use \"Max\" or \"Avg\"");
+        }
+    });
+    sayAfterEmptyLine("Finished Read Damages File.");
+    sayAfterEmptyLine("Debug - dmg_curve_%ncurve: " + core::AINTEGER(curves.ncurve));
+    sayAfterEmptyLine("Debug - dmg_res_%nRes: " + core::AINTEGER(int(input.resultsRead.size())));
+}
+
+DamageResultList sortDamageResults(const std::vector<DamageResult>& read) {
+    sayAfterEmptyLine("Sorting results grids by frequency: ");
+    DamageResultList list;
+    list.results = read;
+    std::stable_sort(list.results.begin(), list.results.end(),
+                     [](const DamageResult& a, const DamageResult& b) { return a.aep > b.aep; });
+    list.nRes = int(list.results.size());
+    say("   Done");
+    sayAfterEmptyLine("Ordered Grids: ");
+    for (int i = 1; i <= list.nRes; ++i) {
+        say("Grid " + core::AINTEGER(i) + " is: " + list.results[std::size_t(i - 1)].gridName);
+    }
+    return list;
+}
+
+}  // namespace gm::hydrology

@@ -1,0 +1,133 @@
+// Damages: the capacity pass over the damages file, the depth-damage curves and their
+// interpolation.
+#include <string>
+
+#include "core/exits.h"
+#include "core/freeform.h"
+#include "core/numbers.h"
+#include "core/platform/files.h"
+#include "core/text.h"
+#include "core/units.h"
+#include "hydrology/damages.h"
+#include "hydrology/rainconsole.h"
+#include "hydrology/rainlayers.h"
+
+namespace gm::hydrology {
+
+using detail::fail;
+using detail::failWithLine;
+using detail::say;
+using detail::sayAfterEmptyLine;
+
+void dmg_scan_max_sizes(const std::string& fileName, DamageCapacities& caps) {
+    sayAfterEmptyLine("Scanning damages file to determine if maximum array sizes are defined...");
+    forEachControlLine(fileName, [&](const std::string& line, const std::string& value,
+                                     const std::string& command) {
+        int* target = nullptr;
+        if (core::FLAGEXISTS(command, "Maximum Building")) target = &caps.maxBuildings;
+        else if (core::FLAGEXISTS(command, "Maximum Vertice") ||
+                 core::FLAGEXISTS(command, "Maximum Vertex")) target = &caps.maxVertices;
+        else if (core::FLAGEXISTS(command, "Maximum Damage Curve")) target = &caps.maxCurves;
+        else if (core::FLAGEXISTS(command, "Maximum Point in Curve")) target = &caps.maxCurvePoints;
+        else if (core::FLAGEXISTS(command, "Maximum Results")) target = &caps.maxResults;
+        else return;
+        int v = *target;
+        if (!core::readList(value, v)) {
+            failWithLine("ERROR - Extracting maximum arrays size as parameter on following line in "
+                         "damages file:",
+                         line);
+        }
+        if (v < 0) {
+            failWithLine("ERROR - A maximum array size cannot be negative on following line in "
+                         "damages file:",
+                         line);
+        }
+        *target = v;
+    });
+    say("   Done.");
+    sayAfterEmptyLine("Maximum number of buildings: " + core::AINTEGER(caps.maxBuildings));
+    sayAfterEmptyLine("Maximum number of vertices in a single building: " +
+                      core::AINTEGER(caps.maxVertices));
+    sayAfterEmptyLine("Maximum number of damages curves: " + core::AINTEGER(caps.maxCurves));
+    sayAfterEmptyLine("Maximum number of points in damage curve: " +
+                      core::AINTEGER(caps.maxCurvePoints));
+    sayAfterEmptyLine("Maximum number of results grids: " + core::AINTEGER(caps.maxResults));
+}
+
+int DamageCurveList::add(std::string_view name) {
+    if (ncurve >= maxCurves) {
+        sayAfterEmptyLine("ERROR - Number of damage curves exceeds maximum: " +
+                          core::AINTEGER(maxCurves));
+        say("   This can be specified with Maximum Damage Curves == <maximum curves> in the .dmg "
+            "file.");
+        core::EXITS();
+    }
+    ++ncurve;
+    if (curves.size() < std::size_t(ncurve)) curves.resize(std::size_t(ncurve));
+    DamageCurve& c = curves[std::size_t(ncurve - 1)];
+    c = DamageCurve{};
+    c.name = std::string(name.substr(0, kDamageNameLength));
+    return ncurve;
+}
+
+void dmg_read_curve(const std::string& curveFileName, DamageCurveList& list, int curveIndex) {
+    sayAfterEmptyLine("Getting damages Curve...");
+    DamageCurve& curve = list.curves[std::size_t(curveIndex - 1)];
+    curve.depth.clear();
+    curve.damage.clear();
+    int unit = 0;
+    core::OPENFREEUNIT(unit, "I ", detail::trimmed(curveFileName));
+    core::FileUnit& file = core::unitFile(unit);
+    std::string line;
+    int count = 0;
+    // An empty file has no header and no points: it ends below as a curve of fewer than 2 points.
+    if (!file.atEnd() && file.readLine(line) != core::IoStatus::Ok) {
+        failWithLine("ERROR - Reading following line in damages curve file:", line);
+    }
+    while (!file.atEnd()) {
+        line.clear();
+        const core::IoStatus status = file.readLine(line);
+        if (line.size() > kDamageLineLength) line.resize(kDamageLineLength);
+        ++count;
+        if (count > list.maxPoints) {
+            say("ERROR - Number of bins exceeds maximum.");
+            say("   This can be specified with Maximum Point in Curve == <maximum points> in the "
+                ".dmg file.");
+            core::EXITS();
+        }
+        float depth = 0.0f, damage = 0.0f;
+        if (status != core::IoStatus::Ok || !core::readList(line, depth, damage)) {
+            failWithLine("ERROR - Reading following line in damages curve file:", line);
+        }
+        curve.depth.push_back(depth);
+        curve.damage.push_back(damage);
+    }
+    core::CLOSER(unit);
+    curve.nPoints = count;
+    sayAfterEmptyLine("Number of points in damage curve found: " + core::AINTEGER(count));
+    if (count < 2) fail("ERROR - Less than 2 points in damages curve.");
+    for (int i = 2; i <= count; ++i) {
+        if (curve.depth[std::size_t(i - 1)] <= curve.depth[std::size_t(i - 2)]) {
+            fail("ERROR - Depth values in damages curve not increasing.");
+        }
+    }
+}
+
+float dmg_curve_damage(std::span<const float> depths, std::span<const float> damages,
+                       float d, int n) {
+    if (d <= depths[0]) return damages[0];
+    if (d >= depths[std::size_t(n - 1)]) {
+        say("Depth exceeds highest value in curve.");
+        return damages[std::size_t(n - 1)];
+    }
+    for (int i = 2; i <= n; ++i) {
+        const std::size_t k = std::size_t(i - 1);
+        if (depths[k] > d) {
+            const float fraction = (d - depths[k - 1]) / (depths[k] - depths[k - 1]);
+            return damages[k - 1] + fraction * (damages[k] - damages[k - 1]);
+        }
+    }
+    return 0.0f;
+}
+
+}  // namespace gm::hydrology

@@ -1,0 +1,156 @@
+// Damages: the level of every building in a results grid, its damage, and the average annual
+// damage over the results.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/exits.h"
+#include "core/numbers.h"
+#include "grids/geometry.h"
+#include "grids/gridcells.h"
+#include "grids/gridchecks.h"
+#include "grids/gridfiles.h"
+#include "hydrology/damages.h"
+#include "hydrology/rainconsole.h"
+
+namespace gm::hydrology {
+
+using detail::fail;
+using detail::say;
+using detail::sayAfterEmptyLine;
+
+namespace {
+
+// Nearest whole number of a quotient, halves away from zero; false beyond the int range.
+bool nearestCell(double q, int& cell) {
+    const double r = std::round(q);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) return false;
+    cell = static_cast<int>(r);
+    return true;
+}
+
+}  // namespace
+
+void RegionCells::prepare(const BuildingList& list, const grids::GridHeader& h) {
+    if (ready_ && nrows_ == h.nrows && ncols_ == h.ncols && xll_ == h.xllcorner &&
+        yll_ == h.yllcorner && cellsize_ == h.cellsize && start_.size() == std::size_t(list.nBuildings) + 1) {
+        return;
+    }
+    ready_ = true;
+    nrows_ = h.nrows;
+    ncols_ = h.ncols;
+    xll_ = h.xllcorner;
+    yll_ = h.yllcorner;
+    cellsize_ = h.cellsize;
+    runs_.clear();
+    start_.assign(1, 0);
+    leaves_.assign(std::size_t(list.nBuildings), 0);
+    const double cs = static_cast<double>(h.cellsize);
+    const double xEast = h.xllcorner + double(h.ncols) * cs;
+    const double yNorth = h.yllcorner + double(h.nrows) * cs;
+    static constexpr int kOnePart[1] = {1};
+    for (int b = 1; b <= list.nBuildings; ++b) {
+        const Building& bd = list.buildings[std::size_t(b - 1)];
+        if (bd.kind == 2) {
+            leaves_[std::size_t(b - 1)] = bd.xMin < h.xllcorner || bd.yMin < h.yllcorner ||
+                                          bd.xMax > xEast || bd.yMax > yNorth;
+            // The bounding box widened by one cell, clipped to the grid.
+            const int fc = std::max(grids::truncCell((bd.xMin - h.xllcorner) / cs) - 1, 1);
+            const int lc = std::min(grids::truncCell((bd.xMax - h.xllcorner) / cs) + 1, h.ncols);
+            const int fr = std::max(grids::truncCell((bd.yMin - h.yllcorner) / cs) - 1, 1);
+            const int lr = std::min(grids::truncCell((bd.yMax - h.yllcorner) / cs) + 1, h.nrows);
+            // The crossings are counted from west of the building as well as of the grid.
+            grids::cellsInsideRegion8(h.xllcorner, h.yllcorner, h.cellsize, h.nrows, h.ncols, fr, lr,
+                                      fc, lc, list.vertX(bd), list.vertY(bd), bd.nVert, kOnePart, 1,
+                                      std::min(h.xllcorner, bd.xMin), runs_);
+        }
+        start_.push_back(runs_.size());
+    }
+}
+
+std::span<const grids::CellRun> RegionCells::cells(int b) const {
+    const std::size_t first = start_[std::size_t(b - 1)];
+    return {runs_.data() + first, start_[std::size_t(b)] - first};
+}
+
+float dmg_building_level(const BuildingList& list, int b, const grids::GridHeader& h,
+                         const grids::Grid& values, int regionMethod, const RegionCells& cells) {
+    const Building& bd = list.buildings[std::size_t(b - 1)];
+    const float nodata = h.NODATA_value;
+    if (bd.kind == 1) {
+        const double x = list.x[bd.firstVertex], y = list.y[bd.firstVertex];
+        int col = 0, row = 0;
+        if (!nearestCell((x - h.xllcorner) / double(h.cellsize), col) ||
+            !nearestCell((y - h.yllcorner) / double(h.cellsize_y), row) || row < 1 ||
+            row > h.nrows || col < 1 || col > h.ncols) {
+            sayAfterEmptyLine("WARNING - Building is outside grid area.");
+            return nodata;
+        }
+        return values(row, col);
+    }
+    if (bd.kind != 2) fail("ERROR - Should not be here dmg_calc_res[a]");
+    if (cells.leavesGrid(b)) {
+        sayAfterEmptyLine("WARNING - Polygon partially or fully outside of results grid.");
+    }
+    float maximum = -999.0f, sum = 0.0f;
+    int count = 0;
+    const float* data = values.data();
+    for (const grids::CellRun& run : cells.cells(b)) {
+        for (const float v : std::span<const float>(data + run.first, std::size_t(run.count))) {
+            if (v == nodata) continue;
+            maximum = std::max(maximum, v);
+            sum += v;
+            ++count;
+        }
+    }
+    if (regionMethod == 1) return maximum > -998.0f ? maximum : nodata;
+    if (regionMethod == 2) return count > 0 ? sum / static_cast<float>(count) : nodata;
+    fail("ERROR - Unexpected region inspection method [dmg_calc_res]");
+}
+
+void dmg_calc_res(BuildingList& list, const DamageCurveList& curves,
+                  const DamageResultList& results, int k, int regionMethod, RegionCells& cells) {
+    const std::string name = detail::trimmed(results.results[std::size_t(k - 1)].gridName);
+    sayAfterEmptyLine("Loading grid data...");
+    grids::GridHeader h;
+    grids::READGRIDHEADER(name, h);
+    if (!(h.cellsize > 0.0f) || !std::isfinite(h.cellsize)) {
+        fail("ERROR - The cell size of grid " + name + " is not a positive number.");
+    }
+    const std::int64_t kb = std::int64_t(std::max(h.nrows, 0)) * std::max(h.ncols, 0) * 4 / 1000;
+    sayAfterEmptyLine("Allocating " + core::AINTEGER8(kb) + "Kb memory for storing input grid...");
+    grids::Grid values;
+    grids::CHECKALLOCATION(values.allocate(h.nrows, h.ncols));
+    sayAfterEmptyLine("Reading data...");
+    grids::READGRIDDATA(name, h.unit, h.format, values, h.ncols, h.nrows);
+    say("   Done.");
+    cells.prepare(list, h);
+    for (int b = 1; b <= list.nBuildings; ++b) {
+        Building& bd = list.buildings[std::size_t(b - 1)];
+        const float level = dmg_building_level(list, b, h, values, regionMethod, cells);
+        // A building that the water does not reach suffers no damage.
+        float damage = 0.0f;
+        if (level != h.NODATA_value) {
+            const DamageCurve& c = curves.curves[std::size_t(bd.curve - 1)];
+            damage = dmg_curve_damage(c.depth, c.damage, level - bd.floorLevel, c.nPoints) *
+                     bd.multiplier;
+        }
+        bd.damage[std::size_t(k - 1)] = damage;
+    }
+    sayAfterEmptyLine("Deallocating grid memory.");
+}
+
+void dmg_annual_damage(BuildingList& list, const DamageResultList& results) {
+    for (Building& bd : list.buildings) {
+        double sum = 0.0;
+        for (int k = 1; k < results.nRes; ++k) {
+            const double p0 = double(results.results[std::size_t(k - 1)].aep) / 100.0;
+            const double p1 = double(results.results[std::size_t(k)].aep) / 100.0;
+            sum += (p0 - p1) * 0.5 *
+                   (double(bd.damage[std::size_t(k - 1)]) + double(bd.damage[std::size_t(k)]));
+        }
+        bd.aad = static_cast<float>(sum);
+    }
+}
+
+}  // namespace gm::hydrology

@@ -1,0 +1,186 @@
+// Damages: the damages layer (MIF, or the point and region shapefile sets) and the CSV table.
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "core/exits.h"
+#include "core/numbers.h"
+#include "core/paths.h"
+#include "core/platform/files.h"
+#include "core/text.h"
+#include "core/units.h"
+#include "gis/gislayer_io.h"
+#include "gis/gislayer_open.h"
+#include "gis/layers.h"
+#include "hydrology/damages.h"
+#include "hydrology/rainconsole.h"
+
+namespace gm::hydrology {
+
+using detail::fail;
+using detail::say;
+using detail::sayAfterEmptyLine;
+
+namespace {
+
+// Characters of a damage attribute name (the cleaned text is formed in 20 characters).
+constexpr std::size_t kDamageNameChars = 20;
+// Characters of an attribute name that a MIF layer keeps, and a shapefile's .dbf.
+constexpr std::size_t kMifNameChars = 32;
+constexpr std::size_t kDbfNameChars = 10;
+
+// A text value of the data line: in double quotes, inner double quotes doubled.
+std::string quoted(std::string_view text) {
+    std::string out(1, '"');
+    out.append(core::DOUBLEQUOTE(core::withoutTrailingBlanks(text)));
+    out.push_back('"');
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> damageAttributeNames(const DamageResultList& results, std::size_t stored) {
+    const std::size_t limit = std::min(kDamageNameChars, stored);
+    std::unordered_set<std::string> used;
+    auto key = [&](const std::string& name) { return core::UPPERCASE(name.substr(0, stored)); };
+    for (const char* fixed : {"Prop_Type", "Prop_ID", "FFL", "Multiplier", "AAD"}) used.insert(key(fixed));
+    std::vector<std::string> names;
+    for (int r = 1; r <= results.nRes; ++r) {
+        std::string name = core::CLEANATTRIBUTENAME("Dmg_" + core::AREAL(results.results[std::size_t(r - 1)].aep) + "AEP");
+        if (name.size() > kDamageNameChars) name.resize(kDamageNameChars);
+        if (!used.insert(key(name)).second) {
+            std::string unique;
+            for (int k = 2;; ++k) {  // bounded by the number of names given out
+                const std::string suffix = std::string(1, '_').append(core::AINTEGER(k));
+                unique = name.substr(0, std::min(name.size(), limit - suffix.size())) + suffix;
+                if (used.insert(key(unique)).second) break;
+            }
+            sayAfterEmptyLine("WARNING - Damage attribute name " + name.substr(0, stored) +
+                              " is already used; the damages of results grid " + core::AINTEGER(r) +
+                              " are written as " + unique);
+            name = unique;
+        }
+        names.push_back(name);
+    }
+    return names;
+}
+
+std::string damageDataLine(const BuildingList& list, int b, const DamageCurveList& curves) {
+    const Building& bd = list.buildings[std::size_t(b - 1)];
+    std::string line = quoted(curves.curves[std::size_t(bd.curve - 1)].name) + "," +
+                       quoted(bd.propertyId) + "," + core::AREAL(bd.floorLevel) + "," +
+                       core::AREAL(bd.multiplier);
+    for (const float d : bd.damage) {
+        line.push_back(',');
+        line.append(core::AREAL(d));
+    }
+    line.push_back(',');
+    line.append(core::AREAL(bd.aad));
+    return line;
+}
+
+void dmg_write_gis(const std::string& layerName, const std::string& csvName,
+                   const BuildingList& list, const DamageResultList& results,
+                   const DamageCurveList& curves) {
+    say("Writing building damages data to GIS...");
+    gis::GisAttributeDefinition& def = gis::gisAttributeDefinition();
+    def.clear();
+    def.nRecord = 0;
+    def.add("Prop_Type", "Char", 100);
+    def.add("Prop_ID", "Char", 100);
+    def.add("FFL", "Float", 0);
+    def.add("Multiplier", "Float", 0);
+    std::string header = "Property Type,Property ID, Floor Level, Multiplier";
+    const bool shapefile = core::FILEEXT(layerName) == ".shp";
+    const std::vector<std::string> names =
+        damageAttributeNames(results, shapefile ? kDbfNameChars : kMifNameChars);
+    for (int r = 1; r <= results.nRes; ++r) {
+        def.add(names[std::size_t(r - 1)], "Float", 0);
+        header += ",Damages " + core::AREALD(results.results[std::size_t(r - 1)].aep, 3) + " AEP (%)";
+    }
+    def.add("AAD", "Float", 0);
+    header += ",Average Annual Damage";
+
+    // Every file the two outputs write is checked before any is opened, so a refused one
+    // leaves nothing half written.
+    const std::string base = core::FILENAMEPATH(layerName);
+    std::vector<std::string> outputs{csvName};
+    if (shapefile) {
+        for (const char* set : {"_P", "_R"}) {
+            for (const char* ext : {".shp", ".shx", ".dbf", ".prj"}) outputs.push_back(base + set + ext);
+        }
+    } else {
+        outputs.push_back(base + ".mif");
+        outputs.push_back(base + ".mid");
+    }
+    for (const std::string& name : outputs) core::refuseReplacingInput(name);
+
+    int gisID = gis::gisOpenLayer(layerName, "PR", "O ", false);
+    gis::gisWriteHeader(gisID);
+    gis::GisObject& object = gis::gisO_();
+    gis::gisObjectInitialise(object);
+    int unit = 0;
+    core::OPENFREEUNIT(unit, "O ", csvName);
+    core::FileUnit& table = core::unitFile(unit);
+    table.writeLine(core::withoutTrailingBlanks(header));
+
+    gis::GisVertexBuffer& vb = gis::gisVertexBuffer();
+    for (int b = 1; b <= list.nBuildings; ++b) {
+        const Building& bd = list.buildings[std::size_t(b - 1)];
+        const auto xs = list.vertX(bd);
+        const auto ys = list.vertY(bd);
+        vb.clear();
+        // The kind flag stays set for the record too: a shapefile record goes to the table of
+        // the object's set.
+        if (bd.kind == 1) {
+            object.point = true;
+            vb.add(xs[0], ys[0]);
+        } else if (bd.kind == 2) {
+            object.region = true;
+            for (int i = 1; i <= bd.nVert - 1; ++i) vb.add(xs[std::size_t(i - 1)], ys[std::size_t(i - 1)]);
+        } else {
+            fail("ERROR - Should not be here: dmg_write_gis[a]");
+        }
+        gis::gisWriteObject(gisID, object);
+        std::string& line = gis::gisDataLine();
+        line = damageDataLine(list, b, curves);
+        table.writeLine(line);
+        gis::gisWriteRecord(gisID, object);
+        object.point = false;
+        object.region = false;
+    }
+    sayAfterEmptyLine(" Finished write building damages data.");
+    gis::gisCloseLayer(gisID);
+    core::CLOSER(unit);
+}
+
+void damagesOutputNames(const std::string& firstLayer, const std::string& outName,
+                        std::string& layerName, std::string& csvName) {
+    auto ext10 = [](std::string_view path) {
+        std::string e = core::FILEEXT(path);
+        if (e.size() > 10) e.resize(10);
+        return e;
+    };
+    const std::string layerExt = ext10(firstLayer);
+    if (outName.empty()) {
+        const std::string base = detail::trimmed(core::FILENAMEPATH(detail::trimmed(firstLayer)));
+        layerName = base + "_Damages" + layerExt;
+        csvName = base + "_Damages.csv";
+        return;
+    }
+    const std::string out = detail::trimmed(outName);
+    const std::string outExt = ext10(out);
+    if (outExt == ".mif" || outExt == ".shp") {
+        layerName = out;
+        csvName = detail::trimmed(core::FILENAMEPATH(out)) + ".csv";
+    } else if (outExt == ".csv") {
+        layerName = out + layerExt;
+        csvName = out;
+    } else {
+        layerName = out + layerExt;
+        csvName = out + ".csv";
+    }
+}
+
+}  // namespace gm::hydrology

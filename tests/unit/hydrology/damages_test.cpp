@@ -1,0 +1,169 @@
+// Damages computing: curve interpolation, average annual damage, damage attribute names, the
+// data line and the output names.
+#include "hydrology/damages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/exits.h"
+#include "core/platform/console.h"
+#include "core/units.h"
+#include "support/testutil.h"
+
+namespace gm::hydrology {
+namespace {
+
+class Damages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        core::setExitThrows(true);
+        core::console().reset();
+        core::console().setInputText("");
+        core::console().startCapture();
+    }
+    void TearDown() override {
+        core::console().stopCapture();
+        core::console().reset();
+        core::setExitThrows(false);
+    }
+};
+
+TEST_F(Damages, CurveDamageHoldsTheEndsAndInterpolatesInside) {
+    const std::vector<float> depth{0.0f, 1.0f, 2.0f}, damage{0.0f, 100.0f, 300.0f};
+    struct Case {
+        float d, expected;
+        bool notice;
+    };
+    for (const Case& c : std::vector<Case>{{-0.3f, 0.0f, false},
+                                           {0.0f, 0.0f, false},
+                                           {0.5f, 50.0f, false},
+                                           {1.0f, 100.0f, false},
+                                           {1.5f, 200.0f, false},
+                                           {2.0f, 300.0f, true},
+                                           {5.0f, 300.0f, true}}) {
+        core::console().stopCapture();
+        core::console().startCapture();
+        EXPECT_EQ(dmg_curve_damage(depth, damage, c.d, 3), c.expected) << c.d;
+        const std::string out = core::console().stopCapture();
+        EXPECT_EQ(out.find("Depth exceeds highest value in curve.") != std::string::npos, c.notice) << c.d;
+        core::console().startCapture();
+    }
+}
+
+DamageResultList results(const std::vector<float>& aeps) {
+    DamageResultList list;
+    for (float a : aeps) list.results.push_back({"g.asc", a});
+    list.nRes = static_cast<int>(aeps.size());
+    return list;
+}
+
+// Trapezoids over the probability (AEP / 100) between consecutive results; nothing beyond the
+// first and last, and a single result gives 0.
+TEST_F(Damages, AnnualDamageByTrapezoidsOverProbability) {
+    BuildingList list;
+    list.nBuildings = 2;
+    list.buildings.resize(2);
+    list.buildings[0].damage = {100.0f, 400.0f, 1000.0f};
+    list.buildings[1].damage = {0.0f, 0.0f, 50.0f};
+    dmg_annual_damage(list, results({10.0f, 2.0f, 1.0f}));
+    EXPECT_FLOAT_EQ(list.buildings[0].aad, 0.08f * 250.0f + 0.01f * 700.0f);
+    EXPECT_FLOAT_EQ(list.buildings[1].aad, 0.01f * 25.0f);
+    list.buildings[0].damage = {100.0f};
+    dmg_annual_damage(list, results({10.0f}));
+    EXPECT_EQ(list.buildings[0].aad, 0.0f);
+}
+
+TEST_F(Damages, AttributeNamesAreDistinctAsTheLayerStoresThem) {
+    EXPECT_EQ(damageAttributeNames(results({1.0f, 0.5f, 0.05f, 10.0f}), 32),
+              (std::vector<std::string>{"Dmg_1AEP", "Dmg_05AEP", "Dmg_005AEP", "Dmg_10AEP"}));
+    // 63.2 and 6.32 both read Dmg_632AEP.
+    EXPECT_EQ(damageAttributeNames(results({63.2f, 6.32f, 0.632f}), 32),
+              (std::vector<std::string>{"Dmg_632AEP", "Dmg_632AEP_2", "Dmg_0632AEP"}));
+    // A .dbf keeps 10 characters, where Dmg_0001234AEP and Dmg_0001235AEP meet.
+    EXPECT_EQ(damageAttributeNames(results({0.001234f, 0.001235f}), 10),
+              (std::vector<std::string>{"Dmg_0001234AEP", "Dmg_0001_2"}));
+    EXPECT_EQ(damageAttributeNames(results({0.001234f, 0.001235f}), 32),
+              (std::vector<std::string>{"Dmg_0001234AEP", "Dmg_0001235AEP"}));
+}
+
+TEST_F(Damages, DataLineQuotesTextsAndWritesNumbersAsAreal) {
+    DamageCurveList curves;
+    curves.ncurve = 1;
+    curves.curves.resize(1);
+    curves.curves[0].name = "Res \"A\", B";
+    BuildingList list;
+    list.nBuildings = 1;
+    list.buildings.resize(1);
+    Building& b = list.buildings[0];
+    b.curve = 1;
+    b.propertyId = "P-0017";
+    b.floorLevel = 12.5f;
+    b.multiplier = 1.0f;
+    b.damage = {4500.0f, 3000.0f, 0.004f};
+    b.aad = 1234.56f;
+    EXPECT_EQ(damageDataLine(list, 1, curves),
+              "\"Res \"\"A\"\", B\",\"P-0017\",12.5,1.,4500.,3000.,0.004,1235.");
+}
+
+// A row is written whole, however long (here 100-character texts and 200 results).
+TEST_F(Damages, LongDataLineIsNotCut) {
+    DamageCurveList curves;
+    curves.ncurve = 1;
+    curves.curves.resize(1);
+    curves.curves[0].name = std::string(100, 'C');
+    BuildingList list;
+    list.nBuildings = 1;
+    list.buildings.resize(1);
+    Building& b = list.buildings[0];
+    b.curve = 1;
+    b.propertyId = std::string(100, 'P');
+    b.damage.assign(200, 12345.0f);
+    b.damage.back() = 7.0f;
+    b.aad = 42.0f;
+    const std::string line = damageDataLine(list, 1, curves);
+    EXPECT_EQ(line.size(), 2 * 102 + 1 + 3 + 3 + 199 * 7 + 3 + 4);
+    EXPECT_EQ(line.substr(line.size() - 7), ",7.,42.");
+}
+
+// Capacity keywords by substring, first of the order winning, the first integer of the value.
+TEST_F(Damages, CapacityPass) {
+    gmtest::TempDir dir;
+    const std::string name = dir.file("caps.dmg");
+    gmtest::writeFile(name,
+                      "! sizes\nMaximum Results == 10 grids\nMaximum Building Vertices == 5,000\n"
+                      "Maximum Points in Curve == 3\nMaximum Curve == 4\nMaximum Vertices == 250\n"
+                      "Maximum Damage Curves == 7\nMaximum Point in Curve == 12\n");
+    DamageCapacities caps;
+    dmg_scan_max_sizes(name, caps);
+    EXPECT_EQ(caps.maxBuildings, 5);
+    EXPECT_EQ(caps.maxVertices, 250);
+    EXPECT_EQ(caps.maxCurves, 7);
+    EXPECT_EQ(caps.maxCurvePoints, 12);
+    EXPECT_EQ(caps.maxResults, 10);
+    for (const char* bad : {"Maximum Results\n", "Maximum Results ==\n", "Maximum Building == -1\n"}) {
+        gmtest::writeFile(name, bad);
+        EXPECT_THROW(dmg_scan_max_sizes(name, caps), core::FatalExit) << bad;
+    }
+}
+
+TEST_F(Damages, OutputNames) {
+    struct Case {
+        std::string first, out, layer, csv;
+    };
+    for (const Case& c : std::vector<Case>{{"bld.shp", "", "bld_Damages.shp", "bld_Damages.csv"},
+                                           {"d/bld.MIF", "", "d/bld_Damages.mif", "d/bld_Damages.csv"},
+                                           {"bld.shp", "res.mif", "res.mif", "res.csv"},
+                                           {"bld.shp", "res", "res.shp", "res.csv"},
+                                           {"bld.mif", "res.csv", "res.csv.mif", "res.csv"},
+                                           {"bld.mif", "out/res.txt", "out/res.txt.mif", "out/res.txt.csv"}}) {
+        std::string layer, csv;
+        damagesOutputNames(c.first, c.out, layer, csv);
+        EXPECT_EQ(layer, c.layer) << c.first << " " << c.out;
+        EXPECT_EQ(csv, c.csv) << c.first << " " << c.out;
+    }
+}
+
+}  // namespace
+}  // namespace gm::hydrology
