@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/testutil.h"
@@ -473,6 +474,8 @@ TEST(SampleErrors, EveryErrorEndsWithStatusOne) {
         {"na blank", {"-na", "blank.mif", "dem.asc"}, "cannot name a file in the output folder: it is blank."},
         {"na control", {"-na", "control.mif", "dem.asc"}, "\"a?b\" of region 1 (object 1) cannot name a file in the output folder: it holds a control character."},
         {"na replaces input", {"-na", "clash.mif", "dem.asc"}, "would replace the input file"},
+        {"na vertex not a number", {"-na", "nanvertex.mif", "dem.asc"},
+         "ERROR - Vertex 2 of object 1 of GIS layer nanvertex.mif is not a finite number."},
         // Trimming.
         {"trim outside", {"-trim", "east.mif", "dem.asc"},
          "ERROR - Entire region is outside of grid, region name: Far\n    Grid Name: dem.asc"},
@@ -481,6 +484,10 @@ TEST(SampleErrors, EveryErrorEndsWithStatusOne) {
         {"trim hole", {"-trim", "hole.mif", "dem.asc"}, "ERROR - Multiple region objects not yet supported."},
         {"trim separator", {"-trim", "slash.mif", "dem.asc"}, "holds a folder separator."},
         {"trim no name", {"-trim", "nothing.mif", "dem.asc"}, "ERROR - Reading the attributes of object 1 of GIS layer: nothing.mif"},
+        {"trim vertex not a number", {"-trim", "nanvertex.mif", "dem.asc"},
+         "ERROR - Vertex 2 of object 1 of GIS layer nanvertex.mif is not a finite number."},
+        {"trim vertex infinite", {"-trim", "infvertex.mif", "dem.asc"},
+         "ERROR - Vertex 3 of object 1 of GIS layer infvertex.mif is not a finite number."},
     };
     TempDir dir;
     writeDem(dir);
@@ -530,6 +537,15 @@ TEST(SampleErrors, EveryErrorEndsWithStatusOne) {
     }
     writeRegions(dir, "many", {{hundred}}, {nodeRecord("Round")});
     writeRegions(dir, "nothing", {{kConcave}}, {""}, false);
+    // A vertex coordinate that is not a number (an export of an undefined value) must not pass
+    // as a region with one side missing.
+    for (const auto& [base, from, to] : {std::tuple{"nanvertex", "1251.9000", "nan"},
+                                         std::tuple{"infvertex", "2081.2000", "inf"}}) {
+        writeRegions(dir, base, {{kConcave}}, {nodeRecord("Bad")}, false);
+        std::string mif = readFile(dir.file(std::string(base) + ".mif"));
+        mif.replace(mif.find(from), std::string(from).size(), to);
+        writeFile(dir.file(std::string(base) + ".mif"), mif);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> args = {"-b"};
