@@ -390,6 +390,9 @@ TEST(Trim, OutputNames) {
         // Without -out the output lies beside its grid; the grid's folder never enters the middle.
         {{"-trim", "two.mif", "sub/c.flt"}, {"sub/R1_c.asc", "sub/R2_c.asc"},
          "Writing output to: sub/R2_c"},
+        // Two regions of one name: the second output replaces the first, and the run says so.
+        {{"-trim", "same.mif", "a.asc"}, {"R1_a.asc"},
+         "\nWARNING - Output name R1_a repeats an earlier output of this run: that grid is replaced.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -402,6 +405,7 @@ TEST(Trim, OutputNames) {
         writeFile(dir.file("sub/c.flt"), std::string(40 * 30 * 4, '\0'));
         writeRegions(dir, "two", {{kConcave}, {kTriangle}}, {nodeRecord("R1"), nodeRecord("R2")});
         writeRegions(dir, "one", {{kTriangle}}, {nodeRecord("R1")});
+        writeRegions(dir, "same", {{kConcave}, {kTriangle}}, {nodeRecord("R1"), nodeRecord("R1")});
         std::vector<std::string> args = {"-b"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         auto r = runGridmorph(args, dir.str());
