@@ -1,6 +1,7 @@
 // Trimming grids to regions: for every input grid and every region of a layer, a grid over the
 // region's bounding box (within the grid) holding the input's values in the cells inside the
 // region and NODATA elsewhere.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,7 @@ void runTrim() {
                       " input grids.");
 
     grids::RegionCells cells;
+    std::set<std::string> written;  // output names of this run, to tell of one written twice
     for (std::size_t i = 1; i <= inputs.size(); ++i) {
         const std::string& name = inputs[i - 1];
         sayAfterEmptyLine("Proecsing File:" + core::formatInteger(static_cast<long long>(i), 3) +
@@ -167,6 +169,10 @@ void runTrim() {
             described.yllcorner = h.yllcorner + double(limited.r1 - 1) * frame.cs;
             described.cellsize = frame.cs;
             described.NODATA_value = h.NODATA_value;
+            if (!written.insert(outName).second) {
+                sayAfterEmptyLine("WARNING - Output name " + outName +
+                                  " repeats an earlier output of this run: that grid is replaced.");
+            }
             frameWrite("Writing output to: " + outName, outName, out, described);
         }
     }

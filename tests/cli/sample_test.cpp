@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/testutil.h"
@@ -389,6 +390,9 @@ TEST(Trim, OutputNames) {
         // Without -out the output lies beside its grid; the grid's folder never enters the middle.
         {{"-trim", "two.mif", "sub/c.flt"}, {"sub/R1_c.asc", "sub/R2_c.asc"},
          "Writing output to: sub/R2_c"},
+        // Two regions of one name: the second output replaces the first, and the run says so.
+        {{"-trim", "same.mif", "a.asc"}, {"R1_a.asc"},
+         "\nWARNING - Output name R1_a repeats an earlier output of this run: that grid is replaced.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -401,6 +405,7 @@ TEST(Trim, OutputNames) {
         writeFile(dir.file("sub/c.flt"), std::string(40 * 30 * 4, '\0'));
         writeRegions(dir, "two", {{kConcave}, {kTriangle}}, {nodeRecord("R1"), nodeRecord("R2")});
         writeRegions(dir, "one", {{kTriangle}}, {nodeRecord("R1")});
+        writeRegions(dir, "same", {{kConcave}, {kTriangle}}, {nodeRecord("R1"), nodeRecord("R1")});
         std::vector<std::string> args = {"-b"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         auto r = runGridmorph(args, dir.str());
@@ -473,6 +478,8 @@ TEST(SampleErrors, EveryErrorEndsWithStatusOne) {
         {"na blank", {"-na", "blank.mif", "dem.asc"}, "cannot name a file in the output folder: it is blank."},
         {"na control", {"-na", "control.mif", "dem.asc"}, "\"a?b\" of region 1 (object 1) cannot name a file in the output folder: it holds a control character."},
         {"na replaces input", {"-na", "clash.mif", "dem.asc"}, "would replace the input file"},
+        {"na vertex not a number", {"-na", "nanvertex.mif", "dem.asc"},
+         "ERROR - Vertex 2 of object 1 of GIS layer nanvertex.mif is not a finite number."},
         // Trimming.
         {"trim outside", {"-trim", "east.mif", "dem.asc"},
          "ERROR - Entire region is outside of grid, region name: Far\n    Grid Name: dem.asc"},
@@ -481,6 +488,10 @@ TEST(SampleErrors, EveryErrorEndsWithStatusOne) {
         {"trim hole", {"-trim", "hole.mif", "dem.asc"}, "ERROR - Multiple region objects not yet supported."},
         {"trim separator", {"-trim", "slash.mif", "dem.asc"}, "holds a folder separator."},
         {"trim no name", {"-trim", "nothing.mif", "dem.asc"}, "ERROR - Reading the attributes of object 1 of GIS layer: nothing.mif"},
+        {"trim vertex not a number", {"-trim", "nanvertex.mif", "dem.asc"},
+         "ERROR - Vertex 2 of object 1 of GIS layer nanvertex.mif is not a finite number."},
+        {"trim vertex infinite", {"-trim", "infvertex.mif", "dem.asc"},
+         "ERROR - Vertex 3 of object 1 of GIS layer infvertex.mif is not a finite number."},
     };
     TempDir dir;
     writeDem(dir);
@@ -530,6 +541,15 @@ TEST(SampleErrors, EveryErrorEndsWithStatusOne) {
     }
     writeRegions(dir, "many", {{hundred}}, {nodeRecord("Round")});
     writeRegions(dir, "nothing", {{kConcave}}, {""}, false);
+    // A vertex coordinate that is not a number (an export of an undefined value) must not pass
+    // as a region with one side missing.
+    for (const auto& [base, from, to] : {std::tuple{"nanvertex", "1251.9000", "nan"},
+                                         std::tuple{"infvertex", "2081.2000", "inf"}}) {
+        writeRegions(dir, base, {{kConcave}}, {nodeRecord("Bad")}, false);
+        std::string mif = readFile(dir.file(std::string(base) + ".mif"));
+        mif.replace(mif.find(from), std::string(from).size(), to);
+        writeFile(dir.file(std::string(base) + ".mif"), mif);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> args = {"-b"};
