@@ -3,6 +3,7 @@
 // and to the projection files (gridfiles_prj.cpp).
 #include "grids/gridfiles.h"
 
+#include <cmath>
 #include <algorithm>
 #include <string>
 
@@ -189,7 +190,10 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
         }
         if (r == ItemRead::bad) headerLineFailure(line);
     }
-    if (!(header.ncols > 0 && header.nrows > 0 && xGiven && yGiven && header.cellsize > 0.0f))
+    // A corner or cell size that is no finite number places no cell anywhere.
+    const bool finite = std::isfinite(header.xllcorner) && std::isfinite(header.yllcorner) &&
+                        std::isfinite(header.cellsize);
+    if (!(header.ncols > 0 && header.nrows > 0 && xGiven && yGiven && header.cellsize > 0.0f && finite))
         core::fatalMessage("ERROR 2333 - Insufficient header information in external grid file.  Check format of file.");
 
     // A centre coordinate names the centre of the lower-left cell, half a cell from the corner.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/testutil.h"
 
@@ -29,3 +31,18 @@ TEST(HostileGrid, HugeRowCountInASmallGridEndsAtOnce) {
 }
 
 }  // namespace
+
+// A corner or cell size that is no finite number is refused with the header error, not carried
+// into the outputs (a NaN corner wrote NaN coordinates with status 0).
+TEST(HostileGrid, NonFiniteCornerOrCellSizeIsRefused) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"nan", "10"}, {"inf", "10"}, {"100", "inf"}, {"100", "nan"}};
+    for (const auto& [corner, cell] : cases) {
+        TempDir dir;
+        writeFile(dir.file("a.asc"), "ncols 2\nnrows 1\nxllcorner " + corner + "\nyllcorner 0\ncellsize " + cell +
+                                         "\nNODATA_value -9999\n1 2\n");
+        auto r = runGridmorph({"-b", "-count", "a.asc"}, dir.str());
+        EXPECT_EQ(r.status, 1) << corner << " " << cell << "\n" << r.out;
+        EXPECT_NE(r.out.find("ERROR 2333"), std::string::npos) << r.out;
+    }
+}
