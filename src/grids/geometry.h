@@ -36,6 +36,10 @@ inline constexpr float kNoInterpolation = -99999.0f;
 // NaN gives -2^30; the result plus or minus a grid size never overflows.
 int truncCell(double v);
 
+// The two-argument arctangent of (y, x) in degrees (-180 to 180), exact along the axes:
+// 0, 90, -90 and 180 for directions due east, north, south and west.
+double atan2Degrees(double y, double x);
+
 // ---- Distances and lengths --------------------------------------------------------------
 
 // Distance of two points; exactly 0 when both differences are below 1e-6.
