@@ -1,5 +1,7 @@
 #include "gis/samplelayers.h"
 
+#include <initializer_list>
+
 #include "core/fixedfmt.h"
 #include "core/text.h"
 #include "gis/gislayer_io.h"
@@ -36,6 +38,19 @@ void setSegment(double x1, double y1, double x2, double y2) {
     vb.add(x2, y2);
 }
 
+struct AttributeSpec {
+    std::string_view name, type;
+    int width;
+};
+
+// The attribute list of the next layer to create.
+void defineAttributes(std::initializer_list<AttributeSpec> attributes) {
+    GisAttributeDefinition& d = gisAttributeDefinition();
+    d.clear();
+    d.nRecord = 0;
+    for (const AttributeSpec& a : attributes) d.add(a.name, a.type, a.width);
+}
+
 // ---- Long profiles ----
 
 void profileRecord(double elevation, std::string_view type, std::string_view label, double chainage) {
@@ -59,13 +74,7 @@ GisObject& profileObject() {
 }  // namespace
 
 int openProfileCheckLayer(std::string_view name) {
-    GisAttributeDefinition& d = gisAttributeDefinition();
-    d.clear();
-    d.nRecord = 0;
-    d.add("Elevation", "Float", 0);
-    d.add("Type", "Char", 250);
-    d.add("Label", "Char", 250);
-    d.add("Chainage", "Float", 0);
+    defineAttributes({{"Elevation", "Float", 0}, {"Type", "Char", 250}, {"Label", "Char", 250}, {"Chainage", "Float", 0}});
     const int gisID = gisOpenLayer(name, "PL", "O ", false);
     gisWriteHeader(gisID);
     gisObjectInitialise(profileObject());
@@ -154,22 +163,12 @@ void checkRecord(double z, int zWidth, int count, std::string_view options) {
 
 BreaklineLayers openBreaklineLayers(std::string_view outputName, std::string_view checkName) {
     BreaklineLayers layers;
-    GisAttributeDefinition& d = gisAttributeDefinition();
-    d.clear();
-    d.nRecord = 0;
-    d.add("Z", "Float", 0);
-    d.add("dZ", "Float", 0);
-    d.add("Width", "Float", 0);
-    d.add("Options", "Char", 20);
+    defineAttributes({{"Z", "Float", 0}, {"dZ", "Float", 0}, {"Width", "Float", 0}, {"Options", "Char", 20}});
     layers.output = gisOpenLayer(outputName, "PL", "O ", false);
     gisWriteHeader(layers.output);
     gisObjectInitialise(gisCommon().gisO2_);
     if (!checkName.empty()) {
-        d.clear();
-        d.nRecord = 0;
-        d.add("Z", "Float", 0);
-        d.add("Count", "Integer", 0);
-        d.add("Options", "Char", 20);
+        defineAttributes({{"Z", "Float", 0}, {"Count", "Integer", 0}, {"Options", "Char", 20}});
         layers.check = gisOpenLayer(checkName, "PLR", "O ", false);
         gisWriteHeader(layers.check);
         gisObjectInitialise(breaklineCheckObject());

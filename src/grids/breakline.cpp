@@ -91,19 +91,11 @@ BreaklineSample sampleBreaklineVertex(const GridHeader& h, const Grid& values, c
         const Transect t(px, py, cs, angle);
         t.point(-reach, r.endX1, r.endY1);
         t.point(reach, r.endX2, r.endY2);
-        int lo = -reach, hi = reach;
-        t.clipToGrid(h, lo, hi);
-        for (int j = lo; j <= hi; ++j) {
-            double qx = 0.0, qy = 0.0;
-            t.point(j, qx, qy);
-            int row = 0, col = 0;
-            float v = 0.0f;
-            if (cellOf(h, qx, qy, row, col) && cellValue(h, values, row, col, v)) {
-                double cx = 0.0, cy = 0.0;
-                cellCentre(h, row, col, cx, cy);
-                stats.take(v, cx, cy);
-            }
-        }
+        t.forEachCell(h, values, -reach, reach, [&](float v, int row, int col, double, double) {
+            double cx = 0.0, cy = 0.0;
+            cellCentre(h, row, col, cx, cy);
+            stats.take(v, cx, cy);
+        });
         finish(r, stats, statistic, true);
         return r;
     }

@@ -105,7 +105,23 @@ struct Transect {
     // each side); lo > hi when none can. The points left out are all outside the grid, so a
     // loop over the part finds exactly what a loop over lo..hi finds.
     void clipToGrid(const GridHeader& h, int& lo, int& hi) const;
+    // Visits samples lo..hi in order and calls take(v, row, col, x, y) for each whose cell (by
+    // the nearest-corner rule) counts.
+    template <class Take>
+    void forEachCell(const GridHeader& h, const Grid& values, int lo, int hi, Take take) const;
 };
+
+template <class Take>
+void Transect::forEachCell(const GridHeader& h, const Grid& values, int lo, int hi, Take take) const {
+    clipToGrid(h, lo, hi);
+    for (int s = lo; s <= hi; ++s) {
+        double x = 0.0, y = 0.0;
+        point(s, x, y);
+        int row = 0, col = 0;
+        float v = 0.0f;
+        if (cellOf(h, x, y, row, col) && cellValue(h, values, row, col, v)) take(v, row, col, x, y);
+    }
+}
 
 // ---- Buffers ------------------------------------------------------------------------------
 

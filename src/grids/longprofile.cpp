@@ -59,23 +59,6 @@ SearchWidths searchWidths(float searchDistance, float cellsize) {
     return w;
 }
 
-namespace {
-
-// Samples lo..hi of a transect in order; `take(v, row, col, x, y)` for each that counts.
-template <class Take>
-void walk(const Transect& t, const GridHeader& h, const Grid& values, int lo, int hi, Take take) {
-    t.clipToGrid(h, lo, hi);
-    for (int s = lo; s <= hi; ++s) {
-        double x = 0.0, y = 0.0;
-        t.point(s, x, y);
-        int row = 0, col = 0;
-        float v = 0.0f;
-        if (cellOf(h, x, y, row, col) && cellValue(h, values, row, col, v)) take(v, row, col, x, y);
-    }
-}
-
-}  // namespace
-
 void searchProfile(ProfileLine& line, const GridHeader& h, const Grid& values, SearchWidths w) {
     const double cs = h.cellsize;
     for (int k = 1; k <= line.m(); ++k) {
@@ -84,7 +67,7 @@ void searchProfile(ProfileLine& line, const GridHeader& h, const Grid& values, S
         std::uint8_t found = 0;
 
         float invert = kMissingInvert;
-        walk(t, h, values, -w.invert, w.invert, [&](float v, int row, int col, double, double) {
+        t.forEachCell(h, values, -w.invert, w.invert, [&](float v, int row, int col, double, double) {
             if (v < invert) {
                 invert = v;
                 cellCentre(h, row, col, line.invertX[at], line.invertY[at]);
@@ -94,7 +77,7 @@ void searchProfile(ProfileLine& line, const GridHeader& h, const Grid& values, S
         line.invert[at] = invert;
 
         float left = kMissingBank;
-        walk(t, h, values, 0, w.bank, [&](float v, int, int, double x, double y) {
+        t.forEachCell(h, values, 0, w.bank, [&](float v, int, int, double x, double y) {
             if (v > left) {
                 left = v;
                 line.leftX[at] = x, line.leftY[at] = y;
@@ -104,7 +87,7 @@ void searchProfile(ProfileLine& line, const GridHeader& h, const Grid& values, S
         line.leftBank[at] = left;
 
         float right = kMissingBank;
-        walk(t, h, values, -w.bank, 0, [&](float v, int, int, double x, double y) {
+        t.forEachCell(h, values, -w.bank, 0, [&](float v, int, int, double x, double y) {
             if (v > right) {
                 right = v;
                 line.rightX[at] = x, line.rightY[at] = y;
