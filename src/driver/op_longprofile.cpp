@@ -66,8 +66,8 @@ public:
             name = prefix_ + "_" + safe + "_" + core::AINTEGER(static_cast<int>(n)) + ".csv";
         }
         if (name != prefix_ + "_" + safe + ".csv") {
-            sayAfterEmptyLine("WARNING - Line " + core::AINTEGER(lineNumber) + " has the label " + label +
-                              " of an earlier line; its table is " + name + ".");
+            sayAfterEmptyLine("WARNING - Line " + core::AINTEGER(lineNumber) + " (label " + label +
+                              ") would write the table of an earlier line; its table is " + name + ".");
         }
         used_.insert(core::osPath(name));
         return name;

@@ -160,7 +160,7 @@ TEST_F(Lines, ProfilesAgainstTheReferenceWithTheCheckLayer) {
     EXPECT_TRUE(contains(r.out, "\nPolyline 7 with 2 nodes...\n"));
     EXPECT_FALSE(contains(r.out, "Polyline 8"));  // the point and the region are passed over
     EXPECT_TRUE(contains(r.out, "WARNING - The label sub/Reach holds a folder separator")) << r.out;
-    EXPECT_TRUE(contains(r.out, "WARNING - Line 7 has the label East of an earlier line; its table is lines_East_2.csv."));
+    EXPECT_TRUE(contains(r.out, "WARNING - Line 7 (label East) would write the table of an earlier line; its table is lines_East_2.csv."));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "lines_sub"));
 
     // East: 137.5 m at 20 m gives 7 parts; the header and the first vertex exactly.
@@ -223,9 +223,10 @@ TEST_F(Lines, ProfilesOfAShapefileWithAnOutNameAndABinaryGrid) {
 }
 
 TEST_F(Lines, ProfileSpacingKeepsShortSegmentsAndWarnsAtDuplicateVertices) {
-    // A line with a vertex given twice: the second is a duplicate inner vertex.
-    writeMif(file("dup"), "Columns 1\n  Label Char(10)\n", "Pline 4\n1010 2010\n1030 2010\n1030 2010\n1050 2010\n",
-             "\"Dup\"\n");
+    // A line with a vertex given twice: the second is a duplicate inner vertex. A second line
+    // whose label field is empty.
+    writeMif(file("dup"), "Columns 2\n  Label Char(10)\n  Id Integer\n",
+             "Pline 4\n1010 2010\n1030 2010\n1030 2010\n1050 2010\nLine 1010 2020 1050 2020\n", "\"Dup\",1\n,2\n");
     const gmtest::RunResult r = run({"-lp", "dup.mif", "dem.asc", "-lpmd25"});
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(contains(r.out, "\nWARNING - Duplicate Vertices along line.  This may cause issues with determining angles.\n"
@@ -235,6 +236,24 @@ TEST_F(Lines, ProfileSpacingKeepsShortSegmentsAndWarnsAtDuplicateVertices) {
     EXPECT_EQ(occurrences(table, "\n"), 5);  // segments of 20 m keep their vertices
     EXPECT_TRUE(contains(table, "\n       20.00,")) << table;
     EXPECT_TRUE(contains(table, "\n       40.00,")) << table;
+    EXPECT_TRUE(contains(r.out, "\nWARNING - Line 2 has no label; its table is labelled Line2.\n")) << r.out;
+    EXPECT_TRUE(gmtest::fileExists(file("dup_Line2.csv")));
+}
+
+TEST_F(Lines, ProfileValuesTooWideForTheirFieldsAreKept) {
+    // Elevations in feet above 10000 and one deep cell: found values never become asterisks.
+    writeFile(file("high.asc"), "ncols 3\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 10\nNODATA_value -9999\n"
+                                "12345.5 12345.5 12345.5\n12345.5 -123456.5 12345.5\n12345.5 12345.5 12345.5\n");
+    writeMif(file("one"), "Columns 1\n  Label Char(10)\n", "Line 20 20 30 20\n", "\"Hi\"\n");
+    const gmtest::RunResult r = run({"-b", "-lp", "one.mif", "high.asc", "-lpmd100", "-cpsd20", "-check"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(readFile(file("one_Hi.csv")),
+              "\"Chainage\",\"Invert\",\"Left Bank\",\"Right Bank\"\n"
+              "        0.00,-123456.500,12345.500,12345.500\n"
+              "       10.00,12345.500,12345.500,12345.500\n");
+    const std::string mid = readFile(file("one_LP_check.mid"));
+    EXPECT_TRUE(contains(mid, "-123456.500,\"Invert\",\"Hi\",       0.000\n")) << mid;
+    EXPECT_FALSE(contains(mid, "*")) << mid;
 }
 
 // ---- Breaklines ----
@@ -335,6 +354,7 @@ TEST_F(Lines, ErrorEndsHaveStatusOne) {
     writeMif(file("multi"), "Columns 1\n  Label Char(10)\n", "Pline Multiple 2\n2\n1010 2010\n1020 2010\n2\n1010 2020\n1020 2020\n",
              "\"M\"\n");
     writeMif(file("blank"), "Columns 1\n  Label Char(10)\n", "Pline 2\n1010 2010\n1020 2010\n", "\n");
+    writeMif(file("quote"), "Columns 1\n  Label Char(10)\n", "Pline 2\n1010 2010\n1020 2010\n", "\"abc\n");
     writeMif(file("short"), kZshColumns, "Pline 2\n1010 2010\n1020 2010\n", "0,0,0\n");
     writeMif(file("badz"), kZshColumns, "Pline 2\n1010 2010\n1020 2010\n", "0,abc,0,\"\"\n");
     writeMif(file("long"), kZshColumns, "Pline 2\n0 0\n100000 0\n", "0,0.5,0,\"\"\n");
@@ -353,6 +373,8 @@ TEST_F(Lines, ErrorEndsHaveStatusOne) {
         {"lp multiple polyline", {"-b", "-lp", "multi.mif", "dem.asc"},
          "\nERROR - Combined polylines not yet supported.  Please disaggregate.\n"},
         {"lp blank record", {"-b", "-lp", "blank.mif", "dem.asc"}, "ERROR - Reading row       1 of .asc file"},
+        {"lp unreadable label", {"-b", "-lp", "quote.mif", "dem.asc"},
+         "\nERROR - Reading following line in classes file:\n\n\"abc\n\n"},
         {"lp too many vertices", {"-b", "-lp", "longlp.mif", "dem.asc", "-lpmd1"},
          "ERROR - Line L needs more than 1000000 vertices at a spacing of 1."},
         {"lp check replacing its input", {"-b", "-lp", "lines.mif", "dem.asc", "-check", "-out", "lines.mif"},
