@@ -46,7 +46,8 @@ std::string readLabel(const std::string& record, int lineNumber) {
 }
 
 // The tables of the run: a label becomes part of a file name in the output folder (folder
-// separators and drive colons become "_"), and no two lines write the same table.
+// separators, drive colons and control characters become "_"), and no two lines write the same
+// table.
 class TableNames {
 public:
     explicit TableNames(std::string prefix) : prefix_(std::move(prefix)) {}
@@ -54,11 +55,12 @@ public:
     std::string next(const std::string& label, int lineNumber) {
         std::string safe = label;
         for (char& c : safe) {
-            if (c == '/' || c == '\\' || c == ':') c = '_';
+            const unsigned char u = static_cast<unsigned char>(c);
+            if (c == '/' || c == '\\' || c == ':' || u < 0x20 || u == 0x7f) c = '_';
         }
         if (safe != label) {
-            sayAfterEmptyLine("WARNING - The label " + label + " holds a folder separator or drive; its table is named " +
-                              "with " + safe + " to stay in the output folder.");
+            sayAfterEmptyLine("WARNING - The label " + label + " holds a folder separator, drive or control character; " +
+                              "its table is named with " + safe + " to stay in the output folder.");
         }
         std::string name = prefix_ + "_" + safe + ".csv";
         // At most one try more than there are tables so far.

@@ -159,7 +159,7 @@ TEST_F(Lines, ProfilesAgainstTheReferenceWithTheCheckLayer) {
     EXPECT_TRUE(contains(r.out, "\nPolyline 1 with 2 nodes...\n"));
     EXPECT_TRUE(contains(r.out, "\nPolyline 7 with 2 nodes...\n"));
     EXPECT_FALSE(contains(r.out, "Polyline 8"));  // the point and the region are passed over
-    EXPECT_TRUE(contains(r.out, "WARNING - The label sub/Reach holds a folder separator")) << r.out;
+    EXPECT_TRUE(contains(r.out, "WARNING - The label sub/Reach holds a folder separator, drive or control character; its table is named with sub_Reach")) << r.out;
     EXPECT_TRUE(contains(r.out, "WARNING - Line 7 (label East) would write the table of an earlier line; its table is lines_East_2.csv."));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "lines_sub"));
 
