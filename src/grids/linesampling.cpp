@@ -158,6 +158,14 @@ BufferPolygon bufferPolygon(double x, double y, float width) {
         p.y[static_cast<std::size_t>(k - 1)] = y + static_cast<double>(r) * c;
     }
     p.x[12] = p.x[0], p.y[12] = p.y[0], p.x[13] = p.x[1], p.y[13] = p.y[1];
+    p.cx = x, p.cy = y;
+    // The sides of the regular twelve-gon lie cos(15 degrees) of the radius from the centre; the
+    // margins cover the rounding of the corners by far.
+    const double radius = std::fabs(static_cast<double>(r));
+    const double inner = radius * 0.96592582628906831 * (1.0 - 1e-6);
+    const double outer = radius * (1.0 + 1e-6);
+    p.innerSq = inner * inner;
+    p.outerSq = outer * outer;
     return p;
 }
 
@@ -174,6 +182,10 @@ CellWindow bufferWindow(const GridHeader& h, double x, double y, float width) {
 
 bool insideBuffer(const BufferPolygon& p, double px, double py, double westernReference) {
     static const int partEnds[1] = {1};
+    const double dx = px - p.cx, dy = py - p.cy;
+    const double d2 = dx * dx + dy * dy;
+    if (d2 < p.innerSq) return true;
+    if (d2 > p.outerSq) return false;
     return INSIDE_POLYGON_8(px, py, p.x, p.y, 14, westernReference, partEnds, 1);
 }
 

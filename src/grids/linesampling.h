@@ -131,6 +131,10 @@ void Transect::forEachCell(const GridHeader& h, const Grid& values, int lo, int 
 struct BufferPolygon {
     std::array<double, 14> x{};
     std::array<double, 14> y{};
+    // The centre and the squares of radii a little inside the inscribed circle and a little
+    // outside the corners: points nearer than the first are inside, beyond the second outside,
+    // so only points near the sides need the polygon test.
+    double cx = 0.0, cy = 0.0, innerSq = 0.0, outerSq = 0.0;
 };
 BufferPolygon bufferPolygon(double x, double y, float width);
 
@@ -145,7 +149,8 @@ struct CellWindow {
 };
 CellWindow bufferWindow(const GridHeader& h, double x, double y, float width);
 
-// Whether (px, py) lies inside the buffer (the grid's xllcorner as the western reference).
+// Whether (px, py) lies inside the buffer by INSIDE_POLYGON_8 (the grid's xllcorner as the
+// western reference), decided at once for points well inside or well outside.
 bool insideBuffer(const BufferPolygon& p, double px, double py, double westernReference);
 
 // ---- Statistics of the cells examined -------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "grids/breakline.h"
+#include "grids/geometry.h"
 #include "grids/longprofile.h"
 
 namespace gm::grids {
@@ -283,6 +284,31 @@ TEST(Breakline, OutsideAndNodata) {
     const std::vector<double> dx{1.0, 2.0, 2.0, 3.0}, dy{1.0, 1.0, 1.0, 1.0};
     EXPECT_TRUE(sampleBreaklineVertex(h, g, dx, dy, 4, 3, 2.0f, "Perp").duplicate);
     EXPECT_FALSE(sampleBreaklineVertex(h, g, dx, dy, 4, 2, 2.0f, "Perp").duplicate);
+}
+
+}  // namespace
+}  // namespace gm::grids
+
+namespace gm::grids {
+namespace {
+
+// The quick decisions inside and outside the buffer agree with the polygon test everywhere.
+TEST(Buffers, QuickDecisionsAgreeWithThePolygonTest) {
+    static const int partEnds[1] = {1};
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> centre(-1e6, 1e6), unit(-1.0, 1.0), width(0.01, 500.0);
+    for (int b = 0; b < 200; ++b) {
+        const double x = centre(rng), y = centre(rng);
+        const float w = static_cast<float>(width(rng));
+        const BufferPolygon p = bufferPolygon(x, y, w);
+        const double west = x - w - 10.0;
+        for (int k = 0; k < 200; ++k) {
+            // Points spread over the polygon's box and beyond, many close to its sides.
+            const double px = x + unit(rng) * w * 0.6, py = y + unit(rng) * w * 0.6;
+            ASSERT_EQ(insideBuffer(p, px, py, west), INSIDE_POLYGON_8(px, py, p.x, p.y, 14, west, partEnds, 1))
+                << x << " " << y << " " << w << " " << px << " " << py;
+        }
+    }
 }
 
 }  // namespace
