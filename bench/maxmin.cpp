@@ -3,17 +3,15 @@
 // peak memory against the size of one grid.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fcntl.h>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "core/platform/console.h"
 #include "core/units.h"
 #include "grids/gridfiles.h"
@@ -78,20 +76,7 @@ void BM_ReadTenGrids(benchmark::State& state) {
 
 // Runs the program; returns its peak resident memory in kilobytes.
 long runMax(const Setup& s) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(s.folder.c_str()) != 0) _exit(127);
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        execl(GM_EXE, GM_EXE, "-max", "-b", "h_*.asc", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
-    return usage.ru_maxrss;
+    return gmbench::runInFolder(s.folder.string(), {GM_EXE, "-max", "-b", "h_*.asc"}).ru_maxrss;
 }
 
 void BM_MaxProgram(benchmark::State& state) {

@@ -35,6 +35,12 @@ constexpr char kDigitPairs[201] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// The same pairs with a blank for a leading zero: " 0", " 1", ... " 9", "10", ... "99".
+constexpr char kLeadingPairs[201] =
+    " 0 1 2 3 4 5 6 7 8 910111213141516171819202122232425262728293031323334353637383940414243444546"
+    "474849505152535455565758596061626364656667686970717273747576777879808182838485868788899091929394"
+    "9596979899";
+
 // Writes the decimal digits of q so that they end just before `end`; returns their start.
 inline char* digitsBackward(char* end, std::uint64_t q) {
     while (q >= 100) {
@@ -143,6 +149,17 @@ inline char* fixedBackward(char* end, std::uint64_t q, int d, bool negative) {
         std::memcpy(p, kDigitPairs + 2 * r, 2);
     }
     *--p = '.';
+    if (q < 10000) {
+        // Whole parts below 10000 (most grid values, and the usual NODATA value) without a
+        // data-dependent jump: four places are written, leading zeros as blanks (the last digit
+        // stays), and the sign or a blank goes just before the first digit.
+        p -= 4;
+        std::memcpy(p, q < 100 ? "  " : kLeadingPairs + 2 * (q / 100), 2);
+        std::memcpy(p + 2, (q < 100 ? kLeadingPairs : kDigitPairs) + 2 * (q % 100), 2);
+        p += (q < 1000) + (q < 100) + (q < 10);
+        p[-1] = negative ? '-' : ' ';
+        return p - negative;
+    }
     p = digitsBackward(p, q);
     if (negative) *--p = '-';
     return p;

@@ -1,5 +1,6 @@
 #include "core/freeform.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -296,11 +297,11 @@ namespace {
 // the end of the token (with the blanks after it, never a line end) and stores the value.
 #if GM_FREEFORM_SSE2
 // The value of the token [t, t + len) when it is a plain decimal (an optional sign, digits
-// with at most one point, 1 to 8 digits) exact in T. nonDigit and dot mark the token's
-// characters (bit i for t[i]) that are no digit and that are the point. The digits are read
-// eight bytes at a time: those before the point from t (after the sign), those after it from
-// one byte further on. With both the digits and the power of ten exact, the one division
-// rounds correctly; the sign goes on as a bit.
+// with at most one point, 1 to 8 digits; for a double up to 15) exact in T. nonDigit and dot
+// mark the token's characters (bit i for t[i]) that are no digit and that are the point. The
+// digits are read eight bytes at a time: those before the point from t (after the sign), those
+// after it from one byte further on. With both the digits (below 10^15 < 2^53) and the power of
+// ten exact, the one division rounds correctly; the sign goes on as a bit.
 template <class T>
 [[gnu::always_inline]] inline bool plainValue(const char* t, int len, std::uint64_t nonDigit, std::uint64_t dot,
                                               T& v) {
@@ -311,10 +312,21 @@ template <class T>
     const int digitsBefore = std::countr_zero(rest | (1ull << len)) - static_cast<int>(sign);
     const char* q = t + sign;
     const std::uint64_t before = kLowBytes[digitsBefore & 15];
-    const std::uint64_t m = digitsValue((load8(q) & before) | (load8(q + 1) & ~before), n);
+    std::uint64_t m = digitsValue((load8(q) & before) | (load8(q + 1) & ~before), n);
+    const bool onePoint = ((rest & ~dot) | (rest & (rest - 1))) == 0;
     // One test for all conditions (bitwise, so that it is one branch).
-    const bool plain = (static_cast<unsigned>(n - 1) < 8u) & (((rest & ~dot) | (rest & (rest - 1))) == 0) &
-                       (m <= Tr::maxExactInt);
+    bool plain = (static_cast<unsigned>(n - 1) < 8u) & onePoint & (m <= Tr::maxExactInt);
+    if constexpr (sizeof(T) == 8) {
+        // 9 to 15 digits (coordinates): the first eight, then the rest read the same way.
+        if (!plain && onePoint && static_cast<unsigned>(n - 9) < 7u) {
+            constexpr std::uint64_t kPow10i[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+            const int rest8 = std::min(std::max(digitsBefore - 8, 0), 8);
+            const std::uint64_t before8 = kLowBytes[rest8];
+            m = digitsValue((load8(q) & before) | (load8(q + 1) & ~before), 8) * kPow10i[n - 8] +
+                digitsValue((load8(q + 8) & before8) | (load8(q + 9) & ~before8), n - 8);
+            plain = true;
+        }
+    }
     if (!plain) return false;
     using Bits = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
     const Bits negative = static_cast<Bits>(*t == '-') << (8 * sizeof(T) - 1);
@@ -471,6 +483,10 @@ Scan FreeFormScanner::scanRealGeneral(T& v) {
         while (te < end_ && classOf(*te) == kTok) ++te;
         if (te == end_ && !final_) return Scan::needMore;
         next = shortDecimal(p_, end_, v);
+        // Blanks after it are passed over too, as after a plain decimal (never a line end).
+        if (next) {
+            while (next < end_ && *next == ' ') ++next;
+        }
     }
     if (next) {
         p_ = next;

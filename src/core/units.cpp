@@ -241,6 +241,21 @@ void resetUnits() {
 
 void INITFILEUNITS(int base) { setUp(rawState(), base); }
 
+void refuseReplacingInput(std::string_view name) {
+    FileIdentity id;
+    if (!fileIdentity(name, id)) return;
+    for (const auto& [readId, readPath] : state().inputsRead) {
+        FileIdentity now;
+        if (readId == id && fileIdentity(readPath, now) && now == id) {
+            console().newline();
+            console().line("ERROR - The output file \"" + std::string(name) +
+                           "\" would replace a file read earlier in this run.  Choose another "
+                           "output name.");
+            EXITS();
+        }
+    }
+}
+
 void OPENFREEUNIT(int& unit, std::string_view mode, std::string_view name, int nameLength) {
     UnitsState& st = state();
     std::string work = TRIMF(name);
@@ -357,21 +372,7 @@ void OPENFILE(int& unit, std::string& name, int nameLength, std::string_view mod
         }
 
         // No output replaces a file that this run has read.
-        if (om->spec.truncate) {
-            FileIdentity id;
-            if (fileIdentity(name, id)) {
-                for (const auto& [readId, readPath] : state().inputsRead) {
-                    FileIdentity now;
-                    if (readId == id && fileIdentity(readPath, now) && now == id) {
-                        con.newline();
-                        con.line("ERROR - The output file \"" + name +
-                                 "\" would replace a file read earlier in this run.  Choose "
-                                 "another output name.");
-                        EXITS();
-                    }
-                }
-            }
-        }
+        if (om->spec.truncate) refuseReplacingInput(name);
 
         // Output modes: try until the file is open.
         for (;;) {

@@ -147,6 +147,9 @@ std::string unitFileName(int unit);
 int unitOfFile(std::string_view name);
 // Whether the named file is open on some unit in this run.
 bool fileOpenInRun(std::string_view name);
+// Ends the run ("ERROR - The output file ... would replace a file read earlier in this run.")
+// when name is a file that this run has read; for outputs written outside the units (netCDF).
+void refuseReplacingInput(std::string_view name);
 
 // Opens an existing binary file for direct, write-only access with records of recordLength
 // bytes on a unit number, outside the tables (the caller closes it with closeDirect). A failure

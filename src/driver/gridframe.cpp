@@ -178,13 +178,6 @@ void frameRowLoop(int nrows, int ncols, const std::function<void(int64_t begin, 
     }
 }
 
-void frameRows(int nrows, const std::function<void(int row)>& body) {
-    for (int i = 1; i <= nrows; ++i) {
-        frameRowProgress(i);
-        body(i);
-    }
-}
-
 std::string frameOutputName(std::string_view suffix, bool specifiedWording) {
     const OperationOptions& o = runOptions();
     if (o.outGiven) {
@@ -230,19 +223,35 @@ OutputGrid frameFirstOutput(int format) {
     return out;
 }
 
+namespace {
+// The files of an input grid that exist (the grid itself and the companions read with it: its
+// .prj, and its .hdr with a .flt), with their identities, found once per input name: a companion
+// that does not exist is looked for case-insensitively through its folder, which an operation
+// writing many outputs into that folder must not repeat for every output.
+const std::vector<std::pair<std::string, core::FileIdentity>>& inputFiles(const std::string& input) {
+    auto& known = state().inputFiles;
+    auto found = known.find(input);
+    if (found != known.end()) return found->second;
+    std::vector<std::pair<std::string, core::FileIdentity>> files;
+    const std::string base = core::FILENAMEPATH(input);
+    std::vector<std::string> candidates{input, companionFile(base + ".prj")};
+    if (core::FILEEXT(input) == ".flt") candidates.push_back(companionFile(base + ".hdr"));
+    for (const std::string& candidate : candidates) {
+        core::FileIdentity id;
+        if (core::fileIdentity(candidate, id)) files.emplace_back(candidate, id);
+    }
+    return known.emplace(input, std::move(files)).first->second;
+}
+}  // namespace
+
 void frameGuardOutput(const std::string& path) {
     core::FileIdentity out;
     if (!core::fileIdentity(path, out)) return;
     std::vector<std::string> inputs = runOptions().InputFileList;
     inputs.insert(inputs.end(), state().gridsRead.begin(), state().gridsRead.end());
     for (const std::string& input : inputs) {
-        // The grid file itself and the companions read with it (a .hdr only with a .flt).
-        std::string base = core::FILENAMEPATH(input);
-        std::vector<std::string> candidates{input, companionFile(base + ".prj")};
-        if (core::FILEEXT(input) == ".flt") candidates.push_back(companionFile(base + ".hdr"));
-        for (const std::string& candidate : candidates) {
-            core::FileIdentity id;
-            if (core::fileIdentity(candidate, id) && id == out) {
+        for (const auto& [candidate, id] : inputFiles(input)) {
+            if (id == out) {
                 sayAfterEmptyLine("ERROR - The output file " + inQuotes(path) +
                                   " would replace the input file " + inQuotes(candidate) +
                                   ".  Choose another output name (-out).");

@@ -11,10 +11,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/platform/files.h"
 #include "grids/grid.h"
 
 namespace gm::driver {
@@ -28,6 +30,9 @@ struct GridFrameState {
     double furtherCellsize8 = 0.0;
     std::string projectionFile;  // the .prj the run's projection text was read from, or empty
     std::vector<std::string> gridsRead;  // every grid whose header the frame read, in order
+    // The existing files of each input grid (grid and companions) with their identities, found
+    // by the output guard once per input name.
+    std::map<std::string, std::vector<std::pair<std::string, core::FileIdentity>>> inputFiles;
 };
 GridFrameState& gridFrame();
 void resetGridFrame();
@@ -110,8 +115,6 @@ void frameRowProgress(int row);
 // first) in runs of whole rows, printing every 100th row number before its row, and calls
 // work(begin, end) with each run as a range [begin, end) of storage positions (grid.h).
 void frameRowLoop(int nrows, int ncols, const std::function<void(int64_t begin, int64_t end)>& work);
-// Step 6 as a loop: rows 1 to nrows (southernmost first), each after its progress number.
-void frameRows(int nrows, const std::function<void(int row)>& body);
 
 // Step 7: the base output name: the -out name (with its confirmation line), or the first
 // input's path without extension followed by the suffix.

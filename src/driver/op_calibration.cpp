@@ -1,8 +1,372 @@
-// Calibration points.
+// Calibration points: the modelled value at every point of a layer from the nearest valid cell
+// inside a search circle, with the difference from the observed value, written to a point layer,
+// a layer of connection lines and a CSV table; optionally the lowest and highest cells of a
+// second circle and a MapInfo symbol per class of difference.
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/exits.h"
+#include "core/fixedfmt.h"
+#include "core/freeform.h"
+#include "core/numbers.h"
+#include "core/paths.h"
+#include "core/text.h"
+#include "core/units.h"
+#include "driver/console_lines.h"
+#include "driver/gridframe.h"
 #include "driver/operations.h"
+#include "driver/options.h"
+#include "driver/program_steps.h"
+#include "driver/regionlayer.h"
+#include "gis/dbf.h"
+#include "gis/gislayer_io.h"
+#include "gis/gislayer_open.h"
+#include "gis/layers.h"
+#include "grids/regionsample.h"
+#include "network/projection.h"
 
 namespace gm::driver {
 
-void runCalibrationPoints() { runNotAvailable("cp"); }
+namespace {
+
+constexpr int kMaxThresholds = 100;
+constexpr float kNoValue = 99999.0f;
+
+std::string trimmed(std::string_view s) { return std::string(core::withoutTrailingBlanks(core::TRIMF(s))); }
+
+// A number field of the table and the records: three decimals in nine characters.
+std::string field(double v) { return core::formatFixed(v, 9, 3); }
+
+// A text in double quotes, inner quotes doubled.
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    for (const char ch : text) {
+        if (ch == '"') out += '"';
+        out += ch;
+    }
+    return out + "\"";
+}
+
+struct Threshold {
+    float value = 0.0f;
+    int symbol[3] = {0, 0, 0};
+};
+
+std::vector<Threshold> readThresholds(const std::string& name) {
+    sayAfterEmptyLine("Reading calibration point config file: " + trimmed(name));
+    say("Maximum number of thrsholds: " + core::AINTEGER(kMaxThresholds));
+    int unit = 0;
+    core::OPENFREEUNIT(unit, "I ", name);
+    core::FileUnit& file = core::unitFile(unit);
+    std::string line;
+    if (file.readLine(line) != core::IoStatus::Ok) {
+        sayAfterEmptyLine("ERROR - The calibration point config file holds no line: " + trimmed(name));
+        core::EXITS();
+    }
+    sayAfterEmptyLine("Skipping first line: " + trimmed(line));
+    std::vector<Threshold> rows;
+    while (file.readLine(line) == core::IoStatus::Ok) {
+        if (static_cast<int>(rows.size()) + 1 > kMaxThresholds) {
+            say("ERROR - Number of lines in CP config file exceeds maximum.");
+            core::EXITS();
+        }
+        Threshold t;
+        t.value = std::numeric_limits<float>::quiet_NaN();  // an empty threshold is no threshold
+        if (!core::readList(line, t.value, t.symbol[0], t.symbol[1], t.symbol[2]) ||
+            std::isnan(t.value)) {
+            sharedLineError(line);
+        }
+        rows.push_back(t);
+    }
+    sayAfterEmptyLine("Number of thresholds in CP file: " + core::AINTEGER(static_cast<int>(rows.size())));
+    core::CLOSER(unit);
+    if (rows.size() < 2) {
+        say("ERROR - Less than two thresholds found.");
+        core::EXITS();
+    }
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+        if (!(rows[k].value >= rows[k - 1].value)) {
+            say("ERROR - Thresholds in CP config file not in increasing order.");
+            core::EXITS();
+        }
+    }
+    say("   Finished reading config file.");
+    return rows;
+}
+
+// One attribute of the input layer as the result layer describes it.
+struct Attribute {
+    std::string name;
+    std::string type;
+    int width = 0;
+};
+
+// A type word of a MIF column as a type the layer writers take: "Float" for any float type, the
+// word before its parentheses with the width inside them, or, for a word without a width, the
+// word itself when the writers know it (Integer, SmallInt and LargeInt as Integer, Logical) and a
+// text otherwise (Date, Time, DateTime: the value is carried as text).
+Attribute mifAttribute(const std::string& name, const std::string& typeWord) {
+    Attribute a{name, "", 0};
+    if (core::FLAGEXISTS(typeWord, "Float")) {
+        a.type = "Float";
+        return a;
+    }
+    const std::size_t open = typeWord.find('(');
+    if (open != std::string::npos) {
+        a.type = trimmed(typeWord.substr(0, open));
+        const std::size_t close = typeWord.find(')', open);
+        const std::string inside =
+            typeWord.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+        if (!core::readList(inside, a.width)) a.width = 0;
+        return a;
+    }
+    const std::string word = core::UPPERCASE(trimmed(typeWord));
+    if (word == "INTEGER" || word == "SMALLINT" || word == "LARGEINT") a.type = "Integer";
+    else if (word == "LOGICAL") a.type = "Logical";
+    else {
+        a.type = "Char";
+        a.width = 254;
+    }
+    return a;
+}
+
+// The attributes of the input layer and whether its third one holds a modelled value.
+struct InputAttributes {
+    std::vector<Attribute> list;
+    bool thirdIsModelled = false;
+};
+
+InputAttributes inputAttributes(int id, const std::string& layer) {
+    InputAttributes in;
+    std::vector<bool> isFloat;
+    if (core::ASAME(core::FILEEXT(layer), ".shp")) {
+        const gis::DbfHeader& dbf = gis::dbfHeader(id, 1);
+        for (int k = 0; k < dbf.nFields; ++k) {
+            const std::string& letter = dbf.fieldType[std::size_t(k)];
+            // "N" is a number field; "F" is a float field too.
+            const bool number = core::FLAGEXISTS(letter, "N") || core::FLAGEXISTS(letter, "F");
+            in.list.push_back(number ? Attribute{dbf.fieldName[std::size_t(k)], "Float", 0}
+                                     : Attribute{dbf.fieldName[std::size_t(k)], "Char",
+                                                 dbf.fieldLength[std::size_t(k)]});
+            isFloat.push_back(core::FLAGEXISTS(letter, "F") ||
+                              (core::FLAGEXISTS(letter, "N") && dbf.fieldDecimals[std::size_t(k)] > 0));
+        }
+    } else {
+        const gis::GisLayerHeader& header = gis::gisLayerHeader(id);
+        for (int k = 0; k < header.nAttr; ++k) {
+            in.list.push_back(mifAttribute(header.attrName[std::size_t(k)], header.attrType[std::size_t(k)]));
+            isFloat.push_back(core::FLAGEXISTS(header.attrType[std::size_t(k)], "Float"));
+        }
+    }
+    if (in.list.empty()) {
+        sayAfterEmptyLine("ERROR - Unable to detect any existing attributes.");
+        say("");
+        core::EXITS();
+    }
+    if (!core::ASAME(in.list[0].type, "Float")) {
+        sayAfterEmptyLine("ERROR - 1st GIS attribute is not a float type.");
+        say("");
+        say("   Attribute 1 type: " + trimmed(in.list[0].type));
+        say("");
+        core::EXITS();
+    }
+    if (in.list.size() < 2) {
+        sayAfterEmptyLine("ERROR - Expecting at least 2 GIS attirbutes for input calibration point layer.");
+        core::EXITS();
+    }
+    // Only a float column, or one named for the modelled value, gives the modelled value (an
+    // identifier or a year in the third column does not).
+    in.thirdIsModelled = in.list.size() >= 3 && (isFloat[2] || core::ASAME(in.list[2].name, "Modelled"));
+    return in;
+}
+
+// What is written for one point.
+struct PointResult {
+    std::string label;
+    float observed = 0.0f;
+    bool hasObserved = true;
+    float modelled = kNoValue;
+    float difference = kNoValue;
+    double distance = kNoValue;
+    grids::FoundCell minimum, maximum;
+};
+
+void writeConnection(int layer, double x, double y, double xp, double yp, double distance,
+                     std::string_view word) {
+    gis::GisVertexBuffer& vb = gis::gisVertexBuffer();
+    vb.clear();
+    vb.add(x, y);
+    vb.add(xp, yp);
+    gis::GisObject object;
+    gis::gisObjectInitialise(object);
+    object.line = true;
+    gis::gisObjectStyle(layer) = "Pen (1,59,0)";
+    gis::gisDataLine() = field(static_cast<float>(distance)) + "," + quoted(word);
+    gis::gisWriteObject(layer, object);
+    gis::gisWriteRecord(layer, object);
+}
+
+}  // namespace
+
+void runCalibrationPoints() {
+    const OperationOptions& o = runOptions();
+    const float searchDistance = o.searchDistance;
+    const bool withExtremes = o.cpmmGiven;
+    sayAfterEmptyLine("Processing calibration points.");
+    sayAfterEmptyLine("Using search distance of " + trimmed(core::AREAL(searchDistance)));
+    say("   Use -cpsd<distance> input argument to modify.");
+    if (withExtremes) {
+        sayAfterEmptyLine("Extracting max/min with search disatnce of " +
+                          trimmed(core::AREAL(o.minMaxSearchDistance)));
+    }
+    std::vector<Threshold> thresholds;
+    if (o.configGiven) thresholds = readThresholds(o.thresholdsFile);
+
+    const std::string& layer = o.calibrationLayer;
+    network::gis_get_projection(layer);
+    int input = gis::gisOpenLayer(layer, "", "I ", false);
+    gis::gisReadHeader(input);
+    const InputAttributes attributes = inputAttributes(input, layer);
+
+    gis::GisAttributeDefinition& def = gis::gisAttributeDefinition();
+    def.clear();
+    def.nRecord = 0;
+    def.add(attributes.list[0].name, "Float", 0);
+    def.add(attributes.list[1].name, attributes.list[1].type, attributes.list[1].width);
+    def.add("Modelled", "Float", 0);
+    def.add("Difference", "Float", 0);
+    def.add("Distance", "Float", 0);
+    if (withExtremes) {
+        def.add("CP_min", "Float", 0);
+        def.add("CP_max", "Float", 0);
+    }
+
+    std::string ext = core::FILEEXT(layer);
+    if (ext.size() > 10) ext.resize(10);
+    std::string resultName, linesName, tableName;
+    if (o.outGiven) {
+        sayAfterEmptyLine("Using specified output file: " + trimmed(o.outName));
+        resultName = o.outName;
+        linesName = core::FILENAMEPATH(o.outName) + "_Cn" + ext;
+        tableName = core::FILENAMEPATH(o.outName) + ".csv";
+    } else {
+        resultName = core::FILENAMEPATH(layer) + "_Res" + ext;
+        linesName = core::FILENAMEPATH(layer) + "_Cn" + ext;
+        tableName = core::FILENAMEPATH(layer) + ".csv";
+    }
+
+    sayAfterEmptyLine("Writing summary data to: " + tableName);
+    int table = frameOpenTextOutput(tableName);
+    core::FileUnit& tableFile = core::unitFile(table);
+    tableFile.writeLine(withExtremes ? "\"Label\",\"Observed\",\"Modelled\",\"Difference\",\"Distance\","
+                                       "\"Minimum\",\"Maximum\""
+                                     : "\"Label\",\"Observed\",\"Modelled\",\"Difference\",\"Distance\"");
+    int result = gis::gisOpenLayer(resultName, "P", "O ", false);
+    gis::gisWriteHeader(result);
+    def.clear();
+    def.nRecord = 0;
+    def.add("distance", "Float", 0);
+    def.add("cp_type", "char", 20);
+    int lines = gis::gisOpenLayer(linesName, "L", "O ", false);
+    gis::gisWriteHeader(lines);
+
+    sayAfterEmptyLine("Loading grid data...");
+    frameReadFirstHeader();
+    const grids::GridHeader& h = gridFrame().first;
+    grids::Grid grid;
+    frameAllocate(grid, "storing input grid...");
+    sayAfterEmptyLine("Reading data...");
+    frameReadFirstValues(grid);
+    say("   Done.");
+    const grids::SampleFrame frame{h.nrows, h.ncols, h.xllcorner, h.yllcorner, gridFrame().cellsize8};
+
+    sayAfterEmptyLine("Searching for Points...");
+    say("");
+    gis::GisObject& object = gis::gisO_();
+    std::string record;
+    std::vector<double> x, y;
+    int objectNumber = 0;
+    while (!gis::gisLayer(input).gisEndOfData) {
+        if (!gis::gisObjectType(input, object)) continue;
+        ++objectNumber;
+        gis::gisReadRecord(input, object, record);
+        if (!object.point) continue;
+        int nv = 0;
+        double xp = 0.0, yp = 0.0;
+        float angle = 0.0f;
+        gis::gisReadObject(input, object, x, y, 2, nv, xp, yp, angle, angle, true);
+        object.point = false;
+
+        // Every point starts afresh: an empty value keeps nothing of the point before.
+        PointResult p;
+        p.observed = std::numeric_limits<float>::quiet_NaN();
+        const core::ListRead read =
+            attributes.thirdIsModelled
+                ? core::readList(record, p.observed, core::TextTarget{p.label, 1000}, p.modelled)
+                : core::readList(record, p.observed, core::TextTarget{p.label, 1000});
+        if (!read) attributeLineError(layer, objectNumber, record);
+        p.label = trimmed(p.label);
+        if (std::isnan(p.observed)) {
+            p.hasObserved = false;
+            p.observed = kNoValue;
+            sayAfterEmptyLine("WARNING - Calibration point " + quoted(p.label) + " (object " +
+                              core::AINTEGER(objectNumber) +
+                              ") has no observed value: its difference is left at 99999.");
+        }
+        if (p.modelled > 99998.0f) {
+            const grids::FoundCell c =
+                grids::nearestRingCell(frame, grid, h.NODATA_value, xp, yp, searchDistance * 0.5f);
+            p.modelled = c.value;
+            p.distance = c.distance;
+            if (c.found) {
+                if (p.hasObserved) p.difference = p.modelled - p.observed;
+                writeConnection(lines, c.x, c.y, xp, yp, c.distance, "Closest");
+            }
+        } else {
+            if (p.hasObserved) p.difference = p.modelled - p.observed;
+            p.distance = -1.0;
+        }
+        if (withExtremes) {
+            grids::ringExtremes(frame, grid, h.NODATA_value, xp, yp, o.minMaxSearchDistance * 0.5f,
+                                p.minimum, p.maximum);
+            if (p.minimum.found) {
+                writeConnection(lines, p.minimum.x, p.minimum.y, xp, yp, p.minimum.distance, "Min");
+                writeConnection(lines, p.maximum.x, p.maximum.y, xp, yp, p.maximum.distance, "Max");
+            }
+        }
+        if (o.configGiven) {
+            std::string style;
+            for (const Threshold& t : thresholds) {
+                if (t.value >= p.difference) {
+                    style = "Symbol (" + core::AINTEGER(t.symbol[0]) + "," + core::AINTEGER(t.symbol[1]) +
+                            "," + core::AINTEGER(t.symbol[2]) + ")";
+                    break;
+                }
+            }
+            if (style.empty()) sayAfterEmptyLine("Warning above difference is above highest value in config file.");
+            gis::gisObjectStyle(result) = style;
+        }
+
+        std::string numbers = field(p.modelled) + "," + field(p.difference) + "," +
+                              field(static_cast<float>(p.distance));
+        if (withExtremes) numbers += "," + field(p.minimum.value) + "," + field(p.maximum.value);
+        gis::GisVertexBuffer& vb = gis::gisVertexBuffer();
+        vb.clear();
+        vb.add(xp, yp);
+        gis::GisObject point;
+        gis::gisObjectInitialise(point);
+        point.point = true;
+        gis::gisDataLine() = field(p.observed) + "," + quoted(p.label) + "," + numbers;
+        gis::gisWriteObject(result, point);
+        gis::gisWriteRecord(result, point);
+        tableFile.writeLine(quoted(p.label) + "," + field(p.observed) + "," + numbers);
+    }
+    gis::gisCloseLayer(input);
+    gis::gisCloseLayer(result);
+    gis::gisCloseLayer(lines);
+    core::CLOSER(table);
+}
 
 }  // namespace gm::driver

@@ -72,13 +72,14 @@ void runCutoff() {
     }
 
     sayAfterEmptyLine("Processing Row:");
-    frameRows(first.nrows, [&](int i) {
-        using grids::rowSpan;
+    frameRowLoop(first.nrows, first.ncols, [&](int64_t begin, int64_t end) {
+        const std::size_t cells = std::size_t(end - begin);
         if (twoGrids) {
-            grids::cutoffFilter(rowSpan(test, i), o.cutoff, rowSpan(values, i), valuesNodata,
-                                first.NODATA_value, rowSpan(result, i));
+            grids::cutoffFilter({test.data() + begin, cells}, o.cutoff, {values.data() + begin, cells},
+                                valuesNodata, first.NODATA_value, {result.data() + begin, cells});
         } else {
-            grids::cutoffFilter(rowSpan(test, i), o.cutoff, first.NODATA_value, rowSpan(result, i));
+            grids::cutoffFilter({test.data() + begin, cells}, o.cutoff, first.NODATA_value,
+                                {result.data() + begin, cells});
         }
     });
     core::console().newline();

@@ -34,16 +34,18 @@ void runDif() {
     }
 
     frameReadFirstHeader();
-    const float firstNodata = gridFrame().first.NODATA_value;
-    grids::Grid grid1, grid2, diff, wetDry;
+    const grids::GridHeader& h = gridFrame().first;
+    const float firstNodata = h.NODATA_value;
+    // The difference replaces grid 1 and the wet/dry classes grid 2, cell by cell, so the four
+    // grids of the run take the memory of two.
+    grids::Grid grid1, grid2;
     frameAllocate(grid1, "storing grid 1...");
     frameAllocate(grid2, "storing grid 2...");
-    frameAllocate(diff, "storing difference grid...");
-    frameAllocate(wetDry, "storing wet/dry grid...");
+    frameAllocationLine(h.nrows, h.ncols, "storing difference grid...");
+    frameAllocationLine(h.nrows, h.ncols, "storing wet/dry grid...");
 
     sayAfterEmptyLine("Reading: " + inputs[0]);
-    const FrameInput first = frameReadInput(1, grid1);
-    const float nodata1 = first.nodata;
+    const float nodata1 = frameReadInput(1, grid1).nodata;
     frameReadFurtherHeader(inputs[1]);
     sayAfterEmptyLine("Reading: " + inputs[1]);
     frameReadFurtherValues(inputs[1], grid2);
@@ -57,10 +59,11 @@ void runDif() {
     frameRowLoop(grid1.nrows(), grid1.ncols(), [&](int64_t begin, int64_t end) {
         const std::size_t n = std::size_t(end - begin);
         grids::differenceCells({grid1.data() + begin, n}, nodata1, {grid2.data() + begin, n}, nodata2,
-                               rule, firstNodata, {diff.data() + begin, n},
-                               {wetDry.data() + begin, n});
+                               rule, firstNodata);
     });
     say("Done processing differences.");
+    const grids::Grid& diff = grid1;
+    const grids::Grid& wetDry = grid2;
 
     std::string name =
         o.outGiven ? frameOutputName("")

@@ -1,8 +1,141 @@
-// Elevation-area tables of regions.
+// Elevation-area tables of regions: for each region of a layer, the plan area of the DEM cells
+// inside it at or below a series of heights, written as a CSV table named by the region.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/exits.h"
+#include "core/fixedfmt.h"
+#include "core/freeform.h"
+#include "core/numbers.h"
+#include "core/text.h"
+#include "core/units.h"
+#include "driver/console_lines.h"
+#include "driver/gridframe.h"
 #include "driver/operations.h"
+#include "driver/options.h"
+#include "driver/regionlayer.h"
+#include "gis/gislayer_io.h"
+#include "gis/gislayer_open.h"
+#include "grids/regionsample.h"
+#include "network/projection.h"
 
 namespace gm::driver {
 
-void runElevationArea() { runNotAvailable("na"); }
+namespace {
+
+constexpr std::size_t kMaxRegionValues = 10000000;
+
+// The attribute values of one region: the table's name, eight texts and three numbers, of which
+// the last is the user minimum. Every region starts from these (an empty value keeps nothing of
+// the region before).
+struct NodeAttributes {
+    std::string table;
+    std::string texts[8];
+    float numbers[3] = {0.0f, 0.0f, 0.0f};
+};
+
+NodeAttributes readAttributes(const std::string& layer, const RegionObject& object) {
+    NodeAttributes a;
+    static constexpr std::size_t kWidths[8] = {2, 8, 20, 20, 20, 20, 20, 20};
+    const core::ListRead read = core::readList(
+        object.record, core::TextTarget{a.table, 50}, core::TextTarget{a.texts[0], kWidths[0]},
+        core::TextTarget{a.texts[1], kWidths[1]}, core::TextTarget{a.texts[2], kWidths[2]},
+        core::TextTarget{a.texts[3], kWidths[3]}, core::TextTarget{a.texts[4], kWidths[4]},
+        core::TextTarget{a.texts[5], kWidths[5]}, core::TextTarget{a.texts[6], kWidths[6]},
+        core::TextTarget{a.texts[7], kWidths[7]}, a.numbers[0], a.numbers[1], a.numbers[2]);
+    if (read.status != core::ListStatus::ok) attributeLineError(layer, object.objectNumber, object.record);
+    a.table = std::string(core::withoutTrailingBlanks(core::TRIMF(a.table)));
+    return a;
+}
+
+void writeTable(const std::string& name, const std::vector<float>& heights,
+                const std::vector<int64_t>& totals, double cs) {
+    say("Writing nodal-area data to: " + name);
+    int unit = frameOpenTextOutput(name);
+    std::string text = "\"Height\",\"Area\"\n";
+    for (std::size_t k = 0; k < heights.size(); ++k) {
+        text += core::formatFixed(heights[k], 8, 3);
+        text += ',';
+        text += core::formatFixed(double(totals[k]) * cs * cs, 20, 3);
+        text += '\n';
+    }
+    core::unitFile(unit).writeText(text);
+    core::CLOSER(unit);
+}
+
+}  // namespace
+
+void runElevationArea() {
+    const OperationOptions& o = runOptions();
+    frameAnnounce("Processing -na option... ");
+    if (o.InputFileList.size() > 1) {
+        say("ERROR - Only one input grid file supported.");
+        core::EXITS();
+    }
+    const std::string& layer = o.elevationAreaLayer;
+    network::gis_get_projection(layer);
+    int id = gis::gisOpenLayer(layer, "", "I ", false);
+    gis::gisReadHeader(id);
+
+    sayAfterEmptyLine("Loading grid data...");
+    frameReadFirstHeader();
+    const grids::GridHeader& h = gridFrame().first;
+    grids::Grid dem;
+    frameAllocate(dem, "storing input grid...");
+    frameReadFirstValues(dem);
+    const grids::SampleFrame frame{h.nrows, h.ncols, h.xllcorner, h.yllcorner, gridFrame().cellsize8};
+
+    sayAfterEmptyLine("Searching for region objects...");
+    say("");
+    grids::RegionCells cells;
+    grids::RegionValues found;
+    int count = 0;
+    forEachRegionObject(id, [&](RegionObject& object) {
+        const NodeAttributes a = readAttributes(layer, object);
+        ++count;
+        sayAfterEmptyLine("Region " + core::AINTEGER(count) + " with " + core::AINTEGER(object.n) +
+                          " nodes...");
+        checkAttributeFileName(a.table, "region " + core::AINTEGER(count) + " (object " +
+                                            core::AINTEGER(object.objectNumber) + ")");
+        const grids::VertexExtent e = grids::vertexExtent(object.x, object.y, object.n);
+        const grids::CellBox box = grids::regionIndexBox(frame, e.xmin, e.xmax, e.ymin, e.ymax);
+        if (box.r1 <= 0 || box.c1 <= 0 || box.c2 > h.ncols || box.r2 > h.nrows) {
+            say("ERROR - Region is outside of DEM.");
+            core::EXITS();
+        }
+        static constexpr int kPartEnds[1] = {1};
+        cells.fill(frame, box, object.x, object.y, object.n, kPartEnds, 1);
+        grids::gatherRegionValues(cells, dem, h.NODATA_value, kMaxRegionValues, found);
+        if (found.overLimit) {
+            say("ERROR - Number of DEM values with polygon exceeds " +
+                core::AINTEGER(static_cast<int>(kMaxRegionValues)));
+            core::EXITS();
+        }
+        float minimum = found.minimum;
+        const float userMinimum = a.numbers[2];
+        if (std::fabs(userMinimum) > 0.001f) {
+            say("Using user defined minimum value (skew column)");
+            minimum = userMinimum;
+        }
+        say("Found " + core::AINTEGER8(static_cast<int64_t>(found.values.size())) +
+            " DEM values within region.");
+        say("Elevations range from " + core::AREAL(minimum) + " to " + core::AREAL(found.maximum));
+        if (found.maximum - minimum < 0.001f) {
+            say("ERROR - Maximum value less or equal to minimum value.");
+            core::EXITS();
+        }
+        const std::vector<float> heights = grids::elevationHeights(minimum, found.maximum);
+        int64_t above = 0;
+        const std::vector<int64_t> totals = grids::elevationTotals(found.values, heights, above);
+        if (above > 0) {
+            // Once per region, with the count, not once per value.
+            say("ERROR - Should not be here. DEM value above maximum.");
+            say("   " + core::AINTEGER8(above) + " DEM values lie above the last height of the table (" +
+                core::AREAL(heights.back()) + ") and are not counted.");
+        }
+        writeTable(a.table, heights, totals, frame.cs);
+    });
+}
 
 }  // namespace gm::driver

@@ -20,8 +20,9 @@ void runFloodExtent() {
 
     sayAfterEmptyLine("Creating flood extent.");
     sayAfterEmptyLine("Processing Row:");
-    frameRows(first.nrows, [&](int i) {
-        grids::floodExtent(grids::rowSpan(input, i), first.NODATA_value, grids::rowSpan(result, i));
+    frameRowLoop(first.nrows, first.ncols, [&](int64_t begin, int64_t end) {
+        const std::size_t n = std::size_t(end - begin);
+        grids::floodExtent({input.data() + begin, n}, first.NODATA_value, {result.data() + begin, n});
     });
     // No closing line: what follows continues the line of row numbers.
 

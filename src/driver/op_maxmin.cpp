@@ -11,46 +11,16 @@
 #include "driver/gridframe.h"
 #include "driver/operations.h"
 #include "driver/options.h"
+#include "grids/cellrules.h"
 
 namespace gm::driver {
 
 namespace {
 
-// Folds one input into the result (and source) grids: a valid value that takes the cell by the
-// rule replaces it and records the file's number. Ties keep the earlier file's cell.
-template <class Takes>
-void fold(const grids::Grid& input, float nodata, grids::Grid& result, grids::Grid* source, float k,
-          Takes takes) {
-    // The three grids are separate arrays.
-    const float* __restrict in = input.data();
-    float* __restrict res = result.data();
-    float* __restrict src = source ? source->data() : nullptr;
-    const int64_t n = input.size();
-    // Branch-free, so that the loop vectorises: a taken cell is written, the others keep theirs.
-    if (src) {
-        for (int64_t c = 0; c < n; ++c) {
-            const float v = in[c];
-            const float r = res[c];
-            const float s = src[c];
-            const bool t = (v != nodata) & takes(v, r);
-            res[c] = t ? v : r;
-            src[c] = t ? k : s;
-        }
-    } else {
-        for (int64_t c = 0; c < n; ++c) {
-            const float v = in[c];
-            const float r = res[c];
-            const bool t = (v != nodata) & takes(v, r);
-            res[c] = t ? v : r;
-        }
-    }
-}
-
 void writeLegend(const std::string& name) {
     frameGuardOutput(name);
     sayAfterEmptyLine("Writing legend for source file to: " + name);
-    int unit = 0;
-    core::OPENFREEUNIT(unit, "O ", name);
+    int unit = frameOpenTextOutput(name);
     core::FileUnit& file = core::unitFile(unit);
     file.writeLine("\"Value in Grid\",\"Source Grid File\"");
     const auto& inputs = runOptions().InputFileList;
@@ -84,13 +54,14 @@ void runMaxMin() {
         [&](const FrameInput& in) {
             sayAfterEmptyLine(isMax ? "Comparing maximums..." : "Comparing minimums...");
             const float fileNumber = static_cast<float>(in.k);
+            const std::span<float> sourceCells = src ? std::span<float>(src->data(), src->size()) : std::span<float>();
+            const std::span<const float> cells(input.data(), input.size());
+            const std::span<float> resultCells(result.data(), result.size());
             if (isMax) {
-                fold(input, in.nodata, result, src, fileNumber,
-                     [](float v, float cur) { return v > cur; });
+                grids::foldMaximumCells(cells, in.nodata, resultCells, sourceCells, fileNumber);
             } else {
                 // The first valid value of a cell enters whatever its size.
-                fold(input, in.nodata, result, src, fileNumber,
-                     [firstNodata](float v, float cur) { return cur == firstNodata || v < cur; });
+                grids::foldMinimumCells(cells, in.nodata, resultCells, firstNodata, sourceCells, fileNumber);
             }
             say("   Done.");
         });

@@ -58,10 +58,12 @@ void runMultiply() {
     const auto& inputs = o.InputFileList;
 
     frameReadFirstHeader();
-    const float firstNodata = gridFrame().first.NODATA_value;
-    grids::Grid grid1, product, grid2;
+    const grids::GridHeader& h = gridFrame().first;
+    const float firstNodata = h.NODATA_value;
+    // The product replaces grid 1 cell by cell: the three grids take the memory of two.
+    grids::Grid grid1, grid2;
     frameAllocate(grid1, "storing grid 1...");
-    frameAllocate(product, "storing output grid...");
+    frameAllocationLine(h.nrows, h.ncols, "storing output grid...");
     sayAfterEmptyLine("Reading: " + inputs[0]);
     frameReadFirstValues(grid1);
     frameAllocate(grid2, "storing grid 2...");
@@ -74,9 +76,10 @@ void runMultiply() {
     frameRowLoop(grid1.nrows(), grid1.ncols(), [&](int64_t begin, int64_t end) {
         const std::size_t n = std::size_t(end - begin);
         grids::productCells({grid1.data() + begin, n}, firstNodata, {grid2.data() + begin, n}, nodata2,
-                            firstNodata, {product.data() + begin, n});
+                            firstNodata);
     });
     say("\n   Done.");
+    const grids::Grid& product = grid1;
 
     const std::string suffix =
         "_mlt_" + std::string(core::withoutTrailingBlanks(core::FILENAME(inputs[1])));

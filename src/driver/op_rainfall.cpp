@@ -2,6 +2,7 @@
 // one grid per time step (with an index table) and a total grid, or one netCDF file.
 #include <string>
 
+#include "core/exits.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "driver/console_lines.h"
@@ -11,7 +12,6 @@
 #include "gis/layers.h"
 #include "hydrology/rainfall_nc.h"
 #include "hydrology/rainfall_run.h"
-#include "core/exits.h"
 
 namespace gm::driver {
 
@@ -20,6 +20,10 @@ void runRainfall() {
     sayAfterEmptyLine("Rainfall interpolation to grid.");
     if (o.InputFileList.size() > 1) {
         sayAfterEmptyLine("ERROR - Only one rainfall control file can be specified.");
+        core::EXITS();
+    }
+    if (o.InputFileList.empty()) {
+        sayAfterEmptyLine("ERROR - No rainfall control file specified.");
         core::EXITS();
     }
     static hydrology::RainfallRun run;

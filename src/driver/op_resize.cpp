@@ -1,5 +1,6 @@
 // Resize: a grid coarsened by a whole factor, each output cell the average, minimum or maximum
 // of the valid values of its tile of input cells.
+#include <cmath>
 #include <string>
 
 #include "core/exits.h"
@@ -42,6 +43,10 @@ void runResize() {
     out.xllcorner = first.xllcorner;
     out.yllcorner = first.yllcorner;
     out.NODATA_value = first.NODATA_value;
+    if (std::isinf(out.cellsize)) {
+        sayAfterEmptyLine("ERROR - The cell size of the resized grid is too large for a grid file.");
+        core::EXITS();
+    }
     frameAllocate(result, out.nrows, out.ncols, "storing output grid...");
 
     const grids::BlockMethod method = o.rm_max   ? grids::BlockMethod::maximum

@@ -30,9 +30,10 @@ void runTrans() {
 
     sayAfterEmptyLine("Processing transformation....");
     sayAfterEmptyLine("Processing Row:");
-    frameRows(first.nrows, [&](int i) {
-        grids::linearTransform(grids::rowSpan(input, i), first.NODATA_value, m, c,
-                               grids::rowSpan(result, i));
+    frameRowLoop(first.nrows, first.ncols, [&](int64_t begin, int64_t end) {
+        const std::size_t n = std::size_t(end - begin);
+        grids::linearTransform({input.data() + begin, n}, first.NODATA_value, m, c,
+                               {result.data() + begin, n});
     });
     core::console().newline();
     say("Done");

@@ -1,8 +1,175 @@
-// Trimming grids to regions.
+// Trimming grids to regions: for every input grid and every region of a layer, a grid over the
+// region's bounding box (within the grid) holding the input's values in the cells inside the
+// region and NODATA elsewhere.
+#include <string>
+#include <vector>
+
+#include "core/exits.h"
+#include "core/fixedfmt.h"
+#include "core/freeform.h"
+#include "core/numbers.h"
+#include "core/paths.h"
+#include "core/text.h"
+#include "driver/console_lines.h"
+#include "driver/gridframe.h"
 #include "driver/operations.h"
+#include "driver/options.h"
+#include "driver/regionlayer.h"
+#include "gis/gislayer_io.h"
+#include "gis/gislayer_open.h"
+#include "gis/layers.h"
+#include "grids/regionsample.h"
+#include "network/projection.h"
 
 namespace gm::driver {
 
-void runTrim() { runNotAvailable("trim"); }
+namespace {
+
+constexpr int kMaxTrimVertices = 100;
+constexpr std::size_t kNameLength = 250;
+
+struct TrimRegion {
+    std::string name;
+    std::vector<double> x, y;
+    int n = 0;
+    grids::VertexExtent extent;
+};
+
+std::string trimmed(std::string_view s) { return std::string(core::withoutTrailingBlanks(core::TRIMF(s))); }
+
+std::vector<TrimRegion> loadRegions(const std::string& layer) {
+    network::gis_get_projection(layer);
+    int id = gis::gisOpenLayer(layer, "", "I ", false);
+    gis::gisReadHeader(id);
+    sayAfterEmptyLine("Allocating memory for storing GIS regions...");
+    say("   Done.");
+    sayAfterEmptyLine("Searching for region objects...");
+    say("");
+    std::vector<TrimRegion> regions;
+    forEachRegionObject(id, [&](RegionObject& object) {
+        if (object.n > kMaxTrimVertices) {
+            sayAfterEmptyLine("ERROR - Region objects contains too many vertices.  Please contact " +
+                              std::string(core::supportContact()));
+            say("   Maximum vertices in a single region:" + core::AINTEGER(kMaxTrimVertices));
+            core::EXITS();
+        }
+        TrimRegion region;
+        sayAfterEmptyLine("Region " + core::AINTEGER(static_cast<int>(regions.size() + 1)) +
+                          " with " + core::AINTEGER(object.n) + " nodes...");
+        // An empty first value names nothing (never the region before).
+        if (core::readList(object.record, core::TextTarget{region.name, kNameLength}).status !=
+            core::ListStatus::ok) {
+            attributeLineError(layer, object.objectNumber, object.record);
+        }
+        region.name = trimmed(region.name);
+        checkAttributeFileName(region.name,
+                               "region " + core::AINTEGER(static_cast<int>(regions.size() + 1)) +
+                                   " (object " + core::AINTEGER(object.objectNumber) + ")");
+        region.n = object.n;
+        region.x.assign(object.x.begin(), object.x.begin() + object.n);
+        region.y.assign(object.y.begin(), object.y.begin() + object.n);
+        region.extent = grids::vertexExtent(region.x, region.y, region.n);
+        regions.push_back(std::move(region));
+    });
+    gis::gisCloseLayer(id);
+    return regions;
+}
+
+// The output name of grid `grid` and region `region`, with its lines. A grid's folder stays at
+// the front of the name (the output lies beside it) and never enters its middle.
+std::string outputName(const std::string& grid, const std::string& region, std::size_t grids,
+                       std::size_t regions) {
+    const OperationOptions& o = runOptions();
+    const std::string g = trimmed(core::FILENAME(grid));
+    if (!o.outGiven) return trimmed(core::FILEFOLDERPATH(grid)) + region + "_" + g;
+    const std::string out = trimmed(o.outName);
+    if (grids > 1 && regions > 1) {
+        sayAfterEmptyLine("WARNING - More than 1 grid file and region used in conjunction with "
+                          "\"-out\" flag.");
+        say("   Appending grid and region name...");
+        return out + "_" + g + "_" + region;
+    }
+    if (grids > 1) {
+        sayAfterEmptyLine("More than 1 grid file specified with output file name: " + inQuotes(out));
+        say("   Appending grid name...");
+        return out + "_" + g;
+    }
+    if (regions > 1) {
+        sayAfterEmptyLine("More than region specified with output file name: " + inQuotes(out));
+        say("   Appending grid name...");
+        return out + "_" + region;
+    }
+    sayAfterEmptyLine("Using specified output file name: " + inQuotes(out));
+    return out;
+}
+
+int outputFormat() {
+    const OperationOptions& o = runOptions();
+    const int format = frameOutputFormat(1);
+    if (!o.formatChosen)
+        sayAfterEmptyLine("Setting output grid to .asc by default.  To set use -asc or -flt.");
+    else if (format == 1)
+        sayAfterEmptyLine("Using output format .asc as specified.");
+    else
+        sayAfterEmptyLine("Using output format .flt as specified.");
+    return format;
+}
+
+}  // namespace
+
+void runTrim() {
+    const OperationOptions& o = runOptions();
+    frameAnnounce("Processing \"-trim\" option.");
+    const std::vector<TrimRegion> regions = loadRegions(o.trimLayer);
+    const auto& inputs = o.InputFileList;
+    sayAfterEmptyLine("Processing " + core::AINTEGER(static_cast<int>(inputs.size())) +
+                      " input grids.");
+
+    grids::RegionCells cells;
+    for (std::size_t i = 1; i <= inputs.size(); ++i) {
+        const std::string& name = inputs[i - 1];
+        sayAfterEmptyLine("Proecsing File:" + core::formatInteger(static_cast<long long>(i), 3) +
+                          ": " + trimmed(name));
+        frameReadFirstHeader(name);
+        const grids::GridHeader& h = gridFrame().first;
+        grids::Grid input;
+        frameAllocate(input, "external grid...");
+        frameReadFirstValues(input, name);
+        grids::SampleFrame frame{h.nrows, h.ncols, h.xllcorner, h.yllcorner, gridFrame().cellsize8};
+
+        for (const TrimRegion& region : regions) {
+            const grids::VertexExtent& e = region.extent;
+            const grids::CellBox box = grids::regionIndexBox(frame, e.xmin, e.xmax, e.ymin, e.ymax);
+            const grids::CellBox limited = box.within(h.nrows, h.ncols);
+            if (limited.empty()) {
+                sayAfterEmptyLine("ERROR - Entire region is outside of grid, region name: " +
+                                  region.name);
+                say("    Grid Name: " + trimmed(name));
+                core::EXITS();
+            }
+            if (!box.inside(h.nrows, h.ncols)) {
+                sayAfterEmptyLine("WARNING - Part of region extends outside of grid, region name: " +
+                                  region.name);
+            }
+            grids::Grid out;
+            frameAllocate(out, limited.rows(), limited.cols(), "storing output grid...",
+                          h.NODATA_value);
+            static constexpr int kPartEnds[1] = {1};
+            cells.fill(frame, limited, region.x, region.y, region.n, kPartEnds, 1);
+            grids::trimToRegion(cells, input, h.NODATA_value, out);
+
+            const std::string outName = outputName(name, region.name, inputs.size(), regions.size());
+            OutputGrid described;
+            described.format = outputFormat();
+            described.ncols = limited.cols();
+            described.nrows = limited.rows();
+            described.xllcorner = h.xllcorner + double(limited.c1 - 1) * frame.cs;
+            described.yllcorner = h.yllcorner + double(limited.r1 - 1) * frame.cs;
+            described.cellsize = frame.cs;
+            described.NODATA_value = h.NODATA_value;
+            frameWrite("Writing output to: " + outName, outName, out, described);
+        }
+    }
+}
 
 }  // namespace gm::driver

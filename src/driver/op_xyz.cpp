@@ -1,5 +1,6 @@
 // Grid from points: a file of regularly spaced x y z points turned into a grid whose cell
 // size is the points' spacing and whose cells each hold the point at their centre.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <new>
@@ -68,7 +69,7 @@ void runXyz() {
     sayAfterEmptyLine("Allocating memory for processing of input...");
     grids::PointSetRecord points;
     try {
-        points.points.resize(std::size_t(counted.points));
+        points.points.reserve(std::size_t(counted.points));
     } catch (const std::bad_alloc&) {
         grids::CHECKALLOCATION(1);
     }
@@ -79,13 +80,14 @@ void runXyz() {
     f.rewind();
 
     // Reading pass.
-    const grids::PointLinesRead read = grids::readPointLines(f, points);
+    grids::PointExtent extent(o.pointsDistanceX, o.pointsDistanceY);
+    const grids::PointLinesRead read = grids::readPointLines(f, points, &extent);
     if (read.badLine != 0) readError(read.badLine);
     say("   Done.");
     core::CLOSER(unit);
 
     sayAfterEmptyLine("Determing extents...");
-    grids::findPointExtent(points);
+    extent.finish(points);
     say("   Done");
     sayAfterEmptyLine("X Minimum: " + core::AREAL8(points.xmin));
     say("X Maximum: " + core::AREAL8(points.xmax));
@@ -93,9 +95,16 @@ void runXyz() {
     say("Y Maximum: " + core::AREAL8(points.ymax));
     say("dx:        " + core::AREAL(float(points.dx)));
     say("dy:        " + core::AREAL(float(points.dy)));
-    if (std::fabs(points.dx - points.dy) > double(o.pointsDistanceX)) {
+    // The spacings must agree within the scatter threshold (compared in single precision).
+    if (std::fabs(float(points.dx) - float(points.dy)) > o.pointsDistanceX) {
         sayAfterEmptyLine("ERROR - Detected dx and dy not the same.");
         core::EXITS();
+    }
+    // Within the threshold but not equal: the rows keep the spacing dy while the square cells
+    // of the grid are dx high, so the grid is stretched or squeezed north-south.
+    if (std::fabs(points.dx - points.dy) > 1e-6 * std::max(points.dx, points.dy)) {
+        sayAfterEmptyLine("WARNING - dx and dy differ: the rows are " + core::AREAL(float(points.dy)) +
+                          " apart, the cells " + core::AREAL(float(points.dx)) + " high.");
     }
     if (!grids::setLatticeSteps(points)) {
         sayAfterEmptyLine("ERROR - The points span more than " + core::AINTEGER8(grids::kMaxLatticeSteps + 1) +

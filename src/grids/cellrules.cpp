@@ -9,19 +9,56 @@ void checkLength(std::size_t have, std::size_t need, std::string_view tag) {
     if (have < need) detail::geometryMisuse(tag);
 }
 
-// out[c] = rule(a[c], b[c]) over the cells of a.
+// a[c] = rule(a[c], b[c]) over the cells of a.
 template <class Rule>
-void pairCells(std::span<const float> a, std::span<const float> b, std::span<float> out,
-               std::string_view tag, Rule rule) {
+void replaceWithRule(std::span<float> a, std::span<const float> b, std::string_view tag, Rule rule) {
     const std::size_t n = a.size();
     checkLength(b.size(), n, tag);
-    checkLength(out.size(), n, tag);
-    const float* __restrict pa = a.data();
+    float* __restrict pa = a.data();
     const float* __restrict pb = b.data();
-    float* __restrict po = out.data();
-    for (std::size_t c = 0; c < n; ++c) po[c] = rule(pa[c], pb[c]);
+    for (std::size_t c = 0; c < n; ++c) pa[c] = rule(pa[c], pb[c]);
+}
+// Folds one input into result (and source): a valid value that takes the cell by the rule
+// replaces it and records k.
+template <class Takes>
+void foldCells(std::span<const float> input, float nodata, std::span<float> result, std::span<float> source,
+               float k, std::string_view tag, Takes takes) {
+    const std::size_t n = input.size();
+    checkLength(result.size(), n, tag);
+    const float* __restrict in = input.data();
+    float* __restrict res = result.data();
+    if (!source.empty()) {
+        checkLength(source.size(), n, tag);
+        float* __restrict src = source.data();
+        for (std::size_t c = 0; c < n; ++c) {
+            const float v = in[c];
+            const float r = res[c];
+            const float s = src[c];
+            const bool t = (v != nodata) & takes(v, r);
+            res[c] = t ? v : r;
+            src[c] = t ? k : s;
+        }
+    } else {
+        for (std::size_t c = 0; c < n; ++c) {
+            const float v = in[c];
+            const float r = res[c];
+            const bool t = (v != nodata) & takes(v, r);
+            res[c] = t ? v : r;
+        }
+    }
 }
 }  // namespace
+
+void foldMaximumCells(std::span<const float> input, float nodata, std::span<float> result,
+                      std::span<float> source, float k) {
+    foldCells(input, nodata, result, source, k, "foldMaximumCells", [](float v, float r) { return v > r; });
+}
+
+void foldMinimumCells(std::span<const float> input, float nodata, std::span<float> result,
+                      float resultNodata, std::span<float> source, float k) {
+    foldCells(input, nodata, result, source, k, "foldMinimumCells",
+              [resultNodata](float v, float r) { return (r == resultNodata) | (v < r); });
+}
 
 // The loops below are branch-free (selects, not jumps), so that the compiler vectorises them;
 // the arrays of one call never overlap.
@@ -42,45 +79,40 @@ int64_t countWetCellsAbove(std::span<const float> values, float nodata, float cu
     return count;
 }
 
-void differenceCells(std::span<const float> a, float nodataA, std::span<const float> b, float nodataB,
-                     DifferenceRule rule, float outNodata, std::span<float> diff,
-                     std::span<float> wetDry) {
+void differenceCells(std::span<float> a, float nodataA, std::span<float> b, float nodataB,
+                     DifferenceRule rule, float outNodata) {
     switch (rule) {
     case DifferenceRule::wetDry: {
         const std::size_t n = a.size();
         checkLength(b.size(), n, "differenceCells");
-        checkLength(diff.size(), n, "differenceCells");
-        checkLength(wetDry.size(), n, "differenceCells");
-        const float* __restrict pa = a.data();
-        const float* __restrict pb = b.data();
-        float* __restrict pd = diff.data();
-        float* __restrict pw = wetDry.data();
+        float* __restrict pa = a.data();
+        float* __restrict pb = b.data();
         for (std::size_t c = 0; c < n; ++c) {
             const float va = pa[c], vb = pb[c];
             const bool hasA = va != nodataA, hasB = vb != nodataB;
-            pd[c] = (hasA & hasB) ? va - vb : outNodata;
-            pw[c] = (hasA & !hasB) ? kWetInFirstOnly : (!hasA & hasB) ? kWetInSecondOnly : outNodata;
+            pa[c] = (hasA & hasB) ? va - vb : outNodata;
+            pb[c] = (hasA & !hasB) ? kWetInFirstOnly : (!hasA & hasB) ? kWetInSecondOnly : outNodata;
         }
         break;
     }
     case DifferenceRule::change:
-        pairCells(a, b, diff, "differenceCells", [=](float va, float vb) {
+        replaceWithRule(a, b, "differenceCells", [=](float va, float vb) {
             const bool hasA = va != nodataA, hasB = vb != nodataB;
             const float d = hasA ? (hasB ? va - vb : va) : -vb;
             return (hasA | hasB) ? d : outNodata;
         });
         break;
     case DifferenceRule::noWetDry:
-        pairCells(a, b, diff, "differenceCells", [=](float va, float vb) {
+        replaceWithRule(a, b, "differenceCells", [=](float va, float vb) {
             return ((va != nodataA) & (vb != nodataB)) ? va - vb : outNodata;
         });
         break;
     }
 }
 
-void productCells(std::span<const float> a, float nodataA, std::span<const float> b, float nodataB,
-                  float outNodata, std::span<float> product) {
-    pairCells(a, b, product, "productCells", [=](float va, float vb) {
+void productCells(std::span<float> a, float nodataA, std::span<const float> b, float nodataB,
+                  float outNodata) {
+    replaceWithRule(a, b, "productCells", [=](float va, float vb) {
         return ((va != nodataA) & (vb != nodataB)) ? va * vb : outNodata;
     });
 }

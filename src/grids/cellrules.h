@@ -1,12 +1,16 @@
 // Per-cell rules of the grid operations that combine or summarise whole grids: the wet-cell
-// count, the difference of two grids with its wet/dry classes, the product of two grids and the
-// fuzzy map (fraction of grids in which a cell holds a value).
+// count, the maximum and minimum of grids, the difference of two grids with its wet/dry
+// classes, the product of two grids and the fuzzy map (fraction of grids in which a cell holds
+// a value).
 //
 // Every routine works on runs of cells in any order (each cell depends only on itself), so a
 // caller may pass whole grids or any range of rows. A cell of an input holds a value when it
 // differs from that input's own NODATA value; results that have no value get `outNodata` (the
 // first grid's NODATA value). All arithmetic is single precision. Arrays of one call must have
-// the same length (a shorter one is a "Should not be here" stop).
+// the same length (a shorter one is a "Should not be here" stop) and be distinct.
+//
+// The results of two grids replace the inputs they came from, cell by cell: an input cell is
+// no longer needed once its result is known, so no further grid-sized array is touched.
 #pragma once
 
 #include <cstdint>
@@ -31,20 +35,29 @@ enum class DifferenceRule {
     noWetDry,  // no difference there; no wet/dry classes
 };
 
-// diff = a - b where both hold values; otherwise as the rule says, else outNodata. With
-// DifferenceRule::wetDry the wet/dry classes go to wetDry (every cell written: 99, -99 or
-// outNodata); with the other rules wetDry is not touched and may be empty.
-void differenceCells(std::span<const float> a, float nodataA, std::span<const float> b, float nodataB,
-                     DifferenceRule rule, float outNodata, std::span<float> diff,
-                     std::span<float> wetDry);
+// The difference replaces a: a - b where both hold values; otherwise as the rule says, else
+// outNodata. With DifferenceRule::wetDry the wet/dry classes replace b (99, -99 or outNodata);
+// with the other rules b is left as it is.
+void differenceCells(std::span<float> a, float nodataA, std::span<float> b, float nodataB,
+                     DifferenceRule rule, float outNodata);
 
-// product = a * b where both hold values, else outNodata.
-void productCells(std::span<const float> a, float nodataA, std::span<const float> b, float nodataB,
-                  float outNodata, std::span<float> product);
+// The product replaces a: a * b where both hold values, else outNodata.
+void productCells(std::span<float> a, float nodataA, std::span<const float> b, float nodataB,
+                  float outNodata);
 
 // Fuzzy map, first pass: adds 1 to counts (which start at 0) where input holds a value.
 void fuzzyCountCells(std::span<const float> input, float nodata, std::span<float> counts);
 // Fuzzy map, last pass: a count c > 0 becomes c / nFiles, a count of 0 becomes outNodata.
 void fuzzyFractionCells(std::span<float> counts, int nFiles, float outNodata);
+
+// Maximum and minimum of grids, one input at a time: where input holds a value that takes the
+// cell, result takes it and source (when not empty) the input's number k. The maximum takes a
+// value greater than the result's (result starts at NODATA); the minimum takes a value smaller
+// than the result's, or any value while the result still holds resultNodata. Ties keep the
+// earlier input's cell.
+void foldMaximumCells(std::span<const float> input, float nodata, std::span<float> result,
+                      std::span<float> source, float k);
+void foldMinimumCells(std::span<const float> input, float nodata, std::span<float> result,
+                      float resultNodata, std::span<float> source, float k);
 
 }  // namespace gm::grids

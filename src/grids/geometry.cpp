@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <string>
 
 #include "core/exits.h"
@@ -194,6 +195,18 @@ bool interpolateTriangle(T x, T y, std::span<const T, 3> tx, std::span<const T, 
 // are then exactly 0, +-90 and +-180.
 double atan2Degrees(double y, double x) {
     return std::atan2(y, x) * (180.0 / 3.14159265358979323846);
+}
+
+void sinCosDegrees(float degrees, float& s, float& c) {
+    const double d = std::fmod(static_cast<double>(degrees), 360.0);
+    const double a = d < 0.0 ? d + 360.0 : d;
+    if (a == 0.0) { s = 0.0f; c = 1.0f; return; }
+    if (a == 90.0) { s = 1.0f; c = 0.0f; return; }
+    if (a == 180.0) { s = 0.0f; c = -1.0f; return; }
+    if (a == 270.0) { s = -1.0f; c = 0.0f; return; }
+    const double rad = a * std::numbers::pi / 180.0;
+    s = static_cast<float>(std::sin(rad));
+    c = static_cast<float>(std::cos(rad));
 }
 
 int truncCell(double v) {

@@ -39,6 +39,8 @@ int truncCell(double v);
 // The two-argument arctangent of (y, x) in degrees (-180 to 180), exact along the axes:
 // 0, 90, -90 and 180 for directions due east, north, south and west.
 double atan2Degrees(double y, double x);
+// Sine and cosine of an angle in degrees (single results), exact at multiples of 90.
+void sinCosDegrees(float degrees, float& s, float& c);
 
 // ---- Distances and lengths --------------------------------------------------------------
 

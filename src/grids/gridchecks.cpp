@@ -35,7 +35,8 @@ std::string libraryText(const char* text) {
 int cellOf(double offset, double spacing, int n) {
     const double t = offset / spacing;
     if (!(t > -0.5 && t < double(n) - 0.5)) return 0;
-    return int(std::round(t)) + 1;
+    // t + 0.5 is positive here, so the conversion is floor(t + 0.5); it may round up to n.
+    return std::min(int(t + 0.5), n - 1) + 1;
 }
 
 }  // namespace
@@ -103,14 +104,19 @@ void POINTSTOGRID(PointSetRecord& points, GridRecord& grid) {
 
     console().line("\nSorting data into grid...");
     const int n = std::min<int>(points.count, int(points.points.size()));
+    // Held in locals: the row and column stores below could otherwise alias them.
+    const double xmin = points.xmin, ymin = points.ymin, dx = points.dx, dy = points.dy;
+    const int nrows = grid.nrows, ncols = grid.ncols;
+    float* const values = grid.values.data();
+    GridPoint* const pts = points.points.data();
     for (int k = 0; k < n; ++k) {
-        GridPoint& p = points.points[std::size_t(k)];
-        const int column = cellOf(p.x - points.xmin, points.dx, grid.ncols);
-        const int row = cellOf(p.y - points.ymin, points.dy, grid.nrows);
+        GridPoint& p = pts[k];
+        const int column = cellOf(p.x - xmin, dx, ncols);
+        const int row = cellOf(p.y - ymin, dy, nrows);
         if (column == 0 || row == 0) pointOutsideGrid();
         p.column = column;
         p.row = row;
-        grid.values(row, column) = p.z;
+        values[std::int64_t(nrows - row) * ncols + (column - 1)] = p.z;  // Grid::index(row, column)
     }
     console().line("\n   Done.");
 }

@@ -71,8 +71,11 @@ void writeAsciiValues(int unit, const Grid& values, int ncols, int nrows, int de
     const int nw = asciiFieldWidth(values, nd);
     console().line("\nWriting ASC grid...");
     core::FileUnit& f = core::unitFile(unit);
-    // One field and a line end always fit; the buffer is written out when the next might not.
-    std::vector<char> buf(std::max(kTextBlock, std::size_t(nw) + 1));
+    // One field and a line end always fit; the buffer is written out when the next might not. It
+    // is no larger than the whole text of a small grid (an operation writing many small grids
+    // would otherwise clear a full block for each).
+    const std::size_t text = std::size_t(std::max(nrows, 0)) * (std::size_t(std::max(ncols, 0)) * std::size_t(nw) + 1) + 1;
+    std::vector<char> buf(std::max(std::min(kTextBlock, text), std::size_t(nw) + 2));
     char* p = buf.data();
     char* const limit = buf.data() + buf.size() - (nw + 1);
     auto flush = [&] {

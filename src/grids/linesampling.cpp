@@ -2,24 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "core/text.h"
 #include "grids/geometry.h"
 
 namespace gm::grids {
-
-void sinCosDegrees(float degrees, float& sine, float& cosine) {
-    const double d = std::fmod(static_cast<double>(degrees), 360.0);
-    const double r = d < 0.0 ? d + 360.0 : d;
-    if (r == 0.0) { sine = 0.0f; cosine = 1.0f; return; }
-    if (r == 90.0) { sine = 1.0f; cosine = 0.0f; return; }
-    if (r == 180.0) { sine = 0.0f; cosine = -1.0f; return; }
-    if (r == 270.0) { sine = -1.0f; cosine = 0.0f; return; }
-    const double rad = r * std::numbers::pi / 180.0;
-    sine = static_cast<float>(std::sin(rad));
-    cosine = static_cast<float>(std::cos(rad));
-}
 
 float directionDegrees(double dx, double dy) {
     if (dx == 0.0 && dy == 0.0) return 0.0f;

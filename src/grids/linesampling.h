@@ -19,14 +19,14 @@
 #include <string_view>
 #include <vector>
 
+#include "grids/geometry.h"
 #include "grids/grid.h"
 
 namespace gm::grids {
 
 // ---- Angles -------------------------------------------------------------------------------
 
-// Sine and cosine of an angle in degrees, formed in single precision; exact at multiples of 90.
-void sinCosDegrees(float degrees, float& sine, float& cosine);
+// Sine and cosine of an angle in degrees: sinCosDegrees of geometry.h.
 
 // The direction in degrees of the vector (dx, dy), rounded to single; 0 for a zero vector.
 float directionDegrees(double dx, double dy);

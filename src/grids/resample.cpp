@@ -1,7 +1,9 @@
 #include "grids/resample.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "grids/regionwalk.h"
@@ -19,6 +21,8 @@ public:
         if (method_ == BlockMethod::average) {
             sum_.resize(ncolsOut_);
             count_.resize(ncolsOut_);
+            masked_.resize(ncolsIn_);
+            valid_.resize(ncolsIn_);
         } else {
             extreme_.resize(ncolsOut_);
             have_.resize(ncolsOut_);
@@ -55,34 +59,54 @@ public:
     }
 
 private:
-    // Calls take(tile, value) for every valid value of an input row, west to east.
-    template <class Take>
-    void forEachValid(const float* row, float nodata, Take take) {
+    // Calls visit(tile, c) for every column c of an input row (0-based), each tile's columns in
+    // order from west to east. The full tiles are visited a column offset at a time across all of
+    // them (tile after tile, so that no tile waits on another), then the partial east tile.
+    template <class Visit>
+    void forEachColumn(Visit visit) {
+        const int full = static_cast<int>(ncolsIn_ / f_);
+        for (int64_t k = 0; k < (full > 0 ? f_ : 0); ++k) {
+            for (int j = 0; j < full; ++j) visit(j, static_cast<int64_t>(j) * f_ + k);
+        }
+        for (int64_t c = static_cast<int64_t>(full) * f_; c < ncolsIn_; ++c) visit(full, c);
+    }
+
+    // The row's values with its invalid ones as exact zeros, and the valid flags, in one loop
+    // that vectorises; then each tile's running sum stays in a register across its stretch of
+    // the row and takes the values in order.
+    void addAverage(const float* row, float nodata) {
+        float* __restrict values = masked_.data();
+        int32_t* __restrict valid = valid_.data();
+        for (int64_t c = 0; c < ncolsIn_; ++c) {
+            const float v = row[c];
+            const bool ok = v != nodata;
+            values[c] = ok ? v : 0.0f;
+            valid[c] = ok;
+        }
         int64_t c = 0;
         for (int j = 0; j < ncolsOut_; ++j) {
             const int64_t end = std::min<int64_t>(c + f_, ncolsIn_);
+            double s = sum_[j];
+            int64_t n = count_[j];
             for (; c < end; ++c) {
-                const float v = row[c];
-                if (v != nodata) take(j, v);
+                s += static_cast<double>(values[c]);
+                n += valid[c];
             }
+            sum_[j] = s;
+            count_[j] = n;
         }
-    }
-
-    void addAverage(const float* row, float nodata) {
-        forEachValid(row, nodata, [this](int j, float v) {
-            sum_[j] += static_cast<double>(v);
-            ++count_[j];
-        });
     }
 
     template <class Takes>
     void addExtreme(const float* row, float nodata, Takes takes) {
-        forEachValid(row, nodata, [this, takes](int j, float v) {
+        float* __restrict extreme = extreme_.data();
+        unsigned char* __restrict have = have_.data();
+        forEachColumn([&](int j, int64_t c) {
+            const float v = row[c];
             // The first valid value of a tile enters whatever its size.
-            if (!have_[j] || takes(v, extreme_[j])) {
-                extreme_[j] = v;
-                have_[j] = 1;
-            }
+            const bool take = (v != nodata) & (!have[j] | takes(v, extreme[j]));
+            extreme[j] = take ? v : extreme[j];
+            have[j] |= take;
         });
     }
 
@@ -92,6 +116,8 @@ private:
     int ncolsOut_;
     std::vector<double> sum_;
     std::vector<int64_t> count_;
+    std::vector<float> masked_;
+    std::vector<int32_t> valid_;
     std::vector<float> extreme_;
     std::vector<unsigned char> have_;
 };
@@ -113,7 +139,11 @@ int lastBlockSize(int n, int f) {
 }
 
 double blockCellSize(double cellsize, int f) {
-    return static_cast<double>(static_cast<float>(static_cast<double>(f) * cellsize));
+    const double size = static_cast<double>(f) * cellsize;
+    // Past the largest float there is no single-precision cell size (and no defined conversion).
+    if (!(std::fabs(size) <= static_cast<double>(std::numeric_limits<float>::max())))
+        return std::numeric_limits<double>::infinity();
+    return static_cast<double>(static_cast<float>(size));
 }
 
 void resampleBlocks(const Grid& in, int f, BlockMethod method, float nodata, Grid& out,

@@ -22,7 +22,7 @@ int blockCount(int n, int f);
 int lastBlockSize(int n, int f);
 
 // The cell size of the coarse grid: f times the input's, rounded to single precision (the
-// value that the coarse grid's header holds), widened again.
+// value that the coarse grid's header holds), widened again; infinity when no float holds it.
 double blockCellSize(double cellsize, int f);
 
 // Fills `out` (already blockCount(nrows) x blockCount(ncols)) from `in`. A value is valid when

@@ -1,5 +1,6 @@
 #include "grids/transforms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -45,12 +46,17 @@ void linearTransform(std::span<const float> values, float nodata, float m, float
     const float* __restrict in = values.data();
     float* __restrict res = out.data();
     const std::size_t n = values.size();
-    for (std::size_t k = 0; k < n; ++k) {
-        const float v = in[k];
-        // Two roundings to single precision; the build never contracts them into one.
-        const float product = v * m;
-        const float y = product + c;
-        res[k] = v != nodata ? y : nodata;
+    // Per block of cells: every cell first (two roundings to single precision; the build never
+    // contracts them into one), then the NODATA cells put back. Two plain loops vectorise where
+    // one loop with the test would not, and the block stays in the first-level cache.
+    constexpr std::size_t kBlock = 2048;
+    for (std::size_t start = 0; start < n; start += kBlock) {
+        const std::size_t end = std::min(n, start + kBlock);
+        for (std::size_t k = start; k < end; ++k) {
+            const float product = in[k] * m;
+            res[k] = product + c;
+        }
+        for (std::size_t k = start; k < end; ++k) res[k] = in[k] != nodata ? res[k] : nodata;
     }
 }
 

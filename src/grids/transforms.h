@@ -4,20 +4,10 @@
 // Every span of one call has the same length; a shorter one is a "Should not be here" stop.
 #pragma once
 
-#include <cstddef>
 #include <span>
-
-#include "grids/grid.h"
 
 namespace gm::grids {
 
-// Row i of a grid (1 = southernmost) as a span, for applying a rule a row at a time.
-inline std::span<const float> rowSpan(const Grid& g, int i) {
-    return {g.row(i), static_cast<std::size_t>(g.ncols())};
-}
-inline std::span<float> rowSpan(Grid& g, int i) {
-    return {g.row(i), static_cast<std::size_t>(g.ncols())};
-}
 
 // Cut-off filter of one grid: a cell at or above the cut-off keeps its value, any other cell
 // (NaN included) becomes nodataOut. The input's own NODATA value is not special: it passes

@@ -140,14 +140,16 @@ void rf_step_tin(const RainfallPointList& points, const HyetographList& hyetogra
 // Per-cell weights. All-points mode: slot k of a cell is point k (nWeights = nLocations).
 // Nearest-points mode: the cell's count of points taken, nearest first, and their numbers.
 // Weights are computed in single precision (1 / d^exponent), so they are held as floats; their
-// sums in double. A cell whose weight sum is 0 gets no value (NODATA); a cell that a point's
-// weight cannot be formed for (distance 0, or a weight too large for a float) takes that point's
-// value: it keeps that one point with weight 1.
+// sums in double. A cell whose weight sum is 0 gets no value (NODATA); a cell where a point's
+// weight is infinite (the point on its centre, or so near that d^exponent is 0 in single
+// precision) takes that point's value: it keeps that one point with weight 1.
 struct IdwSetup {
     bool useAllPoints = true;
     int nWeights = 0;
     std::size_t cells = 0;
-    std::unique_ptr<float[]> weight;             // cells x nWeights, a cell's slots together
+    // Nearest-points mode: cells x nWeights, a cell's slots together. All-points mode: blocks of
+    // kBlock cells, slot k of the block's cells side by side (see slot()).
+    std::unique_ptr<float[]> weight;
     std::unique_ptr<double[]> weightSum;         // cells
     std::unique_ptr<std::int32_t[]> count;       // cells (nearest-points mode)
     std::unique_ptr<std::int32_t[]> pointIndex;  // cells x nWeights (nearest-points mode)
@@ -155,6 +157,14 @@ struct IdwSetup {
     // Allocates the arrays of the mode for the given number of cells (uninitialised; the set-up
     // writes every entry that a step reads). Returns 0, or 1 when the memory cannot be had.
     int allocate(std::size_t nCells);
+
+    static constexpr std::size_t kBlock = 8;
+    // Position of slot k (from 0) of cell c (storage position) in weight.
+    std::size_t slot(std::size_t c, std::size_t k) const {
+        const std::size_t n = std::size_t(nWeights);
+        if (!useAllPoints) return c * n + k;
+        return (c / kBlock) * kBlock * n + k * kBlock + c % kBlock;
+    }
 };
 
 // Fills the weights of every cell centre (setup allocated for grid.cells()).

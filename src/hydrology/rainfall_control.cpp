@@ -68,7 +68,8 @@ void readRainfallControl(const std::string& controlFile, RainfallGridDefinition&
         } else if (core::FLAGEXISTS(command, "RF Grid Format")) {
             if (core::FLAGEXISTS(value, "ASC")) def.format = 1;
             else if (core::FLAGEXISTS(value, "FLT")) def.format = 2;
-            else if (core::FLAGEXISTS(value, "NC")) def.format = 3;
+            // "netcdf" holds no "NC" but names the same format.
+            else if (core::FLAGEXISTS(value, "NC") || core::FLAGEXISTS(value, "netcdf")) def.format = 3;
             else fail("ERROR - Unregonised RF GRID Format Option. Expecting \"ASC\", \"FLT\" or \"NC\"");
         } else if (core::FLAGEXISTS(command, "Rainfall Hyetograph")) {
             const std::string name =

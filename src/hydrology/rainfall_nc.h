@@ -5,18 +5,14 @@
 #include <string>
 
 #include "grids/grid.h"
+#include "grids/ncfile.h"
 
 namespace gm::hydrology {
 
 class RainfallNetcdf {
 public:
-    RainfallNetcdf() = default;
-    ~RainfallNetcdf();
-    RainfallNetcdf(const RainfallNetcdf&) = delete;
-    RainfallNetcdf& operator=(const RainfallNetcdf&) = delete;
-
     // Creates (replaces) the file, defines its structure and writes the x and y coordinates of
-    // the cell centres. The file stays open until close(), or is closed by the run's end.
+    // the cell centres. The file stays open until close() or the end of the run.
     void create(const std::string& fileName, int nCols, int nRows, double xOrigin,
                 double yOrigin, double cellSize);
     // Time record k (from 1): the time and the rows of the step grid, row 1 (south) first.
@@ -26,7 +22,7 @@ public:
     void close();
 
 private:
-    int ncid_ = -1;
+    grids::NcFile file_;
     int timeVar_ = -1, xVar_ = -1, yVar_ = -1, depthVar_ = -1, totalVar_ = -1;
 };
 

@@ -36,7 +36,7 @@ TEST(Conv, EachGridGoesToTheOtherFormatBesideItself) {
     EXPECT_FALSE(contains(r.out, "Using output format")) << r.out;
 
     // .asc to .flt: the same values and NODATA value, the multi-line projection file untouched.
-    EXPECT_EQ(readFltValues(dir.file("h.flt")), (std::vector<float>{1.5f, -9999.0f, 0.0f, -2.25f, 7.0f, 1000.0f}));
+    EXPECT_EQ(readFloats(dir.file("h.flt")), (std::vector<float>{1.5f, -9999.0f, 0.0f, -2.25f, 7.0f, 1000.0f}));
     EXPECT_TRUE(contains(readFile(dir.file("h.hdr")), "NODATA_value -9999.0\nbyteorder LSBFIRST\n"));
     EXPECT_EQ(readFile(dir.file("h.prj")), kMultiLinePrj);
     EXPECT_TRUE(fileExists(dir.file("v.flt")));
@@ -77,7 +77,7 @@ TEST(Conv, FormatOptionsOnlyRefuseAndOutNamesOneGrid) {
     r = runGridmorph({"-conv", "-b", "-out", "renamed", "c.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(contains(r.out, "\nUsing output file name specified with -out switch: \"renamed\"\n")) << r.out;
-    EXPECT_EQ(readFltValues(dir.file("renamed.flt")), (std::vector<float>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(readFloats(dir.file("renamed.flt")), (std::vector<float>{1, 2, 3, 4, 5, 6}));
 
     struct Case {
         std::vector<std::string> args;
@@ -118,6 +118,19 @@ TEST(Conv, NeverReplacesAnotherInput) {
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_TRUE(contains(r.out, "would replace the input file")) << r.out;
     EXPECT_EQ(readFile(dir.file("g.flt")), flt);
+}
+
+TEST(Conv, ReplacesAnEarlierConversionAndKeepsAProjectionFoundIgnoringCase) {
+    TempDir dir;
+    writeAscGrid(dir.file("w.asc"), 3, 2, "1 2 3\n4 5 6\n");
+    writeFile(dir.file("W.PRJ"), kMultiLinePrj);
+    // The .flt and .hdr of an earlier conversion are no inputs of this run: they are replaced.
+    writeFltGrid(dir.file("w"), 3, 2, {9, 9, 9, 9, 9, 9});
+    auto r = runGridmorph({"-conv", "-b", "w.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(readFloats(dir.file("w.flt")), (std::vector<float>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(readFile(dir.file("W.PRJ")), kMultiLinePrj);
+    EXPECT_FALSE(fileExists(dir.file("w.prj")));
 }
 
 // ---- count ----

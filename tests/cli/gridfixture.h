@@ -1,5 +1,6 @@
-// Small grids for the end-to-end tests of the grid operations: written as .asc or .flt (with
-// .hdr) in a scratch folder, and read back from the program's outputs.
+// Small grids for the end-to-end tests of the grid operations, beside grid_fixtures.h: grids of
+// a given size at (100, 200) with cell size 10, written as .asc or .flt (with .hdr), and the
+// values and body of the program's ASCII outputs.
 #pragma once
 
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/grid_fixtures.h"
 #include "support/testutil.h"
 
 namespace gmtest {
@@ -20,7 +22,11 @@ inline std::string gridHeader(int ncols, int nrows, const std::string& nodata) {
 // An ASCII grid; values from the north, one text row per grid row.
 inline void writeAscGrid(const std::string& path, int ncols, int nrows, const std::string& rows,
                          const std::string& nodata = "-9999") {
-    writeFile(path, gridHeader(ncols, nrows, nodata) + rows);
+    AscHeader h;
+    h.ncols = ncols;
+    h.nrows = nrows;
+    h.nodata = nodata;
+    writeAscGrid(path, h, rows);
 }
 
 // A binary float grid (base + ".flt" and ".hdr"), values from the north.
@@ -30,13 +36,6 @@ inline void writeFltGrid(const std::string& base, int ncols, int nrows, const st
     std::string bytes(values.size() * 4, '\0');
     std::memcpy(bytes.data(), values.data(), bytes.size());
     writeFile(base + ".flt", bytes);
-}
-
-inline std::vector<float> readFltValues(const std::string& path) {
-    const std::string bytes = readFile(path);
-    std::vector<float> v(bytes.size() / 4);
-    std::memcpy(v.data(), bytes.data(), v.size() * 4);
-    return v;
 }
 
 // The values of an ASCII grid written by the program (six header lines), in file order.
@@ -66,10 +65,6 @@ inline std::string ascBody(const std::string& path) {
     std::size_t pos = 0;
     for (int line = 0; line < 6; ++line) pos = text.find('\n', pos) + 1;
     return text.substr(pos);
-}
-
-inline bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
 }
 
 }  // namespace gmtest

@@ -3,6 +3,7 @@
 // reference of the formulas, gdal_grid, a ray-casting reference of the polygon grids and ncdump.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -86,6 +87,13 @@ std::string controlFile(const std::string& method, const std::string& format,
            "Rainfall Hyetograph G1 == g1.csv\nRainfall Hyetograph G2 == g2.csv\n"
            "Rainfall Hyetograph G3 == g3.csv\nRF Interpolation Method == " +
            method + "\nRF Grid Format == " + format + "\n" + extra;
+}
+
+std::vector<float> readFlt(const std::string& path) {
+    std::string bytes = readFile(path);
+    std::vector<float> v(bytes.size() / 4);
+    std::memcpy(v.data(), bytes.data(), v.size() * 4);
+    return v;
 }
 
 // The Python with numpy and GDAL bindings, or empty.
@@ -270,6 +278,10 @@ TEST(Rainfall, ErrorsEndWithStatusOne) {
          {"\nERROR - Time values in rainfall hyetograph not in ascending order.\n"}},
         {"one data line", idw + "Rainfall Hyetograph G7 == g7.csv\n",
          {"\nERROR - Less than 2 points in rainfall hyetograph.\n"}},
+        {"empty hyetograph file", idw + "Rainfall Hyetograph G9 == g9.csv\n",
+         {"\nERROR - Rainfall hyetograph file has no header line: g9.csv\n"}},
+        {"header only", idw + "Rainfall Hyetograph G0 == g0.csv\n",
+         {"\nERROR - Less than 2 points in rainfall hyetograph.\n"}},
         {"blank data line", idw + "Rainfall Hyetograph G8 == g8.csv\n",
          {"\nERROR - Reading following line in rainfall hyetograph:\n\n\n\n"}},
         {"point without hyetograph", without(idw, "Hyetograph G3"),
@@ -288,6 +300,8 @@ TEST(Rainfall, ErrorsEndWithStatusOne) {
         writeFile(dir.file("g6.csv"), "T,R\n0,1\n1,1\n1,1\n");
         writeFile(dir.file("g7.csv"), "T,R\n0,1\n");
         writeFile(dir.file("g8.csv"), "T,R\n0,1\n0.5,1\n\n1,1\n");
+        writeFile(dir.file("g9.csv"), "");
+        writeFile(dir.file("g0.csv"), "Time,Rain\n");
         writePoints(dir, "short", {{"S1", 1, 1, "1", ""}});
         writeFile(dir.file("short.mid"), "\"S1\",1\n");
         auto r = runRf(dir, c.control);
@@ -360,6 +374,221 @@ TEST(Rainfall, StepNamesStayDistinct) {
               "    1000.400,rain_t1000._2.asc\n");
     EXPECT_TRUE(gmtest::fileExists(dir.file("rain_t1000..asc")));
     EXPECT_TRUE(gmtest::fileExists(dir.file("rain_t1000._2.asc")));
+}
+
+}  // namespace
+
+namespace {
+
+// The values of one variable in ncdump's data section ("_" is the fill value -999).
+std::vector<double> ncdumpValues(const std::string& dump, const std::string& variable) {
+    std::vector<double> v;
+    std::size_t at = dump.find("\n " + variable + " =");
+    if (at == std::string::npos) return v;
+    at = dump.find('=', at) + 1;
+    const std::size_t end = dump.find(';', at);
+    std::string item;
+    for (std::size_t k = at; k <= end; ++k) {
+        const char c = dump[k];
+        if (c == ',' || c == ';' || c == ' ' || c == '\n') {
+            if (!item.empty()) v.push_back(item == "_" ? -999.0 : std::stod(item));
+            item.clear();
+        } else {
+            item += c;
+        }
+    }
+    return v;
+}
+
+// The netCDF file: its structure as the reader sees it, and its records against the step grids
+// that the same control file gives as .flt grids.
+TEST(Rainfall, NetcdfFileThroughNcdump) {
+    const std::string ncdump = gmtest::toolPath("ncdump");
+    if (ncdump.empty()) GTEST_SKIP() << "ncdump not found";
+    TempDir dir;
+    writeFixture(dir);
+    const std::string extra = "IDW Max Point == 2\nIDW Max Distance == 12\n";
+    auto r = runRf(dir, controlFile("IDW", "netcdf", extra), "storm.txt");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nOpening output .nc file: storm.nc\n\nCreated NETCDF file "
+                                "\"storm.nc\"\nFinished initialising netcdf file.\n"))
+        << r.out;
+    EXPECT_EQ(readFile(dir.file("storm_index.csv")), "");  // the table exists and stays empty
+    EXPECT_FALSE(gmtest::fileExists(dir.file("storm_total.asc")));
+
+    auto header = gmtest::runProgram(ncdump, {"-h", "storm.nc"}, dir.str());
+    ASSERT_EQ(header.status, 0) << header.out;
+    EXPECT_TRUE(contains(header.out,
+                         "dimensions:\n\tx = 5 ;\n\ty = 4 ;\n\ttime = UNLIMITED ; // (3 currently)\n"
+                         "variables:\n\tdouble time(time) ;\n\t\ttime:standard_name = \"time\" ;\n"
+                         "\t\ttime:long_name = \"time\" ;\n\t\ttime:units = \"hours\" ;\n"
+                         "\t\ttime:axis = \"T\" ;\n\tdouble y(y) ;\n"
+                         "\t\ty:standard_name = \"projection_y_coordinate\" ;\n"
+                         "\t\ty:long_name = \"y-coordinate in cartesian system\" ;\n"
+                         "\t\ty:units = \"m\" ;\n\t\ty:axis = \"Y\" ;\n\tdouble x(x) ;\n"
+                         "\t\tx:standard_name = \"projection_x_coordinate\" ;\n"
+                         "\t\tx:long_name = \"x-coordinate in cartesian system\" ;\n"
+                         "\t\tx:units = \"m\" ;\n\t\tx:axis = \"X\" ;\n"
+                         "\tfloat rainfall_depth(time, y, x) ;\n"
+                         "\t\trainfall_depth:_FillValue = -999.f ;\n"
+                         "\tfloat total_rainfall_depth(y, x) ;\n"
+                         "\t\ttotal_rainfall_depth:_FillValue = -999.f ;\n\n"
+                         "// global attributes:\n\t\t:title = \"Gridded Rainfall\" ;\n"
+                         "\t\t:source = \"gridmorph utility\" ;\n"
+                         "\t\t:references = \"Not completed yet\" ;\n\t\t:comment = \"nothing yet\" ;\n"))
+        << header.out;
+    auto kind = gmtest::runProgram(ncdump, {"-k", "storm.nc"}, dir.str());
+    EXPECT_EQ(kind.out, "classic\n");
+
+    auto data = gmtest::runProgram(ncdump, {"storm.nc"}, dir.str());
+    ASSERT_EQ(data.status, 0) << data.out;
+    EXPECT_EQ(ncdumpValues(data.out, "time"), (std::vector<double>{0, 0.5, 1}));
+    EXPECT_EQ(ncdumpValues(data.out, "x"), (std::vector<double>{105, 115, 125, 135, 145}));
+    EXPECT_EQ(ncdumpValues(data.out, "y"), (std::vector<double>{205, 215, 225, 235}));
+
+    // The same steps as .flt grids (north row first; the file holds row 1, the south, first).
+    TempDir flt;
+    writeFixture(flt);
+    ASSERT_EQ(runRf(flt, controlFile("IDW", "FLT", extra), "storm.txt").status, 0);
+    auto compare = [](const std::vector<double>& got, const std::vector<float>& grid, int first) {
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 5; ++j) {
+                const double want = grid[std::size_t((3 - i) * 5 + j)];
+                const double g = got.at(std::size_t(first + i * 5 + j));
+                EXPECT_NEAR(g, want, 1e-6 * std::max(1.0, std::fabs(want))) << i << "," << j;
+            }
+        }
+    };
+    const std::vector<double> depth = ncdumpValues(data.out, "rainfall_depth");
+    ASSERT_EQ(depth.size(), 60u);
+    const char* steps[] = {"storm_t0..flt", "storm_t0.5.flt", "storm_t1..flt"};
+    for (int k = 0; k < 3; ++k) compare(depth, readFlt(flt.file(steps[k])), k * 20);
+    compare(ncdumpValues(data.out, "total_rainfall_depth"), readFlt(flt.file("storm_total.flt")), 0);
+    EXPECT_TRUE(contains(data.out, "_")) << "the cut should leave cells without a value";
+}
+
+// The netCDF file never replaces a file the run has read.
+TEST(Rainfall, NetcdfFileNeverReplacesAnInput) {
+    TempDir dir;
+    writeFixture(dir);
+    const std::string g3 = readFile(dir.file("g3.csv"));
+    writeFile(dir.file("rain.nc"), g3);
+    std::string control = controlFile("IDW", "NC");
+    control.replace(control.find("g3.csv"), 6, "rain.nc");
+    auto r = runRf(dir, control);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.out, "\nERROR - The output file \"rain.nc\" would replace a file read "
+                                "earlier in this run.  Choose another output name.\n"))
+        << r.out;
+    EXPECT_EQ(readFile(dir.file("rain.nc")), g3);
+}
+
+// A fatal end after the file is made still closes it: the reader opens it.
+TEST(Rainfall, NetcdfFileClosedOnFatalEnd) {
+    const std::string ncdump = gmtest::toolPath("ncdump");
+    if (ncdump.empty()) GTEST_SKIP() << "ncdump not found";
+    TempDir dir;
+    writeFixture(dir);
+    writeRegions(dir, "tri", {{{113.4, 207.1}, {141.7, 236.2}, {118.9, 233.4}}}, {"\"T1\",0,0"});
+    auto r = runRf(dir, controlFile("TIN", "NC", "Read GIS RF Triangle == tri.mif\n"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.out, "\nERROR - No point found snapped to triangle vertex\n")) << r.out;
+    auto header = gmtest::runProgram(ncdump, {"-h", "rain.nc"}, dir.str());
+    EXPECT_EQ(header.status, 0) << header.out;
+    EXPECT_TRUE(contains(header.out, "time = UNLIMITED ; // (0 currently)")) << header.out;
+}
+
+}  // namespace
+
+namespace {
+
+// The polygon and triangle layers: what each kind of object does.
+TEST(Rainfall, RegionLayerErrorsAndWarnings) {
+    struct Case {
+        std::string name;
+        std::string method;
+        std::vector<std::vector<std::pair<double, double>>> rings;
+        std::vector<std::string> records;
+        int status;
+        std::vector<std::string> messages;
+    };
+    const std::vector<std::pair<double, double>> square = {{101, 201}, {119, 201}, {119, 219}, {101, 219}};
+    const std::vector<std::pair<double, double>> empty = {{300, 300}, {310, 300}, {310, 310}, {300, 310}};
+    const std::vector<Case> cases = {
+        {"named region, small factors", "Poly", {square}, {"\"g2\",0.0005,0.001"}, 0,
+         {"\nWARNING - F1 rainfall factor of 0 set to 1. RF Name: g2\n"}},
+        {"region without a gauge", "Poly", {empty}, {"\"\",1,1"}, 1,
+         {"\nERROR - No rainfall points inside region.\n"}},
+        {"name without a hyetograph", "Poly", {square}, {"\"Gx\",1,1"}, 1,
+         {"\nERROR - Could not find rainfall hyetogpraph with name: Gx\n"}},
+        {"short attribute line", "Poly", {square}, {"\"G1\",1"}, 1,
+         {"\nERROR - Extracting attribute data for GIS object.  Data: \n\n\"G1\",1\n\n"}},
+        {"four corners", "TIN", {square}, {"\"T\",0,0"}, 1,
+         {"\nERROR - Polygon object is not a triangle.\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeFixture(dir);
+        writeRegions(dir, "layer", c.rings, c.records);
+        const std::string keyword = c.method == "TIN" ? "Triangle" : "Polygon";
+        auto r = runRf(dir, controlFile(c.method, "ASC", "Read GIS RF " + keyword + " == layer.mif\n"));
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.status, c.status) << r.out;
+        for (const std::string& m : c.messages) EXPECT_TRUE(contains(r.out, m)) << r.out;
+    }
+    // A region of two polygons, and a point among the regions.
+    for (const std::string method : {"Poly", "TIN"}) {
+        SCOPED_TRACE(method);
+        TempDir dir;
+        writeFixture(dir);
+        writeFile(dir.file("layer.mif"),
+                  "Version 300\nDelimiter \",\"\nColumns 1\n  Name Char(10)\nData\n\nPoint 105 205\n"
+                  "Region 2\n  4\n101 201\n109 201\n109 209\n101 201\n  4\n111 211\n119 211\n"
+                  "119 219\n111 211\n");
+        writeFile(dir.file("layer.mid"), "\"P\"\n\"R\"\n");
+        auto r = runRf(dir, controlFile(method, "ASC", "Read GIS RF " +
+                                                           std::string(method == "TIN" ? "Triangle" : "Polygon") +
+                                                           " == layer.mif\n"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(contains(r.out, "\nWARNING - Object is not a polygon and is being skipped.\n"));
+        EXPECT_TRUE(contains(r.out, "\nERROR - Multiple region objects not yet supported for rainfall "
+                                    "polygons.  Please disaggregate / remove holes.\n"))
+            << r.out;
+    }
+}
+
+// Without a polygon line no cell is owned: every step NODATA, the total 0, the set-up grids
+// NODATA; a point layer object that is not a point is skipped.
+TEST(Rainfall, PolygonsWithoutLayers) {
+    TempDir dir;
+    writeFixture(dir);
+    writeRegions(dir, "area", {{{0, 0}, {1, 0}, {1, 1}}}, {"\"A\",1,1"});
+    auto r = runRf(dir, controlFile("Poly", "FLT", "Read GIS RF Points == area.mif\n"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nWARNING - Object is not a point and is being skipped.\n"));
+    const std::string index = readFile(dir.file("rf_index.asc"));
+    EXPECT_TRUE(contains(index, "NODATA_value -999.0\n -999.000 -999.000 -999.000 -999.000 -999.000\n"))
+        << index;
+    for (float v : readFlt(dir.file("rain_t0.5.flt"))) EXPECT_EQ(v, -999.0f);
+    for (float v : readFlt(dir.file("rain_total.flt"))) EXPECT_EQ(v, 0.0f);
+}
+
+// The same gauges read from a shapefile (converted by ogr2ogr) give the same grids.
+TEST(Rainfall, ShapefileGaugesMatchMif) {
+    const std::string ogr2ogr = gmtest::toolPath("ogr2ogr");
+    if (ogr2ogr.empty()) GTEST_SKIP() << "ogr2ogr not found";
+    TempDir dir;
+    writeFixture(dir);
+    auto c = gmtest::runProgram(ogr2ogr, {"-f", "ESRI Shapefile", "shp.shp", "gauges.mif"}, dir.str());
+    ASSERT_EQ(c.status, 0) << c.out;
+    ASSERT_EQ(runRf(dir, controlFile("IDW", "FLT"), "a.txt").status, 0);
+    std::string control = controlFile("IDW", "FLT");
+    control.replace(control.find("gauges.mif"), 10, "shp.shp");
+    auto r = runRf(dir, control, "b.txt");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(readFile(dir.file("b_total.flt")), readFile(dir.file("a_total.flt")));
+    EXPECT_EQ(readFile(dir.file("b_t0.5.flt")), readFile(dir.file("a_t0.5.flt")));
 }
 
 }  // namespace

@@ -120,6 +120,7 @@ TEST(Resize, ErrorsEndWithStatusOne) {
     TempDir dir;
     writeAscGrid(dir.file("a.asc"), {.ncols = 2, .nrows = 1}, "1 2\n");
     writeAscGrid(dir.file("b.asc"), {.ncols = 2, .nrows = 1}, "1 2\n");
+    writeAscGrid(dir.file("big.asc"), {.ncols = 2, .nrows = 1, .cellsize = "3e38"}, "1 2\n");
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -131,6 +132,8 @@ TEST(Resize, ErrorsEndWithStatusOne) {
         {{"-resize-3", "a.asc"}, "\nERROR - The resize factor must be a whole number of 1 or more: \"-resize-3\"\n"},
         {{"-resize2.5", "a.asc"}, "\nERROR - Unable to read the number given with the flag: \"-resize2.5\"\n"},
         {{"-resize2", "-out", "a.asc", "a.asc"}, "would replace the input file \"a.asc\""},
+        // No float holds the coarse cell size.
+        {{"-resize2", "big.asc"}, "\nERROR - The cell size of the resized grid is too large for a grid file.\n"},
     };
     const std::string before = readFile(dir.file("a.asc"));
     for (const Case& c : cases) {

@@ -43,6 +43,31 @@ TEST(FixedFormatFloats, MatchesPrintfForFloatValues) {
     }
 }
 
+TEST(FixedFormatFloats, ShortWholePartsOfEitherSignInFields) {
+    // Whole parts of one to five digits of either sign (depths, levels, their differences and
+    // products, NODATA values), zeros of both signs, in fields that fit them, fit them exactly,
+    // or are too narrow.
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> value(-120.0f, 120.0f);
+    std::uniform_real_distribution<float> wide(-12000.0f, 12000.0f);
+    for (int k = 0; k < 200000; ++k) {
+        float f = k % 2 ? value(rng) : wide(rng);
+        if (k % 13 == 0) f = k % 3 ? -9999.0f : 9999.5f;
+        if (k % 5 == 0) f = std::trunc(f);
+        if (k % 97 == 0) f = k % 2 ? 0.0f : -0.0f;
+        for (int d : {0, 1, 3, 6}) {
+            const std::string plain = printfFixed(f, d);
+            for (int w : {0, 4, 7, 10, 12}) {
+                const std::string expected = w == 0 ? plain
+                                             : plain.size() > std::size_t(w)
+                                                 ? std::string(std::size_t(w), '*')
+                                                 : std::string(std::size_t(w) - plain.size(), ' ') + plain;
+                ASSERT_EQ(gm::core::formatFixed(f, w, d), expected) << "value " << f << " decimals " << d << " width " << w;
+            }
+        }
+    }
+}
+
 TEST(FixedFormatFloats, TiesGoToEven) {
     struct Case {
         float v;

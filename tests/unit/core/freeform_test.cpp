@@ -279,6 +279,31 @@ std::vector<std::string> randomTokens(unsigned seed, int count) {
 TEST(FreeForm, FloatsAreCorrectlyRounded) { checkAgainstFromChars<float>(randomTokens(1, 60000)); }
 TEST(FreeForm, DoublesAreCorrectlyRounded) { checkAgainstFromChars<double>(randomTokens(2, 60000)); }
 
+// Doubles of 9 to 16 digits with the point at every place (coordinates such as 6000000.25):
+// those of up to 15 digits take the plain path, the rest the general one; all must be the C
+// library's values, alone and in a list.
+TEST(FreeForm, LongPlainDecimalsAreCorrectlyRounded) {
+    std::mt19937_64 rng(5);
+    std::vector<std::string> tokens;
+    for (int n = 9; n <= 16; ++n) {
+        for (int point = -1; point <= n; ++point) {
+            for (int k = 0; k < 40; ++k) {
+                std::string t = k % 3 == 0 ? "-" : "";
+                for (int i = 0; i < n; ++i) {
+                    if (i == point) t += '.';
+                    t += static_cast<char>('0' + (i == 0 && k % 5 == 0 ? 0 : rng() % 10));
+                }
+                if (point == n) t += '.';
+                tokens.push_back(t);
+            }
+        }
+    }
+    tokens.push_back("999999999999999");
+    tokens.push_back("-0.00000000000001");
+    tokens.push_back("6000000.25");
+    checkAgainstFromChars<double>(tokens);
+}
+
 // Long texts that mix every kind of number and separator, so that items fall at every offset of
 // the scanner's 16- and 64-byte windows and its paths take turns; each value must be the C
 // library's, read as a row (scanFloats) and one by one.

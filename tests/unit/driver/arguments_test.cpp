@@ -243,3 +243,24 @@ TEST(FlagArguments, SlashLeadsAFlagOnlyWhenItIsNoPath) {
 }
 
 }  // namespace
+
+TEST_F(Arguments, ThirdNameOfMultiplyIsSetAsideAsTheOutput) {
+    // Three typed names: the third names the output and is not expanded (it need not exist);
+    // its extension is no format choice.
+    ASSERT_EQ(read({"-multiply", "a.asc", "b*.asc", "dir/prod.flt"}, true), -1) << output;
+    const auto& o = runOptions();
+    EXPECT_EQ(o.typedOutputName, "dir/prod.flt");
+    EXPECT_EQ(o.ArgumentFileList, (std::vector<std::string>{"a.asc", "b*.asc"}));
+    EXPECT_FALSE(o.outGiven);
+    EXPECT_FALSE(o.formatChosen);
+    // Two or four typed names stay input names.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-multiply", "a", "b"}, std::vector<std::string>{"-multiply", "a", "b", "c", "d"},
+          std::vector<std::string>{"-max", "a", "b", "c"}}) {
+        driver::resetRunOptions();
+        core::console().startCapture();
+        ASSERT_EQ(read(args, true), -1) << output;
+        EXPECT_EQ(runOptions().typedOutputName, "");
+        EXPECT_EQ(runOptions().ArgumentFileList.size(), args.size() - 1);
+    }
+}

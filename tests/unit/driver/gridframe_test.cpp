@@ -130,6 +130,15 @@ TEST_F(Frame, OutputNamesAndFormats) {
     core::console().startCapture();
     EXPECT_EQ(driver::frameChooseFormat(2), 1);
     EXPECT_EQ(out(), "Using output format .asc as specified.\n");
+
+    // The same choices without a console line, for checks made before the format line.
+    core::console().startCapture();
+    EXPECT_EQ(driver::frameOutputFormat(2), 1);
+    runOptions().flt = true;  // both: -flt
+    EXPECT_EQ(driver::frameOutputFormat(1), 2);
+    runOptions().formatChosen = false;
+    EXPECT_EQ(driver::frameOutputFormat(2), 2);
+    EXPECT_EQ(out(), "");
 }
 
 TEST_F(Frame, WritesByOutputDescriptionAndRefusesToReplaceAnInput) {
@@ -157,6 +166,41 @@ TEST_F(Frame, WritesByOutputDescriptionAndRefusesToReplaceAnInput) {
     driver::frameAllocate(same, "output");
     EXPECT_THROW(driver::frameWrite("Writing", dir.file("a"), same, first), core::FatalExit);
     EXPECT_NE(gmtest::readFile(runOptions().InputFileList[0]).find("4 5 6"), std::string::npos);
+}
+
+TEST_F(Frame, RowLoopVisitsRowsSouthFirstInRunsBetweenRowNumbers) {
+    struct Case {
+        int nrows, ncols;
+        std::string progress;
+    };
+    for (const Case& c : {Case{1, 5, ""}, Case{99, 3, ""}, Case{100, 2, "     100"},
+                          Case{250, 4, "     100     200"}, Case{301, 1, "     100     200     300"},
+                          Case{7, 0, ""}, Case{0, 9, ""}}) {
+        core::console().reset();
+        core::console().startCapture();
+        // Every storage position visited once; the runs recorded in order.
+        std::vector<int> visits(std::size_t(c.nrows) * std::size_t(c.ncols), 0);
+        std::vector<std::pair<int64_t, int64_t>> runs;
+        driver::frameRowLoop(c.nrows, c.ncols, [&](int64_t begin, int64_t end) {
+            runs.emplace_back(begin, end);
+            for (int64_t p = begin; p < end; ++p) ++visits[std::size_t(p)];
+        });
+        EXPECT_EQ(out(), c.progress) << c.nrows;
+        for (int v : visits) EXPECT_EQ(v, 1) << c.nrows;
+        if (c.ncols == 0) continue;
+        // Runs go north from row 1 (storage of row i begins at (nrows - i) * ncols), each ending
+        // on the row before a printed row number.
+        int64_t expectEnd = int64_t(c.nrows) * c.ncols;
+        int firstRow = 1;
+        for (auto [begin, end] : runs) {
+            EXPECT_EQ(end, expectEnd) << c.nrows;
+            const int lastRow = c.nrows - int(begin / c.ncols);
+            EXPECT_EQ(lastRow, std::min(c.nrows, (firstRow / 100 + 1) * 100 - 1)) << c.nrows;
+            firstRow = lastRow + 1;
+            expectEnd = begin;
+        }
+    }
+    core::console().startCapture();
 }
 
 }  // namespace

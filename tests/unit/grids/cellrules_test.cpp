@@ -50,6 +50,8 @@ const std::vector<PairCase> kPairs = {
     {kNd1, kNd2, kNd1, kNd1, kNd1, kNd1, kNd1},
     {0.0f, 7.5f, -7.5f, kNd1, -7.5f, -7.5f, 0.0f},
     {2.0f, 1.5f, 0.5f, kNd1, 0.5f, 0.5f, 3.0f},
+    // Equal values: a difference of exactly 0.
+    {4.25f, 4.25f, 0.0f, kNd1, 0.0f, 0.0f, 4.25f * 4.25f},
     // The second grid's cell equal to the first grid's NODATA is a value there.
     {4.0f, kNd1, 4.0f + 9999.0f, kNd1, 4.0f + 9999.0f, 4.0f + 9999.0f, 4.0f * kNd1},
     // The first grid's cell equal to the second grid's NODATA is a value there.
@@ -59,53 +61,40 @@ const std::vector<PairCase> kPairs = {
     {kNd1, 0.0f, kNd1, -99.0f, -0.0f, kNd1, kNd1},
 };
 
+// The inputs of the table, column by column.
+std::vector<float> column(float PairCase::*member) {
+    std::vector<float> v;
+    for (const auto& c : kPairs) v.push_back(c.*member);
+    return v;
+}
+
 TEST(CellRules, DifferenceRulesOverEveryCombination) {
-    std::vector<float> a, b;
-    for (const auto& c : kPairs) {
-        a.push_back(c.a);
-        b.push_back(c.b);
-    }
-    const std::size_t n = a.size();
-    std::vector<float> want, wantWd;
-    for (const auto& c : kPairs) {
-        want.push_back(c.dif);
-        wantWd.push_back(c.wetDry);
-    }
-    std::vector<float> diff(n, 123.0f), wd(n, 123.0f);
-    differenceCells(a, kNd1, b, kNd2, DifferenceRule::wetDry, kNd1, diff, wd);
-    expectSameBits(diff, want, "wet/dry difference");
-    expectSameBits(wd, wantWd, "wet/dry classes");
+    // The difference replaces a; with wet/dry classes they replace b.
+    std::vector<float> a = column(&PairCase::a), b = column(&PairCase::b);
+    differenceCells(a, kNd1, b, kNd2, DifferenceRule::wetDry, kNd1);
+    expectSameBits(a, column(&PairCase::dif), "wet/dry difference");
+    expectSameBits(b, column(&PairCase::wetDry), "wet/dry classes");
 
     for (auto [rule, member, what] :
          {std::tuple{DifferenceRule::change, &PairCase::change, "change"},
           std::tuple{DifferenceRule::noWetDry, &PairCase::noWetDry, "nowetdry"}}) {
-        want.clear();
-        for (const auto& c : kPairs) want.push_back(c.*member);
-        std::vector<float> untouched(n, 123.0f);
-        std::fill(diff.begin(), diff.end(), 123.0f);
-        differenceCells(a, kNd1, b, kNd2, rule, kNd1, diff, untouched);
-        expectSameBits(diff, want, what);
-        EXPECT_EQ(untouched, std::vector<float>(n, 123.0f)) << what;
-        // Without wet/dry classes the class array may be left out.
-        differenceCells(a, kNd1, b, kNd2, rule, kNd1, diff, {});
-        expectSameBits(diff, want, what);
+        a = column(&PairCase::a);
+        b = column(&PairCase::b);
+        differenceCells(a, kNd1, b, kNd2, rule, kNd1);
+        expectSameBits(a, column(member), what);
+        expectSameBits(b, column(&PairCase::b), what);  // no classes: b as it was
     }
 }
 
 TEST(CellRules, ProductOverEveryCombination) {
-    std::vector<float> a, b, want;
-    for (const auto& c : kPairs) {
-        a.push_back(c.a);
-        b.push_back(c.b);
-        want.push_back(c.product);
-    }
-    std::vector<float> product(a.size(), 123.0f);
-    productCells(a, kNd1, b, kNd2, kNd1, product);
-    expectSameBits(product, want, "product");
+    std::vector<float> a = column(&PairCase::a);
+    const std::vector<float> b = column(&PairCase::b);
+    productCells(a, kNd1, b, kNd2, kNd1);
+    expectSameBits(a, column(&PairCase::product), "product");
     // Single precision: the product of two floats rounded once, never through double.
     const float x = 1.1f, y = 3.3f;
-    std::vector<float> one(1);
-    productCells(std::vector<float>{x}, kNd1, std::vector<float>{y}, kNd1, kNd1, one);
+    std::vector<float> one = {x};
+    productCells(one, kNd1, std::vector<float>{y}, kNd1, kNd1);
     EXPECT_EQ(one[0], x * y);
 }
 
@@ -141,13 +130,32 @@ TEST(CellRules, FuzzyCountsNeverMeetASmallWholeNodataValue) {
 
 using CellRulesStop = StopCapture;
 
+TEST(CellRules, MaximumAndMinimumFoldsWithSourcesAndTies) {
+    // Result starts at the first grid's NODATA (-9999); the second input has its own NODATA (-1).
+    const float nd = -9999.0f;
+    std::vector<float> result(5, nd), source(5, nd);
+    const std::vector<float> first{1.0f, -9999.0f, 3.0f, 0.0f, 5.0f};
+    const std::vector<float> second{2.0f, 7.0f, 3.0f, -1.0f, -2.0f};
+    foldMaximumCells(first, nd, result, source, 1.0f);
+    foldMaximumCells(second, -1.0f, result, source, 2.0f);
+    EXPECT_EQ(result, (std::vector<float>{2.0f, 7.0f, 3.0f, 0.0f, 5.0f}));
+    // The tie at 3 keeps the first input; -1 in the second grid is its NODATA, never a value.
+    EXPECT_EQ(source, (std::vector<float>{2.0f, 2.0f, 1.0f, 1.0f, 1.0f}));
+
+    std::vector<float> low(5, nd);
+    foldMinimumCells(first, nd, low, nd, {}, 1.0f);
+    foldMinimumCells(second, -1.0f, low, nd, {}, 2.0f);
+    // A first valid value enters whatever its size (7 where the first grid had none).
+    EXPECT_EQ(low, (std::vector<float>{1.0f, 7.0f, 3.0f, 0.0f, -2.0f}));
+}
+
 TEST_F(CellRulesStop, ShortArraysStopInsteadOfWritingPastThem) {
     std::vector<float> a(4, 1.0f), b(3, 1.0f), out(4);
-    EXPECT_NE(stops([&] { productCells(a, kNd1, b, kNd1, kNd1, out); }).find("Should not be here"),
+    EXPECT_NE(stops([&] { productCells(a, kNd1, b, kNd1, kNd1); }).find("Should not be here"),
               std::string::npos);
-    EXPECT_NE(stops([&] { differenceCells(a, kNd1, a, kNd1, DifferenceRule::wetDry, kNd1, out, b); })
-                  .find("Should not be here"),
-              std::string::npos);
+    for (DifferenceRule rule : {DifferenceRule::wetDry, DifferenceRule::change, DifferenceRule::noWetDry})
+        EXPECT_NE(stops([&] { differenceCells(a, kNd1, b, kNd1, rule, kNd1); }).find("Should not be here"),
+                  std::string::npos);
     EXPECT_NE(stops([&] { fuzzyCountCells(a, kNd1, b); }).find("Should not be here"), std::string::npos);
     EXPECT_NE(stops([&] { fuzzyFractionCells(out, 0, kNd1); }).find("Should not be here"),
               std::string::npos);

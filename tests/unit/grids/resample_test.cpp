@@ -50,6 +50,7 @@ TEST(BlockResample, CellSizeIsSinglePrecision) {
     EXPECT_EQ(blockCellSize(input, 3), static_cast<double>(static_cast<float>(3.0 * input)));
     EXPECT_EQ(blockCellSize(25.0, 4), 100.0);
     EXPECT_EQ(blockCellSize(2.5, 1), 2.5);
+    EXPECT_EQ(blockCellSize(3.0e38, 2), std::numeric_limits<double>::infinity());
 }
 
 TEST(BlockResample, TenBySevenByThreeTakesPartialTilesAtTheNorthAndEast) {

@@ -105,16 +105,5 @@ TEST_F(RuleMisuse, SpansOfDifferentLengthsStop) {
     EXPECT_NE(stops([&] { floodExtent(b, 0.0f, a); }).find("floodExtent"), std::string::npos);
 }
 
-TEST(RowSpan, IsTheRowInStorage) {
-    Grid g;
-    ASSERT_EQ(g.allocate(3, 2), 0);
-    for (int i = 1; i <= 3; ++i)
-        for (int j = 1; j <= 2; ++j) g(i, j) = float(10 * i + j);
-    std::span<const float> south = rowSpan(static_cast<const Grid&>(g), 1);
-    EXPECT_EQ(std::vector<float>(south.begin(), south.end()), (std::vector<float>{11, 12}));
-    EXPECT_EQ(rowSpan(g, 3).size(), 2u);
-    EXPECT_EQ(rowSpan(g, 3)[1], 32.0f);
-}
-
 }  // namespace
 }  // namespace gm::grids

@@ -1,0 +1,39 @@
+// The region objects of an input GIS layer, and the checks on what their attribute lines give,
+// for the operations that sample grids in regions (elevation-area tables, trimming) and at
+// points (calibration points).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gm::driver {
+
+// One region of a layer as read: its place among the layer's objects (from 1), its attribute
+// line and its vertices in the region layout of grids/geometry.h (n entries).
+struct RegionObject {
+    int objectNumber = 0;
+    std::string record;
+    std::vector<double> x, y;
+    int n = 0;
+};
+
+// Reads the objects of an open input layer to its end: every object's attribute line is read;
+// objects that are not regions are passed over; a region of more than one part ends the run
+// ("ERROR - Multiple region objects not yet supported..."); each other region's vertices (at most
+// 1,000,000) are read and handed to onRegion.
+void forEachRegionObject(int gisID, const std::function<void(RegionObject&)>& onRegion);
+
+// An attribute line that cannot be read as the operation needs: names the object, its layer and
+// shows the line, then ends the run.
+[[noreturn]] void attributeLineError(std::string_view layer, int objectNumber,
+                                     std::string_view line);
+
+// A name taken from an attribute value for a file of the output folder: ends the run with a
+// clear error naming the object when it is blank, "." or "..", or holds a folder separator ("/"
+// or "\"), a drive colon or a control character, so that no data value can place a file
+// elsewhere.
+void checkAttributeFileName(std::string_view name, std::string_view objectText);
+
+}  // namespace gm::driver

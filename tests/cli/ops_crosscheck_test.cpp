@@ -1,0 +1,191 @@
+// Independent readers agree with the cut-off filter, the linear transform and resize:
+// gdal_calc.py (numpy in Float32) computes the cell rules, gdalwarp -r average|min|max and a
+// numpy block reduction the resampled grids. Skipped where the tools are not installed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "grid_fixtures.h"
+
+namespace {
+
+using namespace gmtest;
+
+// Cell texts that replace random values: the text for row i (0 = north) and column j, or "".
+using FixedCells = std::function<std::string(int i, int j)>;
+
+// Rows (north first) of values with two decimals in [-50, 100), a fifth of them NODATA, and
+// the given exact texts at the start of the first row or where `fixed` gives one.
+std::string randomRows(int nrows, int ncols, unsigned seed, const std::vector<std::string>& first = {},
+                       const FixedCells& fixed = {}) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> hundredths(-5000, 9999);
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::string rows;
+    char buf[32];
+    for (int i = 0; i < nrows; ++i) {
+        for (int j = 0; j < ncols; ++j) {
+            const std::size_t k = static_cast<std::size_t>(i * ncols + j);
+            const std::string given = fixed ? fixed(i, j) : "";
+            if (k < first.size()) {
+                rows += first[k];
+            } else if (!given.empty()) {
+                rows += given;
+            } else if (percent(rng) < 20) {
+                rows += "-9999";
+            } else {
+                std::snprintf(buf, sizeof buf, "%.2f", hundredths(rng) / 100.0);
+                rows += buf;
+            }
+            rows += j + 1 < ncols ? " " : "\n";
+        }
+    }
+    return rows;
+}
+
+void expectSameCells(const std::vector<float>& ours, const std::vector<float>& theirs, const std::string& what) {
+    ASSERT_EQ(ours.size(), theirs.size()) << what;
+    int differ = 0;
+    for (std::size_t k = 0; k < ours.size(); ++k) {
+        if (ours[k] != theirs[k] && ++differ <= 5)
+            ADD_FAILURE() << what << ": cell " << k << " ours " << ours[k] << " theirs " << theirs[k];
+    }
+    EXPECT_EQ(differ, 0) << what;
+}
+
+// gdal_calc.py over the grids in Float32, written as raw little-endian floats.
+std::vector<float> gdalCalc(const TempDir& dir, const std::vector<std::string>& inputs, const std::string& calc) {
+    std::vector<std::string> args;
+    const char* letters[] = {"-A", "-B"};
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+        args.push_back(letters[k]);
+        args.push_back(inputs[k]);
+    }
+    args.insert(args.end(), {"--outfile=calc.img", "--format=ENVI", "--type=Float32", "--NoDataValue=-9999",
+                             "--overwrite", "--quiet", "--calc=" + calc});
+    RunResult r = runTool("gdal_calc.py", args, dir.str());
+    EXPECT_EQ(r.status, 0) << r.out;
+    return readFloats(dir.file("calc.img"));
+}
+
+TEST(CrossCheck, TransformAndCutoffEqualGdalCalcInFloat32) {
+    if (!haveTool("gdal_calc.py")) GTEST_SKIP() << "gdal_calc.py not installed: cross-check skipped";
+    TempDir dir;
+    // 0.7 itself and its neighbours in single precision, a third, and random values.
+    writeAscGrid(dir.file("d.asc"), {.ncols = 15, .nrows = 20},
+                 randomRows(20, 15, 11, {"0.7", "0.69999999", "0.70000005", "0.3333333", "0.3", "0.29999998"}));
+    writeAscGrid(dir.file("h.asc"), {.ncols = 15, .nrows = 20, .nodata = "-1"}, randomRows(20, 15, 12, {"-1", "-1"}));
+
+    struct Transform {
+        std::string m, c;
+    };
+    for (const Transform& t : {Transform{"-2.5", "0.1"}, Transform{"0.3", "-7.25"}, Transform{"3", "-1"}}) {
+        auto r = runGridmorph({"-trans_m" + t.m, "-trans_c" + t.c, "-b", "-flt", "-out", "t", "d.asc"}, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        expectSameCells(readFloats(dir.file("t.flt")),
+                        gdalCalc(dir, {"d.asc"}, "A*numpy.float32(" + t.m + ")+numpy.float32(" + t.c + ")"),
+                        "y = " + t.m + " x + " + t.c);
+    }
+
+    for (const std::string cut : {"0.7", "0.3", "-20"}) {
+        auto r = runGridmorph({"-cd" + cut, "-b", "-flt", "-out", "c1", "d.asc"}, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        expectSameCells(readFloats(dir.file("c1.flt")),
+                        gdalCalc(dir, {"d.asc"}, "numpy.where(A>=numpy.float32(" + cut + "),A,-9999)"),
+                        "cut-off " + cut);
+        r = runGridmorph({"-cd" + cut, "-b", "-flt", "-out", "c2", "d.asc", "h.asc"}, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        expectSameCells(readFloats(dir.file("c2.flt")),
+                        gdalCalc(dir, {"d.asc", "h.asc"}, "numpy.where((A>=numpy.float32(" + cut + "))&(B!=-1),B,-9999)"),
+                        "two-grid cut-off " + cut);
+    }
+}
+
+// The block reduction written out by numpy: tiles anchored at the south-west corner, the
+// north row and east column holding what is left.
+const char* kNumpyBlocks = R"(
+import sys, numpy as np
+src, f, method, out = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+nodata = np.float32([l.split()[1] for l in open(src).readlines()[:6] if l.lower().startswith('nodata')][0])
+a = np.loadtxt(src, skiprows=6, dtype=np.float32, ndmin=2)[::-1]
+no, co = -(-a.shape[0] // f), -(-a.shape[1] // f)
+res = np.full((no, co), nodata, np.float32)
+for i in range(no):
+    for j in range(co):
+        t = a[i*f:(i+1)*f, j*f:(j+1)*f]
+        v = t[t != nodata]
+        if v.size:
+            res[i, j] = {'avg': lambda: np.float32(v.astype(np.float64).sum() / v.size),
+                         'min': v.min, 'max': v.max}[method]()
+res[::-1].astype('<f4').tofile(out)
+)";
+
+TEST(CrossCheck, ResizeEqualsGdalwarpAndANumpyBlockReduction) {
+    if (!haveTool("gdalwarp")) GTEST_SKIP() << "gdalwarp not installed: cross-check skipped";
+    const std::string python = pythonWithNumpy();
+    TempDir dir;
+    writeFile(dir.file("blocks.py"), kNumpyBlocks);
+    struct Size {
+        int nrows, ncols;
+    };
+    for (const Size s : {Size{12, 9}, Size{13, 11}}) {
+        AscHeader h{.ncols = s.ncols, .nrows = s.nrows, .cellsize = "2.5", .xll = "1000", .yll = "2000"};
+        // Extremes that a sentinel start would hide: the four north rows hold values above
+        // 100000 in their four west columns and below NODATA in their four east columns (with
+        // some NODATA cells), so their tiles have no other values.
+        const FixedCells extremes = [&s](int i, int j) -> std::string {
+            if (i >= 4 || (j >= 4 && j < s.ncols - 4)) return "";
+            if ((i + j) % 3 == 0) return "-9999";
+            if (j < 4) return std::to_string(150000 + 10 * i + j) + ".25";
+            if (j >= s.ncols - 4) return std::to_string(-20000 - 10 * i - j) + ".5";
+            return "";
+        };
+        writeAscGrid(dir.file("g.asc"), h, randomRows(s.nrows, s.ncols, 7u + s.nrows, {}, extremes));
+        for (int f : {2, 3, 4}) {
+            const int no = (s.nrows + f - 1) / f, co = (s.ncols + f - 1) / f;
+            const double size = 2.5 * f;
+            for (const std::string method : {"avg", "min", "max"}) {
+                const std::string what = std::to_string(s.nrows) + "x" + std::to_string(s.ncols) + " by " +
+                                         std::to_string(f) + " " + method;
+                auto r = runGridmorph({"-resize" + std::to_string(f), "-rm_" + method, "-b", "-flt", "-out", "o", "g.asc"},
+                                      dir.str());
+                ASSERT_EQ(r.status, 0) << r.out;
+                const std::vector<float> ours = readFloats(dir.file("o.flt"));
+                const std::string gdalMethod = method == "avg" ? "average" : method;
+                RunResult w = runTool("gdalwarp", {"-q", "-overwrite", "-r", gdalMethod, "-tr", std::to_string(size),
+                                                   std::to_string(size), "-te", "1000", "2000",
+                                                   std::to_string(1000 + co * size), std::to_string(2000 + no * size),
+                                                   "-srcnodata", "-9999", "-dstnodata", "-9999", "-of", "ENVI", "-ot",
+                                                   "Float32", "g.asc", "w.img"},
+                                      dir.str());
+                ASSERT_EQ(w.status, 0) << w.out;
+                std::vector<float> warped = readFloats(dir.file("w.img"));
+                ASSERT_EQ(warped.size(), ours.size()) << what;
+                // gdalwarp's average weighs the partial tiles of the north row and east column
+                // (whose target cells reach past the grid) otherwise: there only full tiles are
+                // compared with it, and numpy checks every cell.
+                if (method == "avg") {
+                    const bool partialNorth = s.nrows % f != 0, partialEast = s.ncols % f != 0;
+                    for (int i = 0; i < no; ++i) {      // i = 0: the north row
+                        for (int j = 0; j < co; ++j) {
+                            if ((partialNorth && i == 0) || (partialEast && j == co - 1))
+                                warped[i * co + j] = ours[i * co + j];
+                        }
+                    }
+                }
+                expectSameCells(ours, warped, "gdalwarp " + what);
+                if (python.empty()) continue;
+                RunResult p = runProgram(python, {"blocks.py", "g.asc", std::to_string(f), method, "n.bin"}, dir.str(), 60.0);
+                ASSERT_EQ(p.status, 0) << p.out;
+                expectSameCells(ours, readFloats(dir.file("n.bin")), "numpy " + what);
+            }
+        }
+    }
+    if (python.empty()) GTEST_SKIP() << "no python3 with numpy: the partial tiles of the average were not checked";
+}
+
+}  // namespace

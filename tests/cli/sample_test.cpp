@@ -1,0 +1,546 @@
+// Sampling grids at points and in regions end to end: calibration points (-cp) against a float32
+// replay of the ring search, elevation-area tables (-na) against a numpy count over the cells'
+// north-east corners, trimmed grids (-trim) against GDAL rasterizations; names, console lines
+// and every error end.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/testutil.h"
+
+using gmtest::readFile;
+using gmtest::runGridmorph;
+using gmtest::TempDir;
+using gmtest::writeFile;
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+using Ring = std::vector<std::pair<double, double>>;
+
+std::string num(double v) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%.4f", v);
+    return b;
+}
+
+// A 40 x 30 DEM of 10 m cells at (1000, 2000): an uneven surface with three NODATA cells.
+void writeDem(const TempDir& dir, const std::string& name = "dem.asc") {
+    std::string text = "ncols 40\nnrows 30\nxllcorner 1000\nyllcorner 2000\ncellsize 10\n"
+                       "NODATA_value -9999\n";
+    for (int r = 30; r >= 1; --r) {
+        for (int c = 1; c <= 40; ++c) {
+            double z = 100.0 + 0.5 * c + 0.25 * r + ((r * 7 + c * 3) % 11) * 0.1;
+            if ((r == 5 && c == 8) || (r == 18 && c == 12) || (r == 10 && c == 33)) z = -9999;
+            text += num(z) + (c == 40 ? "\n" : " ");
+        }
+    }
+    writeFile(dir.file(name), text);
+}
+
+const char* kMifHead = "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"
+                       "CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000, 10000)\n";
+
+// A region layer of the twelve node-table columns: one region (of one or more rings) per
+// record, a point object after the first region.
+void writeRegions(const TempDir& dir, const std::string& base,
+                  const std::vector<std::vector<Ring>>& regions, const std::vector<std::string>& records,
+                  bool withPoint = true) {
+    std::string mif = std::string(kMifHead) +
+                      "Columns 12\n  Name Char(50)\n  A Char(2)\n  B Char(8)\n  C Char(20)\n"
+                      "  D Char(20)\n  E Char(20)\n  F Char(20)\n  G Char(20)\n  H Char(20)\n"
+                      "  I Float\n  J Float\n  K Float\nData\n\n";
+    std::string mid;
+    for (std::size_t k = 0; k < regions.size(); ++k) {
+        mif += "Region " + std::to_string(regions[k].size()) + "\n";
+        for (const Ring& ring : regions[k]) {
+            mif += "  " + std::to_string(ring.size() + 1) + "\n";
+            for (const auto& [x, y] : ring) mif += num(x) + " " + num(y) + "\n";
+            mif += num(ring[0].first) + " " + num(ring[0].second) + "\n";
+        }
+        mif += "    Pen (1,2,0)\n    Brush (2,16777215,16777215)\n";
+        mid += records[k] + "\n";
+        if (k == 0 && withPoint) {
+            mif += "Point 1200.5 2150.5\n";
+            mid += "\"NotARegion\",\"a\",\"b\",\"c\",\"d\",\"e\",\"f\",\"g\",\"h\",0,0,0\n";
+        }
+    }
+    writeFile(dir.file(base + ".mif"), mif);
+    writeFile(dir.file(base + ".mid"), mid);
+}
+
+std::string nodeRecord(const std::string& name, const std::string& userMinimum = "0") {
+    return "\"" + name + "\",\"a\",\"b\",\"c\",\"d\",\"e\",\"f\",\"g\",\"h\",1.5,2.5," + userMinimum;
+}
+
+// Vertices off the cell corners, so that no corner lies on a side.
+const Ring kConcave = {{1052.3, 2031.7}, {1251.9, 2033.1}, {1253.4, 2081.2}, {1101.6, 2082.8},
+                       {1102.2, 2201.5}, {1249.7, 2203.9}, {1251.1, 2251.3}, {1049.8, 2252.6}};
+const Ring kTriangle = {{1281.4, 2041.3}, {1377.7, 2121.9}, {1290.2, 2268.6}};
+// Over the south-west corner of the DEM.
+const Ring kOverEdge = {{962.5, 1955.4}, {1121.3, 1962.2}, {1133.7, 2088.8}, {971.2, 2101.6}};
+const Ring kHoleOuter = {{1052.3, 2031.7}, {1251.9, 2033.1}, {1253.4, 2181.2}, {1049.8, 2182.6}};
+const Ring kHoleInner = {{1102.3, 2081.7}, {1151.9, 2083.1}, {1153.4, 2131.2}, {1099.8, 2132.6}};
+
+// What the reference reads of the regions: name;user minimum;x y;... (closed).
+std::string regionLine(const std::string& name, const Ring& ring, const std::string& userMinimum = "0") {
+    std::string line = name + ";" + userMinimum;
+    for (const auto& [x, y] : ring) line += ";" + num(x) + " " + num(y);
+    return line + ";" + num(ring[0].first) + " " + num(ring[0].second) + "\n";
+}
+
+// The Python with numpy and GDAL bindings, or empty.
+std::string python() {
+    static const std::string found = gmtest::pythonWithGdal();
+    return found;
+}
+
+void reference(const TempDir& dir, const std::vector<std::string>& args) {
+    std::vector<std::string> all = {gmtest::dataPath("sample/reference.py")};
+    all.insert(all.end(), args.begin(), args.end());
+    auto r = gmtest::runProgram(python(), all, dir.str(), 60);
+    EXPECT_EQ(r.status, 0) << r.out;
+}
+
+// ---- Calibration points ---------------------------------------------------------------------
+
+struct CalPoint {
+    std::string label;
+    std::string observed;
+    double x, y;
+    std::string third;       // the layer's third value (may be empty)
+    std::string modelled;    // the modelled value the reference takes from the layer, or empty
+};
+
+// Points inside the grid, on a cell corner, near a NODATA cell, and one too near the west edge
+// for its search box.
+const std::vector<CalPoint> kPoints = {
+    {"P1", "110.5", 1104.0, 2104.0, "1999", ""},  {"On corner", "112", 1100.0, 2100.0, "2001", ""},
+    {"P3", "103.25", 1083.3, 2046.1, "", ""},      {"Edge", "100", 1012.0, 2150.0, "2003", ""},
+    {"P5", "120", 1327.7, 2101.9, "2004", ""},     {"P,6", "99.5", 1331.0, 2098.0, "2005", ""},
+};
+
+// A point layer of Obs (Float), Name (Char) and a third column of the given definition.
+void writePointLayer(const TempDir& dir, const std::string& base, const std::vector<CalPoint>& points,
+                     const std::string& third = "  Year Integer\n", const std::string& second = "  Name Char(20)\n") {
+    std::string mif = std::string(kMifHead) + "Columns 3\n  Obs Float\n" + second + third + "Data\n\n";
+    std::string mid;
+    for (const CalPoint& p : points) {
+        mif += "Point " + num(p.x) + " " + num(p.y) + "\n    Symbol (35,0,12)\n";
+        mid += p.observed + ",\"" + p.label + "\"," + p.third + "\n";
+    }
+    writeFile(dir.file(base + ".mif"), mif);
+    writeFile(dir.file(base + ".mid"), mid);
+}
+
+void writeReferencePoints(const TempDir& dir, const std::vector<CalPoint>& points) {
+    std::string text;
+    for (const CalPoint& p : points) {
+        text += p.label + "|" + p.observed + "|" + num(p.x) + "|" + num(p.y) + "|" + p.modelled + "\n";
+    }
+    writeFile(dir.file("points.csv"), text);
+}
+
+TEST(CalibrationPoints, MifLayerAgainstReferenceSearch) {
+    if (python().empty()) GTEST_SKIP() << "python3 with numpy and GDAL not found";
+    struct Case {
+        std::vector<std::string> args;
+        std::string cpsd, cpmm;
+    };
+    const std::vector<Case> cases = {
+        {{}, "1000", "0"},  // the default: a circle of radius 500, every box leaves the grid
+        {{"-cpsd60"}, "60", "0"},
+        {{"-cpsd45.5", "-cpmm30"}, "45.5", "30"},
+        {{"-cpsd20", "-cpmm100"}, "20", "100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cpsd + " " + c.cpmm);
+        TempDir dir;
+        writeDem(dir);
+        writePointLayer(dir, "pts", kPoints);
+        writeReferencePoints(dir, kPoints);
+        std::vector<std::string> args = {"-b", "-cp", "pts.mif", "dem.asc"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto r = runGridmorph(args, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_TRUE(contains(r.out, "Using search distance of " + c.cpsd + (c.cpsd.find('.') == std::string::npos ? "." : "")))
+            << r.out;
+        reference(dir, {"cp", dir.str(), "dem.asc", "points.csv", c.cpsd, c.cpmm, "pts.csv"});
+        // Result layer: the two first columns carried, the Year column not; one point per input.
+        const std::string res = readFile(dir.file("pts_Res.mif"));
+        EXPECT_TRUE(contains(res, "Columns " + std::string(c.cpmm == "0" ? "5" : "7"))) << res;
+        EXPECT_TRUE(contains(res, "  Obs Float\n  Name Char(20)\n  Modelled Float\n")) << res;
+        EXPECT_FALSE(contains(res, "Year")) << res;
+        const std::string mid = readFile(dir.file("pts_Res.mid"));
+        EXPECT_EQ(std::count(mid.begin(), mid.end(), '\n'), 6) << mid;
+        EXPECT_TRUE(contains(mid, "\"P,6\"")) << mid;
+    }
+}
+
+TEST(CalibrationPoints, ConnectionLinesAndEdgeCases) {
+    TempDir dir;
+    writeDem(dir);
+    writePointLayer(dir, "pts", kPoints);
+    auto r = runGridmorph({"-b", "-cp", "pts.mif", "-cpsd60", "-cpmm30", "dem.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string table = readFile(dir.file("pts.csv"));
+    // The point on a corner takes that corner's cell at distance 0 (row 10, column 10).
+    EXPECT_TRUE(contains(table, "\"On corner\",  112.000,  107.600,   -4.400,    0.000")) << table;
+    // The west point's box starts at column 0: no value, and no value in its minimum (*****).
+    EXPECT_TRUE(contains(table, "\"Edge\",  100.000,99999.000,99999.000,99999.000,99999.000,*********"))
+        << table;
+    // One Closest, Min and Max line per point with values; a pen after each line.
+    const std::string lines = readFile(dir.file("pts_Cn.mid"));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 15) << lines;
+    EXPECT_TRUE(contains(lines, "    0.000,\"Closest\"")) << lines;
+    const std::string cn = readFile(dir.file("pts_Cn.mif"));
+    EXPECT_TRUE(contains(cn, "Columns 2\n  distance Float\n  cp_type char(20)\n")) << cn;
+    EXPECT_TRUE(contains(cn, "Pen (1,59,0)")) << cn;
+}
+
+TEST(CalibrationPoints, ModelledColumnAndEmptyValues) {
+    if (python().empty()) GTEST_SKIP() << "python3 with numpy and GDAL not found";
+    TempDir dir;
+    writeDem(dir);
+    // A Modelled (Float) third column: a value is taken as it is (distance -1, no search); an
+    // empty one is searched, never the point before's value; 99999 is searched too.
+    std::vector<CalPoint> points = {{"A", "110", 1104.0, 2104.0, "112.5", "112.5"},
+                                    {"B", "111", 1154.0, 2134.0, "", ""},
+                                    {"C", "112", 1204.0, 2164.0, "99999", ""}};
+    writePointLayer(dir, "mod", points, "  Modelled Float\n");
+    writeReferencePoints(dir, points);
+    auto r = runGridmorph({"-b", "-cp", "mod.mif", "-cpsd60", "dem.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    reference(dir, {"cp", dir.str(), "dem.asc", "points.csv", "60", "0", "mod.csv"});
+    EXPECT_TRUE(contains(readFile(dir.file("mod.csv")), "   -1.000")) << readFile(dir.file("mod.csv"));
+
+    // An empty observed value: a warning naming the point; its difference stays 99999.
+    TempDir dir2;
+    writeDem(dir2);
+    writePointLayer(dir2, "obs", {{"A", "110", 1104.0, 2104.0, "1", ""}, {"B", "", 1154.0, 2134.0, "2", ""}});
+    r = runGridmorph({"-b", "-cp", "obs.mif", "-cpsd60", "dem.asc"}, dir2.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "WARNING - Calibration point \"B\" (object 2) has no observed value")) << r.out;
+    const std::string table = readFile(dir2.file("obs.csv"));
+    EXPECT_TRUE(contains(table, "\"B\",99999.000,")) << table;
+    EXPECT_TRUE(contains(table, ",99999.000,    ")) << table;
+}
+
+TEST(CalibrationPoints, WidthlessColumnsAndSymbols) {
+    TempDir dir;
+    writeDem(dir);
+    // A Date second column and a Year third column: read, carried as text; the year is no
+    // modelled value.
+    writePointLayer(dir, "pts", {{"20200101", "110", 1104.0, 2104.0, "2020", ""},
+                                 {"20210101", "140", 1154.0, 2134.0, "2021", ""},
+                                 {"20220101", "90", 1204.0, 2164.0, "2022", ""}},
+                    "  Year SmallInt\n", "  When Date\n");
+    writeFile(dir.file("cfg.csv"), "Threshold,Symbol,Colour,Size\n-5,34,255,12\n5,35,65280,12\n"
+                                   "5,36,16711680,12\n");
+    auto r = runGridmorph({"-b", "-cp", "pts.mif", "-cpsd60", "-config", "cfg.csv", "dem.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string res = readFile(dir.file("pts_Res.mif"));
+    EXPECT_TRUE(contains(res, "  When Char(254)\n")) << res;
+    // Differences about -1.7, -31.4 and +29: classes 5 (first of the equal pair), -5, none.
+    EXPECT_TRUE(contains(res, "Symbol (35,65280,12)")) << res;
+    EXPECT_TRUE(contains(res, "Symbol (34,255,12)")) << res;
+    EXPECT_TRUE(contains(r.out, "Warning above difference is above highest value in config file."))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "Number of thresholds in CP file: 3")) << r.out;
+}
+
+TEST(CalibrationPoints, ShapefileLayerAndOutName) {
+    if (!gmtest::haveTool("ogr2ogr") || !gmtest::haveTool("ogrinfo") || python().empty())
+        GTEST_SKIP() << "ogr2ogr, ogrinfo or python3 with GDAL not found";
+    TempDir dir;
+    writeDem(dir);
+    writePointLayer(dir, "pts", kPoints);
+    writeReferencePoints(dir, kPoints);
+    auto conv = gmtest::runProgram(gmtest::toolPath("ogr2ogr"), {"-f", "ESRI Shapefile", "shp", "pts.mif"},
+                                   dir.str());
+    ASSERT_EQ(conv.status, 0) << conv.out;
+    writeFile(dir.file("shp/pts.prj"), "PROJCS[\"Local\",GEOGCS[\"x\"]]\n");
+    std::filesystem::create_directories(dir.path() / "out");
+    auto r = runGridmorph({"-b", "-cp", "shp/pts.shp", "-out", "out/res.shp", "-cpsd60", "dem.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "Using specified output file: out/res.shp")) << r.out;
+    reference(dir, {"cp", dir.str(), "dem.asc", "points.csv", "60", "0", "out/res.csv"});
+    auto info = gmtest::runProgram(gmtest::toolPath("ogrinfo"), {"-al", "-so", "out/res_P.shp"}, dir.str());
+    EXPECT_TRUE(contains(info.out, "Feature Count: 6")) << info.out;
+    EXPECT_TRUE(contains(info.out, "Modelled: Real")) << info.out;
+    info = gmtest::runProgram(gmtest::toolPath("ogrinfo"), {"-al", "-so", "out/res_Cn_L.shp"}, dir.str());
+    EXPECT_TRUE(contains(info.out, "Feature Count: 5")) << info.out;
+    EXPECT_TRUE(contains(readFile(dir.file("out/res_P.prj")), "PROJCS[\"Local\"")) << "projection";
+
+    // The observed field as a .dbf float field ("F") is a number too; a character field is not.
+    std::string dbf = readFile(dir.file("shp/pts.dbf"));
+    ASSERT_EQ(dbf[32 + 11], 'N');
+    dbf[32 + 11] = 'F';
+    writeFile(dir.file("shp/pts.dbf"), dbf);
+    r = runGridmorph({"-b", "-cp", "shp/pts.shp", "-out", "out/f.shp", "-cpsd60", "dem.asc"}, dir.str());
+    EXPECT_EQ(r.status, 0) << r.out;
+    reference(dir, {"cp", dir.str(), "dem.asc", "points.csv", "60", "0", "out/f.csv"});
+    dbf[32 + 11] = 'C';
+    writeFile(dir.file("shp/pts.dbf"), dbf);
+    r = runGridmorph({"-b", "-cp", "shp/pts.shp", "-out", "out/c.shp", "-cpsd60", "dem.asc"}, dir.str());
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(contains(r.out, "ERROR - 1st GIS attribute is not a float type.\n\n   Attribute 1 type: Char"))
+        << r.out;
+}
+
+// ---- Elevation-area tables ------------------------------------------------------------------
+
+TEST(ElevationArea, TablesAgainstNumpyCount) {
+    if (python().empty()) GTEST_SKIP() << "python3 with numpy and GDAL not found";
+    TempDir dir;
+    writeDem(dir);
+    writeRegions(dir, "nodes", {{kConcave}, {kTriangle}},
+                 {nodeRecord("NodeA"), nodeRecord("NodeB.csv", "95.5")});
+    writeFile(dir.file("regions.csv"),
+              regionLine("NodeA", kConcave) + regionLine("NodeB.csv", kTriangle, "95.5"));
+    auto r = runGridmorph({"-b", "-na", "nodes.mif", "dem.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    reference(dir, {"na", dir.str(), "dem.asc", "regions.csv"});
+    EXPECT_TRUE(contains(r.out, "Processing -na option... \n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nRegion 1 with 10 nodes...\nFound ")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nRegion 2 with 5 nodes...\nUsing user defined minimum value (skew column)\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "Writing nodal-area data to: NodeB.csv")) << r.out;
+    EXPECT_FALSE(contains(r.out, "NotARegion")) << r.out;
+}
+
+TEST(ElevationArea, EmptyUserMinimumIsNoMinimum) {
+    TempDir dir;
+    writeDem(dir);
+    // The first region sets a user minimum; the second leaves the value empty: no minimum.
+    writeRegions(dir, "n", {{kConcave}, {kTriangle}},
+                 {nodeRecord("First", "95.5"),
+                  "\"Second\",\"a\",\"b\",\"c\",\"d\",\"e\",\"f\",\"g\",\"h\",1.5,2.5,"});
+    auto r = runGridmorph({"-b", "-na", "n.mif", "dem.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string line = "Using user defined minimum value (skew column)";
+    EXPECT_EQ(r.out.find(line), r.out.rfind(line)) << r.out;
+    EXPECT_TRUE(contains(readFile(dir.file("First")), "  95.501,")) << readFile(dir.file("First"));
+    EXPECT_FALSE(contains(readFile(dir.file("Second")), "  95.501,")) << readFile(dir.file("Second"));
+}
+
+TEST(ElevationArea, ValuesAboveTheLastHeightReportedOnce) {
+    TempDir dir;
+    // Values 0 .. 5000 along a row: the hundred heights end near 936.
+    std::string text = "ncols 10\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 10\nNODATA_value -9999\n";
+    for (int r = 0; r < 3; ++r) text += "0 500 1000 1500 2000 2500 3000 3500 4000 5000\n";
+    writeFile(dir.file("big.asc"), text);
+    writeRegions(dir, "n", {{Ring{{12.5, 12.5}, {95.5, 12.5}, {95.5, 25.5}, {12.5, 25.5}}}}, {nodeRecord("T")});
+    auto r = runGridmorph({"-b", "-na", "n.mif", "big.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string line = "ERROR - Should not be here. DEM value above maximum.";
+    ASSERT_TRUE(contains(r.out, line)) << r.out;
+    EXPECT_EQ(r.out.find(line), r.out.rfind(line)) << r.out;
+    EXPECT_TRUE(contains(r.out, "   6 DEM values lie above the last height of the table")) << r.out;
+    const std::string table = readFile(dir.file("T"));
+    // The title and 99 heights (the tenths end at 2.0 after 19 steps).
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 100) << table;
+}
+
+// ---- Trimming -------------------------------------------------------------------------------
+
+TEST(Trim, GridsAgainstGdalRasterize) {
+    if (python().empty()) GTEST_SKIP() << "python3 with numpy and GDAL not found";
+    TempDir dir;
+    writeDem(dir);
+    writeRegions(dir, "cut", {{kConcave}, {kTriangle}, {kOverEdge}},
+                 {nodeRecord("NodeA"), nodeRecord("NodeB"), nodeRecord("Edge")});
+    writeFile(dir.file("regions.csv"), regionLine("NodeA", kConcave) + regionLine("NodeB", kTriangle) +
+                                           regionLine("Edge", kOverEdge));
+    auto r = runGridmorph({"-b", "-trim", "cut.mif", "dem.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    reference(dir, {"trim", dir.str(), "dem.asc", "regions.csv", "NodeA_dem.asc", "NodeB_dem.asc",
+                    "Edge_dem.asc"});
+    EXPECT_TRUE(contains(r.out, "\nWARNING - Part of region extends outside of grid, region name: Edge\n"))
+        << r.out;
+    EXPECT_FALSE(contains(r.out, "region name: NodeA")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nProecsing File:  1: dem.asc\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nSetting output grid to .asc by default.  To set use -asc or -flt.\n"))
+        << r.out;
+}
+
+TEST(Trim, OutputNames) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> outputs;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {{"-trim", "two.mif", "a.asc", "b.asc", "-out", "res"},
+         {"res_a_R1.asc", "res_a_R2.asc", "res_b_R1.asc", "res_b_R2.asc"},
+         "\"-out\" flag.\n   Appending grid and region name..."},
+        {{"-trim", "two.mif", "a.asc", "-out", "res"}, {"res_R1.asc", "res_R2.asc"},
+         "More than region specified with output file name: \"res\"\n   Appending grid name..."},
+        {{"-trim", "one.mif", "a.asc", "b.asc", "-out", "res.flt"}, {"res_a.flt", "res_b.hdr"},
+         "More than 1 grid file specified with output file name: \"res\"\n   Appending grid name..."},
+        {{"-trim", "one.mif", "a.asc", "-out", "res", "-flt"}, {"res.flt"},
+         "Using specified output file name: \"res\""},
+        // Without -out the output lies beside its grid; the grid's folder never enters the middle.
+        {{"-trim", "two.mif", "sub/c.flt"}, {"sub/R1_c.asc", "sub/R2_c.asc"},
+         "Writing output to: sub/R2_c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        TempDir dir;
+        writeDem(dir, "a.asc");
+        writeDem(dir, "b.asc");
+        std::filesystem::create_directories(dir.path() / "sub");
+        writeFile(dir.file("sub/c.hdr"), "ncols 40\nnrows 30\nxllcorner 1000\nyllcorner 2000\ncellsize 10\n"
+                                         "NODATA_value -9999\nbyteorder LSBFIRST\n");
+        writeFile(dir.file("sub/c.flt"), std::string(40 * 30 * 4, '\0'));
+        writeRegions(dir, "two", {{kConcave}, {kTriangle}}, {nodeRecord("R1"), nodeRecord("R2")});
+        writeRegions(dir, "one", {{kTriangle}}, {nodeRecord("R1")});
+        std::vector<std::string> args = {"-b"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto r = runGridmorph(args, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        for (const std::string& out : c.outputs) EXPECT_TRUE(gmtest::fileExists(dir.file(out))) << out << r.out;
+        EXPECT_TRUE(contains(r.out, c.line)) << r.out;
+    }
+}
+
+TEST(Trim, MoreRegionsThanTheTableOnceHeld) {
+    TempDir dir;
+    writeDem(dir);
+    std::vector<std::vector<Ring>> regions;
+    std::vector<std::string> records;
+    for (int k = 0; k < 130; ++k) {
+        const double x = 1005.5 + (k % 13) * 30, y = 2005.5 + (k / 13) * 29;
+        regions.push_back({Ring{{x, y}, {x + 21.3, y + 1.1}, {x + 9.7, y + 22.4}}});
+        records.push_back(nodeRecord("R" + std::to_string(k + 1)));
+    }
+    writeRegions(dir, "lots", regions, records, false);
+    auto r = runGridmorph({"-b", "-trim", "lots.mif", "dem.asc", "-flt"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "Region 130 with 5 nodes...")) << r.out;
+    for (int k = 1; k <= 130; ++k) EXPECT_TRUE(gmtest::fileExists(dir.file("R" + std::to_string(k) + "_dem.flt"))) << k;
+}
+
+// ---- Error ends -----------------------------------------------------------------------------
+
+TEST(SampleErrors, EveryErrorEndsWithStatusOne) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        // Calibration points.
+        {"cp char observed", {"-cp", "charobs.mif", "dem.asc"}, "ERROR - 1st GIS attribute is not a float type."},
+        // The layer reader itself refuses a layer without columns.
+        {"cp no attributes", {"-cp", "noattr.mif", "dem.asc"}, "ERROR 0319 - No attributes specified in .mif file."},
+        {"cp one attribute", {"-cp", "single.mif", "dem.asc"},
+         "ERROR - Expecting at least 2 GIS attirbutes for input calibration point layer."},
+        {"cp unreadable observed", {"-cp", "badobs.mif", "dem.asc"},
+         "ERROR - Reading the attributes of object 1 of GIS layer: badobs.mif"},
+        {"cp layer type", {"-cp", "pts.txt", "dem.asc"},
+         "ERROR - Unable to determine gis file type, expecting .mif or .shp."},
+        {"cp shp without prj", {"-cp", "noprj.shp", "dem.asc"}, "ERROR - Projection file does not exist"},
+        {"cp one threshold", {"-cp", "pts.mif", "-config", "one.csv", "dem.asc"},
+         "ERROR - Less than two thresholds found."},
+        {"cp thresholds order", {"-cp", "pts.mif", "-config", "order.csv", "dem.asc"},
+         "ERROR - Thresholds in CP config file not in increasing order."},
+        {"cp threshold line", {"-cp", "pts.mif", "-config", "badline.csv", "dem.asc"},
+         "ERROR - Reading following line in classes file:\n\n1.5,,\n"},
+        {"cp too many thresholds", {"-cp", "pts.mif", "-config", "many.csv", "dem.asc"},
+         "ERROR - Number of lines in CP config file exceeds maximum."},
+        {"cp empty config", {"-cp", "pts.mif", "-config", "empty.csv", "dem.asc"},
+         "ERROR - The calibration point config file holds no line: empty.csv"},
+        // Elevation-area tables.
+        {"na two grids", {"-na", "nodes.mif", "dem.asc", "dem2.asc"}, "ERROR - Only one input grid file supported."},
+        {"na outside", {"-na", "edge.mif", "dem.asc"}, "ERROR - Region is outside of DEM."},
+        {"na hole", {"-na", "hole.mif", "dem.asc"},
+         "ERROR - Multiple region objects not yet supported.  Please disaggregate / remove holes."},
+        {"na no values", {"-na", "nodes.mif", "flat.asc"}, "ERROR - Maximum value less or equal to minimum value."},
+        {"na short line", {"-na", "short.mif", "dem.asc"}, "ERROR - Reading the attributes of object 1 of GIS layer: short.mif"},
+        {"na text number", {"-na", "textnum.mif", "dem.asc"}, "ERROR - Reading the attributes of object 1"},
+        {"na parent folder", {"-na", "dotdot.mif", "dem.asc"},
+         "ERROR - The name \"..\" of region 1 (object 1) cannot name a file in the output folder: it names a folder."},
+        {"na separator", {"-na", "slash.mif", "dem.asc"},
+         "ERROR - The name \"../../x\" of region 1 (object 1) cannot name a file in the output folder: it holds a folder separator."},
+        {"na absolute", {"-na", "absolute.mif", "dem.asc"}, "cannot name a file in the output folder: it holds a folder separator."},
+        {"na blank", {"-na", "blank.mif", "dem.asc"}, "cannot name a file in the output folder: it is blank."},
+        {"na control", {"-na", "control.mif", "dem.asc"}, "\"a?b\" of region 1 (object 1) cannot name a file in the output folder: it holds a control character."},
+        {"na replaces input", {"-na", "clash.mif", "dem.asc"}, "would replace the input file"},
+        // Trimming.
+        {"trim outside", {"-trim", "east.mif", "dem.asc"},
+         "ERROR - Entire region is outside of grid, region name: Far\n    Grid Name: dem.asc"},
+        {"trim vertices", {"-trim", "many.mif", "dem.asc"},
+         "ERROR - Region objects contains too many vertices.  Please contact "},
+        {"trim hole", {"-trim", "hole.mif", "dem.asc"}, "ERROR - Multiple region objects not yet supported."},
+        {"trim separator", {"-trim", "slash.mif", "dem.asc"}, "holds a folder separator."},
+        {"trim no name", {"-trim", "nothing.mif", "dem.asc"}, "ERROR - Reading the attributes of object 1 of GIS layer: nothing.mif"},
+    };
+    TempDir dir;
+    writeDem(dir);
+    writeDem(dir, "dem2.asc");
+    std::string flat = "ncols 40\nnrows 30\nxllcorner 1000\nyllcorner 2000\ncellsize 10\nNODATA_value -9999\n";
+    for (int r = 0; r < 30; ++r) {
+        for (int c = 0; c < 40; ++c) flat += c == 39 ? "-9999\n" : "-9999 ";
+    }
+    writeFile(dir.file("flat.asc"), flat);
+    writePointLayer(dir, "pts", kPoints);
+    writePointLayer(dir, "charobs", kPoints, "  Year Integer\n", "  Name Char(20)\n");
+    {
+        std::string mif = readFile(dir.file("charobs.mif"));
+        mif.replace(mif.find("Obs Float"), 9, "Obs Char(9)");
+        writeFile(dir.file("charobs.mif"), mif);
+    }
+    writeFile(dir.file("single.mif"), std::string(kMifHead) + "Columns 1\n  Obs Float\nData\n\nPoint 1100 2100\n");
+    writeFile(dir.file("single.mid"), "1\n");
+    writeFile(dir.file("noattr.mif"), std::string(kMifHead) + "Columns 0\nData\n\nPoint 1100 2100\n");
+    writeFile(dir.file("noattr.mid"), "\n");
+    writePointLayer(dir, "badobs", {{"P", "abc", 1104.0, 2104.0, "1", ""}});
+    writeFile(dir.file("pts.txt"), "x");
+    writeFile(dir.file("noprj.shp"), "x");
+    writeFile(dir.file("one.csv"), "title\n1,2,3,4\n");
+    writeFile(dir.file("order.csv"), "title\n0.5,2,3,4\n0.1,2,3,4\n");
+    writeFile(dir.file("badline.csv"), "title\n1,2,3,4\n1.5,,\n");
+    std::string many = "title\n";
+    for (int k = 0; k < 101; ++k) many += std::to_string(k) + ",1,2,3\n";
+    writeFile(dir.file("many.csv"), many);
+    writeFile(dir.file("empty.csv"), "");
+    writeRegions(dir, "nodes", {{kConcave}}, {nodeRecord("NodeA")});
+    writeRegions(dir, "edge", {{kOverEdge}}, {nodeRecord("Edge")});
+    writeRegions(dir, "hole", {{kHoleOuter, kHoleInner}}, {nodeRecord("Hole")});
+    writeRegions(dir, "short", {{kConcave}}, {"\"NodeA\",\"a\",\"b\",1"});
+    writeRegions(dir, "textnum", {{kConcave}}, {nodeRecord("NodeA", "low")});
+    writeRegions(dir, "dotdot", {{kConcave}}, {nodeRecord("..")}, false);
+    writeRegions(dir, "slash", {{kConcave}}, {nodeRecord("../../x")}, false);
+    writeRegions(dir, "absolute", {{kConcave}}, {nodeRecord("/tmp/gridmorph_table")}, false);
+    writeRegions(dir, "blank", {{kConcave}}, {nodeRecord("")}, false);
+    writeRegions(dir, "control", {{kConcave}}, {nodeRecord("a\tb")}, false);
+    writeRegions(dir, "clash", {{kConcave}}, {nodeRecord("dem.asc")}, false);
+    writeRegions(dir, "east", {{Ring{{1500.5, 2100.5}, {1600.5, 2100.5}, {1550.5, 2200.5}}}}, {nodeRecord("Far")});
+    Ring hundred;
+    for (int k = 0; k < 100; ++k) {
+        const double a = 2 * M_PI * k / 100;
+        hundred.push_back({1200.3 + 50 * std::cos(a), 2150.3 + 50 * std::sin(a)});
+    }
+    writeRegions(dir, "many", {{hundred}}, {nodeRecord("Round")});
+    writeRegions(dir, "nothing", {{kConcave}}, {""}, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"-b"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto r = runGridmorph(args, dir.str());
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(contains(r.out, c.message)) << r.out;
+        EXPECT_FALSE(r.timedOut);
+    }
+    // Nothing was written outside the folder.
+    EXPECT_FALSE(gmtest::fileExists("/tmp/gridmorph_table"));
+}
+
+}  // namespace

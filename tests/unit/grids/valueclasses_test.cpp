@@ -1,0 +1,300 @@
+// Value classes: class lines in both layouts, whole classes files and their faults, the order
+// test, the red ramp, the class of values at and around the upper values (ordered and not),
+// counts, the histogram table and the ASCII class grid's legend and rows.
+#include "grids/valueclasses.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/units.h"
+#include "grids/gridfiles.h"
+#include "support/testutil.h"
+#include "unit/core/message_fixture.h"
+
+namespace gm::grids {
+namespace {
+
+using gmtest::readFile;
+using gmtest::TempDir;
+using gmtest::writeFile;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+std::vector<ValueClass> uppers(std::initializer_list<float> values) {
+    std::vector<ValueClass> classes;
+    for (const float v : values) {
+        ValueClass c;
+        c.upper = v;
+        classes.push_back(c);
+    }
+    return classes;
+}
+
+// The first class a value does not exceed, the plain way.
+int linearClass(float v, const std::vector<ValueClass>& classes) {
+    for (std::size_t k = 0; k < classes.size(); ++k)
+        if (v <= classes[k].upper) return int(k) + 1;
+    return int(classes.size()) + 1;
+}
+
+TEST(ValueClasses, PlainLines) {
+    struct Case {
+        const char* line;
+        bool ok;
+        float upper;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"0.5 Low", true, 0.5f, "Low"},
+        {"0.5,Low", true, 0.5f, "Low"},
+        {"  1e1 , \"Very high, wet\" extra", true, 10.0f, "Very high, wet"},
+        {"2 two words", true, 2.0f, "two"},  // only the first word of an unquoted name
+        {"3,,ignored", true, 3.0f, ""},      // an empty name item leaves the name blank
+        {"4 /", true, 4.0f, ""},
+        {"0.5", false, 0, ""},               // no name
+        {"", false, 0, ""},                  // a blank line
+        {"Low 0.5", false, 0, ""},
+        {",Low", false, 0, ""},              // no number: not left as it was
+        {"/ Low", false, 0, ""},
+        {"0.5x Low", false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ValueClass v;
+        const ClassLineDecode d = decodeClassLine(c.line, false, v);
+        EXPECT_EQ(d.status == ClassLineDecode::ok, c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(d.status, ClassLineDecode::badLine);
+            continue;
+        }
+        EXPECT_EQ(v.upper, c.upper);
+        EXPECT_EQ(v.name, c.name);
+    }
+    // Names keep their first 100 characters.
+    ValueClass v;
+    ASSERT_EQ(decodeClassLine("1 " + std::string(150, 'n'), false, v).status, ClassLineDecode::ok);
+    EXPECT_EQ(v.name, std::string(100, 'n'));
+}
+
+TEST(ValueClasses, ColourLines) {
+    struct Case {
+        const char* line;
+        float upper;  // NaN: not a number
+        const char* name;
+        int red, green, blue;
+    };
+    const Case cases[] = {
+        {"0.5,Medium,0,128,255", 0.5f, "Medium", 0, 128, 255},
+        {" 1.5 , \"High, wet\" , 255 , 0 , 0", 1.5f, "High, wet", 255, 0, 0},
+        {"2,'Quoted',1", 2.0f, "Quoted", 1, 0, 0},  // missing colours are 0
+        {",Nameless,,,7", kNaN, "Nameless", 0, 0, 7},
+        {"", kNaN, "", 0, 0, 0},                      // a blank line is a class that takes no value
+        {"3 extra,two words,4 5", 3.0f, "two words", 4, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ValueClass v;
+        ASSERT_EQ(decodeClassLine(c.line, true, v).status, ClassLineDecode::ok);
+        if (std::isnan(c.upper))
+            EXPECT_TRUE(std::isnan(v.upper));
+        else
+            EXPECT_EQ(v.upper, c.upper);
+        EXPECT_EQ(v.name, c.name);
+        EXPECT_EQ(v.red, c.red);
+        EXPECT_EQ(v.green, c.green);
+        EXPECT_EQ(v.blue, c.blue);
+    }
+    struct Bad {
+        const char* line;
+        int column;
+        const char* text;
+        bool integer;
+        const char* field;
+    };
+    const Bad bad[] = {
+        {"abc,Low,1,2,3", 1, "abc", false, "upper value"},
+        {"0.5,Low,x,2,3", 3, "x", true, "red"},
+        {"0.5,Low,1,2.5,3", 4, "2.5", true, "green"},
+        {"0.5,Low,1,2,3b", 5, "3b", true, "blue"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.line);
+        ValueClass v;
+        const ClassLineDecode d = decodeClassLine(b.line, true, v);
+        EXPECT_EQ(d.status, ClassLineDecode::badField);
+        EXPECT_EQ(d.column, b.column);
+        EXPECT_EQ(d.text, b.text);
+        EXPECT_EQ(d.integer, b.integer);
+        EXPECT_EQ(d.field, b.field);
+    }
+}
+
+class ClassFileTest : public core::MessageFixture {
+protected:
+    ClassFileRead read(const std::string& text, bool withColours = false) {
+        const std::string path = dir.file("classes.csv");
+        writeFile(path, text);
+        core::FileUnit f;
+        EXPECT_TRUE(f.open(path, core::FileOpenSpec{}));
+        ClassFileRead r = readClassFile(f, withColours);
+        f.close();
+        return r;
+    }
+    TempDir dir;
+};
+
+TEST_F(ClassFileTest, WholeFilesAndTheirFaults) {
+    ClassFileRead r = read("Upper,Name  \r\n0.1 Low\r\n0.5 Mid\r\n1.0 High\r\n");
+    EXPECT_EQ(r.status, ClassFileRead::ok);
+    EXPECT_EQ(r.header, "Upper,Name  ");
+    ASSERT_EQ(r.classes.size(), 3u);
+    EXPECT_EQ(r.classes[2].name, "High");
+
+    EXPECT_EQ(read("").status, ClassFileRead::empty);
+    r = read("header only\n");
+    EXPECT_EQ(r.status, ClassFileRead::ok);
+    EXPECT_TRUE(r.classes.empty());
+
+    // A line that is not a number and a name: its class number, line number and text.
+    r = read("h\n0.1 a\n\n0.5 b\n");
+    EXPECT_EQ(r.status, ClassFileRead::badLine);
+    EXPECT_EQ(r.classNumber, 2);
+    EXPECT_EQ(r.lineNumber, 3);
+    EXPECT_EQ(r.lineText, "");
+    r = read("h\n0.1 a\nlow 0.5\n");
+    EXPECT_EQ(r.status, ClassFileRead::badLine);
+    EXPECT_EQ(r.lineText, "low 0.5");
+
+    // With colours a blank line is a class; a bad field names its field.
+    r = read("h\n0.1,a,1,2,3\n\n0.5,b,4,5,6\n", true);
+    EXPECT_EQ(r.status, ClassFileRead::ok);
+    ASSERT_EQ(r.classes.size(), 3u);
+    EXPECT_TRUE(std::isnan(r.classes[1].upper));
+    r = read("h\n0.1,a,1,2,3\n0.5,b,4,five,6\n", true);
+    EXPECT_EQ(r.status, ClassFileRead::badField);
+    EXPECT_EQ(r.lineNumber, 3);
+    EXPECT_EQ(r.decode.field, "green");
+
+    // 100 classes are the most.
+    std::string text = "h\n";
+    for (int k = 1; k <= 100; ++k) text += std::to_string(k) + " c\n";
+    EXPECT_EQ(read(text).classes.size(), 100u);
+    r = read(text + "101 c\n");
+    EXPECT_EQ(r.status, ClassFileRead::tooMany);
+    EXPECT_EQ(r.classNumber, 101);
+    EXPECT_EQ(r.lineNumber, 102);
+}
+
+TEST(ValueClasses, OrderAndRamp) {
+    EXPECT_EQ(firstClassOutOfOrder(uppers({0.1f, 0.5f, 1.0f})), 0);
+    EXPECT_EQ(firstClassOutOfOrder(uppers({0.5f, 0.5f, 1.0f})), 0);  // equal values pass
+    EXPECT_EQ(firstClassOutOfOrder(uppers({0.1f, 0.5f, 0.2f, 0.1f})), 3);
+    EXPECT_EQ(firstClassOutOfOrder(uppers({0.5f, kNaN, 0.2f})), 0);  // no comparison across NaN
+
+    std::vector<ValueClass> c = uppers({1, 2, 3});
+    setRedRamp(c);
+    EXPECT_EQ(c[0].red, 63);
+    EXPECT_EQ(c[1].red, 127);
+    EXPECT_EQ(c[2].red, 191);
+    EXPECT_EQ(c[2].green + c[2].blue, 0);
+    c = uppers({1, 2, 3, 4});
+    setRedRamp(c);
+    EXPECT_EQ((std::vector<int>{c[0].red, c[1].red, c[2].red, c[3].red}), (std::vector<int>{51, 102, 153, 204}));
+}
+
+TEST(ValueClasses, ClassesOfValuesAtAndAroundTheEdges) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<ValueClass> classes = uppers({0.1f, 0.5f, 1.0f});
+    const ClassFinder finder(classes);
+    const std::vector<float> values = {0.1f, 0.3f, 1.0f, 1.7f, -5.0f, 0.5f, std::nextafter(0.5f, 1.0f),
+                                       -inf, inf, kNaN, -9999.0f};
+    const std::vector<float> expected = {1, 2, 3, 4, 1, 2, 3, 1, 4, 4, -9999.0f};
+    std::vector<float> out(values.size());
+    classifyCells(values, -9999.0f, finder, out);
+    for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(out[i], expected[i]) << "value " << values[i];
+
+    ClassCounts counts(finder);
+    countClassCells(values, -9999.0f, finder, counts);
+    EXPECT_EQ(counts.total, 10);
+    EXPECT_EQ(counts.counts, (std::vector<std::int64_t>{3, 2, 2, 3}));
+}
+
+TEST(ValueClasses, OrderedAndUnorderedTablesAgreeWithTheFirstMatch) {
+    // Random values (with runs longer than one block) against tables with equal values, NaN
+    // entries and infinities; the ordered path and the plain search must give the same class.
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::vector<ValueClass>> tables = {
+        uppers({-1.0f, 0.0f, 0.0f, 0.25f, 3.0f}),        uppers({-inf, 0.5f, inf}),
+        uppers({0.5f, kNaN, 0.2f, 0.7f}),                uppers({kNaN, kNaN}),
+        uppers({1.0f, 2.0f}),
+    };
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(-2.0f, 4.0f);
+    std::vector<float> values(10000);
+    for (float& v : values) v = u(rng);
+    values[5] = 0.0f;
+    values[6] = -0.0f;
+    values[7] = 0.25f;
+    values[8] = kNaN;
+    for (const auto& table : tables) {
+        const ClassFinder finder(table);
+        std::vector<std::int32_t> numbers(values.size());
+        finder.find(values.data(), values.size(), numbers.data());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            ASSERT_EQ(numbers[i], linearClass(values[i], table)) << "value " << values[i];
+    }
+}
+
+TEST(ValueClasses, HistogramTable) {
+    std::vector<ValueClass> bins = uppers({0.5f, 1.0f});
+    bins[0].name = "Low";
+    bins[1].name = "High  ";
+    EXPECT_EQ(histogramTable(bins, std::vector<std::int64_t>{2, 1, 1}, 4),
+              (std::vector<std::string>{"\"Bin\",\"Label\",\"Count\",\"Percentage\"", "0.5,Low,           2, 50.00",
+                                        "1.,High,           1, 25.00", "Above 1.,Above 1.,           1, 25.00"}));
+    // A count of 1234; 100 per cent and 7.5 per cent; no valid cell at all gives 0 per cent.
+    const auto lines = histogramTable(bins, std::vector<std::int64_t>{1234, 0, 0}, 1234);
+    EXPECT_EQ(lines[1], "0.5,Low,        1234,100.00");
+    EXPECT_EQ(histogramTable(bins, std::vector<std::int64_t>{15, 185, 0}, 200)[1], "0.5,Low,          15,  7.50");
+    EXPECT_EQ(histogramTable(bins, std::vector<std::int64_t>{0, 0, 0}, 0)[3], "Above 1.,Above 1.,           0,  0.00");
+}
+
+class ClassGridTest : public core::MessageFixture {
+protected:
+    TempDir dir;
+};
+
+TEST_F(ClassGridTest, LegendAndRowsOfTheAsciiClassGrid) {
+    std::vector<ValueClass> classes = uppers({0.1f, 0.5f});
+    classes[0].name = "Low";
+    classes[1].name = "Medium  ";
+    classes[1].red = 0;
+    classes[1].green = 128;
+    classes[1].blue = 255;
+    Grid g;
+    ASSERT_EQ(g.allocate(201, 2, -9999.0f), 0);
+    g(201, 1) = 1.0f;
+    g(200, 2) = 3.0f;
+    g(1, 1) = 2.0f;
+    const std::string path = dir.file("c.asc");
+    int unit = 0;
+    core::OPENFREEUNIT(unit, "O ", path);
+    WRITECLASSGRIDLEGEND(unit, classes);
+    WRITECLASSGRIDROWS(unit, g, -9999.0f);
+    core::CLOSER(unit);
+    // Each colour in 4 characters after the blank that follows the name.
+    std::string expected = "nClasses  3\n  1 \"Low\"    0   0   0\n  2 \"Medium\"    0 128 255\n  3 \"Above\"  255   0   0\n"
+                           "   1   0\n   0   3\n";
+    for (int i = 199; i >= 2; --i) expected += "   0   0\n";
+    expected += "   2   0\n";
+    EXPECT_EQ(readFile(path), expected);
+    EXPECT_NE(output().find("     200     100"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace gm::grids
