@@ -1,12 +1,13 @@
 # Two entry points for a fresh Debian machine:
 #   make demo   install what is missing, build, run gridmorph on the example data
 #   make test   install what is missing, build, run every test
+#   make fuzz   install what is missing, build and run the fuzz targets (tests/fuzz/run.sh)
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 CMAKE_EXTRA ?=
 
-.PHONY: all setup build test demo bench clean sanitize install-check
+.PHONY: all setup build test demo bench fuzz clean sanitize install-check
 
 all: build
 
@@ -22,6 +23,9 @@ test: build
 
 demo: build
 	@bash examples/run_demo.sh $(BUILD)/gridmorph
+
+fuzz: setup
+	@bash tests/fuzz/run.sh
 
 bench: build
 	@bash bench/run.sh $(BUILD)

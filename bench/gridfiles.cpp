@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/platform/console.h"
+#include "core/platform/parallel.h"
 #include "core/units.h"
 #include "grids/gridchecks.h"
 #include "grids/gridfiles.h"
@@ -89,8 +90,15 @@ void cellRate(benchmark::State& state) {
     state.counters["cells/s"] = benchmark::Counter(double(kCells), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The argument is the number of cores the grid routines may use.
+struct UseCores {
+    explicit UseCores(benchmark::State& state) { core::setWorkerCount(int(state.range(0))); }
+    ~UseCores() { core::setWorkerCount(0); }
+};
+
 void BM_AsciiRead(benchmark::State& state) {
     const std::string path = setup().asc;
+    UseCores cores(state);
     for (auto _ : state) {
         grids::Grid g = readGrid(path);
         benchmark::DoNotOptimize(g.data());
@@ -103,6 +111,7 @@ void BM_AsciiWrite3Decimals(benchmark::State& state) {
     Setup& s = setup();
     grids::Grid g = readGrid(s.flt);
     const std::string name = (s.folder / "out_asc").string();
+    UseCores cores(state);
     for (auto _ : state) {
         grids::WRITEGRID(1, name, kCols, kRows, 500000.0, 6000000.0, 2.0, -9999.0f, g, "", 3);
         Setup::quiet();
@@ -211,8 +220,8 @@ void peakMemory(benchmark::State& state, const std::string& path) {
 void BM_PeakMemoryAsciiRead(benchmark::State& state) { peakMemory(state, setup().asc); }
 void BM_PeakMemoryFltRead(benchmark::State& state) { peakMemory(state, setup().flt); }
 
-BENCHMARK(BM_AsciiRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_AsciiWrite3Decimals)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_AsciiRead)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_AsciiWrite3Decimals)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_FltRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_RawDiskRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_FltWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);

@@ -271,6 +271,20 @@ void frameGuardGridOutput(const std::string& name, int format) {
     if (!gis::shpProjection().empty() && !projectionReadFrom(name)) frameGuardOutput(name + ".prj");
 }
 
+void frameWriteSourceLegend(const std::string& name) {
+    frameGuardOutput(name);
+    sayAfterEmptyLine("Writing legend for source file to: " + name);
+    int unit = frameOpenTextOutput(name);
+    core::FileUnit& file = core::unitFile(unit);
+    file.writeLine("\"Value in Grid\",\"Source Grid File\"");
+    const auto& inputs = runOptions().InputFileList;
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+        file.writeLine(core::AINTEGER(static_cast<int>(k + 1)) + "," +
+                       std::string(core::withoutTrailingBlanks(core::TRIMF(inputs[k]))));
+    }
+    core::CLOSER(unit);
+}
+
 void frameWrite(std::string_view writingLine, const std::string& name, const grids::Grid& grid,
                 const OutputGrid& out) {
     frameGuardGridOutput(name, out.format);

@@ -138,6 +138,10 @@ void frameGuardOutput(const std::string& path);
 // creates: .asc, or .hdr and .flt, and .prj when the run has a projection.
 void frameGuardGridOutput(const std::string& name, int format);
 
+// The legend of a source grid: "Writing legend for source file to: <name>" after an empty
+// line, then the text file: the two column titles, and one line "k,<k-th input>" per input.
+void frameWriteSourceLegend(const std::string& name);
+
 // Step 9: the writing line after an empty line, then the grid as `out` describes it, with the
 // run's projection (the last header read) and decimals.
 void frameWrite(std::string_view writingLine, const std::string& name, const grids::Grid& grid,

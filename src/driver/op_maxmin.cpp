@@ -15,24 +15,6 @@
 
 namespace gm::driver {
 
-namespace {
-
-void writeLegend(const std::string& name) {
-    frameGuardOutput(name);
-    sayAfterEmptyLine("Writing legend for source file to: " + name);
-    int unit = frameOpenTextOutput(name);
-    core::FileUnit& file = core::unitFile(unit);
-    file.writeLine("\"Value in Grid\",\"Source Grid File\"");
-    const auto& inputs = runOptions().InputFileList;
-    for (std::size_t k = 0; k < inputs.size(); ++k) {
-        file.writeLine(core::AINTEGER(static_cast<int>(k + 1)) + "," +
-                       std::string(core::withoutTrailingBlanks(core::TRIMF(inputs[k]))));
-    }
-    core::CLOSER(unit);
-}
-
-}  // namespace
-
 void runMaxMin() {
     const OperationOptions& o = runOptions();
     const bool isMax = o.max;
@@ -74,7 +56,7 @@ void runMaxMin() {
     std::string trimmedBase(core::withoutTrailingBlanks(base));
     std::string sourceName = trimmedBase + "_src";
     frameWrite("Writing maximum / minimum source file to: " + sourceName, sourceName, source, out);
-    writeLegend(trimmedBase + "_src_legend.csv");
+    frameWriteSourceLegend(trimmedBase + "_src_legend.csv");
 }
 
 void runNotAvailable(std::string_view keyword) {

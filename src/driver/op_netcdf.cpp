@@ -1,8 +1,103 @@
-// netCDF time series of grids.
+// netCDF time series of grids: every input grid a time step of one netCDF-4 file, with the
+// per-cell maximum after the last one.
+#include <string>
+
+#include "core/numbers.h"
+#include "core/paths.h"
+#include "core/text.h"
+#include "driver/console_lines.h"
+#include "driver/gridframe.h"
 #include "driver/operations.h"
+#include "driver/options.h"
+#include "grids/gridchecks.h"
+#include "grids/ncseries.h"
 
 namespace gm::driver {
 
-void runNetcdf() { runNotAvailable("nc"); }
+namespace {
+
+std::string seriesName(const OperationOptions& o) {
+    if (!o.outGiven) return std::string(core::withoutTrailingBlanks(core::FILENAMEPATH(o.InputFileList.at(0)))) + ".nc";
+    sayAfterEmptyLine("Using output file name specified with -out switch: " + inQuotes(o.outName));
+    std::string name(core::withoutTrailingBlanks(o.outName));
+    if (core::FILEEXT(name) != ".nc") name += ".nc";
+    return name;
+}
+
+}  // namespace
+
+void runNetcdf() {
+    const OperationOptions& o = runOptions();
+    frameAnnounce("Converting grid into netcdf format.");
+    const std::string name = seriesName(o);
+    say("Using NetCDF Compression Level: " + core::AINTEGER(o.deflateLevel));
+    say(std::string("Using NetCDF Shuffle == ") + (o.nc_shuffle ? "-1" : "0"));
+    say("Opening output netcdf file: " + name);
+    frameGuardOutput(name);
+
+    grids::GridSeriesFile series;
+    series.create(name, grids::NcCompression{o.deflateLevel, o.nc_shuffle});
+    const int n = static_cast<int>(o.InputFileList.size());
+    sayAfterEmptyLine("Processing " + core::AINTEGER(n) + " input grids.");
+
+    // The input buffer is kept from one grid to the next (fresh pages would cost a fault and a
+    // clearing each time); the console still shows its allocation and release for every grid.
+    grids::Grid input, maximum;
+    float nodata = 0.0f;
+    for (int k = 1; k <= n; ++k) {
+        const std::string& file = o.InputFileList[static_cast<std::size_t>(k - 1)];
+        sayAfterEmptyLine("Processing File: " + core::AINTEGER(k) + ": " + file);
+        if (k == 1) {
+            frameReadFirstHeader();
+            const GridFrameState& s = gridFrame();
+            sayAfterEmptyLine("Processing 1st file - defining netcdf output file.");
+            sayAfterEmptyLine("Defining dimensions in netcdf file:");
+            series.defineDimensions({s.first.ncols, s.first.nrows, s.first.xllcorner, s.first.yllcorner,
+                                     s.cellsize8, s.first.NODATA_value});
+            say("   Finished defining dimensions.");
+            sayAfterEmptyLine("Defining variables in netcdf file:");
+            series.defineVariables();
+            say("   Finished defining variables.");
+            sayAfterEmptyLine("Writing coordinates to netcdf file...");
+            series.writeCoordinates();
+            say("   Done.");
+        } else {
+            frameReadFurtherHeader(file);
+        }
+        sayAfterEmptyLine("Writing time to netcdf file...");
+        series.putTime(k);
+        say("   Done");
+
+        if (k == 1) {
+            frameAllocate(input, "external grid...");
+            frameReadFirstValues(input);
+            nodata = gridFrame().first.NODATA_value;
+            grids::CHECKALLOCATION(maximum.allocate(input.nrows(), input.ncols(), nodata));
+        } else {
+            frameAllocationLine(input.nrows(), input.ncols(), "external grid...");
+            frameReadFurtherValues(file, input);
+        }
+        const float own = k == 1 ? nodata : gridFrame().further.NODATA_value;
+
+        sayAfterEmptyLine("Writing data to netcdf file...");
+        grids::prepareSeriesGrid(input, own, nodata, maximum);
+        series.putGrid(k, input, o.nc_part);
+        series.sync();
+        if (k == n) {
+            series.putMaximum(maximum, o.nc_part);
+            series.sync();
+        }
+        say("   Done");
+        sayAfterEmptyLine("Deallocating memory...");
+        if (k == n) {
+            input.release();
+            maximum.release();
+        }
+        say("   Done.");
+    }
+    sayAfterEmptyLine("Closing netcdf file...");
+    series.close();
+    say("   Done.");
+}
 
 }  // namespace gm::driver

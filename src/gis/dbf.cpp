@@ -33,23 +33,34 @@ std::string count(std::int64_t n) { return core::AINTEGER8(n); }
 
 // A numeric value as it goes into a field of the given width and decimals, right-aligned, or
 // an error. The caller's text is kept as it is when it is a plain decimal (sign, digits, point:
-// the form every reader of numeric fields takes) that fits the field; any other form (an
+// the form every reader of numeric fields takes) that fits the field; any other number form (an
 // exponent) or a longer text is written with the field's decimals when that fits, so no digit
-// before the point is ever cut.
+// before the point is ever cut. A text that is no number ("NA", "n/a", "nan") is written as
+// text, cut to the field and right-aligned, with a warning the first time a field gets one.
 std::string numericField(const DbfHeader& dbf, int field, std::string_view value) {
     const std::string text = core::TRIMF(value);
     const std::string& name = dbf.fieldName[field - 1];
     const int width = dbf.fieldLength[field - 1];
     const int decimals = dbf.fieldDecimals[field - 1];
+    auto rightAligned = [width](std::string_view t) {
+        t = core::withoutTrailingBlanks(t.substr(0, std::min(t.size(), static_cast<std::size_t>(width))));
+        return std::string(static_cast<std::size_t>(width) - t.size(), ' ') + std::string(t);
+    };
     double number = 0.0;
     core::FreeFormScanner scan(text);
     if (scan.scanDouble(number) != core::Scan::value || !scan.atEnd() || !std::isfinite(number)) {
-        gisFatal("ERROR - The value \"" + text + "\" of the numeric .dbf field " + name +
-                 " is not a number.");
+        if (dbf.textWarned.size() < static_cast<std::size_t>(field)) dbf.textWarned.resize(static_cast<std::size_t>(field));
+        if (!dbf.textWarned[static_cast<std::size_t>(field - 1)]) {
+            dbf.textWarned[static_cast<std::size_t>(field - 1)] = true;
+            gisReport("WARNING - The value \"" + text + "\" of the numeric .dbf field " + name +
+                          " is not a number: it is written as text (so is any further one in this field).",
+                      0);
+        }
+        return rightAligned(text);
     }
     if (static_cast<int>(text.size()) <= width &&
         text.find_first_not_of("+-.0123456789") == std::string::npos) {
-        return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
+        return rightAligned(text);
     }
     std::string digits = core::formatFixed(number, 0, decimals);
     if (decimals <= 0 && !digits.empty() && digits.back() == '.') digits.pop_back();
@@ -57,7 +68,7 @@ std::string numericField(const DbfHeader& dbf, int field, std::string_view value
         gisFatal("ERROR - The value " + text + " does not fit the numeric .dbf field " + name +
                  " of width " + count(width) + " with " + count(decimals) + " decimals.");
     }
-    return std::string(static_cast<std::size_t>(width) - digits.size(), ' ') + digits;
+    return rightAligned(digits);
 }
 
 }  // namespace

@@ -14,8 +14,9 @@
 // ends early) is written blank. Character fields take the text left-aligned (cut to the field's
 // width); numeric fields take the caller's text right-aligned, unchanged when it is a plain
 // decimal that fits (an exponent form or a longer text is written with the field's decimals by
-// the shared fixed formatter). A value that is no number, or a number whose digits before the
-// point do not fit its field, ends the run with a clear error.
+// the shared fixed formatter). A value that is no number ("NA") is written as text, cut to the
+// field, with a warning the first time a field gets one; a number whose digits before the
+// point do not fit its field ends the run with a clear error.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +47,9 @@ struct DbfHeader {
     int recordLength = 0;  // bytes of one record, deletion flag included
     int nextRecord = 1;    // physical record (1-based, deleted ones counted) read next
     std::string recordBytes;  // work space of the record being read
+
+    // Output: numeric fields that have had a text written into them (warned once each).
+    mutable std::vector<bool> textWarned;
 };
 
 // The entry of a layer slot and shapefile set (1..3).

@@ -86,6 +86,16 @@ void pointAt(const ShpReader& r, std::int32_t index, double& x, double& y) {  //
     y = bytes::doubleLE(p + 8);
 }
 
+constexpr std::string_view kEndInType = "ERROR 0425 - End of .shp file encountered whilst reading object type.";
+constexpr std::string_view kEndInPoints =
+    "ERROR 0430 - End of .shp file encountered whilst reading object coordinates.";
+
+// The first `bytes` bytes of the current record's content must be in the file (they are unless
+// the file was cut short inside the record); otherwise the run ends with the message.
+void needContent(const ShpReader& r, std::size_t bytes, std::string_view endMessage) {
+    if (r.available < bytes) gisFatal(endMessage);
+}
+
 void ensureSize(std::vector<double>& v, std::int64_t n) {
     if (static_cast<std::int64_t>(v.size()) < n) v.resize(static_cast<std::size_t>(n));
 }
@@ -274,7 +284,6 @@ bool OpenshpFile(std::string_view fileName, std::string_view letter, int& dbfUni
             working = core::FILENAMEPATH(fileName) + "_" + theLetter + ".shp";
         }
         const std::string prjName = core::FILENAMEPATH(working) + ".prj";
-        const std::string shxName = core::FILENAMEPATH(working) + ".shx";
         const GisLayerCommon& g = gisCommon();
         if (input) {
             const std::string prjFound = existingCompanion(prjName);
@@ -295,11 +304,9 @@ bool OpenshpFile(std::string_view fileName, std::string_view letter, int& dbfUni
             }
             const std::string found = existingCompanion(working);
             core::OPENFREEUNIT(set.units[0], "BI", found.empty() ? working : found);
-            const std::string shxFound = existingCompanion(shxName);
-            if (!shxFound.empty()) core::OPENFREEUNIT(set.units[2], "BI", shxFound);
         } else {
             core::OPENFREEUNIT(set.units[0], "BO", working);
-            core::OPENFREEUNIT(set.units[2], "BO", shxName);
+            core::OPENFREEUNIT(set.units[2], "BO", core::FILENAMEPATH(working) + ".shx");
             core::OPENFREEUNIT(set.units[4], "O ", prjName);
         }
     }
@@ -352,69 +359,41 @@ int shpIndexRecords(GisLayerFiles& set, const DbfHeader& dbf) {
     core::FileUnit& file = core::unitFile(set.units[0]);
     const std::int64_t size = file.size();
     std::int64_t pos = kHeaderBytes;
+    // Complete records are indexed; the first record cut short by the end of the file, or with
+    // a content length that cannot be, is kept as the last one, so that the records before it
+    // are read and the reader then ends the run where the record fails.
     while (pos < size) {
         const int record = static_cast<int>(r.recordStart.size()) + 1;
+        if (record == INT_MAX) gisFatal("ERROR - The .shp file holds more records than can be counted.");
+        r.recordStart.push_back(pos);
         if (size - pos < 8) {
-            gisFatal("ERROR - The .shp file ends inside the header of record " + count(record) +
-                     " (byte " + count(pos) + " of " + count(size) + ").");
+            r.recordWords.push_back(-1);
+            r.recordBytes.push_back(-1);
+            break;
         }
         unsigned char head[8];
         file.seek(pos);
         readExactly(file, head, 8, "ERROR 0425 - End of .shp file encountered whilst reading object type.",
                     "ERROR 0424 - Reading .shp file object type.");
         const std::int32_t words = bytes::int32BE(head + 4);
-        if (words < 2) {
-            gisFatal("ERROR - " + recordName(record) + " gives a content length of " + count(words) +
-                     " 16-bit words (at least 2 are needed).");
-        }
-        const std::int64_t end = pos + 8 + 2 * static_cast<std::int64_t>(words);
-        if (end > size) {
-            gisFatal("ERROR - The .shp file is truncated: record " + count(record) + " needs " +
-                         count(end - pos) + " bytes from byte " + count(pos) + ", the file has " +
-                         count(size) + ".",
-                     "Check that the .shp file is complete.");
-        }
-        if (record == INT_MAX) gisFatal("ERROR - The .shp file holds more records than can be counted.");
-        r.recordStart.push_back(pos);
         r.recordWords.push_back(words);
+        const std::int64_t end = pos + 8 + 2 * static_cast<std::int64_t>(words);
+        if (words < 2 || end > size) {
+            r.recordBytes.push_back(words < 2 ? 0 : size - pos - 8);
+            break;
+        }
+        r.recordBytes.push_back(2 * static_cast<std::int64_t>(words));
         pos = end;
     }
     const int records = static_cast<int>(r.recordStart.size());
-
-    if (set.units[2] > 0) {
-        core::FileUnit& shx = core::unitFile(set.units[2]);
-        const std::int64_t shxSize = shx.size();
-        if (shxSize < kHeaderBytes || (shxSize - kHeaderBytes) % 8 != 0) {
-            gisFatal("ERROR - The .shx index file has " + count(shxSize) +
-                     " bytes, which is no 100-byte header followed by 8-byte entries.");
-        }
-        const std::int64_t entries = (shxSize - kHeaderBytes) / 8;
-        if (entries != records) {
-            gisFatal("ERROR - The .shx index file lists " + count(entries) +
-                     " records but the .shp file holds " + count(records) + ".");
-        }
-        std::vector<unsigned char> table(static_cast<std::size_t>(entries) * 8);
-        shx.seek(kHeaderBytes);
-        if (!table.empty()) {
-            readExactly(shx, table.data(), table.size(), "ERROR - End of .shx file encountered whilst reading its entries.",
-                        "ERROR - Reading .shx file entries.");
-        }
-        for (int i = 0; i < records; ++i) {
-            const std::int64_t offset = 2 * static_cast<std::int64_t>(bytes::int32BE(table.data() + 8 * i));
-            const std::int32_t words = bytes::int32BE(table.data() + 8 * i + 4);
-            if (offset != r.recordStart[static_cast<std::size_t>(i)] || words != r.recordWords[static_cast<std::size_t>(i)]) {
-                gisFatal("ERROR - The .shx index file disagrees with the .shp file at record " + count(i + 1) +
-                         ": it gives byte " + count(offset) + " and " + count(words) +
-                         " words, the .shp has byte " + count(r.recordStart[static_cast<std::size_t>(i)]) + " and " +
-                         count(r.recordWords[static_cast<std::size_t>(i)]) + " words.");
-            }
-        }
-        core::CLOSER(set.units[2]);
-    }
-    if (dbf.dbfUnit > 0 && dbf.nRecords != records) {
-        gisFatal("ERROR - The .dbf file holds " + count(dbf.nRecords) + " records but the .shp file holds " +
-                     count(records) + ".",
-                 "The attribute table and the geometry do not belong together: check the .shp and .dbf files.");
+    const bool complete = records == 0 || r.recordBytes.back() == 2 * static_cast<std::int64_t>(r.recordWords.back());
+    // The records are walked by their own lengths: an index file (.shx) is not needed. A .dbf
+    // with more records than the .shp leaves the rest unread; one with fewer is reported when
+    // its end is met.
+    if (complete && dbf.dbfUnit > 0 && dbf.nRecords > records) {
+        gisReport("WARNING - The .dbf file holds " + count(dbf.nRecords) + " records but the .shp file " +
+                      count(records) + ": the records after the last object are not read.",
+                  0);
     }
     return records;
 }
@@ -438,12 +417,20 @@ bool shpReadObjectType(GisLayerFiles& set, std::int32_t& recordType, GisObject& 
     const int record = r.nextRecord++;
     r.currentRecord = record;
     const std::size_t at = static_cast<std::size_t>(record - 1);
-    const std::size_t size = 2 * static_cast<std::size_t>(r.recordWords[at]);
-    r.content.resize(size);
+    const std::int32_t words = r.recordWords[at];
+    if (r.recordBytes[at] >= 0 && words < 2) {
+        gisFatal("ERROR - " + recordName(record) + " gives a content length of " + count(words) +
+                 " 16-bit words (at least 2 are needed).");
+    }
+    // The content as far as the file holds it (less than its length only for a record cut short).
+    const std::size_t size = 2 * static_cast<std::size_t>(std::max(words, 0));
+    const std::size_t available = static_cast<std::size_t>(std::max<std::int64_t>(r.recordBytes[at], 0));
+    r.content.resize(available);
+    r.available = available;
+    if (available < 4) gisFatal(kEndInType);
     core::FileUnit& file = core::unitFile(set.units[0]);
     file.seek(r.recordStart[at] + 8);
-    readExactly(file, r.content.data(), size, "ERROR 0425 - End of .shp file encountered whilst reading object type.",
-                "ERROR 0424 - Reading .shp file object type.");
+    readExactly(file, r.content.data(), available, kEndInType, "ERROR 0424 - Reading .shp file object type.");
     const std::int32_t type = bytes::int32LE(r.content.data());
     r.partCount = r.pointCount = 0;
     r.partsAt = r.pointsAt = 0;
@@ -462,8 +449,13 @@ bool shpReadObjectType(GisLayerFiles& set, std::int32_t& recordType, GisObject& 
     case 3:
     case 5: {
         checkRecordCounts(record, 0, 0, 44, size);
+        // The box and the part count are read with the type, and so are the point count and
+        // the part table of a polyline; a polygon's point count and part table are read with its
+        // points (a polygon cut before them ends the run there).
+        needContent(r, type == 3 ? 44 : 40, kEndInType);
         const std::int32_t parts = bytes::int32LE(r.content.data() + 36);
-        const std::int32_t points = bytes::int32LE(r.content.data() + 40);
+        const bool countsHere = r.available >= 44;
+        const std::int32_t points = countsHere ? bytes::int32LE(r.content.data() + 40) : 0;
         if (parts < 0 || points < 0) checkRecordCounts(record, parts, points, 44, size);
         if (static_cast<std::int64_t>(parts) + 1 > kMaxGisParts) {
             if (type == 3) {
@@ -478,7 +470,8 @@ bool shpReadObjectType(GisLayerFiles& set, std::int32_t& recordType, GisObject& 
         r.pointCount = points;
         r.partsAt = 44;
         r.pointsAt = 44 + 4 * static_cast<std::size_t>(parts);
-        checkPartTable(r, record);
+        if (type == 3) needContent(r, r.pointsAt, kEndInType);
+        if (countsHere && r.available >= r.pointsAt) checkPartTable(r, record);
         if (type == 3) {
             object.itemCount = parts;
             if (parts == 1) object.pline = true;
@@ -493,6 +486,7 @@ bool shpReadObjectType(GisLayerFiles& set, std::int32_t& recordType, GisObject& 
     }
     case 8: {
         checkRecordCounts(record, 0, 0, 40, size);
+        needContent(r, 40, kEndInType);
         const std::int32_t points = bytes::int32LE(r.content.data() + 36);
         checkRecordCounts(record, 0, points, 40, size);
         r.pointCount = points;
@@ -534,6 +528,7 @@ bool shpReadObject(GisLayerFiles& set, std::int32_t recordType, GisObject& objec
             nNodes = 0;
             break;
         }
+        needContent(r, r.pointsAt + 16 * static_cast<std::size_t>(index + 1), kEndInPoints);
         ensureSize(x, 1);
         ensureSize(y, 1);
         pointAt(r, index, x[0], y[0]);
@@ -551,26 +546,35 @@ bool shpReadObject(GisLayerFiles& set, std::int32_t recordType, GisObject& objec
         const std::int32_t end = k < r.partCount ? partFirst(r, k + 1) : r.pointCount;
         const int n = end - first;
         nNodes = n;
+        needContent(r, r.pointsAt + 16 * static_cast<std::size_t>(end), kEndInPoints);
         if (allVertices) {
             shpNodeLimitError(n, maxNodes);
             ensureSize(x, n);
             ensureSize(y, n);
             for (int i = 0; i < n; ++i) pointAt(r, first + i, x[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)]);
-        } else if (n > 0) {
+        } else if (n > 0) {  // the first vertex, which callers may use whenever n > 0
             ensureSize(x, 1);
             ensureSize(y, 1);
-            pointAt(r, end - 1, x[0], y[0]);
+            pointAt(r, first, x[0], y[0]);
         }
         break;
     }
     case 5: {
+        // A polygon whose point count or part table was cut off ends here.
+        needContent(r, r.pointsAt, kEndInPoints);
         const int parts = r.partCount;
         const int points = r.pointCount;
+        needContent(r, r.pointsAt + 16 * static_cast<std::size_t>(points), kEndInPoints);
         if (!allVertices) {
             for (int k = 1; k <= parts; ++k) object.part(k) = partFirst(r, k);
             object.part(parts + 1) = points;
             object.nr = parts;
             nNodes = points;
+            if (points > 0) {  // the first vertex, which callers may use whenever nNodes > 0
+                ensureSize(x, 1);
+                ensureSize(y, 1);
+                pointAt(r, 0, x[0], y[0]);
+            }
             break;
         }
         shpNodeLimitError(parts + points, maxNodes);

@@ -11,11 +11,12 @@
 // connections of a design that swaps bytes through a second unit) stay 0.
 //
 // Reading moves from record to record by each record's content length: gisReadHeader indexes
-// every record of the .shp once (checking that each lies inside the file), checks the .shx
-// against it when there is one and checks the record count against the .dbf. A record is then
-// read whole, so an object whose coordinates are read only in part (or not at all) never moves
-// the next read off its record. Counts inside a record that are negative or do not fit its
-// length end the run with a clear error.
+// the records of the .shp once; the .shx is not needed and not read. A record is then read
+// whole, so an object whose coordinates are read only in part (or not at all) never moves the
+// next read off its record. Counts inside a record that are negative or do not fit its length
+// end the run with a clear error. A file cut short inside a record gives the objects before it;
+// reading the cut record then ends the run with ERROR 0425 (in its header, type, box or counts)
+// or ERROR 0430 (in its points), as a sequential reader would meet the end of the file.
 //
 // Writing: output files are created empty (never left with old bytes at their end). A region's
 // rings are closed and written in the orientation standard readers expect: outer rings
@@ -39,9 +40,12 @@ inline constexpr int kShpHeaderWords = 50;  // the 100-byte header in 16-bit wor
 struct ShpReader {
     std::vector<std::int64_t> recordStart;  // byte offset of record i (1-based) at [i-1]
     std::vector<std::int32_t> recordWords;  // content length of record i in 16-bit words
+    std::vector<std::int64_t> recordBytes;  // content bytes of record i in the file: fewer when
+                                            // the file is cut inside it, -1 inside its header
     int nextRecord = 1;                     // record read by the next shpReadObjectType
     int currentRecord = 0;                  // record last read by shpReadObjectType; 0 before
-    std::vector<unsigned char> content;     // content of the current record
+    std::vector<unsigned char> content;     // content of the current record, as far as the file holds it
+    std::size_t available = 0;              // its size
     int partCount = 0;                      // parts of the current polyline or polygon
     int pointCount = 0;                     // points of the current record
     std::size_t partsAt = 0;                // byte offset of the part table in content
@@ -80,7 +84,7 @@ void resetShapefileTables();
 // The name of a shape type (0..32; any other type is "Unknown").
 std::string_view shapeTypeName(int type);
 
-// Opens the files of one geometry set. mode "I ": the .shp (and its .shx when present) and the
+// Opens the files of one geometry set. mode "I ": the .shp and the
 // .dbf; with a non-blank letter the lettered name (layer_L.shp), returning false when it does
 // not exist. mode "O ": creates layer_<letter>.shp, .shx, .prj and .dbf. The .dbf unit goes to
 // dbfUnit. The file name must have the extension ".shp" (".dbf" with allowDbfCsv, when only the
@@ -97,9 +101,9 @@ void shpReadHeader(int unit, std::int32_t& fileCode, std::int32_t& fileLength,
                    std::int32_t& version, std::int32_t& shapeType, double& xmin, double& ymin,
                    double& xmax, double& ymax);
 
-// Indexes the records of an input set's .shp (from byte 100 to the end of the file), checks the
-// .shx against them when it is open (then closes it) and the count against the .dbf's.
-// Returns the number of records.
+// Indexes the records of an input set's .shp (from byte 100 to the end of the file; a last
+// record cut short counts) and warns when the .dbf holds more records. Returns the number of
+// records.
 int shpIndexRecords(GisLayerFiles& set, const DbfHeader& dbf);
 // Number of records indexed; whether every record was read.
 int shpRecordsInFile(const GisLayerFiles& set);

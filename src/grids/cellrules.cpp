@@ -1,5 +1,6 @@
 #include "grids/cellrules.h"
 
+#include "core/platform/parallel.h"
 #include "grids/regionwalk.h"
 
 namespace gm::grids {
@@ -20,16 +21,11 @@ void replaceWithRule(std::span<float> a, std::span<const float> b, std::string_v
 }
 // Folds one input into result (and source): a valid value that takes the cell by the rule
 // replaces it and records k.
+// Cells [0, n) of one piece. Branch-free, so that the loop vectorises.
 template <class Takes>
-void foldCells(std::span<const float> input, float nodata, std::span<float> result, std::span<float> source,
-               float k, std::string_view tag, Takes takes) {
-    const std::size_t n = input.size();
-    checkLength(result.size(), n, tag);
-    const float* __restrict in = input.data();
-    float* __restrict res = result.data();
-    if (!source.empty()) {
-        checkLength(source.size(), n, tag);
-        float* __restrict src = source.data();
+void foldPiece(const float* __restrict in, float* __restrict res, float* __restrict src, std::size_t n,
+               float nodata, float k, Takes takes) {
+    if (src != nullptr) {
         for (std::size_t c = 0; c < n; ++c) {
             const float v = in[c];
             const float r = res[c];
@@ -46,6 +42,21 @@ void foldCells(std::span<const float> input, float nodata, std::span<float> resu
             res[c] = t ? v : r;
         }
     }
+}
+
+template <class Takes>
+void foldCells(std::span<const float> input, float nodata, std::span<float> result, std::span<float> source,
+               float k, std::string_view tag, Takes takes) {
+    const std::size_t n = input.size();
+    checkLength(result.size(), n, tag);
+    if (!source.empty()) checkLength(source.size(), n, tag);
+    const float* in = input.data();
+    float* res = result.data();
+    float* src = source.empty() ? nullptr : source.data();
+    // Pieces of a million cells or more go to the cores.
+    core::parallelRanges(int64_t(n), int64_t(1) << 20, [=](int64_t from, int64_t to) {
+        foldPiece(in + from, res + from, src ? src + from : nullptr, std::size_t(to - from), nodata, k, takes);
+    });
 }
 }  // namespace
 

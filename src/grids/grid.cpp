@@ -3,46 +3,29 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
 
-#include <sys/resource.h>
-#include <sys/sysinfo.h>
+#include "core/platform/memory.h"
+#include "core/platform/parallel.h"
 
 namespace gm::grids {
 
 namespace {
 std::atomic<int64_t> bytesHeld{0};
 int64_t limitSet = 0;
-
-int64_t systemMemoryLimit() {
-    int64_t limit = std::numeric_limits<int64_t>::max();
-    struct sysinfo si {};
-    if (::sysinfo(&si) == 0) {
-        const long double total = (static_cast<long double>(si.totalram) + si.totalswap) * si.mem_unit;
-        if (total < static_cast<long double>(limit)) limit = static_cast<int64_t>(total);
-    }
-    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
-        struct rlimit rl {};
-        if (::getrlimit(resource, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY &&
-            rl.rlim_cur < static_cast<rlim_t>(limit))
-            limit = static_cast<int64_t>(rl.rlim_cur);
-    }
-    return limit;
-}
 }  // namespace
 
 int64_t gridMemoryLimit() {
-    static const int64_t system = systemMemoryLimit();
+    static const int64_t system = core::memoryLimitBytes();
     return limitSet > 0 ? limitSet : system;
 }
 void setGridMemoryLimit(int64_t bytes) { limitSet = bytes > 0 ? bytes : 0; }
 int64_t gridBytesHeld() { return bytesHeld.load(); }
 
 void Grid::FreeDeleter::operator()(float* p) const noexcept {
-    std::free(p);
+    core::releaseBlock(p, mapped);
     bytesHeld -= bytes;
 }
 
@@ -57,11 +40,12 @@ int Grid::allocate(int nrows, int ncols) {
         return 1;
     const int64_t bytes = cells * int64_t(sizeof(float));
     if (bytes > gridMemoryLimit() - bytesHeld.load()) return 3;
-    // calloc of a large block maps fresh zero pages: nothing is touched until written.
-    float* p = static_cast<float*>(std::calloc(std::max<size_t>(size_t(cells), 1), sizeof(float)));
+    // Fresh zero pages: nothing is touched until written.
+    size_t mapped = 0;
+    float* p = static_cast<float*>(core::acquireZeroedBlock(size_t(bytes), mapped));
     if (p == nullptr) return 2;
     bytesHeld += bytes;
-    data_ = std::unique_ptr<float[], FreeDeleter>(p, FreeDeleter{bytes});
+    data_ = std::unique_ptr<float[], FreeDeleter>(p, FreeDeleter{bytes, mapped});
     nrows_ = int(r);
     ncols_ = int(c);
     return 0;
@@ -98,6 +82,10 @@ float Grid::at(int i, int j) const {
     return data_[index(i, j)];
 }
 
-void Grid::fill(float value) { std::fill(begin(), end(), value); }
+void Grid::fill(float value) {
+    // Fresh storage is faulted in by the threads that fill it, a piece each.
+    float* p = data();
+    core::parallelRanges(size(), int64_t(1) << 22, [p, value](int64_t b, int64_t e) { std::fill(p + b, p + e, value); });
+}
 
 }  // namespace gm::grids

@@ -47,8 +47,9 @@ public:
     // when the storage cannot be obtained (sizes whose byte count does not fit, more than the
     // machine can hold together with the grids already held - see gridMemoryLimit - or the
     // system refused the memory); the grid is then empty. A negative size counts as 0 (an empty grid).
-    // Large blocks come from the system as untouched zero pages, so memory is used only as the
-    // values are written. Hand the status to CHECKALLOCATION.
+    // Large blocks come from the system as untouched zero pages (aligned for huge pages; see
+    // core/platform/memory.h), so memory is used only as the values are written. Hand the
+    // status to CHECKALLOCATION.
     [[nodiscard]] int allocate(int nrows, int ncols);
     // The same, then every value set to fill.
     [[nodiscard]] int allocate(int nrows, int ncols, float fill);
@@ -89,9 +90,11 @@ public:
     void fill(float value);
 
 private:
-    // Frees the storage and takes its bytes off the count of bytes held by grids.
+    // Frees the storage and takes its bytes off the count of bytes held by grids. Members are
+    // value-initialised (0) with an empty grid.
     struct FreeDeleter {
-        int64_t bytes;  // value-initialised (0) with an empty grid
+        int64_t bytes;
+        size_t mapped;  // as core::acquireZeroedBlock gave it
         void operator()(float* p) const noexcept;
     };
     std::unique_ptr<float[], FreeDeleter> data_;

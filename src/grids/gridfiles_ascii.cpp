@@ -1,8 +1,12 @@
 // ESRI ASCII grids: the values as text rows, and the older ASCII header routines on a unit the
 // caller opened.
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,7 @@
 #include "core/freeform.h"
 #include "core/numbers.h"
 #include "core/platform/console.h"
+#include "core/platform/parallel.h"
 #include "core/platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
@@ -25,52 +30,169 @@ using core::console;
 namespace gridio {
 
 namespace {
-// Size of the blocks in which ASCII grids are read and written.
+// Size of the blocks in which ASCII grids are read and written by one core.
 constexpr std::size_t kTextBlock = std::size_t(4) << 20;
+// Bytes a core takes of each block when several share the work (blocks of at least kTextBlock;
+// two blocks are held, one worked on while the other is read or written).
+constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
+
+// Value text of fewer bytes is read and written by one core: threads would cost more than they
+// save.
+std::size_t parallelFrom = kTextBlock;
+
+// A buffer of n bytes that are not set first (every byte used is written before it is read).
+struct Block {
+    std::unique_ptr<char[]> bytes;
+    std::size_t length = 0;
+    explicit Block(std::size_t n) : bytes(std::make_unique_for_overwrite<char[]>(n)), length(n) {}
+    char* data() { return bytes.get(); }
+    std::size_t size() const { return length; }
+};
 
 // Width of the value fields: room for the widest whole part, the point, nd decimals and a blank.
 int asciiFieldWidth(const Grid& values, int nd) {
-    float greatest = -std::numeric_limits<float>::max();
-    float smallest = std::numeric_limits<float>::max();
-    bool nonFinite = false;
-    for (const float v : values) {
-        if (!std::isfinite(v)) {
-            nonFinite = true;
-            continue;
+    struct Range {
+        float greatest = -std::numeric_limits<float>::max();
+        float smallest = std::numeric_limits<float>::max();
+        bool nonFinite = false;
+    };
+    // Each core scans a piece; the pieces' ranges are combined in order.
+    std::vector<Range> pieces(static_cast<std::size_t>(core::workerCount()));
+    std::atomic<std::size_t> next{0};
+    const float* data = values.data();
+    core::parallelRanges(values.size(), int64_t(1) << 20, [&](int64_t b, int64_t e) {
+        Range r;
+        for (int64_t c = b; c < e; ++c) {
+            const float v = data[c];
+            if (!std::isfinite(v)) {
+                r.nonFinite = true;
+                continue;
+            }
+            r.greatest = std::max(r.greatest, v);
+            r.smallest = std::min(r.smallest, v);
         }
-        greatest = std::max(greatest, v);
-        smallest = std::min(smallest, v);
+        pieces[next++] = r;
+    });
+    Range all;
+    for (const Range& r : pieces) {
+        all.greatest = std::max(all.greatest, r.greatest);
+        all.smallest = std::min(all.smallest, r.smallest);
+        all.nonFinite = all.nonFinite || r.nonFinite;
     }
     // A grid without any finite value is written with the narrowest fields.
-    const float m = greatest < smallest ? 0.0f : std::max(greatest, std::fabs(smallest));
+    const float m = all.greatest < all.smallest ? 0.0f : std::max(all.greatest, std::fabs(all.smallest));
     int width = int(core::fixedLength(m, 0)) + nd + 2;
     // "NaN", "Inf" and "-Inf" keep a blank before them too.
-    if (nonFinite) width = std::max(width, 5);
+    if (all.nonFinite) width = std::max(width, 5);
     return width;
 }
 
-}  // namespace
+// Progress numbers of rows from `from` down to `to` (every 1000th row number).
+void progressDown(int from, int to) {
+    for (int i = from; i >= to; --i) rowProgress(i, 1000);
+}
 
-void readAsciiValues(int unit, Grid& values, int ncols, int nrows) {
-    console().line("\nReading ASCII grid...");
-    core::FileUnit& f = core::unitFile(unit);
+// The one-pass reader: a row is the next ncols values from the start of a line, over as many
+// lines as it takes; the rest of its last line is passed over. Progress numbers are printed
+// for the rows below `progressFrom` (those above were printed already).
+void readAsciiSequential(core::FileUnit& f, Grid& values, int ncols, int nrows, int progressFrom) {
     core::FreeFormChunkReader reader([&f](char* dst, std::size_t max) { return f.readBlock(dst, max); },
                                      kTextBlock);
     for (int i = nrows; i >= 1; --i) {
-        rowProgress(i, 1000);
+        if (i < progressFrom) rowProgress(i, 1000);
         std::size_t done = 0;
         if (reader.readFloats(values.row(i), std::size_t(ncols), done) != core::Scan::value) gridDataFailure();
         // The rest of the row's last line is passed over; the next row begins on a new line.
         if (i > 1) reader.skipLine();
     }
-    console().newline();
 }
 
-void writeAsciiValues(int unit, const Grid& values, int ncols, int nrows, int decimals) {
-    const int nd = decimals >= 0 ? decimals : 3;
-    const int nw = asciiFieldWidth(values, nd);
-    console().line("\nWriting ASC grid...");
-    core::FileUnit& f = core::unitFile(unit);
+// The reader on every core, for the usual layout of one row a line: large blocks of whole lines,
+// each cut into one piece of as many lines a core; line L of the values (from 0) is row
+// nrows - L, and each line is scanned on its own as the one-pass reader scans it. While the
+// cores scan a block, the next one is read. Returns false as soon as a line does not begin
+// with ncols values (a wrapped row, an empty line, a bad item) or the file ends before nrows
+// lines, or a line is longer than a block: the caller then reads the values again with the
+// one-pass reader, which gives the same values for any layout and the errors. `progressShown` is the lowest row whose
+// progress number (if any) has been printed.
+bool readAsciiParallel(core::FileUnit& f, Grid& values, int ncols, int nrows, int& progressShown) {
+    const int workers = core::workerCount();
+    // Blocks no larger than the values (and one byte more, to see the end of the file).
+    const std::size_t left = std::size_t(std::max<int64_t>(f.size() - f.position(), 0)) + 1;
+    const std::size_t blockBytes = std::min(left, std::max<std::size_t>(kTextBlock, std::size_t(workers) * kPieceBytes));
+    Block buffers[2] = {Block(blockBytes), Block(blockBytes)};
+    int current = 0;
+    bool fileEnded = false;
+    auto readInto = [&](Block& buf, std::size_t at) {
+        const std::size_t want = buf.size() - at;
+        const std::size_t got = f.readBlock(buf.data() + at, want);
+        if (got < want) fileEnded = true;
+        return at + got;
+    };
+    std::size_t have = readInto(buffers[0], 0);  // bytes in the current block
+    int64_t lineBase = 0;                         // index of the block's first line
+    std::vector<std::uint32_t> ends;  // the line ends of the current block
+    while (lineBase < nrows) {
+        if (have == 0) return false;
+        const char* text = buffers[current].data();
+        // Whole lines only, except at the end of the file, where the last line may lack its end.
+        std::size_t usable = have;
+        if (!fileEnded) {
+            const void* nl = ::memrchr(text, '\n', have);
+            if (nl == nullptr) return false;
+            usable = std::size_t(static_cast<const char*>(nl) - text) + 1;
+        }
+        // The line ends of the block (a last line without its end ends at the block's end): one
+        // quick pass here, so that the cores start at once on pieces of as many lines each.
+        ends.clear();
+        for (const char* p = text; p < text + usable;) {
+            const char* nl = static_cast<const char*>(std::memchr(p, '\n', std::size_t(text + usable - p)));
+            const char* lineEnd = nl ? nl : text + usable;
+            ends.push_back(std::uint32_t(lineEnd - text));
+            p = lineEnd + 1;
+        }
+        const int64_t lines = int64_t(ends.size());
+        // The start of a line cut by the block's end goes first into the other buffer, then the
+        // next bytes of the file after it, read while the cores scan this block.
+        Block& next = buffers[1 - current];
+        const std::size_t carry = have - usable;
+        std::memcpy(next.data(), text + usable, carry);
+        std::size_t nextHave = carry;
+        std::atomic<bool> ok{true};
+        core::parallelRangesBeside(
+            std::min<int64_t>(lines, nrows - lineBase), 1,
+            [&](int64_t b, int64_t e) {
+                const char* p = b == 0 ? text : text + ends[std::size_t(b - 1)] + 1;
+                for (int64_t k = b; k < e; ++k) {
+                    const char* end = text + ends[std::size_t(k)];
+                    core::FreeFormScanner scan(p, end, true);
+                    std::size_t done = 0;
+                    if (scan.scanFloats(values.row(nrows - int(lineBase + k)), std::size_t(ncols), done) !=
+                        core::Scan::value) {
+                        ok = false;
+                        return;
+                    }
+                    if (!ok) return;
+                    p = end + 1;
+                }
+            },
+            [&] {
+                if (!fileEnded && lineBase + lines < nrows) nextHave = readInto(next, carry);
+            });
+        if (!ok) return false;
+        const int lowest = int(std::max<int64_t>(nrows - (lineBase + lines) + 1, 1));
+        progressDown(progressShown - 1, lowest);
+        progressShown = lowest;
+        lineBase += lines;
+        current = 1 - current;
+        have = nextHave;
+        if (fileEnded && have == 0 && lineBase < nrows) return false;
+    }
+    return true;
+}
+
+// The one-pass writer: fields into one buffer, written out when the next might not fit.
+void writeAsciiSequential(core::FileUnit& f, const Grid& values, int ncols, int nrows, int nw, int nd) {
     // One field and a line end always fit; the buffer is written out when the next might not. It
     // is no larger than the whole text of a small grid (an operation writing many small grids
     // would otherwise clear a full block for each).
@@ -93,6 +215,78 @@ void writeAsciiValues(int unit, const Grid& values, int ncols, int nrows, int de
         *p++ = '\n';
     }
     flush();
+}
+
+// The writer on every core: every field is exactly nw characters, so a row is ncols x nw + 1
+// bytes; a block of rows is formatted by the cores into its place in a buffer while the block
+// before it is written from the other buffer.
+void writeAsciiParallel(core::FileUnit& f, const Grid& values, int ncols, int nrows, int nw, int nd,
+                        std::size_t rowBytes) {
+    const std::size_t blockRows =
+        std::max<std::size_t>(std::size_t(core::workerCount()) * kPieceBytes / rowBytes, 1);
+    const std::size_t blockBytes = std::min(blockRows, std::size_t(nrows)) * rowBytes;
+    Block buffers[2] = {Block(blockBytes), Block(blockBytes)};
+    // Rows top down to top - count + 1 into buf.
+    auto format = [&](char* out, int top, int count) {
+        return [=, &values](int64_t b, int64_t e) {
+            for (int64_t r = b; r < e && r < count; ++r) {
+                const float* row = values.row(top - int(r));
+                char* p = out + std::size_t(r) * rowBytes;
+                for (int j = 0; j < ncols; ++j) p = core::writeFixed(p, row[j], nw, nd);
+                *p = '\n';
+            }
+        };
+    };
+    int top = nrows;
+    int count = int(std::min<std::size_t>(blockRows, std::size_t(top)));
+    int current = 0;
+    core::parallelRanges(count, 1, format(buffers[0].data(), top, count));
+    while (count > 0) {
+        const int nextTop = top - count;
+        const int nextCount = int(std::min<std::size_t>(blockRows, std::size_t(std::max(nextTop, 0))));
+        auto writeThis = [&] {
+            progressDown(top, top - count + 1);
+            f.writeBlock(buffers[current].data(), std::size_t(count) * rowBytes);
+        };
+        if (nextCount > 0)
+            core::parallelRangesBeside(nextCount, 1, format(buffers[1 - current].data(), nextTop, nextCount), writeThis);
+        else
+            writeThis();
+        top = nextTop;
+        count = nextCount;
+        current = 1 - current;
+    }
+}
+
+}  // namespace
+
+void setAsciiParallelFrom(std::size_t bytes) { parallelFrom = bytes; }
+std::size_t asciiParallelFrom() { return parallelFrom; }
+
+void readAsciiValues(int unit, Grid& values, int ncols, int nrows) {
+    console().line("\nReading ASCII grid...");
+    core::FileUnit& f = core::unitFile(unit);
+    int progressShown = nrows + 1;
+    const int64_t start = f.position();
+    const bool small = f.size() - start < int64_t(parallelFrom);
+    if (core::workerCount() == 1 || small || !readAsciiParallel(f, values, ncols, nrows, progressShown)) {
+        f.seek(start);
+        readAsciiSequential(f, values, ncols, nrows, progressShown);
+    }
+    console().newline();
+}
+
+void writeAsciiValues(int unit, const Grid& values, int ncols, int nrows, int decimals) {
+    const int nd = decimals >= 0 ? decimals : 3;
+    const int nw = asciiFieldWidth(values, nd);
+    console().line("\nWriting ASC grid...");
+    core::FileUnit& f = core::unitFile(unit);
+    const std::size_t rowBytes = std::size_t(std::max(ncols, 0)) * std::size_t(nw) + 1;
+    if (core::workerCount() > 1 && rowBytes <= kTextBlock && nrows > 0 &&
+        rowBytes * std::size_t(nrows) >= parallelFrom)
+        writeAsciiParallel(f, values, ncols, nrows, nw, nd, rowBytes);
+    else
+        writeAsciiSequential(f, values, ncols, nrows, nw, nd);
     console().newline();
     console().line("Finished writing ASC grid.");
 }

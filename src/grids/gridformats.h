@@ -37,6 +37,10 @@ void rowProgress(int i, int every);
 void readAsciiValues(int unit, Grid& values, int ncols, int nrows);
 // Writes the values as text rows with `decimals` decimals (3 when negative).
 void writeAsciiValues(int unit, const Grid& values, int ncols, int nrows, int decimals);
+// ASCII value text of at least this many bytes is read and written on several cores (when the
+// process has more than one); the default is 4 MB. Tests set it lower.
+void setAsciiParallelFrom(std::size_t bytes);
+std::size_t asciiParallelFrom();
 // Most decimals an ASCII grid's values are written with.
 inline constexpr int kMaxDecimals = 1000;
 

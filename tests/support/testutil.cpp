@@ -122,6 +122,14 @@ std::string toolPath(const std::string& name) {
 
 bool haveTool(const std::string& name) { return !toolPath(name).empty(); }
 
+std::string pythonWith(const std::string& modules) {
+    for (const std::string& p : {toolPath("python3"), std::string("/usr/bin/python3")}) {
+        if (p.empty() || !fileExists(p)) continue;
+        if (runProgram(p, {"-c", "import " + modules}, "", 20).status == 0) return p;
+    }
+    return "";
+}
+
 std::vector<float> gdalFloat32Values(const std::string& input, const std::string& workdir) {
     const std::string out = (std::filesystem::path(workdir) / "gdal_values.bin").string();
     RunResult r = runProgram("/usr/bin/env", {"gdal_translate", "-q", "-of", "ENVI", "-ot", "Float32", input, out},

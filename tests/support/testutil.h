@@ -47,6 +47,10 @@ bool haveTool(const std::string& name);
 // The full path of a program on the PATH, or "" (runProgram needs a path).
 std::string toolPath(const std::string& name);
 
+// A python 3 that imports the given modules (e.g. "numpy, osgeo.gdal"): python3 on the PATH,
+// else the system's; "" when neither does.
+std::string pythonWith(const std::string& modules);
+
 // The values of a grid (or any raster) as GDAL reads them: gdal_translate to a raw Float32 ENVI
 // file in workdir, in file order (northernmost row first). Empty when gdal_translate failed.
 std::vector<float> gdalFloat32Values(const std::string& input, const std::string& workdir);

@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/platform/parallel.h"
+
 #include "core/exits.h"
 #include "core/text.h"
 
@@ -80,17 +82,7 @@ public:
         size_t done = 0;
         if (n >= kWindow / 2) {
             if (!flush(err)) return 0;
-            while (done < n) {
-                ssize_t r = rawRead(off + static_cast<int64_t>(done), out + done, n - done);
-                if (r < 0) {
-                    if (errno == EINTR) continue;
-                    err = errno;
-                    break;
-                }
-                if (r == 0) break;
-                done += static_cast<size_t>(r);
-            }
-            return done;
+            return readDirect(off, out, n, err);
         }
         while (done < n) {
             size_t avail = 0;
@@ -230,7 +222,47 @@ private:
         win_.resize(got);
         return true;
     }
-    ssize_t rawRead(int64_t off, char* dst, size_t n) {
+    // n bytes from off straight into dst, past the window. Large reads are split over the
+    // cores (each piece its own pread), so the copy out of the page cache runs in parallel. The
+    // count returned is the run read from off without a gap.
+    size_t readDirect(int64_t off, char* dst, size_t n, int& err) {
+        constexpr int64_t kPiece = int64_t(16) << 20;
+        if (stream_ || n < size_t(2 * kPiece)) return readRange(off, dst, n, err);
+        const int64_t pieces = (int64_t(n) + kPiece - 1) / kPiece;
+        std::vector<size_t> got(size_t(pieces), 0);
+        std::vector<int> errs(size_t(pieces), 0);
+        parallelRanges(pieces, 1, [&](int64_t first, int64_t last) {
+            for (int64_t k = first; k < last; ++k) {
+                const size_t at = size_t(k * kPiece);
+                const size_t len = std::min(n - at, size_t(kPiece));
+                got[size_t(k)] = readRange(off + int64_t(at), dst + at, len, errs[size_t(k)]);
+            }
+        });
+        size_t done = 0;
+        for (int64_t k = 0; k < pieces; ++k) {
+            done += got[size_t(k)];
+            if (errs[size_t(k)] != 0) err = errs[size_t(k)];
+            if (got[size_t(k)] < std::min(n - size_t(k * kPiece), size_t(kPiece))) break;
+        }
+        return done;
+    }
+
+    size_t readRange(int64_t off, char* out, size_t n, int& err) {
+        size_t done = 0;
+        while (done < n) {
+            ssize_t r = rawRead(off + static_cast<int64_t>(done), out + done, n - done);
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                err = errno;
+                break;
+            }
+            if (r == 0) break;
+            done += static_cast<size_t>(r);
+        }
+        return done;
+    }
+
+    ssize_t rawRead(int64_t off, char* dst, size_t n) const {
         if (!readable_) {
             errno = EBADF;
             return -1;

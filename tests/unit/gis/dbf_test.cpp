@@ -185,7 +185,28 @@ TEST_F(DbfTest, AnEmptyValueNeverRepeatsThePreviousRecord) {
                                                        "       2,\"\",", "       3,\"\","}));
 }
 
-TEST_F(DbfTest, ValuesThatAreNoNumberOrDoNotFitEndTheRun) {
+// A text in a numeric field is written as text, cut to the field and right-aligned; the first
+// one of each field warns, and the layer goes on.
+TEST_F(DbfTest, TextInANumericFieldIsWrittenAsTextWithAWarning) {
+    defineThree();
+    const std::string path = dir.file("t.dbf");
+    output();
+    writeTable(path, {"NA,\"a\",nan", "x1,\"b\",1.5", "abcdefghijk,\"c\",n/a", "4,\"d\",\"not known\""});
+    const std::string out = output();
+    for (const char* warning : {"WARNING - The value \"NA\" of the numeric .dbf field Num is not a number: it is "
+                                "written as text (so is any further one in this field).",
+                                "WARNING - The value \"nan\" of the numeric .dbf field Level is not a number"}) {
+        EXPECT_NE(out.find(warning), std::string::npos) << out;
+    }
+    EXPECT_EQ(out.find("\"x1\""), std::string::npos) << out;  // one warning a field
+    DbfHeader& dbf = open(path);
+    EXPECT_EQ(readAll(dbf), (std::vector<std::string>{"      NA,\"a\",             nan",
+                                                       "      x1,\"b\",             1.5",
+                                                       "abcdefgh,\"c\",               n",
+                                                       "       4,\"d\",       not known"}));
+}
+
+TEST_F(DbfTest, ValuesThatDoNotFitEndTheRun) {
     defineThree();
     struct Case {
         const char* line;
@@ -193,8 +214,6 @@ TEST_F(DbfTest, ValuesThatAreNoNumberOrDoNotFitEndTheRun) {
     } cases[] = {
         {"123456789,\"x\",1", "ERROR - The value 123456789 does not fit the numeric .dbf field Num of width 8 with 0 decimals."},
         {"1,\"x\",12345678901.50001", "ERROR - The value 12345678901.50001 does not fit the numeric .dbf field Level of width 16 with 5 decimals."},
-        {"x1,\"x\",1", "ERROR - The value \"x1\" of the numeric .dbf field Num is not a number."},
-        {"1,\"x\",nan", "ERROR - The value \"nan\" of the numeric .dbf field Level is not a number."},
         {"1,\"x\"y,1", "Should not be here [dbfdataline] - please contact "},
     };
     for (const Case& c : cases) {

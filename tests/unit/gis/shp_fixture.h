@@ -50,8 +50,10 @@ struct Got {
     float angle = 0.0f, length = 0.0f;
 };
 // Reads a whole layer through the reading loop; every part of a multiple polyline and every
-// point of a multipoint is read.
-std::vector<Got> readGisLayer(const std::string& path, bool allVertices = true, int maxNodes = 1000000);
+// point of a multipoint is read. With a sink, each object also goes there as soon as it is read
+// (so a test sees the objects read before the run ended).
+std::vector<Got> readGisLayer(const std::string& path, bool allVertices = true, int maxNodes = 1000000,
+                              std::vector<Got>* sink = nullptr);
 
 // The bytes of a file (for checks of binary layouts).
 std::string bytesOf(const std::string& path);

@@ -365,24 +365,8 @@ TEST_F(ShpBadFiles, EachEndsTheRunWithAClearError) {
     } cases[] = {
         {"zero-byte .shp", [this] { cut(".shp", 0); },
          "ERROR 0428 - End of .shp file encountered whilst reading header."},
-        {"truncated .shp",
-[this] { cut(".shp", 346); },
-         "ERROR - The .shp file is truncated: record 2 needs 120 bytes from byte 236, the file has 346."},
-        {"record header cut",
-[this] { cut(".shp", 240); },
-         "ERROR - The .shp file ends inside the header of record 2 (byte 236 of 240)."},
         {"content length below 2", [this] { patch(".shp", 104, be32(-7)); },
          "ERROR - Record 1 of the .shp file gives a content length of -7 16-bit words (at least 2 are needed)."},
-        {".shx entry disagrees", [this] { patch(".shx", 112, be32(122)); },
-         "ERROR - The .shx index file disagrees with the .shp file at record 2: it gives byte 236 and 122 words, "
-         "the .shp has byte 236 and 56 words."},
-        {".shx with an entry missing",
-[this] { cut(".shx", 108); },
-         "ERROR - The .shx index file lists 1 records but the .shp file holds 2."},
-        {"zero-byte .shx", [this] { cut(".shx", 0); },
-         "ERROR - The .shx index file has 0 bytes, which is no 100-byte header followed by 8-byte entries."},
-        {".dbf with a wrong record count", [this] { patch(".dbf", 4, le32(1)); },
-         "ERROR - The .dbf file holds 1 records but the .shp file holds 2."},
         {"zero-byte .dbf", [this] { cut(".dbf", 0); },
          "ERROR 0404 - End of .dbf file encountered whilst reading header."},
         {"negative part count", [this] { patch(".shp", 144, le32(-1)); },
@@ -444,9 +428,103 @@ TEST_F(ShpBadFiles, ATruncatedFileEndsTheProgramWithStatusOne) {
     const std::string path = dir.file("bad_R.shp");
     gmtest::ChildResult r = gmtest::runInChild([&] { readGisLayer(path); });
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("ERROR - The .shp file is truncated: record 1 needs 136 bytes from byte 100, the file has 200."),
+    EXPECT_NE(r.out.find("ERROR 0430 - End of .shp file encountered whilst reading object coordinates."),
               std::string::npos)
         << r.out;
+}
+
+// A .shp cut short inside a record gives every object before the cut, then ends the run with
+// the message of the step that meets the end of the file.
+TEST_F(ShpBadFiles, ACutFileGivesTheObjectsBeforeTheCut) {
+    resetShapefileTables();
+    writeGisLayer(dir.file("cut.shp"), "PLR",
+                  {item(&GisObject::point, {1, 2}, "\"p\",1"), item(&GisObject::point, {3, 4}, "\"q\",2"),
+                   item(&GisObject::pline, {0, 0, 1, 1, 2, 0}, "\"l\",3"),
+                   item(&GisObject::pline, {5, 5, 6, 6}, "\"m\",4"),
+                   item(&GisObject::region, {0, 0, 0, 1, 1, 1, 1, 0, 0, 0}, "\"a\",5"),
+                   item(&GisObject::region, {5, 5, 5, 6, 6, 6, 5, 5}, "\"b\",6")});
+    // Point records are 28 bytes (the second at 128, its content at 136); a polyline record is
+    // the header (8), type, box and counts (44), the part table (4 a part) and the points (16
+    // each): the second at 204, its part table at 256, its points at 260; the second region
+    // record at 236, its part count at 280, point count at 284, points at 292.
+    struct Case {
+        const char* set;
+        std::size_t keep;
+        const char* message;
+    } cases[] = {
+        {"P", 130, "ERROR 0425 - End of .shp file encountered whilst reading object type."},   // header cut
+        {"P", 139, "ERROR 0425 - End of .shp file encountered whilst reading object type."},   // type cut
+        {"P", 147, "ERROR 0430 - End of .shp file encountered whilst reading object coordinates."},
+        {"L", 240, "ERROR 0425 - End of .shp file encountered whilst reading object type."},   // in the box
+        {"L", 259, "ERROR 0425 - End of .shp file encountered whilst reading object type."},   // part table
+        {"L", 270, "ERROR 0430 - End of .shp file encountered whilst reading object coordinates."},
+        {"R", 278, "ERROR 0425 - End of .shp file encountered whilst reading object type."},   // in the box
+        {"R", 282, "ERROR 0425 - End of .shp file encountered whilst reading object type."},   // part count
+        {"R", 286, "ERROR 0430 - End of .shp file encountered whilst reading object coordinates."},  // point count
+        {"R", 300, "ERROR 0430 - End of .shp file encountered whilst reading object coordinates."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.set) + " cut at " + std::to_string(c.keep));
+        const std::string name = dir.file(std::string("cut_") + c.set + ".shp");
+        const std::string whole = bytesOf(name);
+        gmtest::writeFile(name, whole.substr(0, c.keep));
+        std::vector<Got> got;
+        const std::string out = fatal([&] { readGisLayer(name, true, 1000000, &got); });
+        gmtest::writeFile(name, whole);
+        core::resetUnits();
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].x.at(0), c.set[0] == 'P' ? 1.0 : 0.0);
+    }
+}
+
+// The .shx is not needed for reading: missing, stale or disagreeing, the layer reads whole.
+TEST_F(ShpBadFiles, TheIndexFileIsNotNeeded) {
+    const std::function<void()> spoils[] = {
+        [this] { patch(".shx", 112, be32(122)); },
+        [this] { cut(".shx", 108); },
+        [this] { cut(".shx", 0); },
+        [this] { std::remove(dir.file("bad_R.shx").c_str()); },
+    };
+    for (const auto& spoil : spoils) {
+        writeGood();
+        spoil();
+        output();
+        std::vector<Got> got = readGisLayer(dir.file("bad_R.shp"));
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(got[1].record.substr(0, 4), "\"b\",");
+        EXPECT_EQ(output().find(".shx"), std::string::npos);
+        core::resetUnits();
+    }
+    // A .dbf with more records than a whole .shp: the objects are read, with a warning.
+    writeGood();
+    cut(".shp", 236);
+    output();
+    EXPECT_EQ(readGisLayer(dir.file("bad_R.shp")).size(), 1u);
+    EXPECT_NE(output().find("\nWARNING - The .dbf file holds 2 records but the .shp file 1: the records after "
+                            "the last object are not read.\n"),
+              std::string::npos);
+}
+
+// Read without all vertices, a polyline part and a region give their first vertex.
+TEST_F(ShpBadFiles, WithoutAllVerticesTheFirstVertexIsStored) {
+    resetShapefileTables();
+    writeGisLayer(dir.file("first.shp"), "LR",
+                  {item(&GisObject::plineMultiple, {7, 8, 9, 10, 11, 12, 13, 14}, "\"l\",1", {1, 3}),
+                   item(&GisObject::region, {3, 4, 3, 5, 4, 5, 4, 4, 3, 4}, "\"a\",2")});
+    std::vector<Got> lines = readGisLayer(dir.file("first_L.shp"), false);
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines[0].x.size(), 2u);  // one vertex from each part
+    EXPECT_EQ(lines[0].x[0], 7.0);
+    EXPECT_EQ(lines[0].y[0], 8.0);
+    EXPECT_EQ(lines[0].x[1], 11.0);
+    EXPECT_EQ(lines[0].y[1], 12.0);
+    core::resetUnits();
+    std::vector<Got> regions = readGisLayer(dir.file("first_R.shp"), false);
+    ASSERT_EQ(regions.size(), 1u);
+    ASSERT_EQ(regions[0].x.size(), 1u);
+    EXPECT_EQ(regions[0].x[0], 3.0);
+    EXPECT_EQ(regions[0].y[0], 4.0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -13,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/parallel.h"
 #include "grids/gridchecks.h"
+#include "grids/gridformats.h"
 #include "support/testutil.h"
 #include "unit/core/message_fixture.h"
 
@@ -215,6 +218,22 @@ TEST_F(GridFilesTest, SizesTheValuesCannotHoldEndAtTheHeader) {
     EXPECT_EQ(read(dir.file("g.asc"))(1, 2), 4.0f);
 }
 
+// Large grids (mapped storage) fill on every core and read and write a .flt the same way.
+TEST_F(GridFilesTest, LargeGridsFillAndTravelWhole) {
+    Grid g;
+    ASSERT_EQ(g.allocate(1500, 1500, -9999.0f), 0);  // 9 MB
+    EXPECT_EQ(std::count(g.begin(), g.end(), -9999.0f), g.size());
+    for (int64_t c = 0; c < g.size(); c += 7) g.data()[c] = float(c % 1000);
+    output();
+    WRITEGRID(2, dir.file("big"), 1500, 1500, 0.0, 0.0, 1.0, -9999.0f, g, "", -1);
+    Grid back = read(dir.file("big.flt"));
+    ASSERT_EQ(back.size(), g.size());
+    EXPECT_EQ(std::memcmp(back.data(), g.data(), size_t(g.size()) * 4), 0);
+    const int64_t held = gridBytesHeld();
+    back.release();
+    EXPECT_EQ(gridBytesHeld(), held - 1500 * 1500 * 4);
+}
+
 // Grids that the machine cannot hold together are refused when they are allocated, with the
 // allocation message, before any value is written.
 TEST_F(GridFilesTest, AllocationPastTheMemoryLimitEndsWithTheAllocationMessage) {
@@ -325,6 +344,97 @@ TEST_F(GridFilesTest, WrittenAsciiForm) {
     Grid back = read(dir.file("nan.asc"));
     EXPECT_TRUE(std::isnan(back(1, 1)));
     EXPECT_EQ(back(1, 2), -std::numeric_limits<float>::infinity());
+}
+
+// Reading and writing ASCII grids on several cores gives exactly what one core gives: the same
+// values, bytes, console text (progress numbers included) and errors, whatever the layout.
+TEST_F(GridFilesTest, AsciiOnSeveralCoresMatchesOneCore) {
+    struct Workers {
+        std::size_t from = gridio::asciiParallelFrom();
+        ~Workers() {
+            core::setWorkerCount(0);
+            gridio::setAsciiParallelFrom(from);
+        }
+    } restore;
+    gridio::setAsciiParallelFrom(1);  // the small layouts go through the several-core routines too
+    const std::string header = "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
+    std::string tall = "ncols 1\nnrows 2500\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
+    for (int k = 0; k < 2500; ++k) tall += std::to_string(k) + ".5\n";
+    const std::string layouts[] = {
+        header + "1 2 3 4\n5 6 7 8\n9 10 11 12\n",
+        header + "1,2,3,4\r\n5, 6 ,7,8\r\n9\t10 11 1.2e1\r\n",
+        header + "1 2\n3 4\n5 6 7 8\n9 10 11 12\n",           // a row wrapped over two lines
+        header + "1 2 3 4\n\n5 6 7 8\n   \n9 10 11 12\n",      // empty lines between rows
+        header + "1 2 3 4 99 x\n5 6 7 8 /\n9 10 11 12\nrest is not read\n",
+        header + "1 2 3 4\n5 6 7 8\n9 10 11 12",               // no end on the last line
+        header + "1 2 3 4\n5 6 7 8\n",                          // a row missing
+        header + "1 2 3 4\n5 x 7 8\n9 10 11 12\n",              // no number
+        header + "1 2 3 4\n5,,7 8\n9 10 11 12\n",               // an empty item
+        header + "1 2 3 4\n,5 6 7 8\n9 10 11 12\n",              // a leading comma
+        header + "1 2 3 4\n5 6 7 8 9 10 11 12\n",                // two rows on one line
+        tall,
+    };
+    for (const std::string& text : layouts) {
+        SCOPED_TRACE(text.substr(0, 120));
+        writeFile(dir.file("l.asc"), text);
+        std::string outputs[2];
+        std::vector<float> got[2];
+        for (int w : {1, 3}) {
+            core::setWorkerCount(w);
+            output();
+            try {
+                got[w == 3] = values(read(dir.file("l.asc")));
+            } catch (const FatalExit&) {
+                got[w == 3] = {-1.0f};
+            }
+            outputs[w == 3] = output();
+            core::resetUnits();
+        }
+        EXPECT_EQ(outputs[1], outputs[0]);
+        ASSERT_EQ(got[1].size(), got[0].size());
+        EXPECT_EQ(std::memcmp(got[1].data(), got[0].data(), got[0].size() * 4), 0);
+    }
+    // A grid over several blocks (3 cores: blocks of 12 MB): written and read back the same.
+    Grid g;
+    ASSERT_EQ(g.allocate(1500, 1100), 0);
+    for (int64_t c = 0; c < g.size(); ++c) g.data()[c] = c % 97 == 0 ? -9999.0f : float(c % 100003) * 0.37f;
+    std::string written[2], said[2];
+    for (int w : {1, 3}) {
+        core::setWorkerCount(w);
+        output();
+        WRITEGRID(1, dir.file("g"), 1100, 1500, 0.0, 0.0, 1.0, -9999.0f, g, "", 3);
+        said[w == 3] = output();
+        written[w == 3] = readFile(dir.file("g.asc"));
+    }
+    EXPECT_GT(written[0].size(), size_t(12) << 20);
+    EXPECT_TRUE(written[0] == written[1]);
+    EXPECT_EQ(said[1], said[0]);
+    EXPECT_NE(said[0].find("    1000\n"), std::string::npos) << said[0];
+    writeFile(dir.file("three.asc"), written[1]);
+    // The same text with every 7th line wrapped: the several-core reader hands over to the
+    // one-pass reader and still gets every value.
+    std::string wrapped;
+    std::size_t line = 0;
+    for (std::size_t at = 0; at < written[0].size();) {
+        std::size_t nl = written[0].find('\n', at);
+        std::string l = written[0].substr(at, nl - at);
+        if (++line > 6 && line % 7 == 0) l.insert(l.size() / 2 / 10 * 10, "\n");
+        wrapped += l + "\n";
+        at = nl + 1;
+    }
+    writeFile(dir.file("wrapped.asc"), wrapped);
+    for (const char* name : {"three.asc", "wrapped.asc"}) {
+        for (int w : {1, 3}) {
+            SCOPED_TRACE(std::string(name) + " on " + std::to_string(w));
+            core::setWorkerCount(w);
+            Grid back = read(dir.file(name));
+            ASSERT_EQ(back.size(), g.size());
+            for (int64_t c = 0; c < g.size(); c += 1013) ASSERT_NEAR(back.data()[c], g.data()[c], 0.001f);
+            core::setWorkerCount(1);
+            Grid one = read(dir.file(name));
+            EXPECT_EQ(std::memcmp(back.data(), one.data(), size_t(g.size()) * 4), 0);
+        }
+    }
 }
 
 TEST_F(GridFilesTest, FltRoundTripIsBitForBit) {

@@ -1,0 +1,58 @@
+// Work split over the cores the process may run on, for the passes over whole grids (reading,
+// writing and filling values, per-cell rules). Plain std::thread: the calling thread takes the
+// first piece, further threads the others, all joined before the call returns.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace gm::core {
+
+// Threads a pass may use: the CPUs in the process's affinity mask (so `taskset -c 0` gives 1),
+// at least 1, at most 64. setWorkerCount(n) fixes it (tests, benchmarks); 0 goes back to the
+// system's count.
+int workerCount();
+void setWorkerCount(int n);
+
+// Calls fn(begin, end) for contiguous pieces covering [0, n), each of at least `grain` items
+// (one piece, on the calling thread, when n < 2 * grain or one worker). fn must not throw and
+// must not end the run: pieces run at the same time.
+template <class F>
+void parallelRanges(int64_t n, int64_t grain, F&& fn) {
+    if (n <= 0) return;
+    const int64_t pieces = std::min<int64_t>(workerCount(), std::max<int64_t>(n / std::max<int64_t>(grain, 1), 1));
+    if (pieces <= 1) {
+        fn(int64_t(0), n);
+        return;
+    }
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(pieces - 1));
+    auto bounds = [&](int64_t k) { return n / pieces * k + std::min(k, n % pieces); };
+    for (int64_t k = 1; k < pieces; ++k) threads.emplace_back([&, k] { fn(bounds(k), bounds(k + 1)); });
+    fn(bounds(0), bounds(1));
+    for (std::thread& t : threads) t.join();
+}
+
+// parallelRanges with every piece on a thread of its own while the calling thread runs
+// meanwhile() (reading or writing the next block of a file, say); returns when all are done.
+// Only meanwhile() may end the run.
+template <class F, class G>
+void parallelRangesBeside(int64_t n, int64_t grain, F&& fn, G&& meanwhile) {
+    const int64_t pieces =
+        n <= 0 ? 0 : std::min<int64_t>(workerCount(), std::max<int64_t>(n / std::max<int64_t>(grain, 1), 1));
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(pieces));
+    auto bounds = [&](int64_t k) { return n / pieces * k + std::min(k, n % pieces); };
+    for (int64_t k = 0; k < pieces; ++k) threads.emplace_back([&, k] { fn(bounds(k), bounds(k + 1)); });
+    struct Join {
+        std::vector<std::thread>& threads;
+        ~Join() {
+            for (std::thread& t : threads) t.join();
+        }
+    } join{threads};
+    meanwhile();
+}
+
+}  // namespace gm::core

@@ -1,0 +1,60 @@
+// The netCDF-4 time series of grids: one file holding every input grid as a time step of
+// "data_temporal" (time, y, x), the per-cell maximum "data_max" (y, x), and the time, y and x
+// coordinate variables. y runs from south to north, so a reader that follows the coordinates
+// shows the grid the right way up. Every library call goes through NcFile and NCCHECK with the
+// labels of the series.
+#pragma once
+
+#include <string>
+
+#include "grids/grid.h"
+#include "grids/ncfile.h"
+
+namespace gm::grids {
+
+// The most columns or rows the coordinate tables take.
+inline constexpr int kMaxSeriesCoordinates = 1000000;
+
+struct GridSeriesLayout {
+    int ncols = 0;
+    int nrows = 0;
+    double xllcorner = 0.0;
+    double yllcorner = 0.0;
+    double cellsize = 0.0;
+    float fill = -9999.0f;  // the fill value of both data variables (the first grid's NODATA)
+};
+
+// Puts a grid (as read: row nrows first) into the order the series writes, row 1 first, in
+// place; cells holding the grid's own NODATA value become the fill value; and folds it into
+// maximum (row 1 first too): a cell above nodata + 0.01 (single precision) replaces a smaller
+// maximum.
+void prepareSeriesGrid(Grid& grid, float nodata, float fill, Grid& maximum);
+
+class GridSeriesFile {
+public:
+    // Creates the netCDF-4 file (replacing one of that name) with its global attributes.
+    void create(const std::string& path, const NcCompression& compression);
+    // "x", "y" and the unlimited "time".
+    void defineDimensions(const GridSeriesLayout& layout);
+    // time, y, x (with their attributes), data_temporal and data_max (with their fill value),
+    // then the end of define mode.
+    void defineVariables();
+    // The x and y cell centres. More than kMaxSeriesCoordinates columns or rows ends the run.
+    void writeCoordinates();
+    // Time step k (1-based): the time value k and the grid (prepared), whole or row by row.
+    void putTime(int k);
+    void putGrid(int k, const Grid& prepared, bool byRows);
+    void putMaximum(const Grid& prepared, bool byRows);
+    void sync();
+    void close();
+    bool isOpen() const { return file_.isOpen(); }
+
+private:
+    NcFile file_;
+    NcCompression compression_;
+    GridSeriesLayout layout_;
+    int xDim_ = -1, yDim_ = -1, timeDim_ = -1;
+    int timeVar_ = -1, yVar_ = -1, xVar_ = -1, dataVar_ = -1, maxVar_ = -1;
+};
+
+}  // namespace gm::grids
