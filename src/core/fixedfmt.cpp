@@ -295,4 +295,17 @@ std::string formatInteger(std::int64_t n, int w) {
     return s;
 }
 
+void appendFixedOrFull(std::string& out, double v, int w, int d) {
+    appendFixed(out, v, fixedLength(v, d) > static_cast<std::size_t>(w < 0 ? 0 : w) ? 0 : w, d);
+}
+
+void appendIntegerOrFull(std::string& out, std::int64_t n, int w) {
+    const std::size_t at = out.size();
+    appendInteger(out, n, w);
+    if (w > 0 && out[at] == '*') {
+        out.resize(at);
+        appendInteger(out, n, 0);
+    }
+}
+
 }  // namespace gm::core

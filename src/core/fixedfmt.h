@@ -43,10 +43,16 @@ void appendFixed(std::string& out, double v, int w, int d);
 // writeFixed as a new string.
 std::string formatFixed(double v, int w, int d);
 
+// writeFixed appended to `out` in w characters, or in full (as with w = 0) when v does not fit:
+// for fields where asterisks would lose the value.
+void appendFixedOrFull(std::string& out, double v, int w, int d);
+
 // Integer fields: "-" before negative values, no leading zeros ("0" for 0), right-aligned in
 // w characters or w asterisks when too wide; w = 0 is as wide as needed (at most 20 characters).
 char* writeInteger(char* dst, std::int64_t n, int w);
 void appendInteger(std::string& out, std::int64_t n, int w);
 std::string formatInteger(std::int64_t n, int w);
+// appendInteger in w characters, or in full when n does not fit.
+void appendIntegerOrFull(std::string& out, std::int64_t n, int w);
 
 }  // namespace gm::core

@@ -1,8 +1,143 @@
-// Breaklines.
+// Breaklines ("-brkline"): every line of a 2d_zsh layer densified at its own spacing and sampled
+// from one DEM at every vertex, written as elevation points and the densified line; with -check
+// a layer of the transects, buffers and chosen cells.
+#include <string>
+#include <vector>
+
+#include "core/exits.h"
+#include "core/freeform.h"
+#include "core/numbers.h"
+#include "core/paths.h"
+#include "core/text.h"
+#include "driver/console_lines.h"
+#include "driver/gridframe.h"
 #include "driver/operations.h"
+#include "driver/options.h"
+#include "driver/program_steps.h"
+#include "gis/gislayer_io.h"
+#include "gis/gislayer_open.h"
+#include "gis/layers.h"
+#include "gis/samplelayers.h"
+#include "grids/breakline.h"
+#include "network/layernames.h"
+#include "network/linelayer.h"
+#include "network/projection.h"
 
 namespace gm::driver {
 
-void runBreakline() { runNotAvailable("brkline"); }
+namespace {
+
+struct BreaklineAttributes {
+    float z = 0.0f;
+    float spacing = 0.0f;
+    float width = 0.0f;
+    std::string options;
+};
+
+// Z, spacing, width and options by position; fewer than four values end the run with the shared
+// row error (naming the line's number), a value that is no number with the record shown.
+BreaklineAttributes readAttributes(const std::string& record, int lineNumber) {
+    BreaklineAttributes a;
+    const core::ListRead r = core::readList(record, a.z, a.spacing, a.width, core::TextTarget{a.options, 20});
+    if (r.status == core::ListStatus::missing) sharedRowError(lineNumber);
+    if (r.status == core::ListStatus::bad) sharedLineError(record);
+    return a;
+}
+
+// The output and check layer names: the layer's name without extension ("_L" dropped from a
+// shapefile's), then "_brkline" or "_check" and the extension.
+std::string layerStem(const std::string& layer, const std::string& ext) {
+    std::string base = core::TRIMF(core::FILENAMEPATH(layer));
+    if (core::ASAME(ext, ".shp") && base.size() >= 2 && core::ASAME(base.substr(base.size() - 2), "_L")) {
+        base.resize(base.size() - 2);
+    }
+    return base;
+}
+
+}  // namespace
+
+void runBreakline() {
+    const OperationOptions& o = runOptions();
+    const std::string layer = core::TRIMF(o.breaklineLayer);
+    sayAfterEmptyLine("Processing -brkline option... ");
+    if (o.InputFileList.size() > 1) {
+        say("ERROR - Only one input grid file supported.");
+        core::EXITS();
+    }
+    if (o.InputFileList.empty()) {
+        say("ERROR - No DEM given: -brkline samples the grid named on the command line.");
+        core::EXITS();
+    }
+    network::gis_get_projection(layer);
+    int input = gis::gisOpenLayer(layer, "", "I ", false);
+    gis::gisReadHeader(input);
+
+    const std::string ext = core::TRIMF(core::FILEEXT(layer));
+    const std::string stem = layerStem(layer, ext);
+    const std::string outputName = stem + "_brkline" + ext;
+    const std::string checkName = o.check ? stem + "_check" + ext : std::string();
+    for (char letter : {'P', 'L'}) network::refuseReplacingInputLayer(outputName, letter, "breakline");
+    if (o.check) {
+        for (char letter : {'P', 'L', 'R'}) network::refuseReplacingInputLayer(checkName, letter, "check");
+    }
+    gis::BreaklineLayers layers = gis::openBreaklineLayers(outputName, checkName);
+
+    sayAfterEmptyLine("Extracting elevations along breakline file: " + layer);
+    sayAfterEmptyLine("Loading grid data...");
+    frameReadFirstHeader();
+    grids::Grid values;
+    frameAllocate(values, "storing input grid...");
+    frameReadFirstValues(values);
+    const grids::GridHeader& dem = gridFrame().first;
+
+    sayAfterEmptyLine("Searching for Lines and Polylines...");
+    int count = 0;
+    std::vector<double> x, y;
+    network::forEachLine(input, [&](const network::LineObject& object) {
+        const BreaklineAttributes a = readAttributes(object.record, count + 1);
+        ++count;
+        sayAfterEmptyLine("Polyline " + core::AINTEGER(count) + " with " + core::AINTEGER(object.n) + " nodes...");
+        if (object.n < 2) {
+            sayAfterEmptyLine("WARNING - Line " + core::AINTEGER(count) + " has fewer than 2 vertices and is skipped.");
+            return;
+        }
+        say("Inserting vertices along line.");
+        if (!grids::densifyBreakline(object.x, object.y, object.n, a.spacing, gis::kMaxGisVertices, x, y)) {
+            sayAfterEmptyLine("ERROR - Line " + core::AINTEGER(count) + " needs more than " +
+                              core::AINTEGER(gis::kMaxGisVertices) + " vertices at its spacing of " +
+                              core::AREAL(a.spacing) + "; a line written holds at most " +
+                              core::AINTEGER(gis::kMaxGisVertices) + ".  Use a larger spacing.");
+            core::EXITS();
+        }
+        say("   Done.");
+        say("Extracting elevations ...");
+        say("");
+        const int m = static_cast<int>(x.size());
+        bool paused = false;
+        for (int k = 1; k <= m; ++k) {
+            const grids::BreaklineSample s = grids::sampleBreaklineVertex(dem, values, x, y, m, k, a.width, a.options);
+            if (s.duplicate) {
+                sayAfterEmptyLine(
+                    "WARNING - Duplicate Vertices along line.  This may cause issues with determining angles.");
+                // One pause per line at most, none in batch mode.
+                if (!o.b && !paused) {
+                    paused = true;
+                    core::PAUSERUN();
+                }
+            }
+            if (layers.check) gis::writeBreaklineCheck(layers.check, s, dem.NODATA_value, a.options);
+            if (s.outcome == grids::BreaklineOutcome::outside) {
+                say("WARNING - Vertex is outside of DEM, no elevation point written.");
+            } else if (s.outcome == grids::BreaklineOutcome::value && s.elevation != dem.NODATA_value) {
+                const std::size_t at = static_cast<std::size_t>(k - 1);
+                gis::writeBreaklinePoint(layers.output, x[at], y[at], s.elevation, a.options);
+            }
+        }
+        gis::writeBreaklineLine(layers.output, x, y, a.width, a.options);
+    });
+    gis::gisCloseLayer(input);
+    gis::gisCloseLayer(layers.output);
+    if (layers.check) gis::gisCloseLayer(layers.check);
+}
 
 }  // namespace gm::driver

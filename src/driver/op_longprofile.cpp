@@ -1,8 +1,200 @@
-// Long profiles.
+// Long profiles ("-lp"): every line of a layer densified, searched across at every vertex for
+// the invert and the banks, one CSV table per line and, with -check, a check layer.
+#include <set>
+#include <string>
+
+#include "core/exits.h"
+#include "core/freeform.h"
+#include "core/numbers.h"
+#include "core/paths.h"
+#include "core/platform/files.h"
+#include "core/text.h"
+#include "core/units.h"
+#include "driver/console_lines.h"
+#include "driver/gridframe.h"
 #include "driver/operations.h"
+#include "driver/options.h"
+#include "driver/program_steps.h"
+#include "gis/gislayer_io.h"
+#include "gis/gislayer_open.h"
+#include "gis/samplelayers.h"
+#include "grids/gridchecks.h"
+#include "grids/longprofile.h"
+#include "network/layernames.h"
+#include "network/linelayer.h"
+#include "network/projection.h"
 
 namespace gm::driver {
 
-void runLongProfile() { runNotAvailable("lp"); }
+namespace {
+
+// The label of a line: the first value of its record. A record without any value ends the run
+// (the shared row error, naming the line's number); an unreadable one shows the record. A label
+// left empty (an empty first field) becomes "Line" and the line's number.
+std::string readLabel(const std::string& record, int lineNumber) {
+    std::string label;
+    const core::ListRead r = core::readList(record, core::TextTarget{label, 1000});
+    if (r.status == core::ListStatus::missing) sharedRowError(lineNumber);
+    if (r.status == core::ListStatus::bad) sharedLineError(record);
+    label = core::TRIMF(label);
+    if (label.empty()) {
+        label = "Line" + core::AINTEGER(lineNumber);
+        sayAfterEmptyLine("WARNING - Line " + core::AINTEGER(lineNumber) + " has no label; its table is labelled " +
+                          label + ".");
+    }
+    return label;
+}
+
+// The tables of the run: a label becomes part of a file name in the output folder (folder
+// separators, drive colons and control characters become "_"), and no two lines write the same
+// table.
+class TableNames {
+public:
+    explicit TableNames(std::string prefix) : prefix_(std::move(prefix)) {}
+
+    std::string next(const std::string& label, int lineNumber) {
+        std::string safe = label;
+        for (char& c : safe) {
+            const unsigned char u = static_cast<unsigned char>(c);
+            if (c == '/' || c == '\\' || c == ':' || u < 0x20 || u == 0x7f) c = '_';
+        }
+        if (safe != label) {
+            sayAfterEmptyLine("WARNING - The label " + label + " holds a folder separator, drive or control character; " +
+                              "its table is named with " + safe + " to stay in the output folder.");
+        }
+        std::string name = prefix_ + "_" + safe + ".csv";
+        // At most one try more than there are tables so far.
+        for (std::size_t n = 2; used_.count(core::osPath(name)) != 0 && n <= used_.size() + 2; ++n) {
+            name = prefix_ + "_" + safe + "_" + core::AINTEGER(static_cast<int>(n)) + ".csv";
+        }
+        if (name != prefix_ + "_" + safe + ".csv") {
+            sayAfterEmptyLine("WARNING - Line " + core::AINTEGER(lineNumber) + " (label " + label +
+                              ") would write the table of an earlier line; its table is " + name + ".");
+        }
+        used_.insert(core::osPath(name));
+        return name;
+    }
+
+private:
+    std::string prefix_;
+    std::set<std::string> used_;
+};
+
+void checkSpacing(float spacing) {
+    if (spacing > 0.0f) return;
+    sayAfterEmptyLine("ERROR - The spacing along the line (-lpmd) must be greater than 0.  Read: " +
+                      core::AREAL(spacing));
+    core::EXITS();
+}
+
+}  // namespace
+
+void runLongProfile() {
+    const OperationOptions& o = runOptions();
+    const std::string layer = core::TRIMF(o.longProfileLayer);
+    sayAfterEmptyLine("Processing long profile extract.");
+    sayAfterEmptyLine("Using a spacing along the line of " + core::AREAL(o.longProfileSpacing));
+    say("   Use -lpmd<distance> input argument to modify.");
+    sayAfterEmptyLine("Using search distance of " + core::AREAL(o.searchDistance));
+    say("   Use -cpsd<distance> input argument to modify.");
+    sayAfterEmptyLine("Long Profile input file: " + layer);
+    checkSpacing(o.longProfileSpacing);
+    if (o.InputFileList.empty()) {
+        sayAfterEmptyLine("ERROR - No grid given: -lp samples the grid named on the command line.");
+        core::EXITS();
+    }
+
+    network::gis_get_projection(layer);
+    int lines = gis::gisOpenLayer(layer, "", "I ", false);
+    gis::gisReadHeader(lines);
+    const std::string ext = core::FILEEXT(layer);
+
+    std::string outName = core::TRIMF(o.outName);
+    int check = 0;
+    if (o.check) {
+        std::string name;
+        if (o.outGiven) {
+            sayAfterEmptyLine("Using specified output file: " + outName);
+            const std::string outExt = core::FILEEXT(outName);
+            if (!core::ASAME(outExt, ".mif") && !core::ASAME(outExt, ".shp")) {
+                outName += ext;
+                say("   Appending file extension - revised file: " + outName);
+            }
+            name = outName;
+        } else {
+            name = core::FILENAMEPATH(layer) + "_LP_check" + ext;
+        }
+        network::refuseReplacingInputLayer(name, 'P', "check");
+        network::refuseReplacingInputLayer(name, 'L', "check");
+        check = gis::openProfileCheckLayer(name);
+    }
+    std::string base;
+    if (o.outGiven) {
+        sayAfterEmptyLine("Using specified output file: " + outName);
+        base = outName;
+    } else {
+        base = core::TRIMF(core::FILENAMEPATH(layer));
+    }
+    TableNames tables(core::TRIMF(core::FILENAMEPATH(base)));
+
+    sayAfterEmptyLine("Loading grid data...");
+    frameReadFirstHeader();
+    grids::Grid values;
+    frameAllocate(values, "storing input grid...");
+    sayAfterEmptyLine("Reading data...");
+    frameReadFirstValues(values);
+    say("   Done.");
+    const grids::GridHeader& header = gridFrame().first;
+    if (o.InputFileList.size() > 1) {
+        sayAfterEmptyLine("WARNING - Only the first grid is sampled: " + o.InputFileList.front());
+    }
+    const grids::SearchWidths widths = grids::searchWidths(o.searchDistance, header.cellsize);
+
+    sayAfterEmptyLine("Searching for Lines and Polylines...");
+    int count = 0;
+    grids::ProfileLine line;
+    network::forEachLine(lines, [&](const network::LineObject& object) {
+        const std::string label = readLabel(object.record, count + 1);
+        ++count;
+        sayAfterEmptyLine("Polyline " + core::AINTEGER(count) + " with " + core::AINTEGER(object.n) + " nodes...");
+        if (object.n < 2) {
+            sayAfterEmptyLine("WARNING - Line " + label + " has fewer than 2 vertices and is skipped.");
+            return;
+        }
+        sayAfterEmptyLine("Inserting vertices...");
+        if (!grids::densifyProfile(object.x, object.y, object.n, o.longProfileSpacing, line)) {
+            sayAfterEmptyLine("ERROR - Line " + label + " needs more than " +
+                              core::AINTEGER(static_cast<int>(grids::kMaxProfileVertices)) +
+                              " vertices at a spacing of " + core::AREAL(o.longProfileSpacing) +
+                              ".  Use a larger spacing (-lpmd).");
+            core::EXITS();
+        }
+        say("   Done.");
+        sayAfterEmptyLine("Allocate memory for processing of LP line: " + label);
+        grids::CHECKALLOCATION(grids::allocateProfile(line));
+        say("   Done.");
+        sayAfterEmptyLine("Pre process line information...");
+        for (const grids::DuplicateVertex& d : grids::measureProfile(line)) {
+            sayAfterEmptyLine("WARNING - Duplicate Vertices along line.  This may cause issues with determining angles.");
+            say("  Profile: " + label + " Chainage: " + core::AREAL(d.chainageBefore) +
+                " Calculated Distance: " + core::AREAL(d.distance));
+        }
+        say("   Done.");
+
+        sayAfterEmptyLine("Extracting elevations...");
+        grids::searchProfile(line, header, values, widths);
+        if (check) gis::writeProfileCheck(check, line, header, widths, label);
+        const int unit = frameOpenTextOutput(tables.next(label, count));
+        grids::writeProfileTable(core::unitFile(unit), line);
+        int closing = unit;
+        core::CLOSER(closing);
+
+        sayAfterEmptyLine("Deallocation of temporary memory.");
+        grids::releaseProfile(line);
+        say("   Done.");
+    });
+    gis::gisCloseLayer(lines);
+    if (check) gis::gisCloseLayer(check);
+}
 
 }  // namespace gm::driver

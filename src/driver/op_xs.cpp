@@ -12,6 +12,7 @@
 #include "driver/options.h"
 #include "grids/gridchecks.h"
 #include "grids/gridfiles.h"
+#include "grids/linesampling.h"
 #include "network/branch_reader.h"
 #include "network/nwk_writer.h"
 #include "network/projection.h"
@@ -48,7 +49,7 @@ void sampleGrid(const std::string& name, CrossSectionTable& sections, bool mater
         if (!s.extract_tf) continue;
         std::vector<float>& target = materials ? s.pt_mat : s.pt_z;
         for (int k = 1; k <= s.npts; ++k) {
-            network::sampleCell(header, values, s.pt_x[static_cast<std::size_t>(k - 1)],
+            grids::sampleCell(header, values, s.pt_x[static_cast<std::size_t>(k - 1)],
                                 s.pt_y[static_cast<std::size_t>(k - 1)], target[static_cast<std::size_t>(k - 1)]);
         }
     }

@@ -2,7 +2,6 @@
 #include "gis/gislayer_io.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "core/exits.h"
 #include "core/fixedfmt.h"
@@ -18,9 +17,7 @@ namespace gm::gis {
 namespace {
 
 // Direction of the vector (dx, dy) in degrees.
-float degrees(double dy, double dx) {
-    return static_cast<float>(std::atan2(dy, dx) * (180.0 / std::numbers::pi));
-}
+float degrees(double dy, double dx) { return static_cast<float>(grids::atan2Degrees(dy, dx)); }
 
 void ensureSize(std::vector<double>& v, std::size_t n) {
     if (v.size() < n) v.resize(n);

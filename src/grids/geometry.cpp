@@ -189,13 +189,13 @@ bool interpolateTriangle(T x, T y, std::span<const T, 3> tx, std::span<const T, 
     return true;
 }
 
-// Atan2 in degrees. Along an axis atan2 gives 0, +-pi/2 or +-pi exactly rounded, and the
-// products with 180/pi are then exactly 0, +-90 and +-180.
+}  // namespace
+
+// Along an axis atan2 gives 0, +-pi/2 or +-pi exactly rounded, and the products with 180/pi
+// are then exactly 0, +-90 and +-180.
 double atan2Degrees(double y, double x) {
     return std::atan2(y, x) * (180.0 / 3.14159265358979323846);
 }
-
-}  // namespace
 
 void sinCosDegrees(float degrees, float& s, float& c) {
     const double d = std::fmod(static_cast<double>(degrees), 360.0);

@@ -36,6 +36,9 @@ inline constexpr float kNoInterpolation = -99999.0f;
 // NaN gives -2^30; the result plus or minus a grid size never overflows.
 int truncCell(double v);
 
+// The two-argument arctangent of (y, x) in degrees (-180 to 180), exact along the axes:
+// 0, 90, -90 and 180 for directions due east, north, south and west.
+double atan2Degrees(double y, double x);
 // Sine and cosine of an angle in degrees (single results), exact at multiples of 90.
 void sinCosDegrees(float degrees, float& s, float& c);
 

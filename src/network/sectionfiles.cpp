@@ -30,14 +30,8 @@ std::int32_t wholeNumber(float v, MaterialWhole whole) {
 }
 
 // A number in its 8-character field, or in full when it does not fit.
-void realField(std::string& out, double v) {
-    const std::string field = core::formatFixed(v, kField, 3);
-    out += field.front() == '*' ? core::formatFixed(v, 0, 3) : field;
-}
-void integerField(std::string& out, std::int32_t v) {
-    const std::string field = core::formatInteger(v, kField);
-    out += field.front() == '*' ? core::formatInteger(v, 0) : field;
-}
+void realField(std::string& out, double v) { core::appendFixedOrFull(out, v, kField, 3); }
+void integerField(std::string& out, std::int32_t v) { core::appendIntegerOrFull(out, v, kField); }
 
 void tableLine(std::string& out, double chainage, const CrossSectionRecord& s, int j, bool materials, MaterialWhole whole) {
     out.clear();

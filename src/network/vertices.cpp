@@ -5,7 +5,7 @@
 #include "core/exits.h"
 #include "core/numbers.h"
 #include "core/text.h"
-#include "grids/geometry.h"
+#include "grids/linesampling.h"
 #include "network/xsconsole.h"
 
 namespace gm::network {
@@ -29,34 +29,16 @@ void xs_insert_vertices(CrossSectionTable& table, float spacing, bool useMateria
     sayAfterBlank("Inserting additional vertices along sections...");
     for (int i = 1; i <= table.count; ++i) {
         CrossSectionRecord& s = table.section(i);
-        s.pt_x.clear();
-        s.pt_y.clear();
-        auto append = [&](double x, double y) {
-            if (static_cast<int>(s.pt_x.size()) >= kMaxSamplePoints) tooManyPoints(table, i, spacing);
-            s.pt_x.push_back(x);
-            s.pt_y.push_back(y);
-        };
         if (s.distance < 0.0f) {
-            for (int j = 0; j < s.nvert; ++j) append(s.x[static_cast<std::size_t>(j)], s.y[static_cast<std::size_t>(j)]);
+            if (s.nvert > kMaxSamplePoints) tooManyPoints(table, i, spacing);
+            s.pt_x.assign(s.x.begin(), s.x.begin() + s.nvert);
+            s.pt_y.assign(s.y.begin(), s.y.begin() + s.nvert);
         } else {
+            // Each segment gives its start, the points inside it and its end.
             const float step = s.distance > 0.001f ? s.distance : spacing;
-            for (int j = 2; j <= s.nvert; ++j) {
-                const std::size_t a = static_cast<std::size_t>(j - 2), b = static_cast<std::size_t>(j - 1);
-                const float d = grids::DISTANCE_8(s.x[a], s.y[a], s.x[b], s.y[b]);
-                append(s.x[a], s.y[a]);
-                // A spacing of zero or below (or not a number) inserts nothing.
-                if (step > 0.0f && d > step) {
-                    const float pieces = std::floor(d / step);
-                    if (!(pieces < static_cast<float>(kMaxSamplePoints))) tooManyPoints(table, i, step);
-                    const int n = static_cast<int>(pieces);
-                    const double ddx = static_cast<float>(s.x[b] - s.x[a]);
-                    const double ddy = static_cast<float>(s.y[b] - s.y[a]);
-                    for (int k = 1; k <= n; ++k) {
-                        const double f = static_cast<double>(k) / static_cast<double>(n + 1);
-                        append(s.x[a] + ddx * f, s.y[a] + ddy * f);
-                    }
-                }
-                append(s.x[b], s.y[b]);
+            const grids::DensifyRule rule{grids::SegmentPoints::fractionTimesSingleDelta, false, true};
+            if (!grids::densifyLine(s.x, s.y, s.nvert, step, rule, kMaxSamplePoints, s.pt_x, s.pt_y)) {
+                tooManyPoints(table, i, step);
             }
         }
         s.npts = static_cast<int>(s.pt_x.size());

@@ -170,3 +170,27 @@ TEST(IntegerFormat, Table) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FixedFormat, OrFullKeepsValuesTooWideForTheField) {
+    const struct { double v; int w, d; const char* text; } reals[] = {
+        {12.5, 8, 3, "  12.500"}, {12345.5, 8, 3, "12345.500"}, {-123456.5, 9, 3, "-123456.500"},
+        {99999.0, 9, 3, "99999.000"}, {0.0, 0, 2, "0.00"},
+    };
+    for (const auto& c : reals) {
+        std::string out = "x";
+        appendFixedOrFull(out, c.v, c.w, c.d);
+        EXPECT_EQ(out, std::string("x") + c.text) << c.v;
+    }
+    const struct { long long n; int w; const char* text; } integers[] = {
+        {-99, 8, "     -99"}, {123456789, 8, "123456789"}, {-1234567, 8, "-1234567"}, {7, 0, "7"},
+    };
+    for (const auto& c : integers) {
+        std::string out = "x";
+        appendIntegerOrFull(out, c.n, c.w);
+        EXPECT_EQ(out, std::string("x") + c.text) << c.n;
+    }
+}
+
+}  // namespace
