@@ -59,10 +59,4 @@ void runMaxMin() {
     frameWriteSourceLegend(trimmedBase + "_src_legend.csv");
 }
 
-void runNotAvailable(std::string_view keyword) {
-    sayAfterEmptyLine("ERROR - The \"-" + std::string(keyword) +
-                      "\" operation is not available in this build of gridmorph.");
-    core::EXITS();
-}
-
 }  // namespace gm::driver

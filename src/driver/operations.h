@@ -57,7 +57,5 @@ void runRemap();
 // Per-cell statistics (op_stats.cpp).
 void runStatistics();
 
-// An operation that this build does not carry yet: says so and ends the run with an error.
-[[noreturn]] void runNotAvailable(std::string_view keyword);
 
 }  // namespace gm::driver
