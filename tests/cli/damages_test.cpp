@@ -313,6 +313,9 @@ TEST(Damages, ErrorsEndWithStatusOne) {
         {"Depth,Damage\n0,0\n", "ERROR - Less than 2 points in damages curve."},
         {"Depth,Damage\n0,0\n\n1,1\n", "ERROR - Reading following line in damages curve file:"},
         {"", "ERROR - Less than 2 points in damages curve."},
+        // Values that are no finite numbers would carry NaN or Inf into every damage.
+        {"Depth,Damage\n0,0\nnan,1\n2,2\n", "ERROR - Reading following line in damages curve file:\n\nnan,1"},
+        {"Depth,Damage\n0,inf\n1,1\n", "ERROR - Reading following line in damages curve file:\n\n0,inf"},
     };
     for (const auto& [text, message] : curveCases) {
         SCOPED_TRACE(message);
