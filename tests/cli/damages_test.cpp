@@ -307,6 +307,16 @@ TEST(Damages, ErrorsEndWithStatusOne) {
     EXPECT_EQ(multi.status, 1) << multi.out;
     EXPECT_TRUE(contains(multi.out, "ERROR - Multiple region objects not yet supported.  Please "
                                     "disaggregate / remove holes.")) << multi.out;
+    // A floor level that is no finite number would give a NaN depth and a silent damage of 0.
+    writeFile(f.dir.file("ffl.mif"),
+              "Version 300\nDelimiter \",\"\nCoordSys NonEarth Units \"m\"\nColumns 4\n  T Char(20)\n  I Char(20)\n  F Float\n  M Float\n"
+              "Data\n\nPoint 125.3 235.7\n");
+    for (const std::string ffl : {"nan", "inf"}) {
+        writeFile(f.dir.file("ffl.mid"), "Residential,F1," + ffl + ",1\n");
+        auto r = f.run("Read Curve Residential == res.csv\nRead GIS Building == ffl.mif\n");
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(contains(r.out, "ERROR - Extracting attribute data for GIS object.  Data: \n\nResidential,F1," + ffl + ",1")) << r.out;
+    }
     // Curve files that are refused.
     const std::vector<std::pair<std::string, std::string>> curveCases = {
         {"Depth,Damage\n0,0\n0.5,1\n0.5,2\n", "ERROR - Depth values in damages curve not increasing."},
