@@ -1,6 +1,7 @@
 // Breaklines ("-brkline"): every line of a 2d_zsh layer densified at its own spacing and sampled
 // from one DEM at every vertex, written as elevation points and the densified line; with -check
 // a layer of the transects, buffers and chosen cells.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,8 @@ BreaklineAttributes readAttributes(const std::string& record, int lineNumber) {
     BreaklineAttributes a;
     const core::ListRead r = core::readList(record, a.z, a.spacing, a.width, core::TextTarget{a.options, 20});
     if (r.status == core::ListStatus::missing) sharedRowError(lineNumber);
-    if (r.status == core::ListStatus::bad) sharedLineError(record);
+    // A width that is no finite number would reach the output layer as NaN or Inf.
+    if (r.status == core::ListStatus::bad || !std::isfinite(a.width)) sharedLineError(record);
     return a;
 }
 

@@ -357,6 +357,8 @@ TEST_F(Lines, ErrorEndsHaveStatusOne) {
     writeMif(file("quote"), "Columns 1\n  Label Char(10)\n", "Pline 2\n1010 2010\n1020 2010\n", "\"abc\n");
     writeMif(file("short"), kZshColumns, "Pline 2\n1010 2010\n1020 2010\n", "0,0,0\n");
     writeMif(file("badz"), kZshColumns, "Pline 2\n1010 2010\n1020 2010\n", "0,abc,0,\"\"\n");
+    // A width that is no finite number would be written into the output layer as NaN or Inf.
+    writeMif(file("nanw"), kZshColumns, "Pline 2\n1010 2010\n1020 2010\n", "0,0,nan,\"\"\n");
     writeMif(file("long"), kZshColumns, "Pline 2\n0 0\n100000 0\n", "0,0.5,0,\"\"\n");
     writeMif(file("longlp"), "Columns 1\n  Label Char(10)\n", "Pline 2\n0 0\n100000000 0\n", "\"L\"\n");
     writeFile(file("lines.csv"), "x\n");
@@ -386,6 +388,8 @@ TEST_F(Lines, ErrorEndsHaveStatusOne) {
         {"brkline short record", {"-b", "-brkline", "short.mif", "dem.asc"}, "ERROR - Reading row       1 of .asc file"},
         {"brkline bad value", {"-b", "-brkline", "badz.mif", "dem.asc"},
          "ERROR - Reading following line in classes file:\n\n0,abc,0,\"\"\n"},
+        {"brkline width not a number", {"-b", "-brkline", "nanw.mif", "dem.asc"},
+         "ERROR - Reading following line in classes file:\n\n0,0,nan,\"\"\n"},
         {"brkline multiple polyline", {"-b", "-brkline", "multi.mif", "dem.asc"},
          "\nERROR - Combined polylines not yet supported.  Please disaggregate.\n"},
         {"brkline too many vertices", {"-b", "-brkline", "long.mif", "dem.asc"},
