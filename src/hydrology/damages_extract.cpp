@@ -29,6 +29,11 @@ bool nearestCell(double q, int& cell) {
     return true;
 }
 
+bool finiteRing(std::span<const double> x, std::span<const double> y) {
+    auto finite = [](double v) { return std::isfinite(v); };
+    return std::all_of(x.begin(), x.end(), finite) && std::all_of(y.begin(), y.end(), finite);
+}
+
 }  // namespace
 
 void RegionCells::prepare(const BuildingList& list, const grids::GridHeader& h) {
@@ -51,7 +56,10 @@ void RegionCells::prepare(const BuildingList& list, const grids::GridHeader& h) 
     static constexpr int kOnePart[1] = {1};
     for (int b = 1; b <= list.nBuildings; ++b) {
         const Building& bd = list.buildings[std::size_t(b - 1)];
-        if (bd.kind == 2) {
+        if (bd.kind == 2 && !finiteRing(list.vertX(bd), list.vertY(bd))) {
+            // A vertex that is no finite number places the region nowhere: no cell is its own.
+            leaves_[std::size_t(b - 1)] = 1;
+        } else if (bd.kind == 2) {
             leaves_[std::size_t(b - 1)] = bd.xMin < h.xllcorner || bd.yMin < h.yllcorner ||
                                           bd.xMax > xEast || bd.yMax > yNorth;
             // The bounding box widened by one cell, clipped to the grid.

@@ -263,6 +263,25 @@ TEST(Damages, LayersReadBackByOgrinfo) {
     EXPECT_TRUE(contains(readFile(f.dir.file("breg_Damages_P.prj")), "Buildings_Grid"));
 }
 
+// A region with a vertex that is no finite number lies nowhere: it is warned about like a region
+// outside the grid and gets no level, wherever the bad vertex sits in the ring.
+TEST(Damages, RegionWithAVertexThatIsNoNumberGetsNoLevel) {
+    Fixture f;
+    writeFile(f.dir.file("nan.mif"),
+              "Version 300\nDelimiter \",\"\nCoordSys NonEarth Units \"m\"\nColumns 4\n  T Char(20)\n  I Char(20)\n  F Float\n  M Float\n"
+              "Data\n\nRegion 1\n  5\n112 212\n148 212\n148 nan\n112 248\n112 212\n"
+              "Region 1\n  5\nnan 212\n148 212\n148 248\n112 248\nnan 212\n"
+              "Region 1\n  5\n112 212\n148 212\n148 248\n112 248\n112 212\n");
+    writeFile(f.dir.file("nan.mid"), "Residential,N1,10,1\nResidential,N2,10,1\nResidential,OK,10,1\n");
+    auto r = f.run(f.dmg("", "Read GIS Building == nan.mif\n"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(occurrences(r.out, "WARNING - Polygon partially or fully outside of results grid."), 6) << r.out;
+    const std::string csv = readFile(f.dir.file("nan_Damages.csv"));
+    EXPECT_TRUE(contains(csv, "\"Residential\",\"N1\",10.,1.,0.,0.,0.,0.\n")) << csv;
+    EXPECT_TRUE(contains(csv, "\"Residential\",\"N2\",10.,1.,0.,0.,0.,0.\n")) << csv;
+    EXPECT_FALSE(contains(csv, "\"Residential\",\"OK\",10.,1.,0.,0.,0.,0.\n")) << csv;
+}
+
 TEST(Damages, ErrorsEndWithStatusOne) {
     struct Case {
         std::string name, control, message;
