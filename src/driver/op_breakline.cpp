@@ -20,6 +20,7 @@
 #include "gis/layers.h"
 #include "gis/samplelayers.h"
 #include "grids/breakline.h"
+#include "grids/linesampling.h"
 #include "network/layernames.h"
 #include "network/linelayer.h"
 #include "network/projection.h"
@@ -101,6 +102,11 @@ void runBreakline() {
         sayAfterEmptyLine("Polyline " + core::AINTEGER(count) + " with " + core::AINTEGER(object.n) + " nodes...");
         if (object.n < 2) {
             sayAfterEmptyLine("WARNING - Line " + core::AINTEGER(count) + " has fewer than 2 vertices and is skipped.");
+            return;
+        }
+        const std::size_t n = static_cast<std::size_t>(object.n);
+        if (!grids::finiteVertices({object.x.data(), n}, {object.y.data(), n})) {
+            sayAfterEmptyLine("WARNING - Line " + core::AINTEGER(count) + " has a vertex that is not a finite number and is skipped.");
             return;
         }
         say("Inserting vertices along line.");

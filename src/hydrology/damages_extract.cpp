@@ -10,6 +10,7 @@
 #include "grids/gridcells.h"
 #include "grids/gridchecks.h"
 #include "grids/gridfiles.h"
+#include "grids/linesampling.h"
 #include "hydrology/damages.h"
 #include "hydrology/rainconsole.h"
 
@@ -27,11 +28,6 @@ bool nearestCell(double q, int& cell) {
     if (!(r >= -2147483648.0 && r <= 2147483647.0)) return false;
     cell = static_cast<int>(r);
     return true;
-}
-
-bool finiteRing(std::span<const double> x, std::span<const double> y) {
-    auto finite = [](double v) { return std::isfinite(v); };
-    return std::all_of(x.begin(), x.end(), finite) && std::all_of(y.begin(), y.end(), finite);
 }
 
 }  // namespace
@@ -56,7 +52,7 @@ void RegionCells::prepare(const BuildingList& list, const grids::GridHeader& h) 
     static constexpr int kOnePart[1] = {1};
     for (int b = 1; b <= list.nBuildings; ++b) {
         const Building& bd = list.buildings[std::size_t(b - 1)];
-        if (bd.kind == 2 && !finiteRing(list.vertX(bd), list.vertY(bd))) {
+        if (bd.kind == 2 && !grids::finiteVertices(list.vertX(bd), list.vertY(bd))) {
             // A vertex that is no finite number places the region nowhere: no cell is its own.
             leaves_[std::size_t(b - 1)] = 1;
         } else if (bd.kind == 2) {
