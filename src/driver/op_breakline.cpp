@@ -1,6 +1,7 @@
 // Breaklines ("-brkline"): every line of a 2d_zsh layer densified at its own spacing and sampled
 // from one DEM at every vertex, written as elevation points and the densified line; with -check
 // a layer of the transects, buffers and chosen cells.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "gis/layers.h"
 #include "gis/samplelayers.h"
 #include "grids/breakline.h"
+#include "grids/linesampling.h"
 #include "network/layernames.h"
 #include "network/linelayer.h"
 #include "network/projection.h"
@@ -40,7 +42,8 @@ BreaklineAttributes readAttributes(const std::string& record, int lineNumber) {
     BreaklineAttributes a;
     const core::ListRead r = core::readList(record, a.z, a.spacing, a.width, core::TextTarget{a.options, 20});
     if (r.status == core::ListStatus::missing) sharedRowError(lineNumber);
-    if (r.status == core::ListStatus::bad) sharedLineError(record);
+    // A width that is no finite number would reach the output layer as NaN or Inf.
+    if (r.status == core::ListStatus::bad || !std::isfinite(a.width)) sharedLineError(record);
     return a;
 }
 
@@ -99,6 +102,11 @@ void runBreakline() {
         sayAfterEmptyLine("Polyline " + core::AINTEGER(count) + " with " + core::AINTEGER(object.n) + " nodes...");
         if (object.n < 2) {
             sayAfterEmptyLine("WARNING - Line " + core::AINTEGER(count) + " has fewer than 2 vertices and is skipped.");
+            return;
+        }
+        const std::size_t n = static_cast<std::size_t>(object.n);
+        if (!grids::finiteVertices({object.x.data(), n}, {object.y.data(), n})) {
+            sayAfterEmptyLine("WARNING - Line " + core::AINTEGER(count) + " has a vertex that is not a finite number and is skipped.");
             return;
         }
         say("Inserting vertices along line.");

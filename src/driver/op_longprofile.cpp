@@ -19,6 +19,7 @@
 #include "gis/gislayer_open.h"
 #include "gis/samplelayers.h"
 #include "grids/gridchecks.h"
+#include "grids/linesampling.h"
 #include "grids/longprofile.h"
 #include "network/layernames.h"
 #include "network/linelayer.h"
@@ -159,6 +160,11 @@ void runLongProfile() {
         sayAfterEmptyLine("Polyline " + core::AINTEGER(count) + " with " + core::AINTEGER(object.n) + " nodes...");
         if (object.n < 2) {
             sayAfterEmptyLine("WARNING - Line " + label + " has fewer than 2 vertices and is skipped.");
+            return;
+        }
+        const std::size_t n = static_cast<std::size_t>(object.n);
+        if (!grids::finiteVertices({object.x.data(), n}, {object.y.data(), n})) {
+            sayAfterEmptyLine("WARNING - Line " + label + " has a vertex that is not a finite number and is skipped.");
             return;
         }
         sayAfterEmptyLine("Inserting vertices...");

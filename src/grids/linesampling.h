@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,10 @@ float directionDegrees(double dx, double dy);
 // The direction of a line at its vertex k (1-based) of m: that of the first segment at k = 1,
 // of the last at k = m, elsewhere of the chord from vertex k - 1 to vertex k + 1. Needs m >= 2.
 float chordDirection(const std::vector<double>& x, const std::vector<double>& y, int m, int k);
+
+// Whether every coordinate given is a finite number (a line or ring with a NaN or infinite
+// vertex has no length, direction or place).
+bool finiteVertices(std::span<const double> x, std::span<const double> y);
 
 // ---- Densifying ---------------------------------------------------------------------------
 

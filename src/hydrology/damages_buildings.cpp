@@ -1,5 +1,6 @@
 // Damages: building layers (points and single-polygon regions) with their attributes.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -111,7 +112,8 @@ void dmg_read_buildings(const std::string& layerName, BuildingList& list, int /*
         float multiplier = 0.0f;
         if (!core::readList(record, core::TextTarget{typeName, kDamageNameLength},
                             core::TextTarget{b.propertyId, kDamageNameLength}, b.floorLevel,
-                            multiplier)) {
+                            multiplier) ||
+            !std::isfinite(b.floorLevel)) {
             failWithLine("ERROR - Extracting attribute data for GIS object.  Data: ", record);
         }
         b.multiplier = multiplier > 0.0001f ? multiplier : 1.0f;

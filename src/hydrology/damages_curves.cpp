@@ -1,5 +1,6 @@
 // Damages: the capacity pass over the damages file, the depth-damage curves and their
 // interpolation.
+#include <cmath>
 #include <string>
 
 #include "core/exits.h"
@@ -96,7 +97,9 @@ void dmg_read_curve(const std::string& curveFileName, DamageCurveList& list, int
             core::EXITS();
         }
         float depth = 0.0f, damage = 0.0f;
-        if (status != core::IoStatus::Ok || !core::readList(line, depth, damage)) {
+        // A depth or damage that is no finite number would make every damage NaN or Inf.
+        if (status != core::IoStatus::Ok || !core::readList(line, depth, damage) ||
+            !std::isfinite(depth) || !std::isfinite(damage)) {
             failWithLine("ERROR - Reading following line in damages curve file:", line);
         }
         curve.depth.push_back(depth);

@@ -10,6 +10,7 @@
 #include "grids/gridcells.h"
 #include "grids/gridchecks.h"
 #include "grids/gridfiles.h"
+#include "grids/linesampling.h"
 #include "hydrology/damages.h"
 #include "hydrology/rainconsole.h"
 
@@ -51,7 +52,10 @@ void RegionCells::prepare(const BuildingList& list, const grids::GridHeader& h) 
     static constexpr int kOnePart[1] = {1};
     for (int b = 1; b <= list.nBuildings; ++b) {
         const Building& bd = list.buildings[std::size_t(b - 1)];
-        if (bd.kind == 2) {
+        if (bd.kind == 2 && !grids::finiteVertices(list.vertX(bd), list.vertY(bd))) {
+            // A vertex that is no finite number places the region nowhere: no cell is its own.
+            leaves_[std::size_t(b - 1)] = 1;
+        } else if (bd.kind == 2) {
             leaves_[std::size_t(b - 1)] = bd.xMin < h.xllcorner || bd.yMin < h.yllcorner ||
                                           bd.xMax > xEast || bd.yMax > yNorth;
             // The bounding box widened by one cell, clipped to the grid.

@@ -263,6 +263,25 @@ TEST(Damages, LayersReadBackByOgrinfo) {
     EXPECT_TRUE(contains(readFile(f.dir.file("breg_Damages_P.prj")), "Buildings_Grid"));
 }
 
+// A region with a vertex that is no finite number lies nowhere: it is warned about like a region
+// outside the grid and gets no level, wherever the bad vertex sits in the ring.
+TEST(Damages, RegionWithAVertexThatIsNoNumberGetsNoLevel) {
+    Fixture f;
+    writeFile(f.dir.file("nan.mif"),
+              "Version 300\nDelimiter \",\"\nCoordSys NonEarth Units \"m\"\nColumns 4\n  T Char(20)\n  I Char(20)\n  F Float\n  M Float\n"
+              "Data\n\nRegion 1\n  5\n112 212\n148 212\n148 nan\n112 248\n112 212\n"
+              "Region 1\n  5\nnan 212\n148 212\n148 248\n112 248\nnan 212\n"
+              "Region 1\n  5\n112 212\n148 212\n148 248\n112 248\n112 212\n");
+    writeFile(f.dir.file("nan.mid"), "Residential,N1,10,1\nResidential,N2,10,1\nResidential,OK,10,1\n");
+    auto r = f.run(f.dmg("", "Read GIS Building == nan.mif\n"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(occurrences(r.out, "WARNING - Polygon partially or fully outside of results grid."), 6) << r.out;
+    const std::string csv = readFile(f.dir.file("nan_Damages.csv"));
+    EXPECT_TRUE(contains(csv, "\"Residential\",\"N1\",10.,1.,0.,0.,0.,0.\n")) << csv;
+    EXPECT_TRUE(contains(csv, "\"Residential\",\"N2\",10.,1.,0.,0.,0.,0.\n")) << csv;
+    EXPECT_FALSE(contains(csv, "\"Residential\",\"OK\",10.,1.,0.,0.,0.,0.\n")) << csv;
+}
+
 TEST(Damages, ErrorsEndWithStatusOne) {
     struct Case {
         std::string name, control, message;
@@ -307,12 +326,25 @@ TEST(Damages, ErrorsEndWithStatusOne) {
     EXPECT_EQ(multi.status, 1) << multi.out;
     EXPECT_TRUE(contains(multi.out, "ERROR - Multiple region objects not yet supported.  Please "
                                     "disaggregate / remove holes.")) << multi.out;
+    // A floor level that is no finite number would give a NaN depth and a silent damage of 0.
+    writeFile(f.dir.file("ffl.mif"),
+              "Version 300\nDelimiter \",\"\nCoordSys NonEarth Units \"m\"\nColumns 4\n  T Char(20)\n  I Char(20)\n  F Float\n  M Float\n"
+              "Data\n\nPoint 125.3 235.7\n");
+    for (const std::string ffl : {"nan", "inf"}) {
+        writeFile(f.dir.file("ffl.mid"), "Residential,F1," + ffl + ",1\n");
+        auto r = f.run("Read Curve Residential == res.csv\nRead GIS Building == ffl.mif\n");
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(contains(r.out, "ERROR - Extracting attribute data for GIS object.  Data: \n\nResidential,F1," + ffl + ",1")) << r.out;
+    }
     // Curve files that are refused.
     const std::vector<std::pair<std::string, std::string>> curveCases = {
         {"Depth,Damage\n0,0\n0.5,1\n0.5,2\n", "ERROR - Depth values in damages curve not increasing."},
         {"Depth,Damage\n0,0\n", "ERROR - Less than 2 points in damages curve."},
         {"Depth,Damage\n0,0\n\n1,1\n", "ERROR - Reading following line in damages curve file:"},
         {"", "ERROR - Less than 2 points in damages curve."},
+        // Values that are no finite numbers would carry NaN or Inf into every damage.
+        {"Depth,Damage\n0,0\nnan,1\n2,2\n", "ERROR - Reading following line in damages curve file:\n\nnan,1"},
+        {"Depth,Damage\n0,inf\n1,1\n", "ERROR - Reading following line in damages curve file:\n\n0,inf"},
     };
     for (const auto& [text, message] : curveCases) {
         SCOPED_TRACE(message);

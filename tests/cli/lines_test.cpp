@@ -350,6 +350,31 @@ struct ErrorCase {
     std::string message;
 };
 
+// A line with a vertex that is no finite number has no chainage, direction or place: it is
+// skipped with a warning (as a line of one vertex is) instead of writing NaN into the outputs.
+TEST_F(Lines, LinesWithAVertexThatIsNoNumberAreSkipped) {
+    const std::string objects = "Pline 3\n1010 2010\nnan 2010\n1050 2010\nLine 1010 2020 inf 2020\nLine 1010 2020 1050 2020\n";
+    writeMif(file("nanlp"), "Columns 1\n  Label Char(10)\n", objects, "\"Bad\"\n\"Inf\"\n\"Good\"\n");
+    const gmtest::RunResult r = run({"-b", "-lp", "nanlp.mif", "dem.asc", "-check"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nWARNING - Line Bad has a vertex that is not a finite number and is skipped.\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nWARNING - Line Inf has a vertex that is not a finite number and is skipped.\n")) << r.out;
+    EXPECT_FALSE(gmtest::fileExists(file("nanlp_Bad.csv")));
+    EXPECT_FALSE(gmtest::fileExists(file("nanlp_Inf.csv")));
+    EXPECT_TRUE(gmtest::fileExists(file("nanlp_Good.csv")));
+    EXPECT_FALSE(contains(readFile(file("nanlp_LP_check.mif")) + readFile(file("nanlp_LP_check.mid")), "NaN"));
+
+    writeMif(file("nanbrk"), kZshColumns, objects, "0,0,0,\"\"\n0,0,0,\"\"\n0,0,0,\"\"\n");
+    const gmtest::RunResult b = run({"-b", "-brkline", "nanbrk.mif", "dem.asc", "-check"});
+    ASSERT_EQ(b.status, 0) << b.out;
+    EXPECT_TRUE(contains(b.out, "\nWARNING - Line 1 has a vertex that is not a finite number and is skipped.\n")) << b.out;
+    EXPECT_TRUE(contains(b.out, "\nWARNING - Line 2 has a vertex that is not a finite number and is skipped.\n")) << b.out;
+    const std::string written = readFile(file("nanbrk_brkline.mif")) + readFile(file("nanbrk_check.mif"));
+    EXPECT_FALSE(contains(written, "NaN")) << written;
+    EXPECT_FALSE(contains(written, "Inf")) << written;
+    EXPECT_TRUE(contains(readFile(file("nanbrk_brkline.mif")), "Pline")) << written;
+}
+
 TEST_F(Lines, ErrorEndsHaveStatusOne) {
     writeMif(file("multi"), "Columns 1\n  Label Char(10)\n", "Pline Multiple 2\n2\n1010 2010\n1020 2010\n2\n1010 2020\n1020 2020\n",
              "\"M\"\n");
@@ -357,6 +382,8 @@ TEST_F(Lines, ErrorEndsHaveStatusOne) {
     writeMif(file("quote"), "Columns 1\n  Label Char(10)\n", "Pline 2\n1010 2010\n1020 2010\n", "\"abc\n");
     writeMif(file("short"), kZshColumns, "Pline 2\n1010 2010\n1020 2010\n", "0,0,0\n");
     writeMif(file("badz"), kZshColumns, "Pline 2\n1010 2010\n1020 2010\n", "0,abc,0,\"\"\n");
+    // A width that is no finite number would be written into the output layer as NaN or Inf.
+    writeMif(file("nanw"), kZshColumns, "Pline 2\n1010 2010\n1020 2010\n", "0,0,nan,\"\"\n");
     writeMif(file("long"), kZshColumns, "Pline 2\n0 0\n100000 0\n", "0,0.5,0,\"\"\n");
     writeMif(file("longlp"), "Columns 1\n  Label Char(10)\n", "Pline 2\n0 0\n100000000 0\n", "\"L\"\n");
     writeFile(file("lines.csv"), "x\n");
@@ -386,6 +413,8 @@ TEST_F(Lines, ErrorEndsHaveStatusOne) {
         {"brkline short record", {"-b", "-brkline", "short.mif", "dem.asc"}, "ERROR - Reading row       1 of .asc file"},
         {"brkline bad value", {"-b", "-brkline", "badz.mif", "dem.asc"},
          "ERROR - Reading following line in classes file:\n\n0,abc,0,\"\"\n"},
+        {"brkline width not a number", {"-b", "-brkline", "nanw.mif", "dem.asc"},
+         "ERROR - Reading following line in classes file:\n\n0,0,nan,\"\"\n"},
         {"brkline multiple polyline", {"-b", "-brkline", "multi.mif", "dem.asc"},
          "\nERROR - Combined polylines not yet supported.  Please disaggregate.\n"},
         {"brkline too many vertices", {"-b", "-brkline", "long.mif", "dem.asc"},
