@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <string>
 
+#include "core/platform/parallel.h"
 #include "grids/regionwalk.h"
 
 namespace gm::grids {
@@ -19,6 +21,21 @@ constexpr int64_t kBlock = 1024;
 constexpr int64_t kRow = kBlock + 16;
 
 using LayerPointers = std::array<const float*, kMaxStackGrids>;
+
+// Whole blocks in a piece of work for one core: pieces of 64 blocks (65536 cells) or more.
+constexpr int64_t kPieceBlocks = 64;
+
+// Calls fn(from, to) for disjoint ranges of cells covering [0, cells), starting at block
+// boundaries, on every core (one range, [0, cells), with one worker or a small grid). Every cell
+// depends on its own values alone, so the results do not depend on the split. `grain` is the
+// fewest blocks in a piece.
+template <class F>
+void overCells(int64_t cells, int64_t grain, F&& fn) {
+    const int64_t blocks = (cells + kBlock - 1) / kBlock;
+    core::parallelRanges(blocks, grain, [&](int64_t first, int64_t last) {
+        fn(first * kBlock, std::min(last * kBlock, cells));
+    });
+}
 
 // Branch-free selection (all ones or zero masks), so that the cell loops vectorise: the
 // compiler does not turn two selections on one float comparison into vector code by itself.
@@ -58,31 +75,32 @@ void extreme(std::span<const Grid> stack, float nodata, Grid& value, Grid& sourc
     const LayerPointers layers = layersOf(stack, {&value, &source}, tag);
     const int n = static_cast<int>(stack.size());
     const float threshold = wetThreshold(nodata);
-    const int64_t cells = value.size();
-    for (int64_t base = 0; base < cells; base += kBlock) {
-        const int64_t len = std::min(kBlock, cells - base);
-        float* __restrict v = value.data() + base;
-        float* __restrict s = source.data() + base;
-        const float* __restrict x0 = layers[0] + base;
-        for (int64_t c = 0; c < len; ++c) {
-            v[c] = x0[c];
-            s[c] = 1.0f;
-        }
-        for (int k = 1; k < n; ++k) {
-            const float* __restrict x = layers[k] + base;
-            const float number = static_cast<float>(k + 1);
+    overCells(value.size(), kPieceBlocks, [&](int64_t from, int64_t to) {
+        for (int64_t base = from; base < to; base += kBlock) {
+            const int64_t len = std::min(kBlock, to - base);
+            float* __restrict v = value.data() + base;
+            float* __restrict s = source.data() + base;
+            const float* __restrict x0 = layers[0] + base;
             for (int64_t c = 0; c < len; ++c) {
-                const int32_t t = maskOf(replaces(x[c], v[c]));
-                s[c] = select(t, number, s[c]);
-                v[c] = select(t, x[c], v[c]);
+                v[c] = x0[c];
+                s[c] = 1.0f;
+            }
+            for (int k = 1; k < n; ++k) {
+                const float* __restrict x = layers[k] + base;
+                const float number = static_cast<float>(k + 1);
+                for (int64_t c = 0; c < len; ++c) {
+                    const int32_t t = maskOf(replaces(x[c], v[c]));
+                    s[c] = select(t, number, s[c]);
+                    v[c] = select(t, x[c], v[c]);
+                }
+            }
+            for (int64_t c = 0; c < len; ++c) {
+                const int32_t wet = maskOf(v[c] > threshold);
+                v[c] = select(wet, v[c], nodata);
+                s[c] = select(wet, s[c], nodata);
             }
         }
-        for (int64_t c = 0; c < len; ++c) {
-            const int32_t wet = maskOf(v[c] > threshold);
-            v[c] = select(wet, v[c], nodata);
-            s[c] = select(wet, s[c], nodata);
-        }
-    }
+    });
 }
 
 // A key whose integer order is the order of the values: -0 and +0 alike, a NaN below every
@@ -123,49 +141,50 @@ void statMean(std::span<const Grid> stack, float nodata, Grid& value, Grid& sour
     const int n = static_cast<int>(stack.size());
     const float count = static_cast<float>(n);
     const float threshold = wetThreshold(nodata);
-    const int64_t cells = value.size();
-    alignas(64) float lowest[kBlock];
-    alignas(64) float best[kBlock];
-    alignas(64) int32_t found[kBlock];
-    for (int64_t base = 0; base < cells; base += kBlock) {
-        const int64_t len = std::min(kBlock, cells - base);
-        float* __restrict v = value.data() + base;
-        float* __restrict s = source.data() + base;
-        const float* __restrict x0 = layers[0] + base;
-        for (int64_t c = 0; c < len; ++c) {
-            v[c] = 0.0f + x0[c];
-            lowest[c] = x0[c];
-        }
-        for (int k = 1; k < n; ++k) {
-            const float* __restrict x = layers[k] + base;
+    overCells(value.size(), kPieceBlocks, [&](int64_t from, int64_t to) {
+        alignas(64) float lowest[kBlock];
+        alignas(64) float best[kBlock];
+        alignas(64) int32_t found[kBlock];
+        for (int64_t base = from; base < to; base += kBlock) {
+            const int64_t len = std::min(kBlock, to - base);
+            float* __restrict v = value.data() + base;
+            float* __restrict s = source.data() + base;
+            const float* __restrict x0 = layers[0] + base;
             for (int64_t c = 0; c < len; ++c) {
-                v[c] += x[c];  // grid order
-                lowest[c] = select(maskOf((x[c] < lowest[c]) | (x[c] != x[c])), x[c], lowest[c]);  // a NaN stays
+                v[c] = 0.0f + x0[c];
+                lowest[c] = x0[c];
+            }
+            for (int k = 1; k < n; ++k) {
+                const float* __restrict x = layers[k] + base;
+                for (int64_t c = 0; c < len; ++c) {
+                    v[c] += x[c];  // grid order
+                    lowest[c] = select(maskOf((x[c] < lowest[c]) | (x[c] != x[c])), x[c], lowest[c]);  // a NaN stays
+                }
+            }
+            for (int64_t c = 0; c < len; ++c) {
+                v[c] = v[c] / count;
+                s[c] = nodata;
+                found[c] = 0;
+                best[c] = 0.0f;
+            }
+            // The smallest value not below the mean; the earlier grid keeps a tie.
+            for (int k = 0; k < n; ++k) {
+                const float* __restrict x = layers[k] + base;
+                const float number = static_cast<float>(k + 1);
+                for (int64_t c = 0; c < len; ++c) {
+                    const int32_t t = maskOf(x[c] >= v[c]) & (~found[c] | maskOf(x[c] < best[c]));
+                    best[c] = select(t, x[c], best[c]);
+                    s[c] = select(t, number, s[c]);
+                    found[c] |= t;
+                }
+            }
+            for (int64_t c = 0; c < len; ++c) {
+                const int32_t wet = maskOf(lowest[c] > threshold);
+                v[c] = select(wet, v[c], nodata);
+                s[c] = select(wet, s[c], nodata);
             }
         }
-        for (int64_t c = 0; c < len; ++c) {
-            v[c] = v[c] / count;
-            s[c] = nodata;
-            found[c] = 0;
-            best[c] = 0.0f;
-        }
-        // The smallest value not below the mean; the earlier grid keeps a tie.
-        for (int k = 0; k < n; ++k) {
-            const float* __restrict x = layers[k] + base;
-            const float number = static_cast<float>(k + 1);
-            for (int64_t c = 0; c < len; ++c) {
-                const int32_t t = maskOf(x[c] >= v[c]) & (~found[c] | maskOf(x[c] < best[c]));
-                best[c] = select(t, x[c], best[c]);
-                s[c] = select(t, number, s[c]);
-                found[c] |= t;
-            }
-        }
-        for (int64_t c = 0; c < len; ++c) {
-            const int32_t wet = maskOf(lowest[c] > threshold);
-            v[c] = select(wet, v[c], nodata);
-            s[c] = select(wet, s[c], nodata);
-        }
-    }
+    });
 }
 
 void statFractionWet(std::span<const Grid> stack, float nodata, Grid& value) {
@@ -173,18 +192,20 @@ void statFractionWet(std::span<const Grid> stack, float nodata, Grid& value) {
     const int n = static_cast<int>(stack.size());
     const float count = static_cast<float>(n);
     const float threshold = wetThreshold(nodata);
-    const int64_t cells = value.size();
-    alignas(64) int32_t wet[kBlock];
-    for (int64_t base = 0; base < cells; base += kBlock) {
-        const int64_t len = std::min(kBlock, cells - base);
-        std::fill(wet, wet + len, 0);
-        for (int k = 0; k < n; ++k) {
-            const float* __restrict x = layers[k] + base;
-            for (int64_t c = 0; c < len; ++c) wet[c] -= maskOf(x[c] > threshold);
+    overCells(value.size(), kPieceBlocks, [&](int64_t from, int64_t to) {
+        alignas(64) int32_t wet[kBlock];
+        for (int64_t base = from; base < to; base += kBlock) {
+            const int64_t len = std::min(kBlock, to - base);
+            std::fill(wet, wet + len, 0);
+            for (int k = 0; k < n; ++k) {
+                const float* __restrict x = layers[k] + base;
+                for (int64_t c = 0; c < len; ++c) wet[c] -= maskOf(x[c] > threshold);
+            }
+            float* __restrict v = value.data() + base;
+            for (int64_t c = 0; c < len; ++c)
+                v[c] = select(maskOf(wet[c] > 0), static_cast<float>(wet[c]) / count, nodata);
         }
-        float* __restrict v = value.data() + base;
-        for (int64_t c = 0; c < len; ++c) v[c] = select(maskOf(wet[c] > 0), static_cast<float>(wet[c]) / count, nodata);
-    }
+    });
 }
 
 // The work arrays of one block.
@@ -216,8 +237,9 @@ int StackOrder::allocate(int n, int64_t cells) {
     const int64_t bytes = bytesFor(n, cells);
     order_.reset(new (std::nothrow) uint8_t[static_cast<std::size_t>(std::max<int64_t>(bytes - 2 * cells, 1))]);
     summary_.reset(new (std::nothrow) uint16_t[static_cast<std::size_t>(std::max<int64_t>(cells, 1))]);
-    work_.reset(new (std::nothrow) SortWork);
-    if (!order_ || !summary_ || !work_) {
+    work_.clear();
+    work_.emplace_back(new (std::nothrow) SortWork);
+    if (!order_ || !summary_ || !work_[0]) {
         release();
         return 2;
     }
@@ -229,7 +251,7 @@ int StackOrder::allocate(int n, int64_t cells) {
 void StackOrder::release() {
     order_.reset();
     summary_.reset();
-    work_.reset();
+    work_.clear();
     grids_ = 0;
     cells_ = 0;
 }
@@ -244,84 +266,98 @@ void StackOrder::sort(std::span<Grid> stack, float nodata, Grid* mean) {
     const float threshold = wetThreshold(nodata);
     std::array<float*, kMaxStackGrids> out{};
     for (int k = 0; k < n; ++k) out[k] = stack[k].data();
-    SortWork& w = *work_;
-    auto& key = w.key;
-    auto& val = w.val;
-    auto& rank = w.rank;
-    auto& at = w.at;  // the grid at each position
-    auto& gate = w.gate;
-    auto& sorted = w.sorted;
-    std::fill(at[n], at[n] + kBlock, 0);
-    for (int64_t base = 0; base < cells_; base += kBlock) {
-        const int64_t len = std::min(kBlock, cells_ - base);
-        for (int k = 0; k < n; ++k) {
-            const float* __restrict x = in[k] + base;
-            for (int64_t c = 0; c < len; ++c) {
-                val[k][c] = x[c];
-                key[k][c] = orderKey(x[c]);
-            }
-        }
-        // Position of grid k: the values below it, and the equal ones of earlier grids. Each
-        // pair is compared once: i < k, and grid i comes first unless its value is larger.
-        for (int k = 0; k < n; ++k) std::fill(rank[k], rank[k] + len, 0);
-        for (int k = 1; k < n; ++k)
-            for (int i = 0; i < k; ++i) countPair(rank[i], rank[k], key[i], key[k], len);
-        // Each value to its position (a permutation, so every position is written once), in
-        // the work arrays first: the layers start at the same offset in their pages, so
-        // writing them cell by cell would keep evicting each other from the cache.
-        for (int64_t c = 0; c < len; ++c) {
-            for (int k = 0; k < n; ++k) {
-                const int32_t p = rank[k][c];
-                sorted[p][c] = val[k][c];
-                at[p][c] = k;
-            }
-        }
-        // A cell whose largest value is not wet has no result: nodata at every position.
-        const float* __restrict top = sorted[n - 1];
-        for (int64_t c = 0; c < len; ++c) gate[c] = maskOf(top[c] > threshold);
-        for (int p = 0; p < n; ++p) {
-            float* __restrict o = sorted[p];
-            for (int64_t c = 0; c < len; ++c) o[c] = select(gate[c], o[c], nodata);
-        }
-        if (mean != nullptr) {
-            // statMean's values, summed in grid order while the values are at hand in it.
-            float* __restrict m = mean->data() + base;
-            const float* __restrict lowest = sorted[0];
-            std::fill(m, m + len, 0.0f);
-            for (int k = 0; k < n; ++k) {
-                const float* __restrict x = val[k];
-                for (int64_t c = 0; c < len; ++c) m[c] += x[c];
-            }
-            for (int64_t c = 0; c < len; ++c) m[c] = select(maskOf(lowest[c] > threshold), m[c] / count, nodata);
-        }
-        summarise(base, len, mean != nullptr ? mean->data() + base : nullptr, threshold);
-        for (int p = 0; p < n; ++p) std::memcpy(out[p] + base, sorted[p], std::size_t(len) * sizeof(float));
-        for (int p = 0; 2 * p < n; ++p) {
-            uint8_t* __restrict plane = order_.get() + p * cells_ + base;
-            const int32_t* __restrict lo = at[2 * p];
-            const int32_t* __restrict hi = at[2 * p + 1];  // zero past the last grid
-            for (int64_t c = 0; c < len; ++c) plane[c] = static_cast<uint8_t>(lo[c] | (hi[c] << 4));
-        }
+    // One set of work arrays for each piece running at once: as many as there are cores where
+    // the memory allows, and never more pieces than sets.
+    while (work_.size() < std::size_t(core::workerCount())) {
+        std::unique_ptr<SortWork> more(new (std::nothrow) SortWork);
+        if (!more) break;
+        work_.push_back(std::move(more));
     }
+    const int64_t sets = static_cast<int64_t>(work_.size());
+    const int64_t blocks = (cells_ + kBlock - 1) / kBlock;
+    std::atomic<int> nextSet{0};
+    overCells(cells_, std::max(kPieceBlocks, (blocks + sets - 1) / sets), [&](int64_t from, int64_t to) {
+        SortWork& w = *work_[std::size_t(nextSet.fetch_add(1))];
+        auto& key = w.key;
+        auto& val = w.val;
+        auto& rank = w.rank;
+        auto& at = w.at;  // the grid at each position
+        auto& gate = w.gate;
+        auto& sorted = w.sorted;
+        std::fill(at[n], at[n] + kBlock, 0);
+        for (int64_t base = from; base < to; base += kBlock) {
+            const int64_t len = std::min(kBlock, to - base);
+            for (int k = 0; k < n; ++k) {
+                const float* __restrict x = in[k] + base;
+                for (int64_t c = 0; c < len; ++c) {
+                    val[k][c] = x[c];
+                    key[k][c] = orderKey(x[c]);
+                }
+            }
+            // Position of grid k: the values below it, and the equal ones of earlier grids. Each
+            // pair is compared once: i < k, and grid i comes first unless its value is larger.
+            for (int k = 0; k < n; ++k) std::fill(rank[k], rank[k] + len, 0);
+            for (int k = 1; k < n; ++k)
+                for (int i = 0; i < k; ++i) countPair(rank[i], rank[k], key[i], key[k], len);
+            // Each value to its position (a permutation, so every position is written once), in
+            // the work arrays first: the layers start at the same offset in their pages, so
+            // writing them cell by cell would keep evicting each other from the cache.
+            for (int64_t c = 0; c < len; ++c) {
+                for (int k = 0; k < n; ++k) {
+                    const int32_t p = rank[k][c];
+                    sorted[p][c] = val[k][c];
+                    at[p][c] = k;
+                }
+            }
+            // A cell whose largest value is not wet has no result: nodata at every position.
+            const float* __restrict top = sorted[n - 1];
+            for (int64_t c = 0; c < len; ++c) gate[c] = maskOf(top[c] > threshold);
+            for (int p = 0; p < n; ++p) {
+                float* __restrict o = sorted[p];
+                for (int64_t c = 0; c < len; ++c) o[c] = select(gate[c], o[c], nodata);
+            }
+            if (mean != nullptr) {
+                // statMean's values, summed in grid order while the values are at hand in it.
+                float* __restrict m = mean->data() + base;
+                const float* __restrict lowest = sorted[0];
+                std::fill(m, m + len, 0.0f);
+                for (int k = 0; k < n; ++k) {
+                    const float* __restrict x = val[k];
+                    for (int64_t c = 0; c < len; ++c) m[c] += x[c];
+                }
+                for (int64_t c = 0; c < len; ++c) m[c] = select(maskOf(lowest[c] > threshold), m[c] / count, nodata);
+            }
+            summarise(w, base, len, mean != nullptr ? mean->data() + base : nullptr, threshold);
+            for (int p = 0; p < n; ++p) std::memcpy(out[p] + base, sorted[p], std::size_t(len) * sizeof(float));
+            for (int p = 0; 2 * p < n; ++p) {
+                uint8_t* __restrict plane = order_.get() + p * cells_ + base;
+                const int32_t* __restrict lo = at[2 * p];
+                const int32_t* __restrict hi = at[2 * p + 1];  // zero past the last grid
+                for (int64_t c = 0; c < len; ++c) plane[c] = static_cast<uint8_t>(lo[c] | (hi[c] << 4));
+            }
+        }
+    });
 }
 
 void StackOrder::rankSource(int r, float nodata, Grid& source) const {
     if (r < 1 || r > grids_) detail::geometryMisuse("StackOrder::rankSource");
     checkResult(source, "StackOrder::rankSource");
     const int n = grids_;
-    const uint8_t* __restrict plane = order_.get() + int64_t((r - 1) / 2) * cells_;
+    const uint8_t* const planes = order_.get() + int64_t((r - 1) / 2) * cells_;
     const int shift = ((r - 1) % 2) * 4;
-    const uint16_t* __restrict summary = summary_.get();
-    float* __restrict s = source.data();
-    for (int64_t c = 0; c < cells_; ++c) {
-        const float number = static_cast<float>(((int32_t(plane[c]) >> shift) & 15) + 1);
-        s[c] = select(maskOf((summary[c] & 15) < n), number, nodata);
-    }
+    overCells(cells_, kPieceBlocks, [&](int64_t from, int64_t to) {
+        const uint8_t* __restrict plane = planes;
+        const uint16_t* __restrict summary = summary_.get();
+        float* __restrict s = source.data();
+        for (int64_t c = from; c < to; ++c) {
+            const float number = static_cast<float>(((int32_t(plane[c]) >> shift) & 15) + 1);
+            s[c] = select(maskOf((summary[c] & 15) < n), number, nodata);
+        }
+    });
 }
 
-void StackOrder::summarise(int64_t base, int64_t len, const float* mean, float threshold) {
+void StackOrder::summarise(SortWork& w, int64_t base, int64_t len, const float* mean, float threshold) {
     const int n = grids_;
-    SortWork& w = *work_;
     int32_t* __restrict dry = w.dry;
     int32_t* __restrict tie = w.tie;
     int32_t* __restrict equal = w.equal;
@@ -379,64 +415,72 @@ void StackOrder::checkResult(const Grid& out, std::string_view tag) const {
 void StackOrder::minimum(std::span<const Grid> stack, float nodata, bool values, Grid& out) const {
     checkResult(out, "StackOrder::minimum");
     const LayerPointers layers = layersOf(stack, {&out}, "StackOrder::minimum");
-    const uint16_t* __restrict summary = summary_.get();
-    const uint8_t* __restrict plane = order_.get();
-    const float* __restrict lowest = layers[0];
-    float* __restrict o = out.data();
-    if (values) {
-        for (int64_t c = 0; c < cells_; ++c) o[c] = select(maskOf((summary[c] & 15) == 0), lowest[c], nodata);
-    } else {
-        for (int64_t c = 0; c < cells_; ++c)
-            o[c] = select(maskOf((summary[c] & 15) == 0), static_cast<float>((plane[c] & 15) + 1), nodata);
-    }
+    overCells(cells_, kPieceBlocks, [&](int64_t from, int64_t to) {
+        const uint16_t* __restrict summary = summary_.get();
+        const uint8_t* __restrict plane = order_.get();
+        const float* __restrict lowest = layers[0];
+        float* __restrict o = out.data();
+        if (values) {
+            for (int64_t c = from; c < to; ++c) o[c] = select(maskOf((summary[c] & 15) == 0), lowest[c], nodata);
+        } else {
+            for (int64_t c = from; c < to; ++c)
+                o[c] = select(maskOf((summary[c] & 15) == 0), static_cast<float>((plane[c] & 15) + 1), nodata);
+        }
+    });
 }
 
 void StackOrder::maximum(std::span<const Grid> stack, float nodata, bool values, Grid& out) const {
     checkResult(out, "StackOrder::maximum");
     const LayerPointers layers = layersOf(stack, {&out}, "StackOrder::maximum");
     const int n = grids_;
-    const uint16_t* __restrict summary = summary_.get();
-    const float* __restrict top = layers[n - 1];
-    float* __restrict o = out.data();
-    if (values) {
-        // The top value with the sign of the source grid's own value (they differ for 0 alone).
-        for (int64_t c = 0; c < cells_; ++c) {
-            uint32_t bits;
-            std::memcpy(&bits, &top[c], sizeof bits);
-            bits = (bits & 0x7fffffffu) | (uint32_t(summary[c] >> 12 & 1) << 31);
-            float v;
-            std::memcpy(&v, &bits, sizeof v);
-            o[c] = select(maskOf((summary[c] & 15) < n), v, nodata);
+    overCells(cells_, kPieceBlocks, [&](int64_t from, int64_t to) {
+        const uint16_t* __restrict summary = summary_.get();
+        const float* __restrict top = layers[n - 1];
+        float* __restrict o = out.data();
+        if (values) {
+            // The top value with the sign of the source grid's own value (they differ for 0 alone).
+            for (int64_t c = from; c < to; ++c) {
+                uint32_t bits;
+                std::memcpy(&bits, &top[c], sizeof bits);
+                bits = (bits & 0x7fffffffu) | (uint32_t(summary[c] >> 12 & 1) << 31);
+                float v;
+                std::memcpy(&v, &bits, sizeof v);
+                o[c] = select(maskOf((summary[c] & 15) < n), v, nodata);
+            }
+        } else {
+            for (int64_t c = from; c < to; ++c) {
+                const int32_t s = summary[c];
+                o[c] = select(maskOf((s & 15) < n), static_cast<float>(((s >> 4) & 15) + 1), nodata);
+            }
         }
-    } else {
-        for (int64_t c = 0; c < cells_; ++c) {
-            const int32_t s = summary[c];
-            o[c] = select(maskOf((s & 15) < n), static_cast<float>(((s >> 4) & 15) + 1), nodata);
-        }
-    }
+    });
 }
 
 void StackOrder::meanSource(float nodata, Grid& source) const {
     checkResult(source, "StackOrder::meanSource");
-    const uint16_t* __restrict summary = summary_.get();
-    float* __restrict o = source.data();
-    for (int64_t c = 0; c < cells_; ++c) {
-        const int32_t s = summary[c];
-        const int32_t grid = (s >> 8) & 15;
-        o[c] = select(maskOf(((s & 15) == 0) & (grid != 15)), static_cast<float>(grid + 1), nodata);
-    }
+    overCells(cells_, kPieceBlocks, [&](int64_t from, int64_t to) {
+        const uint16_t* __restrict summary = summary_.get();
+        float* __restrict o = source.data();
+        for (int64_t c = from; c < to; ++c) {
+            const int32_t s = summary[c];
+            const int32_t grid = (s >> 8) & 15;
+            o[c] = select(maskOf(((s & 15) == 0) & (grid != 15)), static_cast<float>(grid + 1), nodata);
+        }
+    });
 }
 
 void StackOrder::fractionWet(float nodata, Grid& value) const {
     checkResult(value, "StackOrder::fractionWet");
     const int n = grids_;
     const float count = static_cast<float>(n);
-    const uint16_t* __restrict summary = summary_.get();
-    float* __restrict o = value.data();
-    for (int64_t c = 0; c < cells_; ++c) {
-        const int32_t dry = summary[c] & 15;
-        o[c] = select(maskOf(dry < n), static_cast<float>(n - dry) / count, nodata);
-    }
+    overCells(cells_, kPieceBlocks, [&](int64_t from, int64_t to) {
+        const uint16_t* __restrict summary = summary_.get();
+        float* __restrict o = value.data();
+        for (int64_t c = from; c < to; ++c) {
+            const int32_t dry = summary[c] & 15;
+            o[c] = select(maskOf(dry < n), static_cast<float>(n - dry) / count, nodata);
+        }
+    });
 }
 
 }  // namespace gm::grids

@@ -6,13 +6,16 @@
 //
 // The kernels walk the cells in storage order in blocks, every grid of the stack at once, and
 // allocate nothing per cell; the ranks need no sort call per cell: each cell's rank of every
-// grid is counted (at most 10 grids), and the stack is reordered in place.
+// grid is counted (at most 10 grids), and the stack is reordered in place. Disjoint ranges of
+// blocks run on every core (core::parallelRanges); each cell depends on its own values alone,
+// so the results are the same bits for any number of cores.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "grids/grid.h"
 
@@ -77,15 +80,15 @@ public:
     void fractionWet(float nodata, Grid& value) const;
 
 private:
-    void summarise(int64_t base, int64_t len, const float* mean, float threshold);
+    struct SortWork;
+    void summarise(SortWork& w, int64_t base, int64_t len, const float* mean, float threshold);
     void checkResult(const Grid& out, std::string_view tag) const;
 
     int grids_ = 0;
     int64_t cells_ = 0;
     std::unique_ptr<uint8_t[]> order_;  // plane p holds positions 2p and 2p + 1 of each cell
     std::unique_ptr<uint16_t[]> summary_;
-    struct SortWork;
-    std::unique_ptr<SortWork> work_;
+    std::vector<std::unique_ptr<SortWork>> work_;  // one set of work arrays for each core
 };
 
 }  // namespace gm::grids

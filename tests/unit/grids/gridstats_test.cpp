@@ -9,10 +9,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
 
+#include "core/platform/parallel.h"
 #include "grids/gridchecks.h"
 
 namespace gm::grids {
@@ -216,6 +218,54 @@ TEST(GridStats, MeanSourceAndMedianRanks) {
     for (const auto& m : medians) EXPECT_EQ(statMedianRank(m[0]), m[1]) << m[0];
     EXPECT_EQ(StackOrder::bytesFor(10, 1000), 7000);  // the order and the summary
     EXPECT_EQ(StackOrder::bytesFor(3, 1000), 4000);
+}
+
+// Every output grid of every kernel, one after another, for one worker count.
+std::vector<Grid> everyOutput(const std::vector<Grid>& given, int workers) {
+    std::vector<Grid> stack(given.size());
+    for (std::size_t k = 0; k < given.size(); ++k) EXPECT_EQ(stack[k].assign(given[k]), 0);
+    core::setWorkerCount(workers);
+    const int n = int(stack.size());
+    const int nrows = stack[0].nrows(), ncols = stack[0].ncols();
+    std::vector<Grid> out;
+    out.reserve(64);  // the references next() hands out stay valid
+    auto next = [&]() -> Grid& {
+        out.emplace_back();
+        EXPECT_EQ(out.back().allocate(nrows, ncols), 0);
+        return out.back();
+    };
+    statMinimum(stack, kNodata, next(), next());
+    statMaximum(stack, kNodata, next(), next());
+    statMean(stack, kNodata, next(), next());
+    statFractionWet(stack, kNodata, next());
+    StackOrder order;
+    EXPECT_EQ(order.allocate(n, stack[0].size()), 0);
+    order.sort(stack, kNodata, &next());
+    for (int r = 1; r <= n; ++r) order.rankSource(r, kNodata, next());
+    for (bool values : {true, false}) {
+        order.minimum(stack, kNodata, values, next());
+        order.maximum(stack, kNodata, values, next());
+    }
+    order.meanSource(kNodata, next());
+    order.fractionWet(kNodata, next());
+    for (Grid& g : stack) out.push_back(std::move(g));  // the sorted layers
+    core::setWorkerCount(0);
+    return out;
+}
+
+// The cells split over eight cores give every output bit for bit as one core does (a grid of
+// over half a million cells, so that eight pieces run, and a partial last block).
+TEST(GridStats, EightCoresGiveWhatOneCoreGives) {
+    for (int n : {3, 10}) {
+        SCOPED_TRACE(n);
+        const std::vector<Grid> stack = randomStack(n, 701, 763, 5u + unsigned(n));
+        const std::vector<Grid> one = everyOutput(stack, 1);
+        const std::vector<Grid> eight = everyOutput(stack, 8);
+        ASSERT_EQ(one.size(), eight.size());
+        for (std::size_t k = 0; k < one.size(); ++k)
+            EXPECT_EQ(std::memcmp(one[k].data(), eight[k].data(), std::size_t(one[k].size()) * sizeof(float)), 0)
+                << "output " << k;
+    }
 }
 
 }  // namespace
