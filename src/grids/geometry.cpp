@@ -527,4 +527,9 @@ void checkRegionArgs(std::size_t xLen, std::size_t yLen, int n, std::size_t part
 
 }  // namespace detail
 
+bool finiteVertices(std::span<const double> x, std::span<const double> y) {
+    auto finite = [](double v) { return std::isfinite(v); };
+    return std::all_of(x.begin(), x.end(), finite) && std::all_of(y.begin(), y.end(), finite);
+}
+
 }  // namespace gm::grids

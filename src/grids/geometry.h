@@ -42,6 +42,10 @@ double atan2Degrees(double y, double x);
 // Sine and cosine of an angle in degrees (single results), exact at multiples of 90.
 void sinCosDegrees(float degrees, float& s, float& c);
 
+// Whether every coordinate given is a finite number (a line or ring with a NaN or infinite
+// vertex has no length, direction or place).
+bool finiteVertices(std::span<const double> x, std::span<const double> y);
+
 // ---- Distances and lengths --------------------------------------------------------------
 
 // Distance of two points; exactly 0 when both differences are below 1e-6.

@@ -8,11 +8,6 @@
 
 namespace gm::grids {
 
-bool finiteVertices(std::span<const double> x, std::span<const double> y) {
-    auto finite = [](double v) { return std::isfinite(v); };
-    return std::all_of(x.begin(), x.end(), finite) && std::all_of(y.begin(), y.end(), finite);
-}
-
 float directionDegrees(double dx, double dy) {
     if (dx == 0.0 && dy == 0.0) return 0.0f;
     return static_cast<float>(atan2Degrees(dy, dx));

@@ -36,10 +36,6 @@ float directionDegrees(double dx, double dy);
 // of the last at k = m, elsewhere of the chord from vertex k - 1 to vertex k + 1. Needs m >= 2.
 float chordDirection(const std::vector<double>& x, const std::vector<double>& y, int m, int k);
 
-// Whether every coordinate given is a finite number (a line or ring with a NaN or infinite
-// vertex has no length, direction or place).
-bool finiteVertices(std::span<const double> x, std::span<const double> y);
-
 // ---- Densifying ---------------------------------------------------------------------------
 
 // How a segment from a to b of length L (DISTANCE_8) is cut when L exceeds the spacing s > 0:
