@@ -7,6 +7,7 @@
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
+#include "core/platform/dirs.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "driver/arguments.h"
@@ -87,6 +88,9 @@ void sharedRainfallLineError(const std::string& lastLine) {
 }
 
 int runProgram(int argc, char** argv) {
+    // A run reads each folder's entries once: its outputs would otherwise have the output
+    // folder read again for each companion file looked for.
+    core::keepFolderListings();
     core::INITFILEUNITS(1000);
     gis::gisInitialise(-1, "gridmorph", "", "");
     sayAfterEmptyLine("Build 2020-10-AA");

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <filesystem>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "core/platform/dirs.h"
 #include "core/platform/parallel.h"
 
 #include "core/exits.h"
@@ -23,13 +23,6 @@ constexpr size_t kWindow = 1 << 18;
 
 bool statFile(const std::string& path, struct stat& st) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lowerChar(a[i]) != lowerChar(b[i])) return false;
-    return true;
 }
 
 }  // namespace
@@ -354,18 +347,9 @@ std::string resolveExistingPath(std::string_view name) {
     size_t slash = p.rfind('/');
     std::string folderPart = slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
     std::string leaf = slash == std::string::npos ? p : p.substr(slash + 1);
-    std::error_code ec;
-    std::filesystem::directory_iterator it(folderPart.empty() ? "." : folderPart, ec), end;
-    std::string best;
-    bool found = false;
-    for (; !ec && it != end; it.increment(ec)) {
-        std::string entry = it->path().filename().string();
-        if (!equalNoCase(entry, leaf)) continue;
-        if (!statFile(folderPart + entry, st)) continue;
-        if (!found || entry < best) best = entry;
-        found = true;
-    }
-    return found ? folderPart + best : p;
+    for (const std::string& entry : folderEntriesIgnoringCase(folderPart, leaf))
+        if (statFile(folderPart + entry, st)) return folderPart + entry;
+    return p;
 }
 
 bool fileModificationTime(std::string_view name, int64_t& seconds) {
@@ -438,6 +422,7 @@ bool FileUnit::open(std::string_view name, const FileOpenSpec& spec, std::string
             ::close(fd);
             return refuse(err);
         }
+        if (!exists) noteCreatedFile(path);
         bool regular = S_ISREG(fst.st_mode);
         handle = std::make_shared<FileHandle>(
             fd, FileIdentity{static_cast<uint64_t>(fst.st_dev), static_cast<uint64_t>(fst.st_ino)},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -338,6 +339,49 @@ TEST(Folders, WildcardsListSortedFilesOnly) {
         {"*.asc", "x.ASC", false}, {"a*a*a", "aaaa", true}, {"a*b", "aaab", true},
     };
     for (const Case& c : cases) EXPECT_EQ(wildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+// Kept listings last for one test; every other test lists folders afresh.
+struct KeptListingsForThisTest {
+    KeptListingsForThisTest() { keepFolderListings(); }
+    ~KeptListingsForThisTest() { stopKeepingFolderListings(); }
+};
+
+TEST(Folders, KeptListingsReadEachFolderOnceAndHoldTheRunsOwnFiles) {
+    TempDir dir;
+    writeFile(dir.file("Grid.HDR"), "");
+    writeFile(dir.file("a.asc"), "");
+    KeptListingsForThisTest kept;
+    const int64_t before = folderListingCount();
+    EXPECT_EQ(resolveExistingPath(dir.file("grid.hdr")), dir.file("Grid.HDR"));
+    // The same folder however it is written: no second reading.
+    EXPECT_EQ(resolveExistingPath(dir.str() + "\\.\\GRID.hdr"), dir.str() + "/./Grid.HDR");
+    EXPECT_EQ(resolveExistingPath(dir.file("none.prj")), dir.file("none.prj"));
+    EXPECT_EQ(listMatchingFiles(dir.str() + "/*.asc"), (std::vector<std::string>{dir.file("a.asc")}));
+    EXPECT_EQ(folderListingCount() - before, 1);
+
+    // Files the run creates join the kept listing, found ignoring case and by wildcards.
+    for (const char* name : {"Out.PRJ", "b.asc"}) {
+        FileUnit w;
+        ASSERT_TRUE(w.open(dir.file(name), bytes(true, ByteOrder::Little)));
+        w.close();
+    }
+    EXPECT_EQ(resolveExistingPath(dir.file("out.prj")), dir.file("Out.PRJ"));
+    EXPECT_EQ(listMatchingFiles(dir.str() + "/*.asc"),
+              (std::vector<std::string>{dir.file("a.asc"), dir.file("b.asc")}));
+    // A name given exactly is found even when others wrote it after the folder was read.
+    writeFile(dir.file("Later.hdr"), "");
+    EXPECT_EQ(resolveExistingPath(dir.file("Later.hdr")), dir.file("Later.hdr"));
+    // An entry that went away since is passed over.
+    std::filesystem::remove(dir.file("Grid.HDR"));
+    EXPECT_EQ(resolveExistingPath(dir.file("grid.hdr")), dir.file("grid.hdr"));
+    EXPECT_EQ(folderListingCount() - before, 1);
+
+    // Without kept listings every search reads its folder again.
+    stopKeepingFolderListings();
+    EXPECT_EQ(resolveExistingPath(dir.file("later.HDR")), dir.file("Later.hdr"));
+    EXPECT_EQ(resolveExistingPath(dir.file("OUT.prj")), dir.file("Out.PRJ"));
+    EXPECT_EQ(folderListingCount() - before, 3);
 }
 
 TEST(Folders, CreatedWithParents) {
