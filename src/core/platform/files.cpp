@@ -115,7 +115,11 @@ public:
         if (off < winEnd && off + static_cast<int64_t>(n) > winStart_) dropWindow();
         size_t done = 0;
         while (done < n) {
-            ssize_t w = rawWrite(off + static_cast<int64_t>(done), in + done, n - done);
+            // Pieces of a few MB: the kernel takes a whole large block in one call far less
+            // steadily (and more slowly) than in pieces.
+            constexpr size_t kWritePiece = size_t(4) << 20;
+            ssize_t w = rawWrite(off + static_cast<int64_t>(done), in + done,
+                                 std::min(n - done, kWritePiece));
             if (w < 0) {
                 if (errno == EINTR) continue;
                 err = errno;

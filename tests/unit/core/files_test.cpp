@@ -218,6 +218,45 @@ TEST(BinaryFiles, ShortReadIsAnErrorAndBlocksPassTheBuffer) {
     r2.close();
 }
 
+TEST(BinaryFiles, BlocksLargerThanOneWritePieceArriveWhole) {
+    // Large blocks go to the file in pieces of a few MB: sizes on both sides of a piece and a
+    // block of several pieces at an odd offset, in both byte orders.
+    TempDir dir;
+    struct Case {
+        size_t floats;
+        ByteOrder order;
+    };
+    const Case cases[] = {{(size_t(4) << 20) / 4, ByteOrder::Little},
+                          {(size_t(4) << 20) / 4 + 1, ByteOrder::Little},
+                          {(size_t(9) << 20) / 4 + 3, ByteOrder::Little},
+                          {(size_t(9) << 20) / 4 + 3, ByteOrder::Big}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.floats);
+        std::vector<float> values(c.floats);
+        for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(i) * 0.37f - 1e5f;
+        FileUnit w;
+        ASSERT_TRUE(w.open(dir.file("big.bin"), bytes(true, c.order)));
+        w.writeBlock("abc", 3);
+        w.writeArray(values.data(), values.size());
+        w.writeBlock("tail", 4);
+        w.close();
+        const std::string raw = readFile(dir.file("big.bin"));
+        ASSERT_EQ(raw.size(), 3 + values.size() * 4 + 4);
+        EXPECT_EQ(raw.substr(0, 3), "abc");
+        EXPECT_EQ(raw.substr(raw.size() - 4), "tail");
+        size_t wrong = 0;
+        for (size_t i = 0; i < values.size(); ++i) {
+            unsigned char b[4];
+            std::memcpy(b, raw.data() + 3 + 4 * i, 4);
+            if (c.order == ByteOrder::Big) std::swap(b[0], b[3]), std::swap(b[1], b[2]);
+            float v;
+            std::memcpy(&v, b, 4);
+            if (std::memcmp(&v, &values[i], 4) != 0) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
 TEST(SharedFiles, TwoUnitsOnOneFileWriteInOrder) {
     // The shapefile pattern: every field is written as zeros through one unit, then with its
     // value through the other unit; each unit keeps its own position.
