@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fixtures.h"
 #include "support/testutil.h"
 
 using gmtest::readFile;
@@ -39,9 +40,7 @@ std::vector<float> readFlt(const std::string& path) {
     return v;
 }
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using gmtest::contains;
 
 TEST(Program, HelpScreenWithoutArguments) {
     TempDir dir;
@@ -310,8 +309,7 @@ TEST(Program, OutputNeverReplacesAnInput) {
     writeAsc(dir.file("b.asc"), "1 2 3\n4 5 6\n");
     std::string before = readFile(dir.file("b.asc"));
     auto r = runGridmorph({"-max", "-b", "-out", "b.asc", "a.asc", "b.asc"}, dir.str());
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(contains(r.out, "would replace the input file")) << r.out;
+    EXPECT_TRUE(gmtest::endedWithError(r, "would replace the input file"));
     EXPECT_EQ(readFile(dir.file("b.asc")), before);
 }
 
@@ -321,8 +319,7 @@ TEST(Program, MismatchedGridsEndTheRun) {
     writeFile(dir.file("b.asc"), "ncols 3\nnrows 2\nxllcorner 100.02\nyllcorner 200\ncellsize 10\n"
                                  "NODATA_value -9999\n1 2 3\n4 5 6\n");
     auto r = runGridmorph({"-max", "-b", "a.asc", "b.asc"}, dir.str());
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(contains(r.out, "ERROR - dimensions of grids do not match")) << r.out;
+    EXPECT_TRUE(gmtest::endedWithError(r, "ERROR - dimensions of grids do not match"));
     EXPECT_FALSE(gmtest::fileExists(dir.file("a(maxmax).asc")));
 }
 
