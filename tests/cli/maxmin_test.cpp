@@ -41,6 +41,7 @@ std::vector<float> readFlt(const std::string& path) {
 }
 
 using gmtest::contains;
+using gmtest::inOrder;
 
 TEST(Program, HelpScreenWithoutArguments) {
     TempDir dir;
@@ -203,17 +204,6 @@ TEST(Program, MinimumWithOutputNameAndFormat) {
     ASSERT_EQ(r2.status, 0) << r2.out;
     EXPECT_TRUE(gmtest::fileExists(dir.file("a(minmin).asc")));
     EXPECT_TRUE(gmtest::fileExists(dir.file("a(minmin)_src.asc")));
-}
-
-// The lines of `parts` stand in `text` in this order.
-::testing::AssertionResult inOrder(const std::string& text, const std::vector<std::string>& parts) {
-    std::size_t at = 0;
-    for (const std::string& part : parts) {
-        const std::size_t found = text.find(part, at);
-        if (found == std::string::npos) return ::testing::AssertionFailure() << "missing in order: " << part;
-        at = found + part.size();
-    }
-    return ::testing::AssertionSuccess();
 }
 
 TEST(Program, FrameTextsInTheirOrder) {
