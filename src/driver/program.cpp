@@ -7,7 +7,6 @@
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
-#include "core/platform/dirs.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "driver/arguments.h"
@@ -16,6 +15,7 @@
 #include "driver/options.h"
 #include "driver/program_steps.h"
 #include "gis/layers.h"
+#include "platform/dirs.h"
 
 namespace gm::driver {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/exits.h"
-#include "core/platform/console.h"
-#include "core/platform/dirs.h"
+#include "platform/console.h"
+#include "platform/dirs.h"
 #include "core/units.h"
 #include "driver/gridframe.h"
 #include "driver/options.h"

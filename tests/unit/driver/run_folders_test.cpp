@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/exits.h"
-#include "core/platform/dirs.h"
+#include "platform/dirs.h"
 #include "driver/program.h"
 #include "support/testutil.h"
-#include "unit/core/child_run.h"
+#include "support/child_run.h"
 
 namespace {
 
