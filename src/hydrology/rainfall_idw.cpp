@@ -16,9 +16,9 @@
 #define GM_IDW_X86 1
 #endif
 
-#include "core/platform/parallel.h"
-#include "grids/geometry.h"
+#include "geometry/geometry.h"
 #include "hydrology/idw_power.h"
+#include "platform/parallel.h"
 #include "hydrology/rainconsole.h"
 #include "hydrology/rainfall.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/exits.h"
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "hydrology/idw_power.h"
 #include "hydrology/rainfall_run.h"
 #include "support/rainfall_fixture.h"
