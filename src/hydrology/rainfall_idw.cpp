@@ -17,14 +17,14 @@
 #endif
 
 #include "geometry/geometry.h"
+#include "core/say.h"
 #include "hydrology/idw_power.h"
 #include "platform/parallel.h"
-#include "hydrology/rainconsole.h"
 #include "hydrology/rainfall.h"
 
 namespace gm::hydrology {
 
-using detail::say;
+using core::say;
 
 namespace {
 
