@@ -83,7 +83,7 @@ BENCHMARK(BM_IdwSetup)->Args({8, 20})->Args({8, 25})->Args({0, 20})->Args({0, 25
 void BM_IdwStep(benchmark::State& state) {
     QuietConsole quiet;
     const Inputs& in = inputs();
-    const IdwSetup s = makeSetup(int(state.range(0)), 2.0f);
+    IdwSetup s = makeSetup(int(state.range(0)), 2.0f);
     gm::grids::Grid depth, total;
     (void)depth.allocate(kRows, kCols, kRainNoData);
     (void)total.allocate(kRows, kCols, 0.0f);

@@ -148,10 +148,16 @@ void rf_step_tin(const RainfallPointList& points, const HyetographList& hyetogra
 // sums in double. A cell whose weight sum is 0 gets no value (NODATA); a cell where a point's
 // weight is infinite (the point on its centre, or so near that d^exponent is 0 in single
 // precision) takes that point's value: it keeps that one point with weight 1.
+//
+// The weights of the whole grid are held in a table when it fits the table budget
+// (idwTableBudget()); otherwise each step computes them again, a block of cells at a time, and
+// forms the step grids of as many steps as the budget holds in the same pass. Both give the
+// same values bit for bit.
 struct IdwSetup {
     bool useAllPoints = true;
     int nWeights = 0;
     std::size_t cells = 0;
+    bool table = false;  // the weights of every cell held (allocate())
     // Nearest-points mode: cells x nWeights, a cell's slots together. All-points mode: blocks of
     // kBlock cells, slot k of the block's cells side by side (see slot()).
     std::unique_ptr<float[]> weight;
@@ -159,9 +165,27 @@ struct IdwSetup {
     std::unique_ptr<std::int32_t[]> count;       // cells (nearest-points mode)
     std::unique_ptr<std::int32_t[]> pointIndex;  // cells x nWeights (nearest-points mode)
 
+    // Without the table: what the weights are computed from (kept by rf_set_idw_weights), and
+    // the step grids formed ahead: steps batchFirst .. batchFirst + batchSteps - 1, each a grid
+    // of cells in batch.
+    RainGrid grid;
+    float maxDistance = -99.0f;
+    float exponent = 2.0f;
+    int batchCapacity = 0;
+    int batchFirst = 0;
+    int batchSteps = 0;
+    std::unique_ptr<float[]> batch;
+
+    // Bytes of the table for the given number of cells (the largest size_t when that overflows).
+    std::size_t tableBytes(std::size_t nCells) const;
+    bool tableFits(std::size_t nCells) const;
+
     // Allocates the arrays of the mode for the given number of cells (uninitialised; the set-up
     // writes every entry that a step reads). Returns 0, or 1 when the memory cannot be had.
     int allocate(std::size_t nCells);
+    // Without the table: room for the step grids of as many of nSteps steps as the budget holds
+    // (at least one). Returns 0, or 1 when the memory cannot be had.
+    int allocateSteps(std::size_t nCells, int nSteps);
 
     static constexpr std::size_t kBlock = 8;
     // Position of slot k (from 0) of cell c (storage position) in weight.
@@ -172,14 +196,22 @@ struct IdwSetup {
     }
 };
 
-// Fills the weights of every cell centre (setup allocated for grid.cells()).
+// Bytes that a table of weights, or the step grids formed ahead without one, may take: 256 MiB.
+// setIdwTableBudget changes it (tests); 0 goes back to the default.
+std::size_t idwTableBudget();
+void setIdwTableBudget(std::size_t bytes);
+
+// Fills the weights of every cell centre when the table is allocated (setup.allocate), and
+// otherwise keeps what the steps compute them from.
 void rf_set_idw_weights(const RainGrid& grid, const RainfallPointList& points, float maxDistance,
                         float exponent, IdwSetup& setup);
 
 // One step: every cell the weighted mean of the point values (NODATA where the weight sum is 0),
-// added to the total where it has a value.
+// added to the total where it has a value. Without the table, the first step of a batch forms
+// the batch's step grids and adds them all to the total (each cell's in step order, so the total
+// ends the same); its later steps are copied from the batch.
 void rf_step_idw(const RainfallPointList& points, const HyetographList& hyetographs, int step,
-                 const IdwSetup& setup, std::vector<float>& pointValue, grids::Grid& stepGrid,
+                 IdwSetup& setup, std::vector<float>& pointValue, grids::Grid& stepGrid,
                  grids::Grid& totalGrid);
 
 // The value of every point at a step: value(step) of its hyetograph x f1 x f2.

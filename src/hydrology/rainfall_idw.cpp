@@ -1,14 +1,25 @@
-// Inverse-distance rainfall method: per-cell weights 1 / d^exponent of the rainfall points
-// (all of them, or the nearest n), computed once; each step forms the weighted means.
+// Inverse-distance rainfall method: per-cell weights 1 / d^exponent of the rainfall points (all
+// of them, or the nearest n). They are held in a table when it fits the budget; otherwise the
+// steps compute them again, a block of cells at a time on every core, and form the step grids
+// of several steps from one computation. Every cell's weights and sums go through the same
+// operations in the same order either way, so both give the same bits.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <new>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define GM_IDW_X86 1
+#endif
+
 #include "geometry/geometry.h"
 #include "core/say.h"
+#include "hydrology/idw_power.h"
+#include "platform/parallel.h"
 #include "hydrology/rainfall.h"
 
 namespace gm::hydrology {
@@ -16,6 +27,11 @@ namespace gm::hydrology {
 using core::say;
 
 namespace {
+
+constexpr std::size_t kDefaultBudget = std::size_t(256) << 20;
+std::atomic<std::size_t> budgetBytes{0};
+
+constexpr std::size_t kBlock = IdwSetup::kBlock;
 
 template <class T>
 std::unique_ptr<T[]> uninitialised(std::size_t n, int& status) {
@@ -29,40 +45,469 @@ std::unique_ptr<T[]> uninitialised(std::size_t n, int& status) {
     return p;
 }
 
-// The weight of a point at distance d, in single precision.
-inline float idwWeight(float d, float exponent) { return 1.0f / std::pow(d, exponent); }
-
 // The centre of cell (i, j): origin + index x cell size - half a cell, in double precision.
 inline double centre(double origin, int index, double cellSize) {
     return origin + static_cast<double>(index) * cellSize - 0.5 * cellSize;
 }
 
-// DISTANCE_8 from (x, y) to every point, with |y difference| (rounded to single) and its square
-// already formed for the row: written without branches, so that it vectorises.
-void rowDistances(double x, const double* __restrict px, const float* __restrict dyAbs,
-                  const float* __restrict dySquare, int nPoints, float* __restrict distance) {
-    for (int k = 0; k < nPoints; ++k) {
-        const float dx = std::fabs(static_cast<float>(px[k] - x));
-        const float d = std::sqrt(dx * dx + dySquare[k]);
-        const bool zero = (dx < grids::kGeomTiny) & (dyAbs[k] < grids::kGeomTiny);
-        distance[k] = zero ? 0.0f : d;
+// What the weights of a cell are computed from.
+struct Source {
+    Source(const RainGrid& g, const RainfallPointList& points, int nWeights, float maxDist,
+           float exponent)
+        : grid(g), n(std::size_t(nWeights)), np(std::size_t(points.nLocations)),
+          cut(maxDist > 0.001f), maxDistance(maxDist), power(exponent), px(np), py(np) {
+        for (std::size_t k = 0; k < np; ++k) {
+            px[k] = points.points[k].x;
+            py[k] = points.points[k].y;
+        }
     }
+    RainGrid grid;
+    std::size_t n;
+    std::size_t np;
+    bool cut;
+    float maxDistance;
+    detail::InversePower power;
+    std::vector<double> px, py;
+};
+
+// Work pieces of about this many weights.
+std::int64_t grainOf(std::size_t weightsPerItem) {
+    return std::max<std::int64_t>(1, std::int64_t(1 << 16) / std::int64_t(std::max<std::size_t>(weightsPerItem, 1)));
+}
+
+// ---- All points ----------------------------------------------------------------------------
+
+// DISTANCE_8 from the kBlock centres (x, y) to every point: |y difference| rounded to single and
+// squared, |x difference| likewise; slot k of lane q at distance[k * kBlock + q].
+void blockDistances(const Source& src, const double* x, const double* y, float* distance) {
+    for (std::size_t k = 0; k < src.n; ++k) {
+        const double pxk = src.px[k], pyk = src.py[k];
+        float* dk = distance + k * kBlock;
+        for (std::size_t q = 0; q < kBlock; ++q) {
+            const float dy = std::fabs(static_cast<float>(pyk - y[q]));
+            const float dySquare = dy * dy;
+            const float dx = std::fabs(static_cast<float>(pxk - x[q]));
+            const float d = std::sqrt(dx * dx + dySquare);
+            const bool zero = (dx < grids::kGeomTiny) & (dy < grids::kGeomTiny);
+            dk[q] = zero ? 0.0f : d;
+        }
+    }
+}
+
+// The weights past the cut set to 0, the first infinite weight of each lane noted (exact, from
+// 1), and each lane's sum of weights in point order.
+void blockWeights(const Source& src, const float* distance, float* w, double* sums, int* exact) {
+    for (std::size_t q = 0; q < kBlock; ++q) sums[q] = 0.0;
+    for (std::size_t k = 0; k < src.n; ++k) {
+        for (std::size_t q = 0; q < kBlock; ++q) {
+            const std::size_t s = k * kBlock + q;
+            const float wk = (src.cut && distance[s] > src.maxDistance) ? 0.0f : w[s];
+            if (std::isinf(wk) && exact[q] == 0) exact[q] = int(k) + 1;
+            w[s] = wk;
+            sums[q] += static_cast<double>(wk);
+        }
+    }
+}
+
+// The weighted sums of point values of a block of cells for `steps` steps (point values of step
+// t at pv + t * stride; sums of step t at s + t * kBlock): each cell's sum formed in point order.
+void blockSums(const float* wb, const float* pv, std::size_t stride, std::size_t steps,
+               std::size_t n, double* s) {
+    typedef double Pair __attribute__((vector_size(16)));
+    static_assert(kBlock == 8);
+    for (std::size_t t = 0; t < steps; ++t) {
+        const float* pt = pv + t * stride;
+        Pair s0 = {0.0, 0.0}, s1 = s0, s2 = s0, s3 = s0;
+        for (std::size_t k = 0; k < n; ++k) {
+            const double v = static_cast<double>(pt[k]);
+            const Pair vv = {v, v};
+            const float* wk = wb + k * kBlock;
+            s0 += vv * Pair{static_cast<double>(wk[0]), static_cast<double>(wk[1])};
+            s1 += vv * Pair{static_cast<double>(wk[2]), static_cast<double>(wk[3])};
+            s2 += vv * Pair{static_cast<double>(wk[4]), static_cast<double>(wk[5])};
+            s3 += vv * Pair{static_cast<double>(wk[6]), static_cast<double>(wk[7])};
+        }
+        const double out[kBlock] = {s0[0], s0[1], s1[0], s1[1], s2[0], s2[1], s3[0], s3[1]};
+        std::copy(out, out + kBlock, s + t * kBlock);
+    }
+}
+
+#ifdef GM_IDW_X86
+// The same three on eight lanes at once (AVX2 without fused multiply-adds: every operation the
+// one of the plain form, rounded the same).
+__attribute__((target("avx2"))) void blockDistancesAvx2(const Source& src, const double* x,
+                                                        const double* y, float* distance) {
+    const __m256d xl = _mm256_loadu_pd(x), xh = _mm256_loadu_pd(x + 4);
+    const __m256d yl = _mm256_loadu_pd(y), yh = _mm256_loadu_pd(y + 4);
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const __m256 tiny = _mm256_set1_ps(grids::kGeomTiny);
+    for (std::size_t k = 0; k < src.n; ++k) {
+        const __m256d pxk = _mm256_set1_pd(src.px[k]), pyk = _mm256_set1_pd(src.py[k]);
+        const __m256 dy = _mm256_and_ps(magnitude, _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(pyk, yh)),
+                                                                   _mm256_cvtpd_ps(_mm256_sub_pd(pyk, yl))));
+        const __m256 dx = _mm256_and_ps(magnitude, _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(pxk, xh)),
+                                                                   _mm256_cvtpd_ps(_mm256_sub_pd(pxk, xl))));
+        const __m256 dySquare = _mm256_mul_ps(dy, dy);
+        const __m256 d = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), dySquare));
+        const __m256 zero = _mm256_and_ps(_mm256_cmp_ps(dx, tiny, _CMP_LT_OQ), _mm256_cmp_ps(dy, tiny, _CMP_LT_OQ));
+        _mm256_storeu_ps(distance + k * kBlock, _mm256_andnot_ps(zero, d));
+    }
+}
+
+__attribute__((target("avx2"))) void blockWeightsAvx2(const Source& src, const float* distance,
+                                                      float* w, double* sums, int* exact) {
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const __m256 infinity = _mm256_set1_ps(std::numeric_limits<float>::infinity());
+    const __m256 maxDistance = _mm256_set1_ps(src.maxDistance);
+    __m256d sl = _mm256_setzero_pd(), sh = _mm256_setzero_pd();
+    for (std::size_t k = 0; k < src.n; ++k) {
+        __m256 wk = _mm256_loadu_ps(w + k * kBlock);
+        if (src.cut) {
+            const __m256 far = _mm256_cmp_ps(_mm256_loadu_ps(distance + k * kBlock), maxDistance, _CMP_GT_OQ);
+            wk = _mm256_andnot_ps(far, wk);
+        }
+        const int inf = _mm256_movemask_ps(_mm256_cmp_ps(_mm256_and_ps(wk, magnitude), infinity, _CMP_EQ_OQ));
+        if (inf != 0) {
+            for (std::size_t q = 0; q < kBlock; ++q) {
+                if ((inf >> q & 1) && exact[q] == 0) exact[q] = int(k) + 1;
+            }
+        }
+        _mm256_storeu_ps(w + k * kBlock, wk);
+        sl = _mm256_add_pd(sl, _mm256_cvtps_pd(_mm256_castps256_ps128(wk)));
+        sh = _mm256_add_pd(sh, _mm256_cvtps_pd(_mm256_extractf128_ps(wk, 1)));
+    }
+    _mm256_storeu_pd(sums, sl);
+    _mm256_storeu_pd(sums + 4, sh);
+}
+
+// T steps side by side: 2 T independent sums in flight.
+template <int T>
+__attribute__((target("avx2"))) void blockSumsAvx2T(const float* wb, const float* pv, std::size_t stride,
+                                                    std::size_t n, double* s) {
+    __m256d lo[T], hi[T];
+    for (int t = 0; t < T; ++t) lo[t] = hi[t] = _mm256_setzero_pd();
+    for (std::size_t k = 0; k < n; ++k) {
+        const __m256 wk = _mm256_loadu_ps(wb + k * kBlock);
+        const __m256d wl = _mm256_cvtps_pd(_mm256_castps256_ps128(wk));
+        const __m256d wh = _mm256_cvtps_pd(_mm256_extractf128_ps(wk, 1));
+        for (int t = 0; t < T; ++t) {
+            const __m256d v = _mm256_set1_pd(static_cast<double>(pv[std::size_t(t) * stride + k]));
+            lo[t] = _mm256_add_pd(lo[t], _mm256_mul_pd(v, wl));
+            hi[t] = _mm256_add_pd(hi[t], _mm256_mul_pd(v, wh));
+        }
+    }
+    for (int t = 0; t < T; ++t) {
+        _mm256_storeu_pd(s + t * kBlock, lo[t]);
+        _mm256_storeu_pd(s + t * kBlock + 4, hi[t]);
+    }
+}
+
+void blockSumsAvx2(const float* wb, const float* pv, std::size_t stride, std::size_t steps,
+                   std::size_t n, double* s) {
+    std::size_t t = 0;
+    for (; t + 4 <= steps; t += 4) blockSumsAvx2T<4>(wb, pv + t * stride, stride, n, s + t * kBlock);
+    switch (steps - t) {
+        case 3: blockSumsAvx2T<3>(wb, pv + t * stride, stride, n, s + t * kBlock); break;
+        case 2: blockSumsAvx2T<2>(wb, pv + t * stride, stride, n, s + t * kBlock); break;
+        case 1: blockSumsAvx2T<1>(wb, pv + t * stride, stride, n, s + t * kBlock); break;
+        default: break;
+    }
+}
+#endif
+
+// The kernels of a block, in their vector forms where the processor has them.
+struct BlockKernels {
+    BlockKernels() {
+#ifdef GM_IDW_X86
+        if (detail::idwVectorsUsable()) {
+            distances = blockDistancesAvx2;
+            weights = blockWeightsAvx2;
+            sums = blockSumsAvx2;
+        }
+#endif
+    }
+    void (*distances)(const Source&, const double*, const double*, float*) = blockDistances;
+    void (*weights)(const Source&, const float*, float*, double*, int*) = blockWeights;
+    void (*sums)(const float*, const float*, std::size_t, std::size_t, std::size_t, double*) = blockSums;
+};
+
+// The weights of the kBlock cells from storage position c0 (slot k of cell c0 + q at
+// w[k * kBlock + q]; 0 for positions past the last cell) and their sums. distance: scratch of
+// n x kBlock.
+void allPointsBlock(const Source& src, const BlockKernels& kernels, std::size_t c0,
+                    std::size_t cells, float* w, double* sums, float* distance) {
+    const std::size_t n = src.n;
+    const std::size_t nCols = std::size_t(src.grid.nCols);
+    const double cellSize = static_cast<double>(src.grid.cellSize);
+    double x[kBlock], y[kBlock];
+    for (std::size_t q = 0; q < kBlock; ++q) {
+        const std::size_t c = std::min(c0 + q, cells - 1);
+        const int i = src.grid.nRows - int(c / nCols);
+        const int j = int(c % nCols) + 1;
+        x[q] = centre(src.grid.xOrigin, j, cellSize);
+        y[q] = centre(src.grid.yOrigin, i, cellSize);
+    }
+    kernels.distances(src, x, y, distance);
+    src.power.apply(distance, w, n * kBlock);
+    int exact[kBlock] = {};  // a point whose weight has no finite value: the cell takes its value
+    kernels.weights(src, distance, w, sums, exact);
+    for (std::size_t q = 0; q < kBlock; ++q) {
+        const bool past = c0 + q >= cells;
+        if (exact[q] == 0 && !past) continue;
+        for (std::size_t k = 0; k < n; ++k) w[k * kBlock + q] = 0.0f;
+        if (!past) {
+            w[std::size_t(exact[q] - 1) * kBlock + q] = 1.0f;
+            sums[q] = 1.0;
+        }
+    }
+}
+
+// ---- Nearest points --------------------------------------------------------------------------
+
+// Scratch of the nearest-points search of one row.
+struct NearScratch {
+    NearScratch(std::size_t np, std::size_t n, std::size_t nCols)
+        : dyAbs(np), dySquare(np), order(np), orderX(np), orderDy(np), orderDy2(np), nearD(n + 1),
+          nearK(n + 1), rowD(nCols * n, 1.0f) {}
+    std::vector<float> dyAbs, dySquare;
+    std::vector<std::int32_t> order;
+    std::vector<double> orderX;
+    std::vector<float> orderDy, orderDy2;
+    std::vector<float> nearD;
+    std::vector<std::int32_t> nearK;
+    std::vector<float> rowD;  // the distances taken, per cell of the row
+};
+
+// The weights of row i: w and idx (n slots a cell), count and weightSum, from the row's first
+// cell.
+void nearestRow(const Source& src, int i, NearScratch& s, float* w, std::int32_t* idx,
+                std::int32_t* count, double* weightSum) {
+    const std::size_t n = src.n;
+    const std::size_t np = src.np;
+    const double cellSize = static_cast<double>(src.grid.cellSize);
+    const double y = centre(src.grid.yOrigin, i, cellSize);
+    for (std::size_t k = 0; k < np; ++k) {
+        s.dyAbs[k] = std::fabs(static_cast<float>(src.py[k] - y));
+        s.dySquare[k] = s.dyAbs[k] * s.dyAbs[k];
+    }
+    // The row's points in order of |y difference| (a distance is never below it).
+    for (std::size_t k = 0; k < np; ++k) s.order[k] = std::int32_t(k);
+    auto key = [&](std::int32_t k) {
+        return std::isnan(s.dyAbs[k]) ? std::numeric_limits<float>::infinity() : s.dyAbs[k];
+    };
+    std::sort(s.order.begin(), s.order.end(),
+              [&](std::int32_t a, std::int32_t b) { return key(a) < key(b); });
+    for (std::size_t q = 0; q < np; ++q) {
+        s.orderX[q] = src.px[s.order[q]];
+        s.orderDy[q] = s.dyAbs[s.order[q]];
+        s.orderDy2[q] = s.dySquare[s.order[q]];
+    }
+    // (distance, number) order: the nearer first, the lower number on equal distances.
+    auto before = [](float d, std::int32_t k, float d2, std::int32_t k2) {
+        return d < d2 || (d == d2 && k < k2);
+    };
+    float* nearD = s.nearD.data();
+    std::int32_t* nearK = s.nearK.data();
+    const int nCols = src.grid.nCols;
+    for (int j = 1; j <= nCols; ++j) {
+        const double x = centre(src.grid.xOrigin, j, cellSize);
+        // The n least (distance, number) pairs: the same points, in the same order, as n
+        // searches for the least distance not yet taken, the lower number first. Points come in
+        // order of |y difference|; once that exceeds (with a margin for the rounding of the
+        // distance) the n-th distance taken, or the cut, no later point can be taken.
+        std::size_t taken = 0;
+        for (std::size_t q = 0; q < np; ++q) {
+            const float reach = s.orderDy[q] * 0.999999f;
+            if ((taken == n && reach > nearD[n - 1]) || (src.cut && reach > src.maxDistance)) break;
+            const float dx = std::fabs(static_cast<float>(s.orderX[q] - x));
+            const bool zero = dx < grids::kGeomTiny && s.orderDy[q] < grids::kGeomTiny;
+            const float d = zero ? 0.0f : std::sqrt(dx * dx + s.orderDy2[q]);
+            if (!(d < std::numeric_limits<float>::infinity())) continue;  // never the least
+            const std::int32_t k = s.order[q] + 1;
+            if (taken == n && !before(d, k, nearD[n - 1], nearK[n - 1])) continue;
+            std::size_t pos = taken == n ? n - 1 : taken++;
+            while (pos > 0 && before(d, k, nearD[pos - 1], nearK[pos - 1])) {
+                nearD[pos] = nearD[pos - 1];
+                nearK[pos] = nearK[pos - 1];
+                --pos;
+            }
+            nearD[pos] = d;
+            nearK[pos] = k;
+        }
+        const std::size_t c = std::size_t(j - 1);
+        std::copy(nearD, nearD + taken, s.rowD.data() + c * n);
+        std::copy(nearK, nearK + taken, idx + c * n);
+        count[c] = std::int32_t(taken);
+    }
+    // The powers of the whole row at once, then each cell's weights up to the cut.
+    src.power.apply(s.rowD.data(), w, std::size_t(nCols) * n);
+    for (std::size_t c = 0; c < std::size_t(nCols); ++c) {
+        const float* d = s.rowD.data() + c * n;
+        float* wc = w + c * n;
+        std::int32_t* ic = idx + c * n;
+        const std::size_t taken = std::size_t(count[c]);
+        double sum = 0.0;
+        std::int32_t exact = 0;
+        std::int32_t m = 0;
+        for (std::size_t t = 0; t < taken; ++t) {
+            if (src.cut && d[t] > src.maxDistance) break;
+            const float wk = wc[t];
+            if (std::isinf(wk)) {  // the nearest point: the cell takes its value
+                exact = ic[t];
+                break;
+            }
+            ic[m] = ic[t];
+            wc[m] = wk;
+            ++m;
+            sum += static_cast<double>(wk);
+        }
+        if (exact != 0) {
+            ic[0] = exact;
+            wc[0] = 1.0f;
+            m = 1;
+            sum = 1.0;
+        }
+        count[c] = m;
+        weightSum[c] = sum;
+    }
+}
+
+// The weighted sums of cells [0, cells) (weights, numbers and counts from their first cell):
+// finish(c, sum) for each. Four cells that took n points each are summed side by side (each in
+// slot order).
+template <class F>
+void nearestSums(const float* weight, const std::int32_t* pointIndex, const std::int32_t* count,
+                 const float* pv, std::size_t n, std::size_t cells, F&& finish) {
+    const std::int32_t full = std::int32_t(n);
+    auto one = [&](std::size_t c) {
+        const float* w = weight + c * n;
+        const std::int32_t* idx = pointIndex + c * n;
+        double s = 0.0;
+        for (std::int32_t m = 0; m < count[c]; ++m) {
+            s += static_cast<double>(pv[idx[m] - 1]) * static_cast<double>(w[m]);
+        }
+        finish(c, s);
+    };
+    std::size_t c = 0;
+    for (; c + 4 <= cells; c += 4) {
+        if (count[c] != full || count[c + 1] != full || count[c + 2] != full ||
+            count[c + 3] != full) {
+            for (std::size_t q = 0; q < 4; ++q) one(c + q);
+            continue;
+        }
+        const float* w = weight + c * n;
+        const std::int32_t* idx = pointIndex + c * n;
+        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+        for (std::size_t m = 0; m < n; ++m) {
+            s0 += static_cast<double>(pv[idx[m] - 1]) * static_cast<double>(w[m]);
+            s1 += static_cast<double>(pv[idx[n + m] - 1]) * static_cast<double>(w[n + m]);
+            s2 += static_cast<double>(pv[idx[2 * n + m] - 1]) * static_cast<double>(w[2 * n + m]);
+            s3 += static_cast<double>(pv[idx[3 * n + m] - 1]) * static_cast<double>(w[3 * n + m]);
+        }
+        finish(c, s0);
+        finish(c + 1, s1);
+        finish(c + 2, s2);
+        finish(c + 3, s3);
+    }
+    for (; c < cells; ++c) one(c);
+}
+
+// A cell's value from its weighted sum: NODATA where the weight sum is 0; the others are added
+// to the total.
+inline void finishCell(double sum, double ws, float& depth, float& total) {
+    if (ws == 0.0) {
+        depth = kRainNoData;
+        return;
+    }
+    const float d = static_cast<float>(sum / ws);
+    depth = d;
+    total += d;
+}
+
+// ---- The step grids formed ahead, without the table -------------------------------------------
+
+// Steps setup.batchFirst .. + batchSteps - 1 into setup.batch, their values added to the total;
+// pv holds the point values of each step, np apart.
+void formBatch(const Source& src, IdwSetup& setup, const std::vector<float>& pv, float* total) {
+    const std::size_t cells = setup.cells;
+    const std::size_t n = src.n;
+    const std::size_t np = src.np;
+    const std::size_t steps = std::size_t(setup.batchSteps);
+    float* batch = setup.batch.get();
+    if (setup.useAllPoints) {
+        const std::int64_t blocks = std::int64_t((cells + kBlock - 1) / kBlock);
+        const BlockKernels kernels;
+        core::parallelRanges(blocks, grainOf(n * kBlock), [&](std::int64_t b0, std::int64_t b1) {
+            std::vector<float> w(n * kBlock), distance(n * kBlock);
+            std::vector<double> s(steps * kBlock);
+            double ws[kBlock];
+            for (std::int64_t b = b0; b < b1; ++b) {
+                const std::size_t c0 = std::size_t(b) * kBlock;
+                allPointsBlock(src, kernels, c0, cells, w.data(), ws, distance.data());
+                kernels.sums(w.data(), pv.data(), np, steps, n, s.data());
+                const std::size_t last = std::min(kBlock, cells - c0);
+                for (std::size_t t = 0; t < steps; ++t) {
+                    float* out = batch + t * cells + c0;
+                    const double* st = s.data() + t * kBlock;
+                    for (std::size_t q = 0; q < last; ++q) finishCell(st[q], ws[q], out[q], total[c0 + q]);
+                }
+            }
+        });
+        return;
+    }
+    const std::size_t nCols = std::size_t(setup.grid.nCols);
+    const int nRows = setup.grid.nRows;
+    core::parallelRanges(nRows, grainOf(nCols * n), [&](std::int64_t r0, std::int64_t r1) {
+        NearScratch scratch(np, n, nCols);
+        std::vector<float> w(nCols * n);
+        std::vector<std::int32_t> idx(nCols * n), count(nCols);
+        std::vector<double> ws(nCols);
+        for (std::int64_t r = r0; r < r1; ++r) {  // storage row r: row nRows - r
+            nearestRow(src, nRows - int(r), scratch, w.data(), idx.data(), count.data(), ws.data());
+            const std::size_t c0 = std::size_t(r) * nCols;
+            for (std::size_t t = 0; t < steps; ++t) {
+                float* out = batch + t * cells + c0;
+                nearestSums(w.data(), idx.data(), count.data(), pv.data() + t * np, n, nCols,
+                            [&](std::size_t c, double sum) { finishCell(sum, ws[c], out[c], total[c0 + c]); });
+            }
+        }
+    });
 }
 
 }  // namespace
 
+std::size_t idwTableBudget() {
+    const std::size_t b = budgetBytes.load();
+    return b == 0 ? kDefaultBudget : b;
+}
+
+void setIdwTableBudget(std::size_t bytes) { budgetBytes = bytes; }
+
+std::size_t IdwSetup::tableBytes(std::size_t nCells) const {
+    const unsigned __int128 n = unsigned(nWeights < 0 ? 0 : nWeights);
+    const unsigned __int128 c = nCells;
+    unsigned __int128 bytes;
+    if (useAllPoints) {
+        bytes = (c + kBlock - 1) / kBlock * kBlock * n * 4 + c * 8;
+    } else {
+        bytes = c * n * 8 + c * 12;
+    }
+    const std::size_t most = std::numeric_limits<std::size_t>::max();
+    return bytes > most ? most : std::size_t(bytes);
+}
+
+bool IdwSetup::tableFits(std::size_t nCells) const { return tableBytes(nCells) <= idwTableBudget(); }
+
 int IdwSetup::allocate(std::size_t nCells) {
     int status = 0;
     cells = nCells;
+    table = true;
     const std::size_t n = std::size_t(nWeights < 0 ? 0 : nWeights);
     if (n != 0 && nCells > std::numeric_limits<std::size_t>::max() / n) return 1;
     if (useAllPoints) {
         // Whole blocks of cells; the slots of the cells past the last one stay 0.
         const std::size_t blocks = (nCells + kBlock - 1) / kBlock;
         weight = uninitialised<float>(blocks * kBlock * n, status);
-        if (weight && nCells % kBlock != 0) {
-            std::fill_n(weight.get() + (blocks - 1) * kBlock * n, kBlock * n, 0.0f);
-        }
     } else {
         weight = uninitialised<float>(nCells * n, status);
     }
@@ -74,212 +519,119 @@ int IdwSetup::allocate(std::size_t nCells) {
     return status;
 }
 
+int IdwSetup::allocateSteps(std::size_t nCells, int nSteps) {
+    int status = 0;
+    cells = nCells;
+    table = false;
+    const std::size_t perStep = std::max<std::size_t>(nCells, 1) * sizeof(float);
+    const std::size_t fit = std::max<std::size_t>(idwTableBudget() / perStep, 1);
+    batchCapacity = int(std::min<std::size_t>(fit, std::size_t(std::max(nSteps, 1))));
+    batchFirst = 0;
+    batchSteps = 0;
+    if (nCells > std::numeric_limits<std::size_t>::max() / std::size_t(batchCapacity)) return 1;
+    batch = uninitialised<float>(nCells * std::size_t(batchCapacity), status);
+    return status;
+}
+
 void rf_set_idw_weights(const RainGrid& grid, const RainfallPointList& points, float maxDistance,
                         float exponent, IdwSetup& setup) {
     say("Setting IDW weighting factors for rainfall grid");
-    const bool cut = maxDistance > 0.001f;
-    const int nPoints = points.nLocations;
-    const std::size_t n = std::size_t(setup.nWeights);
-    const double cellSize = static_cast<double>(grid.cellSize);
-    const std::size_t np = static_cast<std::size_t>(nPoints);
-    std::vector<double> px(np), py(np);
-    for (std::size_t k = 0; k < np; ++k) {
-        px[k] = points.points[k].x;
-        py[k] = points.points[k].y;
-    }
-    std::vector<float> distance(np);
-    // DISTANCE_8 with the y part of a row formed once: |y difference| rounded to single, and its
-    // square.
-    std::vector<float> dyAbs(np), dySquare(np);
-    // Nearest-points mode: the row's points in order of |y difference| (a distance is never
-    // below it), and the points taken so far for the cell, nearest first.
-    std::vector<std::int32_t> order(np);
-    std::vector<double> orderX(np);
-    std::vector<float> orderDy(np), orderDy2(np);
-    std::vector<float> nearD(n + 1, 0.0f);
-    std::vector<std::int32_t> nearK(n + 1, 0);
-    // (distance, number) order: the nearer first, the lower number on equal distances.
-    auto before = [](float d, std::int32_t k, float d2, std::int32_t k2) {
-        return d < d2 || (d == d2 && k < k2);
-    };
-
-    for (int i = grid.nRows; i >= 1; --i) {  // storage order: row nRows first
-        const double y = centre(grid.yOrigin, i, cellSize);
-        for (std::size_t k = 0; k < np; ++k) {
-            dyAbs[k] = std::fabs(static_cast<float>(py[k] - y));
-            dySquare[k] = dyAbs[k] * dyAbs[k];
-        }
-        if (!setup.useAllPoints) {
-            for (std::size_t k = 0; k < np; ++k) order[k] = std::int32_t(k);
-            auto key = [&](std::int32_t k) {
-                return std::isnan(dyAbs[k]) ? std::numeric_limits<float>::infinity() : dyAbs[k];
-            };
-            std::sort(order.begin(), order.end(),
-                      [&](std::int32_t a, std::int32_t b) { return key(a) < key(b); });
-            for (std::size_t q = 0; q < np; ++q) {
-                orderX[q] = px[order[q]];
-                orderDy[q] = dyAbs[order[q]];
-                orderDy2[q] = dySquare[order[q]];
-            }
-        }
-        std::size_t c = std::size_t(grid.nRows - i) * std::size_t(grid.nCols);
-        for (int j = 1; j <= grid.nCols; ++j, ++c) {
-            const double x = centre(grid.xOrigin, j, cellSize);
-            double sum = 0.0;
-            int exact = 0;  // a point whose weight has no finite value: the cell takes its value
-
-            if (setup.useAllPoints) {
-                rowDistances(x, px.data(), dyAbs.data(), dySquare.data(), nPoints, distance.data());
-                float* w = setup.weight.get() + setup.slot(c, 0);  // slot k at w[k * kBlock]
-                constexpr std::size_t step = IdwSetup::kBlock;
-                for (std::size_t k = 0; k < n; ++k) {
-                    const float d = distance[k];
-                    const float wk = (cut && d > maxDistance) ? 0.0f : idwWeight(d, exponent);
-                    if (std::isinf(wk) && exact == 0) exact = int(k) + 1;
-                    w[k * step] = wk;
-                    sum += static_cast<double>(wk);
+    setup.grid = grid;
+    setup.maxDistance = maxDistance;
+    setup.exponent = exponent;
+    if (setup.table && grid.cells() != 0) {
+        const Source src(grid, points, setup.nWeights, maxDistance, exponent);
+        const std::size_t n = src.n;
+        const std::size_t cells = grid.cells();
+        if (setup.useAllPoints) {
+            const std::int64_t blocks = std::int64_t((cells + kBlock - 1) / kBlock);
+            const BlockKernels kernels;
+            core::parallelRanges(blocks, grainOf(n * kBlock), [&](std::int64_t b0, std::int64_t b1) {
+                std::vector<float> distance(n * kBlock);
+                double sums[kBlock];
+                for (std::int64_t b = b0; b < b1; ++b) {
+                    const std::size_t c0 = std::size_t(b) * kBlock;
+                    allPointsBlock(src, kernels, c0, cells, setup.weight.get() + c0 * n, sums, distance.data());
+                    const std::size_t last = std::min(kBlock, cells - c0);
+                    std::copy(sums, sums + last, setup.weightSum.get() + c0);
                 }
-                if (exact != 0) {
-                    for (std::size_t k = 0; k < n; ++k) w[k * step] = 0.0f;
-                    w[std::size_t(exact - 1) * step] = 1.0f;
-                    sum = 1.0;
+            });
+        } else {
+            const std::size_t nCols = std::size_t(grid.nCols);
+            core::parallelRanges(grid.nRows, grainOf(nCols * n), [&](std::int64_t r0, std::int64_t r1) {
+                NearScratch scratch(src.np, n, nCols);
+                for (std::int64_t r = r0; r < r1; ++r) {  // storage row r: row nRows - r
+                    const std::size_t c0 = std::size_t(r) * nCols;
+                    nearestRow(src, grid.nRows - int(r), scratch, setup.weight.get() + c0 * n,
+                               setup.pointIndex.get() + c0 * n, setup.count.get() + c0,
+                               setup.weightSum.get() + c0);
                 }
-            } else {
-                float* w = setup.weight.get() + setup.slot(c, 0);
-                // The n least (distance, number) pairs: the same points, in the same order, as n
-                // searches for the least distance not yet taken, the lower number first. Points
-                // come in order of |y difference|; once that exceeds (with a margin for the
-                // rounding of the distance) the n-th distance taken, or the cut, no later point
-                // can be taken.
-                std::size_t taken = 0;
-                for (std::size_t q = 0; q < np; ++q) {
-                    const float reach = orderDy[q] * 0.999999f;
-                    if ((taken == n && reach > nearD[n - 1]) || (cut && reach > maxDistance)) break;
-                    const float dx = std::fabs(static_cast<float>(orderX[q] - x));
-                    const bool zero = dx < grids::kGeomTiny && orderDy[q] < grids::kGeomTiny;
-                    const float d = zero ? 0.0f : std::sqrt(dx * dx + orderDy2[q]);
-                    if (!(d < std::numeric_limits<float>::infinity())) continue;  // never the least
-                    const std::int32_t k = order[q] + 1;
-                    if (taken == n && !before(d, k, nearD[n - 1], nearK[n - 1])) continue;
-                    std::size_t pos = taken == n ? n - 1 : taken++;
-                    while (pos > 0 && before(d, k, nearD[pos - 1], nearK[pos - 1])) {
-                        nearD[pos] = nearD[pos - 1];
-                        nearK[pos] = nearK[pos - 1];
-                        --pos;
-                    }
-                    nearD[pos] = d;
-                    nearK[pos] = k;
-                }
-                std::int32_t* idx = setup.pointIndex.get() + c * n;
-                std::int32_t m = 0;
-                for (std::size_t s = 0; s < taken; ++s) {
-                    if (cut && nearD[s] > maxDistance) break;
-                    const float wk = idwWeight(nearD[s], exponent);
-                    if (std::isinf(wk)) {  // the nearest point: the cell takes its value
-                        exact = nearK[s];
-                        break;
-                    }
-                    idx[m] = nearK[s];
-                    w[m] = wk;
-                    ++m;
-                    sum += static_cast<double>(wk);
-                }
-                if (exact != 0) {
-                    idx[0] = exact;
-                    w[0] = 1.0f;
-                    m = 1;
-                    sum = 1.0;
-                }
-                setup.count[c] = m;
-            }
-            setup.weightSum[c] = sum;
+            });
         }
     }
     say("Done");
 }
 
 void rf_step_idw(const RainfallPointList& points, const HyetographList& hyetographs, int step,
-                 const IdwSetup& setup, std::vector<float>& pointValue, grids::Grid& stepGrid,
+                 IdwSetup& setup, std::vector<float>& pointValue, grids::Grid& stepGrid,
                  grids::Grid& totalGrid) {
     rf_point_values(points, hyetographs, step, pointValue);
     const std::size_t cells = setup.cells;
     const std::size_t n = std::size_t(setup.nWeights);
     const float* pv = pointValue.data();
-    const float* weight = setup.weight.get();
-    const double* weightSum = setup.weightSum.get();
     float* depth = stepGrid.data();
     float* total = totalGrid.data();
+    if (cells == 0) return;
 
-    // A cell whose weight sum is 0 has no value; the others add theirs to the total.
-    auto finish = [&](std::size_t c, double sum) {
-        const double ws = weightSum[c];
-        if (ws == 0.0) {
-            depth[c] = kRainNoData;
-            return;
+    if (!setup.table) {
+        const bool inBatch = setup.batchSteps > 0 && step >= setup.batchFirst &&
+                             step < setup.batchFirst + setup.batchSteps;
+        if (!inBatch) {
+            const int nSteps = hyetographs.hyetographs.empty() ? step : hyetographs.hyetographs[0].nPoints;
+            setup.batchFirst = step;
+            setup.batchSteps = std::max(1, std::min(setup.batchCapacity, nSteps - step + 1));
+            const std::size_t np = std::size_t(points.nLocations);
+            std::vector<float> values(np * std::size_t(setup.batchSteps));
+            std::vector<float> one;
+            for (int t = 0; t < setup.batchSteps; ++t) {
+                rf_point_values(points, hyetographs, step + t, one);
+                std::copy(one.begin(), one.begin() + std::ptrdiff_t(np), values.begin() + std::ptrdiff_t(std::size_t(t) * np));
+            }
+            const Source src(setup.grid, points, setup.nWeights, setup.maxDistance, setup.exponent);
+            formBatch(src, setup, values, total);
         }
-        const float d = static_cast<float>(sum / ws);
-        depth[c] = d;
-        total[c] += d;
-    };
-
-    if (setup.useAllPoints) {
-        // A block of cells at a time, their weights side by side: the cells' sums go side by
-        // side in pairs of doubles, each cell's sum still formed in point order.
-        typedef double Pair __attribute__((vector_size(16)));
-        constexpr std::size_t B = IdwSetup::kBlock;
-        static_assert(B == 8);
-        for (std::size_t c = 0; c < cells; c += B) {
-            const float* wb = weight + c * n;
-            Pair s0 = {0.0, 0.0}, s1 = s0, s2 = s0, s3 = s0;
-            for (std::size_t k = 0; k < n; ++k) {
-                const double v = static_cast<double>(pv[k]);
-                const Pair vv = {v, v};
-                const float* wk = wb + k * B;
-                s0 += vv * Pair{static_cast<double>(wk[0]), static_cast<double>(wk[1])};
-                s1 += vv * Pair{static_cast<double>(wk[2]), static_cast<double>(wk[3])};
-                s2 += vv * Pair{static_cast<double>(wk[4]), static_cast<double>(wk[5])};
-                s3 += vv * Pair{static_cast<double>(wk[6]), static_cast<double>(wk[7])};
-            }
-            const double s[B] = {s0[0], s0[1], s1[0], s1[1], s2[0], s2[1], s3[0], s3[1]};
-            for (std::size_t q = 0; q < B && c + q < cells; ++q) finish(c + q, s[q]);
-        }
-    } else {
-        const std::int32_t* count = setup.count.get();
-        const std::int32_t* pointIndex = setup.pointIndex.get();
-        const std::int32_t full = std::int32_t(n);
-        auto one = [&](std::size_t c) {
-            const float* w = weight + c * n;
-            const std::int32_t* idx = pointIndex + c * n;
-            double s = 0.0;
-            for (std::int32_t m = 0; m < count[c]; ++m) {
-                s += static_cast<double>(pv[idx[m] - 1]) * static_cast<double>(w[m]);
-            }
-            finish(c, s);
-        };
-        std::size_t c = 0;
-        // Four cells that took n points each are summed side by side (each in slot order).
-        for (; c + 4 <= cells; c += 4) {
-            if (count[c] != full || count[c + 1] != full || count[c + 2] != full ||
-                count[c + 3] != full) {
-                for (std::size_t q = 0; q < 4; ++q) one(c + q);
-                continue;
-            }
-            const float* w = weight + c * n;
-            const std::int32_t* idx = pointIndex + c * n;
-            double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-            for (std::size_t m = 0; m < n; ++m) {
-                s0 += static_cast<double>(pv[idx[m] - 1]) * static_cast<double>(w[m]);
-                s1 += static_cast<double>(pv[idx[n + m] - 1]) * static_cast<double>(w[n + m]);
-                s2 += static_cast<double>(pv[idx[2 * n + m] - 1]) * static_cast<double>(w[2 * n + m]);
-                s3 += static_cast<double>(pv[idx[3 * n + m] - 1]) * static_cast<double>(w[3 * n + m]);
-            }
-            finish(c, s0);
-            finish(c + 1, s1);
-            finish(c + 2, s2);
-            finish(c + 3, s3);
-        }
-        for (; c < cells; ++c) one(c);
+        const float* from = setup.batch.get() + std::size_t(step - setup.batchFirst) * cells;
+        std::copy(from, from + cells, depth);
+        return;
     }
+
+    const float* weight = setup.weight.get();
+    const double* weightSum = setup.weightSum.get();
+    if (setup.useAllPoints) {
+        const std::int64_t blocks = std::int64_t((cells + kBlock - 1) / kBlock);
+        const BlockKernels kernels;
+        core::parallelRanges(blocks, grainOf(n * kBlock), [&](std::int64_t b0, std::int64_t b1) {
+            double s[kBlock];
+            for (std::int64_t b = b0; b < b1; ++b) {
+                const std::size_t c0 = std::size_t(b) * kBlock;
+                kernels.sums(weight + c0 * n, pv, n, 1, n, s);
+                const std::size_t last = std::min(kBlock, cells - c0);
+                for (std::size_t q = 0; q < last; ++q) {
+                    finishCell(s[q], weightSum[c0 + q], depth[c0 + q], total[c0 + q]);
+                }
+            }
+        });
+        return;
+    }
+    const std::int64_t pieces = std::int64_t((cells + 3) / 4);  // runs of four cells
+    core::parallelRanges(pieces, grainOf(4 * n), [&](std::int64_t p0, std::int64_t p1) {
+        const std::size_t c0 = std::size_t(p0) * 4;
+        const std::size_t c1 = std::min(cells, std::size_t(p1) * 4);
+        nearestSums(weight + c0 * n, setup.pointIndex.get() + c0 * n, setup.count.get() + c0, pv, n,
+                    c1 - c0, [&](std::size_t c, double sum) {
+                        finishCell(sum, weightSum[c0 + c], depth[c0 + c], total[c0 + c]);
+                    });
+    });
 }
 
 }  // namespace gm::hydrology

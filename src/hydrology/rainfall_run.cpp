@@ -140,7 +140,11 @@ void setupIdw(RainfallRun& run) {
     } else {
         memoryLine(cells, (3 + 3 * std::int64_t(n)) * 4);
     }
-    grids::CHECKALLOCATION(idw.allocate(run.grid.cells()));
+    // The table of weights when it fits the budget; otherwise room for the step grids that the
+    // steps form ahead while they compute the weights again.
+    const std::size_t nCells = run.grid.cells();
+    const int nSteps = run.hyetographs.hyetographs.empty() ? 1 : run.hyetographs.hyetographs[0].nPoints;
+    grids::CHECKALLOCATION(idw.tableFits(nCells) ? idw.allocate(nCells) : idw.allocateSteps(nCells, nSteps));
     grids::CHECKALLOCATION(tryAssign(run.pointValue, std::size_t(nLocations), 0.0f));
     say("   Done.");
     rf_link_hyetographs(run.hyetographs, run.points);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/fixtures.h"
+#include "support/rainfall_fixture.h"
 #include "support/testutil.h"
 
 using gmtest::readFile;
@@ -601,6 +602,23 @@ TEST(Rainfall, ShapefileGaugesMatchMif) {
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(readFile(dir.file("b_total.flt")), readFile(dir.file("a_total.flt")));
     EXPECT_EQ(readFile(dir.file("b_t0.5.flt")), readFile(dir.file("a_t0.5.flt")));
+}
+
+}  // namespace
+
+namespace {
+
+// The grids of the inverse-distance cases, pinned by a hash of their bytes (the weights held in
+// a table at this size; tests/unit/hydrology runs the same cases without the table).
+TEST(Rainfall, InverseDistanceGridsPinned) {
+    for (const gmtest::IdwCase& c : gmtest::idwCases()) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        gmtest::writeIdwFixture(dir.str(), c);
+        auto r = runGridmorph({"-b", "-rf", "rain.txt"}, dir.str(), 60);
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(gmtest::idwOutputHash(dir.str()), c.expected);
+    }
 }
 
 }  // namespace
