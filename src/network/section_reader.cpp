@@ -66,6 +66,7 @@ void xs_read_sections(std::string_view fileName, CrossSectionTable& table) {
         } else if (!readTab(line.record, r)) {
             attributeReadFailure("ERROR - Reading following line in 1d_xs file:", line.record);
         }
+        gis::gisCheckFiniteVertices(gisID, line.objectNumber, line.x, line.y, line.n);
         r.nvert = line.n;
         r.x.assign(line.x.begin(), line.x.begin() + line.n);
         r.y.assign(line.y.begin(), line.y.begin() + line.n);
