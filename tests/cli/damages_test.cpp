@@ -282,6 +282,38 @@ TEST(Damages, RegionWithAVertexThatIsNoNumberGetsNoLevel) {
     EXPECT_FALSE(contains(csv, "\"Residential\",\"OK\",10.,1.,0.,0.,0.,0.\n")) << csv;
 }
 
+// A multiplier that is no finite number (an infinity, or beyond the single-precision range)
+// would make every damage and the annual damage infinite: refused with the attribute error and
+// no table. NaN, like a multiplier too small, stands for 1.
+TEST(Damages, MultiplierThatIsNotFiniteIsRefused) {
+    struct Case {
+        std::string multiplier;
+        int status;
+    };
+    const std::vector<Case> cases = {{"inf", 1}, {"-inf", 1}, {"1e39", 1}, {"-1e39", 1}, {"nan", 0}, {"3", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.multiplier);
+        Fixture f;
+        writeFile(f.dir.file("m.mif"),
+                  "Version 300\nDelimiter \",\"\nCoordSys NonEarth Units \"m\"\nColumns 4\n  T Char(20)\n  I Char(20)\n"
+                  "  F Float\n  M Float\nData\n\nPoint 125.3 235.7\n");
+        writeFile(f.dir.file("m.mid"), "Residential,P1,10," + c.multiplier + "\n");
+        auto r = f.run(f.dmg("", "Read GIS Building == m.mif\n"));
+        EXPECT_EQ(r.status, c.status) << r.out;
+        EXPECT_EQ(contains(r.out, "ERROR - Extracting attribute data for GIS object.  Data: \n\nResidential,P1,10," +
+                                      c.multiplier),
+                  c.status == 1)
+            << r.out;
+        EXPECT_EQ(gmtest::fileExists(f.dir.file("m_Damages.csv")), c.status == 0);
+        if (c.status == 0) {
+            const std::string csv = readFile(f.dir.file("m_Damages.csv"));
+            EXPECT_FALSE(contains(csv, "Inf")) << csv;
+            EXPECT_FALSE(contains(csv, "NaN")) << csv;
+            EXPECT_TRUE(contains(csv, c.multiplier == "nan" ? ",10.,1.," : ",10.,3.,")) << csv;
+        }
+    }
+}
+
 TEST(Damages, ErrorsEndWithStatusOne) {
     struct Case {
         std::string name, control, message;
