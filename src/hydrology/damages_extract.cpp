@@ -2,6 +2,7 @@
 // damage over the results.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/exits.h"
@@ -21,6 +22,12 @@ using detail::say;
 using detail::sayAfterEmptyLine;
 
 namespace {
+
+// Ends the run for a building whose damage passes the single-precision range.
+[[noreturn]] void tooLarge(const std::string& what, const Building& bd) {
+    fail("ERROR - " + what + " of building " + detail::trimmed(bd.propertyId) +
+         " lies beyond the single-precision range (a damage times the building's multiplier).");
+}
 
 // Nearest whole number of a quotient, halves away from zero; false beyond the int range.
 bool nearestCell(double q, int& cell) {
@@ -138,6 +145,8 @@ void dmg_calc_res(BuildingList& list, const DamageCurveList& curves,
             const DamageCurve& c = curves.curves[std::size_t(bd.curve - 1)];
             damage = dmg_curve_damage(c.depth, c.damage, level - bd.floorLevel, c.nPoints) *
                      bd.multiplier;
+            // Every factor is finite, but their product can pass the single-precision range.
+            if (!std::isfinite(damage)) tooLarge("Damage", bd);
         }
         bd.damage[std::size_t(k - 1)] = damage;
     }
@@ -153,6 +162,7 @@ void dmg_annual_damage(BuildingList& list, const DamageResultList& results) {
             sum += (p0 - p1) * 0.5 *
                    (double(bd.damage[std::size_t(k - 1)]) + double(bd.damage[std::size_t(k)]));
         }
+        if (!(std::fabs(sum) <= double(std::numeric_limits<float>::max()))) tooLarge("Average annual damage", bd);
         bd.aad = static_cast<float>(sum);
     }
 }

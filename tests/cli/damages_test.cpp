@@ -284,13 +284,24 @@ TEST(Damages, RegionWithAVertexThatIsNoNumberGetsNoLevel) {
 
 // A multiplier that is no finite number (an infinity, or beyond the single-precision range)
 // would make every damage and the annual damage infinite: refused with the attribute error and
-// no table. NaN, like a multiplier too small, stands for 1.
+// no table; so is a finite one whose damage passes the range. NaN, like a multiplier too small,
+// stands for 1.
 TEST(Damages, MultiplierThatIsNotFiniteIsRefused) {
     struct Case {
         std::string multiplier;
-        int status;
+        std::string message;  // empty: the run ends normally
     };
-    const std::vector<Case> cases = {{"inf", 1}, {"-inf", 1}, {"1e39", 1}, {"-1e39", 1}, {"nan", 0}, {"3", 0}};
+    const std::string attribute = "ERROR - Extracting attribute data for GIS object.  Data: \n\nResidential,P1,10,";
+    const std::vector<Case> cases = {
+        {"inf", attribute + "inf"},
+        {"-inf", attribute + "-inf"},
+        {"1e39", attribute + "1e39"},
+        {"-1e39", attribute + "-1e39"},
+        {"3e38", "\nERROR - Damage of building P1 lies beyond the single-precision range (a damage times the "
+                 "building's multiplier).\n"},
+        {"nan", ""},
+        {"3", ""},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.multiplier);
         Fixture f;
@@ -299,13 +310,12 @@ TEST(Damages, MultiplierThatIsNotFiniteIsRefused) {
                   "  F Float\n  M Float\nData\n\nPoint 125.3 235.7\n");
         writeFile(f.dir.file("m.mid"), "Residential,P1,10," + c.multiplier + "\n");
         auto r = f.run(f.dmg("", "Read GIS Building == m.mif\n"));
-        EXPECT_EQ(r.status, c.status) << r.out;
-        EXPECT_EQ(contains(r.out, "ERROR - Extracting attribute data for GIS object.  Data: \n\nResidential,P1,10," +
-                                      c.multiplier),
-                  c.status == 1)
-            << r.out;
-        EXPECT_EQ(gmtest::fileExists(f.dir.file("m_Damages.csv")), c.status == 0);
-        if (c.status == 0) {
+        EXPECT_EQ(r.status, c.message.empty() ? 0 : 1) << r.out;
+        if (!c.message.empty()) {
+            EXPECT_TRUE(contains(r.out, c.message)) << r.out;
+        }
+        EXPECT_EQ(gmtest::fileExists(f.dir.file("m_Damages.csv")), c.message.empty());
+        if (c.message.empty()) {
             const std::string csv = readFile(f.dir.file("m_Damages.csv"));
             EXPECT_FALSE(contains(csv, "Inf")) << csv;
             EXPECT_FALSE(contains(csv, "NaN")) << csv;
