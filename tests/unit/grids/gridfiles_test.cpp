@@ -398,6 +398,15 @@ TEST_F(GridFilesTest, NonFiniteValuesAreNoValue) {
         }
         core::resetUnits();
     }
+    // GDAL's NODATA_value for float grids rounds to the largest float: a value, not refused.
+    writeFile(dir.file("g.asc"), "ncols 2\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n"
+                                 "NODATA_value -3.4028234663852886e+38\n-3.4028234663852886e+38 1\n");
+    output();
+    GridHeader gh;
+    EXPECT_EQ(values(read(dir.file("g.asc"), gh)), (std::vector<float>{-std::numeric_limits<float>::max(), 1.0f}));
+    EXPECT_EQ(gh.NODATA_value, -std::numeric_limits<float>::max());
+    EXPECT_EQ(output().find("WARNING"), std::string::npos);
+    core::resetUnits();
     for (const char* nodata : {"nan", "inf", "-1e39"}) {
         SCOPED_TRACE(nodata);
         writeFile(dir.file("n.asc"), "ncols 1\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value " +
