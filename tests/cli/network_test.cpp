@@ -182,6 +182,10 @@ TEST_F(Creek, ErrorEnds) {
               "\n\nERROR - Vertex 2 of object 2 of GIS layer infbr.mif is not a finite number.\n"},
              {"Read GIS Branch == infn.mif\n",
               "\n\nERROR - Reading following line in branch file:\n\n\"B\",1e39,\"T\",0.9\n\n"},
+             {"Read GIS XS == infxs.mif\n",
+              "\n\nERROR - Reading following line in 1d_xs file:\n\n\"A\",-1e39,\"T\",\"T\",\"\",\"\",0\n\n"},
+             {"Read GIS XS == nanxs.mif\n",
+              "\n\nERROR - Vertex 1 of object 1 of GIS layer nanxs.mif is not a finite number.\n"},
              {"Read GIS Branch == 1d_br_creek.mif\nRead GIS XS == 1d_cut_creek.mif\nSet XS dx == 7\n"
               "Read GIS FLC == bigflc.mif\n",
               "\n\nERROR - Reading following line in 1d_FLC file:\n\n1e39\n\n"},
@@ -210,6 +214,13 @@ TEST_F(Creek, ErrorEnds) {
         writeFile(file("bigflc.mid"), "1e39\n");
         writeFile(file("nanflc.mif"), head + region + "1140 nan\n1160 4990\n1160 5010\n");
         writeFile(file("nanflc.mid"), "0.4\n");
+        const std::string cutColumns = "Columns 7\n  Name Char(20)\n  Distance Float\n  Split_TF Char(1)\n"
+                                       "  Extract_TF Char(1)\n  Extraction_Method Char(10)\n  Buffer_Method Char(15)\n"
+                                       "  Buffer_Dist Float\nData\n\n";
+        writeFile(file("infxs.mif"), head + cutColumns + "Line 1150 4962 1150 5038\n");
+        writeFile(file("infxs.mid"), "\"A\",-1e39,\"T\",\"T\",\"\",\"\",0\n");
+        writeFile(file("nanxs.mif"), head + cutColumns + "Line nan 4962 1150 5038\n");
+        writeFile(file("nanxs.mid"), "\"A\",0,\"T\",\"T\",\"\",\"\",0\n");
         const std::string before = readFile(file("1d_xs_own.mif"));
         writeFile(file("bad.egc"), c.egc);
         const gmtest::RunResult r = run({"-b", "-egc", "bad.egc"});
