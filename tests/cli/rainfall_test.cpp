@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -402,6 +404,44 @@ TEST(Rainfall, DepthsBeyondSinglePrecisionEndTheRun) {
                 EXPECT_FALSE(contains(text, "Inf") || contains(text, "NaN")) << entry.path();
             }
         }
+    }
+}
+
+// Points, polygons and triangles whose vertices or factors are no finite number are refused:
+// they would give cells infinite distances or depths.
+TEST(Rainfall, LayerNumbersThatAreNotFinite) {
+    struct Case {
+        std::string what, control, message;
+        std::function<void(const TempDir&)> layer;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<Case> cases = {
+        {"gauge placed nowhere", controlFile("IDW", "ASC"),
+         "\nERROR - Vertex 1 of object 2 of GIS layer gauges.mif is not a finite number.\n",
+         [&](const TempDir& d) {
+             std::vector<Gauge> g = kGauges;
+             g[1].x = inf;
+             writePoints(d, "gauges", g);
+         }},
+        {"polygon factor", controlFile("Poly", "ASC", "read gis rf polygons == poly.mif\n"),
+         "ERROR - Extracting attribute data for GIS object.  Data: \n\n\"G1\",1e39,1",
+         [&](const TempDir& d) {
+             writeRegions(d, "poly", {{{100, 200}, {150, 200}, {150, 240}, {100, 240}}}, {"\"G1\",1e39,1"});
+         }},
+        {"triangle vertex", controlFile("TIN", "ASC", "Read GIS RF Triangles == tri.mif\n"),
+         "\nERROR - Vertex 2 of object 1 of GIS layer tri.mif is not a finite number.\n",
+         [&](const TempDir& d) { writeRegions(d, "tri", {{{113.3, 207.1}, {nan, 236.2}, {118.9, 233.4}}}, {"\"T1\",0,0"}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFixture(dir);
+        c.layer(dir);
+        auto r = runRf(dir, c.control);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(contains(r.out, c.message)) << r.out;
+        EXPECT_FALSE(gmtest::fileExists(dir.file("rain_total.asc")));
     }
 }
 
