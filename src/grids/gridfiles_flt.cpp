@@ -4,9 +4,9 @@
 #include <string>
 
 #include "core/paths.h"
-#include "core/platform/console.h"
-#include "core/platform/files.h"
-#include "core/platform/parallel.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/parallel.h"
 #include "core/units.h"
 #include "grids/gridformats.h"
 
