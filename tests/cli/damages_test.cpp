@@ -21,12 +21,7 @@ using gmtest::writeFile;
 namespace {
 
 using gmtest::contains;
-
-int occurrences(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (std::size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
-    return n;
-}
+using gmtest::occurrences;
 
 // A water-level grid at (100, 200) with 10 m cells: 10 + 0.07 i + 0.05 j + offset, row 1 south;
 // cell (2, 5) holds NODATA.

@@ -2,12 +2,12 @@
 // status 1, before memory for the values is reserved or filled.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/fixtures.h"
 #include "support/testutil.h"
 
 using gmtest::runGridmorph;
@@ -51,11 +51,7 @@ TEST(HostileGrid, NonFiniteCornerOrCellSizeIsRefused) {
 
 namespace {
 
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
+using gmtest::occurrences;
 
 // Cells that are no finite single-precision number are no value: each becomes the grid's
 // NODATA_value as it is read, with one warning for the grid giving the count, and no output
@@ -63,7 +59,6 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 TEST(HostileGrid, CellsThatAreNotFiniteAreNoValue) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::string header = "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -99\n";
     struct Case {
         std::string what, asc;
         std::vector<float> flt;
@@ -86,36 +81,24 @@ TEST(HostileGrid, CellsThatAreNotFiniteAreNoValue) {
         TempDir dir;
         const bool flt = c.asc.empty();
         if (flt) {
-            writeFile(dir.file("g.hdr"), header + "byteorder LSBFIRST\n");
-            std::string bytes(c.flt.size() * 4, '\0');
-            std::memcpy(bytes.data(), c.flt.data(), bytes.size());
-            writeFile(dir.file("g.flt"), bytes);
+            gmtest::writeFltGrid(dir.file("g"), 3, 2, c.flt, "-99");
         } else {
-            writeFile(dir.file("g.asc"), header + c.asc);
+            gmtest::writeAscGrid(dir.file("g.asc"), 3, 2, c.asc, "-99");
         }
         auto r = runGridmorph({"-b", "-conv", flt ? "g.flt" : "g.asc"}, dir.str());
         ASSERT_EQ(r.status, 0) << r.out;
-        EXPECT_EQ(occurrences(r.out, "WARNING"), c.warning.empty() ? 0u : 1u) << r.out;
+        EXPECT_EQ(occurrences(r.out, "WARNING"), c.warning.empty() ? 0 : 1) << r.out;
         if (!c.warning.empty()) {
             EXPECT_NE(r.out.find(c.warning), std::string::npos) << r.out;
         }
-        std::vector<float> got;
         if (flt) {
-            const std::string text = gmtest::readFile(dir.file("g.asc"));
-            EXPECT_EQ(text.find("Inf"), std::string::npos) << text;
-            EXPECT_EQ(text.find("NaN"), std::string::npos) << text;
-            const char* p = text.c_str() + text.find("NODATA_value -99.0\n") + 19;
-            for (char* end = nullptr;; p = end) {
-                const float v = std::strtof(p, &end);
-                if (end == p) break;
-                got.push_back(v);
-            }
+            const std::string body = gmtest::ascBody(dir.file("g.asc"));
+            EXPECT_EQ(body.find("Inf"), std::string::npos) << body;
+            EXPECT_EQ(body.find("NaN"), std::string::npos) << body;
+            EXPECT_EQ(gmtest::readAscValues(dir.file("g.asc")), c.expected);
         } else {
-            const std::string bytes = gmtest::readFile(dir.file("g.flt"));
-            got.resize(bytes.size() / 4);
-            std::memcpy(got.data(), bytes.data(), bytes.size());
+            EXPECT_EQ(gmtest::readFloats(dir.file("g.flt")), c.expected);
         }
-        EXPECT_EQ(got, c.expected);
     }
 }
 
@@ -125,13 +108,13 @@ TEST(HostileGrid, ManyBadCellsGiveOneWarning) {
     std::string row;
     for (int k = 0; k < 1000; ++k) row += k % 2 ? "nan " : "1e39 ";
     row += "\n";
-    std::string text = "ncols 1000\nnrows 1200\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n";
-    text.reserve(text.size() + row.size() * 1200);
-    for (int k = 0; k < 1200; ++k) text += row;
-    writeFile(dir.file("big.asc"), text);
+    std::string rows;
+    rows.reserve(row.size() * 1200);
+    for (int k = 0; k < 1200; ++k) rows += row;
+    gmtest::writeAscGrid(dir.file("big.asc"), 1000, 1200, rows);
     auto r = runGridmorph({"-b", "-conv", "big.asc"}, dir.str(), 60);
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(occurrences(r.out, "WARNING"), 1u) << r.out.substr(0, 2000);
+    EXPECT_EQ(occurrences(r.out, "WARNING"), 1) << r.out.substr(0, 2000);
     EXPECT_NE(r.out.find("\nWARNING - 1200000 values of big.asc not finite or beyond the single-precision range, "
                          "taken as NODATA_value -9999.0.\n"),
               std::string::npos)
