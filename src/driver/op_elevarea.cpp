@@ -50,7 +50,7 @@ NodeAttributes readAttributes(const std::string& layer, const RegionObject& obje
     const bool finite = std::all_of(std::begin(a.numbers), std::end(a.numbers), [](float v) { return std::isfinite(v); });
     if (read.status != core::ListStatus::ok || !finite)
         attributeLineError(layer, object.objectNumber, object.record);
-    a.table = std::string(core::withoutTrailingBlanks(core::TRIMF(a.table)));
+    a.table = core::TRIMF(a.table);
     return a;
 }
 
@@ -79,7 +79,7 @@ void runElevationArea() {
         core::EXITS();
     }
     const std::string& layer = o.elevationAreaLayer;
-    network::gis_get_projection(layer);
+    gis::gis_get_projection(layer);
     int id = gis::gisOpenLayer(layer, "", "I ", false);
     gis::gisReadHeader(id);
 

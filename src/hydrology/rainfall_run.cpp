@@ -14,14 +14,14 @@
 #include "grids/gridchecks.h"
 #include "grids/gridfiles.h"
 #include "grids/interpfactors.h"
-#include "hydrology/rainconsole.h"
+#include "core/say.h"
+#include "core/text.h"
 #include "hydrology/rainfall_nc.h"
 
 namespace gm::hydrology {
 
-using detail::fail;
-using detail::say;
-using detail::sayAfterEmptyLine;
+using core::say;
+using core::sayAfterEmptyLine;
 
 namespace {
 
@@ -65,7 +65,7 @@ void setupPolygons(RainfallRun& run) {
 void setupTin(RainfallRun& run) {
     sayAfterEmptyLine("Using rainfall TIN interpolation.");
     if (run.points.nLocations > kMaxRainNodes) {
-        fail("ERROR - More than " + core::AINTEGER(kMaxRainNodes) +
+        core::failAfterEmptyLine("ERROR - More than " + core::AINTEGER(kMaxRainNodes) +
              " rainfall locations (\"Read GIS RF Points\") for TIN interpolation: the "
              "triangulation holds at most " + core::AINTEGER(kMaxRainNodes) + " nodes.");
     }
@@ -166,7 +166,7 @@ void readRainfallInputs(RainfallRun& run,
 
     readRainfallControl(run.controlFile, def, run.points, run.hyetographs, badNumber);
     if (def.method == 0) {
-        fail("ERROR - Rainfall Interpolation method not specified.  Please use \"RF "
+        core::failAfterEmptyLine("ERROR - Rainfall Interpolation method not specified.  Please use \"RF "
              "Interpolation Method == \"");
     }
     checkHyetographTimes(run.hyetographs);
@@ -212,9 +212,9 @@ void computeRainfallStep(RainfallRun& run, int k) {
     };
     if (!allFinite(run.depth) || !allFinite(run.total)) {
         const float time = run.hyetographs.hyetographs[0].time[std::size_t(k - 1)];
-        fail("ERROR - Rainfall depth at time " + detail::trimmed(core::AREAL(time)) +
-             " lies beyond the single-precision range (a hyetograph depth times its factors, or the total "
-             "up to that time).");
+        core::failAfterEmptyLine("ERROR - Rainfall depth at time " + core::TRIMF(core::AREAL(time)) +
+                                 " lies beyond the single-precision range (a hyetograph depth times its "
+                                 "factors, or the total up to that time).");
     }
 }
 
@@ -225,7 +225,7 @@ void writeRainfallSteps(RainfallRun& run, RainfallNetcdf* nc) {
     StepNames names(run.base);
     for (int k = 1; k <= first.nPoints; ++k) {
         const float time = first.time[k - 1];
-        say("Processing time: " + detail::trimmed(core::AREAL(time)));
+        say("Processing time: " + core::TRIMF(core::AREAL(time)));
         computeRainfallStep(run, k);
         if (format == 3) {
             nc->writeStep(k, time, run.depth);
