@@ -112,7 +112,8 @@ void frameReadFirstValues(grids::Grid& grid) {
 
 void frameReadFirstValues(grids::Grid& grid, const std::string& name) {
     GridFrameState& s = state();
-    grids::READGRIDDATA(name, s.first.unit, s.first.format, grid, s.first.ncols, s.first.nrows);
+    grids::READGRIDDATA(name, s.first.unit, s.first.format, grid, s.first.ncols, s.first.nrows,
+                        s.first.NODATA_value);
 }
 
 void frameReadFurtherHeader(const std::string& name) {
@@ -137,7 +138,7 @@ void frameCheckFurtherMatches() {
 void frameReadFurtherValues(const std::string& name, grids::Grid& grid) {
     GridFrameState& s = state();
     grids::READGRIDDATA(name, s.further.unit, s.further.format, grid, s.further.ncols,
-                        s.further.nrows);
+                        s.further.nrows, s.further.NODATA_value);
 }
 
 FrameInput frameReadInput(std::size_t k, grids::Grid& grid) {

@@ -65,7 +65,7 @@ std::vector<Threshold> readThresholds(const std::string& name) {
         Threshold t;
         t.value = std::numeric_limits<float>::quiet_NaN();  // an empty threshold is no threshold
         if (!core::readList(line, t.value, t.symbol[0], t.symbol[1], t.symbol[2]) ||
-            std::isnan(t.value)) {
+            !std::isfinite(t.value)) {
             sharedLineError(line);
         }
         rows.push_back(t);
@@ -278,6 +278,7 @@ void runCalibrationPoints() {
     std::string record;
     std::vector<double> x, y;
     int objectNumber = 0;
+    int64_t skippedPoints = 0;  // points placed nowhere: a coordinate is no finite number
     while (!gis::gisLayer(input).gisEndOfData) {
         if (!gis::gisObjectType(input, object)) continue;
         ++objectNumber;
@@ -288,6 +289,10 @@ void runCalibrationPoints() {
         float angle = 0.0f;
         gis::gisReadObject(input, object, x, y, 2, nv, xp, yp, angle, angle, true);
         object.point = false;
+        if (!std::isfinite(xp) || !std::isfinite(yp)) {
+            ++skippedPoints;
+            continue;
+        }
 
         // Every point starts afresh: an empty value keeps nothing of the point before.
         PointResult p;
@@ -296,7 +301,10 @@ void runCalibrationPoints() {
             attributes.thirdIsModelled
                 ? core::readList(record, p.observed, core::TextTarget{p.label, 1000}, p.modelled)
                 : core::readList(record, p.observed, core::TextTarget{p.label, 1000});
-        if (!read) attributeLineError(layer, objectNumber, record);
+        // An infinite observed value, or a modelled value that is no finite number, would reach
+        // the difference and every output; an empty or NaN observed value is no value (below).
+        if (!read || std::isinf(p.observed) || (attributes.thirdIsModelled && !std::isfinite(p.modelled)))
+            attributeLineError(layer, objectNumber, record);
         p.label = core::TRIMF(p.label);
         if (std::isnan(p.observed)) {
             p.hasObserved = false;
@@ -353,6 +361,11 @@ void runCalibrationPoints() {
         gis::gisWriteRecord(result, point);
         tableFile.writeLine(core::quoted(p.label) + "," + field(p.observed) + "," + numbers);
     }
+    if (skippedPoints > 0)
+        sayAfterEmptyLine("WARNING - " + core::AINTEGER8(skippedPoints) +
+                          (skippedPoints == 1 ? " calibration point has" : " calibration points have") +
+                          " a coordinate that is not a finite number and " + (skippedPoints == 1 ? "is" : "are") +
+                          " skipped.");
     gis::gisCloseLayer(input);
     gis::gisCloseLayer(result);
     gis::gisCloseLayer(lines);

@@ -1,6 +1,8 @@
 // Elevation-area tables of regions: for each region of a layer, the plan area of the DEM cells
 // inside it at or below a series of heights, written as a CSV table named by the region.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -44,7 +46,10 @@ NodeAttributes readAttributes(const std::string& layer, const RegionObject& obje
         core::TextTarget{a.texts[3], kWidths[3]}, core::TextTarget{a.texts[4], kWidths[4]},
         core::TextTarget{a.texts[5], kWidths[5]}, core::TextTarget{a.texts[6], kWidths[6]},
         core::TextTarget{a.texts[7], kWidths[7]}, a.numbers[0], a.numbers[1], a.numbers[2]);
-    if (read.status != core::ListStatus::ok) attributeLineError(layer, object.objectNumber, object.record);
+    // A number that is not finite (also one beyond the single-precision range) is no level.
+    const bool finite = std::all_of(std::begin(a.numbers), std::end(a.numbers), [](float v) { return std::isfinite(v); });
+    if (read.status != core::ListStatus::ok || !finite)
+        attributeLineError(layer, object.objectNumber, object.record);
     a.table = core::TRIMF(a.table);
     return a;
 }
@@ -129,10 +134,12 @@ void runElevationArea() {
         int64_t above = 0;
         const std::vector<int64_t> totals = grids::elevationTotals(found.values, heights, above);
         if (above > 0) {
-            // Once per region, with the count, not once per value.
+            // Once per region, with the count, not once per value; a table that leaves values out
+            // is not written.
             say("ERROR - Should not be here. DEM value above maximum.");
             say("   " + core::AINTEGER8(above) + " DEM values lie above the last height of the table (" +
                 core::AREAL(heights.back()) + ") and are not counted.");
+            core::EXITS();
         }
         writeTable(a.table, heights, totals, frame.cs);
     });

@@ -41,7 +41,8 @@ void sampleGrid(const std::string& name, CrossSectionTable& sections, bool mater
     grids::Grid values;
     frameAllocate(values, header.nrows, header.ncols,
                   materials ? "storing materials grid..." : "storing elevation grid...");
-    grids::READGRIDDATA(name, header.unit, header.format, values, header.ncols, header.nrows);
+    grids::READGRIDDATA(name, header.unit, header.format, values, header.ncols, header.nrows,
+                        header.NODATA_value);
     sayAfterEmptyLine("Finished reading grid.");
     sayAfterEmptyLine("Extracting sections from grid...");
     for (int i = 1; i <= sections.count; ++i) {

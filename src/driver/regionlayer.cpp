@@ -34,16 +34,8 @@ void forEachRegionObject(int gisID, const std::function<void(RegionObject&)>& on
         region.n = 0;
         gis::gisReadObject(gisID, object, region.x, region.y, kMaxRegionVertices, region.n, xRef,
                            yRef, angle, angle, true);
-        // A coordinate that is not a number drops out of every bound and inside test, so the
-        // region would be cut with a side missing: refuse it.
-        for (int k = 0; k < region.n; ++k) {
-            if (std::isfinite(region.x[k]) && std::isfinite(region.y[k])) continue;
-            sayAfterEmptyLine("ERROR - Vertex " + core::AINTEGER(k + 1) + " of object " +
-                              core::AINTEGER(region.objectNumber) + " of GIS layer " +
-                              std::string(gis::gisLayer(gisID).gisLayerName) +
-                              " is not a finite number.");
-            core::EXITS();
-        }
+        // A region with a side missing would be cut wrongly: refuse it.
+        gis::gisCheckFiniteVertices(gisID, region.objectNumber, region.x, region.y, region.n);
         onRegion(region);
     }
 }

@@ -1,5 +1,8 @@
 // Output of the GIS messages held in the message buffer.
+#include <cmath>
+
 #include "core/exits.h"
+#include "core/numbers.h"
 #include "platform/console.h"
 #include "core/text.h"
 #include "core/units.h"
@@ -34,6 +37,19 @@ void gisReport(std::string_view line1, int n, std::string_view line2) {
 void gisFatal(std::string_view line1, std::string_view line2, int n) {
     gisReport(line1, n, line2);
     core::EXITS();
+}
+
+void gisCheckFiniteVertices(int gisID, int objectNumber, const std::vector<double>& x, const std::vector<double>& y,
+                            int n) {
+    // A coordinate that is not a number drops out of every bound, inside and distance test, and an
+    // infinite one would reach every output that carries the vertex.
+    for (int k = 0; k < n; ++k) {
+        if (std::isfinite(x[std::size_t(k)]) && std::isfinite(y[std::size_t(k)])) continue;
+        core::console().lineAfterEmptyLine("ERROR - Vertex " + core::AINTEGER(k + 1) + " of object " +
+                                           core::AINTEGER(objectNumber) + " of GIS layer " +
+                                           gisLayer(gisID).gisLayerName + " is not a finite number.");
+        core::EXITS();
+    }
 }
 
 }  // namespace gm::gis

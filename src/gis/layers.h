@@ -203,5 +203,9 @@ void gisWriteMessage(int n);
 void gisReport(std::string_view line1, int n = 1, std::string_view line2 = {});
 // gisReport, then the fatal exit.
 [[noreturn]] void gisFatal(std::string_view line1, std::string_view line2 = {}, int n = 1);
+// Ends the run when one of the vertices 1..n of object `objectNumber` (from 1) of the layer is no
+// finite number, naming the vertex, the object and the layer.
+void gisCheckFiniteVertices(int gisID, int objectNumber, const std::vector<double>& x, const std::vector<double>& y,
+                            int n);
 
 }  // namespace gm::gis

@@ -154,7 +154,8 @@ PointLinesRead readPointLines(core::FileUnit& f, PointSetRecord& points, PointEx
             float z = 0.0f;
             const bool read = std::int64_t(points.points.size()) < room && s.scanDouble(x) == core::Scan::value &&
                               s.scanDouble(y) == core::Scan::value && s.scanFloat(z) == core::Scan::value &&
-                              !holdsLineFeed(p, s.position()) && std::isfinite(x) && std::isfinite(y);
+                              !holdsLineFeed(p, s.position()) && std::isfinite(x) && std::isfinite(y) &&
+                              std::isfinite(z);
             if (!read) {
                 r.badLine = line;
                 return false;

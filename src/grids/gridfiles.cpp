@@ -40,6 +40,16 @@ void gridDataFailure() {
     core::fatalMessage("ERROR 2334 - Reading Grid file data.  Check format and file is complete by viewing in GIS.");
 }
 
+int64_t replaceNonFinite(float* values, std::size_t n, float nodata) {
+    int64_t count = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (std::isfinite(values[k])) continue;
+        values[k] = nodata;
+        ++count;
+    }
+    return count;
+}
+
 }  // namespace gridio
 
 namespace {
@@ -180,6 +190,8 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
             header.cellsize_y = header.cellsize;
         } else if (core::FLAGEXISTSRET(line, "NODATA_value", rest)) {
             r = readItem(rest, header.NODATA_value);
+            // The mark of cells without a value must be a value a cell can hold and be compared with.
+            if (r == ItemRead::value && !std::isfinite(header.NODATA_value)) r = ItemRead::bad;
         } else {
             // The first line without a keyword ends the header: it is the first line of values.
             if (lineCount > kMaxHeaderLines)
@@ -206,16 +218,24 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
     checkDataSize(file, header);
 }
 
-void READGRIDDATA(std::string_view file, int& unit, int format, Grid& values, int ncols, int nrows) {
+void READGRIDDATA(std::string_view file, int& unit, int format, Grid& values, int ncols, int nrows,
+                  float NODATA_value) {
     if (format != 1 && format != 2) return;
     checkValueStore(values, ncols, nrows, "i.ne.nval_2");
+    int64_t replaced = 0;
     if (format == 1) {
-        gridio::readAsciiValues(unit, values, ncols, nrows);
+        replaced = gridio::readAsciiValues(unit, values, ncols, nrows, NODATA_value);
         core::CLOSER(unit);
-        return;
+    } else {
+        core::CLOSER(unit);
+        replaced = gridio::readFltValues(file, values, NODATA_value);
     }
-    core::CLOSER(unit);
-    gridio::readFltValues(file, values);
+    // One warning for the whole grid, however many values it concerns.
+    if (replaced > 0)
+        console().line("\nWARNING - " + core::AINTEGER8(replaced) + (replaced == 1 ? " value" : " values") +
+                       " of " + std::string(core::withoutTrailingBlanks(file)) +
+                       " not finite or beyond the single-precision range, taken as NODATA_value " +
+                       core::AREALD(NODATA_value, 1) + ".");
 }
 
 void WRITEGRID(int format, std::string_view name, int ncols, int nrows, double xllcorner,

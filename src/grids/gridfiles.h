@@ -29,8 +29,11 @@ void READGRIDHEADER(std::string_view file, GridHeader& header);
 // Reads the values of the grid opened by READGRIDHEADER into `values`, which the caller has
 // allocated with nrows x ncols cells, and closes `unit` (set to 0). `file` is the name given to
 // READGRIDHEADER; unit, format, ncols and nrows are the header's. A format other than 1 or 2
-// reads nothing.
-void READGRIDDATA(std::string_view file, int& unit, int format, Grid& values, int ncols, int nrows);
+// reads nothing. A value that is no finite single-precision number (NaN, an infinity, or in an
+// ASCII grid a number beyond the single-precision range) is stored as NODATA_value (the header's),
+// with one warning for the grid that gives the count.
+void READGRIDDATA(std::string_view file, int& unit, int format, Grid& values, int ncols, int nrows,
+                  float NODATA_value);
 
 // Writes `values` (nrows x ncols) as name + ".asc" (format 1) or name + ".hdr" and name + ".flt"
 // (format 2), replacing existing files, and name + ".prj" holding `projection` when that is not

@@ -95,16 +95,20 @@ void progressDown(int from, int to) {
 // The one-pass reader: a row is the next ncols values from the start of a line, over as many
 // lines as it takes; the rest of its last line is passed over. Progress numbers are printed
 // for the rows below `progressFrom` (those above were printed already).
-void readAsciiSequential(core::FileUnit& f, Grid& values, int ncols, int nrows, int progressFrom) {
+// Returns the number of values that were no finite single-precision number (stored as nodata).
+int64_t readAsciiSequential(core::FileUnit& f, Grid& values, int ncols, int nrows, int progressFrom, float nodata) {
     core::FreeFormChunkReader reader([&f](char* dst, std::size_t max) { return f.readBlock(dst, max); },
                                      kTextBlock);
+    int64_t replaced = 0;
     for (int i = nrows; i >= 1; --i) {
         if (i < progressFrom) rowProgress(i, 1000);
         std::size_t done = 0;
         if (reader.readFloats(values.row(i), std::size_t(ncols), done) != core::Scan::value) gridDataFailure();
+        replaced += replaceNonFinite(values.row(i), std::size_t(ncols), nodata);
         // The rest of the row's last line is passed over; the next row begins on a new line.
         if (i > 1) reader.skipLine();
     }
+    return replaced;
 }
 
 // The reader on every core, for the usual layout of one row a line: large blocks of whole lines,
@@ -114,8 +118,10 @@ void readAsciiSequential(core::FileUnit& f, Grid& values, int ncols, int nrows, 
 // with ncols values (a wrapped row, an empty line, a bad item) or the file ends before nrows
 // lines, or a line is longer than a block: the caller then reads the values again with the
 // one-pass reader, which gives the same values for any layout and the errors. `progressShown` is the lowest row whose
-// progress number (if any) has been printed.
-bool readAsciiParallel(core::FileUnit& f, Grid& values, int ncols, int nrows, int& progressShown) {
+// progress number (if any) has been printed. Values that are no finite single-precision number
+// are stored as nodata and counted in `replaced`.
+bool readAsciiParallel(core::FileUnit& f, Grid& values, int ncols, int nrows, int& progressShown, float nodata,
+                       int64_t& replaced) {
     const int workers = core::workerCount();
     // Blocks no larger than the values (and one byte more, to see the end of the file).
     const std::size_t left = std::size_t(std::max<int64_t>(f.size() - f.position(), 0)) + 1;
@@ -159,27 +165,32 @@ bool readAsciiParallel(core::FileUnit& f, Grid& values, int ncols, int nrows, in
         std::memcpy(next.data(), text + usable, carry);
         std::size_t nextHave = carry;
         std::atomic<bool> ok{true};
+        std::atomic<int64_t> bad{0};
         core::parallelRangesBeside(
             std::min<int64_t>(lines, nrows - lineBase), 1,
             [&](int64_t b, int64_t e) {
                 const char* p = b == 0 ? text : text + ends[std::size_t(b - 1)] + 1;
+                int64_t pieceBad = 0;
                 for (int64_t k = b; k < e; ++k) {
                     const char* end = text + ends[std::size_t(k)];
                     core::FreeFormScanner scan(p, end, true);
                     std::size_t done = 0;
-                    if (scan.scanFloats(values.row(nrows - int(lineBase + k)), std::size_t(ncols), done) !=
-                        core::Scan::value) {
+                    float* row = values.row(nrows - int(lineBase + k));
+                    if (scan.scanFloats(row, std::size_t(ncols), done) != core::Scan::value) {
                         ok = false;
                         return;
                     }
+                    pieceBad += replaceNonFinite(row, std::size_t(ncols), nodata);
                     if (!ok) return;
                     p = end + 1;
                 }
+                bad += pieceBad;
             },
             [&] {
                 if (!fileEnded && lineBase + lines < nrows) nextHave = readInto(next, carry);
             });
         if (!ok) return false;
+        replaced += bad;
         const int lowest = int(std::max<int64_t>(nrows - (lineBase + lines) + 1, 1));
         progressDown(progressShown - 1, lowest);
         progressShown = lowest;
@@ -263,17 +274,20 @@ void writeAsciiParallel(core::FileUnit& f, const Grid& values, int ncols, int nr
 void setAsciiParallelFrom(std::size_t bytes) { parallelFrom = bytes; }
 std::size_t asciiParallelFrom() { return parallelFrom; }
 
-void readAsciiValues(int unit, Grid& values, int ncols, int nrows) {
+int64_t readAsciiValues(int unit, Grid& values, int ncols, int nrows, float nodata) {
     console().line("\nReading ASCII grid...");
     core::FileUnit& f = core::unitFile(unit);
     int progressShown = nrows + 1;
     const int64_t start = f.position();
     const bool small = f.size() - start < int64_t(parallelFrom);
-    if (core::workerCount() == 1 || small || !readAsciiParallel(f, values, ncols, nrows, progressShown)) {
+    int64_t replaced = 0;
+    if (core::workerCount() == 1 || small ||
+        !readAsciiParallel(f, values, ncols, nrows, progressShown, nodata, replaced)) {
         f.seek(start);
-        readAsciiSequential(f, values, ncols, nrows, progressShown);
+        replaced = readAsciiSequential(f, values, ncols, nrows, progressShown, nodata);
     }
     console().newline();
+    return replaced;
 }
 
 void writeAsciiValues(int unit, const Grid& values, int ncols, int nrows, int decimals) {

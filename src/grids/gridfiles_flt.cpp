@@ -1,9 +1,12 @@
 // Binary float grids: the .flt values (little-endian, in storage order) and the .hdr beside them.
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "core/paths.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/parallel.h"
 #include "core/units.h"
 #include "grids/gridformats.h"
 
@@ -15,13 +18,21 @@ std::string fltHeaderName(std::string_view file) {
     return companionName(core::FILEFOLDERPATH(file) + core::FILENAME(file) + ".hdr");
 }
 
-void readFltValues(std::string_view file, Grid& values) {
+int64_t readFltValues(std::string_view file, Grid& values, float nodata) {
     // The .flt holds the values in storage order, read in one transfer.
     int flt = 0;
     core::OPENFREEUNIT(flt, "BI", file);
     const core::IoStatus st = core::unitFile(flt).readArray(values.data(), std::size_t(values.size()));
     if (st != core::IoStatus::Ok) gridDataFailure();
     core::CLOSER(flt);
+    // NaN and infinite bit patterns are no value (the same rule as for ASCII grids), checked by
+    // every core over its own part of the values.
+    std::atomic<int64_t> replaced{0};
+    float* data = values.data();
+    core::parallelRanges(values.size(), int64_t(1) << 20, [&](int64_t b, int64_t e) {
+        replaced += replaceNonFinite(data + b, std::size_t(e - b), nodata);
+    });
+    return replaced;
 }
 
 void writeFltValues(int hdrUnit, const std::string& base, const Grid& values) {

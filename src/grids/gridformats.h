@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,10 +32,15 @@ void rowProgress(int i, int every);
 // ERROR 2334 for grid values that cannot be read; ends the run.
 [[noreturn]] void gridDataFailure();
 
+// Sets each of the n values that is not a finite number (NaN, +-Inf: in an ASCII grid also a
+// number beyond the single-precision range, which reads as +-Inf) to `nodata`; returns how many.
+std::int64_t replaceNonFinite(float* values, std::size_t n, float nodata);
+
 // ---- ESRI ASCII grid (.asc) ----
 
 // Reads nrows x ncols values from the open text unit, positioned at the first line of values.
-void readAsciiValues(int unit, Grid& values, int ncols, int nrows);
+// Values that are no finite single-precision number are stored as `nodata`; returns how many.
+std::int64_t readAsciiValues(int unit, Grid& values, int ncols, int nrows, float nodata);
 // Writes the values as text rows with `decimals` decimals (3 when negative).
 void writeAsciiValues(int unit, const Grid& values, int ncols, int nrows, int decimals);
 // ASCII value text of at least this many bytes is read and written on several cores (when the
@@ -48,8 +54,9 @@ inline constexpr int kMaxDecimals = 1000;
 
 // The .hdr beside the .flt `file`.
 std::string fltHeaderName(std::string_view file);
-// Reads the values of the .flt `file` into `values` (allocated to the header's size).
-void readFltValues(std::string_view file, Grid& values);
+// Reads the values of the .flt `file` into `values` (allocated to the header's size). NaN and
+// infinite values are stored as `nodata`; returns how many.
+std::int64_t readFltValues(std::string_view file, Grid& values, float nodata);
 // Ends the .hdr opened on `unit` (the byte order line) and closes it; writes base + ".flt".
 void writeFltValues(int hdrUnit, const std::string& base, const Grid& values);
 

@@ -53,7 +53,9 @@ ClassLineDecode decodeClassLine(std::string_view line, bool withColours, ValueCl
     if (!withColours) {
         core::FreeFormScanner s(line);
         float upper = 0.0f;
-        if (s.scanFloat(upper) != core::Scan::value) return lineFault();
+        // An upper value must be a finite number: NaN or an infinity (also a number beyond the
+        // single-precision range) bounds no class.
+        if (s.scanFloat(upper) != core::Scan::value || !std::isfinite(upper)) return lineFault();
         std::string name;
         const core::Scan r = s.scanText(name, kClassNameCapacity);
         if (r == core::Scan::end || r == core::Scan::bad) return lineFault();
@@ -66,7 +68,11 @@ ClassLineDecode decodeClassLine(std::string_view line, bool withColours, ValueCl
     std::string text = field(1);
     if (!text.empty()) {
         float upper = c.upper;
-        if (!core::readList(text, upper)) return fieldFault(1, text, false, "upper value");
+        // An empty item or a slash keeps the upper value; a number must be finite.
+        core::FreeFormScanner scan(text);
+        const core::Scan r = scan.scanFloat(upper);
+        if (r == core::Scan::bad || r == core::Scan::end || (r == core::Scan::value && !std::isfinite(upper)))
+            return fieldFault(1, text, false, "upper value");
         c.upper = upper;
     }
     text = field(2);

@@ -112,9 +112,11 @@ void dmg_read_buildings(const std::string& layerName, BuildingList& list, int /*
         if (!core::readList(record, core::TextTarget{typeName, kDamageNameLength},
                             core::TextTarget{b.propertyId, kDamageNameLength}, b.floorLevel,
                             multiplier) ||
-            !std::isfinite(b.floorLevel)) {
+            !std::isfinite(b.floorLevel) || std::isinf(multiplier)) {
             failWithLine("ERROR - Extracting attribute data for GIS object.  Data: ", record);
         }
+        // An infinite multiplier (also one beyond the single-precision range) is refused above;
+        // NaN, like a multiplier too small, stands for 1.
         b.multiplier = multiplier > 0.0001f ? multiplier : 1.0f;
         for (int i = 1; i <= curves.ncurve; ++i) {
             if (core::ASAME(typeName, curves.curves[std::size_t(i - 1)].name)) {

@@ -2,6 +2,7 @@
 // damage over the results.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/exits.h"
@@ -21,6 +22,13 @@ using core::say;
 using core::sayAfterEmptyLine;
 
 namespace {
+
+// Ends the run for a building whose damage passes the single-precision range.
+[[noreturn]] void tooLarge(const std::string& what, const Building& bd) {
+    core::failAfterEmptyLine("ERROR - " + what + " of building " + core::TRIMF(bd.propertyId) +
+                             " lies beyond the single-precision range (a damage times the building's "
+                             "multiplier).");
+}
 
 // Nearest whole number of a quotient, halves away from zero; false beyond the int range.
 bool nearestCell(double q, int& cell) {
@@ -126,7 +134,7 @@ void dmg_calc_res(BuildingList& list, const DamageCurveList& curves,
     grids::Grid values;
     grids::CHECKALLOCATION(values.allocate(h.nrows, h.ncols));
     sayAfterEmptyLine("Reading data...");
-    grids::READGRIDDATA(name, h.unit, h.format, values, h.ncols, h.nrows);
+    grids::READGRIDDATA(name, h.unit, h.format, values, h.ncols, h.nrows, h.NODATA_value);
     say("   Done.");
     cells.prepare(list, h);
     for (int b = 1; b <= list.nBuildings; ++b) {
@@ -138,6 +146,8 @@ void dmg_calc_res(BuildingList& list, const DamageCurveList& curves,
             const DamageCurve& c = curves.curves[std::size_t(bd.curve - 1)];
             damage = dmg_curve_damage(c.depth, c.damage, level - bd.floorLevel, c.nPoints) *
                      bd.multiplier;
+            // Every factor is finite, but their product can pass the single-precision range.
+            if (!std::isfinite(damage)) tooLarge("Damage", bd);
         }
         bd.damage[std::size_t(k - 1)] = damage;
     }
@@ -153,6 +163,7 @@ void dmg_annual_damage(BuildingList& list, const DamageResultList& results) {
             sum += (p0 - p1) * 0.5 *
                    (double(bd.damage[std::size_t(k - 1)]) + double(bd.damage[std::size_t(k)]));
         }
+        if (!(std::fabs(sum) <= double(std::numeric_limits<float>::max()))) tooLarge("Average annual damage", bd);
         bd.aad = static_cast<float>(sum);
     }
 }

@@ -94,8 +94,10 @@ void rf_read_points(const std::string& layerFile, RainfallPointList& list) {
     gis::GisObject& object = gis::gisO_();
     std::string line;
     std::vector<double> x, y;
+    int objectNumber = 0;
     while (!gis::gisLayer(id).gisEndOfData) {
         if (!gis::gisObjectType(id, object)) continue;
+        ++objectNumber;
         gis::gisReadRecord(id, object, line);
         cutRainLine(line);
         if (!object.point) {
@@ -106,6 +108,8 @@ void rf_read_points(const std::string& layerFile, RainfallPointList& list) {
         double xRef = 0.0, yRef = 0.0;
         float angle = 0.0f, length = 0.0f;
         gis::gisReadObject(id, object, x, y, 100, n, xRef, yRef, angle, length, true);
+        // A point placed nowhere would give every cell an infinite or NaN distance to it.
+        gis::gisCheckFiniteVertices(id, objectNumber, {xRef}, {yRef}, 1);
         if (list.nLocations >= list.capacity) {
             capacityExceeded("Number of rainfall locations exceeds maximum.", "Maximum RF Locations");
         }

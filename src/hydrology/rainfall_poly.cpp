@@ -1,6 +1,7 @@
 // Polygon rainfall method: every cell whose centre lies in a region takes the region's
 // hyetograph and factor.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -100,10 +101,12 @@ void rf_read_polygons(const std::string& controlFile, const RainfallPointList& p
     RegionRain rain;
     std::vector<double> x, y;
 
-    auto onRegion = [&](int id, const std::string& record) {
+    auto onRegion = [&](int id, int objectNumber, const std::string& record) {
         int n = 0;
-        readSinglePartRegion(id, x, y, n);
-        if (!core::readList(record, core::TextTarget{rain.name, kRainNameLength}, rain.f1, rain.f2)) {
+        readSinglePartRegion(id, objectNumber, x, y, n);
+        // A factor that is not a finite number would reach every cell of the region.
+        if (!core::readList(record, core::TextTarget{rain.name, kRainNameLength}, rain.f1, rain.f2) ||
+            !std::isfinite(rain.f1) || !std::isfinite(rain.f2)) {
             failWithLine("ERROR - Extracting attribute data for GIS object.  Data: ", record);
         }
         if (n < 1) return;

@@ -1,5 +1,7 @@
 #include "hydrology/rainfall_run.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -205,6 +207,18 @@ void computeRainfallStep(RainfallRun& run, int k) {
             rf_step_idw(run.points, run.hyetographs, k, run.idw, run.pointValue, run.depth,
                         run.total);
             break;
+    }
+    // Depths are finite numbers as read, but a depth times its factors, or the sum of the steps,
+    // can pass the largest single-precision number: such a grid is not written.
+    const auto allFinite = [](const grids::Grid& g) {
+        const float* v = g.data();
+        return std::all_of(v, v + g.size(), [](float x) { return std::isfinite(x); });
+    };
+    if (!allFinite(run.depth) || !allFinite(run.total)) {
+        const float time = run.hyetographs.hyetographs[0].time[std::size_t(k - 1)];
+        core::failAfterEmptyLine("ERROR - Rainfall depth at time " + core::TRIMF(core::AREAL(time)) +
+                                 " lies beyond the single-precision range (a hyetograph depth times its "
+                                 "factors, or the total up to that time).");
     }
 }
 

@@ -29,9 +29,9 @@ void rf_read_triangles(const std::string& controlFile, const RainfallPointList& 
     triangles.clear();
     std::vector<double> x, y;
 
-    auto onRegion = [&](int id, const std::string&) {
+    auto onRegion = [&](int id, int objectNumber, const std::string&) {
         int n = 0;
-        readSinglePartRegion(id, x, y, n);
+        readSinglePartRegion(id, objectNumber, x, y, n);
         if (n != 5) core::failAfterEmptyLine("ERROR - Polygon object is not a triangle.");
         if (nTriangles >= capacity) {
             core::failAfterEmptyLine("ERROR - More than " + core::AINTEGER(capacity) +

@@ -31,7 +31,7 @@ void forEachControlLine(
 }
 
 void forEachRegionLayer(const std::string& controlFile, std::string_view keyword,
-                        const std::function<void(int gisID, const std::string& record)>& onRegion,
+                        const std::function<void(int gisID, int objectNumber, const std::string& record)>& onRegion,
                         const std::function<void()>& onEnd) {
     std::string record;
     auto onLine = [&](const std::string&, const std::string& value, const std::string& command) {
@@ -39,8 +39,10 @@ void forEachRegionLayer(const std::string& controlFile, std::string_view keyword
         int id = gis::gisOpenLayer(core::TRIMF(value), "", "I ", false);
         gis::gisReadHeader(id);
         gis::GisObject& object = gis::gisO_();
+        int objectNumber = 0;
         while (!gis::gisLayer(id).gisEndOfData) {
             if (!gis::gisObjectType(id, object)) continue;
+            ++objectNumber;
             gis::gisReadRecord(id, object, record);
             cutRainLine(record);
             if (!object.region) {
@@ -51,18 +53,19 @@ void forEachRegionLayer(const std::string& controlFile, std::string_view keyword
                 core::failAfterEmptyLine("ERROR - Multiple region objects not yet supported for rainfall "
                              "polygons.  Please disaggregate / remove holes.");
             }
-            onRegion(id, record);
+            onRegion(id, objectNumber, record);
         }
         gis::gisCloseLayer(id);
     };
     forEachControlLine(controlFile, onLine, onEnd);
 }
 
-void readSinglePartRegion(int gisID, std::vector<double>& x, std::vector<double>& y, int& n) {
+void readSinglePartRegion(int gisID, int objectNumber, std::vector<double>& x, std::vector<double>& y, int& n) {
     double xRef = 0.0, yRef = 0.0;
     float angle = 0.0f, length = 0.0f;
     n = 0;
     gis::gisReadObject(gisID, gis::gisO_(), x, y, 1000000, n, xRef, yRef, angle, length, true);
+    gis::gisCheckFiniteVertices(gisID, objectNumber, x, y, n);
 }
 
 }  // namespace gm::hydrology

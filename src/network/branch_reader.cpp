@@ -1,6 +1,7 @@
 #include "network/branch_reader.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/exits.h"
 #include "core/freeform.h"
@@ -85,7 +86,10 @@ void xs_read_branches(std::string_view fileName, BranchTable& branches, XConnect
                                       core::TextTarget{v.ucs, 1}, v.formLoss, core::TextTarget{v.type, 4})
                      : core::readList(line.record, core::TextTarget{v.name, kNameRead}, v.roughness,
                                       core::TextTarget{v.ucs, 1}, v.formLoss);
-        if (!read) attributeReadFailure("ERROR - Reading following line in branch file:", line.record);
+        // A roughness or form loss that is no finite number would reach every network line.
+        if (!read || !std::isfinite(v.roughness) || !std::isfinite(v.formLoss))
+            attributeReadFailure("ERROR - Reading following line in branch file:", line.record);
+        gis::gisCheckFiniteVertices(gisID, line.objectNumber, line.x, line.y, line.n);
         const std::string type = (!withType || core::BLANK(v.type)) ? std::string("S") : v.type;
 
         if (core::ASAME(v.name, "x")) {

@@ -45,9 +45,13 @@ void xs_read_flc(std::string_view fileName, NetworkLineTable& network) {
         core::sayAfterEmptyLine("Region " + core::AINTEGER(regions) + " with " + core::AINTEGER(n) + " nodes...");
 
         float flc = 0.0f;
-        if (!core::readList(region.record, flc)) {
+        // An infinite FLC (also one beyond the single-precision range) is no loss a line can take;
+        // NaN is no FLC value (below).
+        if (!core::readList(region.record, flc) || std::isinf(flc)) {
             attributeReadFailure("ERROR - Reading following line in 1d_FLC file:", region.record);
         }
+
+        gis::gisCheckFiniteVertices(gisID, region.objectNumber, x, y, n);
 
         // West of every corner, so the test ray starts outside the region.
         double west = 0.0;

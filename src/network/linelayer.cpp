@@ -15,15 +15,17 @@ void forEachObject(int gisID, const std::function<bool(const gis::GisObject&)>& 
     static std::vector<double> x, y;
     std::string record;
     gis::GisObject& object = gis::gisO_();
+    int objectNumber = 0;
     while (!gis::gisLayer(gisID).gisEndOfData) {
         if (!gis::gisObjectType(gisID, object)) continue;
+        ++objectNumber;
         gis::gisReadRecord(gisID, object, record);
         if (!wanted(object)) continue;
         int n = 0;
         double xRef = 0.0, yRef = 0.0;
         float angle = 0.0f, length = 0.0f;
         gis::gisReadObject(gisID, object, x, y, kMaxReadVertices, n, xRef, yRef, angle, length, true);
-        take(LineObject{record, x, y, n});
+        take(LineObject{record, x, y, n, objectNumber});
     }
 }
 

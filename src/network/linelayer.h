@@ -11,12 +11,14 @@
 
 namespace gm::network {
 
-// One single-part line of a layer: its attribute data line and vertices 1..n (at [p-1]).
+// One single-part line of a layer: its attribute data line, vertices 1..n (at [p-1]) and its
+// place among the layer's objects (from 1).
 struct LineObject {
     const std::string& record;
     const std::vector<double>& x;
     const std::vector<double>& y;
     int n;
+    int objectNumber;
 };
 
 // Reads every object of the open input layer until its end of data. Each object's record is

@@ -104,7 +104,8 @@ void xs_sample_grid(std::string_view gridName, CrossSectionTable& table, bool ma
     core::sayAfterEmptyLine("Allocating " + core::AINTEGER8(kb) + "Kb memory for storing elevation grid...");
     grids::Grid values;
     grids::CHECKALLOCATION(values.allocate(header.nrows, header.ncols));
-    grids::READGRIDDATA(core::TRIMF(gridName), header.unit, header.format, values, header.ncols, header.nrows);
+    grids::READGRIDDATA(core::TRIMF(gridName), header.unit, header.format, values, header.ncols, header.nrows,
+                        header.NODATA_value);
     core::sayAfterEmptyLine("Finished reading grid.");
     core::sayAfterEmptyLine("Extracting sections from grid...");
 

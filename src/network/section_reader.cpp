@@ -1,5 +1,7 @@
 #include "network/section_reader.h"
 
+#include <cmath>
+
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
@@ -58,14 +60,16 @@ void xs_read_sections(std::string_view fileName, CrossSectionTable& table) {
                                              "ERROR - More than the allowed number of sections of: ");
         if (cutLines) {
             std::string split, extract;
-            if (!readCutLine(line.record, r, split, extract)) {
+            if (!readCutLine(line.record, r, split, extract) || !std::isfinite(r.distance) ||
+                !std::isfinite(r.buffer_dist)) {
                 attributeReadFailure("ERROR - Reading following line in 1d_xs file:", line.record);
             }
             if (core::ASAME(split, "N") || core::ASAME(split, "F")) r.split_tf = false;
             if (core::ASAME(extract, "N") || core::ASAME(extract, "F")) r.extract_tf = false;
-        } else if (!readTab(line.record, r)) {
+        } else if (!readTab(line.record, r) || !std::isfinite(r.distance) || !std::isfinite(r.z_maximum)) {
             attributeReadFailure("ERROR - Reading following line in 1d_xs file:", line.record);
         }
+        gis::gisCheckFiniteVertices(gisID, line.objectNumber, line.x, line.y, line.n);
         r.nvert = line.n;
         r.x.assign(line.x.begin(), line.x.begin() + line.n);
         r.y.assign(line.y.begin(), line.y.begin() + line.n);

@@ -137,7 +137,21 @@ TEST_F(Classify, ErrorsEndWithStatusOne) {
     writeFile(dir.file("blank.csv"), "h\n0.5 a\n\n1.0 b\n");
     writeFile(dir.file("empty.csv"), "");
     writeFile(dir.file("badrgb.csv"), "h\n0.5,a,1,2,3\n1.0,b,1,two,3\n");
+    // Upper values that are no finite single-precision number.
+    writeFile(dir.file("nan.csv"), "h\nnan,Low\n1.0 b\n");
+    writeFile(dir.file("inf.csv"), "h\n0.5 a\ninf b\n");
+    writeFile(dir.file("big.csv"), "h\n-1e39 a\n1.0 b\n");
+    writeFile(dir.file("infrgb.csv"), "h\n0.5,a,1,2,3\n-Infinity,b,1,2,3\n");
     expectErrorEnds(dir, {
+        {{"-classify", "nan.csv", "d.asc"},
+         "\nERROR - Reading following line in classes file:\n\nnan,Low\n(line 2 of the file)\n\n"},
+        {{"-classify", "inf.csv", "d.asc"},
+         "\nERROR - Reading following line in classes file:\n\ninf b\n(line 3 of the file)\n\n"},
+        {{"-classify", "big.csv", "d.asc"},
+         "\nERROR - Reading following line in classes file:\n\n-1e39 a\n(line 2 of the file)\n\n"},
+        {{"-classify", "infrgb.csv", "-RGB", "-grc", "d.asc"},
+         "\n Could not convert \"-Infinity\" in column  1 to a real value for the upper value field.\n"
+         "Line 3 of the classes file: -Infinity,b,1,2,3\n"},
         {{"-classify", "classes.csv", "d.asc", "e.asc"},
          "\nERROR - Only a single grid file accepted for \"-classify\" option.\n"},
         {{"-classify", "many.csv", "d.asc"}, "\nERROR - Number of classes exceeds maximum.\n"},
@@ -215,7 +229,19 @@ TEST(Histogram, ErrorsEndWithStatusOne) {
     std::string many = "h\n";
     for (int k = 1; k <= 101; ++k) many += std::to_string(k) + " b\n";
     writeFile(dir.file("many.csv"), many);
+    writeFile(dir.file("nan.csv"), "h\nNaN,Low\n1.0 High\n");
+    writeFile(dir.file("inf.csv"), "h\n0.5 Low\ninf High\n");
+    writeFile(dir.file("minf.csv"), "h\n-inf Low\n0.5 High\n");
+    writeFile(dir.file("big.csv"), "h\n0.5 Low\n1e39 High\n");
     expectErrorEnds(dir, {
+        {{"-histogram", "nan.csv", "a.asc"},
+         "\nERROR - Reading following line in classes file:\n\nNaN,Low\n(line 2 of the file)\n\n"},
+        {{"-histogram", "inf.csv", "a.asc"},
+         "\nERROR - Reading following line in classes file:\n\ninf High\n(line 3 of the file)\n\n"},
+        {{"-histogram", "minf.csv", "a.asc"},
+         "\nERROR - Reading following line in classes file:\n\n-inf Low\n(line 2 of the file)\n\n"},
+        {{"-histogram", "big.csv", "a.asc"},
+         "\nERROR - Reading following line in classes file:\n\n1e39 High\n(line 3 of the file)\n\n"},
         {{"-histogram", "one.csv", "a.asc", "b.asc"},
          "\nERROR - Only a single grid file accepetd for \"-histogram\" option.\n"},
         {{"-histogram", "one.csv", "a.asc"}, "\nERROR - Less than two bins found.\n"},

@@ -136,7 +136,7 @@ TEST(Conv, ReplacesAnEarlierConversionAndKeepsAProjectionFoundIgnoringCase) {
 TEST(Count, CountsValuesOfTheFirstGridOnly) {
     TempDir dir;
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    // 2 x 4: NODATA, 0.0, exactly 0.1, NaN, another grid's NODATA, negatives.
+    // 2 x 4: NODATA, 0.0, exactly 0.1, NaN (no value, as NODATA), another grid's NODATA, negatives.
     writeFltGrid(dir.file("d"), 4, 2, {-9999.0f, 0.0f, 0.1f, nan, -999.0f, 0.2f, -5.0f, 3.0f});
     writeAscGrid(dir.file("dry.asc"), 2, 2, "-9999 -9999\n-9999 -9999\n");
     struct Case {
@@ -145,11 +145,11 @@ TEST(Count, CountsValuesOfTheFirstGridOnly) {
         std::string content;
     };
     const std::vector<Case> cases = {
-        {{"-count", "d.flt"}, "d_count.txt", "Input grid file: d\nNumber of wet cells:              7\n"},
+        {{"-count", "d.flt"}, "d_count.txt", "Input grid file: d\nNumber of wet cells:              6\n"},
         {{"-count", "-cd0.1", "d.flt"}, "d_count.txt", "Input grid file: d\nNumber of wet cells:              2\n"},
         {{"-count", "-cd-1000", "d.flt"}, "d_count.txt", "Input grid file: d\nNumber of wet cells:              6\n"},
         {{"-count", "dry.asc", "d.flt"}, "dry_count.txt", "Input grid file: dry\nNumber of wet cells:              0\n"},
-        {{"-count", "-out", "wet cells", "d.flt"}, "wet cells", "Input grid file: d\nNumber of wet cells:              7\n"},
+        {{"-count", "-out", "wet cells", "d.flt"}, "wet cells", "Input grid file: d\nNumber of wet cells:              6\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;

@@ -21,12 +21,7 @@ using gmtest::writeFile;
 namespace {
 
 using gmtest::contains;
-
-int occurrences(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (std::size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
-    return n;
-}
+using gmtest::occurrences;
 
 // A water-level grid at (100, 200) with 10 m cells: 10 + 0.07 i + 0.05 j + offset, row 1 south;
 // cell (2, 5) holds NODATA.
@@ -279,6 +274,48 @@ TEST(Damages, RegionWithAVertexThatIsNoNumberGetsNoLevel) {
     EXPECT_TRUE(contains(csv, "\"Residential\",\"N1\",10.,1.,0.,0.,0.,0.\n")) << csv;
     EXPECT_TRUE(contains(csv, "\"Residential\",\"N2\",10.,1.,0.,0.,0.,0.\n")) << csv;
     EXPECT_FALSE(contains(csv, "\"Residential\",\"OK\",10.,1.,0.,0.,0.,0.\n")) << csv;
+}
+
+// A multiplier that is no finite number (an infinity, or beyond the single-precision range)
+// would make every damage and the annual damage infinite: refused with the attribute error and
+// no table; so is a finite one whose damage passes the range. NaN, like a multiplier too small,
+// stands for 1.
+TEST(Damages, MultiplierThatIsNotFiniteIsRefused) {
+    struct Case {
+        std::string multiplier;
+        std::string message;  // empty: the run ends normally
+    };
+    const std::string attribute = "ERROR - Extracting attribute data for GIS object.  Data: \n\nResidential,P1,10,";
+    const std::vector<Case> cases = {
+        {"inf", attribute + "inf"},
+        {"-inf", attribute + "-inf"},
+        {"1e39", attribute + "1e39"},
+        {"-1e39", attribute + "-1e39"},
+        {"3e38", "\nERROR - Damage of building P1 lies beyond the single-precision range (a damage times the "
+                 "building's multiplier).\n"},
+        {"nan", ""},
+        {"3", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.multiplier);
+        Fixture f;
+        writeFile(f.dir.file("m.mif"),
+                  "Version 300\nDelimiter \",\"\nCoordSys NonEarth Units \"m\"\nColumns 4\n  T Char(20)\n  I Char(20)\n"
+                  "  F Float\n  M Float\nData\n\nPoint 125.3 235.7\n");
+        writeFile(f.dir.file("m.mid"), "Residential,P1,10," + c.multiplier + "\n");
+        auto r = f.run(f.dmg("", "Read GIS Building == m.mif\n"));
+        EXPECT_EQ(r.status, c.message.empty() ? 0 : 1) << r.out;
+        if (!c.message.empty()) {
+            EXPECT_TRUE(contains(r.out, c.message)) << r.out;
+        }
+        EXPECT_EQ(gmtest::fileExists(f.dir.file("m_Damages.csv")), c.message.empty());
+        if (c.message.empty()) {
+            const std::string csv = readFile(f.dir.file("m_Damages.csv"));
+            EXPECT_FALSE(contains(csv, "Inf")) << csv;
+            EXPECT_FALSE(contains(csv, "NaN")) << csv;
+            EXPECT_TRUE(contains(csv, c.multiplier == "nan" ? ",10.,1.," : ",10.,3.,")) << csv;
+        }
+    }
 }
 
 TEST(Damages, ErrorsEndWithStatusOne) {

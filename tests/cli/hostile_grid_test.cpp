@@ -2,10 +2,12 @@
 // status 1, before memory for the values is reserved or filled.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/fixtures.h"
 #include "support/testutil.h"
 
 using gmtest::runGridmorph;
@@ -46,3 +48,77 @@ TEST(HostileGrid, NonFiniteCornerOrCellSizeIsRefused) {
         EXPECT_NE(r.out.find("ERROR 2333"), std::string::npos) << r.out;
     }
 }
+
+namespace {
+
+using gmtest::occurrences;
+
+// Cells that are no finite single-precision number are no value: each becomes the grid's
+// NODATA_value as it is read, with one warning for the grid giving the count, and no output
+// holds NaN or an infinity. (The conversion writes every cell as it was read.)
+TEST(HostileGrid, CellsThatAreNotFiniteAreNoValue) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        std::string what, asc;
+        std::vector<float> flt;
+        std::vector<float> expected;
+        std::string warning;
+    };
+    const std::vector<Case> cases = {
+        {"beyond single precision", "1e39 2 3\n-1e308 5 3.4e38\n", {}, {-99, 2, 3, -99, 5, 3.4e38f},
+         "\nWARNING - 2 values of g.asc not finite or beyond the single-precision range, taken as NODATA_value -99.0.\n"},
+        {"words", "nan 2 Infinity\n4 -inf 6\n", {}, {-99, 2, -99, 4, -99, 6},
+         "\nWARNING - 3 values of g.asc not finite or beyond the single-precision range, taken as NODATA_value -99.0.\n"},
+        {"flt", "", {nan, 2, inf, 4, 5, -inf}, {-99, 2, -99, 4, 5, -99},
+         "\nWARNING - 3 values of g.flt not finite or beyond the single-precision range, taken as NODATA_value -99.0.\n"},
+        {"flt one", "", {1, 2, 3, 4, 5, nan}, {1, 2, 3, 4, 5, -99},
+         "\nWARNING - 1 value of g.flt not finite or beyond the single-precision range, taken as NODATA_value -99.0.\n"},
+        {"all finite", "1 2 3\n4 5 6\n", {}, {1, 2, 3, 4, 5, 6}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const bool flt = c.asc.empty();
+        if (flt) {
+            gmtest::writeFltGrid(dir.file("g"), 3, 2, c.flt, "-99");
+        } else {
+            gmtest::writeAscGrid(dir.file("g.asc"), 3, 2, c.asc, "-99");
+        }
+        auto r = runGridmorph({"-b", "-conv", flt ? "g.flt" : "g.asc"}, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(occurrences(r.out, "WARNING"), c.warning.empty() ? 0 : 1) << r.out;
+        if (!c.warning.empty()) {
+            EXPECT_NE(r.out.find(c.warning), std::string::npos) << r.out;
+        }
+        if (flt) {
+            const std::string body = gmtest::ascBody(dir.file("g.asc"));
+            EXPECT_EQ(body.find("Inf"), std::string::npos) << body;
+            EXPECT_EQ(body.find("NaN"), std::string::npos) << body;
+            EXPECT_EQ(gmtest::readAscValues(dir.file("g.asc")), c.expected);
+        } else {
+            EXPECT_EQ(gmtest::readFloats(dir.file("g.flt")), c.expected);
+        }
+    }
+}
+
+// A large grid of bad cells, read on every core: still one warning with the whole count.
+TEST(HostileGrid, ManyBadCellsGiveOneWarning) {
+    TempDir dir;
+    std::string row;
+    for (int k = 0; k < 1000; ++k) row += k % 2 ? "nan " : "1e39 ";
+    row += "\n";
+    std::string rows;
+    rows.reserve(row.size() * 1200);
+    for (int k = 0; k < 1200; ++k) rows += row;
+    gmtest::writeAscGrid(dir.file("big.asc"), 1000, 1200, rows);
+    auto r = runGridmorph({"-b", "-conv", "big.asc"}, dir.str(), 60);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(occurrences(r.out, "WARNING"), 1) << r.out.substr(0, 2000);
+    EXPECT_NE(r.out.find("\nWARNING - 1200000 values of big.asc not finite or beyond the single-precision range, "
+                         "taken as NODATA_value -9999.0.\n"),
+              std::string::npos)
+        << r.out.substr(0, 2000);
+}
+
+}  // namespace

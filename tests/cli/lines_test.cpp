@@ -21,12 +21,7 @@ using gmtest::writeFile;
 namespace {
 
 using gmtest::contains;
-
-int occurrences(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
+using gmtest::occurrences;
 
 constexpr int kCols = 30, kRows = 24;
 

@@ -177,6 +177,22 @@ TEST_F(Creek, ErrorEnds) {
              {"Read GIS XS == 1d_cut_creek.mif\nRead Grid Z == dem.asc\n",
               "ERROR - Vertices have not been defined use \"Set XS dx\" before any read grid commands."},
              {"Read GIS Branch == short.mif\n", "\n\nERROR - Reading following line in branch file:\n\n\"A\",0.03\n\n"},
+             // Vertices and values that are no finite number (a value beyond the single-precision
+             // range reads as infinite).
+             {"Read GIS Branch == infbr.mif\n",
+              "\n\nERROR - Vertex 2 of object 2 of GIS layer infbr.mif is not a finite number.\n"},
+             {"Read GIS Branch == infn.mif\n",
+              "\n\nERROR - Reading following line in branch file:\n\n\"B\",1e39,\"T\",0.9\n\n"},
+             {"Read GIS XS == infxs.mif\n",
+              "\n\nERROR - Reading following line in 1d_xs file:\n\n\"A\",-1e39,\"T\",\"T\",\"\",\"\",0\n\n"},
+             {"Read GIS XS == nanxs.mif\n",
+              "\n\nERROR - Vertex 1 of object 1 of GIS layer nanxs.mif is not a finite number.\n"},
+             {"Read GIS Branch == 1d_br_creek.mif\nRead GIS XS == 1d_cut_creek.mif\nSet XS dx == 7\n"
+              "Read GIS FLC == bigflc.mif\n",
+              "\n\nERROR - Reading following line in 1d_FLC file:\n\n1e39\n\n"},
+             {"Read GIS Branch == 1d_br_creek.mif\nRead GIS XS == 1d_cut_creek.mif\nSet XS dx == 7\n"
+              "Read GIS FLC == nanflc.mif\n",
+              "\n\nERROR - Vertex 3 of object 1 of GIS layer nanflc.mif is not a finite number.\n"},
              // A 1d_xs layer read under its own output name is never replaced.
              {"Read GIS Branch == 1d_br_creek.mif\nRead GIS XS == 1d_xs_own.mif\nSet XS dx == 5\n",
               "ERROR - The 1d_xs layer 1d_xs_own.mif would replace the input layer "},
@@ -188,6 +204,24 @@ TEST_F(Creek, ErrorEnds) {
         writeFile(file("short.mif"), "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nCoordSys NonEarth Units \"m\"\nColumns 2\n"
                                      "  Name Char(10)\n  n Float\nData\n\nLine 0 0 1 1\n");
         writeFile(file("short.mid"), "\"A\",0.03\n");
+        const std::string head = "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nCoordSys NonEarth Units \"m\"\n";
+        const std::string branchColumns = "Columns 4\n  Name Char(20)\n  n Float\n  UCS Char(5)\n  FLC Float\nData\n\n";
+        writeFile(file("infbr.mif"), head + branchColumns + "Line 0 0 1 1\nPline 3\n0 0\ninf 5\n10 10\n");
+        writeFile(file("infbr.mid"), "\"A\",0.03,\"T\",0.9\n\"B\",0.03,\"T\",0.9\n");
+        writeFile(file("infn.mif"), head + branchColumns + "Line 0 0 1 1\n");
+        writeFile(file("infn.mid"), "\"B\",1e39,\"T\",0.9\n");
+        const std::string region = "Columns 1\n  FLC Float\nData\n\nRegion 1\n  5\n1160 5010\n1140 5010\n";
+        writeFile(file("bigflc.mif"), head + region + "1140 4990\n1160 4990\n1160 5010\n");
+        writeFile(file("bigflc.mid"), "1e39\n");
+        writeFile(file("nanflc.mif"), head + region + "1140 nan\n1160 4990\n1160 5010\n");
+        writeFile(file("nanflc.mid"), "0.4\n");
+        const std::string cutColumns = "Columns 7\n  Name Char(20)\n  Distance Float\n  Split_TF Char(1)\n"
+                                       "  Extract_TF Char(1)\n  Extraction_Method Char(10)\n  Buffer_Method Char(15)\n"
+                                       "  Buffer_Dist Float\nData\n\n";
+        writeFile(file("infxs.mif"), head + cutColumns + "Line 1150 4962 1150 5038\n");
+        writeFile(file("infxs.mid"), "\"A\",-1e39,\"T\",\"T\",\"\",\"\",0\n");
+        writeFile(file("nanxs.mif"), head + cutColumns + "Line nan 4962 1150 5038\n");
+        writeFile(file("nanxs.mid"), "\"A\",0,\"T\",\"T\",\"\",\"\",0\n");
         const std::string before = readFile(file("1d_xs_own.mif"));
         writeFile(file("bad.egc"), c.egc);
         const gmtest::RunResult r = run({"-b", "-egc", "bad.egc"});

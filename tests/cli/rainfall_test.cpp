@@ -3,8 +3,12 @@
 // reference of the formulas, gdal_grid, a ray-casting reference of the polygon grids and ncdump.
 #include <gtest/gtest.h>
 
+
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -370,6 +374,77 @@ TEST(Rainfall, TriangulationCapacities) {
 
 // Times whose names would be the same (1000.3 and 1000.4 both give "_t1000.") keep both grids;
 // -out changes no name.
+// Depths as read are finite, but a depth times its point's factors, or the sum of the steps, can
+// pass the largest single-precision number: the run ends before that step's grid or the total
+// is written, and no grid written holds an infinity.
+TEST(Rainfall, DepthsBeyondSinglePrecisionEndTheRun) {
+    struct Case {
+        std::string depth, time;
+    };
+    // 2.4e38 times a factor of 1.5 or 2 passes the limit at once; 1.5e38 only in the total.
+    const std::vector<Case> cases = {{"2.4e38", "0.5"}, {"1.5e38", "1."}};
+    for (const char* method : {"IDW", "TIN"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(method) + " " + c.depth);
+            TempDir dir;
+            writeFixture(dir);
+            for (const char* g : {"g1.csv", "g2.csv", "g3.csv"})
+                writeFile(dir.file(g), "Time,Rain\n0,0\n0.5," + c.depth + "\n1," + c.depth + "\n");
+            writeRegions(dir, "tri", {{{113.3005, 207.1}, {141.7, 236.2}, {118.9, 233.4}}}, {"\"T1\",0,0"});
+            auto r = runRf(dir, controlFile(method, "ASC", std::string(method) == "TIN" ? "Read GIS RF Triangles == tri.mif\n" : ""));
+            EXPECT_EQ(r.status, 1) << r.out;
+            EXPECT_TRUE(contains(r.out, "\nERROR - Rainfall depth at time " + c.time +
+                                            " lies beyond the single-precision range (a hyetograph depth times "
+                                            "its factors, or the total up to that time).\n"))
+                << r.out;
+            EXPECT_FALSE(gmtest::fileExists(dir.file("rain_total.asc")));
+            for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+                if (entry.path().extension() != ".asc") continue;
+                const std::string text = readFile(entry.path().string());
+                EXPECT_FALSE(contains(text, "Inf") || contains(text, "NaN")) << entry.path();
+            }
+        }
+    }
+}
+
+// Points, polygons and triangles whose vertices or factors are no finite number are refused:
+// they would give cells infinite distances or depths.
+TEST(Rainfall, LayerNumbersThatAreNotFinite) {
+    struct Case {
+        std::string what, control, message;
+        std::function<void(const TempDir&)> layer;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<Case> cases = {
+        {"gauge placed nowhere", controlFile("IDW", "ASC"),
+         "\nERROR - Vertex 1 of object 2 of GIS layer gauges.mif is not a finite number.\n",
+         [&](const TempDir& d) {
+             std::vector<Gauge> g = kGauges;
+             g[1].x = inf;
+             writePoints(d, "gauges", g);
+         }},
+        {"polygon factor", controlFile("Poly", "ASC", "read gis rf polygons == poly.mif\n"),
+         "ERROR - Extracting attribute data for GIS object.  Data: \n\n\"G1\",1e39,1",
+         [&](const TempDir& d) {
+             writeRegions(d, "poly", {{{100, 200}, {150, 200}, {150, 240}, {100, 240}}}, {"\"G1\",1e39,1"});
+         }},
+        {"triangle vertex", controlFile("TIN", "ASC", "Read GIS RF Triangles == tri.mif\n"),
+         "\nERROR - Vertex 2 of object 1 of GIS layer tri.mif is not a finite number.\n",
+         [&](const TempDir& d) { writeRegions(d, "tri", {{{113.3, 207.1}, {nan, 236.2}, {118.9, 233.4}}}, {"\"T1\",0,0"}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFixture(dir);
+        c.layer(dir);
+        auto r = runRf(dir, c.control);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(contains(r.out, c.message)) << r.out;
+        EXPECT_FALSE(gmtest::fileExists(dir.file("rain_total.asc")));
+    }
+}
+
 TEST(Rainfall, StepNamesStayDistinct) {
     TempDir dir;
     writeFixture(dir);

@@ -232,6 +232,61 @@ TEST(CalibrationPoints, ModelledColumnAndEmptyValues) {
     EXPECT_TRUE(contains(table, ",99999.000,    ")) << table;
 }
 
+// Numbers that are no finite single-precision number. A point placed nowhere (a coordinate
+// beyond the double range reads as infinite) is skipped with one warning for the run giving the
+// count; an observed or modelled value that is infinite or beyond the single-precision range is
+// refused with the attribute error. Nothing infinite reaches the outputs.
+TEST(CalibrationPoints, NumbersThatAreNotFinite) {
+    struct Case {
+        std::string what;
+        std::vector<std::string> points;  // "x y" of each point
+        std::vector<std::string> records;
+        int status;
+        std::string message;
+    };
+    const std::string ok = "1104 2104";
+    const std::vector<Case> cases = {
+        {"x beyond double", {ok, "1e400 2062.5", "inf 2000", "1154 -1e999"},
+         {"110,\"A\",112.5", "111,\"B\",1", "112,\"C\",1", "113,\"D\",1"}, 0,
+         "\nWARNING - 3 calibration points have a coordinate that is not a finite number and are skipped.\n"},
+        {"one point nan", {ok, "nan 2100"}, {"110,\"A\",112.5", "111,\"B\",1"}, 0,
+         "\nWARNING - 1 calibration point has a coordinate that is not a finite number and is skipped.\n"},
+        {"observed infinite", {ok}, {"inf,\"A\",112.5"}, 1,
+         "ERROR - Reading the attributes of object 1 of GIS layer: v.mif"},
+        {"observed beyond float", {ok}, {"1e39,\"A\",112.5"}, 1,
+         "ERROR - Reading the attributes of object 1 of GIS layer: v.mif"},
+        {"modelled not a number", {ok}, {"110,\"A\",nan"}, 1,
+         "ERROR - Reading the attributes of object 1 of GIS layer: v.mif"},
+        {"modelled infinite", {ok}, {"110,\"A\",-inf"}, 1,
+         "ERROR - Reading the attributes of object 1 of GIS layer: v.mif"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeDem(dir);
+        std::string mif = std::string(kMifHead) + "Columns 3\n  Obs Float\n  Name Char(20)\n  Modelled Float\nData\n\n";
+        std::string mid;
+        for (std::size_t k = 0; k < c.points.size(); ++k) {
+            mif += "Point " + c.points[k] + "\n";
+            mid += c.records[k] + "\n";
+        }
+        writeFile(dir.file("v.mif"), mif);
+        writeFile(dir.file("v.mid"), mid);
+        auto r = runGridmorph({"-b", "-cp", "v.mif", "-cpsd60", "dem.asc"}, dir.str());
+        EXPECT_EQ(r.status, c.status) << r.out;
+        EXPECT_TRUE(contains(r.out, c.message)) << r.out;
+        EXPECT_EQ(r.out.find("WARNING - "), r.out.rfind("WARNING - ")) << r.out;
+        if (c.status != 0) continue;
+        const std::string res = readFile(dir.file("v_Res.mif"));
+        EXPECT_EQ(std::count(res.begin(), res.end(), 'P'), 1) << res;  // only point A
+        EXPECT_TRUE(contains(res, "Point      1104.000000     2104.000000")) << res;
+        for (const char* file : {"v_Res.mif", "v_Res.mid", "v.csv"}) {
+            const std::string text = readFile(dir.file(file));
+            EXPECT_FALSE(contains(text, "Inf") || contains(text, "inf") || contains(text, "NaN")) << text;
+        }
+    }
+}
+
 TEST(CalibrationPoints, WidthlessColumnsAndSymbols) {
     TempDir dir;
     writeDem(dir);
@@ -330,7 +385,35 @@ TEST(ElevationArea, EmptyUserMinimumIsNoMinimum) {
     EXPECT_FALSE(contains(readFile(dir.file("Second")), "  95.501,")) << readFile(dir.file("Second"));
 }
 
-TEST(ElevationArea, ValuesAboveTheLastHeightReportedOnce) {
+// A user minimum that is no finite single-precision number is refused with the attribute error;
+// a DEM cell far below the others (an integer grid's -2147483648) leaves the heights no room: the
+// ERROR line ends the run with status 1 and no table.
+TEST(ElevationArea, NumbersThatLeaveNoTable) {
+    struct Case {
+        std::string what, minimum, cell, message;
+    };
+    const std::vector<Case> cases = {
+        {"minimum beyond float", "-1e308", "", "ERROR - Reading the attributes of object 1 of GIS layer: n.mif"},
+        {"minimum infinite", "inf", "", "ERROR - Reading the attributes of object 1 of GIS layer: n.mif"},
+        {"minimum not a number", "nan", "", "ERROR - Reading the attributes of object 1 of GIS layer: n.mif"},
+        {"integer minimum cell", "0", "-2147483648", "ERROR - Should not be here. DEM value above maximum."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::string text = "ncols 4\nnrows 4\nxllcorner 0\nyllcorner 0\ncellsize 10\nNODATA_value -9999\n";
+        for (int r = 0; r < 4; ++r) text += "1 2 " + (c.cell.empty() || r != 1 ? std::string("3") : c.cell) + " 4\n";
+        writeFile(dir.file("d.asc"), text);
+        writeRegions(dir, "n", {{Ring{{12.5, 12.5}, {35.5, 12.5}, {35.5, 35.5}, {12.5, 35.5}}}},
+                     {nodeRecord("T", c.minimum)}, false);
+        auto r = runGridmorph({"-b", "-na", "n.mif", "d.asc"}, dir.str());
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(contains(r.out, c.message)) << r.out;
+        EXPECT_FALSE(gmtest::fileExists(dir.file("T")));
+    }
+}
+
+TEST(ElevationArea, ValuesAboveTheLastHeightReportedOnceAndEndTheRun) {
     TempDir dir;
     // Values 0 .. 5000 along a row: the hundred heights end near 936.
     std::string text = "ncols 10\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 10\nNODATA_value -9999\n";
@@ -338,14 +421,13 @@ TEST(ElevationArea, ValuesAboveTheLastHeightReportedOnce) {
     writeFile(dir.file("big.asc"), text);
     writeRegions(dir, "n", {{Ring{{12.5, 12.5}, {95.5, 12.5}, {95.5, 25.5}, {12.5, 25.5}}}}, {nodeRecord("T")});
     auto r = runGridmorph({"-b", "-na", "n.mif", "big.asc"}, dir.str());
-    ASSERT_EQ(r.status, 0) << r.out;
+    // An ERROR line ends the run: the table that would leave six values out is not written.
+    ASSERT_EQ(r.status, 1) << r.out;
     const std::string line = "ERROR - Should not be here. DEM value above maximum.";
     ASSERT_TRUE(contains(r.out, line)) << r.out;
     EXPECT_EQ(r.out.find(line), r.out.rfind(line)) << r.out;
-    EXPECT_TRUE(contains(r.out, "   6 DEM values lie above the last height of the table")) << r.out;
-    const std::string table = readFile(dir.file("T"));
-    // The title and 99 heights (the tenths end at 2.0 after 19 steps).
-    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 100) << table;
+    EXPECT_TRUE(contains(r.out, "   6 DEM values lie above the last height of the table (1437.)")) << r.out;
+    EXPECT_FALSE(gmtest::fileExists(dir.file("T")));
 }
 
 // ---- Trimming -------------------------------------------------------------------------------

@@ -213,6 +213,10 @@ TEST(Xyz, ErrorsEndWithStatusOne) {
         {"dx and dy differ", "0 0 1\n10 0 2\n0 5 3\n10 5 4\n", "\nERROR - Detected dx and dy not the same.\n"},
         {"one row of points", "0 0 1\n10 0 2\n20 0 3\n", "\nERROR - Detected dx and dy not the same.\n"},
         {"no points", "\n \n", "\nERROR - No points found in .xyz file: pts.xyz\n"},
+        // A z that is no finite single-precision number would become a cell of the grid.
+        {"z not a number", "0 0 1\n1 0 nan\n0 1 3\n", "\nERROR - Reading line number in .xyz file:2\n"},
+        {"z infinite", "0 0 1\n1 0 2\n0 1 -inf\n", "\nERROR - Reading line number in .xyz file:3\n"},
+        {"z beyond single precision", "0 0 1e39\n1 0 2\n0 1 3\n", "\nERROR - Reading line number in .xyz file:1\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -19,6 +19,13 @@ inline bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// How many times the part stands in the text (overlaps counted).
+inline int occurrences(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 // The parts stand in the text in this order.
 inline ::testing::AssertionResult inOrder(const std::string& text, const std::vector<std::string>& parts) {
     std::size_t at = 0;

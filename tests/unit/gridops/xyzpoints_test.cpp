@@ -91,10 +91,14 @@ TEST_F(XyzPointsTest, ALineThatIsNotThreeNumbersGivesItsLineNumber) {
         Passes p = passes(c.text);
         EXPECT_EQ(p.read.badLine, c.badLine);
     }
-    // A z that is not a number is still a point (the grid then holds it).
-    Passes p = passes("1 2 nan\n");
-    EXPECT_EQ(p.read.badLine, 0);
-    EXPECT_TRUE(std::isnan(p.points.points[0].z));
+    // A z that is no finite single-precision number is refused like x and y: the grid would
+    // hold it as a cell.
+    for (const char* z : {"nan", "inf", "-Infinity", "1e39", "-1e300"}) {
+        SCOPED_TRACE(z);
+        Passes p = passes("1 2 3\n1 3 " + std::string(z) + "\n");
+        EXPECT_EQ(p.read.badLine, 2);
+    }
+    EXPECT_EQ(passes("1 2 3.4e38\n").read.badLine, 0);
 }
 
 TEST_F(XyzPointsTest, LongFilesAcrossBlocks) {

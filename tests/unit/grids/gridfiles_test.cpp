@@ -35,7 +35,7 @@ protected:
         READGRIDHEADER(path, h);
         Grid g;
         CHECKALLOCATION(g.allocate(h.nrows, h.ncols));
-        READGRIDDATA(path, h.unit, h.format, g, h.ncols, h.nrows);
+        READGRIDDATA(path, h.unit, h.format, g, h.ncols, h.nrows, h.NODATA_value);
         return g;
     }
     Grid read(const std::string& path) {
@@ -337,13 +337,88 @@ TEST_F(GridFilesTest, WrittenAsciiForm) {
     EXPECT_EQ(readFile(dir.file("d0.asc")),
               "ncols 3\nnrows 1\nxllcorner 0.\nyllcorner -0.5\ncellsize 0.1000000015\nNODATA_value -9999.0\n"
               "    12.     0. -9999.\n");
-    // Values that are no finite numbers keep a blank before them and read back.
+    // Values that are no finite numbers keep a blank before them; read back, they are no value.
     Grid n = makeGrid(1, 3, {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity(), 1.0f});
     WRITEGRID(1, dir.file("nan"), 3, 1, 0.0, 0.0, 1.0, -9999.0f, n, "", 1);
     EXPECT_NE(readFile(dir.file("nan.asc")).find("\n  NaN -Inf  1.0\n"), std::string::npos);
+    output();
     Grid back = read(dir.file("nan.asc"));
-    EXPECT_TRUE(std::isnan(back(1, 1)));
-    EXPECT_EQ(back(1, 2), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(values(back), (std::vector<float>{-9999.0f, -9999.0f, 1.0f}));
+    EXPECT_NE(output().find("\nWARNING - 2 values of " + dir.file("nan.asc") +
+                            " not finite or beyond the single-precision range, taken as NODATA_value -9999.0.\n"),
+              std::string::npos);
+}
+
+// Values that are no finite single-precision number become the grid's NODATA_value, in both
+// formats, with one warning per grid giving the count; a NODATA_value that is no finite number
+// is refused with the header error.
+TEST_F(GridFilesTest, NonFiniteValuesAreNoValue) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        std::string asc;                 // the value rows of an ASCII grid, or empty
+        std::vector<float> flt;          // else the values of a .flt
+        std::vector<float> expected;
+        int warned;                      // the count the warning gives (0: no warning)
+    };
+    const std::string header = "ncols 3\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -99\n";
+    const std::vector<Case> cases = {
+        {"1 2 3\n", {}, {1, 2, 3}, 0},
+        {"1e39 2 -1e308\n", {}, {-99, 2, -99}, 2},
+        {"nan -inf Infinity\n", {}, {-99, -99, -99}, 3},
+        {"3.4e38 -3.4e38 1e-50\n", {}, {3.4e38f, -3.4e38f, 0.0f}, 0},  // in range; below it rounds to 0
+        {"", {nan, 1, -inf}, {-99, 1, -99}, 2},
+        {"", {std::bit_cast<float>(0xffc00001u), inf, 5}, {-99, -99, 5}, 2},  // any NaN pattern
+        {"", {std::numeric_limits<float>::max(), 0, -0.0f}, {std::numeric_limits<float>::max(), 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asc.empty() ? "flt" : c.asc);
+        std::string name;
+        if (!c.asc.empty()) {
+            name = dir.file("v.asc");
+            writeFile(name, header + c.asc);
+        } else {
+            writeFile(dir.file("v.hdr"), header + "byteorder LSBFIRST\n");
+            std::string bytes(12, '\0');
+            std::memcpy(bytes.data(), c.flt.data(), 12);
+            writeFile(dir.file("v.flt"), bytes);
+            name = dir.file("v.flt");
+        }
+        output();
+        EXPECT_EQ(values(read(name)), c.expected);
+        const std::string said = output();
+        const std::string warning = "\nWARNING - " + std::to_string(c.warned) + (c.warned == 1 ? " value" : " values") +
+                                    " of " + name +
+                                    " not finite or beyond the single-precision range, taken as NODATA_value -99.0.\n";
+        if (c.warned > 0) {
+            EXPECT_NE(said.find(warning), std::string::npos) << said;
+            EXPECT_EQ(said.find("WARNING"), said.rfind("WARNING")) << said;
+        } else {
+            EXPECT_EQ(said.find("WARNING"), std::string::npos) << said;
+        }
+        core::resetUnits();
+    }
+    // GDAL's NODATA_value for float grids rounds to the largest float: a value, not refused.
+    writeFile(dir.file("g.asc"), "ncols 2\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n"
+                                 "NODATA_value -3.4028234663852886e+38\n-3.4028234663852886e+38 1\n");
+    output();
+    GridHeader gh;
+    EXPECT_EQ(values(read(dir.file("g.asc"), gh)), (std::vector<float>{-std::numeric_limits<float>::max(), 1.0f}));
+    EXPECT_EQ(gh.NODATA_value, -std::numeric_limits<float>::max());
+    EXPECT_EQ(output().find("WARNING"), std::string::npos);
+    core::resetUnits();
+    for (const char* nodata : {"nan", "inf", "-1e39"}) {
+        SCOPED_TRACE(nodata);
+        writeFile(dir.file("n.asc"), "ncols 1\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value " +
+                                         std::string(nodata) + "\n1\n");
+        GridHeader h;
+        const std::string out = fatal([&] { READGRIDHEADER(dir.file("n.asc"), h); });
+        EXPECT_NE(out.find("ERROR 2334 - Reading Grid file header information.\nLine = NODATA_value " +
+                           std::string(nodata) + "\n"),
+                  std::string::npos)
+            << out;
+        core::resetUnits();
+    }
 }
 
 // Reading and writing ASCII grids on several cores gives exactly what one core gives: the same
@@ -372,6 +447,8 @@ TEST_F(GridFilesTest, AsciiOnSeveralCoresMatchesOneCore) {
         header + "1 2 3 4\n5,,7 8\n9 10 11 12\n",               // an empty item
         header + "1 2 3 4\n,5 6 7 8\n9 10 11 12\n",              // a leading comma
         header + "1 2 3 4\n5 6 7 8 9 10 11 12\n",                // two rows on one line
+        header + "1 nan 3 4\n5 6 1e39 8\n-inf 10 11 -1e300\n",    // values that are no value
+        header + "1 nan 3\n4\n5 6 1e39 8\n9 10 11 12\n",         // the same, wrapped
         tall,
     };
     for (const std::string& text : layouts) {
@@ -463,6 +540,8 @@ TEST_F(GridFilesTest, FltRoundTripIsBitForBit) {
     EXPECT_EQ(h.format, 2);
     EXPECT_EQ(h.xllcorner, 100.25);
     ASSERT_EQ(back.size(), g.size());
+    // Every finite value comes back bit for bit; the NaN is no value and comes back as NODATA.
+    g.data()[6] = -9999.0f;
     EXPECT_EQ(std::memcmp(back.data(), g.data(), size_t(g.size()) * 4), 0);
 }
 
@@ -526,7 +605,7 @@ TEST_F(GridFilesTest, InternalChecks) {
     writeFile(dir.file("r.asc"), "ncols 3\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2 3\n");
     GridHeader h;
     READGRIDHEADER(dir.file("r.asc"), h);
-    out = fatal([&] { READGRIDDATA(dir.file("r.asc"), h.unit, h.format, g, h.ncols, h.nrows); });
+    out = fatal([&] { READGRIDDATA(dir.file("r.asc"), h.unit, h.format, g, h.ncols, h.nrows, h.NODATA_value); });
     EXPECT_NE(out.find("\nShould not be here [i.ne.nval_2] - please contact "), std::string::npos);
 }
 
