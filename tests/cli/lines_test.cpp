@@ -222,6 +222,24 @@ TEST_F(Lines, ProfilesOfAShapefileWithAnOutNameAndABinaryGrid) {
     EXPECT_TRUE(contains(full, "Label (String) = Partly"));
 }
 
+// A label holding control characters (a terminal escape among them): "_" in their place in the
+// table's name, "?" on the console; none reaches a file name or the console.
+TEST_F(Lines, ControlCharactersInALabel) {
+    writeMif(file("ctl"), "Columns 2\n  Label Char(20)\n  Id Integer\n", "Line 1010 2020 1050 2020\n",
+             "\"a\x01" "b\x1b[31m\",1\n");
+    const gmtest::RunResult r = run({"-b", "-lp", "ctl.mif", "dem.asc"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(gmtest::fileExists(file("ctl_a_b_[31m.csv")));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_EQ(entry.path().filename().string().find_first_of("\x01\x1b"), std::string::npos) << entry.path();
+    }
+    EXPECT_EQ(r.out.find_first_of("\x01\x1b"), std::string::npos) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nWARNING - The label a?b?[31m holds a folder separator, drive or control "
+                                "character; its table is named with a_b_[31m to stay in the output folder.\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "processing of LP line: a?b?[31m\n")) << r.out;
+}
+
 TEST_F(Lines, ProfileSpacingKeepsShortSegmentsAndWarnsAtDuplicateVertices) {
     // A line with a vertex given twice: the second is a duplicate inner vertex. A second line
     // whose label field is empty.

@@ -5,6 +5,8 @@
 #include <csignal>
 #include <unistd.h>
 
+#include "core/text.h"
+
 namespace gm::core {
 
 namespace {
@@ -59,12 +61,16 @@ Console& console() {
 void Console::emit(std::string_view text) {
     if (text.empty()) return;
     lineOpen_ = text.back() != '\n';
-    if (capturing_) {
-        captured_.append(text);
-        return;
+    std::string& to = capturing_ ? captured_ : buffer_;
+    const std::size_t from = to.size();
+    to.append(text);
+    // Names and lines taken from data reach the console too: a control character in them (a
+    // terminal escape sequence, a carriage return) is shown as "?" and never acts on the
+    // terminal. The program's own texts hold no control character but the line break.
+    for (std::size_t k = from; k < to.size(); ++k) {
+        if (to[k] != '\n' && isControlChar(to[k])) to[k] = '?';
     }
-    buffer_.append(text);
-    flushIfDue();
+    if (!capturing_) flushIfDue();
 }
 
 void Console::flushIfDue() {
