@@ -109,6 +109,19 @@ TEST(Cutoff, ThirdNameIsTheOutput) {
     EXPECT_TRUE(contains(readFile(dir.file("res.asc")), "\n     5.500 -9999.000\n")) << readFile(dir.file("res.asc"));
     EXPECT_EQ(readFile(dir.file("res.txt")), "placeholder\n");
     EXPECT_FALSE(fileExists(dir.file("other.asc")));
+
+    // A typed third name need not exist; one that exists and is no input is replaced, as with
+    // -dif and -multiply. The output takes the first grid's format whatever the name's extension.
+    for (const char* third : {"new.asc", "res.asc", "third.flt"}) {
+        SCOPED_TRACE(third);
+        r = runGridmorph({"-cd0.5", "-b", "d.asc", "h.asc", third}, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_TRUE(contains(r.out, std::string("   Using third filename as output: \"") + third + "\".\n")) << r.out;
+        const std::string base = std::string(third).substr(0, std::string(third).size() - 4);
+        EXPECT_TRUE(contains(r.out, "\nWriting output to: " + base + "\n")) << r.out;
+        EXPECT_TRUE(contains(readFile(dir.file(base + ".asc")), "\n     5.500 -9999.000\n"));
+        EXPECT_FALSE(fileExists(dir.file(base + ".flt")));
+    }
 }
 
 TEST(Cutoff, ErrorsEndWithStatusOneAndWriteNothing) {
@@ -129,8 +142,13 @@ TEST(Cutoff, ErrorsEndWithStatusOneAndWriteNothing) {
          "\nMore than one input file specified, using \"a.asc\" for setting cutoff depth / threshold.\n"
          "\nERROR - More than three files specified with the cutoff depth option.\n",
          ""},
-        // The third name is an input: the output would replace it.
-        {{"a.asc", "b.asc", "c.asc"}, replace + " \"c.asc\"", "c.asc"},
+        // A third input matched by a wildcard is never taken as the output.
+        {{"a.asc", "b*.asc"},
+         "\nERROR - The input names matched three grids; -cd uses two.  Name the output with a third name "
+         "or with -out, not through a wildcard.\n",
+         "b_filtered0.5.asc"},
+        // A typed third name that is also an input.
+        {{"a.asc", "b.asc", "a.asc"}, replace + " \"a.asc\"", "a.asc"},
         // The second grid's output name is the first grid's name.
         {{"b_filtered0.5.asc", "b.asc"}, replace + " \"b_filtered0.5.asc\"", "b_filtered0.5.asc"},
         {{"-out", "a.asc", "a.asc"}, replace + " \"a.asc\"", "a.asc"},
