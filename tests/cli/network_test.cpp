@@ -262,14 +262,17 @@ TEST_F(Creek, XsSectionWithoutSamplePointsHoldsNoValue) {
 
 namespace {
 
+// The head of a cut-line layer of one Name column (the Source of its tables) and the rest.
+const char* kCutLayerHeader =
+    "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"
+    "CoordSys Earth Projection 8, 116, \"m\", 153, 0, 0.9996, 500000, 10000000\nColumns 7\n"
+    "  Name Char(40)\n  Distance Float\n  Split_TF Char(1)\n  Extract_TF Char(1)\n"
+    "  Extraction_Method Char(10)\n  Buffer_Method Char(15)\n  Buffer_Dist Float\nData\n\n";
+
 // Sources come from attribute values: a table that would lie outside the folder of its layer
 // (a ".." step or an absolute path) is not written, with a warning; the others are.
 TEST_F(Creek, TablesStayInsideTheLayerFolder) {
-    const std::string header =
-        "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"
-        "CoordSys Earth Projection 8, 116, \"m\", 153, 0, 0.9996, 500000, 10000000\nColumns 7\n"
-        "  Name Char(40)\n  Distance Float\n  Split_TF Char(1)\n  Extract_TF Char(1)\n"
-        "  Extraction_Method Char(10)\n  Buffer_Method Char(15)\n  Buffer_Dist Float\nData\n\n";
+    const std::string header = kCutLayerHeader;
     std::filesystem::create_directory(file("work"));
     const std::string outside = dir.path().string() + "/absolute";
     writeFile(file("work/cuts.mif"), header + "Line 1150 4962 1150 5038\nLine 1250 4962 1250 5038\n"
@@ -297,11 +300,7 @@ TEST_F(Creek, TablesStayInsideTheLayerFolder) {
 // "_" in their place, in the table's file name and in the Source of the 1d_xs layer alike, and
 // reaches the console with "?": no control character is printed or becomes part of a file name.
 TEST_F(Creek, ControlCharactersInSectionNames) {
-    const std::string header =
-        "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"
-        "CoordSys Earth Projection 8, 116, \"m\", 153, 0, 0.9996, 500000, 10000000\nColumns 7\n"
-        "  Name Char(40)\n  Distance Float\n  Split_TF Char(1)\n  Extract_TF Char(1)\n"
-        "  Extraction_Method Char(10)\n  Buffer_Method Char(15)\n  Buffer_Dist Float\nData\n\n";
+    const std::string header = kCutLayerHeader;
     std::filesystem::create_directory(file("work"));
     writeFile(file("work/cuts.mif"), header + "Line 1150 4962 1150 5038\n");
     writeFile(file("work/cuts.mid"), "\"a\x01" "b\x1b[31m\",0,\"T\",\"T\",\"\",\"\",0\n");
