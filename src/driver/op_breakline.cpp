@@ -19,11 +19,11 @@
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
 #include "gis/samplelayers.h"
-#include "grids/breakline.h"
-#include "grids/linesampling.h"
+#include "gridops/breakline.h"
+#include "gridops/linesampling.h"
 #include "network/layernames.h"
 #include "network/linelayer.h"
-#include "network/projection.h"
+#include "gis/projection.h"
 
 namespace gm::driver {
 
@@ -71,7 +71,7 @@ void runBreakline() {
         say("ERROR - No DEM given: -brkline samples the grid named on the command line.");
         core::EXITS();
     }
-    network::gis_get_projection(layer);
+    gis::gis_get_projection(layer);
     int input = gis::gisOpenLayer(layer, "", "I ", false);
     gis::gisReadHeader(input);
 

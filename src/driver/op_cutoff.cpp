@@ -5,13 +5,14 @@
 #include "core/exits.h"
 #include "core/numbers.h"
 #include "core/paths.h"
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "core/text.h"
+#include "core/say.h"
 #include "driver/console_lines.h"
 #include "driver/gridframe.h"
 #include "driver/operations.h"
 #include "driver/options.h"
-#include "grids/transforms.h"
+#include "gridops/transforms.h"
 
 namespace gm::driver {
 
@@ -40,7 +41,7 @@ void runCutoff() {
     const bool typedOutput = !o.typedOutputName.empty();
     std::size_t n = inputs.size() + (typedOutput ? 1 : 0);
     if (n > 1) {
-        sayAfterEmptyLine("More than one input file specified, using " + inQuotes(inputs[0]) +
+        sayAfterEmptyLine("More than one input file specified, using " + core::inQuotes(inputs[0]) +
                           " for setting cutoff depth / threshold.");
     }
     if (n > 3) {
@@ -54,7 +55,7 @@ void runCutoff() {
     }
     if (n == 3) {
         const std::string third(core::withoutTrailingBlanks(core::TRIMF(o.typedOutputName)));
-        say("   Using third filename as output: " + inQuotes(third) + ".");
+        say("   Using third filename as output: " + core::inQuotes(third) + ".");
         o.outName = core::FILENAMEPATH(third);
         o.outGiven = true;
         n = 2;

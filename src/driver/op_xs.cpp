@@ -12,10 +12,10 @@
 #include "driver/options.h"
 #include "grids/gridchecks.h"
 #include "grids/gridfiles.h"
-#include "grids/linesampling.h"
+#include "gridops/linesampling.h"
 #include "network/branch_reader.h"
 #include "network/nwk_writer.h"
-#include "network/projection.h"
+#include "gis/projection.h"
 #include "network/records.h"
 #include "network/sampling.h"
 #include "network/section_reader.h"
@@ -69,7 +69,7 @@ void runCrossSections() {
                           "named on the command line.");
         core::EXITS();
     }
-    network::gis_get_projection(o.crossSectionLayer);
+    gis::gis_get_projection(o.crossSectionLayer);
 
     static CrossSectionTable sections;
     sections = CrossSectionTable{};

@@ -5,6 +5,7 @@
 #include "core/exits.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "core/say.h"
 #include "driver/console_lines.h"
 #include "gis/gislayer_io.h"
 #include "gis/layers.h"
@@ -72,7 +73,7 @@ void checkAttributeFileName(std::string_view name, std::string_view objectText) 
         }
     }
     if (reason.empty()) return;
-    sayAfterEmptyLine("ERROR - The name " + inQuotes(core::dataName(n, '?')) + " of " + std::string(objectText) +
+    sayAfterEmptyLine("ERROR - The name " + core::inQuotes(core::dataName(n, '?')) + " of " + std::string(objectText) +
                       " cannot name a file in the output folder: " + reason + ".");
     core::EXITS();
 }

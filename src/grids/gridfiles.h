@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/platform/files.h"
+#include "platform/files.h"
 
 #include "grids/grid.h"
 #include "grids/valueclasses.h"
