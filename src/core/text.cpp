@@ -261,4 +261,12 @@ std::string REPLACEALL(std::string_view text, std::string_view searched, std::st
     return out;
 }
 
+std::string dataName(std::string_view text, char with, bool inFolder) {
+    std::string name(withoutTrailingBlanks(text));
+    for (char& c : name) {
+        if (isControlChar(c) || (inFolder && (c == '/' || c == '\\' || c == ':'))) c = with;
+    }
+    return name;
+}
+
 }  // namespace gm::core

@@ -106,4 +106,19 @@ std::string REPLACE(std::string_view text, std::string_view searched, std::strin
 // A blank `searched` puts the replacement in front of the text once. Always ends.
 std::string REPLACEALL(std::string_view text, std::string_view searched, std::string_view replacement);
 
+// ---- names taken from data ----
+
+// Whether c is a control character (codes 0 to 31, and 127).
+constexpr bool isControlChar(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7f;
+}
+
+// A name taken from data (a label, a layer attribute, a control-file value) made fit to show or
+// to name a file: every control character becomes `with` ('?' on the console, '_' in a file
+// name), so that no data value acts on the terminal or gives a file no one can type. With
+// `inFolder`, folder separators ("/" and "\") and drive colons become `with` too, so that the
+// name stays in the folder it is written to. Trailing blanks do not count.
+std::string dataName(std::string_view text, char with, bool inFolder = false);
+
 }  // namespace gm::core

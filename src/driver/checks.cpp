@@ -71,9 +71,10 @@ void checkCombinations() {
         }
     }
 
-    // Only a name typed as the third one names the product's output (the block reports it); a
-    // third file that a wildcard matched stays an input, which the block refuses.
-    if (o.multiply && o.ArgumentFileList.size() == 3) {
+    // Only a name typed as the third one names the output of the product or of the cut-off
+    // filter (the block reports it); a third file that a wildcard matched stays an input, which
+    // the block refuses.
+    if ((o.multiply || (o.cd && !o.count)) && o.ArgumentFileList.size() == 3) {
         o.typedOutputName = o.ArgumentFileList[2];
         o.ArgumentFileList.resize(2);
     }

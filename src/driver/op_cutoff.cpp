@@ -35,19 +35,30 @@ void runCutoff() {
     const auto& inputs = o.InputFileList;
 
     say("Processing cutoff option.");
-    std::size_t n = inputs.size();
+    // A third name typed on the command line was set aside before the names were expanded: it
+    // names the output and need not exist. A third input can only come from a wildcard, and a
+    // grid matched that way is never overwritten.
+    const bool typedOutput = !o.typedOutputName.empty();
+    std::size_t n = inputs.size() + (typedOutput ? 1 : 0);
     if (n > 1) {
         sayAfterEmptyLine("More than one input file specified, using " + core::inQuotes(inputs[0]) +
                           " for setting cutoff depth / threshold.");
     }
-    if (n == 3) {
-        say("   Using third filename as output: " + core::inQuotes(inputs[2]) + ".");
-        o.outName = core::FILENAMEPATH(inputs[2]);
-        o.outGiven = true;
-        n = 2;
-    } else if (n > 3) {
+    if (n > 3) {
         sayAfterEmptyLine("ERROR - More than three files specified with the cutoff depth option.");
         core::EXITS();
+    }
+    if (n == 3 && !typedOutput) {
+        sayAfterEmptyLine("ERROR - The input names matched three grids; -cd uses two.  Name the "
+                          "output with a third name or with -out, not through a wildcard.");
+        core::EXITS();
+    }
+    if (n == 3) {
+        const std::string third(core::withoutTrailingBlanks(core::TRIMF(o.typedOutputName)));
+        say("   Using third filename as output: " + core::inQuotes(third) + ".");
+        o.outName = core::FILENAMEPATH(third);
+        o.outGiven = true;
+        n = 2;
     }
     const bool twoGrids = n == 2;
 

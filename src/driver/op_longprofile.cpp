@@ -54,13 +54,10 @@ public:
     explicit TableNames(std::string prefix) : prefix_(std::move(prefix)) {}
 
     std::string next(const std::string& label, int lineNumber) {
-        std::string safe = label;
-        for (char& c : safe) {
-            const unsigned char u = static_cast<unsigned char>(c);
-            if (c == '/' || c == '\\' || c == ':' || u < 0x20 || u == 0x7f) c = '_';
-        }
+        const std::string safe = core::dataName(label, '_', true);
+        const std::string shown = core::dataName(label, '?');
         if (safe != label) {
-            sayAfterEmptyLine("WARNING - The label " + label + " holds a folder separator, drive or control character; " +
+            sayAfterEmptyLine("WARNING - The label " + shown + " holds a folder separator, drive or control character; " +
                               "its table is named with " + safe + " to stay in the output folder.");
         }
         std::string name = prefix_ + "_" + safe + ".csv";
@@ -69,7 +66,7 @@ public:
             name = prefix_ + "_" + safe + "_" + core::AINTEGER(static_cast<int>(n)) + ".csv";
         }
         if (name != prefix_ + "_" + safe + ".csv") {
-            sayAfterEmptyLine("WARNING - Line " + core::AINTEGER(lineNumber) + " (label " + label +
+            sayAfterEmptyLine("WARNING - Line " + core::AINTEGER(lineNumber) + " (label " + shown +
                               ") would write the table of an earlier line; its table is " + name + ".");
         }
         used_.insert(core::osPath(name));
@@ -156,33 +153,34 @@ void runLongProfile() {
     grids::ProfileLine line;
     network::forEachLine(lines, [&](const network::LineObject& object) {
         const std::string label = readLabel(object.record, count + 1);
+        const std::string shown = core::dataName(label, '?');  // the label on the console
         ++count;
         sayAfterEmptyLine("Polyline " + core::AINTEGER(count) + " with " + core::AINTEGER(object.n) + " nodes...");
         if (object.n < 2) {
-            sayAfterEmptyLine("WARNING - Line " + label + " has fewer than 2 vertices and is skipped.");
+            sayAfterEmptyLine("WARNING - Line " + shown + " has fewer than 2 vertices and is skipped.");
             return;
         }
         const std::size_t n = static_cast<std::size_t>(object.n);
         if (!grids::finiteVertices({object.x.data(), n}, {object.y.data(), n})) {
-            sayAfterEmptyLine("WARNING - Line " + label + " has a vertex that is not a finite number and is skipped.");
+            sayAfterEmptyLine("WARNING - Line " + shown + " has a vertex that is not a finite number and is skipped.");
             return;
         }
         sayAfterEmptyLine("Inserting vertices...");
         if (!grids::densifyProfile(object.x, object.y, object.n, o.longProfileSpacing, line)) {
-            sayAfterEmptyLine("ERROR - Line " + label + " needs more than " +
+            sayAfterEmptyLine("ERROR - Line " + shown + " needs more than " +
                               core::AINTEGER(static_cast<int>(grids::kMaxProfileVertices)) +
                               " vertices at a spacing of " + core::AREAL(o.longProfileSpacing) +
                               ".  Use a larger spacing (-lpmd).");
             core::EXITS();
         }
         say("   Done.");
-        sayAfterEmptyLine("Allocate memory for processing of LP line: " + label);
+        sayAfterEmptyLine("Allocate memory for processing of LP line: " + shown);
         grids::CHECKALLOCATION(grids::allocateProfile(line));
         say("   Done.");
         sayAfterEmptyLine("Pre process line information...");
         for (const grids::DuplicateVertex& d : grids::measureProfile(line)) {
             sayAfterEmptyLine("WARNING - Duplicate Vertices along line.  This may cause issues with determining angles.");
-            say("  Profile: " + label + " Chainage: " + core::AREAL(d.chainageBefore) +
+            say("  Profile: " + shown + " Chainage: " + core::AREAL(d.chainageBefore) +
                 " Calculated Distance: " + core::AREAL(d.distance));
         }
         say("   Done.");

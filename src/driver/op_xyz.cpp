@@ -113,6 +113,22 @@ void runXyz() {
     }
     say("number rows: " + core::AINTEGER(points.lastRow));
     say("number cols: " + core::AINTEGER(points.lastColumn));
+    // A lattice far sparser than any survey: one point stretches the extent (a stray or mistyped
+    // coordinate), and the grid would take memory and disk for nothing.
+    const double cells = (double(points.lastRow) + 1.0) * (double(points.lastColumn) + 1.0);
+    if (cells > grids::kMaxLatticeCellsPerPoint * double(points.count)) {
+        const grids::StretchingPoint stray = grids::findStretchingPoint(points);
+        const grids::GridPoint& p = points.points.at(std::size_t(stray.index));
+        sayAfterEmptyLine("ERROR - The points span x " + core::AREAL8(points.xmin) + " to " +
+                          core::AREAL8(points.xmax) + " and y " + core::AREAL8(points.ymin) + " to " +
+                          core::AREAL8(points.ymax) + ": " + core::AINTEGER(points.lastRow + 1) + " rows and " +
+                          core::AINTEGER(points.lastColumn + 1) + " columns for " +
+                          core::AINTEGER(points.count) + " points, more than " +
+                          core::AINTEGER(int(grids::kMaxLatticeCellsPerPoint)) + " cells a point.");
+        say("        Point " + core::AINTEGER(stray.index + 1) + " (x " + core::AREAL8(p.x) + ", y " +
+            core::AREAL8(p.y) + ") lies " + core::AREAL8(stray.beyond) + " beyond the extent of the others.");
+        core::EXITS();
+    }
 
     sayAfterEmptyLine("Allocating memory for output grid...");
     grids::GridRecord grid;

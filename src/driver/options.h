@@ -67,7 +67,7 @@ struct OperationOptions {
 
     // Names.
     std::string outName;
-    // A third name typed with "-multiply": it names the output and is no input, so it is set
+    // A third name typed with "-multiply" or "-cd": it names the output and is no input, so it is set
     // aside before the names are expanded (it need not exist).
     std::string typedOutputName;
     std::string classesFile;  // the classes (classify) or bins (histogram) file

@@ -58,20 +58,14 @@ void checkAttributeFileName(std::string_view name, std::string_view objectText) 
         reason = "it names a folder";
     } else {
         for (const char ch : n) {
-            const unsigned char u = static_cast<unsigned char>(ch);
             if (ch == '/' || ch == '\\') reason = "it holds a folder separator";
             else if (ch == ':') reason = "it holds a drive colon";
-            else if (u < 0x20 || u == 0x7f) reason = "it holds a control character";
+            else if (core::isControlChar(ch)) reason = "it holds a control character";
             if (!reason.empty()) break;
         }
     }
     if (reason.empty()) return;
-    std::string shown;
-    for (const char ch : n) {
-        const unsigned char u = static_cast<unsigned char>(ch);
-        shown += (u < 0x20 || u == 0x7f) ? '?' : ch;
-    }
-    sayAfterEmptyLine("ERROR - The name " + core::inQuotes(shown) + " of " + std::string(objectText) +
+    sayAfterEmptyLine("ERROR - The name " + core::inQuotes(core::dataName(n, '?')) + " of " + std::string(objectText) +
                       " cannot name a file in the output folder: " + reason + ".");
     core::EXITS();
 }

@@ -9,13 +9,14 @@
 #include "gis/layers.h"
 #include "gis/mifheader.h"
 #include "core/say.h"
+#include "grids/gridfiles.h"
 
 namespace gm::gis {
 namespace {
 
 // Opens `path`, searches it for the first line holding `word` and, when there is one, puts it
-// (trimmed) into `text` and prints it after `label`. The file is left open on `unit`; a read
-// failure ends the run.
+// (trimmed; a PROJCS text with the lines it goes on over) into `text` and prints the line after
+// `label`. The file is left open on `unit`; a read failure ends the run.
 bool takeProjectionLine(const std::string& path, std::string_view word, std::string_view label,
                         std::string& text, int& unit) {
     core::OPENFREEUNIT(unit, "I ", path);
@@ -30,6 +31,8 @@ bool takeProjectionLine(const std::string& path, std::string_view word, std::str
     if (result == gis::FlagSearch::notFound) return false;
     text = core::TRIMF(line);
     core::sayAfterEmptyLine(std::string(label) + " Projection: " + text);
+    // A well-known text may go on over the lines after its PROJCS line: it is kept whole.
+    if (word == "PROJCS") text = grids::wholeProjectionText(text, core::unitFile(unit));
     return true;
 }
 

@@ -380,6 +380,7 @@ int shpIndexRecords(GisLayerFiles& set, const DbfHeader& dbf) {
         const std::int64_t end = pos + 8 + 2 * static_cast<std::int64_t>(words);
         if (words < 2 || end > size) {
             r.recordBytes.push_back(words < 2 ? 0 : size - pos - 8);
+            r.lastCutShort = words >= 2;
             break;
         }
         r.recordBytes.push_back(2 * static_cast<std::int64_t>(words));
@@ -400,20 +401,44 @@ int shpIndexRecords(GisLayerFiles& set, const DbfHeader& dbf) {
 
 int shpRecordsInFile(const GisLayerFiles& set) { return static_cast<int>(set.reader.recordStart.size()); }
 
-bool shpAtEnd(const GisLayerFiles& set) { return set.reader.nextRecord > shpRecordsInFile(set); }
+// A last record whose stated length runs past the end of the file may still hold its whole
+// object; the end of the file is then met when the next record header is looked for, and the run
+// ends there, so that the objects after a damaged length are never dropped in silence.
+bool shpAtEnd(const GisLayerFiles& set) {
+    const ShpReader& r = set.reader;
+    return r.nextRecord > shpRecordsInFile(set) + (r.lastCutShort ? 1 : 0);
+}
 
 void shpRewindRecords(GisLayerFiles& set) {
     set.reader.nextRecord = 1;
     set.reader.currentRecord = 0;
 }
 
+namespace {
+
+// Ends the run when the next record would start after the end of the file.
+void needNextRecord(const GisLayerFiles& set) {
+    const ShpReader& r = set.reader;
+    const int records = shpRecordsInFile(set);
+    if (r.nextRecord <= records) return;
+    if (r.lastCutShort && r.nextRecord == records + 1) {
+        gisFatal(kEndInType, recordName(records) + " gives a content length of " + count(r.recordWords.back()) +
+                                 " 16-bit words, which runs past the end of the file.");
+    }
+    gisFatal(kEndInType);
+}
+
+}  // namespace
+
 void shpSkipRecord(GisLayerFiles& set) {
-    if (!shpAtEnd(set)) ++set.reader.nextRecord;
+    if (shpAtEnd(set)) return;
+    needNextRecord(set);
+    ++set.reader.nextRecord;
 }
 
 bool shpReadObjectType(GisLayerFiles& set, std::int32_t& recordType, GisObject& object) {
     ShpReader& r = set.reader;
-    if (shpAtEnd(set)) gisFatal("ERROR 0425 - End of .shp file encountered whilst reading object type.");
+    needNextRecord(set);
     const int record = r.nextRecord++;
     r.currentRecord = record;
     const std::size_t at = static_cast<std::size_t>(record - 1);

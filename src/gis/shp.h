@@ -51,6 +51,7 @@ struct ShpReader {
     std::size_t partsAt = 0;                // byte offset of the part table in content
     std::size_t pointsAt = 0;               // byte offset of the points in content
     int multiPointNext = 1;                 // point of a multipoint given by the next read
+    bool lastCutShort = false;              // the last record runs past the end of the file
 };
 
 // One geometry set of a layer slot.

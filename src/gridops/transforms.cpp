@@ -36,7 +36,7 @@ void cutoffFilter(std::span<const float> test, float cutoff, std::span<const flo
     const std::size_t n = test.size();
     for (std::size_t c = 0; c < n; ++c) {
         const float v = in[c];
-        res[c] = (t[c] >= cutoff) & (v != valuesNodata) ? v : nodataOut;
+        res[c] = ((t[c] >= cutoff) & (v != valuesNodata)) ? v : nodataOut;
     }
 }
 

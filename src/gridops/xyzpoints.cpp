@@ -244,4 +244,30 @@ bool setLatticeSteps(PointSetRecord& points) {
     return true;
 }
 
+StretchingPoint findStretchingPoint(const PointSetRecord& points) {
+    const int n = std::min<int>(points.count, int(points.points.size()));
+    StretchingPoint found;
+    if (n < 2) return found;
+    const GridPoint* const p = points.points.data();
+    auto axis = [&](double GridPoint::*coordinate) {
+        int low = 0, high = 0;
+        for (int k = 1; k < n; ++k) {
+            if (p[k].*coordinate < p[low].*coordinate) low = k;
+            if (p[k].*coordinate > p[high].*coordinate) high = k;
+        }
+        double nextLow = HUGE_VAL, nextHigh = -HUGE_VAL;
+        for (int k = 0; k < n; ++k) {
+            if (k != low) nextLow = std::min(nextLow, p[k].*coordinate);
+            if (k != high) nextHigh = std::max(nextHigh, p[k].*coordinate);
+        }
+        const double belowOthers = nextLow - p[low].*coordinate;
+        const double aboveOthers = p[high].*coordinate - nextHigh;
+        if (belowOthers > found.beyond) found = {low, belowOthers};
+        if (aboveOthers > found.beyond) found = {high, aboveOthers};
+    };
+    axis(&GridPoint::x);
+    axis(&GridPoint::y);
+    return found;
+}
+
 }  // namespace gm::grids

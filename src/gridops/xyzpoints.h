@@ -33,6 +33,18 @@ inline constexpr double kMaxCellsPerPoint = 16.0;
 // an int holds).
 inline constexpr std::int64_t kMaxLatticeSteps = 2147483646;
 
+// A lattice of more cells than this for each point is no survey: a stray point stretches it.
+inline constexpr double kMaxLatticeCellsPerPoint = 1000.0;
+
+// The point that stretches the extent of points.points[0 .. count-1] most: of the points that
+// hold a lowest or highest coordinate, the one lying furthest beyond the extent of the others.
+// index: 0-based (0 with fewer than two points); beyond: that distance.
+struct StretchingPoint {
+    int index = 0;
+    double beyond = 0.0;
+};
+StretchingPoint findStretchingPoint(const PointSetRecord& points);
+
 // What a pass over a points file found: the number of point lines (counting pass) or points read
 // (reading pass), and 0 or the 1-based number of the line (counted from where the pass began,
 // blank lines included) that stopped it.

@@ -12,7 +12,10 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "platform/files.h"
 
 #include "grids/grid.h"
 #include "grids/valueclasses.h"
@@ -21,10 +24,18 @@ namespace gm::grids {
 
 // Opens the grid `file` (for a name ending in ".flt", any case: the .hdr beside it), reads the
 // header into `header` (starting from GridHeader's defaults; cellsize_y follows cellsize) and
-// the PROJCS line of the .prj beside it into header.projection (empty when there is none),
+// the projection text of the .prj beside it, from its PROJCS line on (wholeProjectionText), into
+// header.projection (empty when there is none),
 // and leaves the grid open on header.unit positioned at the first line of values.
 // header.format: 1 ASCII grid, 2 binary float grid.
 void READGRIDHEADER(std::string_view file, GridHeader& header);
+
+// The projection text that begins with `line`, the line of a projection file that holds
+// PROJCS: a well-known text written over several lines (as GDAL and other tools write it) goes
+// on over the lines read next from `file` until its brackets close or the file ends; each is
+// added after a line break, without its trailing blanks. A line whose brackets close is the whole
+// text, as it is.
+std::string wholeProjectionText(std::string_view line, core::FileUnit& file);
 
 // Reads the values of the grid opened by READGRIDHEADER into `values`, which the caller has
 // allocated with nrows x ncols cells, and closes `unit` (set to 0). `file` is the name given to

@@ -30,6 +30,14 @@ using core::console;
 namespace gridio {
 
 namespace {
+#ifdef GM_SANITIZER_THRESHOLDS
+// Sanitizer builds read and write every grid on several cores, in small blocks and pieces, so
+// that the small grids of the tests and fuzz inputs run the block and piece handling (lines cut
+// by a block's end, lines longer than a block) under the sanitizers. Results are the same.
+constexpr std::size_t kTextBlock = 4096;
+constexpr std::size_t kPieceBytes = 1024;
+std::size_t parallelFrom = 1;
+#else
 // Size of the blocks in which ASCII grids are read and written by one core.
 constexpr std::size_t kTextBlock = std::size_t(4) << 20;
 // Bytes a core takes of each block when several share the work (blocks of at least kTextBlock;
@@ -39,6 +47,7 @@ constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
 // Value text of fewer bytes is read and written by one core: threads would cost more than they
 // save.
 std::size_t parallelFrom = kTextBlock;
+#endif
 
 // A buffer of n bytes that are not set first (every byte used is written before it is read).
 struct Block {

@@ -7,11 +7,45 @@
 #include "platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
+#include "grids/gridfiles.h"
 #include "grids/gridformats.h"
 
 namespace gm::grids::gridio {
 
 using core::console;
+
+}  // namespace gm::grids::gridio
+
+namespace gm::grids {
+
+std::string wholeProjectionText(std::string_view line, core::FileUnit& file) {
+    std::string text(core::withoutTrailingBlanks(line));
+    // Depth of the open brackets ("[" or "(") outside quoted names.
+    int depth = 0;
+    bool quoted = false;
+    auto follow = [&](std::string_view part) {
+        for (const char c : part) {
+            if (c == '"') quoted = !quoted;
+            if (quoted) continue;
+            if (c == '[' || c == '(') ++depth;
+            if ((c == ']' || c == ')') && depth > 0) --depth;
+        }
+    };
+    follow(text);
+    while (depth > 0) {
+        std::string_view next;
+        if (file.readLineView(next) != core::IoStatus::Ok) break;
+        next = core::withoutTrailingBlanks(next);
+        text += '\n';
+        text += next;
+        follow(next);
+    }
+    return text;
+}
+
+}  // namespace gm::grids
+
+namespace gm::grids::gridio {
 
 std::string readProjection(std::string_view file) {
     const std::string prj = companionName(core::FILENAMEPATH(file) + ".prj");
@@ -34,9 +68,9 @@ std::string readProjection(std::string_view file) {
         }
         line.assign(cutLine(view));
         if (core::FLAGEXISTS(line, "PROJCS")) {
-            projection.assign(core::withoutTrailingBlanks(line));
+            console().line("\nshp Projection: " + std::string(core::withoutTrailingBlanks(line)));
+            projection = wholeProjectionText(line, f);
             found = true;
-            console().line("\nshp Projection: " + projection);
             break;
         }
     }

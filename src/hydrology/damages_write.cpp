@@ -155,10 +155,20 @@ void damagesOutputNames(const std::string& firstLayer, const std::string& outNam
         return e;
     };
     const std::string layerExt = ext10(firstLayer);
+    // The names may come from the control file: a control character in them becomes "_".
+    auto settled = [](std::string& name) {
+        const std::string safe = core::dataName(name, '_');
+        if (safe == name) return;
+        sayAfterEmptyLine("WARNING - The output name " + name + " holds a control character; it is written as " +
+                          safe + ".");
+        name = safe;
+    };
     if (outName.empty()) {
         const std::string base = core::TRIMF(core::FILENAMEPATH(core::TRIMF(firstLayer)));
         layerName = base + "_Damages" + layerExt;
         csvName = base + "_Damages.csv";
+        settled(layerName);
+        settled(csvName);
         return;
     }
     const std::string out = core::TRIMF(outName);
@@ -173,6 +183,8 @@ void damagesOutputNames(const std::string& firstLayer, const std::string& outNam
         layerName = out + layerExt;
         csvName = out + ".csv";
     }
+    settled(layerName);
+    settled(csvName);
 }
 
 }  // namespace gm::hydrology

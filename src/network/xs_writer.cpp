@@ -74,9 +74,17 @@ void sourceError(int i, bool blankBefore) {
 
 bool sourceMissing(const CrossSectionRecord& s) { return core::BLANK(s.name) && !s.intersected && !s.snapped; }
 
-// Settles a section's Source, warning when it is wider than its attribute.
+// Settles a section's Source, warning when it is wider than its attribute. The Source names the
+// section's table file, so a control character in it (from a line or branch name) becomes "_" in
+// both.
 void settle(CrossSectionRecord& s, int i) {
     settleSource(s);
+    const std::string safe = core::dataName(s.name, '_');
+    if (safe != core::withoutTrailingBlanks(s.name)) {
+        core::sayAfterEmptyLine("WARNING - The Source of cross-section " + core::AINTEGER(i) +
+                      " holds a control character; its table is named " + safe + ".");
+        s.name = safe;
+    }
     if (static_cast<int>(s.name.size()) > kSourceWidth) {
         core::sayAfterEmptyLine("WARNING - The Source of cross-section " + core::AINTEGER(i) + " is longer than its " +
                       core::AINTEGER(kSourceWidth) + "-character field (the record carries it whole): " + s.name);

@@ -59,12 +59,17 @@ Console& console() {
 void Console::emit(std::string_view text) {
     if (text.empty()) return;
     lineOpen_ = text.back() != '\n';
-    if (capturing_) {
-        captured_.append(text);
-        return;
+    std::string& to = capturing_ ? captured_ : buffer_;
+    const std::size_t from = to.size();
+    to.append(text);
+    // Names and lines taken from data reach the console too: a control character in them (a
+    // terminal escape sequence, a carriage return) is shown as "?" and never acts on the
+    // terminal. The program's own texts hold no control character but the line break.
+    for (std::size_t k = from; k < to.size(); ++k) {
+        const auto u = static_cast<unsigned char>(to[k]);
+        if ((u < 0x20 && u != '\n') || u == 0x7f) to[k] = '?';
     }
-    buffer_.append(text);
-    flushIfDue();
+    if (!capturing_) flushIfDue();
 }
 
 void Console::flushIfDue() {

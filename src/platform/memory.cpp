@@ -7,6 +7,14 @@
 #include <limits>
 #include <string>
 
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
+
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
@@ -15,8 +23,19 @@ namespace gm::core {
 
 namespace {
 
+#ifdef GM_SANITIZER_THRESHOLDS
+// Sanitizer builds map blocks from 64 bytes on, aligned to pages, with a poisoned page before
+// each and poisoned bytes after its end: the small grids of the tests and fuzz inputs then take
+// the mapped path, and AddressSanitizer, which does not watch mapped memory of its own, reports
+// any access outside a mapped grid.
+constexpr std::size_t kHugePage = 4096;
+constexpr std::size_t kMapFrom = 64;
+constexpr std::size_t kGuard = 4096;
+#else
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 constexpr std::size_t kMapFrom = std::size_t(4) << 20;
+constexpr std::size_t kGuard = 0;
+#endif
 
 // Whether marking a block for huge pages (MADV_HUGEPAGE) is free of stalls: with the kernel's
 // defrag policy "always", "madvise" or "defer+madvise", a marked block's first writes wait for
@@ -39,25 +58,33 @@ bool markForHugePages() {
 void* acquireZeroedBlock(std::size_t bytes, std::size_t& mapped) {
     mapped = 0;
     if (bytes < kMapFrom) return std::calloc(std::max<std::size_t>(bytes, 1), 1);
-    const std::size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    // One huge page more than needed, so that an aligned start can be cut out of it.
-    void* raw = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const std::size_t length = (bytes + kGuard + kHugePage - 1) / kHugePage * kHugePage;
+    // One huge page more than needed, so that an aligned start can be cut out of it (and the
+    // guard in front of the start, in sanitizer builds).
+    const std::size_t total = kGuard + length + kHugePage;
+    void* raw = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
     const std::uintptr_t start =
-        (reinterpret_cast<std::uintptr_t>(raw) + kHugePage - 1) & ~std::uintptr_t(kHugePage - 1);
-    const std::size_t head = start - reinterpret_cast<std::uintptr_t>(raw);
+        (reinterpret_cast<std::uintptr_t>(raw) + kGuard + kHugePage - 1) & ~std::uintptr_t(kHugePage - 1);
+    const std::size_t head = start - kGuard - reinterpret_cast<std::uintptr_t>(raw);
     if (head > 0) ::munmap(raw, head);
-    if (kHugePage - head > 0) ::munmap(reinterpret_cast<void*>(start + length), kHugePage - head);
+    if (total - head - kGuard - length > 0)
+        ::munmap(reinterpret_cast<void*>(start + length), total - head - kGuard - length);
     if (markForHugePages()) ::madvise(reinterpret_cast<void*>(start), length, MADV_HUGEPAGE);
+    ASAN_POISON_MEMORY_REGION(reinterpret_cast<void*>(start - kGuard), kGuard);
+    ASAN_POISON_MEMORY_REGION(reinterpret_cast<void*>(start + bytes), length - bytes);
     mapped = length;
     return reinterpret_cast<void*>(start);
 }
 
 void releaseBlock(void* block, std::size_t mapped) noexcept {
-    if (mapped > 0)
-        ::munmap(block, mapped);
-    else
+    if (mapped > 0) {
+        void* const first = static_cast<char*>(block) - kGuard;
+        ASAN_UNPOISON_MEMORY_REGION(first, kGuard + mapped);
+        ::munmap(first, kGuard + mapped);
+    } else {
         std::free(block);
+    }
 }
 
 std::int64_t memoryLimitBytes() {

@@ -108,6 +108,59 @@ TEST(Cutoff, ThirdNameIsTheOutput) {
     EXPECT_TRUE(contains(readFile(dir.file("res.asc")), "\n     5.500 -9999.000\n")) << readFile(dir.file("res.asc"));
     EXPECT_EQ(readFile(dir.file("res.txt")), "placeholder\n");
     EXPECT_FALSE(fileExists(dir.file("other.asc")));
+
+    // A typed third name need not exist; one that exists and is no input is replaced, as with
+    // -dif and -multiply. The output takes the first grid's format whatever the name's extension.
+    for (const char* third : {"new.asc", "res.asc", "third.flt"}) {
+        SCOPED_TRACE(third);
+        r = runGridmorph({"-cd0.5", "-b", "d.asc", "h.asc", third}, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_TRUE(contains(r.out, std::string("   Using third filename as output: \"") + third + "\".\n")) << r.out;
+        const std::string base = std::string(third).substr(0, std::string(third).size() - 4);
+        EXPECT_TRUE(contains(r.out, "\nWriting output to: " + base + "\n")) << r.out;
+        EXPECT_TRUE(contains(readFile(dir.file(base + ".asc")), "\n     5.500 -9999.000\n"));
+        EXPECT_FALSE(fileExists(dir.file(base + ".flt")));
+    }
+}
+
+// A grid's projection file of several lines (pretty-printed well-known text, as GDAL writes it)
+// comes out whole beside the output, where GDAL reads it; one of one line stays as it was.
+TEST(Cutoff, AProjectionOfSeveralLinesIsKeptWhole) {
+    TempDir dir;
+    const std::string pretty =
+        "PROJCS[\"NZGD2000 / New Zealand Transverse Mercator 2000\",\n"
+        "    GEOGCS[\"NZGD2000\",\n"
+        "        DATUM[\"New_Zealand_Geodetic_Datum_2000\",\n"
+        "            SPHEROID[\"GRS 1980\",6378137,298.257222101]],\n"
+        "        PRIMEM[\"Greenwich\",0],\n"
+        "        UNIT[\"degree\",0.0174532925199433]],\n"
+        "    PROJECTION[\"Transverse_Mercator\"],\n"
+        "    PARAMETER[\"latitude_of_origin\",0],\n"
+        "    PARAMETER[\"central_meridian\",173],\n"
+        "    PARAMETER[\"scale_factor\",0.9996],\n"
+        "    PARAMETER[\"false_easting\",1600000],\n"
+        "    PARAMETER[\"false_northing\",10000000],\n"
+        "    UNIT[\"metre\",1]]\n";
+    const std::string oneLine = "PROJCS[\"Local\",GEOGCS[\"x\"]]\n";
+    writeAscGrid(dir.file("d.asc"), {.ncols = 2, .nrows = 1}, "1 0\n");
+    writeAscGrid(dir.file("e.asc"), {.ncols = 2, .nrows = 1}, "1 0\n");
+    writeFile(dir.file("d.prj"), pretty);
+    writeFile(dir.file("e.prj"), "comment line\n" + oneLine + "more text\n");
+    for (const char* grid : {"d", "e"}) {
+        SCOPED_TRACE(grid);
+        auto r = runGridmorph({"-cd0.5", "-b", std::string(grid) + ".asc"}, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(readFile(dir.file(std::string(grid) + "_cd0.5.prj")), grid[0] == 'd' ? pretty : oneLine);
+    }
+    EXPECT_TRUE(contains(runGridmorph({"-cd0.5", "-b", "d.asc"}, dir.str()).out,
+                         "\nshp Projection: PROJCS[\"NZGD2000 / New Zealand Transverse Mercator 2000\",\n"));
+    if (!haveTool("gdalsrsinfo")) GTEST_SKIP() << "gdalsrsinfo is not installed";
+    auto srs = runProgram(toolPath("gdalsrsinfo"), {"-o", "proj4", "d_cd0.5.prj"}, dir.str());
+    EXPECT_EQ(srs.status, 0) << srs.out;
+    EXPECT_TRUE(contains(srs.out, "+proj=tmerc")) << srs.out;
+    EXPECT_TRUE(contains(srs.out, "+lon_0=173")) << srs.out;
+    auto info = runProgram(toolPath("gdalinfo"), {"d_cd0.5.asc"}, dir.str());
+    EXPECT_TRUE(contains(info.out, "NZGD2000 / New Zealand Transverse Mercator 2000")) << info.out;
 }
 
 TEST(Cutoff, ErrorsEndWithStatusOneAndWriteNothing) {
@@ -128,8 +181,13 @@ TEST(Cutoff, ErrorsEndWithStatusOneAndWriteNothing) {
          "\nMore than one input file specified, using \"a.asc\" for setting cutoff depth / threshold.\n"
          "\nERROR - More than three files specified with the cutoff depth option.\n",
          ""},
-        // The third name is an input: the output would replace it.
-        {{"a.asc", "b.asc", "c.asc"}, replace + " \"c.asc\"", "c.asc"},
+        // A third input matched by a wildcard is never taken as the output.
+        {{"a.asc", "b*.asc"},
+         "\nERROR - The input names matched three grids; -cd uses two.  Name the output with a third name "
+         "or with -out, not through a wildcard.\n",
+         "b_filtered0.5.asc"},
+        // A typed third name that is also an input.
+        {{"a.asc", "b.asc", "a.asc"}, replace + " \"a.asc\"", "a.asc"},
         // The second grid's output name is the first grid's name.
         {{"b_filtered0.5.asc", "b.asc"}, replace + " \"b_filtered0.5.asc\"", "b_filtered0.5.asc"},
         {{"-out", "a.asc", "a.asc"}, replace + " \"a.asc\"", "a.asc"},

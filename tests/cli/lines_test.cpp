@@ -218,6 +218,49 @@ TEST_F(Lines, ProfilesOfAShapefileWithAnOutNameAndABinaryGrid) {
     EXPECT_TRUE(contains(full, "Label (String) = Partly"));
 }
 
+// A projection file of several lines, as GDAL writes it, comes out of the run whole, and GDAL
+// reads the output layer's projection from it.
+TEST_F(Lines, AProjectionOfSeveralLinesIsKeptWhole) {
+    if (!shapefileOf("lines.mif", "lines.shp")) GTEST_SKIP() << "ogr2ogr is not installed";
+    const std::string pretty =
+        "PROJCS[\"unnamed\",\n    GEOGCS[\"GCS_unnamed\",\n        DATUM[\"D_GDA_1994\",\n"
+        "            SPHEROID[\"GRS_80\",6378137.0,298.257222101]],\n        PRIMEM[\"Greenwich\",0.0],\n"
+        "        UNIT[\"Degree\",0.0174532925199433]],\n    PROJECTION[\"Transverse_Mercator\"],\n"
+        "    PARAMETER[\"False_Easting\",500000.0],\n    PARAMETER[\"False_Northing\",10000000.0],\n"
+        "    PARAMETER[\"Central_Meridian\",153.0],\n    PARAMETER[\"Scale_Factor\",0.9996],\n"
+        "    PARAMETER[\"Latitude_Of_Origin\",0.0],\n    UNIT[\"Meter\",1.0]]\n";
+    writeFile(file("lines.prj"), pretty);
+    std::filesystem::create_directory(dir.path() / "out");
+    const gmtest::RunResult r = run({"-b", "-lp", "lines.shp", "dem.asc", "-check", "-out", "out/prof"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nshp Projection: PROJCS[\"unnamed\",\n")) << r.out;
+    EXPECT_EQ(readFile(file("out/prof_P.prj")), pretty);
+    EXPECT_EQ(readFile(file("out/prof_L.prj")), pretty);
+    if (!gmtest::haveTool("ogrinfo")) GTEST_SKIP() << "ogrinfo is not installed";
+    const std::string info = ogrinfo({"-so", "out/prof_P.shp", "prof_P"});
+    EXPECT_TRUE(contains(info, "Layer SRS WKT:\nPROJCRS[")) << info;
+    EXPECT_TRUE(contains(info, "METHOD[\"Transverse Mercator\"")) << info;
+    EXPECT_TRUE(contains(info, "PARAMETER[\"False northing\",10000000")) << info;
+}
+
+// A label holding control characters (a terminal escape among them): "_" in their place in the
+// table's name, "?" on the console; none reaches a file name or the console.
+TEST_F(Lines, ControlCharactersInALabel) {
+    writeMif(file("ctl"), "Columns 2\n  Label Char(20)\n  Id Integer\n", "Line 1010 2020 1050 2020\n",
+             "\"a\x01" "b\x1b[31m\",1\n");
+    const gmtest::RunResult r = run({"-b", "-lp", "ctl.mif", "dem.asc"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(gmtest::fileExists(file("ctl_a_b_[31m.csv")));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_EQ(entry.path().filename().string().find_first_of("\x01\x1b"), std::string::npos) << entry.path();
+    }
+    EXPECT_EQ(r.out.find_first_of("\x01\x1b"), std::string::npos) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nWARNING - The label a?b?[31m holds a folder separator, drive or control "
+                                "character; its table is named with a_b_[31m to stay in the output folder.\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "processing of LP line: a?b?[31m\n")) << r.out;
+}
+
 TEST_F(Lines, ProfileSpacingKeepsShortSegmentsAndWarnsAtDuplicateVertices) {
     // A line with a vertex given twice: the second is a duplicate inner vertex. A second line
     // whose label field is empty.

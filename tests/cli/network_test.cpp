@@ -295,14 +295,17 @@ TEST_F(Creek, XsSectionWithoutSamplePointsHoldsNoValue) {
 
 namespace {
 
+// The head of a cut-line layer of one Name column (the Source of its tables) and the rest.
+const char* kCutLayerHeader =
+    "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"
+    "CoordSys Earth Projection 8, 116, \"m\", 153, 0, 0.9996, 500000, 10000000\nColumns 7\n"
+    "  Name Char(40)\n  Distance Float\n  Split_TF Char(1)\n  Extract_TF Char(1)\n"
+    "  Extraction_Method Char(10)\n  Buffer_Method Char(15)\n  Buffer_Dist Float\nData\n\n";
+
 // Sources come from attribute values: a table that would lie outside the folder of its layer
 // (a ".." step or an absolute path) is not written, with a warning; the others are.
 TEST_F(Creek, TablesStayInsideTheLayerFolder) {
-    const std::string header =
-        "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"
-        "CoordSys Earth Projection 8, 116, \"m\", 153, 0, 0.9996, 500000, 10000000\nColumns 7\n"
-        "  Name Char(40)\n  Distance Float\n  Split_TF Char(1)\n  Extract_TF Char(1)\n"
-        "  Extraction_Method Char(10)\n  Buffer_Method Char(15)\n  Buffer_Dist Float\nData\n\n";
+    const std::string header = kCutLayerHeader;
     std::filesystem::create_directory(file("work"));
     const std::string outside = dir.path().string() + "/absolute";
     writeFile(file("work/cuts.mif"), header + "Line 1150 4962 1150 5038\nLine 1250 4962 1250 5038\n"
@@ -324,6 +327,36 @@ TEST_F(Creek, TablesStayInsideTheLayerFolder) {
         EXPECT_TRUE(contains(r.out, "WARNING - The table of cross-section 3 (" + outside)) << r.out;
         EXPECT_TRUE(gmtest::fileExists(file("work/sub/ok.csv")));
     }
+}
+
+// A cut-line name holding control characters (a terminal escape among them) names its table with
+// "_" in their place, in the table's file name and in the Source of the 1d_xs layer alike, and
+// reaches the console with "?": no control character is printed or becomes part of a file name.
+TEST_F(Creek, ControlCharactersInSectionNames) {
+    const std::string header = kCutLayerHeader;
+    std::filesystem::create_directory(file("work"));
+    writeFile(file("work/cuts.mif"), header + "Line 1150 4962 1150 5038\n");
+    writeFile(file("work/cuts.mid"), "\"a\x01" "b\x1b[31m\",0,\"T\",\"T\",\"\",\"\",0\n");
+    writeFile(file("run.egc"), "Read GIS XS == work/cuts.mif\nSet XS dx == 10\nRead Grid Z == dem.asc\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-b", "-xs", "work/cuts.mif", "dem.asc"},
+          std::vector<std::string>{"-b", "-egc", "run.egc"}}) {
+        SCOPED_TRACE(args[1]);
+        std::filesystem::remove(file("work/a_b_[31m.csv"));
+        const gmtest::RunResult r = run(args);
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_TRUE(gmtest::fileExists(file("work/a_b_[31m.csv")));
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_EQ(name.find_first_of("\x01\x1b"), std::string::npos) << name;
+        }
+        EXPECT_EQ(r.out.find_first_of("\x01\x1b"), std::string::npos) << r.out;
+        EXPECT_TRUE(contains(r.out, "\nWARNING - The Source of cross-section 1 holds a control character; its "
+                                    "table is named a_b_[31m.csv.\n"))
+            << r.out;
+        EXPECT_TRUE(contains(r.out, "Writing cross-section data to: a_b_[31m.csv\n")) << r.out;
+    }
+    EXPECT_TRUE(contains(ogrinfoFull("work/1d_xscuts.mif"), "Source (String) = a_b_[31m.csv")) << ogrinfoFull("work/1d_xscuts.mif");
 }
 
 }  // namespace

@@ -550,6 +550,49 @@ TEST(Trim, ManyRegionsBesideAProjectionFileGiveTheSameGridsEachWithItsPrj) {
     }
 }
 
+// A region shapefile whose .shp states a record length past the end of the file: the run ends
+// with the reader's error naming the record before any grid is written, so that no region after
+// it is lost without a word.
+TEST(Trim, ARecordLengthPastTheEndOfTheShapefileEndsTheRun) {
+    if (!gmtest::haveTool("ogr2ogr")) GTEST_SKIP() << "ogr2ogr not found";
+    TempDir dir;
+    writeDem(dir);
+    writeRegions(dir, "three", {{kConcave}, {kTriangle}, {kOverEdge}},
+                 {nodeRecord("A"), nodeRecord("B"), nodeRecord("C")}, false);
+    auto conv = gmtest::runProgram(gmtest::toolPath("ogr2ogr"), {"-f", "ESRI Shapefile", "shp", "three.mif"},
+                                   dir.str());
+    ASSERT_EQ(conv.status, 0) << conv.out;
+    writeFile(dir.file("shp/three.prj"), "PROJCS[\"Local\",GEOGCS[\"x\"]]\n");
+    const std::string whole = readFile(dir.file("shp/three.shp"));
+    auto lengthAt = [&](std::size_t at) {
+        return (int(std::uint8_t(whole[at])) << 24) | (int(std::uint8_t(whole[at + 1])) << 16) |
+               (int(std::uint8_t(whole[at + 2])) << 8) | int(std::uint8_t(whole[at + 3]));
+    };
+    // Record headers: number and content length (16-bit words), big-endian.
+    std::vector<std::size_t> records{100};
+    for (int k = 0; k < 2; ++k) records.push_back(records.back() + 8 + 2 * std::size_t(lengthAt(records.back() + 4)));
+    ASSERT_EQ(records.back() + 8 + 2 * std::size_t(lengthAt(records.back() + 4)), whole.size());
+    struct Case {
+        int record;  // 1-based
+        int words;   // the stated length written into it
+    };
+    const int last = lengthAt(records[2] + 4);
+    for (const Case& c : {Case{2, 100000}, Case{3, last + 1}}) {
+        SCOPED_TRACE("record " + std::to_string(c.record));
+        std::string spoilt = whole;
+        const std::size_t at = records[std::size_t(c.record - 1)] + 4;
+        for (int b = 0; b < 4; ++b) spoilt[at + std::size_t(b)] = char((unsigned(c.words) >> (24 - 8 * b)) & 0xFF);
+        writeFile(dir.file("shp/three.shp"), spoilt);
+        auto r = runGridmorph({"-b", "-trim", "shp/three.shp", "dem.asc"}, dir.str());
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(contains(r.out, "\nERROR 0425 - End of .shp file encountered whilst reading object type.\nRecord " +
+                                        std::to_string(c.record) + " of the .shp file gives a content length of " +
+                                        std::to_string(c.words) + " 16-bit words"))
+            << r.out;
+        for (const char* name : {"A_dem.asc", "B_dem.asc", "C_dem.asc"}) EXPECT_FALSE(gmtest::fileExists(dir.file(name)));
+    }
+}
+
 // ---- Error ends -----------------------------------------------------------------------------
 
 TEST(SampleErrors, EveryErrorEndsWithStatusOne) {

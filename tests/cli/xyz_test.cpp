@@ -235,4 +235,41 @@ TEST(Xyz, ErrorsEndWithStatusOne) {
     EXPECT_EQ(readFile(dir.file("pts.asc")), "0 0 1\n1 0 2\n0 1 3\n");
 }
 
+// Eighty points of a 5 m lattice and one stray point far away: the grid would hold millions of
+// cells for every point. The run ends before the grid is allocated, naming the extent, the point
+// count and the point that stretches the extent.
+TEST(Xyz, AStrayPointEndsTheRunBeforeTheGridIsAllocated) {
+    struct Case {
+        const char* stray;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"1000000000 5 1\n",
+         "\nERROR - The points span x 0. to 1000000000. and y 0. to 35.: 8 rows and 200000001 columns for 81 "
+         "points, more than 1000 cells a point.\n"
+         "        Point 81 (x 1000000000., y 5.) lies 999999955. beyond the extent of the others.\n"},
+        {"10 -500000 1\n",
+         "\nERROR - The points span x 0. to 45. and y -500000. to 35.: 100008 rows and 10 columns for 81 "
+         "points, more than 1000 cells a point.\n"
+         "        Point 81 (x 10., y -500000.) lies 500000. beyond the extent of the others.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stray);
+        TempDir dir;
+        writeFile(dir.file("pts.xyz"), lattice(5.0, 0.0, 0.0, 8, 10) + c.stray);
+        auto r = runGridmorph({"-xyz", "-b", "pts.xyz"}, dir.str());
+        ASSERT_FALSE(r.timedOut);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(contains(r.out, "\nTotal number of points: 81\n")) << r.out;
+        EXPECT_TRUE(contains(r.out, c.message)) << r.out;
+        EXPECT_FALSE(contains(r.out, "Allocating memory for output grid")) << r.out;
+        EXPECT_FALSE(gmtest::fileExists(dir.file("pts_xyz_to_grid.asc")));
+    }
+    // A lattice with one point in each of its cells but a few reads as before.
+    TempDir dir;
+    writeFile(dir.file("pts.xyz"), lattice(5.0, 0.0, 0.0, 8, 10, 4, 4));
+    auto r = runGridmorph({"-xyz", "-b", "pts.xyz"}, dir.str());
+    EXPECT_EQ(r.status, 0) << r.out;
+}
+
 }  // namespace

@@ -205,5 +205,24 @@ TEST(TextEditing, ReplaceFirstAndAll) {
     EXPECT_FALSE(REPLACEALL(std::string(40, 'a') + "b", "ab", "bba").empty());
 }
 
+// Names from data: control characters replaced, and with inFolder the separators and drive
+// colons too; trailing blanks dropped, everything else kept.
+TEST(TextTests, DataNames) {
+    struct Case {
+        std::string text;
+        char with;
+        bool inFolder;
+        std::string name;
+    } cases[] = {
+        {"a\x01" "b\x1b[31m", '_', false, "a_b_[31m"},
+        {"a\x01" "b\x1b[31m", '?', false, "a?b?[31m"},
+        {"sub/a:b\\c\x7f\t  ", '_', false, "sub/a:b\\c__"},
+        {"sub/a:b\\c\x7f\t  ", '_', true, "sub_a_b_c__"},
+        {"  Reach 1 \xe9  ", '_', true, "  Reach 1 \xe9"},
+        {"", '_', true, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dataName(c.text, c.with, c.inFolder), c.name) << c.text;
+}
+
 }  // namespace
 }  // namespace gm::core

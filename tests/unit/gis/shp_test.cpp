@@ -478,6 +478,47 @@ TEST_F(ShpBadFiles, ACutFileGivesTheObjectsBeforeTheCut) {
     }
 }
 
+// A record whose stated length runs past the end of the file may still hold its whole object:
+// the objects up to it are read, and the run ends where the next record would begin, naming the
+// record, so that the objects after a damaged length are never dropped in silence.
+TEST_F(ShpBadFiles, ALengthPastTheEndOfTheFileEndsTheRun) {
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        std::size_t objects;  // read before the run ends
+        const char* record;
+    } cases[] = {
+        {"the first of two records", [this] { patch(".shp", 104, be32(1000)); }, 1,
+         "Record 1 of the .shp file gives a content length of 1000 16-bit words, which runs past the end of the file."},
+        {"the last record, one word longer than the file", [this] { patch(".shp", 240, be32(57)); }, 2,
+         "Record 2 of the .shp file gives a content length of 57 16-bit words, which runs past the end of the file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeGood();
+        c.spoil();
+        std::vector<Got> got;
+        const std::string out = fatal([&] { readGisLayer(dir.file("bad_R.shp"), true, 1000000, &got); });
+        core::resetUnits();
+        EXPECT_NE(out.find(std::string("ERROR 0425 - End of .shp file encountered whilst reading object type.\n") +
+                           c.record + "\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(got.size(), c.objects);
+        EXPECT_EQ(out.find("WARNING - The .dbf file holds"), std::string::npos) << out;
+    }
+    // A record passed over with its deleted attribute record meets the end in the same way.
+    writeGood();
+    patch(".shp", 104, be32(1000));
+    std::string dbf = bytesOf(dir.file("bad_R.dbf"));
+    dbf[static_cast<std::size_t>(int32At(dbf, 8, false) & 0xFFFF)] = '*';
+    gmtest::writeFile(dir.file("bad_R.dbf"), dbf);
+    std::vector<Got> got;
+    const std::string out = fatal([&] { readGisLayer(dir.file("bad_R.shp"), true, 1000000, &got); });
+    EXPECT_NE(out.find("Record 1 of the .shp file gives a content length of 1000"), std::string::npos) << out;
+    EXPECT_TRUE(got.empty());
+}
+
 // The .shx is not needed for reading: missing, stale or disagreeing, the layer reads whole.
 TEST_F(ShpBadFiles, TheIndexFileIsNotNeeded) {
     const std::function<void()> spoils[] = {

@@ -157,7 +157,10 @@ TEST_F(Damages, OutputNames) {
                                            {"bld.shp", "res.mif", "res.mif", "res.csv"},
                                            {"bld.shp", "res", "res.shp", "res.csv"},
                                            {"bld.mif", "res.csv", "res.csv.mif", "res.csv"},
-                                           {"bld.mif", "out/res.txt", "out/res.txt.mif", "out/res.txt.csv"}}) {
+                                           {"bld.mif", "out/res.txt", "out/res.txt.mif", "out/res.txt.csv"},
+                                           // control characters from the control file become "_"
+                                           {"d/b\x1b[1ld.shp", "", "d/b_[1ld_Damages.shp", "d/b_[1ld_Damages.csv"},
+                                           {"bld.shp", "r\x01s", "r_s.shp", "r_s.csv"}}) {
         std::string layer, csv;
         damagesOutputNames(c.first, c.out, layer, csv);
         EXPECT_EQ(layer, c.layer) << c.first << " " << c.out;

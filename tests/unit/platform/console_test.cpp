@@ -30,6 +30,18 @@ TEST(Console, OpenLinesAndLeadingBreaks) {
     con.reset();
 }
 
+// Text from data may hold control characters: each is shown as "?" and never acts on the
+// terminal; line breaks stay.
+TEST(Console, ControlCharactersAreShownAsQuestionMarks) {
+    Console& con = console();
+    con.reset();
+    con.startCapture();
+    con.line(std::string("name a\x01" "b\x1b[31m\r\t\x7f end"));
+    con.write("\nx\ny");
+    EXPECT_EQ(con.stopCapture(), "name a?b?[31m??? end\n\nx\ny");
+    con.reset();
+}
+
 TEST(Console, InputLinesDropLineEndsAndEndOfInputIsFalse) {
     Console& con = console();
     con.reset();
