@@ -1,28 +1,33 @@
-# Two entry points for a fresh Debian machine:
-#   make demo   install what is missing, build, run gridmorph on the example data
-#   make test   install what is missing, build, run every test
+# Entry points for a fresh Debian machine:
+#   make demo   install what is missing, build the program alone, run it on the example data
+#               (outputs in $(BUILD)/demo)
+#   make test   install what is missing, build everything, run every test
 #   make fuzz   install what is missing, build and run the fuzz targets (tests/fuzz/run.sh)
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 CMAKE_EXTRA ?=
 
-.PHONY: all setup build test demo bench fuzz clean sanitize install-check
+.PHONY: all setup configure build test demo bench fuzz clean sanitize install-check
 
 all: build
 
 setup:
 	@bash scripts/setup.sh
 
-build: setup
+configure: setup
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_EXTRA)
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-demo: build
-	@bash examples/run_demo.sh $(BUILD)/gridmorph
+# The program alone: the demo needs neither the tests nor the benchmarks.
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target gridmorph
+	@bash examples/run_demo.sh $(BUILD)/gridmorph $(BUILD)/demo
 
 fuzz: setup
 	@bash tests/fuzz/run.sh

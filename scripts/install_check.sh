@@ -10,7 +10,7 @@ test -x "$prefix/bin/gridmorph"
 ls "$prefix"/lib*/libgridmorph.so >/dev/null
 work="$prefix/work"
 mkdir -p "$work"
-cp examples/data/*.asc "$work"/
+cp examples/data/grids/levels_100yr*min.asc "$work"/
 (cd "$work" && env -i PATH=/usr/bin:/bin "$prefix/bin/gridmorph" </dev/null >/dev/null)
 (cd "$work" && env -i PATH=/usr/bin:/bin "$prefix/bin/gridmorph" -b -max ./*.asc </dev/null >/dev/null)
 ls "$work"/*maxmax* >/dev/null

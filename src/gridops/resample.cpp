@@ -107,8 +107,12 @@ private:
         unsigned char* __restrict have = have_.data();
         forEachColumn([&](int j, int64_t c) {
             const float v = row[c];
-            // The first valid value of a tile enters whatever its size.
-            const bool take = holdsValue(v, nodata) & (!have[j] | takes(v, extreme[j]));
+            // The first valid value of a tile enters whatever its size. Both tests always run
+            // (bitwise, no branch), so the loop vectorises.
+            const unsigned char valid = holdsValue(v, nodata);
+            const unsigned char first = !have[j];
+            const unsigned char better = takes(v, extreme[j]);
+            const bool take = valid & (first | better);
             extreme[j] = take ? v : extreme[j];
             have[j] |= take;
         });

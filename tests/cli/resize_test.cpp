@@ -11,8 +11,6 @@ namespace {
 
 using namespace gmtest;
 
-constexpr float N = -9999.0f;
-
 // A grid of nrows x ncols whose cell (i, j) (row 1 south) holds 100 i + j.
 std::string numberedRows(int nrows, int ncols) {
     std::string rows;

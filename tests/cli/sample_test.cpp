@@ -91,7 +91,7 @@ const Ring kHoleInner = {{1102.3, 2081.7}, {1151.9, 2083.1}, {1153.4, 2131.2}, {
 // What the reference reads of the regions: name;user minimum;x y;... (closed).
 std::string regionLine(const std::string& name, const Ring& ring, const std::string& userMinimum = "0") {
     std::string line = name + ";" + userMinimum;
-    for (const auto& [x, y] : ring) line += ";" + num(x) + " " + num(y);
+    for (const auto& [x, y] : ring) line.append(";").append(num(x)).append(" ").append(num(y));
     return line + ";" + num(ring[0].first) + " " + num(ring[0].second) + "\n";
 }
 
@@ -496,6 +496,13 @@ TEST(Trim, OutputNames) {
     }
 }
 
+// The name of region number k: R1, R2, ...
+std::string regionName(int k) {
+    std::string name = "R";
+    name += std::to_string(k);
+    return name;
+}
+
 TEST(Trim, MoreRegionsThanTheTableOnceHeld) {
     TempDir dir;
     writeDem(dir);
@@ -504,13 +511,13 @@ TEST(Trim, MoreRegionsThanTheTableOnceHeld) {
     for (int k = 0; k < 130; ++k) {
         const double x = 1005.5 + (k % 13) * 30, y = 2005.5 + (k / 13) * 29;
         regions.push_back({Ring{{x, y}, {x + 21.3, y + 1.1}, {x + 9.7, y + 22.4}}});
-        records.push_back(nodeRecord("R" + std::to_string(k + 1)));
+        records.push_back(nodeRecord(regionName(k + 1)));
     }
     writeRegions(dir, "lots", regions, records, false);
     auto r = runGridmorph({"-b", "-trim", "lots.mif", "dem.asc", "-flt"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(contains(r.out, "Region 130 with 5 nodes...")) << r.out;
-    for (int k = 1; k <= 130; ++k) EXPECT_TRUE(gmtest::fileExists(dir.file("R" + std::to_string(k) + "_dem.flt"))) << k;
+    for (int k = 1; k <= 130; ++k) EXPECT_TRUE(gmtest::fileExists(dir.file(regionName(k) + "_dem.flt"))) << k;
 }
 
 TEST(Trim, ManyRegionsBesideAProjectionFileGiveTheSameGridsEachWithItsPrj) {
