@@ -349,7 +349,12 @@ void runCalibrationPoints() {
 
         std::string numbers = field(p.modelled) + "," + field(p.difference) + "," +
                               field(static_cast<float>(p.distance));
-        if (withExtremes) numbers += "," + field(p.minimum.value) + "," + field(p.maximum.value);
+        if (withExtremes) {
+            numbers += ',';
+            numbers += field(p.minimum.value);
+            numbers += ',';
+            numbers += field(p.maximum.value);
+        }
         gis::GisVertexBuffer& vb = gis::gisVertexBuffer();
         vb.clear();
         vb.add(xp, yp);
