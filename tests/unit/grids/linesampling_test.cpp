@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <string>
@@ -129,20 +130,20 @@ TEST(Transects, ClippingKeepsEverySampleInTheGrid) {
     for (int trial = 0; trial < 400; ++trial) {
         const float a = trial < 100 ? exactAngles[trial % 5] : static_cast<float>(angle(rng));
         const Transect t(pos(rng), pos(rng) + 1000.0, h.cellsize, a);
-        std::vector<int> whole, clipped;
+        std::vector<std::array<int, 3>> whole, clipped;
         for (int s = -60; s <= 60; ++s) {
             double x = 0.0, y = 0.0;
             t.point(s, x, y);
             int row = 0, col = 0;
-            if (cellOf(h, x, y, row, col)) whole.push_back(s);
+            if (cellOf(h, x, y, row, col)) whole.push_back({s, row, col});
         }
         int lo = -60, hi = 60;
         t.clipToGrid(h, lo, hi);
-        t.forEachCell(h, g, -60, 60, [&](float, int, int, double, double) { clipped.push_back(0); });
-        ASSERT_EQ(whole.size(), clipped.size()) << trial;
+        t.forEachCell(h, g, -60, 60, [&](float, int row, int col, int s) { clipped.push_back({s, row, col}); });
+        ASSERT_EQ(whole, clipped) << trial;
         if (!whole.empty()) {
-            EXPECT_LE(lo, whole.front());
-            EXPECT_GE(hi, whole.back());
+            EXPECT_LE(lo, whole.front()[0]);
+            EXPECT_GE(hi, whole.back()[0]);
         }
     }
     // A transect far beside the grid along an axis has nothing to walk.
