@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "grids/grid.h"
-#include "grids/longprofile.h"
-#include "grids/regionsample.h"
+#include "gridops/longprofile.h"
+#include "gridops/regionsample.h"
 
 namespace {
 

@@ -6,9 +6,10 @@
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
-#include "core/platform/dirs.h"
-#include "core/platform/files.h"
+#include "platform/dirs.h"
+#include "platform/files.h"
 #include "core/text.h"
+#include "core/say.h"
 #include "driver/console_lines.h"
 #include "driver/options.h"
 
@@ -72,7 +73,7 @@ constexpr GluedValueFlag kLpmd{
     "   Please ensure NO space exists between flag and value (e.g. lpmd500). Read argument: "};
 
 void printMissingValue(const GluedValueFlag& f, std::string_view arg) {
-    std::string q = inQuotes(trimmed(arg));
+    std::string q = core::inQuotes(trimmed(arg));
     if (f.line2.empty()) {
         sayAfterEmptyLine(std::string(f.line1) + q);
     } else {
@@ -94,7 +95,7 @@ void checkValuePresent(const GluedValueFlag& f, std::string_view arg) {
         printMissingValue(*f, arg);
     } else {
         sayAfterEmptyLine("ERROR - Unable to read the number given with the flag: " +
-                          inQuotes(trimmed(arg)));
+                          core::inQuotes(trimmed(arg)));
     }
     core::EXITS();
 }
@@ -133,7 +134,7 @@ void readStatistic(OperationOptions& o, std::string_view arg) {
         }
         sayAfterEmptyLine("ERROR - Reading \"-statRank\" should be followed by \"All\" or integer "
                           "rank instead: " +
-                          inQuotes(core::withoutTrailingBlanks(after)));
+                          core::inQuotes(core::withoutTrailingBlanks(after)));
         endAfterPause();
     }
     if (FLAGEXISTS(arg, "All")) o.statAll = true;
@@ -145,7 +146,7 @@ void readStatistic(OperationOptions& o, std::string_view arg) {
     else {
         sayAfterEmptyLine("ERROR - Expecting  one of \"All\", \"Mean\", \"Median\", \"Min\", \"Max\", "
                           "\"Frac\", \"Rank<>\". Found: " +
-                          inQuotes(trimmed(arg)));
+                          core::inQuotes(trimmed(arg)));
         endAfterPause();
     }
 }
@@ -299,7 +300,7 @@ void applyFlag(OperationOptions& o, const std::string& arg) {
     else if (is("stat", has)) { o.stat = true; readStatistic(o, arg); }
     else if (is("decimal", has)) { o.decimals = gluedValue<int>(arg, 9); }
     else {
-        sayAfterEmptyLine("ERROR - Incorrect flag specified: " + inQuotes(trimmed(arg)));
+        sayAfterEmptyLine("ERROR - Incorrect flag specified: " + core::inQuotes(trimmed(arg)));
         endAfterPause();
     }
 }

@@ -1,7 +1,7 @@
 #include "driver/console_lines.h"
 
 #include "core/exits.h"
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "driver/options.h"
 
 namespace gm::driver {
@@ -24,13 +24,5 @@ void tooManyInputFiles() {
     core::EXITS();
 }
 
-std::string inQuotes(std::string_view text) {
-    std::string s;
-    s.reserve(text.size() + 2);
-    s += '"';
-    s += text;
-    s += '"';
-    return s;
-}
 
 }  // namespace gm::driver

@@ -20,7 +20,5 @@ void say(std::string_view text);
 // More names than the input lists hold: the error line, then the fatal exit.
 [[noreturn]] void tooManyInputFiles();
 
-// The text enclosed in double quotes.
-std::string inQuotes(std::string_view text);
 
 }  // namespace gm::driver

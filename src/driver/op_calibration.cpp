@@ -24,8 +24,8 @@
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
-#include "grids/regionsample.h"
-#include "network/projection.h"
+#include "gridops/regionsample.h"
+#include "gis/projection.h"
 
 namespace gm::driver {
 

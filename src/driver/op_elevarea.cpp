@@ -17,8 +17,8 @@
 #include "driver/regionlayer.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
-#include "grids/regionsample.h"
-#include "network/projection.h"
+#include "gridops/regionsample.h"
+#include "gis/projection.h"
 
 namespace gm::driver {
 

@@ -10,15 +10,15 @@
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
 #include "core/paths.h"
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "core/text.h"
 #include "driver/console_lines.h"
 #include "driver/gridframe.h"
 #include "driver/operations.h"
 #include "driver/options.h"
-#include "grids/geometry.h"
+#include "geometry/geometry.h"
 #include "grids/gridchecks.h"
-#include "grids/remap.h"
+#include "gridops/remap.h"
 #include "grids/remapsupport.h"
 
 namespace gm::driver {

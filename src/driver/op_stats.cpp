@@ -14,7 +14,7 @@
 #include "driver/operations.h"
 #include "driver/options.h"
 #include "grids/gridchecks.h"
-#include "grids/gridstats.h"
+#include "gridops/gridstats.h"
 
 namespace gm::driver {
 

@@ -11,6 +11,7 @@
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
+#include "core/say.h"
 #include "driver/console_lines.h"
 #include "driver/gridframe.h"
 #include "driver/operations.h"
@@ -19,8 +20,8 @@
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
-#include "grids/regionsample.h"
-#include "network/projection.h"
+#include "gridops/regionsample.h"
+#include "gis/projection.h"
 
 namespace gm::driver {
 
@@ -91,16 +92,16 @@ std::string outputName(const std::string& grid, const std::string& region, std::
         return out + "_" + g + "_" + region;
     }
     if (grids > 1) {
-        sayAfterEmptyLine("More than 1 grid file specified with output file name: " + inQuotes(out));
+        sayAfterEmptyLine("More than 1 grid file specified with output file name: " + core::inQuotes(out));
         say("   Appending grid name...");
         return out + "_" + g;
     }
     if (regions > 1) {
-        sayAfterEmptyLine("More than region specified with output file name: " + inQuotes(out));
+        sayAfterEmptyLine("More than region specified with output file name: " + core::inQuotes(out));
         say("   Appending grid name...");
         return out + "_" + region;
     }
-    sayAfterEmptyLine("Using specified output file name: " + inQuotes(out));
+    sayAfterEmptyLine("Using specified output file name: " + core::inQuotes(out));
     return out;
 }
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "core/exits.h"
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "grids/gridchecks.h"
 #include "grids/ncloader.h"
-#include "grids/regionwalk.h"
+#include "geometry/regionwalk.h"
 
 namespace gm::grids {
 

@@ -6,7 +6,7 @@
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
-#include "core/platform/files.h"
+#include "platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "hydrology/damages.h"

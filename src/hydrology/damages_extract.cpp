@@ -6,11 +6,11 @@
 
 #include "core/exits.h"
 #include "core/numbers.h"
-#include "grids/geometry.h"
-#include "grids/gridcells.h"
+#include "geometry/geometry.h"
+#include "geometry/gridcells.h"
 #include "grids/gridchecks.h"
 #include "grids/gridfiles.h"
-#include "grids/linesampling.h"
+#include "gridops/linesampling.h"
 #include "hydrology/damages.h"
 #include "hydrology/rainconsole.h"
 

@@ -7,7 +7,7 @@
 #include "core/exits.h"
 #include "core/numbers.h"
 #include "core/paths.h"
-#include "core/platform/files.h"
+#include "platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "gis/gislayer_io.h"

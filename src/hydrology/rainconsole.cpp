@@ -1,7 +1,7 @@
 #include "hydrology/rainconsole.h"
 
 #include "core/exits.h"
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "core/text.h"
 #include "hydrology/rainfall.h"
 

@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "grids/geometry.h"
+#include "geometry/geometry.h"
 #include "hydrology/rainconsole.h"
 #include "hydrology/rainfall.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/numbers.h"
-#include "grids/geometry.h"
+#include "geometry/geometry.h"
 #include "hydrology/rainconsole.h"
 #include "hydrology/rainfall.h"
 #include "hydrology/rainlayers.h"

@@ -1,7 +1,7 @@
 #include "hydrology/rainlayers.h"
 
 #include "core/ctlines.h"
-#include "core/platform/files.h"
+#include "platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "gis/gislayer_io.h"

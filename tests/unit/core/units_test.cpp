@@ -7,9 +7,9 @@
 #include <climits>
 #include <string>
 
-#include "child_run.h"
+#include "support/child_run.h"
 #include "gridmorph/gridmorph.h"
-#include "message_fixture.h"
+#include "support/message_fixture.h"
 #include "support/testutil.h"
 
 namespace gm::core {
