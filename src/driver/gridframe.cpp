@@ -281,7 +281,7 @@ void frameWriteSourceLegend(const std::string& name) {
     const auto& inputs = runOptions().InputFileList;
     for (std::size_t k = 0; k < inputs.size(); ++k) {
         file.writeLine(core::AINTEGER(static_cast<int>(k + 1)) + "," +
-                       std::string(core::withoutTrailingBlanks(core::TRIMF(inputs[k]))));
+                       core::TRIMF(inputs[k]));
     }
     core::CLOSER(unit);
 }
