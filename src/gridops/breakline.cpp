@@ -91,7 +91,7 @@ BreaklineSample sampleBreaklineVertex(const GridHeader& h, const Grid& values, c
         const Transect t(px, py, cs, angle);
         t.point(-reach, r.endX1, r.endY1);
         t.point(reach, r.endX2, r.endY2);
-        t.forEachCell(h, values, -reach, reach, [&](float v, int row, int col, double, double) {
+        t.forEachCell(h, values, -reach, reach, [&](float v, int row, int col, int) {
             double cx = 0.0, cy = 0.0;
             cellCentre(h, row, col, cx, cy);
             stats.take(v, cx, cy);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "core/text.h"
 #include "geometry/geometry.h"
@@ -132,6 +134,79 @@ void Transect::clipToGrid(const GridHeader& h, int& lo, int& hi) const {
     // l and u lie within the original lo..hi here.
     lo = static_cast<int>(l);
     hi = static_cast<int>(u);
+}
+
+TransectCells::TransectCells(const Transect& t, const GridHeader& h, int lo, int hi)
+    : t_(t), h_(h), nrows_(h.nrows), ncols_(h.ncols) {
+    // The sample points' own cells divide by the grid's cell size.
+    const double cs = h.cellsize;
+    colBase_ = (t.x0 - h.xllcorner) / cs + 0.5;
+    rowBase_ = (t.y0 - h.yllcorner) / cs + 0.5;
+    colStep_ = static_cast<double>(t.cosine);
+    rowStep_ = static_cast<double>(t.sine);
+    // Both ways of forming an offset stay within a few units in the last place of the largest
+    // term, (|x0| + |xllcorner|) / cs or |s|, from the exact sum; the tolerance is ten times that.
+    const double reach = std::max(std::fabs(double(lo)), std::fabs(double(hi)));
+    const double size = (std::fabs(t.x0) + std::fabs(h.xllcorner) + std::fabs(t.y0) + std::fabs(h.yllcorner)) / cs;
+    tolerance_ = 1e-14 * (size + reach + 1.0);
+    const double limit = 1073741824.0;  // 2^30
+    auto within = [&](double base, double step) {
+        return std::fabs(base + lo * step) < limit && std::fabs(base + hi * step) < limit;
+    };
+    quick_ = cs > 0.0 && t.cs == cs && std::isfinite(size) && tolerance_ < 0.01 && within(colBase_, colStep_) &&
+             within(rowBase_, rowStep_);
+}
+
+void TransectCells::gatherValues(const Grid& values, int lo, int hi, float* out) const {
+    constexpr int kBlock = 64;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float nodata = h_.NODATA_value;
+    const float* data = values.data();
+    const int64_t gridRows = values.nrows(), gridCols = values.ncols();
+    // The offsets in fixed point, 32 bits after the point: the cell is the whole part, and a
+    // fraction within `band` of a whole number leaves the rounding to the sample point itself.
+    // Forming the start and the step adds at most 2^-33 (1 + |s|) to the offsets' error.
+    const double reach = std::max(std::fabs(double(lo)), std::fabs(double(hi)));
+    const double band = std::ceil((tolerance_ + (2.0 + reach) * 0x1p-33) * 0x1p32) + 1.0;
+    const bool fixed = quick_ && band < 0x1p29 && std::fabs(colBase_) < 0x1p29 && std::fabs(rowBase_) < 0x1p29;
+    auto toFixed = [](double v) {
+        const double whole = std::floor(v);
+        return (static_cast<int64_t>(whole) << 32) + std::llround((v - whole) * 0x1p32);
+    };
+    const int64_t col0 = fixed ? toFixed(colBase_) : 0, row0 = fixed ? toFixed(rowBase_) : 0;
+    const int64_t colStep = fixed ? std::llround(colStep_ * 0x1p32) : 0;
+    const int64_t rowStep = fixed ? std::llround(rowStep_ * 0x1p32) : 0;
+    const uint32_t near = fixed ? static_cast<uint32_t>(band) : 0;
+    const uint32_t twice = 2u * near;
+    int64_t at[kBlock];
+    for (int first = lo; first <= hi; first += kBlock) {
+        const int n = std::min(kBlock, hi - first + 1);
+        bool unsure = !fixed;
+        if (fixed) {
+            for (int k = 0; k < n; ++k) {
+                const int64_t s = first + k;
+                const int64_t u = col0 + s * colStep, w = row0 + s * rowStep;
+                const int c = static_cast<int>(u >> 32), r = static_cast<int>(w >> 32);
+                unsure |= static_cast<uint32_t>(static_cast<uint32_t>(u) + near) < twice;
+                unsure |= static_cast<uint32_t>(static_cast<uint32_t>(w) + near) < twice;
+                const bool in = static_cast<unsigned>(r - 1) < static_cast<unsigned>(nrows_) &&
+                                static_cast<unsigned>(c - 1) < static_cast<unsigned>(ncols_);
+                at[k] = in ? (gridRows - r) * gridCols + (c - 1) : -1;
+                __builtin_prefetch(data + (in ? at[k] : 0));
+            }
+        }
+        if (unsure) {
+            for (int k = 0; k < n; ++k) {
+                int r = 0, c = 0;
+                at[k] = cell(first + k, r, c) ? (gridRows - r) * gridCols + (c - 1) : -1;
+            }
+        }
+        float* o = out + (first - lo);
+        for (int k = 0; k < n; ++k) {
+            const float v = data[at[k] >= 0 ? at[k] : 0];
+            o[k] = at[k] < 0 || v == nodata ? nan : v;
+        }
+    }
 }
 
 BufferPolygon bufferPolygon(double x, double y, float width) {

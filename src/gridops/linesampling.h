@@ -106,21 +106,65 @@ struct Transect {
     // each side); lo > hi when none can. The points left out are all outside the grid, so a
     // loop over the part finds exactly what a loop over lo..hi finds.
     void clipToGrid(const GridHeader& h, int& lo, int& hi) const;
-    // Visits samples lo..hi in order and calls take(v, row, col, x, y) for each whose cell (by
-    // the nearest-corner rule) counts.
+    // Visits samples lo..hi in order and calls take(v, row, col, s) for each whose cell (by the
+    // nearest-corner rule) counts; t.point(s, ...) gives the sample point.
     template <class Take>
     void forEachCell(const GridHeader& h, const Grid& values, int lo, int hi, Take take) const;
+};
+
+// The cells of the samples of a transect, the same as cellOf of each sample point: the offsets
+// from the grid's corner in cells are formed as (x0 - xllcorner)/cs + s cos (and the rows
+// alike) without a division per sample; where that sum lies too near a half for the rounding of
+// the two ways to be sure to agree, the sample point's own quotient decides.
+class TransectCells {
+public:
+    // For samples lo..hi (within the clipped part).
+    TransectCells(const Transect& t, const GridHeader& h, int lo, int hi);
+    // The cell of sample s; false when it lies outside the grid.
+    bool cell(int s, int& row, int& col) const {
+        if (quick_) {
+            const double u = colBase_ + s * colStep_, w = rowBase_ + s * rowStep_;
+            // floor of the offsets plus a half; |u|, |w| < 2^30 here.
+            int c = static_cast<int>(u), r = static_cast<int>(w);
+            c -= u < c;
+            r -= w < r;
+            const double fu = u - c, fw = w - r;
+            if (fu > tolerance_ && fu < 1.0 - tolerance_ && fw > tolerance_ && fw < 1.0 - tolerance_) {
+                row = r, col = c;
+                return r >= 1 && r <= nrows_ && c >= 1 && c <= ncols_;
+            }
+        }
+        double x = 0.0, y = 0.0;
+        t_.point(s, x, y);
+        return cellOf(h_, x, y, row, col);
+    }
+
+    // The values of samples lo..hi into out[0..hi - lo], a quiet NaN for a sample that does not
+    // count (its cell outside the grid or holding NODATA_value). A NaN never passes a strict
+    // comparison, so a search for the lowest or highest value finds the same cells in these as
+    // in the counting samples; the cells are worked out first and fetched after, so the
+    // fetches do not wait on one another.
+    void gatherValues(const Grid& values, int lo, int hi, float* out) const;
+
+private:
+    const Transect& t_;
+    const GridHeader& h_;
+    int nrows_ = 0, ncols_ = 0;
+    bool quick_ = false;
+    double colBase_ = 0.0, colStep_ = 0.0, rowBase_ = 0.0, rowStep_ = 0.0, tolerance_ = 0.0;
 };
 
 template <class Take>
 void Transect::forEachCell(const GridHeader& h, const Grid& values, int lo, int hi, Take take) const {
     clipToGrid(h, lo, hi);
+    if (lo > hi) return;
+    const TransectCells cells(*this, h, lo, hi);
+    const float nodata = h.NODATA_value;
     for (int s = lo; s <= hi; ++s) {
-        double x = 0.0, y = 0.0;
-        point(s, x, y);
         int row = 0, col = 0;
-        float v = 0.0f;
-        if (cellOf(h, x, y, row, col) && cellValue(h, values, row, col, v)) take(v, row, col, x, y);
+        if (!cells.cell(s, row, col)) continue;
+        const float v = values(row, col);
+        if (v != nodata) take(v, row, col, s);
     }
 }
 

@@ -1,10 +1,14 @@
 #include "gridops/longprofile.h"
 
+#include <algorithm>
+#include <limits>
 #include <new>
+#include <vector>
 
 #include "core/fixedfmt.h"
 #include "geometry/geometry.h"
 #include "gridops/linesampling.h"
+#include "gridops/runextremes.h"
 
 namespace gm::grids {
 
@@ -61,39 +65,55 @@ SearchWidths searchWidths(float searchDistance, float cellsize) {
 
 void searchProfile(ProfileLine& line, const GridHeader& h, const Grid& values, SearchWidths w) {
     const double cs = h.cellsize;
+    // One walk across the line serves the three searches: the values of samples lo..hi (NaN
+    // where a sample does not count), then per search the lowest or highest value of its own
+    // stretch at its first place, which is the sample a walk of its own (s rising, strict
+    // comparisons) keeps.
+    const int lo0 = std::min({-w.invert, -w.bank, 0}), hi0 = std::max({w.invert, w.bank, 0});
+    std::vector<float> samples;
     for (int k = 1; k <= line.m(); ++k) {
         const std::size_t at = static_cast<std::size_t>(k - 1);
         const Transect t(line.x[at], line.y[at], cs, line.normal[at]);
         std::uint8_t found = 0;
-
-        float invert = kMissingInvert;
-        t.forEachCell(h, values, -w.invert, w.invert, [&](float v, int row, int col, double, double) {
-            if (v < invert) {
-                invert = v;
+        float invert = kMissingInvert, left = kMissingBank, right = kMissingBank;
+        int lo = lo0, hi = hi0;
+        t.clipToGrid(h, lo, hi);
+        if (lo <= hi) {
+            const TransectCells cells(t, h, lo, hi);
+            samples.resize(static_cast<std::size_t>(hi - lo) + 1);
+            cells.gatherValues(values, lo, hi, samples.data());
+            // The samples a..b of the clipped walk, as a place in `samples` and a count.
+            auto stretch = [&](int a, int b, int& from, int& count) {
+                a = std::max(a, lo), b = std::min(b, hi);
+                from = a - lo;
+                count = std::max(b - a + 1, 0);
+            };
+            constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+            int from = 0, count = 0;
+            stretch(-w.invert, w.invert, from, count);
+            const float lowest = runExtremes(samples.data() + from, count, kNaN).minimum;
+            if (lowest < invert) {
+                const int s = lo + from + firstEqual(samples.data() + from, count, lowest);
+                int row = 0, col = 0;
+                cells.cell(s, row, col);
+                invert = samples[static_cast<std::size_t>(s - lo)];
                 cellCentre(h, row, col, line.invertX[at], line.invertY[at]);
                 found |= ProfileLine::kFoundInvert;
             }
-        });
+            auto bank = [&](int a, int b, float& value, double& x, double& y, std::uint8_t bit) {
+                stretch(a, b, from, count);
+                const float highest = runExtremes(samples.data() + from, count, kNaN).maximum;
+                if (!(highest > value)) return;
+                const int s = lo + from + firstEqual(samples.data() + from, count, highest);
+                value = samples[static_cast<std::size_t>(s - lo)];
+                t.point(s, x, y);
+                found |= bit;
+            };
+            bank(0, w.bank, left, line.leftX[at], line.leftY[at], ProfileLine::kFoundLeft);
+            bank(-w.bank, 0, right, line.rightX[at], line.rightY[at], ProfileLine::kFoundRight);
+        }
         line.invert[at] = invert;
-
-        float left = kMissingBank;
-        t.forEachCell(h, values, 0, w.bank, [&](float v, int, int, double x, double y) {
-            if (v > left) {
-                left = v;
-                line.leftX[at] = x, line.leftY[at] = y;
-                found |= ProfileLine::kFoundLeft;
-            }
-        });
         line.leftBank[at] = left;
-
-        float right = kMissingBank;
-        t.forEachCell(h, values, -w.bank, 0, [&](float v, int, int, double x, double y) {
-            if (v > right) {
-                right = v;
-                line.rightX[at] = x, line.rightY[at] = y;
-                found |= ProfileLine::kFoundRight;
-            }
-        });
         line.rightBank[at] = right;
         line.found[at] = found;
     }

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "geometry/geometry.h"
 #include "geometry/gridcells.h"
+#include "gridops/runextremes.h"
 
 namespace gm::grids {
 
@@ -153,11 +155,12 @@ void trimToRegion(const RegionCells& cells, const Grid& input, float nodata, Gri
 
 namespace {
 
+// Every cell of the search box, rows from the south and columns from the west, tested against
+// the ring by INSIDE_POLYGON_8 alone: the searches take this path when the quick decisions of
+// RingRows do not apply.
 template <class Visit>
 void forEachRingCell(const SampleFrame& f, const Grid& grid, float nodata, double xp, double yp,
-                     float r, Visit&& visit) {
-    const CellBox box = searchBox(f, xp, yp, r);
-    if (box.empty() || !box.inside(f.nrows, f.ncols)) return;
+                     float r, const CellBox& box, Visit&& visit) {
     const SearchRing ring = searchRing(xp, yp, r);
     static constexpr int kPartEnds[1] = {1};
     for (int i = box.r1; i <= box.r2; ++i) {
@@ -172,6 +175,114 @@ void forEachRingCell(const SampleFrame& f, const Grid& grid, float nodata, doubl
         }
     }
 }
+
+// Which cell points of one grid row lie inside the search ring, with the polygon test only
+// where it could differ from the geometry.
+//
+// The ring is convex, so a row meets it in one stretch [xa, xb] (found from the sides that reach
+// the row, in double precision). The polygon test works in single precision near the point:
+// its answer can differ from the exact one only for points within about 1e-6 r of a side's
+// line, and every side lies at least 15 degrees from the horizontal, so a point further than
+// eps = 1e-4 r from both ends of the stretch lies more than 2.5e-5 r from every side line (for
+// a point outside, from the line of the side it lies beyond): the test says inside for the
+// points between, outside for those beyond. Only the cells within eps of an end take the
+// polygon test. Further off, the far start of the test's ray (10 west of the grid) and tiny or
+// huge coordinates could tip its rounding; the decisions are used only where none of that can
+// happen (see the constructor), and every cell takes the test otherwise.
+class RingRows {
+public:
+    RingRows(const SampleFrame& f, double xp, double yp, float r)
+        : ring_(searchRing(xp, yp, r)), f_(f) {
+        const double radius = static_cast<double>(r);
+        const double scale =
+            1.0 + std::fabs(xp) + std::fabs(yp) + std::fabs(f.xll) + std::fabs(f.yll) + std::fabs(radius) + std::fabs(f.cs);
+        quick_ = std::isfinite(radius) && std::isfinite(scale) && radius > 0.0 && f.cs > 0.0 &&
+                 radius >= 1e-9 * scale && f.cs >= 1e-12 * scale && radius <= 1e4 * (10.0 + f.cs);
+        eps_ = 1e-4 * radius;
+        inverse_ = 1.0 / f.cs;
+        // The estimates of columns below carry a few units in the last place of scale / cs.
+        columnTolerance_ = std::min(0.5, 1e-14 * scale / f.cs + 1e-12);
+        for (int k = 0; k < 12; ++k) {
+            Side& side = sides_[k];
+            side.xa = ring_.x[k], side.ya = ring_.y[k], side.xb = ring_.x[k + 1], side.yb = ring_.y[k + 1];
+            side.low = std::min(side.ya, side.yb), side.high = std::max(side.ya, side.yb);
+            side.left = std::min(side.xa, side.xb), side.right = std::max(side.xa, side.xb);
+            side.slope = side.ya != side.yb ? (side.xb - side.xa) / (side.yb - side.ya) : 0.0;
+        }
+    }
+    bool quick() const { return quick_; }
+
+    // One row of cell points at height cy: where the ring meets it, widened and narrowed by eps.
+    struct Row {
+        double cy = 0.0, outLow = 0.0, inLow = 0.0, inHigh = 0.0, outHigh = 0.0;
+        bool meets = false;
+    };
+    Row row(double cy) const {
+        Row r;
+        r.cy = cy;
+        double lo = 0.0, hi = 0.0;
+        for (const Side& side : sides_) {
+            if (cy < side.low || cy > side.high) continue;
+            double x = side.xa;
+            if (side.ya == cy) x = side.xa;
+            else if (side.yb == cy) x = side.xb;
+            else x = std::clamp(side.xa + (cy - side.ya) * side.slope, side.left, side.right);
+            if (!r.meets) lo = hi = x;
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+            r.meets = true;
+        }
+        r.outLow = lo - eps_, r.inLow = lo + eps_, r.inHigh = hi - eps_, r.outHigh = hi + eps_;
+        return r;
+    }
+    // Whether the cell point (cx, r.cy) lies inside the ring by INSIDE_POLYGON_8.
+    bool inside(const Row& r, double cx) const {
+        if (!r.meets || cx < r.outLow || cx > r.outHigh) return false;
+        if (cx > r.inLow && cx < r.inHigh) return true;
+        static constexpr int kPartEnds[1] = {1};
+        return INSIDE_POLYGON_8(cx, r.cy, ring_.x, ring_.y, 14, f_.xll, kPartEnds, 1);
+    }
+    // The columns (within c1..c2) whose cell points may lie inside, and within them those
+    // surely inside (in > c2 or in2 < in when none); only for a row that the ring reaches.
+    struct Columns {
+        int first, in, in2, last;
+    };
+    Columns columns(const Row& r, int c1, int c2) const {
+        Columns c;
+        c.first = std::max(c1, firstColumnAbove(r.outLow, false, c1, c2));
+        c.in = std::max(c1, firstColumnAbove(r.inLow, true, c1, c2));
+        c.in2 = std::min(c2, firstColumnAbove(r.inHigh, false, c1, c2) - 1);
+        c.last = std::min(c2, firstColumnAbove(r.outHigh, true, c1, c2) - 1);
+        return c;
+    }
+
+private:
+    struct Side {
+        double xa, ya, xb, yb, low, high, left, right, slope;
+    };
+    double cellX(int j) const { return f_.xll + double(j) * f_.cs; }
+    // The first column whose cell point lies above t (at or above t when !strict), or a column
+    // just outside c1..c2 when none within does.
+    int firstColumnAbove(double t, bool strict, int c1, int c2) const {
+        const double q = std::clamp((t - f_.xll) * inverse_, double(c1) - 2.0, double(c2) + 2.0);
+        int j = static_cast<int>(q);
+        j += j < q;  // the ceiling
+        // Away from whole numbers the estimate is the answer; near one, or should the estimate
+        // be far off, the cell points themselves settle it.
+        const double below = j - q;
+        if (below > columnTolerance_ && below < 1.0 - columnTolerance_) return j;
+        auto above = [&](int c) { return strict ? cellX(c) > t : cellX(c) >= t; };
+        for (int step = 0; step < 2 && above(j - 1); ++step) --j;
+        for (int step = 0; step < 2 && !above(j); ++step) ++j;
+        return j;
+    }
+
+    SearchRing ring_;
+    SampleFrame f_;
+    Side sides_[12];
+    bool quick_ = false;
+    double eps_ = 0.0, inverse_ = 1.0, columnTolerance_ = 0.5;
+};
 
 }  // namespace
 
@@ -204,16 +315,65 @@ CellBox searchBox(const SampleFrame& f, double xp, double yp, float r) {
 FoundCell nearestRingCell(const SampleFrame& f, const Grid& grid, float nodata, double xp,
                           double yp, float r) {
     FoundCell best;
-    forEachRingCell(f, grid, nodata, xp, yp, r, [&](float v, double cx, double cy) {
-        const double d = DISTANCE_8(xp, yp, cx, cy);
-        if (d < best.distance) {
-            best.found = true;
-            best.distance = d;
-            best.value = v;
-            best.x = cx;
-            best.y = cy;
+    const CellBox box = searchBox(f, xp, yp, r);
+    if (box.empty() || !box.inside(f.nrows, f.ncols)) {
+        best.value = 99999.0f;
+        return best;
+    }
+    RingRows rows(f, xp, yp, r);
+    if (!rows.quick()) {
+        forEachRingCell(f, grid, nodata, xp, yp, r, box, [&](float v, double cx, double cy) {
+            const double d = DISTANCE_8(xp, yp, cx, cy);
+            if (d < best.distance) best = {true, v, d, cx, cy};
+        });
+        if (!best.found) best.value = 99999.0f;
+        return best;
+    }
+    // Rows outward from the point's row and, within a row, columns outward from its column:
+    // the distance grows along each walk, so a walk ends at the first cell further than the
+    // best so far. The scan of every cell in order (rows from the south, columns from the west)
+    // keeps the first of equal distances, so a cell found later in the walk wins a tie only when
+    // it comes first in that order.
+    int bestRow = 0, bestCol = 0;
+    auto scanRow = [&](int i, double cy) {
+        const RingRows::Row row = rows.row(cy);
+        if (!row.meets) return;
+        const RingRows::Columns c = rows.columns(row, box.c1, box.c2);
+        const float* values = grid.row(i);
+        const int mid = std::clamp(truncCell(std::round((xp - f.xll) / f.cs)), c.first, std::max(c.first, c.last));
+        // dir +1: columns mid..last (eastward), dir -1: mid - 1 down to first (westward).
+        for (int dir = 1; dir >= -1; dir -= 2) {
+            const int start = dir > 0 ? mid : mid - 1;
+            const int stop = dir > 0 ? c.last : c.first;
+            for (int j = start; dir > 0 ? j <= stop : j >= stop; j += dir) {
+                const float v = values[j - 1];
+                if (v == nodata) continue;
+                const double cx = f.xll + double(j) * f.cs;
+                const double d = DISTANCE_8(xp, yp, cx, cy);
+                const bool outward = dir > 0 ? cx >= xp : cx <= xp;
+                if (d > best.distance) {
+                    if (outward) break;
+                    continue;
+                }
+                const bool wins = d < best.distance ||
+                                  (best.found && (i < bestRow || (i == bestRow && j < bestCol)));
+                if (!wins || !rows.inside(row, cx)) continue;
+                best = {true, v, d, cx, cy};
+                bestRow = i, bestCol = j;
+            }
         }
-    });
+    };
+    const int mid = std::clamp(truncCell(std::round((yp - f.yll) / f.cs)), box.r1, box.r2);
+    for (int dir = 1; dir >= -1; dir -= 2) {
+        const int start = dir > 0 ? mid : mid - 1;
+        const int stop = dir > 0 ? box.r2 : box.r1;
+        for (int i = start; dir > 0 ? i <= stop : i >= stop; i += dir) {
+            const double cy = f.yll + double(i) * f.cs;
+            // The nearest a cell of this row can be (no difference across).
+            if (DISTANCE_8(xp, yp, xp, cy) > best.distance && (dir > 0 ? cy >= yp : cy <= yp)) break;
+            scanRow(i, cy);
+        }
+    }
     if (!best.found) best.value = 99999.0f;
     return best;
 }
@@ -224,10 +384,72 @@ void ringExtremes(const SampleFrame& f, const Grid& grid, float nodata, double x
     maximum = FoundCell{};
     minimum.value = 99999.0f;
     maximum.value = -99999.0f;
-    forEachRingCell(f, grid, nodata, xp, yp, r, [&](float v, double cx, double cy) {
+    const CellBox box = searchBox(f, xp, yp, r);
+    if (box.empty() || !box.inside(f.nrows, f.ncols)) return;
+    auto take = [&](float v, double cx, double cy) {
         if (v < minimum.value) minimum = {true, v, DISTANCE_8(xp, yp, cx, cy), cx, cy};
         if (v > maximum.value) maximum = {true, v, DISTANCE_8(xp, yp, cx, cy), cx, cy};
-    });
+    };
+    RingRows rows(f, xp, yp, r);
+    if (!rows.quick()) {
+        forEachRingCell(f, grid, nodata, xp, yp, r, box, take);
+        return;
+    }
+    // The scan order of the polygon test for every cell; the stretch of a row surely inside
+    // is reduced to its lowest and highest values, each at its first cell, which is what the
+    // cell-by-cell scan keeps of it. The columns of every row are worked out first and the
+    // stretches reduced in one loop over the rows after, so that the reads of rows far apart in
+    // memory follow one another closely; then the rows are taken in order.
+    struct Row {
+        RingRows::Row ring;
+        RingRows::Columns c;
+        RunExtremes s;
+    };
+    static thread_local std::vector<Row> rowList;
+    rowList.resize(std::size_t(box.rows()));
+    for (int i = box.r1; i <= box.r2; ++i) {
+        Row& row = rowList[std::size_t(i - box.r1)];
+        row.ring = rows.row(f.yll + double(i) * f.cs);
+        if (row.ring.meets) row.c = rows.columns(row.ring, box.c1, box.c2);
+    }
+    for (int i = box.r1; i <= box.r2; ++i) {
+        Row& row = rowList[std::size_t(i - box.r1)];
+        if (row.ring.meets && row.c.in <= row.c.in2) {
+            row.s = runExtremes(grid.row(i) + (row.c.in - 1), row.c.in2 - row.c.in + 1, nodata);
+        }
+    }
+    for (int i = box.r1; i <= box.r2; ++i) {
+        const Row& row = rowList[std::size_t(i - box.r1)];
+        if (!row.ring.meets) continue;
+        const double cy = row.ring.cy;
+        const RingRows::Columns& c = row.c;
+        const float* values = grid.row(i);
+        auto edge = [&](int from, int to) {
+            for (int j = from; j <= to; ++j) {
+                const float v = values[j - 1];
+                if (v == nodata) continue;
+                const double cx = f.xll + double(j) * f.cs;
+                if (rows.inside(row.ring, cx)) take(v, cx, cy);
+            }
+        };
+        if (c.in > c.in2) {
+            edge(c.first, c.last);
+            continue;
+        }
+        edge(c.first, c.in - 1);
+        const int n = c.in2 - c.in + 1;
+        if (row.s.minimum < minimum.value) {
+            const int j = c.in + firstEqual(values + (c.in - 1), n, row.s.minimum);
+            const double cx = f.xll + double(j) * f.cs;
+            minimum = {true, values[j - 1], DISTANCE_8(xp, yp, cx, cy), cx, cy};
+        }
+        if (row.s.maximum > maximum.value) {
+            const int j = c.in + firstEqual(values + (c.in - 1), n, row.s.maximum);
+            const double cx = f.xll + double(j) * f.cs;
+            maximum = {true, values[j - 1], DISTANCE_8(xp, yp, cx, cy), cx, cy};
+        }
+        edge(c.in2 + 1, c.last);
+    }
 }
 
 }  // namespace gm::grids

@@ -128,9 +128,12 @@ struct FoundCell {
     double x = 0.0, y = 0.0;
 };
 
-// The searches test every cell of the search box, rows from the south and columns from the west,
-// at its north-east corner against the ring (INSIDE_POLYGON_8, the grid's west edge as the
-// reference), and take only valid cells (not nodata); a box that leaves the grid finds nothing.
+// The searches give what a test of every cell of the search box would give, rows from the south
+// and columns from the west, at its north-east corner against the ring (INSIDE_POLYGON_8, the
+// grid's west edge as the reference), taking only valid cells (not nodata); a box that leaves the
+// grid finds nothing. They decide the cells well inside or well outside the ring from their
+// position and test only those near its sides; the nearest-cell search walks outward from the
+// point and stops where no cell further out can be nearer.
 // The nearest valid cell inside the ring (the first found among equal distances).
 FoundCell nearestRingCell(const SampleFrame& frame, const Grid& grid, float nodata, double xp,
                           double yp, float r);

@@ -45,7 +45,7 @@ struct Sampler {
         const grids::Transect line(s.pt_x[static_cast<std::size_t>(j - 1)], s.pt_y[static_cast<std::size_t>(j - 1)],
                                    h.cellsize, p);
         const int reach = s.npts < 2 ? std::min(steps, 0) : steps;
-        line.forEachCell(h, values, -reach, reach, [&](float v, int, int, double, double) { run.take(v); });
+        line.forEachCell(h, values, -reach, reach, [&](float v, int, int, int) { run.take(v); });
     }
 
     void buffer(const CrossSectionRecord& s, int j, Running& run) const {

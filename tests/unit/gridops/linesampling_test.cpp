@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -129,20 +133,20 @@ TEST(Transects, ClippingKeepsEverySampleInTheGrid) {
     for (int trial = 0; trial < 400; ++trial) {
         const float a = trial < 100 ? exactAngles[trial % 5] : static_cast<float>(angle(rng));
         const Transect t(pos(rng), pos(rng) + 1000.0, h.cellsize, a);
-        std::vector<int> whole, clipped;
+        std::vector<std::array<int, 3>> whole, clipped;
         for (int s = -60; s <= 60; ++s) {
             double x = 0.0, y = 0.0;
             t.point(s, x, y);
             int row = 0, col = 0;
-            if (cellOf(h, x, y, row, col)) whole.push_back(s);
+            if (cellOf(h, x, y, row, col)) whole.push_back({s, row, col});
         }
         int lo = -60, hi = 60;
         t.clipToGrid(h, lo, hi);
-        t.forEachCell(h, g, -60, 60, [&](float, int, int, double, double) { clipped.push_back(0); });
-        ASSERT_EQ(whole.size(), clipped.size()) << trial;
+        t.forEachCell(h, g, -60, 60, [&](float, int row, int col, int s) { clipped.push_back({s, row, col}); });
+        ASSERT_EQ(whole, clipped) << trial;
         if (!whole.empty()) {
-            EXPECT_LE(lo, whole.front());
-            EXPECT_GE(hi, whole.back());
+            EXPECT_LE(lo, whole.front()[0]);
+            EXPECT_GE(hi, whole.back()[0]);
         }
     }
     // A transect far beside the grid along an axis has nothing to walk.
@@ -229,6 +233,131 @@ TEST(LongProfile, InvertAndBanksWithTheirTies) {
     EXPECT_EQ(line.invert[1], kMissingInvert);
     EXPECT_EQ(line.leftBank[1], kMissingBank);
     EXPECT_EQ(line.found[1], 0);
+}
+
+// The search as three walks of its own per vertex, each sample's cell from its own point,
+// kept here as the reference the search must match bit for bit.
+void referenceProfileSearch(ProfileLine& line, const GridHeader& h, const Grid& values, SearchWidths w) {
+    for (int k = 1; k <= line.m(); ++k) {
+        const std::size_t at = static_cast<std::size_t>(k - 1);
+        const Transect t(line.x[at], line.y[at], h.cellsize, line.normal[at]);
+        auto walk = [&](int lo, int hi, auto take) {
+            for (int s = lo; s <= hi; ++s) {
+                double x = 0.0, y = 0.0;
+                t.point(s, x, y);
+                int row = 0, col = 0;
+                float v = 0.0f;
+                if (cellOf(h, x, y, row, col) && cellValue(h, values, row, col, v)) take(v, row, col, x, y);
+            }
+        };
+        std::uint8_t found = 0;
+        float invert = kMissingInvert, left = kMissingBank, right = kMissingBank;
+        walk(-w.invert, w.invert, [&](float v, int row, int col, double, double) {
+            if (v < invert) {
+                invert = v;
+                cellCentre(h, row, col, line.invertX[at], line.invertY[at]);
+                found |= ProfileLine::kFoundInvert;
+            }
+        });
+        walk(0, w.bank, [&](float v, int, int, double x, double y) {
+            if (v > left) {
+                left = v, line.leftX[at] = x, line.leftY[at] = y;
+                found |= ProfileLine::kFoundLeft;
+            }
+        });
+        walk(-w.bank, 0, [&](float v, int, int, double x, double y) {
+            if (v > right) {
+                right = v, line.rightX[at] = x, line.rightY[at] = y;
+                found |= ProfileLine::kFoundRight;
+            }
+        });
+        line.invert[at] = invert, line.leftBank[at] = left, line.rightBank[at] = right;
+        line.found[at] = found;
+    }
+}
+
+// Random lines over random grids (few distinct values, so ties abound; NODATA patches, NaN,
+// both zeros), with vertices beyond the edges, directions along the axes and at random, vertices
+// at half cells (samples exactly between two cells), large coordinates and odd search widths:
+// the one walk finds what the three walks find, value bits and positions.
+TEST(LongProfile, OneWalkFindsWhatThreeWalksFind) {
+    std::mt19937 rng(4242);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const float sizes[] = {1.0f, 0.5f, 2.5f, 10.0f, 0.1f, 30.0f};
+    int vertices = 0, halfCellVertices = 0;
+    for (int trial = 0; trial < 80; ++trial) {
+        const float cs = sizes[trial % 6];
+        const double xll = trial % 3 == 0 ? 0.0 : (trial % 3 == 1 ? 300000.0 + 0.37 * cs : -1234.5);
+        const double yll = trial % 3 == 0 ? 0.0 : (trial % 3 == 1 ? 6000000.0 + 0.11 * cs : 987.25);
+        GridHeader h = header(15 + int(u(rng) * 60), 15 + int(u(rng) * 60), xll, yll, cs);
+        if (trial % 4 == 0) h.NODATA_value = 0.0f;
+        const double holes = u(rng) * 0.5;
+        const Grid g = gridOf(h, [&](int i, int j) {
+            if (std::sin(i * 0.37 + trial) * std::cos(j * 0.29) > 1.0 - 2.0 * holes) return h.NODATA_value;
+            const double pick = u(rng);
+            if (pick < 0.01) return std::numeric_limits<float>::quiet_NaN();
+            if (pick < 0.03) return -0.0f;
+            return float(int(u(rng) * 5.0));
+        });
+        const double width = h.ncols * double(cs), height = h.nrows * double(cs);
+        std::vector<double> x, y;
+        const int corners = 2 + int(u(rng) * 4);
+        // A position a hair off the middle of a cell: a few units in the last place either way.
+        auto nearHalf = [&](double corner, int cells) {
+            double v = corner + (std::floor(u(rng) * cells) + 0.5) * cs;
+            const int steps = int(u(rng) * 7.0) - 3;
+            for (int k = 0; k < std::abs(steps); ++k) v = std::nextafter(v, steps > 0 ? 1e300 : -1e300);
+            return v;
+        };
+        for (int c = 0; c < corners; ++c) {
+            x.push_back(xll + (u(rng) * 1.4 - 0.2) * width);
+            y.push_back(yll + (u(rng) * 1.4 - 0.2) * height);
+            // Lines along an axis whose corners lie at (or a hair off) half cells: every sample
+            // across such a corner lies between two columns (or rows).
+            if (trial % 5 == 1) {
+                x.back() = nearHalf(xll, h.ncols);
+                if (c > 0) y.back() = y[0];
+            } else if (trial % 5 == 3) {
+                y.back() = nearHalf(yll, h.nrows);
+                if (c > 0) x.back() = x[0];
+            }
+        }
+        ProfileLine line, reference;
+        const float spacing = float((0.3 + u(rng) * 3.0) * cs);
+        ASSERT_TRUE(densifyProfile(x, y, corners, spacing, line));
+        ASSERT_TRUE(densifyProfile(x, y, corners, spacing, reference));
+        ASSERT_EQ(allocateProfile(line), 0);
+        ASSERT_EQ(allocateProfile(reference), 0);
+        measureProfile(line);
+        measureProfile(reference);
+        const float distances[] = {float(u(rng) * 40.0 * cs), 1000.0f, -3.0f * cs, 0.0f};
+        const SearchWidths w = searchWidths(distances[trial % 4], cs);
+        searchProfile(line, h, g, w);
+        referenceProfileSearch(reference, h, g, w);
+        for (int k = 0; k < line.m(); ++k) {
+            const std::size_t at = std::size_t(k);
+            ASSERT_EQ(line.found[at], reference.found[at]) << trial << " vertex " << k;
+            EXPECT_EQ(std::memcmp(&line.invert[at], &reference.invert[at], 4), 0) << trial << " vertex " << k;
+            EXPECT_EQ(std::memcmp(&line.leftBank[at], &reference.leftBank[at], 4), 0) << trial << " vertex " << k;
+            EXPECT_EQ(std::memcmp(&line.rightBank[at], &reference.rightBank[at], 4), 0) << trial << " vertex " << k;
+            if (line.found[at] & ProfileLine::kFoundInvert) {
+                EXPECT_EQ(line.invertX[at], reference.invertX[at]);
+                EXPECT_EQ(line.invertY[at], reference.invertY[at]);
+            }
+            if (line.found[at] & ProfileLine::kFoundLeft) {
+                EXPECT_EQ(line.leftX[at], reference.leftX[at]);
+                EXPECT_EQ(line.leftY[at], reference.leftY[at]);
+            }
+            if (line.found[at] & ProfileLine::kFoundRight) {
+                EXPECT_EQ(line.rightX[at], reference.rightX[at]);
+                EXPECT_EQ(line.rightY[at], reference.rightY[at]);
+            }
+            ++vertices;
+        }
+        if (trial % 5 == 1 || trial % 5 == 3) halfCellVertices += line.m();
+    }
+    EXPECT_GT(vertices, 2000);
+    EXPECT_GT(halfCellVertices, 100);
 }
 
 // ---- Breaklines ----

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -244,4 +247,186 @@ TEST(Trim, RegionWindowCopiesInsideCells) {
             const bool inside = gr >= 1 && gr <= 2 && gc >= 2 && gc <= 3;
             EXPECT_EQ(out(r, c), inside ? in(gr, gc) : -1.0f) << r << " " << c;
         }
+}
+
+namespace {
+
+// The searches as a test of every cell of the box against the ring, kept here as the reference
+// the searches must match bit for bit.
+template <class Visit>
+void everyBoxCell(const SampleFrame& f, const Grid& g, float nodata, double xp, double yp, float r, Visit visit) {
+    const CellBox box = searchBox(f, xp, yp, r);
+    if (box.empty() || !box.inside(f.nrows, f.ncols)) return;
+    const SearchRing ring = searchRing(xp, yp, r);
+    for (int i = box.r1; i <= box.r2; ++i) {
+        for (int j = box.c1; j <= box.c2; ++j) {
+            const double cx = f.xll + double(j) * f.cs, cy = f.yll + double(i) * f.cs;
+            const float v = g(i, j);
+            if (v == nodata) continue;
+            if (!INSIDE_POLYGON_8(cx, cy, ring.x, ring.y, 14, f.xll, kOnePart, 1)) continue;
+            visit(v, cx, cy);
+        }
+    }
+}
+FoundCell referenceNearest(const SampleFrame& f, const Grid& g, float nodata, double xp, double yp, float r) {
+    FoundCell best;
+    everyBoxCell(f, g, nodata, xp, yp, r, [&](float v, double cx, double cy) {
+        const double d = DISTANCE_8(xp, yp, cx, cy);
+        if (d < best.distance) best = {true, v, d, cx, cy};
+    });
+    if (!best.found) best.value = 99999.0f;
+    return best;
+}
+void referenceExtremes(const SampleFrame& f, const Grid& g, float nodata, double xp, double yp, float r,
+                       FoundCell& lo, FoundCell& hi) {
+    lo = FoundCell{};
+    hi = FoundCell{};
+    lo.value = 99999.0f;
+    hi.value = -99999.0f;
+    everyBoxCell(f, g, nodata, xp, yp, r, [&](float v, double cx, double cy) {
+        if (v < lo.value) lo = {true, v, DISTANCE_8(xp, yp, cx, cy), cx, cy};
+        if (v > hi.value) hi = {true, v, DISTANCE_8(xp, yp, cx, cy), cx, cy};
+    });
+}
+
+// The same cell: flag, value bits, distance, position.
+::testing::AssertionResult sameCell(const FoundCell& a, const FoundCell& b) {
+    uint32_t va = 0, vb = 0;
+    std::memcpy(&va, &a.value, 4);
+    std::memcpy(&vb, &b.value, 4);
+    if (a.found == b.found && va == vb && a.distance == b.distance && a.x == b.x && a.y == b.y) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "found " << a.found << "/" << b.found << " value " << a.value << "/"
+                                         << b.value << " distance " << a.distance << "/" << b.distance << " at ("
+                                         << a.x << ", " << a.y << ")/(" << b.x << ", " << b.y << ")";
+}
+
+}  // namespace
+
+// Random grids (few distinct values, so ties abound; NODATA cells in patches, NaN, both zeros)
+// and points all over them, near the edges and at cell points, with radii from below a cell to
+// beyond the grid and radii whose ring corners fall on cell points: the searches find exactly
+// the cells that the test of every cell finds.
+TEST(CalibrationSearch, SameCellsAsTestingEveryCell) {
+    std::mt19937 rng(2024);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const double sizes[] = {1.0, 0.5, 2.5, 10.0, 0.1, 30.0};
+    int compared = 0, found = 0;
+    for (int trial = 0; trial < 60; ++trial) {
+        const int nrows = 20 + int(u(rng) * 80), ncols = 20 + int(u(rng) * 80);
+        const double cs = sizes[trial % 6];
+        const double xll = trial % 3 == 0 ? 0.0 : (trial % 3 == 1 ? 300000.0 + 0.37 * cs : -1234.5);
+        const double yll = trial % 3 == 0 ? 0.0 : (trial % 3 == 1 ? 6000000.0 + 0.11 * cs : 987.25);
+        const SampleFrame f{nrows, ncols, xll, yll, cs};
+        const float nodata = trial % 4 == 0 ? 0.0f : -9999.0f;
+        const double holes = u(rng) * 0.6;
+        Grid g;
+        ASSERT_EQ(g.allocate(nrows, ncols), 0);
+        for (int i = 1; i <= nrows; ++i) {
+            for (int j = 1; j <= ncols; ++j) {
+                const bool hole = std::sin(i * 0.31 + trial) * std::cos(j * 0.23) > 1.0 - 2.0 * holes;
+                const double pick = u(rng);
+                float v = float(int(u(rng) * 5.0));  // 0..4
+                if (pick < 0.01) v = std::numeric_limits<float>::quiet_NaN();
+                else if (pick < 0.03) v = -0.0f;
+                g(i, j) = hole ? nodata : v;
+            }
+        }
+        for (int k = 0; k < 150; ++k) {
+            double xp = xll + (u(rng) * 1.2 - 0.1) * ncols * cs, yp = yll + (u(rng) * 1.2 - 0.1) * nrows * cs;
+            float r = float((0.2 + u(rng) * 0.6 * std::min(nrows, ncols)) * cs);
+            switch (k % 5) {
+                case 1:  // at a cell point, a radius of whole cells: ring corners on cell points
+                    xp = xll + std::floor(u(rng) * ncols) * cs;
+                    yp = yll + std::floor(u(rng) * nrows) * cs;
+                    r = float(std::floor(1.0 + u(rng) * 0.4 * std::min(nrows, ncols)) * cs);
+                    break;
+                case 2:  // at a cell centre
+                    xp = xll + (std::floor(u(rng) * ncols) + 0.5) * cs;
+                    yp = yll + (std::floor(u(rng) * nrows) + 0.5) * cs;
+                    break;
+                case 3:  // small radii
+                    r = float(u(rng) * 2.0 * cs);
+                    break;
+                default:
+                    break;
+            }
+            const FoundCell near = nearestRingCell(f, g, nodata, xp, yp, r);
+            ASSERT_TRUE(sameCell(near, referenceNearest(f, g, nodata, xp, yp, r)))
+                << "nearest, trial " << trial << " point " << k;
+            FoundCell lo, hi, refLo, refHi;
+            ringExtremes(f, g, nodata, xp, yp, r, lo, hi);
+            referenceExtremes(f, g, nodata, xp, yp, r, refLo, refHi);
+            ASSERT_TRUE(sameCell(lo, refLo)) << "minimum, trial " << trial << " point " << k;
+            ASSERT_TRUE(sameCell(hi, refHi)) << "maximum, trial " << trial << " point " << k;
+            ++compared;
+            found += near.found;
+        }
+    }
+    // The cases reach both outcomes.
+    EXPECT_GT(found, compared / 4);
+    EXPECT_LT(found, compared);
+}
+
+// Radii the quick decisions do not serve (none, negative, tiny, not a number, infinite) give what
+// the test of every cell gives.
+TEST(CalibrationSearch, OddRadiiAsTestingEveryCell) {
+    const SampleFrame f{30, 30, 100.0, 200.0, 1.0};
+    Grid g;
+    ASSERT_EQ(g.allocate(30, 30), 0);
+    for (int i = 1; i <= 30; ++i)
+        for (int j = 1; j <= 30; ++j) g(i, j) = float((i * 7 + j * 3) % 11);
+    const float radii[] = {0.0f, -0.0f, -3.0f, 1e-12f, -1e-12f, 1e-30f, std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::infinity(), 1e30f, 0.5f, 14.0f};
+    const double points[][2] = {{115.0, 215.0}, {115.5, 215.5}, {115.3, 215.7}, {101.0, 201.0}};
+    for (const float r : radii) {
+        for (const auto& p : points) {
+            EXPECT_TRUE(sameCell(nearestRingCell(f, g, -9999.0f, p[0], p[1], r),
+                                 referenceNearest(f, g, -9999.0f, p[0], p[1], r)))
+                << r << " at " << p[0] << ", " << p[1];
+            FoundCell lo, hi, refLo, refHi;
+            ringExtremes(f, g, -9999.0f, p[0], p[1], r, lo, hi);
+            referenceExtremes(f, g, -9999.0f, p[0], p[1], r, refLo, refHi);
+            EXPECT_TRUE(sameCell(lo, refLo)) << r;
+            EXPECT_TRUE(sameCell(hi, refHi)) << r;
+        }
+    }
+}
+
+// Cell by cell near the ring's sides (one valid cell at a time): a cell counts exactly when the
+// polygon test puts it inside the ring, at ordinary and at large coordinates.
+TEST(CalibrationSearch, CellsNearTheSidesAsThePolygonTest) {
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const int n = 48;
+    int tested = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        const double cs = trial % 3 == 0 ? 1.0 : (trial % 3 == 1 ? 0.25 : 7.5);
+        const double xll = trial % 2 ? 512345.678 : 0.0, yll = trial % 2 ? 7012345.25 : 0.0;
+        const SampleFrame f{n, n, xll, yll, cs};
+        Grid g;
+        ASSERT_EQ(g.allocate(n, n, -9999.0f), 0);
+        const float r = float((2.0 + u(rng) * 18.0) * cs);
+        const double xp = xll + (24.0 + u(rng)) * cs, yp = yll + (24.0 + u(rng)) * cs;
+        const SearchRing ring = searchRing(xp, yp, r);
+        const CellBox box = searchBox(f, xp, yp, r);
+        ASSERT_TRUE(box.inside(n, n));
+        for (int i = box.r1; i <= box.r2; ++i) {
+            for (int j = box.c1; j <= box.c2; ++j) {
+                const double cx = xll + j * cs, cy = yll + i * cs;
+                const double d = std::hypot(cx - xp, cy - yp);
+                if (d < r * 0.96 || d > r * 1.01) continue;  // the band of the sides
+                g(i, j) = 1.0f;
+                FoundCell lo, hi;
+                ringExtremes(f, g, -9999.0f, xp, yp, r, lo, hi);
+                const bool inside = INSIDE_POLYGON_8(cx, cy, ring.x, ring.y, 14, xll, kOnePart, 1);
+                ASSERT_EQ(lo.found, inside) << "trial " << trial << " cell " << i << ", " << j;
+                ASSERT_EQ(nearestRingCell(f, g, -9999.0f, xp, yp, r).found, inside) << "trial " << trial;
+                g(i, j) = -9999.0f;
+                ++tested;
+            }
+        }
+    }
+    EXPECT_GT(tested, 10000);
 }
