@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "core/units.h"
 #include "grids/gridfiles.h"
 

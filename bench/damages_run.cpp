@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "benchsupport.h"
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "grids/gridfiles.h"
 
 namespace {

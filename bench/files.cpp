@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/platform/files.h"
+#include "platform/files.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "core/units.h"
 #include "grids/gridchecks.h"
 #include "grids/gridfiles.h"

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "grids/geometry.h"
-#include "grids/gridcells.h"
+#include "geometry/geometry.h"
+#include "geometry/gridcells.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "core/platform/console.h"
-#include "core/platform/parallel.h"
+#include "platform/console.h"
+#include "platform/parallel.h"
 #include "core/units.h"
 #include "grids/gridchecks.h"
 #include "grids/gridfiles.h"

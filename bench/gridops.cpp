@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "child_process.h"
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "core/units.h"
 #include "grids/gridfiles.h"
-#include "grids/resample.h"
-#include "grids/transforms.h"
+#include "gridops/resample.h"
+#include "gridops/transforms.h"
 
 namespace {
 

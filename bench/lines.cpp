@@ -5,9 +5,9 @@
 #include <new>
 #include <vector>
 
-#include "grids/breakline.h"
+#include "gridops/breakline.h"
 #include "grids/grid.h"
-#include "grids/longprofile.h"
+#include "gridops/longprofile.h"
 
 namespace {
 

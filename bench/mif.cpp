@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "core/units.h"
 #include "gis/layers.h"
 #include "gis/mifreader.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "benchsupport.h"
-#include "grids/ncseries.h"
+#include "gridops/ncseries.h"
 
 namespace {
 

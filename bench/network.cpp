@@ -9,7 +9,7 @@
 #include <new>
 #include <string>
 
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "core/units.h"
 #include "grids/gridfiles.h"
 #include "network/records.h"

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "grids/gridfiles.h"
 #include "hydrology/rainfall.h"
 

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "core/platform/console.h"
-#include "grids/gridcells.h"
+#include "platform/console.h"
+#include "geometry/gridcells.h"
 #include "grids/gridvalue.h"
 #include "grids/interpfactors.h"
 #include "grids/remapsupport.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "core/units.h"
 #include "grids/gridfiles.h"
 

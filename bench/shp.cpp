@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "core/units.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"

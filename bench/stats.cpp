@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "benchsupport.h"
-#include "grids/gridstats.h"
+#include "gridops/gridstats.h"
 
 namespace {
 

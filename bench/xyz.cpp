@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "core/fixedfmt.h"
-#include "core/platform/files.h"
-#include "grids/xyzpoints.h"
+#include "platform/files.h"
+#include "gridops/xyzpoints.h"
 
 namespace {
 

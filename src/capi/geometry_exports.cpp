@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <span>
 
-#include "grids/geometry.h"
-#include "grids/regionwalk.h"
+#include "geometry/geometry.h"
+#include "geometry/regionwalk.h"
 #include "gridmorph/gridmorph.h"
 
 namespace geo = gm::grids;

@@ -7,7 +7,7 @@
 #include "core/fixedfmt.h"
 #include "core/freeform.h"
 #include "core/messages.h"
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "core/text.h"
 
 namespace gm::core {

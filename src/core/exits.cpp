@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
-#include "core/platform/console.h"
-#include "core/platform/files.h"
+#include "platform/console.h"
+#include "platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
 
@@ -128,6 +128,11 @@ void fileFailure(std::string_view message) {
     con.line("ERROR - " + std::string(message));
     EXITS();
 }
+
+namespace {
+// File writes and closes that fail inside the file layer end the run through fileFailure.
+[[maybe_unused]] const bool kFileFailuresEndTheRun = (setFileFailureHandler(&fileFailure), true);
+}  // namespace
 
 bool CHECKMISAVEDATE(std::string_view dataName, std::string_view tableName, int& firstUnit,
                      int& secondUnit, bool asError, int logUnit) {

@@ -11,7 +11,7 @@
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/freeform.h"
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "core/text.h"
 #include "core/units.h"
 

@@ -8,8 +8,8 @@
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/paths.h"
-#include "core/platform/console.h"
-#include "core/platform/os_paths.h"
+#include "platform/console.h"
+#include "platform/os_paths.h"
 #include "core/text.h"
 
 namespace gm::core {

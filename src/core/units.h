@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/platform/files.h"
+#include "platform/files.h"
 
 namespace gm::core {
 

@@ -6,9 +6,10 @@
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
-#include "core/platform/dirs.h"
-#include "core/platform/files.h"
+#include "platform/dirs.h"
+#include "platform/files.h"
 #include "core/text.h"
+#include "core/say.h"
 #include "driver/console_lines.h"
 #include "driver/options.h"
 
@@ -26,7 +27,6 @@ const std::string_view kEnDashUtf8 = "\xE2\x80\x93";
 // How a keyword is compared with the characters after the lead character.
 enum class Test { equal, contains };
 
-std::string trimmed(std::string_view s) { return std::string(core::withoutTrailingBlanks(TRIMF(s))); }
 
 // The characters after the lead character, as many as the keyword has.
 std::string_view slice(std::string_view arg, std::size_t length) {
@@ -72,7 +72,7 @@ constexpr GluedValueFlag kLpmd{
     "   Please ensure NO space exists between flag and value (e.g. lpmd500). Read argument: "};
 
 void printMissingValue(const GluedValueFlag& f, std::string_view arg) {
-    std::string q = inQuotes(trimmed(arg));
+    std::string q = core::inQuotes(core::TRIMF(arg));
     if (f.line2.empty()) {
         sayAfterEmptyLine(std::string(f.line1) + q);
     } else {
@@ -94,7 +94,7 @@ void checkValuePresent(const GluedValueFlag& f, std::string_view arg) {
         printMissingValue(*f, arg);
     } else {
         sayAfterEmptyLine("ERROR - Unable to read the number given with the flag: " +
-                          inQuotes(trimmed(arg)));
+                          core::inQuotes(core::TRIMF(arg)));
     }
     core::EXITS();
 }
@@ -133,7 +133,7 @@ void readStatistic(OperationOptions& o, std::string_view arg) {
         }
         sayAfterEmptyLine("ERROR - Reading \"-statRank\" should be followed by \"All\" or integer "
                           "rank instead: " +
-                          inQuotes(core::withoutTrailingBlanks(after)));
+                          core::inQuotes(core::withoutTrailingBlanks(after)));
         endAfterPause();
     }
     if (FLAGEXISTS(arg, "All")) o.statAll = true;
@@ -145,7 +145,7 @@ void readStatistic(OperationOptions& o, std::string_view arg) {
     else {
         sayAfterEmptyLine("ERROR - Expecting  one of \"All\", \"Mean\", \"Median\", \"Min\", \"Max\", "
                           "\"Frac\", \"Rank<>\". Found: " +
-                          inQuotes(trimmed(arg)));
+                          core::inQuotes(core::TRIMF(arg)));
         endAfterPause();
     }
 }
@@ -153,7 +153,7 @@ void readStatistic(OperationOptions& o, std::string_view arg) {
 // The whole argument as the value of the option that waits for it. False when none waits.
 bool takePendingValue(OperationOptions& o, const std::string& arg) {
     auto& p = o.pending;
-    std::string value = trimmed(arg);
+    std::string value = core::TRIMF(arg);
     if (p.out) { p.out = false; o.outName = value; }
     else if (p.classes) { p.classes = false; o.classesFile = value; }
     else if (p.brkline) { p.brkline = false; o.breaklineLayer = value; }
@@ -303,7 +303,7 @@ void applyFlag(OperationOptions& o, const std::string& arg) {
     else if (is("stat", has)) { o.stat = true; readStatistic(o, arg); }
     else if (is("decimal", has)) { o.decimals = gluedValue<int>(arg, 9); }
     else {
-        sayAfterEmptyLine("ERROR - Incorrect flag specified: " + inQuotes(trimmed(arg)));
+        sayAfterEmptyLine("ERROR - Incorrect flag specified: " + core::inQuotes(core::TRIMF(arg)));
         endAfterPause();
     }
 }
@@ -334,7 +334,7 @@ void readArguments(const std::vector<std::string>& args) {
             applyFlag(o, arg);
             continue;
         }
-        addName(o, trimmed(arg));
+        addName(o, core::TRIMF(arg));
     }
 }
 

@@ -1,14 +1,10 @@
 #include "driver/console_lines.h"
 
 #include "core/exits.h"
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "driver/options.h"
 
 namespace gm::driver {
-
-void sayAfterEmptyLine(std::string_view text) { core::console().lineAfterEmptyLine(text); }
-
-void say(std::string_view text) { core::console().line(text); }
 
 void endAfterPause() {
     core::consolePause("Press Enter to Close");
@@ -24,13 +20,5 @@ void tooManyInputFiles() {
     core::EXITS();
 }
 
-std::string inQuotes(std::string_view text) {
-    std::string s;
-    s.reserve(text.size() + 2);
-    s += '"';
-    s += text;
-    s += '"';
-    return s;
-}
 
 }  // namespace gm::driver

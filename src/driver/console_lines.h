@@ -5,12 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "core/say.h"
+
 namespace gm::driver {
 
-// Ends an open console line, writes one empty line, then the text as a line.
-void sayAfterEmptyLine(std::string_view text);
-// The text as a line (continuing an open line).
-void say(std::string_view text);
+// The console lines of every layer (core/say.h).
+using core::say;
+using core::sayAfterEmptyLine;
 
 // A command-line error: the console pause, then the end of the run with status 1.
 [[noreturn]] void endAfterPause();
@@ -20,7 +21,5 @@ void say(std::string_view text);
 // More names than the input lists hold: the error line, then the fatal exit.
 [[noreturn]] void tooManyInputFiles();
 
-// The text enclosed in double quotes.
-std::string inQuotes(std::string_view text);
 
 }  // namespace gm::driver

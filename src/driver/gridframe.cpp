@@ -8,11 +8,12 @@
 #include "core/fixedfmt.h"
 #include "core/exits.h"
 #include "core/numbers.h"
-#include "core/platform/files.h"
+#include "platform/files.h"
 #include "core/paths.h"
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "core/text.h"
 #include "core/units.h"
+#include "core/say.h"
 #include "driver/console_lines.h"
 #include "driver/options.h"
 #include "gis/layers.h"
@@ -184,7 +185,7 @@ std::string frameOutputName(std::string_view suffix, bool specifiedWording) {
         sayAfterEmptyLine(std::string(specifiedWording
                                           ? "Using specified output file name: "
                                           : "Using output file name specified with -out switch: ") +
-                          inQuotes(o.outName));
+                          core::inQuotes(o.outName));
         return o.outName;
     }
     return core::FILENAMEPATH(o.InputFileList.at(0)) + std::string(suffix);
@@ -252,8 +253,8 @@ void frameGuardOutput(const std::string& path) {
     for (const std::string& input : inputs) {
         for (const auto& [candidate, id] : inputFiles(input)) {
             if (id == out) {
-                sayAfterEmptyLine("ERROR - The output file " + inQuotes(path) +
-                                  " would replace the input file " + inQuotes(candidate) +
+                sayAfterEmptyLine("ERROR - The output file " + core::inQuotes(path) +
+                                  " would replace the input file " + core::inQuotes(candidate) +
                                   ".  Choose another output name (-out).");
                 core::EXITS();
             }
@@ -280,7 +281,7 @@ void frameWriteSourceLegend(const std::string& name) {
     const auto& inputs = runOptions().InputFileList;
     for (std::size_t k = 0; k < inputs.size(); ++k) {
         file.writeLine(core::AINTEGER(static_cast<int>(k + 1)) + "," +
-                       std::string(core::withoutTrailingBlanks(core::TRIMF(inputs[k]))));
+                       core::TRIMF(inputs[k]));
     }
     core::CLOSER(unit);
 }

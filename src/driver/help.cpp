@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "core/exits.h"
-#include "core/platform/console.h"
+#include "platform/console.h"
 
 namespace gm::driver {
 

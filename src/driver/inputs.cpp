@@ -3,7 +3,7 @@
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/paths.h"
-#include "core/platform/dirs.h"
+#include "platform/dirs.h"
 #include "core/text.h"
 #include "driver/console_lines.h"
 #include "driver/options.h"

@@ -19,11 +19,11 @@
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
 #include "gis/samplelayers.h"
-#include "grids/breakline.h"
-#include "grids/linesampling.h"
+#include "gridops/breakline.h"
+#include "gridops/linesampling.h"
 #include "network/layernames.h"
 #include "network/linelayer.h"
-#include "network/projection.h"
+#include "gis/projection.h"
 
 namespace gm::driver {
 

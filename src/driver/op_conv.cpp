@@ -50,7 +50,7 @@ void runConv() {
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const std::string& name = inputs[i];
         sayAfterEmptyLine("Proecsing File:" + core::formatInteger(static_cast<long long>(i + 1), 3) +
-                          ": " + std::string(core::withoutTrailingBlanks(core::TRIMF(name))));
+                          ": " + core::TRIMF(name));
         frameReadFirstHeader(name);
         grids::Grid grid;
         frameAllocate(grid, "external grid...");

@@ -5,13 +5,14 @@
 #include "core/exits.h"
 #include "core/numbers.h"
 #include "core/paths.h"
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "core/text.h"
+#include "core/say.h"
 #include "driver/console_lines.h"
 #include "driver/gridframe.h"
 #include "driver/operations.h"
 #include "driver/options.h"
-#include "grids/transforms.h"
+#include "gridops/transforms.h"
 
 namespace gm::driver {
 
@@ -36,11 +37,11 @@ void runCutoff() {
     say("Processing cutoff option.");
     std::size_t n = inputs.size();
     if (n > 1) {
-        sayAfterEmptyLine("More than one input file specified, using " + inQuotes(inputs[0]) +
+        sayAfterEmptyLine("More than one input file specified, using " + core::inQuotes(inputs[0]) +
                           " for setting cutoff depth / threshold.");
     }
     if (n == 3) {
-        say("   Using third filename as output: " + inQuotes(inputs[2]) + ".");
+        say("   Using third filename as output: " + core::inQuotes(inputs[2]) + ".");
         o.outName = core::FILENAMEPATH(inputs[2]);
         o.outGiven = true;
         n = 2;

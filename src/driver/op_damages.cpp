@@ -11,7 +11,7 @@
 #include "driver/options.h"
 #include "driver/program_steps.h"
 #include "hydrology/damages.h"
-#include "network/projection.h"
+#include "gis/projection.h"
 
 namespace gm::driver {
 

@@ -19,7 +19,7 @@
 #include "network/branch_reader.h"
 #include "network/flc.h"
 #include "network/nwk_writer.h"
-#include "network/projection.h"
+#include "gis/projection.h"
 #include "network/records.h"
 #include "network/sampling.h"
 #include "network/section_reader.h"

@@ -4,7 +4,7 @@
 #include "driver/console_lines.h"
 #include "driver/gridframe.h"
 #include "driver/operations.h"
-#include "grids/transforms.h"
+#include "gridops/transforms.h"
 
 namespace gm::driver {
 

@@ -5,7 +5,7 @@
 #include "driver/gridframe.h"
 #include "driver/operations.h"
 #include "driver/options.h"
-#include "grids/cellrules.h"
+#include "gridops/cellrules.h"
 
 namespace gm::driver {
 

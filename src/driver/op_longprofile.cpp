@@ -7,7 +7,7 @@
 #include "core/freeform.h"
 #include "core/numbers.h"
 #include "core/paths.h"
-#include "core/platform/files.h"
+#include "platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "driver/console_lines.h"
@@ -19,11 +19,11 @@
 #include "gis/gislayer_open.h"
 #include "gis/samplelayers.h"
 #include "grids/gridchecks.h"
-#include "grids/linesampling.h"
-#include "grids/longprofile.h"
+#include "gridops/linesampling.h"
+#include "gridops/longprofile.h"
 #include "network/layernames.h"
 #include "network/linelayer.h"
-#include "network/projection.h"
+#include "gis/projection.h"
 
 namespace gm::driver {
 

@@ -4,14 +4,14 @@
 
 #include "core/exits.h"
 #include "core/numbers.h"
-#include "core/platform/files.h"
+#include "platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "driver/console_lines.h"
 #include "driver/gridframe.h"
 #include "driver/operations.h"
 #include "driver/options.h"
-#include "grids/cellrules.h"
+#include "gridops/cellrules.h"
 
 namespace gm::driver {
 

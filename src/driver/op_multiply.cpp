@@ -4,11 +4,12 @@
 #include "core/exits.h"
 #include "core/paths.h"
 #include "core/text.h"
+#include "core/say.h"
 #include "driver/console_lines.h"
 #include "driver/gridframe.h"
 #include "driver/operations.h"
 #include "driver/options.h"
-#include "grids/cellrules.h"
+#include "gridops/cellrules.h"
 
 namespace gm::driver {
 
@@ -44,7 +45,7 @@ void checkFileCount() {
         core::EXITS();
     }
     const std::string third(core::withoutTrailingBlanks(core::TRIMF(o.typedOutputName)));
-    say("   Using third filename as output: " + inQuotes(third) + ".");
+    say("   Using third filename as output: " + core::inQuotes(third) + ".");
     o.outName = core::FILENAMEPATH(third);
     o.outGiven = true;
 }

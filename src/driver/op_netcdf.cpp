@@ -5,12 +5,13 @@
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
+#include "core/say.h"
 #include "driver/console_lines.h"
 #include "driver/gridframe.h"
 #include "driver/operations.h"
 #include "driver/options.h"
 #include "grids/gridchecks.h"
-#include "grids/ncseries.h"
+#include "gridops/ncseries.h"
 
 namespace gm::driver {
 
@@ -18,7 +19,7 @@ namespace {
 
 std::string seriesName(const OperationOptions& o) {
     if (!o.outGiven) return std::string(core::withoutTrailingBlanks(core::FILENAMEPATH(o.InputFileList.at(0)))) + ".nc";
-    sayAfterEmptyLine("Using output file name specified with -out switch: " + inQuotes(o.outName));
+    sayAfterEmptyLine("Using output file name specified with -out switch: " + core::inQuotes(o.outName));
     std::string name(core::withoutTrailingBlanks(o.outName));
     if (core::FILEEXT(name) != ".nc") name += ".nc";
     return name;

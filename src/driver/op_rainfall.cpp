@@ -28,7 +28,7 @@ void runRainfall() {
     }
     static hydrology::RainfallRun run;
     run = hydrology::RainfallRun{};
-    run.controlFile = std::string(core::withoutTrailingBlanks(core::TRIMF(o.InputFileList.at(0))));
+    run.controlFile = core::TRIMF(o.InputFileList.at(0));
     run.base = std::string(core::withoutTrailingBlanks(core::FILENAMEPATH(run.controlFile)));
     run.decimals = o.decimals;
     run.projection = gis::shpProjection();

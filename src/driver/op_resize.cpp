@@ -10,7 +10,7 @@
 #include "driver/gridframe.h"
 #include "driver/operations.h"
 #include "driver/options.h"
-#include "grids/resample.h"
+#include "gridops/resample.h"
 
 namespace gm::driver {
 

@@ -14,7 +14,7 @@
 #include "driver/operations.h"
 #include "driver/options.h"
 #include "grids/gridchecks.h"
-#include "grids/gridstats.h"
+#include "gridops/gridstats.h"
 
 namespace gm::driver {
 
@@ -25,7 +25,6 @@ namespace {
     core::EXITS();
 }
 
-std::string trimmed(std::string_view s) { return std::string(core::withoutTrailingBlanks(core::TRIMF(s))); }
 
 // Megabytes of 1,000,000 bytes, truncated.
 std::string megabytes(int64_t bytes) { return core::AINTEGER8(bytes / 1000000); }
@@ -77,8 +76,8 @@ std::vector<grids::Grid> readStack(int n) {
         const std::string& name = inputs[static_cast<std::size_t>(k - 1)];
         frameReadFurtherHeader(name);
         if (!(std::fabs(gridFrame().further.NODATA_value - d) <= 0.01f))
-            stop("ERROR - \"NODATA_value\" data does not match for grid " + trimmed(inputs[0]) + " and " +
-                 trimmed(name));
+            stop("ERROR - \"NODATA_value\" data does not match for grid " + core::TRIMF(inputs[0]) + " and " +
+                 core::TRIMF(name));
         frameReadFurtherValues(name, stack[static_cast<std::size_t>(k - 1)]);
     }
     return stack;
@@ -99,7 +98,7 @@ void runStatistics() {
     std::vector<grids::Grid> stack = readStack(n);
     say("Finished reading input grids.");
     const float d = gridFrame().first.NODATA_value;
-    const std::string base = trimmed(o.outGiven ? o.outName : core::FILENAMEPATH(o.InputFileList[0]));
+    const std::string base = core::TRIMF(o.outGiven ? o.outName : core::FILENAMEPATH(o.InputFileList[0]));
     const OutputGrid out = frameFirstOutput(frameChooseFormat());
     frameWriteSourceLegend(base + "_Src_legend.csv");
 

@@ -2,12 +2,12 @@
 #include <string>
 
 #include "core/fixedfmt.h"
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "driver/console_lines.h"
 #include "driver/gridframe.h"
 #include "driver/operations.h"
 #include "driver/options.h"
-#include "grids/transforms.h"
+#include "gridops/transforms.h"
 
 namespace gm::driver {
 

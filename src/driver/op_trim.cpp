@@ -11,6 +11,7 @@
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
+#include "core/say.h"
 #include "driver/console_lines.h"
 #include "driver/gridframe.h"
 #include "driver/operations.h"
@@ -19,8 +20,8 @@
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
-#include "grids/regionsample.h"
-#include "network/projection.h"
+#include "gridops/regionsample.h"
+#include "gis/projection.h"
 
 namespace gm::driver {
 
@@ -36,7 +37,6 @@ struct TrimRegion {
     grids::VertexExtent extent;
 };
 
-std::string trimmed(std::string_view s) { return std::string(core::withoutTrailingBlanks(core::TRIMF(s))); }
 
 std::vector<TrimRegion> loadRegions(const std::string& layer) {
     network::gis_get_projection(layer);
@@ -62,7 +62,7 @@ std::vector<TrimRegion> loadRegions(const std::string& layer) {
             core::ListStatus::ok) {
             attributeLineError(layer, object.objectNumber, object.record);
         }
-        region.name = trimmed(region.name);
+        region.name = core::TRIMF(region.name);
         checkAttributeFileName(region.name,
                                "region " + core::AINTEGER(static_cast<int>(regions.size() + 1)) +
                                    " (object " + core::AINTEGER(object.objectNumber) + ")");
@@ -81,9 +81,9 @@ std::vector<TrimRegion> loadRegions(const std::string& layer) {
 std::string outputName(const std::string& grid, const std::string& region, std::size_t grids,
                        std::size_t regions) {
     const OperationOptions& o = runOptions();
-    const std::string g = trimmed(core::FILENAME(grid));
-    if (!o.outGiven) return trimmed(core::FILEFOLDERPATH(grid)) + region + "_" + g;
-    const std::string out = trimmed(o.outName);
+    const std::string g = core::TRIMF(core::FILENAME(grid));
+    if (!o.outGiven) return core::TRIMF(core::FILEFOLDERPATH(grid)) + region + "_" + g;
+    const std::string out = core::TRIMF(o.outName);
     if (grids > 1 && regions > 1) {
         sayAfterEmptyLine("WARNING - More than 1 grid file and region used in conjunction with "
                           "\"-out\" flag.");
@@ -91,16 +91,16 @@ std::string outputName(const std::string& grid, const std::string& region, std::
         return out + "_" + g + "_" + region;
     }
     if (grids > 1) {
-        sayAfterEmptyLine("More than 1 grid file specified with output file name: " + inQuotes(out));
+        sayAfterEmptyLine("More than 1 grid file specified with output file name: " + core::inQuotes(out));
         say("   Appending grid name...");
         return out + "_" + g;
     }
     if (regions > 1) {
-        sayAfterEmptyLine("More than region specified with output file name: " + inQuotes(out));
+        sayAfterEmptyLine("More than region specified with output file name: " + core::inQuotes(out));
         say("   Appending grid name...");
         return out + "_" + region;
     }
-    sayAfterEmptyLine("Using specified output file name: " + inQuotes(out));
+    sayAfterEmptyLine("Using specified output file name: " + core::inQuotes(out));
     return out;
 }
 
@@ -131,7 +131,7 @@ void runTrim() {
     for (std::size_t i = 1; i <= inputs.size(); ++i) {
         const std::string& name = inputs[i - 1];
         sayAfterEmptyLine("Proecsing File:" + core::formatInteger(static_cast<long long>(i), 3) +
-                          ": " + trimmed(name));
+                          ": " + core::TRIMF(name));
         frameReadFirstHeader(name);
         const grids::GridHeader& h = gridFrame().first;
         grids::Grid input;
@@ -146,7 +146,7 @@ void runTrim() {
             if (limited.empty()) {
                 sayAfterEmptyLine("ERROR - Entire region is outside of grid, region name: " +
                                   region.name);
-                say("    Grid Name: " + trimmed(name));
+                say("    Grid Name: " + core::TRIMF(name));
                 core::EXITS();
             }
             if (!box.inside(h.nrows, h.ncols)) {

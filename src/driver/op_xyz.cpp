@@ -14,7 +14,7 @@
 #include "driver/operations.h"
 #include "driver/options.h"
 #include "grids/gridchecks.h"
-#include "grids/xyzpoints.h"
+#include "gridops/xyzpoints.h"
 
 namespace gm::driver {
 

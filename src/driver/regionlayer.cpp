@@ -5,6 +5,7 @@
 #include "core/exits.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "core/say.h"
 #include "driver/console_lines.h"
 #include "gis/gislayer_io.h"
 #include "gis/layers.h"
@@ -78,7 +79,7 @@ void checkAttributeFileName(std::string_view name, std::string_view objectText) 
         const unsigned char u = static_cast<unsigned char>(ch);
         shown += (u < 0x20 || u == 0x7f) ? '?' : ch;
     }
-    sayAfterEmptyLine("ERROR - The name " + inQuotes(shown) + " of " + std::string(objectText) +
+    sayAfterEmptyLine("ERROR - The name " + core::inQuotes(shown) + " of " + std::string(objectText) +
                       " cannot name a file in the output folder: " + reason + ".");
     core::EXITS();
 }

@@ -13,11 +13,11 @@
 #include "core/fixedfmt.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "core/text.h"
 #include "gis/gislayer_io.h"
-#include "grids/geometry.h"
-#include "grids/gridcells.h"
+#include "geometry/geometry.h"
+#include "geometry/gridcells.h"
 
 namespace gm::gis {
 

@@ -6,11 +6,11 @@
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "gis/layerformat.h"
-#include "grids/geometry.h"
+#include "geometry/geometry.h"
 
 namespace gm::gis {
 

@@ -1,6 +1,6 @@
 // Output of the GIS messages held in the message buffer.
 #include "core/exits.h"
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "gis/layers.h"

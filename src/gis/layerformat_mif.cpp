@@ -1,7 +1,7 @@
 // The MapInfo MIF/MID layer format.
 #include <string>
 
-#include "core/platform/files.h"
+#include "platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "gis/layerformat.h"

@@ -5,7 +5,7 @@
 
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "gis/dbf.h"

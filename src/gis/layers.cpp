@@ -4,7 +4,7 @@
 
 #include "core/exits.h"
 #include "core/numbers.h"
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "gis/shp.h"

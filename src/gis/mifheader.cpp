@@ -4,8 +4,8 @@
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
-#include "core/platform/console.h"
-#include "core/platform/files.h"
+#include "platform/console.h"
+#include "platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
 

@@ -7,7 +7,7 @@
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "core/text.h"
 #include "core/units.h"
 

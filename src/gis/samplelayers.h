@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "grids/breakline.h"
-#include "grids/longprofile.h"
+#include "gridops/breakline.h"
+#include "gridops/longprofile.h"
 
 namespace gm::gis {
 

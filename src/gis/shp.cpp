@@ -10,7 +10,7 @@
 #include "core/freeform.h"
 #include "core/numbers.h"
 #include "core/paths.h"
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "gis/bytes.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/platform/files.h"
+#include "platform/files.h"
 #include "gis/layers.h"
 
 namespace gm::gis {

@@ -7,8 +7,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "core/platform/memory.h"
-#include "core/platform/parallel.h"
+#include "platform/memory.h"
+#include "platform/parallel.h"
 
 namespace gm::grids {
 

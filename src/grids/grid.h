@@ -48,7 +48,7 @@ public:
     // machine can hold together with the grids already held - see gridMemoryLimit - or the
     // system refused the memory); the grid is then empty. A negative size counts as 0 (an empty grid).
     // Large blocks come from the system as untouched zero pages (aligned for huge pages; see
-    // core/platform/memory.h), so memory is used only as the values are written. Hand the
+    // platform/memory.h), so memory is used only as the values are written. Hand the
     // status to CHECKALLOCATION.
     [[nodiscard]] int allocate(int nrows, int ncols);
     // The same, then every value set to fill.

@@ -7,12 +7,12 @@
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
-#include "core/platform/console.h"
-#include "core/platform/files.h"
+#include "platform/console.h"
+#include "platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "grids/ncloader.h"
-#include "grids/regionwalk.h"
+#include "geometry/regionwalk.h"
 
 namespace gm::grids {
 

@@ -13,12 +13,12 @@
 #include "core/messages.h"
 #include "core/numbers.h"
 #include "core/paths.h"
-#include "core/platform/console.h"
-#include "core/platform/files.h"
+#include "platform/console.h"
+#include "platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "grids/gridformats.h"
-#include "grids/regionwalk.h"
+#include "geometry/regionwalk.h"
 
 namespace gm::grids {
 

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "core/paths.h"
-#include "core/platform/console.h"
-#include "core/platform/files.h"
+#include "platform/console.h"
+#include "platform/files.h"
 #include "core/units.h"
 #include "grids/gridformats.h"
 

@@ -3,8 +3,8 @@
 
 #include "core/exits.h"
 #include "core/paths.h"
-#include "core/platform/console.h"
-#include "core/platform/files.h"
+#include "platform/console.h"
+#include "platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "grids/gridformats.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "grids/geometry.h"
-#include "grids/gridcells.h"
-#include "grids/regionwalk.h"
+#include "geometry/geometry.h"
+#include "geometry/gridcells.h"
+#include "geometry/regionwalk.h"
 
 namespace gm::grids {
 

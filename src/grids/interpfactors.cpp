@@ -7,10 +7,10 @@
 
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
-#include "core/platform/console.h"
-#include "grids/geometry.h"
-#include "grids/gridcells.h"
-#include "grids/regionwalk.h"
+#include "platform/console.h"
+#include "geometry/geometry.h"
+#include "geometry/gridcells.h"
+#include "geometry/regionwalk.h"
 
 namespace gm::grids {
 

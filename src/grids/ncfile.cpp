@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "core/exits.h"
-#include "core/platform/console.h"
-#include "core/platform/files.h"
+#include "platform/console.h"
+#include "platform/files.h"
 #include "grids/gridchecks.h"
 #include "grids/ncloader.h"
-#include "grids/regionwalk.h"
+#include "geometry/regionwalk.h"
 
 namespace gm::grids {
 

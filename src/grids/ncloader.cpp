@@ -3,7 +3,7 @@
 #include <dlfcn.h>
 
 #include "core/exits.h"
-#include "core/platform/console.h"
+#include "platform/console.h"
 
 #ifndef GM_NETCDF_SONAME
 #define GM_NETCDF_SONAME "libnetcdf.so.19"

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "core/fixedfmt.h"
-#include "core/platform/console.h"
-#include "grids/geometry.h"
-#include "grids/gridcells.h"
+#include "platform/console.h"
+#include "geometry/geometry.h"
+#include "geometry/gridcells.h"
 #include "grids/gridchecks.h"
-#include "grids/regionwalk.h"
+#include "geometry/regionwalk.h"
 
 namespace gm::grids {
 

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/platform/files.h"
+#include "platform/files.h"
 #include "grids/grid.h"
 
 namespace gm::grids {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "grids/grid.h"
-#include "grids/gridcells.h"
+#include "geometry/gridcells.h"
 
 namespace gm::hydrology {
 

@@ -7,13 +7,13 @@
 #include <new>
 #include <vector>
 
-#include "grids/geometry.h"
-#include "hydrology/rainconsole.h"
+#include "geometry/geometry.h"
+#include "core/say.h"
 #include "hydrology/rainfall.h"
 
 namespace gm::hydrology {
 
-using detail::say;
+using core::say;
 
 namespace {
 

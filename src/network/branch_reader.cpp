@@ -8,9 +8,9 @@
 #include "core/text.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
-#include "grids/geometry.h"
+#include "geometry/geometry.h"
 #include "network/linelayer.h"
-#include "network/xsconsole.h"
+#include "core/say.h"
 
 namespace gm::network {
 namespace {
@@ -38,7 +38,7 @@ void storeVertices(const LineObject& line, int& nvert, std::vector<double>& x, s
 }
 
 void computeChainagesAndExtents(BranchTable& branches) {
-    sayAfterBlank("Extracting distances for branches...");
+    core::sayAfterEmptyLine("Extracting distances for branches...");
     for (int b = 1; b <= branches.count; ++b) {
         BranchRecord& r = branches.branch(b);
         r.chainage.assign(static_cast<std::size_t>(std::max(r.nvert, 0)), 0.0f);
@@ -47,15 +47,15 @@ void computeChainagesAndExtents(BranchTable& branches) {
             r.chainage[k] = r.chainage[k - 1] + grids::DISTANCE_8(r.x[k], r.y[k], r.x[k - 1], r.y[k - 1]);
         }
     }
-    sayLine("    Done.");
-    sayLine("");
-    sayAfterBlank("Extracting extents...");
+    core::say("    Done.");
+    core::say("");
+    core::sayAfterEmptyLine("Extracting extents...");
     for (int b = 1; b <= branches.count; ++b) {
         BranchRecord& r = branches.branch(b);
         boundingBox(r.x, r.y, r.nvert, r.xmin, r.ymin, r.xmax, r.ymax);
     }
-    sayLine("    Done.");
-    sayLine("");
+    core::say("    Done.");
+    core::say("");
 }
 
 }  // namespace
@@ -66,16 +66,16 @@ void xs_read_branches(std::string_view fileName, BranchTable& branches, XConnect
     branches.layerName(branches.layer_count) = std::string(fileName);
     connectors.layer_count = branches.layer_count;
     const std::string name = core::TRIMF(fileName);
-    sayAfterBlank("Getting Branches from " + std::string(core::withoutTrailingBlanks(fileName)));
+    core::sayAfterEmptyLine("Getting Branches from " + std::string(core::withoutTrailingBlanks(fileName)));
 
     int gisID = gis::gisOpenLayer(name, "", "I ", false);
     gis::gisReadHeader(gisID);
     const bool withType = gis::gisNumberAttributes(gisID) > 4;
     if (withType) {
-        sayAfterBlank("More than four attributes - assuming 5th attribute is channel type.");
-        sayLine("  This cahouls be a character attribute with a maximum of 4 characters.");
+        core::sayAfterEmptyLine("More than four attributes - assuming 5th attribute is channel type.");
+        core::say("  This cahouls be a character attribute with a maximum of 4 characters.");
     }
-    sayAfterBlank("Searching for Lines and Polylines...");
+    core::sayAfterEmptyLine("Searching for Lines and Polylines...");
     int layerBranches = 0;
 
     forEachLine(gisID, [&](const LineObject& line) {
@@ -94,7 +94,7 @@ void xs_read_branches(std::string_view fileName, BranchTable& branches, XConnect
                              "ERROR - More than the allowed number of x connectors.  Maximmum: ");
             storeVertices(line, c.nvert, c.x, c.y);
             c.layer_index = branches.layer_count;
-            sayAfterBlank("Polyline " + core::AINTEGER(layerBranches) + " is an \"x\" connector.");
+            core::sayAfterEmptyLine("Polyline " + core::AINTEGER(layerBranches) + " is an \"x\" connector.");
             return;
         }
 
@@ -103,7 +103,7 @@ void xs_read_branches(std::string_view fileName, BranchTable& branches, XConnect
         float roughness = v.roughness;
         if (roughness < 0.0001f) {
             roughness = 1.0f;
-            sayAfterBlank("WARNING - Branch Roughness less than or equal to 0 setting to 1.");
+            core::sayAfterEmptyLine("WARNING - Branch Roughness less than or equal to 0 setting to 1.");
         }
         BranchRecord& r = appendRecord(branches.branches, branches.count, branches.capacity,
                                        "ERROR - More than the allowed number of branches.  Maximmum branches: ");
@@ -121,7 +121,7 @@ void xs_read_branches(std::string_view fileName, BranchTable& branches, XConnect
         shown += " with name \"";
         shown += kept;
         shown += '"';
-        sayAfterBlank(shown);
+        core::sayAfterEmptyLine(shown);
     });
 
     gis::gisCloseLayer(gisID);

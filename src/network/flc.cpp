@@ -11,28 +11,28 @@
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
-#include "grids/geometry.h"
+#include "geometry/geometry.h"
 #include "network/linelayer.h"
 #include "network/records.h"
-#include "network/xsconsole.h"
+#include "core/say.h"
 
 namespace gm::network {
 
 void xs_read_flc(std::string_view fileName, NetworkLineTable& network) {
     const std::string shown(core::withoutTrailingBlanks(fileName));
-    sayAfterBlank("Opening FLC file " + shown);
+    core::sayAfterEmptyLine("Opening FLC file " + shown);
     int gisID = gis::gisOpenLayer(core::TRIMF(fileName), "", "I ", false);
     gis::gisReadHeader(gisID);
-    sayAfterBlank("Loading FLC polygons from from " + shown);
-    sayAfterBlank("Searching for region objects...");
-    sayLine("");
+    core::sayAfterEmptyLine("Loading FLC polygons from from " + shown);
+    core::sayAfterEmptyLine("Searching for region objects...");
+    core::say("");
 
     std::vector<int> inside;
     int regions = 0;
     auto singleRegion = [](const gis::GisObject& object) {
         if (!object.region) return false;
         if (object.nr > 1) {
-            sayAfterBlank("ERROR - Multiple region objects not yet supported.  Please disaggregate / remove holes.");
+            core::sayAfterEmptyLine("ERROR - Multiple region objects not yet supported.  Please disaggregate / remove holes.");
             core::EXITS();
         }
         return true;
@@ -42,7 +42,7 @@ void xs_read_flc(std::string_view fileName, NetworkLineTable& network) {
         const std::vector<double>& x = region.x;
         const std::vector<double>& y = region.y;
         ++regions;
-        sayAfterBlank("Region " + core::AINTEGER(regions) + " with " + core::AINTEGER(n) + " nodes...");
+        core::sayAfterEmptyLine("Region " + core::AINTEGER(regions) + " with " + core::AINTEGER(n) + " nodes...");
 
         float flc = 0.0f;
         if (!core::readList(region.record, flc)) {
@@ -60,8 +60,8 @@ void xs_read_flc(std::string_view fileName, NetworkLineTable& network) {
             if (grids::INSIDE_POLYGON_8(l.x[0], l.y[0], x, y, n, west, partEnds, 1)) inside.push_back(i);
         }
         if (inside.empty()) {
-            sayAfterBlank("WARNING - No network lines start within region object.");
-            sayLine("  XY of first polygon vertex is: " + (n > 0 ? core::AREAL8(x[0]) : std::string("0.")) + ", " +
+            core::sayAfterEmptyLine("WARNING - No network lines start within region object.");
+            core::say("  XY of first polygon vertex is: " + (n > 0 ? core::AREAL8(x[0]) : std::string("0.")) + ", " +
                     (n > 0 ? core::AREAL8(y[0]) : std::string("0.")));
         }
         if (flc > 0.0001f) {
@@ -70,7 +70,7 @@ void xs_read_flc(std::string_view fileName, NetworkLineTable& network) {
         } else if (flc < -0.0001f) {
             for (int i : inside) network.line(i).Form_Loss += std::fabs(flc);
         } else {
-            sayAfterBlank("ERROR - No FLC value specified on region.");
+            core::sayAfterEmptyLine("ERROR - No FLC value specified on region.");
             core::EXITS();
         }
     });

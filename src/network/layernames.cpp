@@ -6,9 +6,9 @@
 #include "core/exits.h"
 #include "core/numbers.h"
 #include "core/paths.h"
-#include "core/platform/files.h"
+#include "platform/files.h"
 #include "gis/layers.h"
-#include "network/xsconsole.h"
+#include "core/say.h"
 #include "core/text.h"
 
 namespace gm::network {
@@ -54,14 +54,14 @@ void noteLayerWritten(std::string_view name, std::string_view what) {
     const std::string file = core::osPath(layerFiles(name, 'L').front());
     const auto [at, fresh] = written.emplace(file, std::string(what));
     if (fresh) return;
-    sayAfterBlank("WARNING - The " + std::string(what) + " layer " + core::TRIMF(name) + " replaces the " + at->second +
+    core::sayAfterEmptyLine("WARNING - The " + std::string(what) + " layer " + core::TRIMF(name) + " replaces the " + at->second +
                   " layer written to the same file earlier in this run.");
     at->second = std::string(what);
 }
 
 void refuseOversizedObject(int vertices, std::string_view object, std::string_view layerName) {
     if (vertices <= gis::kMaxGisVertices) return;
-    sayAfterBlank("ERROR - " + std::string(object) + " of layer " + core::TRIMF(layerName) + " has " +
+    core::sayAfterEmptyLine("ERROR - " + std::string(object) + " of layer " + core::TRIMF(layerName) + " has " +
                   core::AINTEGER(vertices) + " vertices; an object of a layer written holds at most " +
                   core::AINTEGER(gis::kMaxGisVertices) + ".");
     core::EXITS();
@@ -75,7 +75,7 @@ void refuseReplacingInputLayer(std::string_view outputName, char geometryLetter,
             for (const std::string& in : layerFiles(input, 0)) {
                 core::FileIdentity inId;
                 if (core::fileIdentity(core::osPath(in), inId) && inId == outId) {
-                    sayAfterBlank("ERROR - The " + std::string(what) + " layer " + core::TRIMF(outputName) +
+                    core::sayAfterEmptyLine("ERROR - The " + std::string(what) + " layer " + core::TRIMF(outputName) +
                                   " would replace the input layer " + input +
                                   ".  Rename the input layer or choose another output name.");
                     core::EXITS();

@@ -5,7 +5,7 @@
 #include "gis/gislayer_io.h"
 #include "gis/layers.h"
 #include "network/records.h"
-#include "network/xsconsole.h"
+#include "core/say.h"
 
 namespace gm::network {
 
@@ -33,7 +33,7 @@ void forEachLine(int gisID, const std::function<void(const LineObject&)>& take) 
         [](const gis::GisObject& object) {
             if (!object.line && !object.pline && !object.plineMultiple) return false;
             if (object.plineMultiple) {
-                sayAfterBlank("ERROR - Combined polylines not yet supported.  Please disaggregate.");
+                core::sayAfterEmptyLine("ERROR - Combined polylines not yet supported.  Please disaggregate.");
                 core::EXITS();
             }
             return true;
@@ -42,8 +42,8 @@ void forEachLine(int gisID, const std::function<void(const LineObject&)>& take) 
 }
 
 void attributeReadFailure(std::string_view heading, std::string_view line) {
-    sayAfterBlank(heading);
-    sayBetweenBlanks(core::TRIMF(line));
+    core::sayAfterEmptyLine(heading);
+    core::sayBetweenBlanks(core::TRIMF(line));
     core::EXITS();
 }
 

@@ -8,9 +8,9 @@
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
-#include "grids/geometry.h"
+#include "geometry/geometry.h"
 #include "network/layernames.h"
-#include "network/xsconsole.h"
+#include "core/say.h"
 
 namespace gm::network {
 namespace {
@@ -147,13 +147,13 @@ std::string xsNetworkLayerName(std::string_view branchLayer) {
 }
 
 void xs_write_nwk(const NetworkLineTable& network, std::string_view layerName) {
-    sayAfterBlank("Writing 1d_nwk file.");
-    sayLine("");
+    core::sayAfterEmptyLine("Writing 1d_nwk file.");
+    core::say("");
     defineAttributes(false);
     const auto all = [](const NetworkLineRecord&) { return true; };
     checkLayer(std::string(layerName), network, all);
     writeLayer(std::string(layerName), network, 3, false, all);
-    sayAfterBlank("Finished writing 1d_nwk file.");
+    core::sayAfterEmptyLine("Finished writing 1d_nwk file.");
 }
 
 void xs_write_nwk_files(NetworkLineTable& network, const BranchTable& branches, bool bendiness,
@@ -161,12 +161,12 @@ void xs_write_nwk_files(NetworkLineTable& network, const BranchTable& branches, 
     int files = 0;
     if (outputNameGiven) {
         files = 1;
-        sayAfterBlank("Using user-specfied output file: " + std::string(core::withoutTrailingBlanks(outputName)));
+        core::sayAfterEmptyLine("Using user-specfied output file: " + std::string(core::withoutTrailingBlanks(outputName)));
         for (int i = 1; i <= network.count; ++i) network.line(i).layer_index = 1;
     } else {
         files = branches.layer_count;
-        sayAfterBlank("Writing " + core::AINTEGER(files) + " 1d_nwk files.");
-        sayLine("");
+        core::sayAfterEmptyLine("Writing " + core::AINTEGER(files) + " 1d_nwk files.");
+        core::say("");
     }
     defineAttributes(bendiness);
     std::vector<std::string> names;
@@ -184,10 +184,10 @@ void xs_write_nwk_files(NetworkLineTable& network, const BranchTable& branches, 
                                     [k](const NetworkLineRecord& l) { return l.layer_index == k; });
     }
     if (zeroMinLength) {
-        sayAfterBlank("WARNING - A network line starts and ends at the same point: its Min_Len is 0, "
+        core::sayAfterEmptyLine("WARNING - A network line starts and ends at the same point: its Min_Len is 0, "
                       "Sinuosity_Index written as 0.0.");
     }
-    sayAfterBlank("Finished writing 1d_nwk file.");
+    core::sayAfterEmptyLine("Finished writing 1d_nwk file.");
 }
 
 }  // namespace gm::network

@@ -4,7 +4,7 @@
 
 #include "core/exits.h"
 #include "core/numbers.h"
-#include "network/xsconsole.h"
+#include "core/say.h"
 
 namespace gm::network {
 namespace {
@@ -26,7 +26,7 @@ std::string CrossSectionTable::folderOf(int k) const {
 std::string& BranchTable::layerName(int k) { return grownEntry(layer_name, k); }
 
 void xs_init_sections(CrossSectionTable& table) {
-    sayAfterBlank("Initialising cross-section array...");
+    core::sayAfterEmptyLine("Initialising cross-section array...");
     for (CrossSectionRecord& r : table.sections) {
         r.name.clear();
         r.xs_type.clear();
@@ -37,18 +37,18 @@ void xs_init_sections(CrossSectionTable& table) {
     }
     table.count = 0;
     table.layer_count = 0;
-    sayLine("   Done.");
+    core::say("   Done.");
 }
 
 void xs_init_branches(BranchTable& table) {
-    sayAfterBlank("Initialising branches...");
+    core::sayAfterEmptyLine("Initialising branches...");
     table.count = 0;
     table.max_vertices = -1;
-    sayLine("   Done.");
+    core::say("   Done.");
 }
 
 void capacityExceeded(std::string_view message, int capacity) {
-    sayAfterBlank(std::string(message) + core::AINTEGER(capacity));
+    core::sayAfterEmptyLine(std::string(message) + core::AINTEGER(capacity));
     core::EXITS();
 }
 

@@ -6,11 +6,11 @@
 #include "core/exits.h"
 #include "core/numbers.h"
 #include "core/text.h"
-#include "grids/geometry.h"
+#include "geometry/geometry.h"
 #include "grids/gridchecks.h"
 #include "grids/gridfiles.h"
-#include "grids/linesampling.h"
-#include "network/xsconsole.h"
+#include "gridops/linesampling.h"
+#include "core/say.h"
 
 namespace gm::network {
 namespace {
@@ -92,28 +92,28 @@ struct Sampler {
 }  // namespace
 
 void xs_sample_grid(std::string_view gridName, CrossSectionTable& table, bool materials) {
-    sayAfterBlank(materials ? "Proccessing materials grid." : "Proccessing elevation grid.");
-    sayAfterBlank("Loading grid data...");
+    core::sayAfterEmptyLine(materials ? "Proccessing materials grid." : "Proccessing elevation grid.");
+    core::sayAfterEmptyLine("Loading grid data...");
     grids::GridHeader header;
     grids::READGRIDHEADER(core::TRIMF(gridName), header);
     if (!(header.cellsize > 0.0f)) {
-        sayAfterBlank("ERROR - The cell size of grid " + core::TRIMF(gridName) + " is not a positive number.");
+        core::sayAfterEmptyLine("ERROR - The cell size of grid " + core::TRIMF(gridName) + " is not a positive number.");
         core::EXITS();
     }
     const std::int64_t kb = std::int64_t(std::max(header.nrows, 0)) * std::max(header.ncols, 0) * 4 / 1000;
-    sayAfterBlank("Allocating " + core::AINTEGER8(kb) + "Kb memory for storing elevation grid...");
+    core::sayAfterEmptyLine("Allocating " + core::AINTEGER8(kb) + "Kb memory for storing elevation grid...");
     grids::Grid values;
     grids::CHECKALLOCATION(values.allocate(header.nrows, header.ncols));
     grids::READGRIDDATA(core::TRIMF(gridName), header.unit, header.format, values, header.ncols, header.nrows);
-    sayAfterBlank("Finished reading grid.");
-    sayAfterBlank("Extracting sections from grid...");
+    core::sayAfterEmptyLine("Finished reading grid.");
+    core::sayAfterEmptyLine("Extracting sections from grid...");
 
     Sampler sampler{header, values};
     for (int i = 1; i <= table.count; ++i) {
         CrossSectionRecord& s = table.section(i);
         if (!s.extract_tf) continue;
         if (s.npts <= 0) {
-            sayAfterBlank("ERROR - Vertices have not been defined use \"Set XS dx\" before any read grid commands.");
+            core::sayAfterEmptyLine("ERROR - Vertices have not been defined use \"Set XS dx\" before any read grid commands.");
             core::EXITS();
         }
         const std::size_t n = static_cast<std::size_t>(s.npts);
@@ -121,12 +121,12 @@ void xs_sample_grid(std::string_view gridName, CrossSectionTable& table, bool ma
         if (s.pt_mat.size() < n) s.pt_mat.resize(n, kNoValue);
         for (int j = 1; j <= s.npts; ++j) sampler.samplePoint(s, j, materials);
     }
-    sayLine("   Done");
-    sayAfterBlank("Updated " + core::AINTEGER(sampler.updated) + " vertices.");
-    sayAfterBlank("Deallocating grid memory...");
+    core::say("   Done");
+    core::sayAfterEmptyLine("Updated " + core::AINTEGER(sampler.updated) + " vertices.");
+    core::sayAfterEmptyLine("Deallocating grid memory...");
     values = grids::Grid();
-    sayLine("   Done");
-    sayAfterBlank("Finished processing grid.");
+    core::say("   Done");
+    core::sayAfterEmptyLine("Finished processing grid.");
 }
 
 }  // namespace gm::network

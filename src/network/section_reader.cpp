@@ -7,7 +7,7 @@
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "network/linelayer.h"
-#include "network/xsconsole.h"
+#include "core/say.h"
 
 namespace gm::network {
 namespace {
@@ -33,25 +33,25 @@ void xs_read_sections(std::string_view fileName, CrossSectionTable& table) {
     const int layer = table.layer_count;
     table.layerName(layer) = std::string(fileName);
     const std::string shown = core::TRIMF(fileName);
-    sayAfterBlank("Opening cross-section file " + shown);
+    core::sayAfterEmptyLine("Opening cross-section file " + shown);
 
     int gisID = gis::gisOpenLayer(shown, "", "I ", false);
     gis::gisReadHeader(gisID);
     const bool cutLines = gis::gisNumberAttributes(gisID) < kTabAttributes;
     if (cutLines) {
-        sayAfterBlank("Less than 12 attributes, expecting cut lines with the following attribute:");
-        sayLine("    Name - Optional name for output file");
-        sayLine("    Distance - Optional distance along the line for sampling from grids");
-        sayLine("    Split_TF - True / False for splitting branch, set to false for centre sections");
-        sayLine("    Extract_TF- True / False for extracting section, set to false to skip");
-        sayLine("    Extraction_Method - min, max or average");
-        sayLine("    Buffer_Method - Optional method for extracting values from grid: point {default}, buffer and perpendicular");
-        sayLine("    Buffer_Dist - Distance for use with buffer or perpendicular options.");
+        core::sayAfterEmptyLine("Less than 12 attributes, expecting cut lines with the following attribute:");
+        core::say("    Name - Optional name for output file");
+        core::say("    Distance - Optional distance along the line for sampling from grids");
+        core::say("    Split_TF - True / False for splitting branch, set to false for centre sections");
+        core::say("    Extract_TF- True / False for extracting section, set to false to skip");
+        core::say("    Extraction_Method - min, max or average");
+        core::say("    Buffer_Method - Optional method for extracting values from grid: point {default}, buffer and perpendicular");
+        core::say("    Buffer_Dist - Distance for use with buffer or perpendicular options.");
     } else {
-        sayAfterBlank("Found 12 or more attributes, expecting GIS layer to be in 1d_tab format.");
+        core::sayAfterEmptyLine("Found 12 or more attributes, expecting GIS layer to be in 1d_tab format.");
     }
-    sayAfterBlank("Loading cross-sections from " + shown);
-    sayAfterBlank("Searching for Lines and Polylines...");
+    core::sayAfterEmptyLine("Loading cross-sections from " + shown);
+    core::sayAfterEmptyLine("Searching for Lines and Polylines...");
 
     forEachLine(gisID, [&](const LineObject& line) {
         CrossSectionRecord& r = appendRecord(table.sections, table.count, table.capacity,
@@ -73,7 +73,7 @@ void xs_read_sections(std::string_view fileName, CrossSectionTable& table) {
         r.layer_index = layer;
     });
 
-    sayAfterBlank("Found " + core::AINTEGER(table.count) + " cross-sections.");
+    core::sayAfterEmptyLine("Found " + core::AINTEGER(table.count) + " cross-sections.");
     gis::gisCloseLayer(gisID);
 }
 

@@ -5,16 +5,16 @@
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
 #include "core/paths.h"
-#include "core/platform/dirs.h"
-#include "core/platform/files.h"
+#include "platform/dirs.h"
+#include "platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
-#include "grids/geometry.h"
+#include "geometry/geometry.h"
 #include "network/layernames.h"
-#include "network/xsconsole.h"
+#include "core/say.h"
 
 namespace gm::network {
 namespace {
@@ -57,7 +57,7 @@ bool tableStaysInside(std::string_view name, int section) {
         start = end + 1;
     }
     if (!inside) {
-        sayAfterBlank("WARNING - The table of cross-section " + core::AINTEGER(section) + " (" + std::string(trimmed) +
+        core::sayAfterEmptyLine("WARNING - The table of cross-section " + core::AINTEGER(section) + " (" + std::string(trimmed) +
                       ") would lie outside the folder of its layer; it is not written.");
     }
     return inside;
@@ -67,7 +67,7 @@ void TableFiles::note(const std::string& path, int section) {
     const std::string key = core::osPath(path);
     const auto [at, fresh] = seen_.emplace(key, section);
     if (fresh) return;
-    sayAfterBlank("WARNING - Cross-sections " + core::AINTEGER(at->second) + " and " + core::AINTEGER(section) +
+    core::sayAfterEmptyLine("WARNING - Cross-sections " + core::AINTEGER(at->second) + " and " + core::AINTEGER(section) +
                   " write the same table " + path + "; the later replaces the earlier.");
 }
 
@@ -100,13 +100,13 @@ void xs_write_csv(const CrossSectionTable& table, bool materials) {
         if (!tableStaysInside(name, i)) continue;
         const std::string path = core::TRIMF(std::string(core::withoutTrailingBlanks(table.folderOf(s.layer_index))) + name);
         files.note(path, i);
-        sayAfterBlank("Writing cross-section data to: " + name);
+        core::sayAfterEmptyLine("Writing cross-section data to: " + name);
         writeSectionTable(path, s, materials, MaterialWhole::nearest);
     }
 }
 
 void xs_write_check(const CrossSectionTable& table, bool materials, std::string_view layerFile) {
-    sayAfterBlank("Writing GIS check file.");
+    core::sayAfterEmptyLine("Writing GIS check file.");
     gis::GisAttributeDefinition& d = gis::gisAttributeDefinition();
     d.clear();
     d.nRecord = 0;
@@ -136,7 +136,7 @@ void xs_write_check(const CrossSectionTable& table, bool materials, std::string_
     }
     gis::gisCloseLayer(gisID);
     object.point = false;
-    sayAfterBlank("Finished writing check file.");
+    core::sayAfterEmptyLine("Finished writing check file.");
 }
 
 }  // namespace gm::network

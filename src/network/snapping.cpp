@@ -5,8 +5,8 @@
 
 #include "core/exits.h"
 #include "core/text.h"
-#include "grids/geometry.h"
-#include "network/xsconsole.h"
+#include "geometry/geometry.h"
+#include "core/say.h"
 
 namespace gm::network {
 namespace {
@@ -24,7 +24,7 @@ struct Snapper {
         ++r.n_cross;
         ++pieces;
         if (r.n_cross > branches.max_crossings) {
-            sayAfterBlank("ERROR - More than " + std::to_string(branches.max_crossings) +
+            core::sayAfterEmptyLine("ERROR - More than " + std::to_string(branches.max_crossings) +
                           " sections in branch: " + std::string(core::withoutTrailingBlanks(r.name)));
             core::EXITS();
         }
@@ -54,7 +54,7 @@ struct Snapper {
         if (s.split_tf) {
             addEntry(b, onVertex, chainage, x, y, bv);
         } else {
-            sayAfterBlank("Check - Not splitting section");
+            core::sayAfterEmptyLine("Check - Not splitting section");
         }
     }
 
@@ -111,7 +111,7 @@ bool xs_extents_overlap(const BranchTable& branches, int b, const CrossSectionTa
 }
 
 void xs_snap_sections(BranchTable& branches, CrossSectionTable& sections) {
-    sayAfterBlank("Determining if cross-sections snap or intersect branches...");
+    core::sayAfterEmptyLine("Determining if cross-sections snap or intersect branches...");
     Snapper snapper{branches, branches.count};
     for (int i = 1; i <= sections.count; ++i) {
         CrossSectionRecord& s = sections.section(i);
@@ -124,7 +124,7 @@ void xs_snap_sections(BranchTable& branches, CrossSectionTable& sections) {
         }
     }
     branches.piece_count = snapper.pieces;
-    sayLine("    Done.");
+    core::say("    Done.");
 }
 
 }  // namespace gm::network

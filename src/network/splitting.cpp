@@ -8,7 +8,7 @@
 #include "core/exits.h"
 #include "core/numbers.h"
 #include "core/text.h"
-#include "network/xsconsole.h"
+#include "core/say.h"
 
 namespace gm::network {
 namespace {
@@ -90,14 +90,14 @@ struct Splitter {
                 }
             }
             if (last == 0) {
-                sayAfterBlank("ERROR  Should not be here, determining next chainage.");
+                core::sayAfterEmptyLine("ERROR  Should not be here, determining next chainage.");
                 core::EXITS();
             }
             const std::size_t li = static_cast<std::size_t>(last - 1);
             const int k = b.cross_vertex[li];
             // A split point always lies at or after the start of the stretch left.
             if (k < s || k > b.nvert || (!b.cross_on_vertex[li] && k < 2)) {
-                sayAfterBlank("ERROR  Should not be here, determining next chainage.");
+                core::sayAfterEmptyLine("ERROR  Should not be here, determining next chainage.");
                 core::EXITS();
             }
             bool made = true;
@@ -160,26 +160,26 @@ struct Splitter {
             listed += ")";
         }
         if (listed.empty()) return;
-        sayAfterBlank("WARNING - Network line names cut to 12 characters repeat: " + listed);
+        core::sayAfterEmptyLine("WARNING - Network line names cut to 12 characters repeat: " + listed);
     }
 };
 
 }  // namespace
 
 void xs_allocate_network(NetworkLineTable& network, const BranchTable& branches, const XConnectorTable& connectors) {
-    sayAfterBlank("Allocating memory for storing 1d_nwk data...");
+    core::sayAfterEmptyLine("Allocating memory for storing 1d_nwk data...");
     const int extent = connectors.count + branches.piece_count;
     network.lines.assign(static_cast<std::size_t>(std::max(extent, 0)), NetworkLineRecord{});
     network.count = 0;
-    sayLine("    Done.");
-    sayAfterBlank("Allocating memory for storing 1d_nwk coordinates...");
-    sayLine("    Done.");
+    core::say("    Done.");
+    core::sayAfterEmptyLine("Allocating memory for storing 1d_nwk coordinates...");
+    core::say("    Done.");
 }
 
 void xs_split_network(BranchTable& branches, NetworkLineTable& network, const XConnectorTable& connectors) {
     for (NetworkLineRecord& l : network.lines) resetLine(l);
     network.count = 0;
-    sayAfterBlank("Splitting branch data into network...");
+    core::sayAfterEmptyLine("Splitting branch data into network...");
     Splitter splitter{network, {}};
     for (int bi = 1; bi <= branches.count; ++bi) {
         BranchRecord& b = branches.branch(bi);
@@ -191,8 +191,8 @@ void xs_split_network(BranchTable& branches, NetworkLineTable& network, const XC
         }
     }
     splitter.warnRepeatedNames();
-    sayLine("    Finished splitting branch data into network.");
-    sayAfterBlank("Writing \"X\" connectors.");
+    core::say("    Finished splitting branch data into network.");
+    core::sayAfterEmptyLine("Writing \"X\" connectors.");
     for (int c = 1; c <= connectors.count; ++c) {
         const XConnectorRecord& x = connectors.connector(c);
         NetworkLineRecord& l = splitter.nextLine();
@@ -205,7 +205,7 @@ void xs_split_network(BranchTable& branches, NetworkLineTable& network, const XC
         l.y.assign(x.y.begin(), x.y.begin() + x.nvert);
         l.layer_index = x.layer_index;
     }
-    sayLine("    Finished writing connectors");
+    core::say("    Finished writing connectors");
 }
 
 }  // namespace gm::network

@@ -5,8 +5,8 @@
 #include "core/exits.h"
 #include "core/numbers.h"
 #include "core/text.h"
-#include "grids/linesampling.h"
-#include "network/xsconsole.h"
+#include "gridops/linesampling.h"
+#include "core/say.h"
 
 namespace gm::network {
 namespace {
@@ -17,7 +17,7 @@ namespace {
     if (s.layer_index >= 1 && s.layer_index <= static_cast<int>(table.layer_name.size())) {
         layer = core::TRIMF(table.layer_name[static_cast<std::size_t>(s.layer_index - 1)]);
     }
-    sayAfterBlank("ERROR - Cross-section " + core::AINTEGER(i) + " of layer " + layer + " needs more than " +
+    core::sayAfterEmptyLine("ERROR - Cross-section " + core::AINTEGER(i) + " of layer " + layer + " needs more than " +
                   core::AINTEGER(kMaxSamplePoints) + " sample points at a spacing of " + core::AREAL(spacing) +
                   ".  Use a larger spacing or a Distance attribute.");
     core::EXITS();
@@ -26,7 +26,7 @@ namespace {
 }  // namespace
 
 void xs_insert_vertices(CrossSectionTable& table, float spacing, bool useMaterial, float material) {
-    sayAfterBlank("Inserting additional vertices along sections...");
+    core::sayAfterEmptyLine("Inserting additional vertices along sections...");
     for (int i = 1; i <= table.count; ++i) {
         CrossSectionRecord& s = table.section(i);
         if (s.distance < 0.0f) {
@@ -50,7 +50,7 @@ void xs_insert_vertices(CrossSectionTable& table, float spacing, bool useMateria
             s.pt_mat[j] = useMaterial ? material : kNoValue;
         }
     }
-    sayLine("   Done");
+    core::say("   Done");
 }
 
 }  // namespace gm::network

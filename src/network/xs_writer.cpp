@@ -11,7 +11,7 @@
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
 #include "network/layernames.h"
-#include "network/xsconsole.h"
+#include "core/say.h"
 
 namespace gm::network {
 namespace {
@@ -63,12 +63,12 @@ std::string dataLine(const CrossSectionRecord& s, std::string_view type) {
 }
 
 void sourceError(int i, bool blankBefore) {
-    sayAfterBlank("ERROR - Cross-section must either have a source specified or cross a branch.");
+    core::sayAfterEmptyLine("ERROR - Cross-section must either have a source specified or cross a branch.");
     if (blankBefore) {
-        sayLine("");
-        sayLine("Cross-section number  = " + core::AINTEGER(i));
+        core::say("");
+        core::say("Cross-section number  = " + core::AINTEGER(i));
     } else {
-        sayLine("    Cross-section number  = " + core::AINTEGER(i));
+        core::say("    Cross-section number  = " + core::AINTEGER(i));
     }
 }
 
@@ -78,7 +78,7 @@ bool sourceMissing(const CrossSectionRecord& s) { return core::BLANK(s.name) && 
 void settle(CrossSectionRecord& s, int i) {
     settleSource(s);
     if (static_cast<int>(s.name.size()) > kSourceWidth) {
-        sayAfterBlank("WARNING - The Source of cross-section " + core::AINTEGER(i) + " is longer than its " +
+        core::sayAfterEmptyLine("WARNING - The Source of cross-section " + core::AINTEGER(i) + " is longer than its " +
                       core::AINTEGER(kSourceWidth) + "-character field (the record carries it whole): " + s.name);
     }
 }
@@ -146,8 +146,8 @@ bool settleSource(CrossSectionRecord& s) {
 }
 
 void xs_write_xs(CrossSectionTable& table, std::string_view outputName) {
-    sayAfterBlank("Writing 1d_xs file.");
-    sayLine("");
+    core::sayAfterEmptyLine("Writing 1d_xs file.");
+    core::say("");
     defineAttributes();
     for (int i = 1; i <= table.count; ++i) {
         const CrossSectionRecord& s = table.section(i);
@@ -165,22 +165,22 @@ void xs_write_xs(CrossSectionTable& table, std::string_view outputName) {
         writeSection(gisID, s, core::withoutTrailingBlanks(s.xs_type));
     }
     closeLayer(gisID);
-    sayAfterBlank("Finished writing 1d_xs file.");
+    core::sayAfterEmptyLine("Finished writing 1d_xs file.");
 }
 
 void xs_write_xs_files(CrossSectionTable& table, bool materials, bool writeXs, bool outputGiven,
                        std::string_view outputName) {
     int layers = 0;
     if (outputGiven) {
-        sayAfterBlank("Using user-specified output file: " + std::string(core::withoutTrailingBlanks(outputName)));
+        core::sayAfterEmptyLine("Using user-specified output file: " + std::string(core::withoutTrailingBlanks(outputName)));
         layers = 1;
         table.layerName(1) = std::string(outputName);
         table.layerFolder(1) = core::FILEFOLDERPATH(outputName);
         for (int i = 1; i <= table.count; ++i) table.section(i).layer_index = 1;
     } else {
         layers = table.layer_count;
-        sayAfterBlank("Writing " + core::AINTEGER(layers) + ", 1d_xs files.");
-        sayLine("");
+        core::sayAfterEmptyLine("Writing " + core::AINTEGER(layers) + ", 1d_xs files.");
+        core::say("");
     }
     if (writeXs) {
         defineAttributes();
@@ -208,7 +208,7 @@ void xs_write_xs_files(CrossSectionTable& table, bool materials, bool writeXs, b
         }
     }
     if (failed) {
-        sayAfterBlank("ERRORs found - See above for further information.");
+        core::sayAfterEmptyLine("ERRORs found - See above for further information.");
         core::EXITS();
     }
     for (int k = 1; k <= layers && writeXs; ++k) {
@@ -225,7 +225,7 @@ void xs_write_xs_files(CrossSectionTable& table, bool materials, bool writeXs, b
         }
         if (writeXs) closeLayer(gisID);
     }
-    sayAfterBlank("Finished writing 1d_xs files.");
+    core::sayAfterEmptyLine("Finished writing 1d_xs files.");
 }
 
 }  // namespace gm::network

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fixtures.h"
 #include "support/testutil.h"
 
 using gmtest::readFile;
@@ -18,9 +19,7 @@ using gmtest::writeFile;
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using gmtest::contains;
 
 // A MIF point layer of name, F1, F2 per point.
 struct Gauge {
@@ -506,8 +505,7 @@ TEST(Rainfall, NetcdfFileClosedOnFatalEnd) {
     writeFixture(dir);
     writeRegions(dir, "tri", {{{113.4, 207.1}, {141.7, 236.2}, {118.9, 233.4}}}, {"\"T1\",0,0"});
     auto r = runRf(dir, controlFile("TIN", "NC", "Read GIS RF Triangle == tri.mif\n"));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(contains(r.out, "\nERROR - No point found snapped to triangle vertex\n")) << r.out;
+    EXPECT_TRUE(gmtest::endedWithError(r, "\nERROR - No point found snapped to triangle vertex\n"));
     EXPECT_FALSE(gmtest::fileExists(dir.file("rain.nc")));
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         EXPECT_EQ(entry.path().filename().string().find(".gm-tmp-"), std::string::npos) << entry.path();
@@ -565,8 +563,7 @@ TEST(Rainfall, RegionLayerErrorsAndWarnings) {
         auto r = runRf(dir, controlFile(method, "ASC", "Read GIS RF " +
                                                            std::string(method == "TIN" ? "Triangle" : "Polygon") +
                                                            " == layer.mif\n"));
-        EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(contains(r.out, "\nWARNING - Object is not a polygon and is being skipped.\n"));
+        EXPECT_TRUE(gmtest::endedWithError(r, "\nWARNING - Object is not a polygon and is being skipped.\n"));
         EXPECT_TRUE(contains(r.out, "\nERROR - Multiple region objects not yet supported for rainfall "
                                     "polygons.  Please disaggregate / remove holes.\n"))
             << r.out;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/text.h"
-#include "message_fixture.h"
+#include "support/message_fixture.h"
 
 namespace gm::core {
 namespace {

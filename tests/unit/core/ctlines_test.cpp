@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/units.h"
-#include "message_fixture.h"
+#include "support/message_fixture.h"
 #include "support/testutil.h"
 
 namespace gm::core {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "child_run.h"
-#include "core/platform/files.h"
+#include "support/child_run.h"
+#include "platform/files.h"
 #include "core/units.h"
-#include "message_fixture.h"
+#include "support/message_fixture.h"
 #include "support/testutil.h"
 
 namespace gm::core {

@@ -1,5 +1,5 @@
 #include "core/paths.h"
-#include "core/platform/os_paths.h"
+#include "platform/os_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "child_run.h"
+#include "support/child_run.h"
 #include "core/units.h"
 #include "support/testutil.h"
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "child_run.h"
+#include "support/child_run.h"
 #include "gridmorph/gridmorph.h"
-#include "message_fixture.h"
+#include "support/message_fixture.h"
 #include "support/testutil.h"
 
 namespace gm::core {

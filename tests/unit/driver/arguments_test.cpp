@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/exits.h"
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "driver/arguments.h"
 #include "driver/options.h"
 #include "driver/program_steps.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/exits.h"
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "core/units.h"
 #include "driver/gridframe.h"
 #include "driver/options.h"

@@ -16,7 +16,7 @@
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "gis/shp.h"
-#include "grids/gridcells.h"
+#include "geometry/gridcells.h"
 #include "shp_fixture.h"
 #include "support/testutil.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/platform/today.h"
+#include "platform/today.h"
 #include "core/units.h"
 #include "gis/dbf.h"
 #include "shp_fixture.h"

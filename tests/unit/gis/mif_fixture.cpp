@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "core/platform/files.h"
+#include "platform/files.h"
 #include "gis/mifreader.h"
 #include "gis/mifwriter.h"
 #include "support/testutil.h"

@@ -11,7 +11,7 @@
 
 #include "core/exits.h"
 #include "core/messages.h"
-#include "core/platform/console.h"
+#include "platform/console.h"
 #include "core/units.h"
 #include "gis/layers.h"
 

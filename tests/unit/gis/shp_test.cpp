@@ -16,7 +16,7 @@
 #include "gis/shp.h"
 #include "shp_fixture.h"
 #include "support/testutil.h"
-#include "unit/core/child_run.h"
+#include "support/child_run.h"
 
 namespace gm::gis::shptest {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "support/testutil.h"
-#include "unit/core/message_fixture.h"
+#include "support/message_fixture.h"
 
 namespace gm::grids {
 namespace {

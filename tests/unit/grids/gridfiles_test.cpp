@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "core/platform/parallel.h"
+#include "platform/parallel.h"
 #include "grids/gridchecks.h"
 #include "grids/gridformats.h"
 #include "support/testutil.h"
-#include "unit/core/message_fixture.h"
+#include "support/message_fixture.h"
 
 namespace gm::grids {
 namespace {

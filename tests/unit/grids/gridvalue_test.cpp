@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "grids/gridcells.h"
-#include "unit/core/message_fixture.h"
+#include "geometry/gridcells.h"
+#include "support/message_fixture.h"
 
 namespace gm::grids {
 namespace {

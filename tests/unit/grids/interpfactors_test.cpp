@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "grids/gridcells.h"
+#include "geometry/gridcells.h"
 #include "grids/gridvalue.h"
-#include "unit/core/message_fixture.h"
+#include "support/message_fixture.h"
 
 namespace gm::grids {
 namespace {

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "grids/ncloader.h"
+#include "support/fixtures.h"
 #include "support/testutil.h"
-#include "unit/core/message_fixture.h"
+#include "support/message_fixture.h"
 
 namespace gm::grids {
 namespace {
@@ -20,9 +21,7 @@ namespace {
 using core::FatalExit;
 using NcFileTest = core::MessageFixture;
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using gmtest::contains;
 
 // ncdump's text of a file (empty when ncdump is not installed).
 std::string ncdump(const std::vector<std::string>& args, const gmtest::TempDir& dir) {

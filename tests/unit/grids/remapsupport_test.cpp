@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/fixedfmt.h"
-#include "grids/gridcells.h"
-#include "unit/core/message_fixture.h"
+#include "geometry/gridcells.h"
+#include "support/message_fixture.h"
 
 namespace gm::grids {
 namespace {

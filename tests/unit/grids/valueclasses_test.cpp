@@ -14,7 +14,7 @@
 #include "core/units.h"
 #include "grids/gridfiles.h"
 #include "support/testutil.h"
-#include "unit/core/message_fixture.h"
+#include "support/message_fixture.h"
 
 namespace gm::grids {
 namespace {

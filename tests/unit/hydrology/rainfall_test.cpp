@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/exits.h"
-#include "core/platform/console.h"
-#include "grids/geometry.h"
-#include "grids/gridcells.h"
+#include "platform/console.h"
+#include "geometry/geometry.h"
+#include "geometry/gridcells.h"
 #include "hydrology/rainfall.h"
 
 namespace gm::hydrology {

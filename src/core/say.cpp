@@ -1,0 +1,42 @@
+#include "core/say.h"
+
+#include "core/exits.h"
+#include "core/text.h"
+#include "platform/console.h"
+
+namespace gm::core {
+
+void say(std::string_view text) { console().line(text); }
+
+void sayAfterEmptyLine(std::string_view text) { console().lineAfterEmptyLine(text); }
+
+void sayBetweenBlanks(std::string_view text) {
+    Console& con = console();
+    con.newline();
+    con.line(text);
+    con.newline();
+}
+
+void failAfterEmptyLine(std::string_view message) {
+    sayAfterEmptyLine(message);
+    EXITS();
+}
+
+void failWithLine(std::string_view message, std::string_view line) {
+    sayAfterEmptyLine(message);
+    say("");
+    say(withoutTrailingBlanks(TRIMF(line)));
+    say("");
+    EXITS();
+}
+
+std::string inQuotes(std::string_view text) {
+    std::string s;
+    s.reserve(text.size() + 2);
+    s += '"';
+    s += text;
+    s += '"';
+    return s;
+}
+
+}  // namespace gm::core

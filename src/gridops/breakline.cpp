@@ -1,0 +1,122 @@
+#include "gridops/breakline.h"
+
+#include <cmath>
+
+#include "core/text.h"
+#include "geometry/geometry.h"
+
+namespace gm::grids {
+
+bool densifyBreakline(const std::vector<double>& x, const std::vector<double>& y, int n, float spacing,
+                      std::size_t limit, std::vector<double>& ox, std::vector<double>& oy) {
+    const DensifyRule rule{SegmentPoints::deltaTimesIndexOverParts, false, false};
+    return densifyLine(x, y, n, spacing, rule, limit, ox, oy);
+}
+
+namespace {
+
+// The whole part of v plus one when the fraction left over is more than one half.
+int cellAbove(double v) {
+    const int whole = truncCell(v);
+    return v - std::trunc(v) > 0.5 ? whole + 1 : whole;
+}
+
+void finish(BreaklineSample& r, const CellStats& stats, Statistic statistic, bool cellPoint) {
+    r.count = stats.count;
+    if (stats.count == 0) {
+        r.outcome = BreaklineOutcome::noData;
+        return;
+    }
+    r.outcome = BreaklineOutcome::value;
+    r.elevation = stats.value(statistic);
+    if (cellPoint && statistic == Statistic::maximum) {
+        r.hasCellPoint = true, r.cellX = stats.maxX, r.cellY = stats.maxY;
+    } else if (cellPoint && statistic == Statistic::minimum) {
+        r.hasCellPoint = true, r.cellX = stats.minX, r.cellY = stats.minY;
+    }
+}
+
+}  // namespace
+
+BreaklineSample sampleBreaklineVertex(const GridHeader& h, const Grid& values, const std::vector<double>& x,
+                                      const std::vector<double>& y, int m, int k, float width,
+                                      std::string_view options) {
+    BreaklineSample r;
+    const std::size_t at = static_cast<std::size_t>(k - 1);
+    const double px = x[at], py = y[at];
+    const double cs = h.cellsize;
+    const Statistic statistic = statisticOf(options);
+    CellStats stats;
+
+    if (width < 0.0001f) {
+        r.rule = BreaklineRule::cell;
+        const int col = cellAbove((px - h.xllcorner) / cs);
+        const int row = cellAbove((py - h.yllcorner) / cs);
+        if (row < 1 || row > h.nrows || col < 1 || col > h.ncols) {
+            r.outcome = BreaklineOutcome::outside;
+            return r;
+        }
+        float v = values(row, col);
+        if (v == h.NODATA_value) return r;
+        r.outcome = BreaklineOutcome::value;
+        r.elevation = v;
+        r.count = 1;
+        return r;
+    }
+
+    if (width < 1.5f * h.cellsize) {
+        r.rule = BreaklineRule::fourCells;
+        const int c = truncCell((px - h.xllcorner) / cs);
+        const int row0 = truncCell((py - h.yllcorner) / cs);
+        if (row0 <= 0 || row0 + 1 > h.nrows || c <= 0 || c + 1 > h.ncols) {
+            r.outcome = BreaklineOutcome::outside;
+            return r;
+        }
+        for (int row = row0; row <= row0 + 1; ++row) {
+            for (int col = c; col <= c + 1; ++col) {
+                float v = 0.0f;
+                if (cellValue(h, values, row, col, v)) stats.take(v);
+            }
+        }
+        finish(r, stats, statistic, false);
+        return r;
+    }
+
+    if (core::FLAGEXISTS(options, "Perp")) {
+        r.rule = BreaklineRule::transect;
+        float angle = chordDirection(x, y, m, k) + 90.0f;
+        if (angle > 360.0f) angle -= 360.0f;
+        if (k > 1 && k < m) r.duplicate = DISTANCE_8(x[at - 1], y[at - 1], px, py) < 0.0001f;
+        const int reach = truncCell(width / h.cellsize * 0.5f + 1.0f);
+        const Transect t(px, py, cs, angle);
+        t.point(-reach, r.endX1, r.endY1);
+        t.point(reach, r.endX2, r.endY2);
+        t.forEachCell(h, values, -reach, reach, [&](float v, int row, int col, double, double) {
+            double cx = 0.0, cy = 0.0;
+            cellCentre(h, row, col, cx, cy);
+            stats.take(v, cx, cy);
+        });
+        finish(r, stats, statistic, true);
+        return r;
+    }
+
+    r.rule = BreaklineRule::buffer;
+    r.polygon = bufferPolygon(px, py, width);
+    const CellWindow w = bufferWindow(h, px, py, width);
+    if (!w.inside(h)) {
+        r.outcome = BreaklineOutcome::outside;
+        return r;
+    }
+    for (int row = w.rowLow; row <= w.rowHigh; ++row) {
+        for (int col = w.colLow; col <= w.colHigh; ++col) {
+            double cx = 0.0, cy = 0.0;
+            cellCentre(h, row, col, cx, cy);
+            float v = 0.0f;
+            if (insideBuffer(r.polygon, cx, cy, h.xllcorner) && cellValue(h, values, row, col, v)) stats.take(v, cx, cy);
+        }
+    }
+    finish(r, stats, statistic, true);
+    return r;
+}
+
+}  // namespace gm::grids

@@ -1,0 +1,185 @@
+#include "gridops/linesampling.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/text.h"
+#include "geometry/geometry.h"
+
+namespace gm::grids {
+
+float directionDegrees(double dx, double dy) {
+    if (dx == 0.0 && dy == 0.0) return 0.0f;
+    return static_cast<float>(atan2Degrees(dy, dx));
+}
+
+float chordDirection(const std::vector<double>& x, const std::vector<double>& y, int m, int k) {
+    const int a = k == 1 ? 1 : (k == m ? m - 1 : k - 1);
+    const int b = k == 1 ? 2 : (k == m ? m : k + 1);
+    const std::size_t ia = static_cast<std::size_t>(a - 1), ib = static_cast<std::size_t>(b - 1);
+    return directionDegrees(x[ib] - x[ia], y[ib] - y[ia]);
+}
+
+bool densifyLine(const std::vector<double>& x, const std::vector<double>& y, int n, float spacing,
+                 const DensifyRule& rule, std::size_t limit, std::vector<double>& ox,
+                 std::vector<double>& oy) {
+    ox.clear();
+    oy.clear();
+    auto append = [&](double px, double py) {
+        if (ox.size() >= limit) return false;
+        ox.push_back(px);
+        oy.push_back(py);
+        return true;
+    };
+    if (n < 1) return true;
+    for (int k = 2; k <= n; ++k) {
+        const std::size_t a = static_cast<std::size_t>(k - 2), b = static_cast<std::size_t>(k - 1);
+        if (!append(x[a], y[a])) return false;
+        const float length = DISTANCE_8(x[a], y[a], x[b], y[b]);
+        if (spacing > 0.0f && length > spacing) {
+            const double pieces = rule.countInDouble
+                                      ? std::floor(static_cast<double>(length) / static_cast<double>(spacing))
+                                      : static_cast<double>(std::floor(length / spacing));
+            // Every inserted point must fit below the limit (an infinite count included).
+            if (!(pieces < static_cast<double>(limit) - static_cast<double>(ox.size()))) return false;
+            const int c = static_cast<int>(pieces);
+            const double parts = static_cast<double>(c) + 1.0;
+            const double dx = x[b] - x[a], dy = y[b] - y[a];
+            for (int j = 1; j <= c; ++j) {
+                double px = 0.0, py = 0.0;
+                switch (rule.points) {
+                    case SegmentPoints::fractionTimesDelta: {
+                        const double f = static_cast<double>(j) / parts;
+                        px = x[a] + f * dx;
+                        py = y[a] + f * dy;
+                        break;
+                    }
+                    case SegmentPoints::deltaTimesIndexOverParts:
+                        px = x[a] + dx * static_cast<double>(j) / parts;
+                        py = y[a] + dy * static_cast<double>(j) / parts;
+                        break;
+                    case SegmentPoints::fractionTimesSingleDelta: {
+                        const double f = static_cast<double>(j) / parts;
+                        px = x[a] + static_cast<double>(static_cast<float>(dx)) * f;
+                        py = y[a] + static_cast<double>(static_cast<float>(dy)) * f;
+                        break;
+                    }
+                }
+                if (!append(px, py)) return false;
+            }
+        }
+        if (rule.repeatJoints && !append(x[b], y[b])) return false;
+    }
+    if (!rule.repeatJoints) {
+        const std::size_t last = static_cast<std::size_t>(n - 1);
+        if (!append(x[last], y[last])) return false;
+    }
+    return true;
+}
+
+int nearestCell(double v) { return truncCell(std::round(v)); }
+
+bool cellOf(const GridHeader& h, double x, double y, int& row, int& col) {
+    const double cs = h.cellsize;
+    col = nearestCell((x - h.xllcorner) / cs);
+    row = nearestCell((y - h.yllcorner) / cs);
+    return row >= 1 && row <= h.nrows && col >= 1 && col <= h.ncols;
+}
+
+bool sampleCell(const GridHeader& h, const Grid& values, double x, double y, float& value) {
+    int row = 0, col = 0;
+    if (!cellOf(h, x, y, row, col)) return false;
+    const float v = values(row, col);
+    if (v == h.NODATA_value) return false;
+    value = v;
+    return true;
+}
+
+Transect::Transect(double x, double y, double cellsize, float angle) : x0(x), y0(y), cs(cellsize) {
+    sinCosDegrees(angle, sine, cosine);
+}
+
+namespace {
+
+// Narrows lo..hi to the samples s whose offset u + s c (in cells from the grid's corner) can
+// round to a cell 1..n.
+void clipAxis(double u, float c, int n, double& lo, double& hi) {
+    if (!std::isfinite(u)) {
+        lo = 1.0, hi = 0.0;
+        return;
+    }
+    if (c == 0.0f) {
+        const int cell = nearestCell(u);
+        if (cell < 1 || cell > n) lo = 1.0, hi = 0.0;
+        return;
+    }
+    double a = (0.5 - u) / c, b = (n + 0.5 - u) / c;
+    if (a > b) std::swap(a, b);
+    lo = std::max(lo, std::floor(a) - 1.0);
+    hi = std::min(hi, std::ceil(b) + 1.0);
+}
+
+}  // namespace
+
+void Transect::clipToGrid(const GridHeader& h, int& lo, int& hi) const {
+    double l = lo, u = hi;
+    clipAxis((x0 - h.xllcorner) / cs, cosine, h.ncols, l, u);
+    clipAxis((y0 - h.yllcorner) / cs, sine, h.nrows, l, u);
+    if (!(l <= u)) {
+        lo = 1, hi = 0;
+        return;
+    }
+    // l and u lie within the original lo..hi here.
+    lo = static_cast<int>(l);
+    hi = static_cast<int>(u);
+}
+
+BufferPolygon bufferPolygon(double x, double y, float width) {
+    BufferPolygon p;
+    const float r = width * 0.5f;
+    for (int k = 1; k <= 12; ++k) {
+        const float theta = static_cast<float>(k - 1) / 12.0f * 360.0f;
+        float s = 0.0f, c = 0.0f;
+        sinCosDegrees(theta, s, c);
+        p.x[static_cast<std::size_t>(k - 1)] = x + static_cast<double>(r) * s;
+        p.y[static_cast<std::size_t>(k - 1)] = y + static_cast<double>(r) * c;
+    }
+    p.x[12] = p.x[0], p.y[12] = p.y[0], p.x[13] = p.x[1], p.y[13] = p.y[1];
+    p.cx = x, p.cy = y;
+    // The sides of the regular twelve-gon lie cos(15 degrees) of the radius from the centre; the
+    // margins cover the rounding of the corners by far.
+    const double radius = std::fabs(static_cast<double>(r));
+    const double inner = radius * 0.96592582628906831 * (1.0 - 1e-6);
+    const double outer = radius * (1.0 + 1e-6);
+    p.innerSq = inner * inner;
+    p.outerSq = outer * outer;
+    return p;
+}
+
+CellWindow bufferWindow(const GridHeader& h, double x, double y, float width) {
+    const float r = width * 0.5f;
+    const double cs = h.cellsize;
+    CellWindow w;
+    w.colLow = truncCell((x - r - h.xllcorner) / cs);
+    w.colHigh = truncCell(std::ceil((x + r - h.xllcorner) / cs));
+    w.rowLow = truncCell((y - r - h.yllcorner) / cs);
+    w.rowHigh = truncCell(std::ceil((y + r - h.yllcorner) / cs));
+    return w;
+}
+
+bool insideBuffer(const BufferPolygon& p, double px, double py, double westernReference) {
+    static const int partEnds[1] = {1};
+    const double dx = px - p.cx, dy = py - p.cy;
+    const double d2 = dx * dx + dy * dy;
+    if (d2 < p.innerSq) return true;
+    if (d2 > p.outerSq) return false;
+    return INSIDE_POLYGON_8(px, py, p.x, p.y, 14, westernReference, partEnds, 1);
+}
+
+Statistic statisticOf(std::string_view options) {
+    if (core::FLAGEXISTS(options, "Max")) return Statistic::maximum;
+    if (core::FLAGEXISTS(options, "Min")) return Statistic::minimum;
+    return Statistic::mean;
+}
+
+}  // namespace gm::grids

@@ -1,0 +1,187 @@
+// Sampling a grid along lines: the pieces shared by the long profiles, the breaklines and the
+// cross-section generator.
+//
+// - Densifying a line: points inserted at equal intervals on every segment longer than a
+//   spacing, in the arithmetic of each caller's rule (DensifyRule).
+// - Directions along a line (degrees counter-clockwise from the east, exact along the axes) and
+//   sine and cosine of angles in degrees, exact at multiples of 90.
+// - Cells of positions: the nearest whole numbers to (x - xllcorner)/cellsize and
+//   (y - yllcorner)/cellsize (halves away from zero), so the cell whose north-east corner lies
+//   nearest; a cell counts when it lies in the grid and does not hold NODATA_value.
+// - Transects: sample points s = -w..w one cell size apart across a line, with the stretch of s
+//   that can reach the grid at all (so a search distance far larger than the grid costs nothing).
+// - Twelve-sided buffers around a point and their cell windows.
+// - The statistics of the cells examined (count, sum, maximum and minimum with their positions).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "geometry/geometry.h"
+#include "grids/grid.h"
+
+namespace gm::grids {
+
+// ---- Angles -------------------------------------------------------------------------------
+
+// Sine and cosine of an angle in degrees: sinCosDegrees of geometry.h.
+
+// The direction in degrees of the vector (dx, dy), rounded to single; 0 for a zero vector.
+float directionDegrees(double dx, double dy);
+
+// The direction of a line at its vertex k (1-based) of m: that of the first segment at k = 1,
+// of the last at k = m, elsewhere of the chord from vertex k - 1 to vertex k + 1. Needs m >= 2.
+float chordDirection(const std::vector<double>& x, const std::vector<double>& y, int m, int k);
+
+// ---- Densifying ---------------------------------------------------------------------------
+
+// How a segment from a to b of length L (DISTANCE_8) is cut when L exceeds the spacing s > 0:
+// c = floor(L / s) points inside it (the division in single or double precision), point j at
+// - fractionTimesDelta:        a + (j / (c + 1)) * (b - a)            (long profiles)
+// - deltaTimesIndexOverParts:  a + (b - a) * j / (c + 1)              (breaklines)
+// - fractionTimesSingleDelta:  a + float(b - a) * (j / (c + 1))       (cross-sections)
+// each in double precision, x and y alike. A spacing of 0 or less (or not a number) inserts
+// nothing.
+enum class SegmentPoints { fractionTimesDelta, deltaTimesIndexOverParts, fractionTimesSingleDelta };
+struct DensifyRule {
+    SegmentPoints points = SegmentPoints::fractionTimesDelta;
+    bool countInDouble = true;  // c formed from L / s in double (else in single)
+    bool repeatJoints = false;  // each segment gives its start and its end (a joint twice)
+};
+
+// Densifies vertices 1..n (x[p-1], y[p-1]) into ox, oy (replaced): per segment its start and its
+// inserted points (and its end with repeatJoints), then the last vertex (without repeatJoints).
+// n = 1 gives the vertex alone (nothing with repeatJoints). False, with ox, oy holding the points so far, when the result
+// would hold more than `limit` points (nothing beyond the limit is ever formed).
+bool densifyLine(const std::vector<double>& x, const std::vector<double>& y, int n, float spacing,
+                 const DensifyRule& rule, std::size_t limit, std::vector<double>& ox,
+                 std::vector<double>& oy);
+
+// ---- Cells --------------------------------------------------------------------------------
+
+// The nearest whole number to v (halves away from zero) as a cell number (held far outside any
+// grid for huge values, see truncCell).
+int nearestCell(double v);
+
+// The cell of a position by the nearest-corner rule (cell size h.cellsize for both axes). False
+// when it lies outside the grid.
+bool cellOf(const GridHeader& h, double x, double y, int& row, int& col);
+
+// The value of cell (row, col) when it lies in the grid and is not NODATA_value.
+inline bool cellValue(const GridHeader& h, const Grid& values, int row, int col, float& v) {
+    if (row < 1 || row > h.nrows || col < 1 || col > h.ncols) return false;
+    v = values(row, col);
+    return v != h.NODATA_value;
+}
+
+// The value of the cell of a position (nearest-corner rule) when it counts; false otherwise
+// (value unchanged).
+bool sampleCell(const GridHeader& h, const Grid& values, double x, double y, float& value);
+
+// The centre of cell (row, col): (xllcorner + (col - 0.5) cs, yllcorner + (row - 0.5) cs).
+inline void cellCentre(const GridHeader& h, int row, int col, double& x, double& y) {
+    const double cs = h.cellsize;
+    x = h.xllcorner + (col - 0.5) * cs;
+    y = h.yllcorner + (row - 0.5) * cs;
+}
+
+// ---- Transects ----------------------------------------------------------------------------
+
+// Sample points across a line at (x0, y0) in the direction `angle` (degrees): point s lies at
+// x0 + s * cs * cos(angle), y0 + s * cs * sin(angle), the sine and cosine in single precision,
+// the products in double.
+struct Transect {
+    double x0 = 0.0, y0 = 0.0, cs = 1.0;
+    float cosine = 1.0f, sine = 0.0f;
+
+    Transect(double x, double y, double cellsize, float angle);
+    void point(int s, double& x, double& y) const {
+        x = x0 + s * cs * static_cast<double>(cosine);
+        y = y0 + s * cs * static_cast<double>(sine);
+    }
+    // The part of lo..hi whose points can lie in a cell of the grid (one sample of margin on
+    // each side); lo > hi when none can. The points left out are all outside the grid, so a
+    // loop over the part finds exactly what a loop over lo..hi finds.
+    void clipToGrid(const GridHeader& h, int& lo, int& hi) const;
+    // Visits samples lo..hi in order and calls take(v, row, col, x, y) for each whose cell (by
+    // the nearest-corner rule) counts.
+    template <class Take>
+    void forEachCell(const GridHeader& h, const Grid& values, int lo, int hi, Take take) const;
+};
+
+template <class Take>
+void Transect::forEachCell(const GridHeader& h, const Grid& values, int lo, int hi, Take take) const {
+    clipToGrid(h, lo, hi);
+    for (int s = lo; s <= hi; ++s) {
+        double x = 0.0, y = 0.0;
+        point(s, x, y);
+        int row = 0, col = 0;
+        float v = 0.0f;
+        if (cellOf(h, x, y, row, col) && cellValue(h, values, row, col, v)) take(v, row, col, x, y);
+    }
+}
+
+// ---- Buffers ------------------------------------------------------------------------------
+
+// The twelve corners of the buffer of width w around (x, y): corner j at
+// (x + w sin b 0.5, y + w cos b 0.5), b = (j - 1)/12 x 360 degrees (north first, clockwise),
+// then corners 1 and 2 again (14 entries, the region layout of INSIDE_POLYGON_8).
+struct BufferPolygon {
+    std::array<double, 14> x{};
+    std::array<double, 14> y{};
+    // The centre and the squares of radii a little inside the inscribed circle and a little
+    // outside the corners: points nearer than the first are inside, beyond the second outside,
+    // so only points near the sides need the polygon test.
+    double cx = 0.0, cy = 0.0, innerSq = 0.0, outerSq = 0.0;
+};
+BufferPolygon bufferPolygon(double x, double y, float width);
+
+// The cell window of that buffer: columns from trunc((x - w/2 - xllcorner)/cs) to
+// ceil((x + w/2 - xllcorner)/cs), rows the same with y. Inside when the whole window lies in
+// the grid.
+struct CellWindow {
+    int rowLow = 0, rowHigh = -1, colLow = 0, colHigh = -1;
+    bool inside(const GridHeader& h) const {
+        return rowLow >= 1 && colLow >= 1 && rowHigh <= h.nrows && colHigh <= h.ncols;
+    }
+};
+CellWindow bufferWindow(const GridHeader& h, double x, double y, float width);
+
+// Whether (px, py) lies inside the buffer by INSIDE_POLYGON_8 (the grid's xllcorner as the
+// western reference), decided at once for points well inside or well outside.
+bool insideBuffer(const BufferPolygon& p, double px, double py, double westernReference);
+
+// ---- Statistics of the cells examined -------------------------------------------------------
+
+// Which value of several cells a rule takes: FLAGEXISTS "Max" the maximum, else "Min" the
+// minimum, else the mean.
+enum class Statistic { maximum, minimum, mean };
+Statistic statisticOf(std::string_view options);
+
+struct CellStats {
+    int count = 0;
+    float sum = 0.0f;
+    float maximum = -99999.0f;
+    float minimum = 99999.0f;
+    double maxX = 0.0, maxY = 0.0, minX = 0.0, minY = 0.0;  // where the maximum, minimum lie
+
+    // Takes one value; a strictly greater (smaller) value moves the maximum (minimum) and its
+    // position.
+    void take(float v, double x = 0.0, double y = 0.0) {
+        ++count;
+        sum += v;
+        if (v > maximum) { maximum = v; maxX = x; maxY = y; }
+        if (v < minimum) { minimum = v; minX = x; minY = y; }
+    }
+    // The statistic's value (count must be above 0); the mean is sum / count in single.
+    float value(Statistic s) const {
+        if (s == Statistic::maximum) return maximum;
+        if (s == Statistic::minimum) return minimum;
+        return sum / static_cast<float>(count);
+    }
+};
+
+}  // namespace gm::grids

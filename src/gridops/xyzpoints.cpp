@@ -1,0 +1,246 @@
+#include "gridops/xyzpoints.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/freeform.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace gm::grids {
+
+namespace {
+
+// The file is taken in blocks of this size (a longer line grows the buffer).
+constexpr std::size_t kBlock = std::size_t(4) << 20;
+
+inline bool blankChar(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+bool blankLine(const char* b, const char* e) {
+    while (b < e && blankChar(*b)) ++b;
+    return b == e;
+}
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+
+// Whether [b, e) holds a line feed (eight bytes at a time).
+inline bool holdsLineFeed(const char* b, const char* e) {
+    for (; e - b >= 8; b += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, b, 8);
+        const std::uint64_t x = w ^ (kOnes * '\n');
+        if ((x - kOnes) & ~x & (kOnes << 7)) return true;
+    }
+    for (; b < e; ++b)
+        if (*b == '\n') return true;
+    return false;
+}
+
+// Calls on(begin, complete) for the whole lines of each block read from the unit's position on
+// (at the end of the file the rest is a line too, with or without its line feed); stops when on
+// returns false. False when the file could not be read.
+template <class OnBlock>
+bool forEachBlock(core::FileUnit& f, OnBlock&& on) {
+    std::vector<char> buf(kBlock);
+    std::size_t kept = 0;  // the unfinished last line of the previous block
+    for (;;) {
+        if (kept == buf.size()) buf.resize(buf.size() * 2);
+        const std::size_t got = f.readBlock(buf.data() + kept, buf.size() - kept);
+        const bool last = got == 0;
+        if (last && !f.atEnd()) return false;
+        const char* const b = buf.data();
+        const char* const e = b + kept + got;
+        const char* complete = e;
+        if (!last) {
+            const char* p = e;
+            while (p > b && p[-1] != '\n') --p;
+            if (p == b) {  // no line end yet: read on
+                kept += got;
+                continue;
+            }
+            complete = p;
+        }
+        if (complete > b && !on(b, complete)) return true;
+        if (last) return true;
+        kept = std::size_t(e - complete);
+        std::memmove(buf.data(), complete, kept);
+    }
+}
+
+// The lines of [b, e), which ends at a line end or the end of the file: the number of lines and
+// of point lines. Line feeds and the other characters are found 64 bytes at a time.
+struct LineCount {
+    std::int64_t lines = 0;
+    std::int64_t points = 0;
+};
+LineCount countLines(const char* b, const char* e) {
+    LineCount c;
+    bool held = false;  // the current line holds a character that is not blank
+    auto line = [&](bool any) {
+        ++c.lines;
+        c.points += (held || any) ? 1 : 0;
+        held = false;
+    };
+    const char* p = b;
+#if defined(__SSE2__)
+    for (; e - p >= 64; p += 64) {
+        std::uint64_t feeds = 0, blanks = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            const __m128i lf = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
+            const __m128i bl = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                                         _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+                                            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), lf));
+            feeds |= std::uint64_t(unsigned(_mm_movemask_epi8(lf))) << (16 * k);
+            blanks |= std::uint64_t(unsigned(_mm_movemask_epi8(bl))) << (16 * k);
+        }
+        std::uint64_t others = ~blanks;
+        while (feeds != 0) {
+            const std::uint64_t below = (feeds & (0 - feeds)) - 1;  // the bytes before this line feed
+            line((others & below) != 0);
+            others &= ~below;
+            feeds &= feeds - 1;
+        }
+        held = held || others != 0;
+    }
+#endif
+    for (; p < e; ++p) {
+        if (*p == '\n') line(false);
+        else held = held || !blankChar(*p);
+    }
+    if (held) line(false);  // a last line without its line feed
+    return c;
+}
+
+}  // namespace
+
+PointLinesRead countPointLines(core::FileUnit& f) {
+    PointLinesRead r;
+    std::int64_t lines = 0;
+    const bool ok = forEachBlock(f, [&](const char* b, const char* e) {
+        const LineCount c = countLines(b, e);
+        lines += c.lines;
+        r.points += c.points;
+        return true;
+    });
+    if (!ok) r.badLine = lines + 1;
+    return r;
+}
+
+PointLinesRead readPointLines(core::FileUnit& f, PointSetRecord& points, PointExtent* extent) {
+    PointLinesRead r;
+    points.points.clear();
+    const std::int64_t room = std::int64_t(points.points.capacity());
+    std::int64_t line = 0;
+    const bool ok = forEachBlock(f, [&](const char* b, const char* complete) {
+        for (const char* p = b; p < complete;) {
+            ++line;
+            if (blankChar(*p) || *p == '\n') {
+                const char* nl = static_cast<const char*>(std::memchr(p, '\n', std::size_t(complete - p)));
+                const char* le = nl != nullptr ? nl : complete;
+                if (blankLine(p, le)) {
+                    p = nl != nullptr ? nl + 1 : complete;
+                    continue;
+                }
+            }
+            // The scanner may look past the line's end (its fast path reads ahead); a value
+            // found there (the line held fewer than three) shows as a line feed crossed.
+            core::FreeFormScanner s(p, complete);
+            double x = 0.0, y = 0.0;
+            float z = 0.0f;
+            const bool read = std::int64_t(points.points.size()) < room && s.scanDouble(x) == core::Scan::value &&
+                              s.scanDouble(y) == core::Scan::value && s.scanFloat(z) == core::Scan::value &&
+                              !holdsLineFeed(p, s.position()) && std::isfinite(x) && std::isfinite(y);
+            if (!read) {
+                r.badLine = line;
+                return false;
+            }
+            GridPoint& g = points.points.emplace_back();
+            g.x = x;
+            g.y = y;
+            g.z = z;
+            if (extent != nullptr) extent->add(x, y);
+            // On to the next line (further values on this one are passed over).
+            const char* q = s.position();
+            if (q < complete && *q != '\n') {
+                const char* nl = static_cast<const char*>(std::memchr(q, '\n', std::size_t(complete - q)));
+                q = nl != nullptr ? nl : complete;
+            }
+            p = q < complete ? q + 1 : complete;
+        }
+        return true;
+    });
+    if (!ok) r.badLine = line + 1;
+    r.points = std::int64_t(points.points.size());
+    points.count = int(r.points);
+    return r;
+}
+
+bool PointExtent::Axis::onCoarseLattice(double v) const {
+    const double t = (v - first) / coarse;
+    return std::fabs(t - std::round(t)) <= 0.25;
+}
+
+double PointExtent::Axis::spacing(bool coarseLattice) const {
+    const double s = coarse != HUGE_VAL && coarseLattice ? coarse : fine;
+    return s == HUGE_VAL ? kNoSpacing : s;
+}
+
+void PointExtent::finish(PointSetRecord& points) const {
+    const int n = std::min<int>(points.count, int(points.points.size()));
+    if (n < 1) return;
+    // Where a coarse spacing stands beside a finer one, the points decide.
+    bool xLattice = true, yLattice = true;
+    if (x_.undecided() || y_.undecided()) {
+        const GridPoint* const p = points.points.data();
+        for (int k = 0; k < n && (xLattice || yLattice); ++k) {
+            xLattice = xLattice && x_.onCoarseLattice(p[k].x);
+            yLattice = yLattice && y_.onCoarseLattice(p[k].y);
+        }
+    }
+    // A finer spacing that would give far more cells than points is the scatter of the points,
+    // not their lattice (coordinates with two decimals lie on a 0.01 lattice): the coarse
+    // spacing stays, as it would above the threshold.
+    auto positions = [](const Axis& a, bool coarseLattice) {
+        return std::floor((a.highest - a.lowest) / a.spacing(coarseLattice)) + 1.0;
+    };
+    if ((x_.undecided() && !xLattice) || (y_.undecided() && !yLattice)) {
+        if (positions(x_, xLattice) * positions(y_, yLattice) > kMaxCellsPerPoint * double(n)) {
+            xLattice = xLattice || x_.undecided();
+            yLattice = yLattice || y_.undecided();
+        }
+    }
+    points.xmin = x_.lowest;
+    points.xmax = x_.highest;
+    points.ymin = y_.lowest;
+    points.ymax = y_.highest;
+    points.dx = x_.spacing(xLattice);
+    points.dy = y_.spacing(yLattice);
+}
+
+void findPointExtent(PointSetRecord& points, double xThreshold, double yThreshold) {
+    PointExtent extent(xThreshold, yThreshold);
+    const int n = std::min<int>(points.count, int(points.points.size()));
+    for (int k = 0; k < n; ++k) extent.add(points.points[std::size_t(k)].x, points.points[std::size_t(k)].y);
+    extent.finish(points);
+}
+
+bool setLatticeSteps(PointSetRecord& points) {
+    const double xrange = std::fabs(points.xmax - points.xmin);
+    const double yrange = std::fabs(points.ymax - points.ymin);
+    const double columns = std::round(xrange / points.dx);
+    const double rows = std::round(yrange / points.dy);
+    // (NaN fails too.)
+    if (!(columns <= double(kMaxLatticeSteps) && rows <= double(kMaxLatticeSteps))) return false;
+    points.xrange = xrange;
+    points.yrange = yrange;
+    points.lastColumn = int(columns);
+    points.lastRow = int(rows);
+    return true;
+}
+
+}  // namespace gm::grids

@@ -1,0 +1,762 @@
+#include "platform/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <string_view>
+#include <unordered_map>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/os_paths.h"
+#include "platform/parallel.h"
+
+
+namespace gm::core {
+
+namespace {
+
+// Window of the handle's buffer. Blocks of at least half of it bypass the buffer.
+constexpr size_t kWindow = 1 << 18;
+
+FileFailureHandler& fileFailureHandler() {
+    static FileFailureHandler handler = nullptr;
+    return handler;
+}
+
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+std::string_view trailingBlanksDropped(std::string_view text) {
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Outputs being written under a temporary name.
+
+struct StagedOutput {
+    std::string shown;   // the output's name as the program gave it
+    std::string target;  // the path renamed over: the output's, or the file a link leads to
+    std::string temp;    // the path written
+};
+
+struct StagingState {
+    std::unordered_map<std::string, StagedOutput> outputs;  // by absolute, normalised path
+    uint64_t counter = 0;
+};
+
+// Never destroyed: files still open when the process ends are closed after the other statics.
+StagingState& staging() {
+    static StagingState* state = new StagingState;
+    return *state;
+}
+
+StagedOutput* findStaged(const std::string& key) {
+    auto& outputs = staging().outputs;
+    auto it = outputs.find(key);
+    return it == outputs.end() ? nullptr : &it->second;
+}
+
+// The path the file system is asked for: the temporary file while the output is written.
+std::string diskPath(const std::string& mapped) {
+    if (staging().outputs.empty() || mapped.empty()) return mapped;
+    const StagedOutput* s = findStaged(fullPath(mapped));
+    return s ? s->temp : mapped;
+}
+
+bool statFile(const std::string& path, struct stat& st) {
+    return ::stat(diskPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Starts writing the output mapped (an osPath name) under a temporary name, unless it is being
+// written already. Nothing is staged (the output is written in place, as the system would) when
+// the name is no regular file, cannot be written, or its folder takes no new file.
+void stageMapped(const std::string& mapped) {
+    const std::string key = fullPath(mapped);
+    if (key.empty() || findStaged(key)) return;
+    std::string target = mapped;
+    struct stat st;
+    bool exists = ::lstat(mapped.c_str(), &st) == 0;
+    if (exists && S_ISLNK(st.st_mode)) {
+        std::error_code ec;
+        std::filesystem::path to = std::filesystem::canonical(mapped, ec);
+        if (ec) return;  // a link that leads nowhere: created through the link, as before
+        target = to.string();
+        exists = ::stat(target.c_str(), &st) == 0;
+    }
+    if (exists && (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) return;
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    // Room for the marks within the longest name a folder takes.
+    const std::string leaf = target.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, 200);
+    StagingState& state = staging();
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = folder + "." + leaf + ".gm-tmp-" + std::to_string(::getpid()) + "-" +
+               std::to_string(++state.counter);
+        fd = ::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return;
+    }
+    if (fd < 0) return;
+    bool ok = true;
+    if (exists) ok = ::fchmod(fd, st.st_mode & 07777) == 0 || errno == EPERM;
+    if (::close(fd) != 0) ok = false;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return;
+    }
+    state.outputs.emplace(key, StagedOutput{mapped, target, temp});
+}
+
+// Renames the output's temporary file over its name; the temporary file is removed when that
+// fails. True when nothing is staged under the key.
+bool commitStaged(const std::string& key, int& err) {
+    StagedOutput* s = findStaged(key);
+    if (!s) return true;
+    bool ok = ::rename(s->temp.c_str(), s->target.c_str()) == 0;
+    if (!ok) {
+        err = errno;
+        ::unlink(s->temp.c_str());
+    }
+    staging().outputs.erase(key);
+    return ok;
+}
+
+void discardStaged(const std::string& key) {
+    if (StagedOutput* s = findStaged(key)) {
+        ::unlink(s->temp.c_str());
+        staging().outputs.erase(key);
+    }
+}
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------------
+// The shared open file: one descriptor and one buffer window for every FileUnit on the file.
+
+class FileHandle {
+public:
+    FileHandle(int fd, const FileIdentity& id, bool readable, bool writable, bool stream,
+               int64_t diskSize)
+        : fd_(fd), id_(id), readable_(readable), writable_(writable), stream_(stream),
+          diskSize_(diskSize) {}
+    ~FileHandle() {
+        int err = 0;
+        closeFd(err);
+    }
+
+    const FileIdentity& identity() const { return id_; }
+    bool writable() const { return writable_; }
+    // The output written through this handle under a temporary name (empty: none).
+    const std::string& stagedKey() const { return stagedKey_; }
+    void setStagedKey(std::string key) { stagedKey_ = std::move(key); }
+    int64_t size() const {
+        return std::max<int64_t>(diskSize_, winStart_ + static_cast<int64_t>(win_.size()));
+    }
+
+    // Replaces the descriptor by one that may also write (the file was opened for reading
+    // first). Buffered data stays valid.
+    void upgrade(int fd, bool readable) {
+        ::close(fd_);
+        fd_ = fd;
+        readable_ = readable;
+        writable_ = true;
+    }
+
+    // Pointer to the buffered bytes at off and how many follow in the window; 0 at the end of
+    // the file or when the file cannot be read (err is then set).
+    const char* view(int64_t off, size_t& avail, int& err) {
+        if (!inWindow(off)) {
+            if (!flush(err) || !fill(off, err)) {
+                avail = 0;
+                return nullptr;
+            }
+        }
+        size_t at = static_cast<size_t>(off - winStart_);
+        avail = win_.size() > at ? win_.size() - at : 0;
+        return win_.data() + at;
+    }
+
+    size_t read(int64_t off, void* dst, size_t n, int& err) {
+        char* out = static_cast<char*>(dst);
+        size_t done = 0;
+        if (n >= kWindow / 2) {
+            if (!flush(err)) return 0;
+            return readDirect(off, out, n, err);
+        }
+        while (done < n) {
+            size_t avail = 0;
+            const char* p = view(off + static_cast<int64_t>(done), avail, err);
+            if (avail == 0) break;
+            size_t k = std::min(avail, n - done);
+            std::memcpy(out + done, p, k);
+            done += k;
+        }
+        return done;
+    }
+
+    bool write(int64_t off, const void* src, size_t n, int& err) {
+        if (!writable_) {
+            err = EBADF;
+            return false;
+        }
+        if (n == 0) return true;
+        const char* in = static_cast<const char*>(src);
+        int64_t winEnd = winStart_ + static_cast<int64_t>(win_.size());
+        if (n < kWindow / 2 && off >= winStart_ && off <= winEnd &&
+            static_cast<size_t>(off - winStart_) + n <= kWindow) {
+            size_t at = static_cast<size_t>(off - winStart_);
+            if (at + n > win_.size()) win_.resize(at + n);
+            std::memcpy(win_.data() + at, in, n);
+            markDirty(at, at + n);
+            return true;
+        }
+        if (!flush(err)) return false;
+        if (n < kWindow / 2) {
+            // A new window that starts with these bytes.
+            win_.assign(in, in + n);
+            winStart_ = off;
+            markDirty(0, n);
+            return true;
+        }
+        if (off < winEnd && off + static_cast<int64_t>(n) > winStart_) dropWindow();
+        size_t done = 0;
+        while (done < n) {
+            ssize_t w = rawWrite(off + static_cast<int64_t>(done), in + done, n - done);
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                err = errno;
+                return false;
+            }
+            done += static_cast<size_t>(w);
+        }
+        diskSize_ = std::max(diskSize_, off + static_cast<int64_t>(n));
+        return true;
+    }
+
+    bool flush(int& err) {
+        if (!dirty_) return true;
+        size_t done = dirtyLo_;
+        while (done < dirtyHi_) {
+            ssize_t w = rawWrite(winStart_ + static_cast<int64_t>(done), win_.data() + done,
+                                 dirtyHi_ - done);
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                err = errno;
+                dirty_ = false;  // reported once; the bytes cannot be written
+                dropWindow();
+                return false;
+            }
+            done += static_cast<size_t>(w);
+        }
+        diskSize_ = std::max(diskSize_, winStart_ + static_cast<int64_t>(dirtyHi_));
+        dirty_ = false;
+        return true;
+    }
+
+    bool truncate(int64_t length, int& err) {
+        if (!flush(err)) return false;
+        if (!writable_) {
+            err = EBADF;
+            return false;
+        }
+        if (!stream_ && ::ftruncate(fd_, length) != 0) {
+            err = errno;
+            return false;
+        }
+        diskSize_ = length;
+        if (winStart_ >= length) {
+            dropWindow();
+        } else if (winStart_ + static_cast<int64_t>(win_.size()) > length) {
+            win_.resize(static_cast<size_t>(length - winStart_));
+        }
+        return true;
+    }
+
+    bool closeFd(int& err) {
+        if (fd_ < 0) return true;
+        bool ok = flush(err);
+        if (::close(fd_) != 0 && ok) {
+            err = errno;
+            ok = false;
+        }
+        fd_ = -1;
+        return ok;
+    }
+
+private:
+    bool inWindow(int64_t off) const {
+        return off >= winStart_ && off < winStart_ + static_cast<int64_t>(win_.size());
+    }
+    void dropWindow() {
+        win_.clear();
+        winStart_ = 0;
+    }
+    void markDirty(size_t lo, size_t hi) {
+        if (!dirty_) {
+            dirtyLo_ = lo;
+            dirtyHi_ = hi;
+            dirty_ = true;
+        } else {
+            dirtyLo_ = std::min(dirtyLo_, lo);
+            dirtyHi_ = std::max(dirtyHi_, hi);
+        }
+    }
+    // Loads the window from the file at off (the window must be clean).
+    bool fill(int64_t off, int& err) {
+        win_.resize(kWindow);
+        winStart_ = off;
+        size_t got = 0;
+        while (got < kWindow) {
+            ssize_t r = rawRead(off + static_cast<int64_t>(got), win_.data() + got, kWindow - got);
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                err = errno;
+                win_.resize(got);
+                return false;
+            }
+            if (r == 0) break;
+            got += static_cast<size_t>(r);
+            if (stream_) break;
+        }
+        win_.resize(got);
+        return true;
+    }
+    // n bytes from off straight into dst, past the window. Large reads are split over the
+    // cores (each piece its own pread), so the copy out of the page cache runs in parallel. The
+    // count returned is the run read from off without a gap.
+    size_t readDirect(int64_t off, char* dst, size_t n, int& err) {
+        constexpr int64_t kPiece = int64_t(16) << 20;
+        if (stream_ || n < size_t(2 * kPiece)) return readRange(off, dst, n, err);
+        const int64_t pieces = (int64_t(n) + kPiece - 1) / kPiece;
+        std::vector<size_t> got(size_t(pieces), 0);
+        std::vector<int> errs(size_t(pieces), 0);
+        parallelRanges(pieces, 1, [&](int64_t first, int64_t last) {
+            for (int64_t k = first; k < last; ++k) {
+                const size_t at = size_t(k * kPiece);
+                const size_t len = std::min(n - at, size_t(kPiece));
+                got[size_t(k)] = readRange(off + int64_t(at), dst + at, len, errs[size_t(k)]);
+            }
+        });
+        size_t done = 0;
+        for (int64_t k = 0; k < pieces; ++k) {
+            done += got[size_t(k)];
+            if (errs[size_t(k)] != 0) err = errs[size_t(k)];
+            if (got[size_t(k)] < std::min(n - size_t(k * kPiece), size_t(kPiece))) break;
+        }
+        return done;
+    }
+
+    size_t readRange(int64_t off, char* out, size_t n, int& err) {
+        size_t done = 0;
+        while (done < n) {
+            ssize_t r = rawRead(off + static_cast<int64_t>(done), out + done, n - done);
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                err = errno;
+                break;
+            }
+            if (r == 0) break;
+            done += static_cast<size_t>(r);
+        }
+        return done;
+    }
+
+    ssize_t rawRead(int64_t off, char* dst, size_t n) const {
+        if (!readable_) {
+            errno = EBADF;
+            return -1;
+        }
+        return stream_ ? ::read(fd_, dst, n) : ::pread(fd_, dst, n, off);
+    }
+    ssize_t rawWrite(int64_t off, const char* src, size_t n) {
+        return stream_ ? ::write(fd_, src, n) : ::pwrite(fd_, src, n, off);
+    }
+
+    int fd_;
+    FileIdentity id_;
+    bool readable_;
+    bool writable_;
+    bool stream_;  // not a regular file: plain sequential reads and writes
+    int64_t diskSize_;
+    std::string stagedKey_;
+    std::vector<char> win_;
+    int64_t winStart_ = 0;
+    bool dirty_ = false;
+    size_t dirtyLo_ = 0;
+    size_t dirtyHi_ = 0;
+};
+
+namespace {
+
+// Every handle open in this run, to share one between FileUnits on the same file.
+struct OpenHandles {
+    std::vector<std::weak_ptr<FileHandle>> list;
+};
+OpenHandles& openHandles() {
+    static OpenHandles state;
+    return state;
+}
+
+std::shared_ptr<FileHandle> findHandle(const FileIdentity& id) {
+    auto& list = openHandles().list;
+    std::shared_ptr<FileHandle> found;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const std::weak_ptr<FileHandle>& w) {
+                                  auto h = w.lock();
+                                  if (!h) return true;
+                                  if (!found && h->identity() == id) found = h;
+                                  return false;
+                              }),
+               list.end());
+    return found;
+}
+
+int openFd(const std::string& path, const FileOpenSpec& spec, bool& readable) {
+    int flags = O_CLOEXEC;
+    readable = true;
+    if (!spec.write) return ::open(path.c_str(), flags | O_RDONLY);
+    if (spec.create) flags |= O_CREAT;
+    if (spec.truncate) flags |= O_TRUNC;
+    int fd = ::open(path.c_str(), flags | O_RDWR, 0666);
+    if (fd < 0 && errno == EACCES) {
+        fd = ::open(path.c_str(), flags | O_WRONLY, 0666);
+        readable = false;
+    }
+    return fd;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------------
+
+void setFileFailureHandler(FileFailureHandler handler) { fileFailureHandler() = handler; }
+
+void reportFileFailure(std::string_view message) {
+    if (FileFailureHandler handler = fileFailureHandler()) handler(message);
+    throw FileFailure(std::string(message));
+}
+
+std::string osPath(std::string_view name) {
+    std::string p(trailingBlanksDropped(name));
+    std::replace(p.begin(), p.end(), '\\', '/');
+    return p;
+}
+
+bool fileExists(std::string_view name) {
+    struct stat st;
+    return statFile(osPath(name), st);
+}
+
+bool fileSize(std::string_view name, int64_t& bytes) {
+    struct stat st;
+    if (!statFile(osPath(name), st)) return false;
+    bytes = int64_t(st.st_size);
+    return true;
+}
+
+std::string resolveExistingPath(std::string_view name) {
+    std::string p = osPath(name);
+    struct stat st;
+    if (p.empty() || statFile(p, st)) return p;
+    size_t slash = p.rfind('/');
+    std::string folderPart = slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
+    std::string leaf = slash == std::string::npos ? p : p.substr(slash + 1);
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folderPart.empty() ? "." : folderPart, ec), end;
+    std::string best;
+    bool found = false;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::string entry = it->path().filename().string();
+        if (!equalNoCase(entry, leaf)) continue;
+        if (!statFile(folderPart + entry, st)) continue;
+        if (!found || entry < best) best = entry;
+        found = true;
+    }
+    return found ? folderPart + best : p;
+}
+
+bool fileModificationTime(std::string_view name, int64_t& seconds) {
+    struct stat st;
+    if (::stat(diskPath(osPath(name)).c_str(), &st) != 0) return false;
+    seconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+    return true;
+}
+
+bool fileIdentity(std::string_view name, FileIdentity& id) {
+    struct stat st;
+    if (!statFile(osPath(name), st)) return false;
+    id.device = static_cast<uint64_t>(st.st_dev);
+    id.inode = static_cast<uint64_t>(st.st_ino);
+    return true;
+}
+
+std::string stageOutput(std::string_view name) {
+    std::string mapped = osPath(name);
+    if (!mapped.empty()) stageMapped(mapped);
+    return diskPath(mapped);
+}
+
+bool commitOutput(std::string_view name, std::string* error) {
+    const std::string mapped = osPath(name);
+    if (mapped.empty() || staging().outputs.empty()) return true;
+    int err = 0;
+    if (commitStaged(fullPath(mapped), err)) return true;
+    if (error) *error = std::strerror(err);
+    return false;
+}
+
+void discardOutput(std::string_view name) {
+    const std::string mapped = osPath(name);
+    if (!mapped.empty() && !staging().outputs.empty()) discardStaged(fullPath(mapped));
+}
+
+void discardStagedOutputs() {
+    for (const auto& [key, s] : staging().outputs) ::unlink(s.temp.c_str());
+    staging().outputs.clear();
+}
+
+// ------------------------------------------------------------------------------------------------
+
+FileUnit::FileUnit() = default;
+
+FileUnit::~FileUnit() {
+    // Only files that nobody closed get here (the process is ending without the run's exits);
+    // a failure to write them out still must not pass unnoticed.
+    std::string why;
+    if (handle_ && !closeReporting(&why)) {
+        std::string msg = "ERROR - Could not write out and close file \"" + name_ + "\" (" + why + ").\n";
+        [[maybe_unused]] ssize_t ignored = ::write(2, msg.data(), msg.size());
+    }
+}
+
+FileIdentity FileUnit::identity() const { return handle_ ? handle_->identity() : FileIdentity{}; }
+
+bool FileUnit::open(std::string_view name, const FileOpenSpec& spec, std::string* error) {
+    if (handle_) close();
+    std::string path = osPath(name);
+    auto refuse = [&](int err) {
+        if (error) *error = std::strerror(err);
+        return false;
+    };
+    if (path.empty()) return refuse(ENOENT);
+    // A file this run holds open already is written through that connection, in place.
+    std::string key;
+    if (spec.write) {
+        FileIdentity held;
+        // A file kept open for more writes (not replaced) is written in place, unless it is an
+        // output of this run still under its temporary name.
+        if (!(fileIdentity(path, held) && findHandle(held))) {
+            struct stat now;
+            const bool exists = ::stat(path.c_str(), &now) == 0;
+            if (spec.truncate ? exists || spec.create : !exists && spec.create) stageMapped(path);
+        }
+        key = fullPath(path);
+        if (!findStaged(key)) key.clear();
+    }
+    path = diskPath(path);
+    struct stat st;
+    bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) return refuse(EISDIR);
+    if (!exists && !(spec.write && spec.create)) return refuse(ENOENT);
+
+    std::shared_ptr<FileHandle> handle;
+    if (exists && S_ISREG(st.st_mode)) {
+        handle = findHandle({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
+    }
+    if (handle) {
+        int err = 0;
+        if (spec.write && !handle->writable()) {
+            FileOpenSpec again = spec;
+            again.truncate = false;
+            bool readable = true;
+            int fd = openFd(path, again, readable);
+            if (fd < 0) return refuse(errno);
+            if (!handle->flush(err)) return refuse(err);
+            handle->upgrade(fd, readable);
+        }
+        if (spec.write && spec.truncate && !handle->truncate(0, err)) return refuse(err);
+    } else {
+        bool readable = true;
+        int fd = openFd(path, spec, readable);
+        if (fd < 0) return refuse(errno);
+        struct stat fst;
+        if (::fstat(fd, &fst) != 0) {
+            int err = errno;
+            ::close(fd);
+            return refuse(err);
+        }
+        bool regular = S_ISREG(fst.st_mode);
+        handle = std::make_shared<FileHandle>(
+            fd, FileIdentity{static_cast<uint64_t>(fst.st_dev), static_cast<uint64_t>(fst.st_ino)},
+            readable, spec.write, !regular, regular ? static_cast<int64_t>(fst.st_size) : 0);
+        if (regular) openHandles().list.push_back(handle);
+        if (!key.empty()) handle->setStagedKey(key);
+    }
+    handle_ = std::move(handle);
+    name_ = std::string(trailingBlanksDropped(name));
+    spec_ = spec;
+    pos_ = spec.append ? handle_->size() : 0;
+    return true;
+}
+
+bool FileUnit::closeReporting(std::string* error) {
+    if (!handle_) return true;
+    int err = 0;
+    bool ok = true;
+    if (handle_.use_count() == 1) {
+        ok = handle_->closeFd(err);
+        // The last connection: the output is complete, or it failed and goes.
+        const std::string& key = handle_->stagedKey();
+        if (!key.empty()) {
+            if (ok) ok = commitStaged(key, err);
+            else discardStaged(key);
+        }
+    } else {
+        ok = handle_->flush(err);
+    }
+    handle_.reset();
+    pos_ = 0;
+    if (!ok && error) *error = std::strerror(err);
+    return ok;
+}
+
+void FileUnit::close() {
+    if (!handle_) return;
+    std::string why;
+    std::string name = name_;
+    if (!closeReporting(&why)) {
+        name_ = name;
+        reportFileFailure("Could not write out and close file \"" + name + "\" (" + why + ").");
+    }
+}
+
+void FileUnit::fail(std::string_view what, int err) const {
+    std::string msg = "Could not ";
+    msg += what;
+    if (handle_ || !name_.empty()) {
+        msg += " file \"" + name_ + "\" (" + std::strerror(err) + ").";
+    } else {
+        msg += " a file unit that has no open file.";
+    }
+    reportFileFailure(msg);
+}
+
+int64_t FileUnit::size() const { return handle_ ? handle_->size() : 0; }
+
+void FileUnit::seekRecord(int64_t rec) {
+    int64_t len = spec_.recordLength > 0 ? spec_.recordLength : 1;
+    seek((rec - 1) * len);
+}
+
+void FileUnit::truncateHere() {
+    int err = EBADF;
+    if (!handle_ || !handle_->truncate(pos_, err)) fail("cut", err);
+}
+
+IoStatus FileUnit::readLineView(std::string_view& line) {
+    line = {};
+    if (!handle_) fail("read from", EBADF);
+    int err = 0;
+    bool scratch = false;
+    for (;;) {
+        size_t avail = 0;
+        const char* p = handle_->view(pos_, avail, err);
+        if (avail == 0) {
+            if (err != 0) return IoStatus::Error;
+            if (!scratch) return IoStatus::End;
+            break;  // a last line without a line break
+        }
+        const char* nl = static_cast<const char*>(std::memchr(p, '\n', avail));
+        size_t k = nl ? static_cast<size_t>(nl - p) : avail;
+        if (nl && !scratch) {
+            pos_ += static_cast<int64_t>(k) + 1;
+            line = std::string_view(p, k);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            return IoStatus::Ok;
+        }
+        if (!scratch) lineScratch_.clear();
+        scratch = true;
+        lineScratch_.append(p, k);
+        pos_ += static_cast<int64_t>(k);
+        if (nl) {
+            pos_ += 1;
+            break;
+        }
+    }
+    line = lineScratch_;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return IoStatus::Ok;
+}
+
+IoStatus FileUnit::readLine(std::string& line) {
+    std::string_view v;
+    IoStatus s = readLineView(v);
+    line.assign(v.data(), v.size());
+    return s;
+}
+
+void FileUnit::backspace() {
+    if (!handle_ || pos_ <= 0) return;
+    int err = 0;
+    int64_t end = pos_;
+    char c = 0;
+    if (handle_->read(end - 1, &c, 1, err) == 1 && c == '\n') --end;
+    // Look back from end for the line break before the line.
+    int64_t start = end;
+    char buf[4096];
+    while (start > 0) {
+        int64_t from = std::max<int64_t>(0, start - static_cast<int64_t>(sizeof buf));
+        size_t n = static_cast<size_t>(start - from);
+        if (handle_->read(from, buf, n, err) != n) break;
+        const void* hit = nullptr;
+        for (size_t i = n; i > 0; --i) {
+            if (buf[i - 1] == '\n') {
+                hit = &buf[i - 1];
+                break;
+            }
+        }
+        if (hit) {
+            start = from + (static_cast<const char*>(hit) - buf) + 1;
+            pos_ = start;
+            return;
+        }
+        start = from;
+    }
+    pos_ = 0;
+}
+
+void FileUnit::writeText(std::string_view text) { writeBlock(text.data(), text.size()); }
+
+void FileUnit::writeLine(std::string_view text) {
+    writeBlock(text.data(), text.size());
+    writeBlock("\n", 1);
+}
+
+size_t FileUnit::readBlock(void* data, size_t n) {
+    if (!handle_) fail("read from", EBADF);
+    int err = 0;
+    size_t got = handle_->read(pos_, data, n, err);
+    pos_ += static_cast<int64_t>(got);
+    return got;
+}
+
+void FileUnit::writeBlock(const void* data, size_t n) {
+    int err = EBADF;
+    if (!handle_) fail("write to", err);
+    if (spec_.append) pos_ = std::max(pos_, handle_->size());
+    if (!handle_->write(pos_, data, n, err)) fail("write to", err);
+    pos_ += static_cast<int64_t>(n);
+}
+
+}  // namespace gm::core

@@ -1,0 +1,220 @@
+// Files: the only code that opens, reads and writes files on disk.
+//
+// Names: a program file name may hold "\" as folder separator; osPath() maps it to "/" and is
+// applied to every name handed to the file system here and nowhere else. Trailing blanks of a
+// name never count.
+//
+// A FileUnit is one connection to an open file, with its own position, byte order and kind (text
+// or binary). Two connections to the same file (a file opened on two units in shared mode, or
+// opened for reading while this run writes it) share one underlying handle, so every write made
+// through either is seen by the other in the order the writes were made. Access is buffered in
+// the handle: sequential text lines and small binary values cost no system call each, and
+// readBlock()/writeBlock() of large blocks go straight to the file.
+//
+// Reads return an IoStatus (End at the end of the file, Error on a failed or short read) and the
+// caller decides. Writes and closes are checked here: a failure prints an "ERROR - " line naming
+// the file and ends the run through the fatal exit (exits.h).
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+namespace gm::core {
+
+enum class ByteOrder { Little, Big };
+enum class [[nodiscard]] IoStatus { Ok = 0, End = -1, Error = 1 };
+
+// The name as the file system takes it: trailing blanks dropped, every "\" turned into "/".
+std::string osPath(std::string_view name);
+
+// Whether a file (not a folder) of that name exists.
+bool fileExists(std::string_view name);
+
+// The name of an existing file for the given name: the name itself (mapped by osPath) when it
+// exists, otherwise the one entry of the same folder whose name matches it ignoring case (the
+// first in sorted order when several do). When nothing matches, the mapped name is returned
+// unchanged. Readers of companion files (.hdr .prj .mid .shx .dbf) open names through this.
+std::string resolveExistingPath(std::string_view name);
+
+// Size of an existing file in bytes; false when the file's status cannot be read.
+bool fileSize(std::string_view name, int64_t& bytes);
+
+// Last modification time of a file in whole seconds since 1970; false when the file's status
+// cannot be read.
+bool fileModificationTime(std::string_view name, int64_t& seconds);
+
+// Identity of a file on disk (device and inode), to tell whether two names are the same file.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// Identity of an existing file; false when it does not exist.
+bool fileIdentity(std::string_view name, FileIdentity& id);
+
+// Outputs are written under a temporary name: a file opened to be replaced or created is
+// written as ".<name>.gm-tmp-<process id>-<n>" in its own folder and renamed over its name when
+// its last connection is closed, so an output's name only ever holds a complete file. Opens that keep an existing file (append, shared) write
+// in place, or continue the temporary file of an output still being written. Until then every
+// lookup here (fileExists, fileIdentity, fileSize, resolveExistingPath, open) reaches the file
+// being written under the output's name. A name that is no regular file (a device), or whose
+// folder takes no new file, is written in place.
+//
+// For files written outside the FileUnits (netCDF): stageOutput(name) gives the path to create
+// the file under; commitOutput(name) renames it over its name once the file is complete (true
+// when nothing was staged for the name; false with the reason in error when the rename failed,
+// and the file written is then removed).
+std::string stageOutput(std::string_view name);
+bool commitOutput(std::string_view name, std::string* error = nullptr);
+// Removes the file being written for name (an output that failed) and forgets it.
+void discardOutput(std::string_view name);
+// Removes every file still being written and forgets them (the error ends of the run).
+// Connections still open on them stay usable; closing them later leaves nothing behind.
+void discardStagedOutputs();
+
+// How a FileUnit opens its file.
+struct FileOpenSpec {
+    bool binary = false;          // byte stream (else text lines)
+    bool write = false;           // writes allowed (else read only)
+    bool create = false;          // created when missing (write only)
+    bool truncate = false;        // emptied when it exists (write only)
+    bool append = false;          // positioned at the end after opening
+    ByteOrder order = ByteOrder::Little;
+    int recordLength = 0;         // > 0: direct access with records of this many bytes
+};
+
+class FileHandle;  // the shared open file (files.cpp)
+
+// A write or close that failed. The file layer does not end the run itself: it hands the message
+// (without the "ERROR - " prefix) to the handler that the layer above installs, which ends the run;
+// with no handler installed, or when the handler returns, FileFailure is thrown to the caller.
+struct FileFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+using FileFailureHandler = void (*)(std::string_view message);
+void setFileFailureHandler(FileFailureHandler handler);
+[[noreturn]] void reportFileFailure(std::string_view message);
+
+class FileUnit {
+public:
+    FileUnit();
+    ~FileUnit();  // closes without checks (the run's own paths close explicitly)
+    FileUnit(const FileUnit&) = delete;
+    FileUnit& operator=(const FileUnit&) = delete;
+
+    // Opens name (through osPath). When this run already holds the same file open on another
+    // FileUnit, that handle is shared. Returns false, with the system's reason in error, when
+    // the file cannot be opened; nothing is printed.
+    bool open(std::string_view name, const FileOpenSpec& spec, std::string* error = nullptr);
+    // Closes the connection (the handle is closed with the last connection to it), writing out
+    // buffered data. A failure is fatal: "ERROR - " line and the fatal exit.
+    void close();
+    // The same, without the fatal end: false with the reason in error when writing out or
+    // closing failed. The connection is closed in any case.
+    bool closeReporting(std::string* error);
+
+    bool isOpen() const { return handle_ != nullptr; }
+    // The name as given to open() (the program's form, without trailing blanks).
+    const std::string& name() const { return name_; }
+    const FileOpenSpec& spec() const { return spec_; }
+    ByteOrder byteOrder() const { return spec_.order; }
+    FileIdentity identity() const;
+
+    // Position in bytes from the start of the file.
+    int64_t position() const { return pos_; }
+    void seek(int64_t position) { pos_ = position < 0 ? 0 : position; }
+    void rewind() { pos_ = 0; }
+    // Current size of the file, buffered writes included.
+    int64_t size() const;
+    // Whether the position is at or past the end of the file.
+    bool atEnd() const { return pos_ >= size(); }
+    // Direct access: positions at record rec (1-based) of spec().recordLength bytes.
+    void seekRecord(int64_t rec);
+    // Cuts the file at the current position (checked).
+    void truncateHere();
+
+    // Text. readLine gives the next line without its line break and without one trailing
+    // carriage return; End when no line is left. A last line without a line break is a line.
+    IoStatus readLine(std::string& line);
+    // The same, as a view that stays valid until the next operation on any FileUnit.
+    IoStatus readLineView(std::string_view& line);
+    // Steps back to the start of the line before the position (the line just read).
+    void backspace();
+    // Writes text as it is / text and a line feed (checked).
+    void writeText(std::string_view text);
+    void writeLine(std::string_view text);
+
+    // Bytes. readBlock reads up to n bytes and returns the count read (short at the end of the
+    // file or on an error); writeBlock writes n bytes (checked).
+    size_t readBlock(void* data, size_t n);
+    void writeBlock(const void* data, size_t n);
+
+    // Typed binary values in the unit's byte order.
+    template <class T>
+    IoStatus read(T& value) {
+        return readArray(&value, 1);
+    }
+    template <class T>
+    IoStatus readArray(T* values, size_t count) {
+        static_assert(std::is_arithmetic_v<T>);
+        size_t want = count * sizeof(T);
+        size_t got = readBlock(values, want);
+        if (needSwap()) swapEach(values, got / sizeof(T));
+        if (got == want) return IoStatus::Ok;
+        return got == 0 && atEnd() ? IoStatus::End : IoStatus::Error;
+    }
+    template <class T>
+    void write(T value) {
+        writeArray(&value, 1);
+    }
+    template <class T>
+    void writeArray(const T* values, size_t count) {
+        static_assert(std::is_arithmetic_v<T>);
+        if (!needSwap()) {
+            writeBlock(values, count * sizeof(T));
+            return;
+        }
+        T chunk[512];
+        while (count > 0) {
+            size_t k = count < 512 ? count : 512;
+            std::memcpy(chunk, values, k * sizeof(T));
+            swapEach(chunk, k);
+            writeBlock(chunk, k * sizeof(T));
+            values += k;
+            count -= k;
+        }
+    }
+
+private:
+    bool needSwap() const {
+        return (spec_.order == ByteOrder::Big) != (std::endian::native == std::endian::big);
+    }
+    template <class T>
+    static void swapEach(T* values, size_t count) {
+        if constexpr (sizeof(T) > 1) {
+            for (size_t i = 0; i < count; ++i) {
+                unsigned char b[sizeof(T)];
+                std::memcpy(b, &values[i], sizeof(T));
+                for (size_t k = 0; k < sizeof(T) / 2; ++k) std::swap(b[k], b[sizeof(T) - 1 - k]);
+                std::memcpy(&values[i], b, sizeof(T));
+            }
+        }
+    }
+    [[noreturn]] void fail(std::string_view what, int err) const;
+
+    std::shared_ptr<FileHandle> handle_;
+    std::string name_;
+    FileOpenSpec spec_;
+    int64_t pos_ = 0;
+    std::string lineScratch_;
+};
+
+}  // namespace gm::core

@@ -1,0 +1,42 @@
+// Test fixture of the message, control-line and CSV tests: a fresh message block, unit pool
+// and console, the fatal exit turned into an exception, console output captured and standard
+// input at its end (so the pause of the fatal exit returns).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/exits.h"
+#include "core/messages.h"
+#include "platform/console.h"
+#include "core/units.h"
+
+namespace gm::core {
+
+class MessageFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetUnits();
+        resetDMessages();
+        setExitThrows(true);
+        console().reset();
+        console().setInputText("");
+        console().startCapture();
+    }
+    void TearDown() override {
+        console().stopCapture();
+        console().reset();
+        resetUnits();
+        resetDMessages();
+        setExitThrows(false);
+    }
+    // What the console received since the last call (capture goes on).
+    std::string output() {
+        std::string text = console().stopCapture();
+        console().startCapture();
+        return text;
+    }
+};
+
+}  // namespace gm::core

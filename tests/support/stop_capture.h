@@ -1,0 +1,34 @@
+// Test fixture for routines that end the run: the fatal exit throws core::FatalExit, the
+// console is captured and reads no input.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/exits.h"
+#include "platform/console.h"
+
+namespace gm::grids {
+
+class StopCapture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        core::setExitThrows(true);
+        core::console().reset();
+        core::console().setInputText("");
+    }
+    void TearDown() override {
+        core::console().reset();
+        core::setExitThrows(false);
+    }
+    // Runs the call, which must end the run, and returns what it printed.
+    template <class F>
+    std::string stops(F&& call) {
+        core::console().startCapture();
+        EXPECT_THROW(call(), core::FatalExit);
+        return core::console().stopCapture();
+    }
+};
+
+}  // namespace gm::grids

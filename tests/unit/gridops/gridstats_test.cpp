@@ -1,0 +1,272 @@
+// Per-cell statistics over a stack: every kernel, straight and through the sorted stack, against
+// a cell-by-cell reference (random stacks with ties, NODATA holes, values just above NODATA,
+// signed zeros and NaNs; the indexed sort where a cell has no NaN), and the worked cells.
+#include "gridops/gridstats.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "platform/parallel.h"
+#include "grids/gridchecks.h"
+
+namespace gm::grids {
+namespace {
+
+constexpr float kNodata = -9999.0f;
+
+std::vector<Grid> randomStack(int n, int nrows, int ncols, unsigned seed) {
+    std::mt19937 gen(seed);
+    // Few distinct values, so that ties are common; a NaN now and then.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float pool[] = {kNodata, kNodata, -9998.995f, -0.0f, 0.0f, 1.5f, 2.25f, 2.25f, 7.0f, -3.0f, 1e-3f,
+                          1.5f, 7.0f, 2.25f, nan};
+    std::uniform_int_distribution<int> pick(0, int(std::size(pool)) - 1);
+    std::vector<Grid> stack(n);
+    for (Grid& g : stack) {
+        EXPECT_EQ(g.allocate(nrows, ncols), 0);
+        for (float& v : g) v = pool[pick(gen)];
+    }
+    return stack;
+}
+
+struct Reference {
+    float minV, minS, maxV, maxS, meanV, meanS, frac;
+    std::vector<float> rankV, rankS;
+};
+
+// The statistics of one cell as plain loops and a stable sort give them (a NaN is no value:
+// never wet, below every number in the order); the indexed sort where the cell has no NaN.
+Reference reference(const std::vector<float>& x, float d) {
+    const int n = int(x.size());
+    const float thr = d + 0.01f;
+    Reference r{d, d, d, d, d, d, d, std::vector<float>(n, d), std::vector<float>(n, d)};
+    int wet = 0;
+    bool anyNan = false;
+    for (float v : x) {
+        wet += v > thr;
+        anyNan = anyNan || std::isnan(v);
+    }
+    std::vector<int> order(n);
+    for (int k = 0; k < n; ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const bool na = std::isnan(x[a]), nb = std::isnan(x[b]);
+        return (na && !nb) || (!na && !nb && x[a] < x[b]);
+    });
+    std::vector<float> sorted(n);
+    std::vector<int> index(n);
+    for (int p = 0; p < n; ++p) {
+        sorted[p] = x[order[p]];
+        index[p] = order[p] + 1;
+    }
+    if (!anyNan) {
+        std::vector<float> sorted2(n);
+        std::vector<int> index2(n);
+        SORTWITHINDEX(x.data(), n, sorted2.data(), index2.data(), d);
+        EXPECT_EQ(index2, index);
+    }
+    if (wet == n) {
+        r.minV = sorted[0];
+        r.minS = float(index[0]);
+        float sum = 0.0f;
+        for (float v : x) sum += v;
+        r.meanV = sum / float(n);
+        for (int p = 0; p < n; ++p)
+            if (sorted[p] >= r.meanV) {
+                r.meanS = float(index[p]);
+                break;
+            }
+    }
+    if (wet > 0) {
+        for (int k = 0; k < n; ++k)
+            if (x[k] == sorted[n - 1]) {
+                r.maxS = float(k + 1);
+                r.maxV = x[k];  // the source grid's own value (+0 or -0)
+                break;
+            }
+        r.frac = float(wet) / float(n);
+        for (int p = 0; p < n; ++p) {
+            r.rankV[p] = sorted[p];
+            r.rankS[p] = float(index[p]);
+        }
+    }
+    return r;
+}
+
+// A stack of one-cell grids holding the values given, with one-cell value and source grids.
+struct OneCell {
+    std::vector<Grid> stack;
+    Grid v, s;
+    explicit OneCell(const std::vector<float>& x) : stack(x.size()) {
+        for (std::size_t k = 0; k < x.size(); ++k) {
+            EXPECT_EQ(stack[k].allocate(1, 1), 0);
+            stack[k].data()[0] = x[k];
+        }
+        EXPECT_EQ(v.allocate(1, 1), 0);
+        EXPECT_EQ(s.allocate(1, 1), 0);
+    }
+};
+
+// Same value, bit for bit (so -0 and +0 differ, and a NaN equals itself).
+void expectSame(float got, float want, const char* what, int64_t cell) {
+    EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want))
+        << what << " cell " << cell << ": " << got << " want " << want;
+}
+
+void expectGrid(const Grid& g, const std::vector<Reference>& want, float Reference::*field, const char* what) {
+    for (int64_t c = 0; c < g.size(); ++c) expectSame(g.data()[c], want[c].*field, what, c);
+}
+
+TEST(GridStats, EveryStatisticMatchesTheReferenceCellByCell) {
+    for (int n : {2, 3, 5, 10}) {
+        SCOPED_TRACE(n);
+        const int nrows = 37, ncols = 61;  // more cells than one block, and a partial block
+        std::vector<Grid> stack = randomStack(n, nrows, ncols, 17u + unsigned(n));
+        const int64_t cells = stack[0].size();
+        std::vector<Reference> want;
+        for (int64_t c = 0; c < cells; ++c) {
+            std::vector<float> x(n);
+            for (int k = 0; k < n; ++k) x[k] = stack[k].data()[c];
+            want.push_back(reference(x, kNodata));
+        }
+        Grid value, source;
+        ASSERT_EQ(value.allocate(nrows, ncols), 0);
+        ASSERT_EQ(source.allocate(nrows, ncols), 0);
+        // Straight over the stack.
+        statMinimum(stack, kNodata, value, source);
+        expectGrid(value, want, &Reference::minV, "min");
+        expectGrid(source, want, &Reference::minS, "min source");
+        statMaximum(stack, kNodata, value, source);
+        expectGrid(value, want, &Reference::maxV, "max");
+        expectGrid(source, want, &Reference::maxS, "max source");
+        statMean(stack, kNodata, value, source);
+        expectGrid(value, want, &Reference::meanV, "mean");
+        expectGrid(source, want, &Reference::meanS, "mean source");
+        statFractionWet(stack, kNodata, value);
+        expectGrid(value, want, &Reference::frac, "fraction");
+
+        // Through the sorted stack.
+        StackOrder order;
+        ASSERT_EQ(order.allocate(n, cells), 0);
+        order.sort(stack, kNodata, &value);
+        expectGrid(value, want, &Reference::meanV, "mean (sort)");
+        for (int r = 1; r <= n; ++r) {
+            order.rankSource(r, kNodata, source);
+            for (int64_t c = 0; c < cells; ++c) {
+                expectSame(stack[r - 1].data()[c], want[c].rankV[r - 1], "rank value", c);
+                expectSame(source.data()[c], want[c].rankS[r - 1], "rank source", c);
+            }
+        }
+        order.maximum(stack, kNodata, true, source);
+        expectGrid(source, want, &Reference::maxV, "max (sorted)");
+        order.maximum(stack, kNodata, false, source);
+        expectGrid(source, want, &Reference::maxS, "max source (sorted)");
+        order.meanSource(kNodata, source);
+        expectGrid(source, want, &Reference::meanS, "mean source (sorted)");
+        order.minimum(stack, kNodata, true, source);
+        expectGrid(source, want, &Reference::minV, "min (sorted)");
+        order.minimum(stack, kNodata, false, source);
+        expectGrid(source, want, &Reference::minS, "min source (sorted)");
+        order.fractionWet(kNodata, source);
+        expectGrid(source, want, &Reference::frac, "fraction (sorted)");
+    }
+}
+
+// One cell of five grids, the second dry: the statistics of the worked example.
+TEST(GridStats, FiveGridsWithOneDryCell) {
+    OneCell cell({4.0f, kNodata, 2.0f, 9.0f, 2.0f});
+    auto& [stack, v, s] = cell;
+    statMinimum(stack, kNodata, v, s);
+    EXPECT_EQ(v.data()[0], kNodata);
+    EXPECT_EQ(s.data()[0], kNodata);
+    statMaximum(stack, kNodata, v, s);
+    EXPECT_EQ(v.data()[0], 9.0f);
+    EXPECT_EQ(s.data()[0], 4.0f);
+    statMean(stack, kNodata, v, s);
+    EXPECT_EQ(v.data()[0], kNodata);
+    EXPECT_EQ(s.data()[0], kNodata);
+    statFractionWet(stack, kNodata, v);
+    EXPECT_EQ(v.data()[0], 0.8f);
+    StackOrder order;
+    ASSERT_EQ(order.allocate(5, 1), 0);
+    order.sort(stack, kNodata);
+    const float rankValue[] = {kNodata, 2.0f, 2.0f, 4.0f, 9.0f};
+    const float rankSource[] = {2.0f, 3.0f, 5.0f, 1.0f, 4.0f};  // the tie in grid order
+    EXPECT_EQ(statMedianRank(5), 3);
+    for (int r = 1; r <= 5; ++r) {
+        order.rankSource(r, kNodata, s);
+        EXPECT_EQ(stack[r - 1].data()[0], rankValue[r - 1]) << r;
+        EXPECT_EQ(s.data()[0], rankSource[r - 1]) << r;
+    }
+}
+
+TEST(GridStats, MeanSourceAndMedianRanks) {
+    // The mean 2 of {1, 3, 2, 2}: the smallest value not below it is 2, first in grid 3.
+    OneCell cell({1.0f, 3.0f, 2.0f, 2.0f});
+    auto& [stack, v, s] = cell;
+    statMean(stack, kNodata, v, s);
+    EXPECT_EQ(v.data()[0], 2.0f);
+    EXPECT_EQ(s.data()[0], 3.0f);
+    const int medians[][2] = {{2, 2}, {3, 2}, {4, 3}, {5, 3}, {6, 4}, {7, 4}, {8, 5}, {9, 5}, {10, 6}};
+    for (const auto& m : medians) EXPECT_EQ(statMedianRank(m[0]), m[1]) << m[0];
+    EXPECT_EQ(StackOrder::bytesFor(10, 1000), 7000);  // the order and the summary
+    EXPECT_EQ(StackOrder::bytesFor(3, 1000), 4000);
+}
+
+// Every output grid of every kernel, one after another, for one worker count.
+std::vector<Grid> everyOutput(const std::vector<Grid>& given, int workers) {
+    std::vector<Grid> stack(given.size());
+    for (std::size_t k = 0; k < given.size(); ++k) EXPECT_EQ(stack[k].assign(given[k]), 0);
+    core::setWorkerCount(workers);
+    const int n = int(stack.size());
+    const int nrows = stack[0].nrows(), ncols = stack[0].ncols();
+    std::vector<Grid> out;
+    out.reserve(64);  // the references next() hands out stay valid
+    auto next = [&]() -> Grid& {
+        out.emplace_back();
+        EXPECT_EQ(out.back().allocate(nrows, ncols), 0);
+        return out.back();
+    };
+    statMinimum(stack, kNodata, next(), next());
+    statMaximum(stack, kNodata, next(), next());
+    statMean(stack, kNodata, next(), next());
+    statFractionWet(stack, kNodata, next());
+    StackOrder order;
+    EXPECT_EQ(order.allocate(n, stack[0].size()), 0);
+    order.sort(stack, kNodata, &next());
+    for (int r = 1; r <= n; ++r) order.rankSource(r, kNodata, next());
+    for (bool values : {true, false}) {
+        order.minimum(stack, kNodata, values, next());
+        order.maximum(stack, kNodata, values, next());
+    }
+    order.meanSource(kNodata, next());
+    order.fractionWet(kNodata, next());
+    for (Grid& g : stack) out.push_back(std::move(g));  // the sorted layers
+    core::setWorkerCount(0);
+    return out;
+}
+
+// The cells split over eight cores give every output bit for bit as one core does (a grid of
+// over half a million cells, so that eight pieces run, and a partial last block).
+TEST(GridStats, EightCoresGiveWhatOneCoreGives) {
+    for (int n : {3, 10}) {
+        SCOPED_TRACE(n);
+        const std::vector<Grid> stack = randomStack(n, 701, 763, 5u + unsigned(n));
+        const std::vector<Grid> one = everyOutput(stack, 1);
+        const std::vector<Grid> eight = everyOutput(stack, 8);
+        ASSERT_EQ(one.size(), eight.size());
+        for (std::size_t k = 0; k < one.size(); ++k)
+            EXPECT_EQ(std::memcmp(one[k].data(), eight[k].data(), std::size_t(one[k].size()) * sizeof(float)), 0)
+                << "output " << k;
+    }
+}
+
+}  // namespace
+}  // namespace gm::grids

@@ -1,0 +1,315 @@
+// Sampling grids along lines: the shared pieces (angles, densifying, cells, transects, buffers)
+// and the long-profile and breakline rules built on them.
+#include "gridops/linesampling.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gridops/breakline.h"
+#include "geometry/geometry.h"
+#include "gridops/longprofile.h"
+
+namespace gm::grids {
+namespace {
+
+// A grid header of nrows x ncols cells of `size` from (xll, yll).
+GridHeader header(int nrows, int ncols, double xll, double yll, float size) {
+    GridHeader h;
+    h.nrows = nrows, h.ncols = ncols, h.xllcorner = xll, h.yllcorner = yll;
+    h.cellsize = h.cellsize_y = size;
+    h.NODATA_value = -9999.0f;
+    return h;
+}
+
+// A grid whose cell (row, col) holds f(row, col).
+template <class F>
+Grid gridOf(const GridHeader& h, F f) {
+    Grid g;
+    EXPECT_EQ(g.allocate(h.nrows, h.ncols), 0);
+    for (int i = 1; i <= h.nrows; ++i) {
+        for (int j = 1; j <= h.ncols; ++j) g(i, j) = f(i, j);
+    }
+    return g;
+}
+
+TEST(LineAngles, ExactAlongTheAxes) {
+    const struct { float degrees, sine, cosine; } cases[] = {
+        {0.0f, 0.0f, 1.0f}, {90.0f, 1.0f, 0.0f}, {180.0f, 0.0f, -1.0f}, {270.0f, -1.0f, 0.0f},
+        {-90.0f, -1.0f, 0.0f}, {450.0f, 1.0f, 0.0f}, {360.0f, 0.0f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        float s = 9.0f, co = 9.0f;
+        sinCosDegrees(c.degrees, s, co);
+        EXPECT_EQ(s, c.sine) << c.degrees;
+        EXPECT_EQ(co, c.cosine) << c.degrees;
+    }
+    float s = 0.0f, c = 0.0f;
+    sinCosDegrees(135.0f, s, c);
+    EXPECT_FLOAT_EQ(s, std::sqrt(0.5f));
+    EXPECT_FLOAT_EQ(c, -std::sqrt(0.5f));
+    EXPECT_EQ(directionDegrees(1.0, 0.0), 0.0f);
+    EXPECT_EQ(directionDegrees(0.0, 2.0), 90.0f);
+    EXPECT_EQ(directionDegrees(0.0, -2.0), -90.0f);
+    EXPECT_EQ(directionDegrees(-3.0, 0.0), 180.0f);
+    EXPECT_EQ(directionDegrees(0.0, 0.0), 0.0f);
+    EXPECT_FLOAT_EQ(directionDegrees(1.0, 1.0), 45.0f);
+    // Chord across inner vertices, the segments at the ends.
+    const std::vector<double> x{0, 10, 10}, y{0, 0, 10};
+    EXPECT_EQ(chordDirection(x, y, 3, 1), 0.0f);
+    EXPECT_FLOAT_EQ(chordDirection(x, y, 3, 2), 45.0f);
+    EXPECT_EQ(chordDirection(x, y, 3, 3), 90.0f);
+}
+
+TEST(Densify, SegmentsCutIntoEqualParts) {
+    std::vector<double> ox, oy;
+    const DensifyRule profile{SegmentPoints::fractionTimesDelta, true, false};
+    // 250 at 100: 2 points inside, parts of 83.33.
+    ASSERT_TRUE(densifyLine({0, 250}, {0, 0}, 2, 100.0f, profile, 100, ox, oy));
+    ASSERT_EQ(ox.size(), 4u);
+    EXPECT_DOUBLE_EQ(ox[1], 250.0 / 3.0);
+    EXPECT_DOUBLE_EQ(ox[2], 500.0 / 3.0);
+    EXPECT_EQ(ox[3], 250.0);
+    // Exactly the spacing, or shorter: the vertices alone.
+    ASSERT_TRUE(densifyLine({0, 100, 150}, {0, 0, 0}, 3, 100.0f, profile, 100, ox, oy));
+    EXPECT_EQ(ox, (std::vector<double>{0, 100, 150}));
+    // 10 at 4: points at one third and two thirds; spacing 0 or NaN inserts nothing.
+    const DensifyRule breakline{SegmentPoints::deltaTimesIndexOverParts, false, false};
+    ASSERT_TRUE(densifyLine({0, 0}, {0, 10}, 2, 4.0f, breakline, 100, ox, oy));
+    EXPECT_EQ(oy, (std::vector<double>{0, 10.0 / 3.0, 20.0 / 3.0, 10}));
+    for (float s : {0.0f, -4.0f, std::nanf("")}) {
+        ASSERT_TRUE(densifyLine({0, 0}, {0, 10}, 2, s, breakline, 100, ox, oy));
+        EXPECT_EQ(oy.size(), 2u) << s;
+    }
+    // Joints repeated per segment (the cross-section rule).
+    const DensifyRule sections{SegmentPoints::fractionTimesSingleDelta, false, true};
+    ASSERT_TRUE(densifyLine({0, 10, 20}, {0, 0, 0}, 3, 100.0f, sections, 100, ox, oy));
+    EXPECT_EQ(ox, (std::vector<double>{0, 10, 10, 20}));
+    // A single vertex.
+    ASSERT_TRUE(densifyLine({5}, {6}, 1, 1.0f, profile, 100, ox, oy));
+    EXPECT_EQ(ox, (std::vector<double>{5}));
+}
+
+TEST(Densify, LimitsEndBeforeAnythingHuge) {
+    std::vector<double> ox, oy;
+    const DensifyRule profile{SegmentPoints::fractionTimesDelta, true, false};
+    EXPECT_FALSE(densifyLine({0, 1e9}, {0, 0}, 2, 1e-30f, profile, 1000, ox, oy));
+    EXPECT_LE(ox.size(), 1000u);
+    EXPECT_FALSE(densifyLine({0, 100}, {0, 0}, 2, 1.0f, profile, 101, ox, oy));  // 102 vertices
+    EXPECT_TRUE(densifyLine({0, 100}, {0, 0}, 2, 1.0f, profile, 102, ox, oy));
+    EXPECT_EQ(ox.size(), 102u);
+    ProfileLine line;
+    EXPECT_FALSE(densifyProfile({0, 1e12}, {0, 0}, 2, 1.0f, line));
+}
+
+TEST(Cells, NearestCornerAndHalfCells) {
+    const GridHeader h = header(4, 5, 100.0, 200.0, 10.0f);
+    int row = 0, col = 0;
+    // 2.5 cells east lies in column 3, 2.4 in column 2 (halves away from zero).
+    EXPECT_TRUE(cellOf(h, 125.0, 215.0, row, col));
+    EXPECT_EQ(col, 3);
+    EXPECT_EQ(row, 2);
+    EXPECT_TRUE(cellOf(h, 124.0, 215.0, row, col));
+    EXPECT_EQ(col, 2);
+    EXPECT_FALSE(cellOf(h, 104.9, 215.0, row, col));  // column 0
+    EXPECT_FALSE(cellOf(h, 1e300, 215.0, row, col));   // far off: no overflow
+    EXPECT_FALSE(cellOf(h, std::nan(""), 215.0, row, col));
+}
+
+// The clipped walk finds exactly the samples of the whole walk that count.
+TEST(Transects, ClippingKeepsEverySampleInTheGrid) {
+    const GridHeader h = header(17, 23, 1000.0, 2000.0, 2.5f);
+    const Grid g = gridOf(h, [](int i, int j) { return static_cast<float>(i * 100 + j); });
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> pos(950.0, 1100.0), angle(-360.0, 360.0);
+    const float exactAngles[] = {0.0f, 90.0f, 180.0f, 270.0f, 45.0f};
+    for (int trial = 0; trial < 400; ++trial) {
+        const float a = trial < 100 ? exactAngles[trial % 5] : static_cast<float>(angle(rng));
+        const Transect t(pos(rng), pos(rng) + 1000.0, h.cellsize, a);
+        std::vector<int> whole, clipped;
+        for (int s = -60; s <= 60; ++s) {
+            double x = 0.0, y = 0.0;
+            t.point(s, x, y);
+            int row = 0, col = 0;
+            if (cellOf(h, x, y, row, col)) whole.push_back(s);
+        }
+        int lo = -60, hi = 60;
+        t.clipToGrid(h, lo, hi);
+        t.forEachCell(h, g, -60, 60, [&](float, int, int, double, double) { clipped.push_back(0); });
+        ASSERT_EQ(whole.size(), clipped.size()) << trial;
+        if (!whole.empty()) {
+            EXPECT_LE(lo, whole.front());
+            EXPECT_GE(hi, whole.back());
+        }
+    }
+    // A transect far beside the grid along an axis has nothing to walk.
+    const Transect beside(0.0, 2010.0, h.cellsize, 90.0f);
+    int lo = -1000000000, hi = 1000000000;
+    beside.clipToGrid(h, lo, hi);
+    EXPECT_GT(lo, hi);
+}
+
+TEST(Buffers, TwelveCornersAndWindow) {
+    const BufferPolygon p = bufferPolygon(50.0, 60.0, 20.0f);
+    EXPECT_EQ(p.x[0], 50.0);  // due north first
+    EXPECT_EQ(p.y[0], 70.0);
+    EXPECT_EQ(p.x[3], 60.0);  // then clockwise: due east
+    EXPECT_EQ(p.y[3], 60.0);
+    EXPECT_EQ(p.x[12], p.x[0]);
+    EXPECT_EQ(p.y[13], p.y[1]);
+    const GridHeader h = header(20, 20, 0.0, 0.0, 10.0f);
+    const CellWindow w = bufferWindow(h, 55.0, 55.0, 20.0f);
+    EXPECT_EQ(w.colLow, 4);
+    EXPECT_EQ(w.colHigh, 7);
+    EXPECT_TRUE(w.inside(h));
+    EXPECT_FALSE(bufferWindow(h, 5.0, 55.0, 20.0f).inside(h));
+    EXPECT_TRUE(insideBuffer(p, 50.0, 60.0, 0.0));
+    EXPECT_FALSE(insideBuffer(p, 50.0, 71.0, 0.0));
+    EXPECT_EQ(statisticOf("PERP max"), Statistic::maximum);
+    EXPECT_EQ(statisticOf("min"), Statistic::minimum);
+    EXPECT_EQ(statisticOf(""), Statistic::mean);
+}
+
+// ---- Long profiles ----
+
+TEST(LongProfile, ChainageDirectionsAndDuplicates) {
+    ProfileLine line;
+    ASSERT_TRUE(densifyProfile({0, 250, 250, 250}, {0, 0, 0, 100}, 4, 100.0f, line));
+    ASSERT_EQ(allocateProfile(line), 0);
+    const std::vector<DuplicateVertex> d = measureProfile(line);
+    ASSERT_EQ(line.m(), 6);  // 0, 83.3, 166.7, then 250 0 as the start of two segments, 250 100
+    EXPECT_FLOAT_EQ(line.chainage[1], 83.333336f);
+    EXPECT_FLOAT_EQ(line.chainage[3], 250.0f);
+    EXPECT_FLOAT_EQ(line.chainage[4], 250.0f);
+    EXPECT_FLOAT_EQ(line.chainage[5], 350.0f);
+    EXPECT_EQ(line.direction[0], 0.0f);
+    EXPECT_EQ(line.normal[0], 90.0f);
+    EXPECT_FLOAT_EQ(line.direction[3], 0.0f);  // the chord from 166.7 0 to 250 0
+    EXPECT_FLOAT_EQ(line.direction[4], 90.0f);  // the chord from 250 0 to 250 100
+    EXPECT_EQ(line.direction[5], 90.0f);
+    ASSERT_EQ(d.size(), 1u);  // the repeated corner
+    EXPECT_EQ(d[0].k, 5);
+    EXPECT_EQ(d[0].chainageBefore, 250.0f);
+    EXPECT_EQ(d[0].distance, 0.0f);
+    const SearchWidths w = searchWidths(1000.0f, 5.0f);
+    EXPECT_EQ(w.invert, 101);
+    EXPECT_EQ(w.bank, 201);
+}
+
+TEST(LongProfile, InvertAndBanksWithTheirTies) {
+    // Columns 1..9 of 1 m; a line due north along x = 5 (column 5): left is west.
+    const GridHeader h = header(3, 9, 0.0, 0.0, 1.0f);
+    // Row values by column: two equal lows (columns 3 and 7), equal highs at 1 and 2 and at 8, 9.
+    const float byColumn[] = {9, 9, 1, 5, 4, 5, 1, 9, 9};
+    const Grid g = gridOf(h, [&](int, int j) { return byColumn[j - 1]; });
+    ProfileLine line;
+    ASSERT_TRUE(densifyProfile({5, 5}, {1, 2}, 2, 10.0f, line));
+    ASSERT_EQ(allocateProfile(line), 0);
+    measureProfile(line);
+    searchProfile(line, h, g, SearchWidths{4, 4});
+    EXPECT_EQ(line.invert[0], 1.0f);
+    EXPECT_EQ(line.invertX[0], 6.5);  // the one furthest right (east, column 7), its centre
+    EXPECT_EQ(line.invertY[0], 0.5);
+    EXPECT_EQ(line.leftBank[0], 9.0f);
+    EXPECT_EQ(line.leftX[0], 2.0);  // nearest the line of columns 1, 2: the sample at x = 2
+    EXPECT_EQ(line.rightBank[0], 9.0f);
+    EXPECT_EQ(line.rightX[0], 9.0);  // furthest from the line
+    EXPECT_EQ(line.found[0], 7);
+
+    // A vertex whose left side holds only NODATA: the left bank is missing.
+    const Grid half = gridOf(h, [&](int, int j) { return j < 5 ? -9999.0f : byColumn[j - 1]; });
+    searchProfile(line, h, half, SearchWidths{4, 4});
+    EXPECT_EQ(line.leftBank[0], 4.0f);  // only the vertex's own cell counts on the left
+    EXPECT_EQ(line.rightBank[0], 9.0f);
+    const Grid none = gridOf(h, [](int, int) { return -9999.0f; });
+    searchProfile(line, h, none, SearchWidths{4, 4});
+    EXPECT_EQ(line.invert[1], kMissingInvert);
+    EXPECT_EQ(line.leftBank[1], kMissingBank);
+    EXPECT_EQ(line.found[1], 0);
+}
+
+// ---- Breaklines ----
+
+TEST(Breakline, RulesByWidthAndOptions) {
+    const GridHeader h = header(10, 10, 0.0, 0.0, 1.0f);
+    const Grid g = gridOf(h, [](int i, int j) { return static_cast<float>(i * 10 + j); });
+    const std::vector<double> x{3.4, 3.6, 3.5, 5.0}, y{2.0, 2.0, 2.0, 2.0};
+    // One cell: 3.4 in column 3, 3.6 in column 4, 3.5 in column 3.
+    EXPECT_EQ(sampleBreaklineVertex(h, g, x, y, 4, 1, 0.0f, "").elevation, 23.0f);
+    EXPECT_EQ(sampleBreaklineVertex(h, g, x, y, 4, 2, 0.0f, "").elevation, 24.0f);
+    EXPECT_EQ(sampleBreaklineVertex(h, g, x, y, 4, 3, 0.0f, "").elevation, 23.0f);
+    // Four cells: rows 2, 3 and columns 3, 4 around (3.5, 2.0).
+    BreaklineSample s = sampleBreaklineVertex(h, g, x, y, 4, 3, 1.0f, "Max");
+    EXPECT_EQ(s.rule, BreaklineRule::fourCells);
+    EXPECT_EQ(s.elevation, 34.0f);
+    EXPECT_EQ(sampleBreaklineVertex(h, g, x, y, 4, 3, 1.0f, "min").elevation, 23.0f);
+    EXPECT_EQ(sampleBreaklineVertex(h, g, x, y, 4, 3, 1.0f, "").elevation, 28.5f);
+    // Transect: width 1.5 cells gives m = 1, across a line due east: rows 1..3 of column 5.
+    s = sampleBreaklineVertex(h, g, x, y, 4, 4, 1.5f, "Perp Max");
+    EXPECT_EQ(s.rule, BreaklineRule::transect);
+    EXPECT_EQ(s.elevation, 35.0f);
+    EXPECT_EQ(s.count, 3);
+    EXPECT_TRUE(s.hasCellPoint);
+    EXPECT_EQ(s.cellX, 4.5);
+    EXPECT_EQ(s.cellY, 2.5);
+    EXPECT_EQ(s.endY1, 1.0);
+    EXPECT_EQ(s.endY2, 3.0);
+    // Buffer: the cells whose centres lie within 2 of (5, 5).
+    const std::vector<double> bx{5.0, 6.0}, by{5.0, 5.0};
+    s = sampleBreaklineVertex(h, g, bx, by, 2, 1, 4.0f, "min");
+    EXPECT_EQ(s.rule, BreaklineRule::buffer);
+    EXPECT_EQ(s.count, 12);
+    EXPECT_EQ(s.elevation, 45.0f);
+    EXPECT_EQ(s.cellX, 4.5);
+    EXPECT_EQ(s.cellY, 3.5);
+}
+
+TEST(Breakline, OutsideAndNodata) {
+    const GridHeader h = header(10, 10, 0.0, 0.0, 1.0f);
+    const Grid g = gridOf(h, [](int i, int) { return i > 5 ? -9999.0f : 1.0f; });
+    const std::vector<double> x{-3.0, 0.5, 9.8, 5.0}, y{5.0, 5.0, 5.0, 8.0};
+    EXPECT_EQ(sampleBreaklineVertex(h, g, x, y, 4, 1, 0.0f, "").outcome, BreaklineOutcome::outside);
+    EXPECT_EQ(sampleBreaklineVertex(h, g, x, y, 4, 2, 1.0f, "").outcome, BreaklineOutcome::outside);
+    EXPECT_EQ(sampleBreaklineVertex(h, g, x, y, 4, 3, 4.0f, "").outcome, BreaklineOutcome::outside);
+    EXPECT_EQ(sampleBreaklineVertex(h, g, x, y, 4, 4, 0.0f, "").outcome, BreaklineOutcome::noData);
+    const std::vector<double> nx{4.0, 5.0}, ny{9.0, 9.0};  // a transect over NODATA and off the top
+    EXPECT_EQ(sampleBreaklineVertex(h, g, nx, ny, 2, 2, 4.0f, "Perp").outcome, BreaklineOutcome::noData);
+    // A transect wholly beside the DEM counts nothing and warns of nothing.
+    const std::vector<double> fx{-50.0, -40.0}, fy{5.0, 5.0};
+    EXPECT_EQ(sampleBreaklineVertex(h, g, fx, fy, 2, 1, 1e30f, "Perp").outcome, BreaklineOutcome::noData);
+    // A duplicate inner vertex under the transect rule.
+    const std::vector<double> dx{1.0, 2.0, 2.0, 3.0}, dy{1.0, 1.0, 1.0, 1.0};
+    EXPECT_TRUE(sampleBreaklineVertex(h, g, dx, dy, 4, 3, 2.0f, "Perp").duplicate);
+    EXPECT_FALSE(sampleBreaklineVertex(h, g, dx, dy, 4, 2, 2.0f, "Perp").duplicate);
+}
+
+}  // namespace
+}  // namespace gm::grids
+
+namespace gm::grids {
+namespace {
+
+// The quick decisions inside and outside the buffer agree with the polygon test everywhere.
+TEST(Buffers, QuickDecisionsAgreeWithThePolygonTest) {
+    static const int partEnds[1] = {1};
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> centre(-1e6, 1e6), unit(-1.0, 1.0), width(0.01, 500.0);
+    for (int b = 0; b < 200; ++b) {
+        const double x = centre(rng), y = centre(rng);
+        const float w = static_cast<float>(width(rng));
+        const BufferPolygon p = bufferPolygon(x, y, w);
+        const double west = x - w - 10.0;
+        for (int k = 0; k < 200; ++k) {
+            // Points spread over the polygon's box and beyond, many close to its sides.
+            const double px = x + unit(rng) * w * 0.6, py = y + unit(rng) * w * 0.6;
+            ASSERT_EQ(insideBuffer(p, px, py, west), INSIDE_POLYGON_8(px, py, p.x, p.y, 14, west, partEnds, 1))
+                << x << " " << y << " " << w << " " << px << " " << py;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace gm::grids

@@ -1,0 +1,299 @@
+// Points files and their lattice: the counting and reading passes (blank lines, CRLF, lines
+// that are not three numbers), the extent and spacing found, and points on lattices of many
+// spacings each landing on a cell of its own.
+#include "gridops/xyzpoints.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/testutil.h"
+#include "support/message_fixture.h"
+
+namespace gm::grids {
+namespace {
+
+using gmtest::TempDir;
+using gmtest::writeFile;
+
+class XyzPointsTest : public core::MessageFixture {
+protected:
+    // Both passes over a file holding `text`, as the operation runs them.
+    struct Passes {
+        PointLinesRead counted, read;
+        PointSetRecord points;
+    };
+    Passes passes(const std::string& text) {
+        const std::string path = dir.file("p.xyz");
+        writeFile(path, text);
+        core::FileUnit f;
+        EXPECT_TRUE(f.open(path, core::FileOpenSpec{}));
+        Passes p;
+        p.counted = countPointLines(f);
+        p.points.points.reserve(std::size_t(p.counted.points));
+        f.rewind();
+        p.read = readPointLines(f, p.points);
+        f.close();
+        return p;
+    }
+    TempDir dir;
+};
+
+TEST_F(XyzPointsTest, BlankLinesAndLineEndsNeitherLoseNorInventPoints) {
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"plain", "1 2 3\n4 5 6\n7 8 9\n"},
+        {"no last line end", "1 2 3\n4 5 6\n7 8 9"},
+        {"CRLF", "1 2 3\r\n4 5 6\r\n7 8 9\r\n"},
+        {"trailing blank lines", "1 2 3\n4 5 6\n7 8 9\n\n \r\n\t\n"},
+        {"blank lines inside, commas, tabs, extra values", "\n1,2,3\n\n4\t5\t6 99 x\n   \n7 , 8 , 9,\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Passes p = passes(c.text);
+        EXPECT_EQ(p.counted.points, 3);
+        EXPECT_EQ(p.counted.badLine, 0);
+        EXPECT_EQ(p.read.badLine, 0);
+        ASSERT_EQ(p.points.count, 3);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(p.points.points[k].x, 3.0 * k + 1);
+            EXPECT_EQ(p.points.points[k].y, 3.0 * k + 2);
+            EXPECT_EQ(p.points.points[k].z, 3.0f * k + 3);
+        }
+    }
+}
+
+TEST_F(XyzPointsTest, ALineThatIsNotThreeNumbersGivesItsLineNumber) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::int64_t badLine;
+    };
+    const Case cases[] = {
+        {"text", "1 2 3\n\nx y z\n4 5 6\n", 3},
+        {"two values (the third is not taken from the next line)", "1 2 3\n4 5\n6 7 8\n", 2},
+        {"two values on the last line", "1 2 3\n4 5", 2},
+        {"an empty item", "1,,3\n", 1},
+        {"a slash", "1 2 /\n", 1},
+        {"a number glued to text", "1 2 3abc\n", 1},
+        {"x not finite", "1 2 3\nnan 5 6\n", 2},
+        {"y infinite", "1 2 3\n\n4 -inf 6\n", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Passes p = passes(c.text);
+        EXPECT_EQ(p.read.badLine, c.badLine);
+    }
+    // A z that is not a number is still a point (the grid then holds it).
+    Passes p = passes("1 2 nan\n");
+    EXPECT_EQ(p.read.badLine, 0);
+    EXPECT_TRUE(std::isnan(p.points.points[0].z));
+}
+
+TEST_F(XyzPointsTest, LongFilesAcrossBlocks) {
+    // More than one read block, lines of several lengths, a blank line every 1000 lines.
+    std::string text;
+    const int n = 300000;
+    char line[64];
+    for (int k = 0; k < n; ++k) {
+        std::snprintf(line, sizeof line, "%d.25 %d.5 %d.125\n", 500000 + k % 977, 6000000 + k / 977, k);
+        text += line;
+        if (k % 1000 == 0) text += "\r\n";
+    }
+    Passes p = passes(text);
+    ASSERT_EQ(p.counted.points, n);
+    ASSERT_EQ(p.read.badLine, 0);
+    ASSERT_EQ(p.points.count, n);
+    for (int k = 0; k < n; k += 7919) {
+        EXPECT_EQ(p.points.points[k].x, 500000 + k % 977 + 0.25);
+        EXPECT_EQ(p.points.points[k].y, 6000000 + k / 977 + 0.5);
+        EXPECT_EQ(p.points.points[k].z, float(k) + 0.125f);
+    }
+    EXPECT_EQ(p.points.points[n - 1].z, float(n - 1) + 0.125f);
+}
+
+TEST_F(XyzPointsTest, CountingPassAgreesWithALineByLineCount) {
+    // Random lines: points, blank lines of blanks, tabs and CRs, lines of one character, so that
+    // line ends fall at every offset of the counter's 64-byte windows.
+    std::mt19937 rng(3);
+    const char* blanks[] = {"", " ", "\t", "\r", "   \t \r"};
+    const std::string wide(70, ' ');
+    for (int round = 0; round < 20; ++round) {
+        std::string text;
+        std::int64_t expected = 0;
+        const int n = 200 + int(rng() % 400);
+        for (int k = 0; k < n; ++k) {
+            switch (rng() % 4) {
+                case 0: text += (rng() % 2 ? wide : std::string(blanks[rng() % 5])) + "\n"; break;
+                case 1: text += "7\n"; ++expected; break;
+                default:
+                    text += std::string(rng() % 3, ' ') + std::to_string(rng() % 100000) + " 1 2" +
+                            std::string(rng() % 70, ' ') + (rng() % 2 ? "\r\n" : "\n");
+                    ++expected;
+            }
+        }
+        if (round % 2) {
+            text += "5 5 5";  // a last line without its line feed
+            ++expected;
+        }
+        const std::string path = dir.file("c.xyz");
+        writeFile(path, text);
+        core::FileUnit f;
+        ASSERT_TRUE(f.open(path, core::FileOpenSpec{}));
+        EXPECT_EQ(countPointLines(f).points, expected) << "round " << round;
+        f.close();
+    }
+}
+
+TEST_F(XyzPointsTest, MorePointLinesThanCountedStopAtTheFirstExtraLine) {
+    const std::string path = dir.file("p.xyz");
+    writeFile(path, "1 2 3\n\n4 5 6\n");
+    core::FileUnit f;
+    ASSERT_TRUE(f.open(path, core::FileOpenSpec{}));
+    PointSetRecord points;
+    points.points.reserve(1);
+    const PointLinesRead r = readPointLines(f, points);
+    EXPECT_EQ(r.badLine, 3);
+    EXPECT_EQ(points.count, 1);
+    f.close();
+}
+
+// Points of a lattice of the given spacing (text written with enough decimals), column-major
+// with a gap, through extent, steps and POINTSTOGRID: every point gets a cell of its own at
+// the right place, the cell size is the spacing and the corner half a cell off the lowest point.
+void expectOwnCells(double spacing, double x0, double y0, int nrows, int ncols) {
+    SCOPED_TRACE("spacing " + std::to_string(spacing) + " at " + std::to_string(x0));
+    PointSetRecord ps;
+    char text[64];
+    for (int c = 0; c < ncols; ++c) {
+        for (int r = 0; r < nrows; ++r) {
+            if (r == 1 && c == 1) continue;  // a gap
+            GridPoint p;
+            // As a points file would give them: decimal text, read back.
+            std::snprintf(text, sizeof text, "%.6f", x0 + c * spacing);
+            p.x = std::stod(text);
+            std::snprintf(text, sizeof text, "%.6f", y0 + r * spacing);
+            p.y = std::stod(text);
+            p.z = float(100 * r + c);
+            ps.points.push_back(p);
+        }
+    }
+    ps.count = int(ps.points.size());
+    findPointExtent(ps, 0.5, 0.5);
+    EXPECT_NEAR(ps.dx, spacing, 1e-9 * std::max(1.0, std::fabs(x0)));
+    EXPECT_NEAR(ps.dy, spacing, 1e-9 * std::max(1.0, std::fabs(y0)));
+    ASSERT_TRUE(setLatticeSteps(ps));
+    EXPECT_EQ(ps.lastRow, nrows - 1);
+    EXPECT_EQ(ps.lastColumn, ncols - 1);
+    GridRecord grid;
+    ASSERT_EQ(grid.values.allocate(ps.lastRow + 1, ps.lastColumn + 1), 0);
+    POINTSTOGRID(ps, grid);
+    EXPECT_EQ(grid.cellsize, ps.dx);
+    EXPECT_DOUBLE_EQ(grid.xllcorner, ps.xmin - ps.dx / 2);
+    EXPECT_DOUBLE_EQ(grid.yllcorner, ps.ymin - ps.dx / 2);
+    for (int r = 0; r < nrows; ++r) {
+        for (int c = 0; c < ncols; ++c) {
+            const float expected = (r == 1 && c == 1) ? -999.0f : float(100 * r + c);
+            EXPECT_EQ(grid.values(r + 1, c + 1), expected) << "row " << r + 1 << " column " << c + 1;
+        }
+    }
+}
+
+TEST_F(XyzPointsTest, LatticesOfAnySpacingGiveEveryPointItsOwnCell) {
+    for (const double spacing : {0.6, 0.5, 0.25, 0.1, 0.3, 0.7, 2.5, 10.0, 12.5, 0.05})
+        for (const double origin : {0.0, 500000.0, -1234.5, 6123456.0})
+            expectOwnCells(spacing, origin, origin + 17 * spacing, 7, 9);
+    output();
+}
+
+TEST_F(XyzPointsTest, ScatterWithinTheThresholdKeepsItsLattice) {
+    // A 10 m lattice with a point 0.1 m off a lattice position: the spacing stays 10 and the
+    // point shares the cell (the later point wins).
+    PointSetRecord ps;
+    ps.points = {{0, 0, 1.0f}, {10, 0, 2.0f}, {0, 10, 3.0f}, {10, 10, 4.0f}, {0.1, 0.1, 9.0f}, {19.8, 10.3, 8.0f}};
+    ps.count = int(ps.points.size());
+    findPointExtent(ps, 0.5, 0.5);
+    EXPECT_EQ(ps.dx, 10.0);
+    EXPECT_EQ(ps.dy, 10.0);
+    ASSERT_TRUE(setLatticeSteps(ps));
+    GridRecord grid;
+    ASSERT_EQ(grid.values.allocate(ps.lastRow + 1, ps.lastColumn + 1), 0);
+    POINTSTOGRID(ps, grid);
+    EXPECT_EQ(std::vector<float>(grid.values.begin(), grid.values.end()),
+              (std::vector<float>{3.0f, 4.0f, 8.0f, 9.0f, 2.0f, -999.0f}));
+
+    // Lattices finer than the threshold, also too narrow to show a coarse spacing at all.
+    ps.points = {{0, 0, 1.0f}, {0.25, 0, 2.0f}, {0.5, 0, 3.0f}, {0, 0.25, 4.0f}};
+    ps.count = int(ps.points.size());
+    findPointExtent(ps, 0.5, 0.5);
+    EXPECT_EQ(ps.dx, 0.25);
+    EXPECT_EQ(ps.dy, 0.25);
+    ps.points = {{0, 0, 1.0f}, {0.5, 0.5, 2.0f}, {1.0, 1.0, 3.0f}, {1.5, 1.5, 4.0f}};
+    findPointExtent(ps, 0.5, 0.5);
+    EXPECT_EQ(ps.dx, 0.5);  // the coarse spacing 1.0 leaves 0.5 and 1.5 half a cell off
+    EXPECT_EQ(ps.dy, 0.5);
+    output();
+}
+
+TEST_F(XyzPointsTest, ScatteredSurveysKeepTheirCoarseSpacing) {
+    // A 1 m lattice of 40 x 40 points, each moved by up to 0.3 m and written with two decimals:
+    // the finer differences are scatter, so the spacing stays near 1 m and the grid near the
+    // size of the lattice (not a 0.01 m grid of 16 million cells).
+    std::mt19937 rng(17);
+    std::uniform_int_distribution<int> jitter(-30, 30);
+    PointSetRecord ps;
+    for (int r = 0; r < 40; ++r)
+        for (int c = 0; c < 40; ++c)
+            ps.points.push_back({c + jitter(rng) / 100.0, r + jitter(rng) / 100.0, float(r * 40 + c)});
+    ps.count = int(ps.points.size());
+    findPointExtent(ps, 0.5, 0.5);
+    EXPECT_GT(ps.dx, 0.5);
+    EXPECT_LT(ps.dx, 1.7);
+    EXPECT_GT(ps.dy, 0.5);
+    EXPECT_LT(ps.dy, 1.7);
+    ASSERT_TRUE(setLatticeSteps(ps));
+    EXPECT_LT(double(ps.lastRow + 1) * (ps.lastColumn + 1), 16.0 * ps.count);
+}
+
+TEST_F(XyzPointsTest, SpacingWhenNoPointDiffersFromTheFirst) {
+    // All points on the first point's x and y: no spacing on either axis, one cell.
+    PointSetRecord ps;
+    ps.points = {{5.0, 7.0, 1.0f}, {5.0, 7.0, 2.0f}};
+    ps.count = 2;
+    findPointExtent(ps, 0.5, 0.5);
+    EXPECT_EQ(ps.dx, kNoSpacing);
+    EXPECT_EQ(ps.dy, kNoSpacing);
+    ASSERT_TRUE(setLatticeSteps(ps));
+    EXPECT_EQ(ps.lastRow, 0);
+    EXPECT_EQ(ps.lastColumn, 0);
+
+    // A spacing above 9999 is found as it is.
+    ps.points = {{0.0, 0.0, 1.0f}, {20000.0, 20000.0, 2.0f}};
+    findPointExtent(ps, 0.5, 0.5);
+    EXPECT_EQ(ps.dx, 20000.0);
+    EXPECT_EQ(ps.dy, 20000.0);
+
+    // A fine spacing far below the spread of a few points is scatter: the coarse one stays.
+    ps.points = {{0.0, 0.0, 1.0f}, {1e-3, 1e-3, 2.0f}, {1e7, 1e7, 3.0f}, {1.5e7, 1.5e7, 4.0f}};
+    ps.count = 4;
+    findPointExtent(ps, 0.5, 0.5);
+    EXPECT_EQ(ps.dx, 1e7);
+    ASSERT_TRUE(setLatticeSteps(ps));
+    EXPECT_EQ(ps.lastColumn, 2);
+
+    // Step counts beyond an int's grid size are refused, not wrapped (here no difference is
+    // above the threshold, so the fine spacing stands).
+    findPointExtent(ps, 1e8, 1e8);
+    EXPECT_EQ(ps.dx, 1e-3);
+    EXPECT_FALSE(setLatticeSteps(ps));
+}
+
+}  // namespace
+}  // namespace gm::grids

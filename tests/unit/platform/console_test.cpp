@@ -1,0 +1,92 @@
+// The console: open lines, lines that begin with a line break, input lines and end of input.
+#include "platform/console.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/child_run.h"
+
+namespace gm::core {
+namespace {
+
+TEST(Console, OpenLinesAndLeadingBreaks) {
+    Console& con = console();
+    con.reset();
+    con.startCapture();
+    con.write("Trying to open file a.asc...");
+    EXPECT_TRUE(con.lineOpen());
+    con.line("OK.");
+    EXPECT_FALSE(con.lineOpen());
+    con.write("\nReading ASCII grid...");  // begins with a break: leaves an empty line
+    con.write("    1000");
+    con.write("\nDone.");  // ends the open progress line
+    con.newline();
+    con.newline();  // none open: an empty line
+    EXPECT_EQ(con.stopCapture(), "Trying to open file a.asc...OK.\n\nReading ASCII grid...    1000\nDone.\n\n");
+    con.reset();
+}
+
+TEST(Console, InputLinesDropLineEndsAndEndOfInputIsFalse) {
+    Console& con = console();
+    con.reset();
+    con.setInputText("first\r\n\nlast");
+    std::string line;
+    ASSERT_TRUE(con.readLine(line));
+    EXPECT_EQ(line, "first");
+    ASSERT_TRUE(con.readLine(line));
+    EXPECT_EQ(line, "");
+    ASSERT_TRUE(con.readLine(line));
+    EXPECT_EQ(line, "last");
+    EXPECT_FALSE(con.readLine(line));
+    EXPECT_EQ(line, "");
+    EXPECT_FALSE(con.readLine(line));
+    con.reset();
+}
+
+TEST(Console, ReadingAClosedStandardInputReturnsAtOnceAndOutputIsFlushedAtTheEnd) {
+    auto r = gmtest::runInChild([] {
+        console().write("Press Enter to Continue");
+        std::string line;
+        if (console().readLine(line)) console().line("read a line?");
+        console().write("after");
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_LT(r.seconds, 1.0);
+    EXPECT_EQ(r.out, "Press Enter to Continueafter\n");
+}
+
+// A pipe whose reader has gone (a run piped into "head") must not kill the run half way through
+// writing its files: the console's text is lost, the run goes on.
+TEST(Console, AClosedStandardOutputDoesNotEndTheRun) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);  // nobody reads standard output
+    console().flush();
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::signal(SIGPIPE, SIG_DFL);  // as in a fresh process
+        dup2(fds[1], 1);
+        close(fds[1]);
+        {
+            Console con;
+            con.line("Processing Row: 1");
+            con.flush();
+            con.line("Processing Row: 2");
+            con.flush();
+        }
+        _exit(7);  // reached only when the writes did not end the process
+    }
+    close(fds[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+}
+
+}  // namespace
+}  // namespace gm::core

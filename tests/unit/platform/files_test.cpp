@@ -1,0 +1,356 @@
+// The file layer: names, companion files, text lines, byte orders, shared handles, blocks,
+// direct records, checked writes, and the folder listing.
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/exits.h"
+#include "platform/console.h"
+#include "platform/dirs.h"
+#include "core/units.h"
+#include "support/testutil.h"
+
+namespace gm::core {
+namespace {
+
+using gmtest::readFile;
+using gmtest::TempDir;
+using gmtest::writeFile;
+
+FileOpenSpec textIn() { return {}; }
+FileOpenSpec bytes(bool write, ByteOrder order, bool truncate = true) {
+    FileOpenSpec s;
+    s.binary = true;
+    s.write = write;
+    s.create = write;
+    s.truncate = write && truncate;
+    s.order = order;
+    return s;
+}
+
+std::vector<std::string> allLines(FileUnit& f) {
+    std::vector<std::string> lines;
+    std::string line;
+    while (f.readLine(line) == IoStatus::Ok) lines.push_back(line);
+    return lines;
+}
+
+TEST(FileNames, BackslashesAreMappedAndTrailingBlanksDropped) {
+    EXPECT_EQ(osPath("C:\\data\\a.asc  "), "C:/data/a.asc");
+    EXPECT_EQ(osPath("/tmp/x y.txt"), "/tmp/x y.txt");
+    TempDir dir;
+    writeFile(dir.file("a.txt"), "x\n");
+    EXPECT_TRUE(fileExists(dir.str() + "\\a.txt"));
+    EXPECT_FALSE(fileExists(dir.str()));  // a folder is no file
+}
+
+TEST(FileNames, CompanionFilesAreFoundIgnoringCase) {
+    TempDir dir;
+    writeFile(dir.file("Grid.HDR"), "ncols 1\n");
+    writeFile(dir.file("exact.prj"), "PROJCS\n");
+    writeFile(dir.file("EXACT.PRJ"), "other\n");
+    EXPECT_EQ(resolveExistingPath(dir.file("grid.hdr")), dir.file("Grid.HDR"));
+    EXPECT_EQ(resolveExistingPath(dir.file("exact.prj")), dir.file("exact.prj"));
+    EXPECT_EQ(resolveExistingPath(dir.file("Exact.Prj")), dir.file("EXACT.PRJ"));  // sorted first
+    EXPECT_EQ(resolveExistingPath(dir.file("none.dbf")), dir.file("none.dbf"));
+    EXPECT_EQ(resolveExistingPath(dir.str() + "\\GRID.hdr"), dir.file("Grid.HDR"));
+}
+
+TEST(TextFiles, CrLfLinesReadLikeLfLines) {
+    TempDir dir;
+    writeFile(dir.file("lf.txt"), "ncols 3\n\nnrows 2\nlast");
+    writeFile(dir.file("crlf.txt"), "ncols 3\r\n\r\nnrows 2\r\nlast");
+    for (const char* name : {"lf.txt", "crlf.txt"}) {
+        FileUnit f;
+        ASSERT_TRUE(f.open(dir.file(name), textIn()));
+        EXPECT_EQ(allLines(f), (std::vector<std::string>{"ncols 3", "", "nrows 2", "last"})) << name;
+        EXPECT_TRUE(f.atEnd());
+        std::string line;
+        EXPECT_EQ(f.readLine(line), IoStatus::End);
+        f.close();
+    }
+}
+
+TEST(TextFiles, StepBackRewindAndEndOfFile) {
+    TempDir dir;
+    writeFile(dir.file("a.txt"), "one\ntwo\nthree\n");
+    FileUnit f;
+    ASSERT_TRUE(f.open(dir.file("a.txt"), textIn()));
+    std::string line;
+    f.backspace();  // at the start: stays there
+    (void)f.readLine(line);
+    (void)f.readLine(line);
+    EXPECT_EQ(line, "two");
+    f.backspace();
+    (void)f.readLine(line);
+    EXPECT_EQ(line, "two");
+    f.backspace();
+    f.backspace();  // twice: the line before
+    (void)f.readLine(line);
+    EXPECT_EQ(line, "one");
+    (void)f.readLine(line);
+    (void)f.readLine(line);
+    EXPECT_EQ(line, "three");
+    EXPECT_TRUE(f.atEnd());
+    f.backspace();
+    EXPECT_FALSE(f.atEnd());
+    (void)f.readLine(line);
+    EXPECT_EQ(line, "three");
+    f.rewind();
+    (void)f.readLine(line);
+    EXPECT_EQ(line, "one");
+    f.close();
+}
+
+TEST(TextFiles, LongLinesAcrossTheBufferAndWritingWithLf) {
+    TempDir dir;
+    std::string longLine(700000, 'x');
+    longLine[0] = 'a';
+    longLine.back() = 'z';
+    {
+        FileUnit w;
+        FileOpenSpec out;
+        out.write = out.create = out.truncate = true;
+        ASSERT_TRUE(w.open(dir.file("big.txt"), out));
+        for (int i = 0; i < 3; ++i) w.writeLine(longLine);
+        w.writeText("tail");
+        w.close();
+    }
+    EXPECT_EQ(readFile(dir.file("big.txt")).size(), 3 * 700001 + 4);
+    FileUnit f;
+    ASSERT_TRUE(f.open(dir.file("big.txt"), textIn()));
+    auto lines = allLines(f);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2], longLine);
+    EXPECT_EQ(lines[3], "tail");
+    f.backspace();
+    f.backspace();
+    std::string line;
+    (void)f.readLine(line);
+    EXPECT_EQ(line, longLine);
+    f.close();
+}
+
+TEST(BinaryFiles, ValuesRoundTripInBothByteOrders) {
+    TempDir dir;
+    for (ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
+        std::string name = dir.file(order == ByteOrder::Big ? "be.bin" : "le.bin");
+        {
+            FileUnit w;
+            ASSERT_TRUE(w.open(name, bytes(true, order)));
+            w.write<int32_t>(9994);
+            w.write<int16_t>(-2);
+            w.write<float>(1.5f);
+            w.write<double>(-0.25);
+            std::vector<float> many(100000);
+            for (size_t i = 0; i < many.size(); ++i) many[i] = static_cast<float>(i) * 0.5f;
+            w.writeArray(many.data(), many.size());
+            w.write<uint8_t>(26);
+            w.close();
+        }
+        std::string raw = readFile(name);
+        ASSERT_EQ(raw.size(), 4u + 2 + 4 + 8 + 400000 + 1);
+        const unsigned char code[4] = {0x00, 0x00, 0x27, 0x0A};  // 9994
+        for (int k = 0; k < 4; ++k) {
+            unsigned char expect = order == ByteOrder::Big ? code[k] : code[3 - k];
+            EXPECT_EQ(static_cast<unsigned char>(raw[static_cast<size_t>(k)]), expect);
+        }
+        FileUnit r;
+        ASSERT_TRUE(r.open(name, bytes(false, order)));
+        int32_t i32 = 0;
+        int16_t i16 = 0;
+        float f = 0;
+        double d = 0;
+        EXPECT_EQ(r.read(i32), IoStatus::Ok);
+        EXPECT_EQ(r.read(i16), IoStatus::Ok);
+        EXPECT_EQ(r.read(f), IoStatus::Ok);
+        EXPECT_EQ(r.read(d), IoStatus::Ok);
+        EXPECT_EQ(i32, 9994);
+        EXPECT_EQ(i16, -2);
+        EXPECT_EQ(f, 1.5f);
+        EXPECT_EQ(d, -0.25);
+        std::vector<float> back(100000);
+        EXPECT_EQ(r.readArray(back.data(), back.size()), IoStatus::Ok);
+        EXPECT_EQ(back[99999], 99999 * 0.5f);
+        uint8_t eof = 0;
+        EXPECT_EQ(r.read(eof), IoStatus::Ok);
+        EXPECT_EQ(eof, 26);
+        EXPECT_TRUE(r.atEnd());
+        EXPECT_EQ(r.read(i32), IoStatus::End);
+        r.close();
+    }
+}
+
+TEST(BinaryFiles, ShortReadIsAnErrorAndBlocksPassTheBuffer) {
+    TempDir dir;
+    writeFile(dir.file("short.bin"), std::string(6, '\x01'));
+    FileUnit r;
+    ASSERT_TRUE(r.open(dir.file("short.bin"), bytes(false, ByteOrder::Little)));
+    int32_t v[2];
+    EXPECT_EQ(r.readArray(v, 2), IoStatus::Error);
+    r.close();
+
+    // Small writes, a large block and small writes again come out in order.
+    std::vector<char> block(3 << 20);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 7);
+    FileUnit w;
+    ASSERT_TRUE(w.open(dir.file("blocks.bin"), bytes(true, ByteOrder::Little)));
+    w.writeBlock("head", 4);
+    w.writeBlock(block.data(), block.size());
+    w.writeBlock("tail", 4);
+    w.close();
+    std::string raw = readFile(dir.file("blocks.bin"));
+    ASSERT_EQ(raw.size(), block.size() + 8);
+    EXPECT_EQ(raw.substr(0, 4), "head");
+    EXPECT_EQ(0, std::memcmp(raw.data() + 4, block.data(), block.size()));
+    EXPECT_EQ(raw.substr(raw.size() - 4), "tail");
+    FileUnit r2;
+    ASSERT_TRUE(r2.open(dir.file("blocks.bin"), bytes(false, ByteOrder::Little)));
+    r2.seek(4);
+    std::vector<char> back(block.size());
+    EXPECT_EQ(r2.readBlock(back.data(), back.size()), back.size());
+    EXPECT_EQ(back, block);
+    r2.close();
+}
+
+TEST(SharedFiles, TwoUnitsOnOneFileWriteInOrder) {
+    // The shapefile pattern: every field is written as zeros through one unit, then with its
+    // value through the other unit; each unit keeps its own position.
+    TempDir dir;
+    std::string name = dir.file("a.shp");
+    writeFile(name, std::string(200, 'J'));  // an older, longer file of the same name
+    FileUnit le, be;
+    ASSERT_TRUE(le.open(name, bytes(true, ByteOrder::Little, false)));
+    ASSERT_TRUE(be.open(name, bytes(true, ByteOrder::Big, false)));
+    EXPECT_EQ(le.identity(), be.identity());
+    be.write<int32_t>(9994);  // bytes 0-3 big-endian
+    le.write<int32_t>(0);     // le catches up with zeros: overwrites the value!
+    le.rewind();
+    be.rewind();
+    le.write<int32_t>(0);
+    be.write<int32_t>(9994);  // the value written last at bytes 0-3
+    be.write<int32_t>(0);
+    le.write<int32_t>(1000);  // bytes 4-7 little-endian
+    le.truncateHere();
+    le.close();
+    be.close();
+    std::string raw = readFile(name);
+    ASSERT_EQ(raw.size(), 8u);
+    EXPECT_EQ(raw.substr(0, 4), std::string("\x00\x00\x27\x0A", 4));
+    EXPECT_EQ(raw.substr(4, 4), std::string("\xE8\x03\x00\x00", 4));
+}
+
+TEST(SharedFiles, AReaderSeesBufferedWritesOfTheSameRun) {
+    TempDir dir;
+    std::string name = dir.file("log.txt");
+    FileUnit w;
+    FileOpenSpec out;
+    out.write = out.create = out.truncate = true;
+    ASSERT_TRUE(w.open(name, out));
+    w.writeLine("first");
+    FileUnit r;
+    ASSERT_TRUE(r.open(name, textIn()));
+    std::string line;
+    EXPECT_EQ(r.readLine(line), IoStatus::Ok);
+    EXPECT_EQ(line, "first");
+    r.close();
+    w.close();
+}
+
+TEST(DirectRecords, RecordsOfFourBytesRewriteInPlace) {
+    TempDir dir;
+    std::string name = dir.file("t.dbf");
+    writeFile(name, std::string(12, '\0'));
+    resetUnits();
+    openDirect(1001, name, ByteOrder::Little, 4);
+    unitFile(1001).seekRecord(2);
+    unitFile(1001).write<int32_t>(7);
+    closeDirect(1001);
+    openDirect(1001, name, ByteOrder::Big, 4);
+    unitFile(1001).seekRecord(3);
+    unitFile(1001).write<int32_t>(50);
+    closeDirect(1001);
+    EXPECT_EQ(readFile(name), std::string("\0\0\0\0\x07\0\0\0\0\0\0\x32", 12));
+    resetUnits();
+}
+
+TEST(CheckedWrites, AFailedWriteEndsTheRunWithAnErrorLine) {
+    resetUnits();
+    setExitThrows(true);
+    console().reset();
+    console().setInputText("");
+    console().startCapture();
+    int unit = 0;
+    OPENFREEUNIT(unit, "O ", "/dev/full");
+    ASSERT_EQ(unit, 1001);
+    unitFile(unit).writeLine("lost?");
+    try {
+        CLOSER(unit);  // the write reaches the device here and fails
+        ADD_FAILURE() << "no fatal exit";
+    } catch (const FatalExit& e) {
+        EXPECT_EQ(e.status, 1);
+    }
+    std::string out = console().stopCapture();
+    EXPECT_NE(out.find("\nERROR - Could not write out and close file \"/dev/full\" (No space left on device).\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Press Enter to Close"), std::string::npos);
+    EXPECT_EQ(out.find("...Closed File Unit:"), std::string::npos);
+    setExitThrows(false);
+    console().reset();
+    resetUnits();
+}
+
+TEST(FileTimes, ModificationTimeInSeconds) {
+    TempDir dir;
+    writeFile(dir.file("a.txt"), "x");
+    int64_t t = 0;
+    ASSERT_TRUE(fileModificationTime(dir.file("a.txt"), t));
+    EXPECT_GT(t, 1500000000);
+    EXPECT_FALSE(fileModificationTime(dir.file("none.txt"), t));
+}
+
+TEST(Folders, WildcardsListSortedFilesOnly) {
+    TempDir dir;
+    for (const char* n : {"b_max.asc", "a_max.asc", "a_max.prj", "c.asc", "A_MAX.ASC"})
+        writeFile(dir.file(n), "");
+    ASSERT_TRUE(createFolders(dir.file("sub_max.asc")));
+    EXPECT_EQ(listMatchingFiles(dir.str() + "/*_max.asc"),
+              (std::vector<std::string>{dir.file("a_max.asc"), dir.file("b_max.asc")}));
+    EXPECT_EQ(listMatchingFiles(dir.str() + "\\*.prj"),
+              (std::vector<std::string>{dir.str() + "\\a_max.prj"}));
+    EXPECT_EQ(listMatchingFiles(dir.file("c.asc")), (std::vector<std::string>{dir.file("c.asc")}));
+    EXPECT_TRUE(listMatchingFiles(dir.file("none*.asc")).empty());
+    EXPECT_TRUE(listMatchingFiles(dir.file("missing/*.asc")).empty());
+
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    };
+    const Case cases[] = {
+        {"*", "", true},        {"*", "abc", true},      {"a*c", "abc", true},
+        {"a*c", "abcd", false}, {"*b*", "abc", true},    {"a**", "a", true},
+        {"*.asc", "x.ASC", false}, {"a*a*a", "aaaa", true}, {"a*b", "aaab", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(wildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+TEST(Folders, CreatedWithParents) {
+    TempDir dir;
+    std::string folder = dir.str() + "\\x\\y\\z";
+    EXPECT_FALSE(folderExists(folder));
+    EXPECT_TRUE(createFolders(folder));
+    EXPECT_TRUE(folderExists(dir.file("x/y/z")));
+    writeFile(dir.file("f"), "");
+    std::string why;
+    EXPECT_FALSE(createFolders(dir.file("f/g"), &why));
+    EXPECT_FALSE(why.empty());
+}
+
+}  // namespace
+}  // namespace gm::core
