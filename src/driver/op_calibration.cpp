@@ -215,7 +215,7 @@ void runCalibrationPoints() {
     if (o.configGiven) thresholds = readThresholds(o.thresholdsFile);
 
     const std::string& layer = o.calibrationLayer;
-    network::gis_get_projection(layer);
+    gis::gis_get_projection(layer);
     int input = gis::gisOpenLayer(layer, "", "I ", false);
     gis::gisReadHeader(input);
     const InputAttributes attributes = inputAttributes(input, layer);

@@ -74,7 +74,7 @@ void runElevationArea() {
         core::EXITS();
     }
     const std::string& layer = o.elevationAreaLayer;
-    network::gis_get_projection(layer);
+    gis::gis_get_projection(layer);
     int id = gis::gisOpenLayer(layer, "", "I ", false);
     gis::gisReadHeader(id);
 

@@ -39,7 +39,7 @@ struct TrimRegion {
 
 
 std::vector<TrimRegion> loadRegions(const std::string& layer) {
-    network::gis_get_projection(layer);
+    gis::gis_get_projection(layer);
     int id = gis::gisOpenLayer(layer, "", "I ", false);
     gis::gisReadHeader(id);
     sayAfterEmptyLine("Allocating memory for storing GIS regions...");

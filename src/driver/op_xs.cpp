@@ -69,7 +69,7 @@ void runCrossSections() {
                           "named on the command line.");
         core::EXITS();
     }
-    network::gis_get_projection(o.crossSectionLayer);
+    gis::gis_get_projection(o.crossSectionLayer);
 
     static CrossSectionTable sections;
     sections = CrossSectionTable{};

@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string_view>
-#include <unordered_map>
 #include <sys/stat.h>
+#include <system_error>
+#include <unordered_map>
 #include <unistd.h>
 #include <vector>
 
+#include "platform/dirs.h"
 #include "platform/os_paths.h"
 #include "platform/parallel.h"
 
@@ -25,8 +27,6 @@ FileFailureHandler& fileFailureHandler() {
     static FileFailureHandler handler = nullptr;
     return handler;
 }
-
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 std::string_view trailingBlanksDropped(std::string_view text) {
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -132,13 +132,6 @@ void discardStaged(const std::string& key) {
     }
 }
 
-bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-    return true;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -232,7 +225,11 @@ public:
         if (off < winEnd && off + static_cast<int64_t>(n) > winStart_) dropWindow();
         size_t done = 0;
         while (done < n) {
-            ssize_t w = rawWrite(off + static_cast<int64_t>(done), in + done, n - done);
+            // Pieces of a few MB: the kernel takes a whole large block in one call far less
+            // steadily (and more slowly) than in pieces.
+            constexpr size_t kWritePiece = size_t(4) << 20;
+            ssize_t w = rawWrite(off + static_cast<int64_t>(done), in + done,
+                                 std::min(n - done, kWritePiece));
             if (w < 0) {
                 if (errno == EINTR) continue;
                 err = errno;
@@ -472,18 +469,9 @@ std::string resolveExistingPath(std::string_view name) {
     size_t slash = p.rfind('/');
     std::string folderPart = slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
     std::string leaf = slash == std::string::npos ? p : p.substr(slash + 1);
-    std::error_code ec;
-    std::filesystem::directory_iterator it(folderPart.empty() ? "." : folderPart, ec), end;
-    std::string best;
-    bool found = false;
-    for (; !ec && it != end; it.increment(ec)) {
-        std::string entry = it->path().filename().string();
-        if (!equalNoCase(entry, leaf)) continue;
-        if (!statFile(folderPart + entry, st)) continue;
-        if (!found || entry < best) best = entry;
-        found = true;
-    }
-    return found ? folderPart + best : p;
+    for (const std::string& entry : folderEntriesIgnoringCase(folderPart, leaf))
+        if (statFile(folderPart + entry, st)) return folderPart + entry;
+    return p;
 }
 
 bool fileModificationTime(std::string_view name, int64_t& seconds) {
@@ -564,8 +552,11 @@ bool FileUnit::open(std::string_view name, const FileOpenSpec& spec, std::string
         key = fullPath(path);
         if (!findStaged(key)) key.clear();
     }
-    path = diskPath(path);
+    // The name the program knows, and whether a file stood under it before this open.
+    const std::string finalPath = path;
     struct stat st;
+    const bool finalExisted = ::stat(finalPath.c_str(), &st) == 0;
+    path = diskPath(path);
     bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return refuse(EISDIR);
     if (!exists && !(spec.write && spec.create)) return refuse(ENOENT);
@@ -596,6 +587,7 @@ bool FileUnit::open(std::string_view name, const FileOpenSpec& spec, std::string
             ::close(fd);
             return refuse(err);
         }
+        if (!finalExisted) noteCreatedFile(finalPath);
         bool regular = S_ISREG(fst.st_mode);
         handle = std::make_shared<FileHandle>(
             fd, FileIdentity{static_cast<uint64_t>(fst.st_dev), static_cast<uint64_t>(fst.st_ino)},
