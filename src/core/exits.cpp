@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
 
@@ -87,6 +88,8 @@ void EXITS() {
     ExitState& st = exitState();
     if (st.exiting) endProcess(1);  // a failure while closing for the exit: end at once
     st.exiting = true;
+    // Outputs not yet complete go; the earlier files under their names stay as they were.
+    discardStagedOutputs();
     const RunSettings& settings = runSettings();
     runExitClosers();
     if (!settings.skipClosingAtExit) closeAllUnitsForExit();
@@ -104,6 +107,7 @@ void stopRun(std::string_view message) {
         con.line(message);
     }
     exitState().exiting = true;
+    discardStagedOutputs();
     runExitClosers();
     closeAllUnitsForExit();
     endProcess(1);
@@ -111,6 +115,8 @@ void stopRun(std::string_view message) {
 
 void finishRun(int status) {
     exitState().exiting = true;
+    // An error end: the outputs still open are not complete.
+    if (status != 0) discardStagedOutputs();
     if (!runExitClosers() && status == 0) status = 1;
     if (!closeAllUnitsForExit() && status == 0) status = 1;
     endProcess(status);

@@ -31,6 +31,9 @@ bool exitThrows();
 int addExitCloser(std::function<bool()> closer);
 void removeExitCloser(int handle);
 
+// Every end with status 1 (EXITS, stopRun, finishRun(1)) first removes the outputs still being
+// written under a temporary name (files.h), so their names keep what they held before.
+
 // The fatal exit: closes every open unit (reserved units, then the pool), ends the open console
 // line or writes an empty line, pauses with "Press Enter to Close" and ends the run, status 1.
 [[noreturn]] void EXITS();
@@ -51,8 +54,9 @@ bool CHECKMISAVEDATE(std::string_view dataName, std::string_view tableName, int&
 // buffered files are written out and closed, no pause. For "stop the run" ends.
 [[noreturn]] void stopRun(std::string_view message);
 
-// Normal end of the run: open units are written out and closed, the console is flushed, and the
-// process ends with status (0 unless the caller says otherwise). Does not pause.
+// Normal end of the run: open units are written out and closed (with status 1 the outputs still
+// open are removed first), the console is flushed, and the process ends with status (0 unless
+// the caller says otherwise). Does not pause.
 [[noreturn]] void finishRun(int status = 0);
 
 // The support address named in the messages of internal failures ("Should not be here ...").

@@ -258,7 +258,11 @@ void applyFlag(OperationOptions& o, const std::string& arg) {
     else if (is("config", has)) { o.configGiven = true; p.config = true; }
     else if (is("cp", has)) { ++o.operationCount; o.cp = true; p.cp = true; }
     else if (is("trim", has)) { o.trim = true; p.trim = true; ++o.operationCount; }
-    else if (is("nc_comp", has)) { o.deflateLevel = gluedValue<int>(arg, 9); }
+    else if (is("nc_comp", has)) {
+        o.deflateLevel = gluedValue<int>(arg, 9);
+        // The deflate levels the netCDF library knows.
+        if (o.deflateLevel < 0 || o.deflateLevel > 9) unreadableValue(arg, nullptr);
+    }
     else if (is("nc_shuffle", has)) {
         o.ncSwitch = gluedValue<int>(arg, 12);
         o.nc_shuffle = o.ncSwitch != 0;

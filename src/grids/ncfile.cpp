@@ -5,6 +5,7 @@
 
 #include "core/exits.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "grids/gridchecks.h"
 #include "grids/ncloader.h"
 #include "geometry/regionwalk.h"
@@ -37,6 +38,8 @@ NcFile::~NcFile() {
     const int id = ncid_;
     forget();
     if (stillOpen) netcdfApi().close(id);
+    // Never closed by its owner: not complete.
+    core::discardOutput(path_);
 }
 
 void NcFile::forget() {
@@ -57,7 +60,9 @@ void NcFile::create(const std::string& path, NcFormat format, std::string_view l
     const NetcdfApi& api = netcdfApi();
     const int mode = NC_CLOBBER | (format == NcFormat::netcdf4 ? NC_NETCDF4 : 0);
     int id = -1;
-    NCCHECK(api.create(path.c_str(), mode, &id), label);
+    // Written under a temporary name until it is closed complete.
+    const std::string written = core::stageOutput(path);
+    NCCHECK(api.create(written.c_str(), mode, &id), label);
     ncid_ = id;
     open_ = true;
     path_ = path;
@@ -67,10 +72,12 @@ void NcFile::create(const std::string& path, NcFormat format, std::string_view l
         if (*live < 0) return true;
         const int status = netcdfApi().close(*live);
         *live = -1;
-        if (status == NC_NOERR) return true;
+        std::string why;
+        if (status == NC_NOERR && core::commitOutput(path, &why)) return true;
+        core::discardOutput(path);
         core::console().newline();
         core::console().line("ERROR - Could not close netCDF file \"" + path + "\" (" +
-                             netcdfErrorText(status) + ").");
+                             (status != NC_NOERR ? netcdfErrorText(status) : why) + ").");
         return false;
     });
 }
@@ -225,6 +232,9 @@ void NcFile::close(std::string_view label) {
     // Forgotten first: a failed close ends the run, whose closers must not close it again.
     forget();
     NCCHECK(netcdfApi().close(id), label);
+    std::string why;
+    if (!core::commitOutput(path_, &why))
+        core::fileFailure("Could not write out and close file \"" + path_ + "\" (" + why + ").");
 }
 
 }  // namespace gm::grids

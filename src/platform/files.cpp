@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <string_view>
 #include <sys/stat.h>
+#include <system_error>
+#include <unordered_map>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/dirs.h"
+#include "platform/os_paths.h"
 #include "platform/parallel.h"
 
 
@@ -29,8 +33,103 @@ std::string_view trailingBlanksDropped(std::string_view text) {
     return text;
 }
 
+// ------------------------------------------------------------------------------------------------
+// Outputs being written under a temporary name.
+
+struct StagedOutput {
+    std::string shown;   // the output's name as the program gave it
+    std::string target;  // the path renamed over: the output's, or the file a link leads to
+    std::string temp;    // the path written
+};
+
+struct StagingState {
+    std::unordered_map<std::string, StagedOutput> outputs;  // by absolute, normalised path
+    uint64_t counter = 0;
+};
+
+// Never destroyed: files still open when the process ends are closed after the other statics.
+StagingState& staging() {
+    static StagingState* state = new StagingState;
+    return *state;
+}
+
+StagedOutput* findStaged(const std::string& key) {
+    auto& outputs = staging().outputs;
+    auto it = outputs.find(key);
+    return it == outputs.end() ? nullptr : &it->second;
+}
+
+// The path the file system is asked for: the temporary file while the output is written.
+std::string diskPath(const std::string& mapped) {
+    if (staging().outputs.empty() || mapped.empty()) return mapped;
+    const StagedOutput* s = findStaged(fullPath(mapped));
+    return s ? s->temp : mapped;
+}
+
 bool statFile(const std::string& path, struct stat& st) {
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(diskPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Starts writing the output mapped (an osPath name) under a temporary name, unless it is being
+// written already. Nothing is staged (the output is written in place, as the system would) when
+// the name is no regular file, cannot be written, or its folder takes no new file.
+void stageMapped(const std::string& mapped) {
+    const std::string key = fullPath(mapped);
+    if (key.empty() || findStaged(key)) return;
+    std::string target = mapped;
+    struct stat st;
+    bool exists = ::lstat(mapped.c_str(), &st) == 0;
+    if (exists && S_ISLNK(st.st_mode)) {
+        std::error_code ec;
+        std::filesystem::path to = std::filesystem::canonical(mapped, ec);
+        if (ec) return;  // a link that leads nowhere: created through the link, as before
+        target = to.string();
+        exists = ::stat(target.c_str(), &st) == 0;
+    }
+    if (exists && (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) return;
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    // Room for the marks within the longest name a folder takes.
+    const std::string leaf = target.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, 200);
+    StagingState& state = staging();
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = folder + "." + leaf + ".gm-tmp-" + std::to_string(::getpid()) + "-" +
+               std::to_string(++state.counter);
+        fd = ::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return;
+    }
+    if (fd < 0) return;
+    bool ok = true;
+    if (exists) ok = ::fchmod(fd, st.st_mode & 07777) == 0 || errno == EPERM;
+    if (::close(fd) != 0) ok = false;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return;
+    }
+    state.outputs.emplace(key, StagedOutput{mapped, target, temp});
+}
+
+// Renames the output's temporary file over its name; the temporary file is removed when that
+// fails. True when nothing is staged under the key.
+bool commitStaged(const std::string& key, int& err) {
+    StagedOutput* s = findStaged(key);
+    if (!s) return true;
+    bool ok = ::rename(s->temp.c_str(), s->target.c_str()) == 0;
+    if (!ok) {
+        err = errno;
+        ::unlink(s->temp.c_str());
+    }
+    staging().outputs.erase(key);
+    return ok;
+}
+
+void discardStaged(const std::string& key) {
+    if (StagedOutput* s = findStaged(key)) {
+        ::unlink(s->temp.c_str());
+        staging().outputs.erase(key);
+    }
 }
 
 }  // namespace
@@ -51,6 +150,9 @@ public:
 
     const FileIdentity& identity() const { return id_; }
     bool writable() const { return writable_; }
+    // The output written through this handle under a temporary name (empty: none).
+    const std::string& stagedKey() const { return stagedKey_; }
+    void setStagedKey(std::string key) { stagedKey_ = std::move(key); }
     int64_t size() const {
         return std::max<int64_t>(diskSize_, winStart_ + static_cast<int64_t>(win_.size()));
     }
@@ -284,6 +386,7 @@ private:
     bool writable_;
     bool stream_;  // not a regular file: plain sequential reads and writes
     int64_t diskSize_;
+    std::string stagedKey_;
     std::vector<char> win_;
     int64_t winStart_ = 0;
     bool dirty_ = false;
@@ -373,7 +476,7 @@ std::string resolveExistingPath(std::string_view name) {
 
 bool fileModificationTime(std::string_view name, int64_t& seconds) {
     struct stat st;
-    if (::stat(osPath(name).c_str(), &st) != 0) return false;
+    if (::stat(diskPath(osPath(name)).c_str(), &st) != 0) return false;
     seconds = static_cast<int64_t>(st.st_mtim.tv_sec);
     return true;
 }
@@ -384,6 +487,31 @@ bool fileIdentity(std::string_view name, FileIdentity& id) {
     id.device = static_cast<uint64_t>(st.st_dev);
     id.inode = static_cast<uint64_t>(st.st_ino);
     return true;
+}
+
+std::string stageOutput(std::string_view name) {
+    std::string mapped = osPath(name);
+    if (!mapped.empty()) stageMapped(mapped);
+    return diskPath(mapped);
+}
+
+bool commitOutput(std::string_view name, std::string* error) {
+    const std::string mapped = osPath(name);
+    if (mapped.empty() || staging().outputs.empty()) return true;
+    int err = 0;
+    if (commitStaged(fullPath(mapped), err)) return true;
+    if (error) *error = std::strerror(err);
+    return false;
+}
+
+void discardOutput(std::string_view name) {
+    const std::string mapped = osPath(name);
+    if (!mapped.empty() && !staging().outputs.empty()) discardStaged(fullPath(mapped));
+}
+
+void discardStagedOutputs() {
+    for (const auto& [key, s] : staging().outputs) ::unlink(s.temp.c_str());
+    staging().outputs.clear();
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -410,7 +538,25 @@ bool FileUnit::open(std::string_view name, const FileOpenSpec& spec, std::string
         return false;
     };
     if (path.empty()) return refuse(ENOENT);
+    // A file this run holds open already is written through that connection, in place.
+    std::string key;
+    if (spec.write) {
+        FileIdentity held;
+        // A file kept open for more writes (not replaced) is written in place, unless it is an
+        // output of this run still under its temporary name.
+        if (!(fileIdentity(path, held) && findHandle(held))) {
+            struct stat now;
+            const bool exists = ::stat(path.c_str(), &now) == 0;
+            if (spec.truncate ? exists || spec.create : !exists && spec.create) stageMapped(path);
+        }
+        key = fullPath(path);
+        if (!findStaged(key)) key.clear();
+    }
+    // The name the program knows, and whether a file stood under it before this open.
+    const std::string finalPath = path;
     struct stat st;
+    const bool finalExisted = ::stat(finalPath.c_str(), &st) == 0;
+    path = diskPath(path);
     bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return refuse(EISDIR);
     if (!exists && !(spec.write && spec.create)) return refuse(ENOENT);
@@ -441,12 +587,13 @@ bool FileUnit::open(std::string_view name, const FileOpenSpec& spec, std::string
             ::close(fd);
             return refuse(err);
         }
-        if (!exists) noteCreatedFile(path);
+        if (!finalExisted) noteCreatedFile(finalPath);
         bool regular = S_ISREG(fst.st_mode);
         handle = std::make_shared<FileHandle>(
             fd, FileIdentity{static_cast<uint64_t>(fst.st_dev), static_cast<uint64_t>(fst.st_ino)},
             readable, spec.write, !regular, regular ? static_cast<int64_t>(fst.st_size) : 0);
         if (regular) openHandles().list.push_back(handle);
+        if (!key.empty()) handle->setStagedKey(key);
     }
     handle_ = std::move(handle);
     name_ = std::string(trailingBlanksDropped(name));
@@ -461,6 +608,12 @@ bool FileUnit::closeReporting(std::string* error) {
     bool ok = true;
     if (handle_.use_count() == 1) {
         ok = handle_->closeFd(err);
+        // The last connection: the output is complete, or it failed and goes.
+        const std::string& key = handle_->stagedKey();
+        if (!key.empty()) {
+            if (ok) ok = commitStaged(key, err);
+            else discardStaged(key);
+        }
     } else {
         ok = handle_->flush(err);
     }

@@ -62,6 +62,26 @@ struct FileIdentity {
 // Identity of an existing file; false when it does not exist.
 bool fileIdentity(std::string_view name, FileIdentity& id);
 
+// Outputs are written under a temporary name: a file opened to be replaced or created is
+// written as ".<name>.gm-tmp-<process id>-<n>" in its own folder and renamed over its name when
+// its last connection is closed, so an output's name only ever holds a complete file. Opens that keep an existing file (append, shared) write
+// in place, or continue the temporary file of an output still being written. Until then every
+// lookup here (fileExists, fileIdentity, fileSize, resolveExistingPath, open) reaches the file
+// being written under the output's name. A name that is no regular file (a device), or whose
+// folder takes no new file, is written in place.
+//
+// For files written outside the FileUnits (netCDF): stageOutput(name) gives the path to create
+// the file under; commitOutput(name) renames it over its name once the file is complete (true
+// when nothing was staged for the name; false with the reason in error when the rename failed,
+// and the file written is then removed).
+std::string stageOutput(std::string_view name);
+bool commitOutput(std::string_view name, std::string* error = nullptr);
+// Removes the file being written for name (an output that failed) and forgets it.
+void discardOutput(std::string_view name);
+// Removes every file still being written and forgets them (the error ends of the run).
+// Connections still open on them stay usable; closing them later leaves nothing behind.
+void discardStagedOutputs();
+
 // How a FileUnit opens its file.
 struct FileOpenSpec {
     bool binary = false;          // byte stream (else text lines)

@@ -1,8 +1,8 @@
 // The netCDF time series end to end, read back by independent readers: ncdump for the
 // dimensions, variables, attributes, storage settings and values; GDAL (through python) for
 // "data_max" the right way up on a grid that is not square. Also: the row-by-row mode writes
-// the same values, each grid's own NODATA becomes the fill value, a refused setting ends the
-// run with the file closed, and the program does not link the netCDF library.
+// the same values, each grid's own NODATA becomes the fill value, a refused deflate level ends the
+// run before any file is made, and the program does not link the netCDF library.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -199,18 +199,13 @@ print("OK" if ok else "MISMATCH\n%s\n%s" % (got, want))
     EXPECT_TRUE(contains(check.out, "\nOK\n")) << check.out;
 }
 
-TEST(NetcdfSeries, RefusedLevelEndsTheRunWithTheFileClosed) {
+TEST(NetcdfSeries, RefusedLevelEndsTheRunBeforeAnyFile) {
     TempDir dir;
     writeSeries(dir);
     auto r = runGridmorph({"-b", "-nc", "-nc_comp12", "t1.asc", "t2.asc"}, dir.str());
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nERROR - With nectdf call nf90_def_var(time)\nNetcdf error message: NetCDF: "))
-        << r.out;
-    if (!gmtest::haveTool("ncdump")) GTEST_SKIP() << "ncdump is not installed";
-    // Closed by the fatal exit: the file is readable, with what was defined before the error.
-    const std::string dump = ncdump({"-h", "t1.nc"}, dir);
-    EXPECT_TRUE(contains(dump, "\ttime = UNLIMITED ; // (0 currently)\n")) << dump;
-    EXPECT_TRUE(contains(dump, ":title = \"Dummy Title\" ;")) << dump;
+    EXPECT_TRUE(contains(r.out, "\nERROR - Unable to read the number given with the flag: \"-nc_comp12\"\n")) << r.out;
+    EXPECT_FALSE(gmtest::fileExists(dir.file("t1.nc")));
 }
 
 TEST(NetcdfSeries, CoordinateTablesOverTheirCapacity) {

@@ -573,18 +573,17 @@ TEST(Rainfall, NetcdfFileNeverReplacesAnInput) {
     EXPECT_EQ(readFile(dir.file("rain.nc")), g3);
 }
 
-// A fatal end after the file is made still closes it: the reader opens it.
+// A fatal end after the file is made closes it and leaves nothing of it, under its name or
+// another.
 TEST(Rainfall, NetcdfFileClosedOnFatalEnd) {
-    const std::string ncdump = gmtest::toolPath("ncdump");
-    if (ncdump.empty()) GTEST_SKIP() << "ncdump not found";
     TempDir dir;
     writeFixture(dir);
     writeRegions(dir, "tri", {{{113.4, 207.1}, {141.7, 236.2}, {118.9, 233.4}}}, {"\"T1\",0,0"});
     auto r = runRf(dir, controlFile("TIN", "NC", "Read GIS RF Triangle == tri.mif\n"));
     EXPECT_TRUE(gmtest::endedWithError(r, "\nERROR - No point found snapped to triangle vertex\n"));
-    auto header = gmtest::runProgram(ncdump, {"-h", "rain.nc"}, dir.str());
-    EXPECT_EQ(header.status, 0) << header.out;
-    EXPECT_TRUE(contains(header.out, "time = UNLIMITED ; // (0 currently)")) << header.out;
+    EXPECT_FALSE(gmtest::fileExists(dir.file("rain.nc")));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".gm-tmp-"), std::string::npos) << entry.path();
 }
 
 }  // namespace

@@ -6,9 +6,14 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/child_run.h"
+#include "platform/files.h"
 #include "core/units.h"
 #include "support/message_fixture.h"
 #include "support/testutil.h"
@@ -25,8 +30,18 @@ void setTime(const std::string& name, time_t seconds) {
     ASSERT_EQ(utimes(name.c_str(), tv), 0);
 }
 
+// The names in a folder, hidden ones included.
+std::vector<std::string> folderNames(const TempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST(Exits, FatalExitClosesEveryUnitPausesAndEndsWithStatusOne) {
     TempDir dir;
+    writeFile(dir.file("a.txt"), "earlier");
     auto r = gmtest::runInChild([&] {
         INITFILEUNITS(1000);
         int reserved = 0, a = 0, b = 0;
@@ -44,9 +59,39 @@ TEST(Exits, FatalExitClosesEveryUnitPausesAndEndsWithStatusOne) {
     // No close lines: the exit closes quietly; the open progress line is ended first.
     EXPECT_EQ(r.out.find("Closed"), std::string::npos);
     EXPECT_NE(r.out.find("progress 1000\nPress Enter to Close\n"), std::string::npos) << r.out;
-    EXPECT_EQ(readFile(dir.file("reserved.txt")), "r\n");
-    EXPECT_EQ(readFile(dir.file("a.txt")), "no line end");
-    EXPECT_EQ(readFile(dir.file("b.bin")), std::string("\x01\0\0\0", 4));
+    // The outputs were not complete: none takes its name, the earlier file stays.
+    EXPECT_EQ(folderNames(dir), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(readFile(dir.file("a.txt")), "earlier");
+}
+
+// Outputs take their names when they are closed complete: a closed one at once, one still open
+// at the normal end then; an end with status 1 removes the ones still open.
+TEST(Exits, OutputsTakeTheirNamesWhenClosedComplete) {
+    for (int status : {0, 1}) {
+        TempDir dir;
+        writeFile(dir.file("b.txt"), "earlier");
+        auto r = gmtest::runInChild([&] {
+            INITFILEUNITS(1000);
+            int a = 0, b = 0;
+            OPENFREEUNIT(a, "O ", dir.file("a.txt"));
+            unitFile(a).writeText("a");
+            CLOSER(a);
+            OPENFREEUNIT(b, "O ", dir.file("b.txt"));
+            unitFile(b).writeLine("new");
+            // Not yet under its name on disk, but the run finds it and reads what it wrote.
+            if (readFile(dir.file("b.txt")) != "earlier" || readFile(dir.file("a.txt")) != "a") std::abort();
+            int in = 0;
+            OPENFREEUNIT(in, "I ", dir.file("b.txt"));
+            std::string line;
+            if (unitFile(in).readLine(line) != IoStatus::Ok || line != "new") std::abort();
+            CLOSER(in);
+            finishRun(status);
+        });
+        EXPECT_EQ(r.status, status) << r.out;
+        EXPECT_EQ(folderNames(dir), (std::vector<std::string>{"a.txt", "b.txt"}));
+        EXPECT_EQ(readFile(dir.file("a.txt")), "a");
+        EXPECT_EQ(readFile(dir.file("b.txt")), status == 0 ? "new\n" : "earlier");
+    }
 }
 
 TEST(Exits, WithNoOpenUnitOnlyPausesAndTheNormalEndIsStatusZero) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 #include <string>
 
 #include "support/child_run.h"
@@ -285,7 +286,9 @@ TEST(UnitsAtEndOfInput, OutputInAMissingFolderEndsTheRunWithStatusOne) {
                            " If so, close the file or create file path.\n\n"
                            "Press Enter to Continue\nPress Enter to Close\n";
     EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
-    EXPECT_EQ(readFile(dir.file("kept.txt")), "written before the failure\n");
+    // Still open when the run failed: not complete, so not left under its name.
+    EXPECT_FALSE(std::filesystem::exists(dir.file("kept.txt")));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 }  // namespace

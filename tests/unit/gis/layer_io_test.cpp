@@ -82,7 +82,7 @@ TEST_F(LayerIo, UnsupportedExtensionsAreRefused) {
 TEST_F(LayerIo, FormatsFollowTheExtension) {
     int mif = gisOpenLayer(dir.file("plain"), "", "O ", false);  // no extension: MIF
     EXPECT_EQ(gisLayer(mif).gisLayerFormat, kGisFormatMif);
-    EXPECT_TRUE(std::filesystem::exists(dir.file("plain.mif")));
+    EXPECT_TRUE(core::fileExists(dir.file("plain.mif")));
     int shp = gisOpenLayer(dir.file("upper.SHP"), "pR", "O ", false);
     EXPECT_EQ(gisLayer(shp).gisLayerFormat, kGisFormatShp);
     EXPECT_EQ(gisLayerFiles(shp, 1).shapeType, 1);
@@ -144,7 +144,8 @@ TEST_F(LayerIo, BadModesAndLettersAreInternalErrors) {
     core::resetUnits();
     std::string out = fatal([&] { gisOpenLayer(dir.file("s.shp"), "px", "O ", false); });
     EXPECT_NE(out.find("Should not be here [OpenshpFileType] - please contact "), std::string::npos);
-    EXPECT_TRUE(std::filesystem::exists(dir.file("s_p.shp")));  // the set of the first letter was made
+    // The set of the first letter was being written; the fatal end leaves nothing of it.
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 // ---- objects written ----------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -119,12 +120,26 @@ TEST_F(NcFileTest, RefusedCallEndsTheRunAndTheExitClosesTheFile) {
     EXPECT_THROW(f.defineVariable("time", NC_DOUBLE, {0}, "nf90_def_var(time)", &refused), FatalExit);
     EXPECT_EQ(output(), "\nERROR - With nectdf call nf90_def_var(time)\nNetcdf error message: " +
                             netcdfErrorText(NC_EINVAL) + "\n\nPress Enter to Close\n");
-    // The fatal exit closed the file: it is complete on disk, and the wrapper no longer uses it.
+    // The fatal exit closed the file and the wrapper no longer uses it; not complete, it is
+    // not left on disk under any name.
     EXPECT_THROW(f.sync("nf90_sync"), FatalExit);
     EXPECT_TRUE(contains(output(), "Should not be here [netCDF nf90_sync on a file that is not open]"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST_F(NcFileTest, WrittenUnderATemporaryNameUntilClosed) {
+    gmtest::TempDir dir;
+    const std::string path = dir.file("series.nc");
+    gmtest::writeFile(path, "earlier");
+    NcFile f;
+    f.create(path, NcFormat::classic, "nf90_create");
+    f.putText(kNcGlobal, "title", "new", "nf90_put_att");
+    EXPECT_EQ(gmtest::readFile(path), "earlier");
+    f.close("nf90_close");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
     if (!gmtest::haveTool("ncdump")) GTEST_SKIP() << "ncdump is not installed";
     const std::string dump = ncdump({"-h", path}, dir);
-    EXPECT_TRUE(contains(dump, ":title = \"kept\" ;")) << dump;
+    EXPECT_TRUE(contains(dump, ":title = \"new\" ;")) << dump;
 }
 
 TEST_F(NcFileTest, ShortBuffersAreRefusedBeforeTheLibraryReadsThem) {
