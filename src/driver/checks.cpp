@@ -3,6 +3,7 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "driver/console_lines.h"
+#include "driver/keywords.h"
 #include "driver/options.h"
 #include "driver/program_steps.h"
 
@@ -25,7 +26,7 @@ void checkCombinations() {
     }
 
     // "-out" as the last argument names no output: refuse it rather than write nameless files.
-    if (o.pending.out) {
+    if (o.pending != nullptr && o.pending->word == "out") {
         sayAfterEmptyLine("ERROR - No output file name given after the -out switch.");
         endAfterPause();
     }

@@ -7,6 +7,8 @@
 
 namespace gm::driver {
 
+struct Keyword;
+
 // Capacities of the name lists.
 inline constexpr int kMaxInputNames = 2000;
 inline constexpr int kMaxMaterialGrids = 2000;
@@ -84,12 +86,9 @@ struct OperationOptions {
     std::string extGrid;
     std::vector<std::string> materialGrids;
 
-    // Options that wait for the next argument as their value.
-    struct Pending {
-        bool out = false, classes = false, brkline = false, xs = false, na = false, mat = false;
-        bool trim = false, branch = false, cp = false, config = false, lp = false, egc = false;
-        bool damages = false, rf = false, wl = false, dem = false, ext = false;
-    } pending;
+    // The keyword whose option waits for the next argument as its value, or null. After the
+    // last argument it stays set when no value followed.
+    const Keyword* pending = nullptr;
 
     // Fixed settings that no flag changes.
     bool longProfileSwitch = true;
