@@ -42,8 +42,7 @@ bool isFlagArgument(const std::string& arg) {
     return !core::fileExists(arg) && !core::folderExists(arg);
 }
 
-void readArguments(const std::vector<std::string>& args) {
-    OperationOptions& o = runOptions();
+void readArguments(const std::vector<std::string>& args, OperationOptions& o) {
     for (std::size_t k = 0; k < args.size(); ++k) {
         o.argumentIndex = static_cast<int>(k) + 1;
         std::string arg = args[k].substr(0, kArgumentCapacity);

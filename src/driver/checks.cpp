@@ -16,8 +16,7 @@ void warnAndPause(std::string_view text) {
 }
 }  // namespace
 
-void checkCombinations() {
-    OperationOptions& o = runOptions();
+void checkCombinations(OperationOptions& o) {
 
     if (o.src && !o.max && !o.min) {
         sayAfterEmptyLine("ERROR - The src switch is only used in combination with the min and max "

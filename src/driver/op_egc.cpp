@@ -180,23 +180,20 @@ void command(EgcSettings& set, EgcTables& t, const std::string& cmd, const std::
 
 }  // namespace
 
-void runNetworkBuild() {
-    OperationOptions& o = runOptions();
+void runNetworkBuild(OperationOptions& o, const InputFiles& inputs) {
     sayAfterEmptyLine("Processing .egc File... ");
-    if (o.InputFileList.size() > 1) {
+    if (inputs.size() > 1) {
         sayAfterEmptyLine("ERROR - Only one .egc file can be specified.");
         core::EXITS();
     }
-    static EgcSettings set;
-    static EgcTables t;
-    set = EgcSettings{};
-    t = EgcTables{};
+    EgcSettings set;
+    EgcTables t;
     o.check = false;
     network::xs_init_sections(t.sections);
     network::xs_init_branches(t.branches);
     network::resetBranchReader();
 
-    const std::string controlFile = core::TRIMF(o.InputFileList.at(0));
+    const std::string controlFile = core::TRIMF(inputs.at(0));
     sayAfterEmptyLine("Opening input .egc file: " + controlFile);
     int unit = 0;
     core::OPENFREEUNIT(unit, "I ", controlFile);

@@ -1,5 +1,5 @@
-// The run state that the command line fills and every operation reads: the options record,
-// the names as typed and the expanded input files.
+// The parameter record that the command line fills and every operation receives: flags, values,
+// names and the names as typed; and the input files that the names expand to.
 #pragma once
 
 #include <string>
@@ -97,14 +97,11 @@ struct OperationOptions {
     float networkValue = 0.0f;
     int networkCount = 0;
 
-    // The names as typed (ArgumentFileList) and the expanded input files (InputFileList).
+    // The names as typed.
     std::vector<std::string> ArgumentFileList;
-    std::vector<std::string> InputFileList;
 };
 
-// The one options record of the run.
-OperationOptions& runOptions();
-// Every field back to its start value (start-up and tests).
-void resetRunOptions();
+// The input files of a run, expanded from the names as typed, in their order.
+using InputFiles = std::vector<std::string>;
 
 }  // namespace gm::driver

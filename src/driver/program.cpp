@@ -18,19 +18,18 @@
 
 namespace gm::driver {
 
-void runOperation() {
-    const OperationOptions& o = runOptions();
+void runOperation(OperationOptions& o, const InputFiles& inputs) {
     // The blocks in their fixed order: the first whose condition holds runs.
     const Keyword* chosen = nullptr;
     for (const Keyword& k : keywordTable()) {
         if (k.order > 0 && k.selected(o) && (chosen == nullptr || k.order < chosen->order)) chosen = &k;
     }
-    if (chosen != nullptr) chosen->run();
+    if (chosen != nullptr) chosen->run(o, inputs);
 }
 
-void commonEnd() {
+void commonEnd(const OperationOptions& o) {
     sayAfterEmptyLine("Finished.");
-    if (!runOptions().b) core::consolePause("Press Enter to Close");
+    if (!o.b) core::consolePause("Press Enter to Close");
     core::finishRun(0);
 }
 
@@ -72,19 +71,18 @@ int runProgram(int argc, char** argv) {
     sayAfterEmptyLine("Build 2020-10-AA");
     say("");
 
-    resetRunOptions();
-    OperationOptions& o = runOptions();
+    OperationOptions o;
     o.argumentCount = argc;  // the program itself counts
     if (argc >= 2) {
         o.help = false;
         std::vector<std::string> args(argv + 1, argv + argc);
-        readArguments(args);
-        checkCombinations();
+        readArguments(args, o);
+        checkCombinations(o);
     }
     if (o.help) showHelp();
-    expandInputNames();
-    runOperation();
-    commonEnd();
+    const InputFiles inputs = expandInputNames(o.ArgumentFileList);
+    runOperation(o, inputs);
+    commonEnd(o);
 }
 
 }  // namespace gm::driver
