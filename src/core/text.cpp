@@ -221,6 +221,8 @@ std::string UPPERCASE(std::string_view text) { return mapChars(text, upperChar);
 
 std::string LOWERCASE(std::string_view text) { return mapChars(text, lowerChar); }
 
+std::string quoted(std::string_view text) { return '"' + DOUBLEQUOTE(text) + '"'; }
+
 std::string TRIMF(std::string_view text) { return std::string(trimmedView(text)); }
 
 std::string REPLACE(std::string_view text, std::string_view searched, std::string_view replacement) {

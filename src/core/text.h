@@ -85,6 +85,10 @@ std::string CLEANATTRIBUTENAME(std::string_view text);
 // Every '"' doubled (for a CSV field); no quotes added around the text.
 std::string DOUBLEQUOTE(std::string_view text);
 
+// A text field of a CSV line or GIS record: in double quotes, inner quotes doubled, trailing
+// blanks left out.
+std::string quoted(std::string_view text);
+
 std::string UPPERCASE(std::string_view text);
 std::string LOWERCASE(std::string_view text);
 

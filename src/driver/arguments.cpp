@@ -21,7 +21,7 @@ const std::string_view kEnDashUtf8 = "\xE2\x80\x93";
 void applyFlag(OperationOptions& o, const std::string& arg) {
     const Keyword* k = findKeyword(arg);
     if (k == nullptr) {
-        sayAfterEmptyLine("ERROR - Incorrect flag specified: " + core::inQuotes(trimmedArgument(arg)));
+        sayAfterEmptyLine("ERROR - Incorrect flag specified: " + core::inQuotes(core::TRIMF(arg)));
         endAfterPause();
     }
     k->apply(o, arg);
@@ -50,7 +50,7 @@ void readArguments(const std::vector<std::string>& args, OperationOptions& o) {
         if (o.pending != nullptr) {
             const Keyword* waiting = o.pending;
             o.pending = nullptr;
-            waiting->take(o, trimmedArgument(arg));
+            waiting->take(o, core::TRIMF(arg));
             continue;
         }
         if (isFlagArgument(arg)) {
@@ -59,7 +59,7 @@ void readArguments(const std::vector<std::string>& args, OperationOptions& o) {
             applyFlag(o, arg);
             continue;
         }
-        addTypedName(o, trimmedArgument(arg));
+        addTypedName(o, core::TRIMF(arg));
     }
 }
 

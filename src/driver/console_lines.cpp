@@ -6,10 +6,6 @@
 
 namespace gm::driver {
 
-void sayAfterEmptyLine(std::string_view text) { core::console().lineAfterEmptyLine(text); }
-
-void say(std::string_view text) { core::console().line(text); }
-
 void endAfterPause() {
     core::consolePause("Press Enter to Close");
     core::finishRun(1);

@@ -5,12 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "core/say.h"
+
 namespace gm::driver {
 
-// Ends an open console line, writes one empty line, then the text as a line.
-void sayAfterEmptyLine(std::string_view text);
-// The text as a line (continuing an open line).
-void say(std::string_view text);
+// The console lines of every layer (core/say.h).
+using core::say;
+using core::sayAfterEmptyLine;
 
 // A command-line error: the console pause, then the end of the run with status 1.
 [[noreturn]] void endAfterPause();

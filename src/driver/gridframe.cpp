@@ -264,7 +264,7 @@ void GridFrame::writeSourceLegend(const std::string& name) {
     file.writeLine("\"Value in Grid\",\"Source Grid File\"");
     for (std::size_t k = 0; k < inputs_.size(); ++k) {
         file.writeLine(core::AINTEGER(static_cast<int>(k + 1)) + "," +
-                       std::string(core::withoutTrailingBlanks(core::TRIMF(inputs_[k]))));
+                       core::TRIMF(inputs_[k]));
     }
     core::CLOSER(unit);
 }

@@ -14,10 +14,6 @@
 
 namespace gm::driver {
 
-std::string trimmedArgument(std::string_view s) {
-    return std::string(core::withoutTrailingBlanks(core::TRIMF(s)));
-}
-
 void addTypedName(OperationOptions& o, const std::string& name) {
     if (static_cast<int>(o.ArgumentFileList.size()) >= kMaxInputNames) tooManyInputFiles();
     o.ArgumentFileList.push_back(name);
@@ -56,7 +52,7 @@ constexpr GluedValueFlag kLpmd{
     "   Please ensure NO space exists between flag and value (e.g. lpmd500). Read argument: "};
 
 void printMissingValue(const GluedValueFlag& f, std::string_view arg) {
-    std::string q = core::inQuotes(trimmedArgument(arg));
+    std::string q = core::inQuotes(core::TRIMF(arg));
     if (f.line2.empty()) {
         sayAfterEmptyLine(std::string(f.line1) + q);
     } else {
@@ -78,7 +74,7 @@ void checkValuePresent(const GluedValueFlag& f, std::string_view arg) {
         printMissingValue(*f, arg);
     } else {
         sayAfterEmptyLine("ERROR - Unable to read the number given with the flag: " +
-                          core::inQuotes(trimmedArgument(arg)));
+                          core::inQuotes(core::TRIMF(arg)));
     }
     core::EXITS();
 }
@@ -129,7 +125,7 @@ void readStatistic(OperationOptions& o, std::string_view arg) {
     else {
         sayAfterEmptyLine("ERROR - Expecting  one of \"All\", \"Mean\", \"Median\", \"Min\", \"Max\", "
                           "\"Frac\", \"Rank<>\". Found: " +
-                          core::inQuotes(trimmedArgument(arg)));
+                          core::inQuotes(core::TRIMF(arg)));
         endAfterPause();
     }
 }

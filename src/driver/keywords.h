@@ -44,7 +44,4 @@ const Keyword* findKeyword(std::string_view arg);
 // Adds a name to the names as typed; more than the list holds ends the run.
 void addTypedName(OperationOptions& o, const std::string& name);
 
-// The trimmed text of an argument (leading and trailing blanks removed).
-std::string trimmedArgument(std::string_view s);
-
 }  // namespace gm::driver

@@ -71,7 +71,7 @@ void runBreakline(OperationOptions& o, const InputFiles& inputs) {
         say("ERROR - No DEM given: -brkline samples the grid named on the command line.");
         core::EXITS();
     }
-    network::gis_get_projection(layer);
+    gis::gis_get_projection(layer);
     int input = gis::gisOpenLayer(layer, "", "I ", false);
     gis::gisReadHeader(input);
 

@@ -34,20 +34,10 @@ namespace {
 constexpr int kMaxThresholds = 100;
 constexpr float kNoValue = 99999.0f;
 
-std::string trimmed(std::string_view s) { return std::string(core::withoutTrailingBlanks(core::TRIMF(s))); }
 
 // A number field of the table and the records: three decimals in nine characters.
 std::string field(double v) { return core::formatFixed(v, 9, 3); }
 
-// A text in double quotes, inner quotes doubled.
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
-    for (const char ch : text) {
-        if (ch == '"') out += '"';
-        out += ch;
-    }
-    return out + "\"";
-}
 
 struct Threshold {
     float value = 0.0f;
@@ -55,17 +45,17 @@ struct Threshold {
 };
 
 std::vector<Threshold> readThresholds(const std::string& name) {
-    sayAfterEmptyLine("Reading calibration point config file: " + trimmed(name));
+    sayAfterEmptyLine("Reading calibration point config file: " + core::TRIMF(name));
     say("Maximum number of thrsholds: " + core::AINTEGER(kMaxThresholds));
     int unit = 0;
     core::OPENFREEUNIT(unit, "I ", name);
     core::FileUnit& file = core::unitFile(unit);
     std::string line;
     if (file.readLine(line) != core::IoStatus::Ok) {
-        sayAfterEmptyLine("ERROR - The calibration point config file holds no line: " + trimmed(name));
+        sayAfterEmptyLine("ERROR - The calibration point config file holds no line: " + core::TRIMF(name));
         core::EXITS();
     }
-    sayAfterEmptyLine("Skipping first line: " + trimmed(line));
+    sayAfterEmptyLine("Skipping first line: " + core::TRIMF(line));
     std::vector<Threshold> rows;
     while (file.readLine(line) == core::IoStatus::Ok) {
         if (static_cast<int>(rows.size()) + 1 > kMaxThresholds) {
@@ -115,14 +105,14 @@ Attribute mifAttribute(const std::string& name, const std::string& typeWord) {
     }
     const std::size_t open = typeWord.find('(');
     if (open != std::string::npos) {
-        a.type = trimmed(typeWord.substr(0, open));
+        a.type = core::TRIMF(typeWord.substr(0, open));
         const std::size_t close = typeWord.find(')', open);
         const std::string inside =
             typeWord.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
         if (!core::readList(inside, a.width)) a.width = 0;
         return a;
     }
-    const std::string word = core::UPPERCASE(trimmed(typeWord));
+    const std::string word = core::UPPERCASE(core::TRIMF(typeWord));
     if (word == "INTEGER" || word == "SMALLINT" || word == "LARGEINT") a.type = "Integer";
     else if (word == "LOGICAL") a.type = "Logical";
     else {
@@ -168,7 +158,7 @@ InputAttributes inputAttributes(int id, const std::string& layer) {
     if (!core::ASAME(in.list[0].type, "Float")) {
         sayAfterEmptyLine("ERROR - 1st GIS attribute is not a float type.");
         say("");
-        say("   Attribute 1 type: " + trimmed(in.list[0].type));
+        say("   Attribute 1 type: " + core::TRIMF(in.list[0].type));
         say("");
         core::EXITS();
     }
@@ -203,7 +193,7 @@ void writeConnection(int layer, double x, double y, double xp, double yp, double
     gis::gisObjectInitialise(object);
     object.line = true;
     gis::gisObjectStyle(layer) = "Pen (1,59,0)";
-    gis::gisDataLine() = field(static_cast<float>(distance)) + "," + quoted(word);
+    gis::gisDataLine() = field(static_cast<float>(distance)) + "," + core::quoted(word);
     gis::gisWriteObject(layer, object);
     gis::gisWriteRecord(layer, object);
 }
@@ -215,17 +205,17 @@ void runCalibrationPoints(OperationOptions& o, const InputFiles& inputs) {
     const float searchDistance = o.searchDistance;
     const bool withExtremes = o.cpmmGiven;
     sayAfterEmptyLine("Processing calibration points.");
-    sayAfterEmptyLine("Using search distance of " + trimmed(core::AREAL(searchDistance)));
+    sayAfterEmptyLine("Using search distance of " + core::TRIMF(core::AREAL(searchDistance)));
     say("   Use -cpsd<distance> input argument to modify.");
     if (withExtremes) {
         sayAfterEmptyLine("Extracting max/min with search disatnce of " +
-                          trimmed(core::AREAL(o.minMaxSearchDistance)));
+                          core::TRIMF(core::AREAL(o.minMaxSearchDistance)));
     }
     std::vector<Threshold> thresholds;
     if (o.configGiven) thresholds = readThresholds(o.thresholdsFile);
 
     const std::string& layer = o.calibrationLayer;
-    network::gis_get_projection(layer);
+    gis::gis_get_projection(layer);
     int input = gis::gisOpenLayer(layer, "", "I ", false);
     gis::gisReadHeader(input);
     const InputAttributes attributes = inputAttributes(input, layer);
@@ -247,7 +237,7 @@ void runCalibrationPoints(OperationOptions& o, const InputFiles& inputs) {
     if (ext.size() > 10) ext.resize(10);
     std::string resultName, linesName, tableName;
     if (o.outGiven) {
-        sayAfterEmptyLine("Using specified output file: " + trimmed(o.outName));
+        sayAfterEmptyLine("Using specified output file: " + core::TRIMF(o.outName));
         resultName = o.outName;
         linesName = core::FILENAMEPATH(o.outName) + "_Cn" + ext;
         tableName = core::FILENAMEPATH(o.outName) + ".csv";
@@ -306,11 +296,11 @@ void runCalibrationPoints(OperationOptions& o, const InputFiles& inputs) {
                 ? core::readList(record, p.observed, core::TextTarget{p.label, 1000}, p.modelled)
                 : core::readList(record, p.observed, core::TextTarget{p.label, 1000});
         if (!read) attributeLineError(layer, objectNumber, record);
-        p.label = trimmed(p.label);
+        p.label = core::TRIMF(p.label);
         if (std::isnan(p.observed)) {
             p.hasObserved = false;
             p.observed = kNoValue;
-            sayAfterEmptyLine("WARNING - Calibration point " + quoted(p.label) + " (object " +
+            sayAfterEmptyLine("WARNING - Calibration point " + core::quoted(p.label) + " (object " +
                               core::AINTEGER(objectNumber) +
                               ") has no observed value: its difference is left at 99999.");
         }
@@ -357,10 +347,10 @@ void runCalibrationPoints(OperationOptions& o, const InputFiles& inputs) {
         gis::GisObject point;
         gis::gisObjectInitialise(point);
         point.point = true;
-        gis::gisDataLine() = field(p.observed) + "," + quoted(p.label) + "," + numbers;
+        gis::gisDataLine() = field(p.observed) + "," + core::quoted(p.label) + "," + numbers;
         gis::gisWriteObject(result, point);
         gis::gisWriteRecord(result, point);
-        tableFile.writeLine(quoted(p.label) + "," + field(p.observed) + "," + numbers);
+        tableFile.writeLine(core::quoted(p.label) + "," + field(p.observed) + "," + numbers);
     }
     gis::gisCloseLayer(input);
     gis::gisCloseLayer(result);

@@ -34,7 +34,7 @@ void runDamages(OperationOptions& o, const InputFiles& inputs) {
     hydrology::DamagesInput input;
     hydrology::readDamagesFile(
         dmgFile, caps, curves, input,
-        [](const std::string& layer) { network::gis_get_projection(layer); },
+        [](const std::string& layer) { gis::gis_get_projection(layer); },
         [](const std::string& line) { sharedLineError(line); });
     if (input.buildingLayers.empty()) {
         sayAfterEmptyLine("ERROR - The damages file names no building layer.  Name one with "

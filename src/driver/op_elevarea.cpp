@@ -45,7 +45,7 @@ NodeAttributes readAttributes(const std::string& layer, const RegionObject& obje
         core::TextTarget{a.texts[5], kWidths[5]}, core::TextTarget{a.texts[6], kWidths[6]},
         core::TextTarget{a.texts[7], kWidths[7]}, a.numbers[0], a.numbers[1], a.numbers[2]);
     if (read.status != core::ListStatus::ok) attributeLineError(layer, object.objectNumber, object.record);
-    a.table = std::string(core::withoutTrailingBlanks(core::TRIMF(a.table)));
+    a.table = core::TRIMF(a.table);
     return a;
 }
 
@@ -74,7 +74,7 @@ void runElevationArea(OperationOptions& o, const InputFiles& inputs) {
         core::EXITS();
     }
     const std::string& layer = o.elevationAreaLayer;
-    network::gis_get_projection(layer);
+    gis::gis_get_projection(layer);
     int id = gis::gisOpenLayer(layer, "", "I ", false);
     gis::gisReadHeader(id);
 

@@ -105,7 +105,7 @@ void runLongProfile(OperationOptions& o, const InputFiles& inputs) {
         core::EXITS();
     }
 
-    network::gis_get_projection(layer);
+    gis::gis_get_projection(layer);
     int lines = gis::gisOpenLayer(layer, "", "I ", false);
     gis::gisReadHeader(lines);
     const std::string ext = core::FILEEXT(layer);

@@ -26,7 +26,7 @@ void runRainfall(OperationOptions& o, const InputFiles& inputs) {
         core::EXITS();
     }
     hydrology::RainfallRun run;
-    run.controlFile = std::string(core::withoutTrailingBlanks(core::TRIMF(inputs.at(0))));
+    run.controlFile = core::TRIMF(inputs.at(0));
     run.base = std::string(core::withoutTrailingBlanks(core::FILENAMEPATH(run.controlFile)));
     run.decimals = o.decimals;
     run.projection = gis::shpProjection();

@@ -32,10 +32,6 @@ using grids::RemapFrame;
 constexpr int kDefaultIdwPoints = 12;
 constexpr int kIterationsWithoutBuffer = 1000;
 
-std::string trimmed(std::string_view text) {
-    return std::string(core::withoutTrailingBlanks(core::TRIMF(text)));
-}
-
 void emptyLine() {
     auto& con = core::console();
     if (con.lineOpen()) con.newline();
@@ -91,16 +87,16 @@ void Remap::announceInputs() {
         sayAfterEmptyLine("ERROR - Water level grid is required.");
         core::EXITS();
     }
-    say("   Water Level Grid: " + trimmed(o.wlGrid));
+    say("   Water Level Grid: " + core::TRIMF(o.wlGrid));
     if (core::BLANK(std::string_view(o.demGrid))) {
         sayAfterEmptyLine("ERROR - DEM grid is required.");
         core::EXITS();
     }
-    say("   High Res DEM:     " + trimmed(o.demGrid));
-    if (!core::BLANK(std::string_view(o.extGrid))) say("   Max Extent Grid:  " + trimmed(o.extGrid));
+    say("   High Res DEM:     " + core::TRIMF(o.demGrid));
+    if (!core::BLANK(std::string_view(o.extGrid))) say("   Max Extent Grid:  " + core::TRIMF(o.extGrid));
     say("   Number of grids to remap without interporation:  " +
         core::AINTEGER(static_cast<int>(inputs.size()) - 1));
-    for (std::size_t k = 1; k < inputs.size(); ++k) say("   " + trimmed(inputs[k]));
+    for (std::size_t k = 1; k < inputs.size(); ++k) say("   " + core::TRIMF(inputs[k]));
     if (o.freeboard > 0.001f) {
         sayAfterEmptyLine("Adding user specified freeboard of: " + core::AREAL(o.freeboard));
     }
@@ -131,7 +127,7 @@ void Remap::setExtentFlags() {
         say("Setting extent flags for tin interporation " + core::AREAL(radius));
         grids::BUFFERWETCELLS(coarse.ncols, coarse.nrows, cellsize, W, radius, E);
     } else if (!core::BLANK(std::string_view(o.extGrid))) {
-        const std::string name = trimmed(o.extGrid);
+        const std::string name = core::TRIMF(o.extGrid);
         const float extentNodata = frame.readGridHeader(name).NODATA_value;
         sayAfterEmptyLine("Checking water level and maximum extent grids match...");
         frame.checkFurtherMatches();
@@ -156,7 +152,7 @@ void Remap::setExtentFlags() {
 
 void Remap::readDem() {
     say("Reading DEM header...");
-    const std::string name = trimmed(o.demGrid);
+    const std::string name = core::TRIMF(o.demGrid);
     const grids::GridHeader& dem = frame.readGridHeader(name);
     const double cellsize8 = frame.furtherCellsize8();
     fine = RemapFrame{dem.nrows, dem.ncols, dem.xllcorner, dem.yllcorner, cellsize8,
@@ -251,7 +247,7 @@ void Remap::inverseDistance() {
 void Remap::furtherGrids() {
     emptyLine();
     for (std::size_t k = 1; k < inputs.size(); ++k) {
-        const std::string name = trimmed(inputs[k]);
+        const std::string name = core::TRIMF(inputs[k]);
         // Only the file's own name marks it; its folders do not.
         const std::string fileName = core::FILENAMEEXT(name);
         if (core::FLAGEXISTS(fileName, "_h_")) {

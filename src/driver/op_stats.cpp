@@ -25,7 +25,6 @@ namespace {
     core::EXITS();
 }
 
-std::string trimmed(std::string_view s) { return std::string(core::withoutTrailingBlanks(core::TRIMF(s))); }
 
 // Megabytes of 1,000,000 bytes, truncated.
 std::string megabytes(int64_t bytes) { return core::AINTEGER8(bytes / 1000000); }
@@ -76,8 +75,8 @@ std::vector<grids::Grid> readStack(GridFrame& frame, int n) {
         const std::string& name = inputs[static_cast<std::size_t>(k - 1)];
         frame.readFurtherHeader(name);
         if (!(std::fabs(frame.further().NODATA_value - d) <= 0.01f))
-            stop("ERROR - \"NODATA_value\" data does not match for grid " + trimmed(inputs[0]) + " and " +
-                 trimmed(name));
+            stop("ERROR - \"NODATA_value\" data does not match for grid " + core::TRIMF(inputs[0]) + " and " +
+                 core::TRIMF(name));
         frame.readFurtherValues(name, stack[static_cast<std::size_t>(k - 1)]);
     }
     return stack;
@@ -98,7 +97,7 @@ void runStatistics(OperationOptions& o, const InputFiles& inputs) {
     std::vector<grids::Grid> stack = readStack(frame, n);
     say("Finished reading input grids.");
     const float d = frame.first().NODATA_value;
-    const std::string base = trimmed(o.outGiven ? o.outName : core::FILENAMEPATH(inputs[0]));
+    const std::string base = core::TRIMF(o.outGiven ? o.outName : core::FILENAMEPATH(inputs[0]));
     const OutputGrid out = frame.firstOutput(frame.chooseFormat());
     frame.writeSourceLegend(base + "_Src_legend.csv");
 

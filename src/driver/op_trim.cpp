@@ -37,10 +37,9 @@ struct TrimRegion {
     grids::VertexExtent extent;
 };
 
-std::string trimmed(std::string_view s) { return std::string(core::withoutTrailingBlanks(core::TRIMF(s))); }
 
 std::vector<TrimRegion> loadRegions(const std::string& layer) {
-    network::gis_get_projection(layer);
+    gis::gis_get_projection(layer);
     int id = gis::gisOpenLayer(layer, "", "I ", false);
     gis::gisReadHeader(id);
     sayAfterEmptyLine("Allocating memory for storing GIS regions...");
@@ -63,7 +62,7 @@ std::vector<TrimRegion> loadRegions(const std::string& layer) {
             core::ListStatus::ok) {
             attributeLineError(layer, object.objectNumber, object.record);
         }
-        region.name = trimmed(region.name);
+        region.name = core::TRIMF(region.name);
         checkAttributeFileName(region.name,
                                "region " + core::AINTEGER(static_cast<int>(regions.size() + 1)) +
                                    " (object " + core::AINTEGER(object.objectNumber) + ")");
@@ -81,9 +80,9 @@ std::vector<TrimRegion> loadRegions(const std::string& layer) {
 // the front of the name (the output lies beside it) and never enters its middle.
 std::string outputName(const OperationOptions& o, const std::string& grid, const std::string& region,
                        std::size_t grids, std::size_t regions) {
-    const std::string g = trimmed(core::FILENAME(grid));
-    if (!o.outGiven) return trimmed(core::FILEFOLDERPATH(grid)) + region + "_" + g;
-    const std::string out = trimmed(o.outName);
+    const std::string g = core::TRIMF(core::FILENAME(grid));
+    if (!o.outGiven) return core::TRIMF(core::FILEFOLDERPATH(grid)) + region + "_" + g;
+    const std::string out = core::TRIMF(o.outName);
     if (grids > 1 && regions > 1) {
         sayAfterEmptyLine("WARNING - More than 1 grid file and region used in conjunction with "
                           "\"-out\" flag.");
@@ -129,7 +128,7 @@ void runTrim(OperationOptions& o, const InputFiles& inputs) {
     for (std::size_t i = 1; i <= inputs.size(); ++i) {
         const std::string& name = inputs[i - 1];
         sayAfterEmptyLine("Proecsing File:" + core::formatInteger(static_cast<long long>(i), 3) +
-                          ": " + trimmed(name));
+                          ": " + core::TRIMF(name));
         const grids::GridHeader& h = frame.readFirstHeader(name);
         grids::Grid input;
         frame.allocate(input, "external grid...");
@@ -143,7 +142,7 @@ void runTrim(OperationOptions& o, const InputFiles& inputs) {
             if (limited.empty()) {
                 sayAfterEmptyLine("ERROR - Entire region is outside of grid, region name: " +
                                   region.name);
-                say("    Grid Name: " + trimmed(name));
+                say("    Grid Name: " + core::TRIMF(name));
                 core::EXITS();
             }
             if (!box.inside(h.nrows, h.ncols)) {

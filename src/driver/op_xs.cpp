@@ -67,7 +67,7 @@ void runCrossSections(OperationOptions& o, const InputFiles& inputs) {
                           "named on the command line.");
         core::EXITS();
     }
-    network::gis_get_projection(o.crossSectionLayer);
+    gis::gis_get_projection(o.crossSectionLayer);
 
     CrossSectionTable sections;
     network::xs_init_sections(sections);

@@ -61,7 +61,7 @@ void sharedRowError(int row) {
 
 void sharedRainfallLineError(const std::string& lastLine) {
     sayAfterEmptyLine("ERROR - Reading line number in rainfall control file: " +
-                      std::string(core::withoutTrailingBlanks(core::TRIMF(lastLine))));
+                      core::TRIMF(lastLine));
     core::EXITS();
 }
 

@@ -10,7 +10,7 @@
 #include "gis/mifheader.h"
 #include "core/say.h"
 
-namespace gm::network {
+namespace gm::gis {
 namespace {
 
 // Opens `path`, searches it for the first line holding `word` and, when there is one, puts it
@@ -82,4 +82,4 @@ void gis_get_projection(std::string_view fileName) {
     gis_get_projection(fileName, gis::mifCoordSys(), gis::shpProjection());
 }
 
-}  // namespace gm::network
+}  // namespace gm::gis

@@ -18,9 +18,9 @@
 #include <string>
 #include <string_view>
 
-namespace gm::network {
+namespace gm::gis {
 
 void gis_get_projection(std::string_view fileName, std::string& coordSysText, std::string& projectionText);
 void gis_get_projection(std::string_view fileName);
 
-}  // namespace gm::network
+}  // namespace gm::gis

@@ -11,11 +11,7 @@
 namespace gm::gis {
 namespace {
 
-void quoted(std::string& out, std::string_view text) {
-    out.push_back('"');
-    out += core::DOUBLEQUOTE(core::TRIMF(text));
-    out.push_back('"');
-}
+void appendQuoted(std::string& out, std::string_view text) { out += core::quoted(core::TRIMF(text)); }
 
 // Writes the vertex buffer as one object of the given kind with gisDataLine() as its record.
 void writeObject(int gisID, GisObject& object, bool GisObject::*kind) {
@@ -58,9 +54,9 @@ void profileRecord(double elevation, std::string_view type, std::string_view lab
     line.clear();
     core::appendFixedOrFull(line, elevation, 9, 3);
     line.push_back(',');
-    quoted(line, type);
+    appendQuoted(line, type);
     line.push_back(',');
-    quoted(line, label);
+    appendQuoted(line, label);
     line.push_back(',');
     core::appendFixedOrFull(line, chainage, 12, 3);
 }
@@ -146,7 +142,7 @@ void outputRecord(double z, float width, std::string_view options) {
     line.push_back(',');
     core::appendFixedOrFull(line, width, 8, 3);
     line.push_back(',');
-    quoted(line, options);
+    appendQuoted(line, options);
 }
 
 void checkRecord(double z, int zWidth, int count, std::string_view options) {
@@ -156,7 +152,7 @@ void checkRecord(double z, int zWidth, int count, std::string_view options) {
     line.push_back(',');
     core::appendIntegerOrFull(line, count, 8);
     line.push_back(',');
-    quoted(line, options);
+    appendQuoted(line, options);
 }
 
 }  // namespace

@@ -12,14 +12,13 @@
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
 #include "hydrology/damages.h"
-#include "hydrology/rainconsole.h"
+#include "core/say.h"
 
 namespace gm::hydrology {
 
-using detail::fail;
-using detail::failWithLine;
-using detail::say;
-using detail::sayAfterEmptyLine;
+using core::failWithLine;
+using core::say;
+using core::sayAfterEmptyLine;
 
 namespace {
 
@@ -59,7 +58,7 @@ void dmg_read_buildings(const std::string& layerName, BuildingList& list, int /*
             continue;
         }
         if (object.region && object.nr >= 2) {
-            fail("ERROR - Multiple region objects not yet supported.  Please disaggregate / remove "
+            core::failAfterEmptyLine("ERROR - Multiple region objects not yet supported.  Please disaggregate / remove "
                  "holes.");
         }
         int m = 0;
@@ -77,7 +76,7 @@ void dmg_read_buildings(const std::string& layerName, BuildingList& list, int /*
             }
             // The damages layer writes the ring without the reader's copy of its second vertex.
             if (m - 1 > gis::kMaxGisVertices) {
-                fail("ERROR - Region objects contains too many vertices to be written to the "
+                core::failAfterEmptyLine("ERROR - Region objects contains too many vertices to be written to the "
                      "damages layer (" + core::AINTEGER(m) + "; a written object holds at most " +
                      core::AINTEGER(gis::kMaxGisVertices + 1) + " as read).");
             }
@@ -124,7 +123,7 @@ void dmg_read_buildings(const std::string& layerName, BuildingList& list, int /*
             }
         }
         if (b.curve == 0) {
-            fail("ERROR - Unable to find " + detail::trimmed(typeName) + " in damage curves.");
+            core::failAfterEmptyLine("ERROR - Unable to find " + core::TRIMF(typeName) + " in damage curves.");
         }
     }
     sayAfterEmptyLine(" Finished reading building data.");

@@ -8,15 +8,14 @@
 #include "core/numbers.h"
 #include "core/text.h"
 #include "hydrology/damages.h"
-#include "hydrology/rainconsole.h"
+#include "core/say.h"
 #include "hydrology/rainlayers.h"
 
 namespace gm::hydrology {
 
-using detail::fail;
-using detail::failWithLine;
-using detail::say;
-using detail::sayAfterEmptyLine;
+using core::failWithLine;
+using core::say;
+using core::sayAfterEmptyLine;
 
 namespace {
 
@@ -31,7 +30,7 @@ void readDamagesFile(const std::string& fileName, const DamageCapacities& caps,
                      DamageCurveList& curves, DamagesInput& input,
                      const std::function<void(const std::string&)>& onFirstLayer,
                      const std::function<void(const std::string&)>& badNumber) {
-    sayAfterEmptyLine("Opening damages .dmg file: " + detail::trimmed(fileName));
+    sayAfterEmptyLine("Opening damages .dmg file: " + core::TRIMF(fileName));
     int layerLines = 0;
     forEachControlLine(fileName, [&](const std::string& line, const std::string& value,
                                      const std::string& command) {
@@ -41,18 +40,18 @@ void readDamagesFile(const std::string& fileName, const DamageCapacities& caps,
             sayAfterEmptyLine("Debug - nGISF: " + core::AINTEGER(layerLines));
             sayAfterEmptyLine("Debug - k: " + core::AINTEGER(layerLines));
             if (layerLines > kMaxBuildingLayers) {
-                fail("ERROR - Number of building polygons exceeds maximum:" +
+                core::failAfterEmptyLine("ERROR - Number of building polygons exceeds maximum:" +
                      core::AINTEGER(kMaxBuildingLayers));
             }
-            input.buildingLayers.push_back(detail::trimmed(value));
+            input.buildingLayers.push_back(core::TRIMF(value));
             if (layerLines == 1) onFirstLayer(input.buildingLayers.back());
             else sayAfterEmptyLine("Projection check not yet implemented.");
         } else if (core::FLAGEXISTS(command, "Read Curve")) {
             sayAfterEmptyLine("Debug - dmg_curve_%ncurve: " + core::AINTEGER(curves.ncurve + 1));
             sayAfterEmptyLine("Debug - i: " + core::AINTEGER(curves.ncurve + 1));
-            const int index = curves.add(detail::trimmed(commandFrom(command, 12)));
+            const int index = curves.add(core::TRIMF(commandFrom(command, 12)));
             sayAfterEmptyLine("Found new damages curve: " +
-                              detail::trimmed(curves.curves[std::size_t(index - 1)].name));
+                              core::TRIMF(curves.curves[std::size_t(index - 1)].name));
             dmg_read_curve(value, curves, index);
         } else if (core::FLAGEXISTS(command, "Read Result")) {
             if (int(input.resultsRead.size()) >= caps.maxResults) {
@@ -63,7 +62,7 @@ void readDamagesFile(const std::string& fileName, const DamageCapacities& caps,
                 core::EXITS();
             }
             DamageResult result;
-            result.gridName = detail::trimmed(value);
+            result.gridName = core::TRIMF(value);
             const bool percent = command.find('%') != std::string::npos;
             if (!core::readList(commandFrom(command, percent ? 14 : 12), result.aep)) {
                 badNumber(line);
@@ -79,7 +78,7 @@ void readDamagesFile(const std::string& fileName, const DamageCapacities& caps,
         } else if (core::FLAGEXISTS(command, "Region Inspection Method")) {
             if (core::ASAME(value, "Max")) input.regionMethod = 1;
             else if (core::ASAME(value, "Avg")) input.regionMethod = 2;
-            else fail("ERROR - Unexpected Region Inspection Method use \"Max\" or \"Avg\"");
+            else core::failAfterEmptyLine("ERROR - Unexpected Region Inspection Method use \"Max\" or \"Avg\"");
         }
     });
     sayAfterEmptyLine("Finished Read Damages File.");

@@ -10,15 +10,14 @@
 #include "core/text.h"
 #include "core/units.h"
 #include "hydrology/damages.h"
-#include "hydrology/rainconsole.h"
+#include "core/say.h"
 #include "hydrology/rainlayers.h"
 
 namespace gm::hydrology {
 
-using detail::fail;
-using detail::failWithLine;
-using detail::say;
-using detail::sayAfterEmptyLine;
+using core::failWithLine;
+using core::say;
+using core::sayAfterEmptyLine;
 
 void dmg_scan_max_sizes(const std::string& fileName, DamageCapacities& caps) {
     sayAfterEmptyLine("Scanning damages file to determine if maximum array sizes are defined...");
@@ -77,7 +76,7 @@ void dmg_read_curve(const std::string& curveFileName, DamageCurveList& list, int
     curve.depth.clear();
     curve.damage.clear();
     int unit = 0;
-    core::OPENFREEUNIT(unit, "I ", detail::trimmed(curveFileName));
+    core::OPENFREEUNIT(unit, "I ", core::TRIMF(curveFileName));
     core::FileUnit& file = core::unitFile(unit);
     std::string line;
     int count = 0;
@@ -108,10 +107,10 @@ void dmg_read_curve(const std::string& curveFileName, DamageCurveList& list, int
     core::CLOSER(unit);
     curve.nPoints = count;
     sayAfterEmptyLine("Number of points in damage curve found: " + core::AINTEGER(count));
-    if (count < 2) fail("ERROR - Less than 2 points in damages curve.");
+    if (count < 2) core::failAfterEmptyLine("ERROR - Less than 2 points in damages curve.");
     for (int i = 2; i <= count; ++i) {
         if (curve.depth[std::size_t(i - 1)] <= curve.depth[std::size_t(i - 2)]) {
-            fail("ERROR - Depth values in damages curve not increasing.");
+            core::failAfterEmptyLine("ERROR - Depth values in damages curve not increasing.");
         }
     }
 }

@@ -12,13 +12,13 @@
 #include "grids/gridfiles.h"
 #include "gridops/linesampling.h"
 #include "hydrology/damages.h"
-#include "hydrology/rainconsole.h"
+#include "core/say.h"
+#include "core/text.h"
 
 namespace gm::hydrology {
 
-using detail::fail;
-using detail::say;
-using detail::sayAfterEmptyLine;
+using core::say;
+using core::sayAfterEmptyLine;
 
 namespace {
 
@@ -92,7 +92,7 @@ float dmg_building_level(const BuildingList& list, int b, const grids::GridHeade
         }
         return values(row, col);
     }
-    if (bd.kind != 2) fail("ERROR - Should not be here dmg_calc_res[a]");
+    if (bd.kind != 2) core::failAfterEmptyLine("ERROR - Should not be here dmg_calc_res[a]");
     if (cells.leavesGrid(b)) {
         sayAfterEmptyLine("WARNING - Polygon partially or fully outside of results grid.");
     }
@@ -109,17 +109,17 @@ float dmg_building_level(const BuildingList& list, int b, const grids::GridHeade
     }
     if (regionMethod == 1) return maximum > -998.0f ? maximum : nodata;
     if (regionMethod == 2) return count > 0 ? sum / static_cast<float>(count) : nodata;
-    fail("ERROR - Unexpected region inspection method [dmg_calc_res]");
+    core::failAfterEmptyLine("ERROR - Unexpected region inspection method [dmg_calc_res]");
 }
 
 void dmg_calc_res(BuildingList& list, const DamageCurveList& curves,
                   const DamageResultList& results, int k, int regionMethod, RegionCells& cells) {
-    const std::string name = detail::trimmed(results.results[std::size_t(k - 1)].gridName);
+    const std::string name = core::TRIMF(results.results[std::size_t(k - 1)].gridName);
     sayAfterEmptyLine("Loading grid data...");
     grids::GridHeader h;
     grids::READGRIDHEADER(name, h);
     if (!(h.cellsize > 0.0f) || !std::isfinite(h.cellsize)) {
-        fail("ERROR - The cell size of grid " + name + " is not a positive number.");
+        core::failAfterEmptyLine("ERROR - The cell size of grid " + name + " is not a positive number.");
     }
     const std::int64_t kb = std::int64_t(std::max(h.nrows, 0)) * std::max(h.ncols, 0) * 4 / 1000;
     sayAfterEmptyLine("Allocating " + core::AINTEGER8(kb) + "Kb memory for storing input grid...");

@@ -14,13 +14,12 @@
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
 #include "hydrology/damages.h"
-#include "hydrology/rainconsole.h"
+#include "core/say.h"
 
 namespace gm::hydrology {
 
-using detail::fail;
-using detail::say;
-using detail::sayAfterEmptyLine;
+using core::say;
+using core::sayAfterEmptyLine;
 
 namespace {
 
@@ -30,13 +29,6 @@ constexpr std::size_t kDamageNameChars = 20;
 constexpr std::size_t kMifNameChars = 32;
 constexpr std::size_t kDbfNameChars = 10;
 
-// A text value of the data line: in double quotes, inner double quotes doubled.
-std::string quoted(std::string_view text) {
-    std::string out(1, '"');
-    out.append(core::DOUBLEQUOTE(core::withoutTrailingBlanks(text)));
-    out.push_back('"');
-    return out;
-}
 
 }  // namespace
 
@@ -68,8 +60,8 @@ std::vector<std::string> damageAttributeNames(const DamageResultList& results, s
 
 std::string damageDataLine(const BuildingList& list, int b, const DamageCurveList& curves) {
     const Building& bd = list.buildings[std::size_t(b - 1)];
-    std::string line = quoted(curves.curves[std::size_t(bd.curve - 1)].name) + "," +
-                       quoted(bd.propertyId) + "," + core::AREAL(bd.floorLevel) + "," +
+    std::string line = core::quoted(curves.curves[std::size_t(bd.curve - 1)].name) + "," +
+                       core::quoted(bd.propertyId) + "," + core::AREAL(bd.floorLevel) + "," +
                        core::AREAL(bd.multiplier);
     for (const float d : bd.damage) {
         line.push_back(',');
@@ -140,7 +132,7 @@ void dmg_write_gis(const std::string& layerName, const std::string& csvName,
             object.region = true;
             for (int i = 1; i <= bd.nVert - 1; ++i) vb.add(xs[std::size_t(i - 1)], ys[std::size_t(i - 1)]);
         } else {
-            fail("ERROR - Should not be here: dmg_write_gis[a]");
+            core::failAfterEmptyLine("ERROR - Should not be here: dmg_write_gis[a]");
         }
         gis::gisWriteObject(gisID, object);
         std::string& line = gis::gisDataLine();
@@ -164,16 +156,16 @@ void damagesOutputNames(const std::string& firstLayer, const std::string& outNam
     };
     const std::string layerExt = ext10(firstLayer);
     if (outName.empty()) {
-        const std::string base = detail::trimmed(core::FILENAMEPATH(detail::trimmed(firstLayer)));
+        const std::string base = core::TRIMF(core::FILENAMEPATH(core::TRIMF(firstLayer)));
         layerName = base + "_Damages" + layerExt;
         csvName = base + "_Damages.csv";
         return;
     }
-    const std::string out = detail::trimmed(outName);
+    const std::string out = core::TRIMF(outName);
     const std::string outExt = ext10(out);
     if (outExt == ".mif" || outExt == ".shp") {
         layerName = out;
-        csvName = detail::trimmed(core::FILENAMEPATH(out)) + ".csv";
+        csvName = core::TRIMF(core::FILENAMEPATH(out)) + ".csv";
     } else if (outExt == ".csv") {
         layerName = out + layerExt;
         csvName = out;

@@ -28,6 +28,11 @@ inline constexpr float kRainNoData = -999.0f;
 inline constexpr std::size_t kRainNameLength = 100;
 // Attribute and data lines are taken up to this many characters.
 inline constexpr std::size_t kRainLineLength = 1000;
+
+// A line taken up to the rainfall line length.
+inline void cutRainLine(std::string& line) {
+    if (line.size() > kRainLineLength) line.resize(kRainLineLength);
+}
 // The triangulation holds at most this many triangles and nodes.
 inline constexpr int kMaxRainTriangles = 1000;
 inline constexpr int kMaxRainNodes = 1000;

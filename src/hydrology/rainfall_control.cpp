@@ -11,15 +11,14 @@
 #include "platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
-#include "hydrology/rainconsole.h"
+#include "core/say.h"
 #include "hydrology/rainfall.h"
 #include "hydrology/rainlayers.h"
 
 namespace gm::hydrology {
 
-using detail::fail;
-using detail::say;
-using detail::sayAfterEmptyLine;
+using core::say;
+using core::sayAfterEmptyLine;
 
 namespace {
 
@@ -55,13 +54,13 @@ bool nearestInt(float v, int& out) {
 void readRainfallControl(const std::string& controlFile, RainfallGridDefinition& def,
                          RainfallPointList& points, HyetographList& hyetographs,
                          const std::function<void(const std::string&)>& badNumber) {
-    sayAfterEmptyLine("Opening rainfall control file file: " + detail::trimmed(controlFile));
+    sayAfterEmptyLine("Opening rainfall control file file: " + core::TRIMF(controlFile));
     auto onLine = [&](const std::string& line, const std::string& value,
                       const std::string& command) {
         if (core::FLAGEXISTS(command, "RF GRID Cell Size")) {
             readNumbers(value, line, badNumber, def.cellSize);
             if (!(def.cellSize >= 0.001f) || !std::isfinite(def.cellSize)) {
-                fail("ERROR - Invalud RF GRID CELL SIZE Option: " + detail::trimmed(value));
+                core::failAfterEmptyLine("ERROR - Invalud RF GRID CELL SIZE Option: " + core::TRIMF(value));
             }
             def.cellSizeGiven = true;
         } else if (core::FLAGEXISTS(command, "RF GRID Size")) {
@@ -70,24 +69,24 @@ void readRainfallControl(const std::string& controlFile, RainfallGridDefinition&
             } else if (core::FLAGEXISTS(command, "(N,M)")) {
                 readNumbers(value, line, badNumber, def.nRows, def.nCols);
             } else {
-                fail("ERROR - Unregonised RF GRID SIZE Option. Expecting \"(X,Y)\" or \"(N,M)\"");
+                core::failAfterEmptyLine("ERROR - Unregonised RF GRID SIZE Option. Expecting \"(X,Y)\" or \"(N,M)\"");
             }
         } else if (core::FLAGEXISTS(command, "RF GRID Origin")) {
             readNumbers(value, line, badNumber, def.xOrigin, def.yOrigin);
         } else if (core::FLAGEXISTS(command, "Read GIS RF Points")) {
-            rf_read_points(detail::trimmed(value), points);
+            rf_read_points(core::TRIMF(value), points);
         } else if (core::FLAGEXISTS(command, "RF Grid Format")) {
             if (core::FLAGEXISTS(value, "ASC")) def.format = 1;
             else if (core::FLAGEXISTS(value, "FLT")) def.format = 2;
             // "netcdf" holds no "NC" but names the same format.
             else if (core::FLAGEXISTS(value, "NC") || core::FLAGEXISTS(value, "netcdf")) def.format = 3;
-            else fail("ERROR - Unregonised RF GRID Format Option. Expecting \"ASC\", \"FLT\" or \"NC\"");
+            else core::failAfterEmptyLine("ERROR - Unregonised RF GRID Format Option. Expecting \"ASC\", \"FLT\" or \"NC\"");
         } else if (core::FLAGEXISTS(command, "Rainfall Hyetograph")) {
             const std::string name =
-                detail::trimmed(command.size() > 19 ? std::string_view(command).substr(19) : "");
+                core::TRIMF(command.size() > 19 ? std::string_view(command).substr(19) : "");
             Hyetograph& h = hyetographs.add(name);
-            say("New hyetogrpah :" + detail::trimmed(h.name));
-            rf_read_hyetograph(detail::trimmed(value), hyetographs);
+            say("New hyetogrpah :" + core::TRIMF(h.name));
+            rf_read_hyetograph(core::TRIMF(value), hyetographs);
         } else if (core::FLAGEXISTS(command, "RF Interpolation Method")) {
             if (core::FLAGEXISTS(value, "Poly")) def.method = 1;
             else if (core::FLAGEXISTS(value, "TIN")) def.method = 2;
@@ -95,7 +94,7 @@ void readRainfallControl(const std::string& controlFile, RainfallGridDefinition&
             else {
                 sayAfterEmptyLine("ERROR - Unregonised RF Interpolation Method Option. Expecting "
                                   "\"POLY\", \"TIN\" or \"IDW\"");
-                say("    Found: " + detail::trimmed(value));
+                say("    Found: " + core::TRIMF(value));
                 core::EXITS();
             }
         } else if (core::FLAGEXISTS(command, "IDW Max Point")) {
@@ -110,7 +109,7 @@ void readRainfallControl(const std::string& controlFile, RainfallGridDefinition&
                    core::FLAGEXISTS(command, "Read GIS RF Triangle")) {
             // read by the capacity pass and the method set-up
         } else {
-            fail("ERROR - Unregonised Rainfall control file command: " + detail::trimmed(line));
+            core::failAfterEmptyLine("ERROR - Unregonised Rainfall control file command: " + core::TRIMF(line));
         }
     };
     forEachControlLine(controlFile, onLine,
@@ -119,14 +118,14 @@ void readRainfallControl(const std::string& controlFile, RainfallGridDefinition&
 
 void checkHyetographTimes(const HyetographList& list) {
     sayAfterEmptyLine("Checking rainfall hyetographs have consistent times.");
-    if (list.nHyetographs < 1) fail("ERROR - No rainfall hyetogrpahs specified.");
+    if (list.nHyetographs < 1) core::failAfterEmptyLine("ERROR - No rainfall hyetogrpahs specified.");
     const Hyetograph& first = list.hyetographs[0];
     for (int h = 2; h <= list.nHyetographs; ++h) {
         const Hyetograph& other = list.hyetographs[h - 1];
         const std::string mismatch = "ERROR - Rainfall times in hyteographs do not match. Names: " +
-                                     detail::trimmed(first.name) + " and " +
-                                     detail::trimmed(other.name);
-        if (other.nPoints != first.nPoints) fail(mismatch);
+                                     core::TRIMF(first.name) + " and " +
+                                     core::TRIMF(other.name);
+        if (other.nPoints != first.nPoints) core::failAfterEmptyLine(mismatch);
         for (int k = 1; k <= first.nPoints; ++k) {
             if (!(std::fabs(first.time[k - 1] - other.time[k - 1]) > 0.001f)) continue;
             sayAfterEmptyLine(mismatch);
@@ -140,25 +139,25 @@ void checkHyetographTimes(const HyetographList& list) {
 
 void defineRainfallGrid(RainfallGridDefinition& def) {
     if (!def.cellSizeGiven) {
-        fail("ERROR - RF GRID Cell Size not specified.  Please use \"RF GRID Cell Size == \"");
+        core::failAfterEmptyLine("ERROR - RF GRID Cell Size not specified.  Please use \"RF GRID Cell Size == \"");
     }
     if (def.nRows > 0 && def.extentX > 0.0f) {
-        fail("ERROR - Both \"Grid Size (X,Y) == \" and \"Grid Size (N,M) ==\" specified.");
+        core::failAfterEmptyLine("ERROR - Both \"Grid Size (X,Y) == \" and \"Grid Size (N,M) ==\" specified.");
     }
     if (def.extentX > 0.001f && def.extentY > 1.0f) {
         sayAfterEmptyLine("Determining rainfall grid size.");
         if (!nearestInt(def.extentX / def.cellSize, def.nRows) ||
             !nearestInt(def.extentY / def.cellSize, def.nCols)) {
-            fail("ERROR - Rainfall grid dimensions are invalid.");
+            core::failAfterEmptyLine("ERROR - Rainfall grid dimensions are invalid.");
         }
     }
     sayAfterEmptyLine("Rainfall Grid Dimensions (N,M): " + core::AINTEGER(def.nRows) + "," +
                       core::AINTEGER(def.nCols));
-    if (!(def.nRows > 0 && def.nCols > 0)) fail("ERROR - Rainfall grid dimensions are invalid.");
+    if (!(def.nRows > 0 && def.nCols > 0)) core::failAfterEmptyLine("ERROR - Rainfall grid dimensions are invalid.");
 }
 
 std::string StepNames::next(float time) {
-    std::string name = base_ + "_t" + detail::trimmed(core::AREAL(time));
+    std::string name = base_ + "_t" + core::TRIMF(core::AREAL(time));
     if (used_.insert(name).second) return name;
     std::string unique;
     for (int k = 2;; ++k) {  // bounded by the number of names given out

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "geometry/geometry.h"
-#include "hydrology/rainconsole.h"
+#include "core/say.h"
 #include "hydrology/rainfall.h"
 
 namespace gm::hydrology {
 
-using detail::say;
+using core::say;
 
 namespace {
 

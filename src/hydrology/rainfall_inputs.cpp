@@ -14,16 +14,15 @@
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
-#include "hydrology/rainconsole.h"
+#include "core/say.h"
 #include "hydrology/rainfall.h"
 #include "hydrology/rainlayers.h"
 
 namespace gm::hydrology {
 
-using detail::fail;
-using detail::failWithLine;
-using detail::say;
-using detail::sayAfterEmptyLine;
+using core::failWithLine;
+using core::say;
+using core::sayAfterEmptyLine;
 
 namespace {
 
@@ -38,7 +37,7 @@ namespace {
 void checkFactor(float& f, std::string_view which, std::string_view name) {
     if (f < 0.001f) {
         sayAfterEmptyLine("WARNING - " + std::string(which) +
-                          " rainfall factor of 0 set to 1. RF Name: " + detail::trimmed(name));
+                          " rainfall factor of 0 set to 1. RF Name: " + core::TRIMF(name));
         f = 1.0f;
     }
 }
@@ -89,7 +88,7 @@ void rf_scan_max_sizes(const std::string& controlFile, int& maxLocations, int& m
 }
 
 void rf_read_points(const std::string& layerFile, RainfallPointList& list) {
-    say("Read rainfall points data from GIS file: " + detail::trimmed(layerFile));
+    say("Read rainfall points data from GIS file: " + core::TRIMF(layerFile));
     int id = gis::gisOpenLayer(layerFile, "", "I ", false);
     gis::gisReadHeader(id);
     gis::GisObject& object = gis::gisO_();
@@ -98,7 +97,7 @@ void rf_read_points(const std::string& layerFile, RainfallPointList& list) {
     while (!gis::gisLayer(id).gisEndOfData) {
         if (!gis::gisObjectType(id, object)) continue;
         gis::gisReadRecord(id, object, line);
-        detail::cutLine(line);
+        cutRainLine(line);
         if (!object.point) {
             sayAfterEmptyLine("WARNING - Object is not a point and is being skipped.");
             continue;
@@ -136,7 +135,7 @@ void rf_read_hyetograph(const std::string& fileName, HyetographList& list) {
     core::FileUnit& file = core::unitFile(unit);
     std::string line;
     if (file.atEnd()) {
-        fail("ERROR - Rainfall hyetograph file has no header line: " + detail::trimmed(fileName));
+        core::failAfterEmptyLine("ERROR - Rainfall hyetograph file has no header line: " + core::TRIMF(fileName));
     }
     if (file.readLine(line) != core::IoStatus::Ok) {
         failWithLine("ERROR - Reading following line in rainfall hyetograph:", line);
@@ -147,7 +146,7 @@ void rf_read_hyetograph(const std::string& fileName, HyetographList& list) {
     while (!file.atEnd()) {
         line.clear();
         const core::IoStatus status = file.readLine(line);
-        detail::cutLine(line);
+        cutRainLine(line);
         ++count;
         if (count > list.maxPoints) {
             capacityExceeded("Number of data points in hyetogprah exceeds maximum.",
@@ -166,10 +165,10 @@ void rf_read_hyetograph(const std::string& fileName, HyetographList& list) {
     core::CLOSER(unit);
     h.nPoints = count;
     sayAfterEmptyLine("Number of points in rainfall hyetograph: " + core::AINTEGER(count));
-    if (count < 2) fail("ERROR - Less than 2 points in rainfall hyetograph.");
+    if (count < 2) core::failAfterEmptyLine("ERROR - Less than 2 points in rainfall hyetograph.");
     for (int k = 2; k <= count; ++k) {
         if (!(h.time[k - 1] > h.time[k - 2])) {
-            fail("ERROR - Time values in rainfall hyetograph not in ascending order.");
+            core::failAfterEmptyLine("ERROR - Time values in rainfall hyetograph not in ascending order.");
         }
     }
 }
@@ -186,7 +185,7 @@ void rf_link_hyetographs(const HyetographList& hyetographs, RainfallPointList& p
             }
         }
         if (p.hyetograph == 0) {
-            fail("ERROR - Could not find rainfall hyetogpraph with name: " + detail::trimmed(p.name));
+            core::failAfterEmptyLine("ERROR - Could not find rainfall hyetogpraph with name: " + core::TRIMF(p.name));
         }
     }
     say("   Done");

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "core/units.h"
-#include "hydrology/rainconsole.h"
+#include "core/say.h"
+#include "core/text.h"
 #include "hydrology/rainfall.h"
 
 namespace gm::hydrology {
@@ -36,11 +37,11 @@ int defineCoordinate(grids::NcFile& file, const std::string& axis, int dim) {
 
 void RainfallNetcdf::create(const std::string& fileName, int nCols, int nRows, double xOrigin,
                             double yOrigin, double cellSize) {
-    const std::string name = detail::trimmed(fileName);
-    detail::sayAfterEmptyLine("Opening output .nc file: " + name);
+    const std::string name = core::TRIMF(fileName);
+    core::sayAfterEmptyLine("Opening output .nc file: " + name);
     core::refuseReplacingInput(name);
     file_.create(name, grids::NcFormat::classic, "nf90_create");
-    detail::sayAfterEmptyLine("Created NETCDF file \"" + name + "\"");
+    core::sayAfterEmptyLine("Created NETCDF file \"" + name + "\"");
 
     const int xDim = file_.defineDimension("x", std::size_t(nCols), "nf90_def_dim(x)");
     const int yDim = file_.defineDimension("y", std::size_t(nRows), "nf90_def_dim(y)");
@@ -73,7 +74,7 @@ void RainfallNetcdf::create(const std::string& fileName, int nCols, int nRows, d
     file_.putVariable(xVar_, std::span<const double>(xs), "nf90_put_var (x)");
     const std::vector<double> ys = centres(nRows, yOrigin, cellSize);
     file_.putVariable(yVar_, std::span<const double>(ys), "nf90_put_var (y)");
-    detail::say("Finished initialising netcdf file.");
+    core::say("Finished initialising netcdf file.");
 }
 
 void RainfallNetcdf::writeStep(int k, float time, const grids::Grid& step) {

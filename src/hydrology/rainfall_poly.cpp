@@ -17,16 +17,15 @@
 #include "geometry/gridcells.h"
 #include "grids/gridchecks.h"
 #include "grids/gridfiles.h"
-#include "hydrology/rainconsole.h"
+#include "core/say.h"
 #include "hydrology/rainfall.h"
 #include "hydrology/rainlayers.h"
 
 namespace gm::hydrology {
 
-using detail::fail;
-using detail::failWithLine;
-using detail::say;
-using detail::sayAfterEmptyLine;
+using core::failWithLine;
+using core::say;
+using core::sayAfterEmptyLine;
 
 namespace {
 
@@ -46,12 +45,12 @@ int regionHyetograph(RegionRain& rain, const std::vector<double>& x, const std::
     if (!core::BLANK(std::string_view(rain.name))) {
         if (rain.f1 < 0.001f) {
             sayAfterEmptyLine("WARNING - F1 rainfall factor of 0 set to 1. RF Name: " +
-                              detail::trimmed(rain.name));
+                              core::TRIMF(rain.name));
             rain.f1 = 1.0f;
         }
         if (rain.f2 < 0.001f) {
             sayAfterEmptyLine("WARNING - F2 rainfall factor of 0 set to 1. RF Name: " +
-                              detail::trimmed(rain.name));
+                              core::TRIMF(rain.name));
             rain.f2 = 1.0f;
         }
     } else {
@@ -65,13 +64,13 @@ int regionHyetograph(RegionRain& rain, const std::vector<double>& x, const std::
             rain.f1 = pt.f1;
             rain.f2 = pt.f2;
         }
-        if (inside == 0) fail("ERROR - No rainfall points inside region.");
-        if (core::BLANK(std::string_view(rain.name))) fail("ERROR - No Rainfall name for polygon / point.");
+        if (inside == 0) core::failAfterEmptyLine("ERROR - No rainfall points inside region.");
+        if (core::BLANK(std::string_view(rain.name))) core::failAfterEmptyLine("ERROR - No Rainfall name for polygon / point.");
     }
     for (int h = 1; h <= hyetographs.nHyetographs; ++h) {
         if (core::ASAME(hyetographs.hyetographs[h - 1].name, rain.name)) return h;
     }
-    fail("ERROR - Could not find rainfall hyetogpraph with name: " + detail::trimmed(rain.name));
+    core::failAfterEmptyLine("ERROR - Could not find rainfall hyetogpraph with name: " + core::TRIMF(rain.name));
 }
 
 // Writes the index grid (as reals) and the factor grid as "rf_index" and "rf_fac".
@@ -94,7 +93,7 @@ void writeSetupGrids(const RainGrid& grid, const PolygonSetup& setup) {
 void rf_read_polygons(const std::string& controlFile, const RainfallPointList& points,
                       const HyetographList& hyetographs, const RainGrid& grid,
                       PolygonSetup& setup) {
-    say("Searching rainfall control file for polygons: " + detail::trimmed(controlFile));
+    say("Searching rainfall control file for polygons: " + core::TRIMF(controlFile));
     const double cell = static_cast<double>(grid.cellSize);
     const double half = static_cast<double>(0.5f * grid.cellSize);
     static const int partEnds[1] = {1};

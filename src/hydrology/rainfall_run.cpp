@@ -12,14 +12,14 @@
 #include "grids/gridchecks.h"
 #include "grids/gridfiles.h"
 #include "grids/interpfactors.h"
-#include "hydrology/rainconsole.h"
+#include "core/say.h"
+#include "core/text.h"
 #include "hydrology/rainfall_nc.h"
 
 namespace gm::hydrology {
 
-using detail::fail;
-using detail::say;
-using detail::sayAfterEmptyLine;
+using core::say;
+using core::sayAfterEmptyLine;
 
 namespace {
 
@@ -63,7 +63,7 @@ void setupPolygons(RainfallRun& run) {
 void setupTin(RainfallRun& run) {
     sayAfterEmptyLine("Using rainfall TIN interpolation.");
     if (run.points.nLocations > kMaxRainNodes) {
-        fail("ERROR - More than " + core::AINTEGER(kMaxRainNodes) +
+        core::failAfterEmptyLine("ERROR - More than " + core::AINTEGER(kMaxRainNodes) +
              " rainfall locations (\"Read GIS RF Points\") for TIN interpolation: the "
              "triangulation holds at most " + core::AINTEGER(kMaxRainNodes) + " nodes.");
     }
@@ -164,7 +164,7 @@ void readRainfallInputs(RainfallRun& run,
 
     readRainfallControl(run.controlFile, def, run.points, run.hyetographs, badNumber);
     if (def.method == 0) {
-        fail("ERROR - Rainfall Interpolation method not specified.  Please use \"RF "
+        core::failAfterEmptyLine("ERROR - Rainfall Interpolation method not specified.  Please use \"RF "
              "Interpolation Method == \"");
     }
     checkHyetographTimes(run.hyetographs);
@@ -211,7 +211,7 @@ void writeRainfallSteps(RainfallRun& run, RainfallNetcdf* nc) {
     StepNames names(run.base);
     for (int k = 1; k <= first.nPoints; ++k) {
         const float time = first.time[k - 1];
-        say("Processing time: " + detail::trimmed(core::AREAL(time)));
+        say("Processing time: " + core::TRIMF(core::AREAL(time)));
         computeRainfallStep(run, k);
         if (format == 3) {
             nc->writeStep(k, time, run.depth);

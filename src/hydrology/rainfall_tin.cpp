@@ -9,22 +9,22 @@
 
 #include "core/numbers.h"
 #include "geometry/geometry.h"
-#include "hydrology/rainconsole.h"
+#include "core/say.h"
+#include "core/text.h"
 #include "hydrology/rainfall.h"
 #include "hydrology/rainlayers.h"
 
 namespace gm::hydrology {
 
-using detail::fail;
-using detail::say;
-using detail::sayAfterEmptyLine;
+using core::say;
+using core::sayAfterEmptyLine;
 
 void rf_read_triangles(const std::string& controlFile, const RainfallPointList& points,
                        int capacity, std::vector<std::int32_t>& triangles, int& nTriangles) {
     say("Allocating array for storing distances.");
     std::vector<float> distance(static_cast<std::size_t>(std::max(points.nLocations, 0)));
     say("   Done.");
-    say("Searching rainfall control file for triangles: " + detail::trimmed(controlFile));
+    say("Searching rainfall control file for triangles: " + core::TRIMF(controlFile));
     nTriangles = 0;
     triangles.clear();
     std::vector<double> x, y;
@@ -32,9 +32,9 @@ void rf_read_triangles(const std::string& controlFile, const RainfallPointList& 
     auto onRegion = [&](int id, const std::string&) {
         int n = 0;
         readSinglePartRegion(id, x, y, n);
-        if (n != 5) fail("ERROR - Polygon object is not a triangle.");
+        if (n != 5) core::failAfterEmptyLine("ERROR - Polygon object is not a triangle.");
         if (nTriangles >= capacity) {
-            fail("ERROR - More than " + core::AINTEGER(capacity) +
+            core::failAfterEmptyLine("ERROR - More than " + core::AINTEGER(capacity) +
                  " triangles in the \"Read GIS RF Triangle\" layers (the most the triangulation "
                  "holds).");
         }
@@ -51,7 +51,7 @@ void rf_read_triangles(const std::string& controlFile, const RainfallPointList& 
                 }
             }
             if (!(points.nLocations > 0 && best < 0.001f)) {
-                fail("ERROR - No point found snapped to triangle vertex");
+                core::failAfterEmptyLine("ERROR - No point found snapped to triangle vertex");
             }
             triangles.push_back(chosen);
         }

@@ -7,7 +7,8 @@
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
-#include "hydrology/rainconsole.h"
+#include "core/say.h"
+#include "hydrology/rainfall.h"
 
 namespace gm::hydrology {
 
@@ -21,7 +22,7 @@ void forEachControlLine(
     std::string line, value, command;
     while (!core::unitFile(unit).atEnd()) {
         if (!core::READLINE(unit, line)) continue;
-        detail::cutLine(line);
+        cutRainLine(line);
         if (!core::CHECKLINE(line, "*", "==", 0, value, command)) continue;
         onLine(line, value, command);
     }
@@ -35,19 +36,19 @@ void forEachRegionLayer(const std::string& controlFile, std::string_view keyword
     std::string record;
     auto onLine = [&](const std::string&, const std::string& value, const std::string& command) {
         if (!core::FLAGEXISTS(command, keyword)) return;
-        int id = gis::gisOpenLayer(detail::trimmed(value), "", "I ", false);
+        int id = gis::gisOpenLayer(core::TRIMF(value), "", "I ", false);
         gis::gisReadHeader(id);
         gis::GisObject& object = gis::gisO_();
         while (!gis::gisLayer(id).gisEndOfData) {
             if (!gis::gisObjectType(id, object)) continue;
             gis::gisReadRecord(id, object, record);
-            detail::cutLine(record);
+            cutRainLine(record);
             if (!object.region) {
-                detail::sayAfterEmptyLine("WARNING - Object is not a polygon and is being skipped.");
+                core::sayAfterEmptyLine("WARNING - Object is not a polygon and is being skipped.");
                 continue;
             }
             if (object.nr > 1) {
-                detail::fail("ERROR - Multiple region objects not yet supported for rainfall "
+                core::failAfterEmptyLine("ERROR - Multiple region objects not yet supported for rainfall "
                              "polygons.  Please disaggregate / remove holes.");
             }
             onRegion(id, record);

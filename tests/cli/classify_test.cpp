@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/grid_fixtures.h"
+#include "support/fixtures.h"
 #include "support/testutil.h"
 
 using gmtest::contains;
@@ -44,9 +44,7 @@ void expectErrorEnds(const TempDir& dir, const std::vector<ErrorCase>& cases, co
         std::vector<std::string> args = c.args;
         args.push_back("-b");
         auto r = runGridmorph(args, dir.str());
-        ASSERT_FALSE(r.timedOut);
-        EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_TRUE(contains(r.out, c.message)) << r.out;
+        EXPECT_TRUE(gmtest::endedWithError(r, c.message));
         EXPECT_TRUE(contains(r.out, "\nPress Enter to Close")) << r.out;
         EXPECT_FALSE(gmtest::fileExists(dir.file(absent)));
     }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/gridfixture.h"
+#include "support/fixtures.h"
 #include "support/testutil.h"
 
 namespace gmtest {
@@ -96,8 +96,7 @@ TEST(Conv, FormatOptionsOnlyRefuseAndOutNamesOneGrid) {
     std::filesystem::remove(dir.file("a.asc"));
     for (const auto& c : cases) {
         auto e = runGridmorph(c.args, dir.str());
-        EXPECT_EQ(e.status, 1) << e.out;
-        EXPECT_TRUE(contains(e.out, c.message)) << e.out;
+        EXPECT_TRUE(gmtest::endedWithError(e, c.message));
         EXPECT_FALSE(contains(e.out, "Finished.")) << e.out;
         for (const auto& name : c.absent) EXPECT_FALSE(fileExists(dir.file(name))) << name;
     }
@@ -115,8 +114,7 @@ TEST(Conv, NeverReplacesAnotherInput) {
     const std::string flt = readFile(dir.file("g.flt"));
     // g.asc would become g.flt, which is the second input.
     auto r = runGridmorph({"-conv", "-b", "g.asc", "g.flt"}, dir.str());
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(contains(r.out, "would replace the input file")) << r.out;
+    EXPECT_TRUE(gmtest::endedWithError(r, "would replace the input file"));
     EXPECT_EQ(readFile(dir.file("g.flt")), flt);
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "grid_fixtures.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -86,8 +86,7 @@ TEST(Cutoff, TwoGridsTakeTheSecondGridsValuesBesideIt) {
     // A second grid that does not match the first ends the run before anything is written.
     writeAscGrid(dir.file("x.asc"), {.ncols = 4, .nrows = 1}, "1 2 3 4\n");
     r = runGridmorph({"-cd0.3", "-b", "d.asc", "x.asc"}, dir.str());
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(contains(r.out, "ERROR - dimensions of grids do not match")) << r.out;
+    EXPECT_TRUE(gmtest::endedWithError(r, "ERROR - dimensions of grids do not match"));
     EXPECT_FALSE(fileExists(dir.file("x_filtered0.3.asc")));
 }
 
@@ -140,8 +139,7 @@ TEST(Cutoff, ErrorsEndWithStatusOneAndWriteNothing) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         const std::string before = c.untouched.empty() ? "" : readFile(dir.file(c.untouched));
         auto r = runGridmorph(args, dir.str());
-        EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_TRUE(contains(r.out, c.message)) << r.out;
+        EXPECT_TRUE(gmtest::endedWithError(r, c.message));
         EXPECT_FALSE(contains(r.out, "Reading:")) << r.out;  // refused before any grid is read
         EXPECT_FALSE(contains(r.out, "Finished."));
         if (!c.untouched.empty()) {

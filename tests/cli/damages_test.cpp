@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/fixtures.h"
 #include "support/testutil.h"
 
 using gmtest::readFile;
@@ -19,9 +20,7 @@ using gmtest::writeFile;
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using gmtest::contains;
 
 int occurrences(const std::string& text, const std::string& part) {
     int n = 0;
@@ -311,9 +310,7 @@ TEST(Damages, ErrorsEndWithStatusOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto r = f.run(c.control, c.more);
-        EXPECT_FALSE(r.timedOut);
-        EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_TRUE(contains(r.out, c.message)) << r.out;
+        EXPECT_TRUE(gmtest::endedWithError(r, c.message));
     }
     EXPECT_FALSE(gmtest::fileExists(f.dir.file("res.csv.mif")));
     // A region of two polygons.
@@ -333,8 +330,7 @@ TEST(Damages, ErrorsEndWithStatusOne) {
     for (const std::string ffl : {"nan", "inf"}) {
         writeFile(f.dir.file("ffl.mid"), "Residential,F1," + ffl + ",1\n");
         auto r = f.run("Read Curve Residential == res.csv\nRead GIS Building == ffl.mif\n");
-        EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_TRUE(contains(r.out, "ERROR - Extracting attribute data for GIS object.  Data: \n\nResidential,F1," + ffl + ",1")) << r.out;
+        EXPECT_TRUE(gmtest::endedWithError(r, "ERROR - Extracting attribute data for GIS object.  Data: \n\nResidential,F1," + ffl + ",1"));
     }
     // Curve files that are refused.
     const std::vector<std::pair<std::string, std::string>> curveCases = {
@@ -350,9 +346,7 @@ TEST(Damages, ErrorsEndWithStatusOne) {
         SCOPED_TRACE(message);
         writeFile(f.dir.file("bad.csv"), text);
         auto r = f.run("Read Curve Residential == bad.csv\n" + bld);
-        EXPECT_FALSE(r.timedOut);
-        EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_TRUE(contains(r.out, message)) << r.out;
+        EXPECT_TRUE(gmtest::endedWithError(r, message));
     }
 }
 

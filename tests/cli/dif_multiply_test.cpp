@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/gridfixture.h"
+#include "support/fixtures.h"
 #include "support/testutil.h"
 
 namespace gmtest {
@@ -65,8 +65,7 @@ TEST(Dif, RulesOverEveryCombination) {
     EXPECT_FALSE(fileExists(dir.file("first - second_wd.asc")));
     // -nowetdry alone is a second operation.
     r = runGridmorph({"-dif", "-nowetdry", "-b", "first.asc", "second.flt"}, dir.str());
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(contains(r.out, "\nERROR - More than one operational flag specified.\n")) << r.out;
+    EXPECT_TRUE(gmtest::endedWithError(r, "\nERROR - More than one operational flag specified.\n"));
 }
 
 TEST(Dif, OutputNamesAndFormats) {
@@ -127,8 +126,7 @@ TEST(DifMultiply, ErrorEnds) {
         std::vector<std::string> args = c.args;
         args.push_back("-b");
         auto r = runGridmorph(args, dir.str());
-        EXPECT_EQ(r.status, 1) << c.args[1] << "\n" << r.out;
-        EXPECT_TRUE(contains(r.out, c.message)) << r.out;
+        EXPECT_TRUE(gmtest::endedWithError(r, c.message));
         EXPECT_FALSE(contains(r.out, "Finished.")) << r.out;
         EXPECT_FALSE(contains(r.out, "Writing")) << r.out;
         return r.out;
@@ -195,8 +193,7 @@ TEST(Multiply, ProductsAndNames) {
     EXPECT_EQ(readAscValues(dir.file("prod.asc")), product);
     // A typed third name that is one of the inputs is refused.
     r = runGridmorph({"-multiply", "-b", "first.asc", "second.flt", "first.asc"}, dir.str());
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(contains(r.out, "would replace the input file")) << r.out;
+    EXPECT_TRUE(gmtest::endedWithError(r, "would replace the input file"));
 }
 
 // gdal_calc.py computes "A-B" and "A*B" in Float32; where both inputs hold values the program's

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/gridfixture.h"
+#include "support/fixtures.h"
 #include "support/testutil.h"
 
 namespace gmtest {
@@ -65,8 +65,7 @@ TEST(Fuzzy, RowNumbersAndErrors) {
     // A grid of other dimensions ends the run before anything is written.
     writeAscGrid(dir.file("c.asc"), ncols, 2, "1 2 3\n4 5 6\n");
     r = runGridmorph({"-fuzzy", "-b", "-out", "bad", "a.asc", "c.asc"}, dir.str());
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(contains(r.out, "ERROR")) << r.out;
+    EXPECT_TRUE(gmtest::endedWithError(r, "ERROR"));
     EXPECT_FALSE(fileExists(dir.file("bad.asc")));
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fixtures.h"
 #include "support/testutil.h"
 
 using gmtest::readFile;
@@ -39,9 +40,8 @@ std::vector<float> readFlt(const std::string& path) {
     return v;
 }
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using gmtest::contains;
+using gmtest::inOrder;
 
 TEST(Program, HelpScreenWithoutArguments) {
     TempDir dir;
@@ -206,17 +206,6 @@ TEST(Program, MinimumWithOutputNameAndFormat) {
     EXPECT_TRUE(gmtest::fileExists(dir.file("a(minmin)_src.asc")));
 }
 
-// The lines of `parts` stand in `text` in this order.
-::testing::AssertionResult inOrder(const std::string& text, const std::vector<std::string>& parts) {
-    std::size_t at = 0;
-    for (const std::string& part : parts) {
-        const std::size_t found = text.find(part, at);
-        if (found == std::string::npos) return ::testing::AssertionFailure() << "missing in order: " << part;
-        at = found + part.size();
-    }
-    return ::testing::AssertionSuccess();
-}
-
 TEST(Program, FrameTextsInTheirOrder) {
     TempDir dir;
     writeAsc(dir.file("a.asc"), "1 2 3\n4 5 6\n");
@@ -310,8 +299,7 @@ TEST(Program, OutputNeverReplacesAnInput) {
     writeAsc(dir.file("b.asc"), "1 2 3\n4 5 6\n");
     std::string before = readFile(dir.file("b.asc"));
     auto r = runGridmorph({"-max", "-b", "-out", "b.asc", "a.asc", "b.asc"}, dir.str());
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(contains(r.out, "would replace the input file")) << r.out;
+    EXPECT_TRUE(gmtest::endedWithError(r, "would replace the input file"));
     EXPECT_EQ(readFile(dir.file("b.asc")), before);
 }
 
@@ -321,8 +309,7 @@ TEST(Program, MismatchedGridsEndTheRun) {
     writeFile(dir.file("b.asc"), "ncols 3\nnrows 2\nxllcorner 100.02\nyllcorner 200\ncellsize 10\n"
                                  "NODATA_value -9999\n1 2 3\n4 5 6\n");
     auto r = runGridmorph({"-max", "-b", "a.asc", "b.asc"}, dir.str());
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(contains(r.out, "ERROR - dimensions of grids do not match")) << r.out;
+    EXPECT_TRUE(gmtest::endedWithError(r, "ERROR - dimensions of grids do not match"));
     EXPECT_FALSE(gmtest::fileExists(dir.file("a(maxmax).asc")));
 }
 

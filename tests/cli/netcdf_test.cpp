@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fixtures.h"
 #include "support/testutil.h"
 
 using gmtest::readFile;
@@ -17,7 +18,7 @@ using gmtest::writeFile;
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using gmtest::contains;
 
 // Three 4 x 6 grids (rows from the north); the second has its own NODATA value -999.
 void writeSeries(const TempDir& dir) {

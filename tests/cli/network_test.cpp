@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fixtures.h"
 #include "support/testutil.h"
 
 using gmtest::readFile;
@@ -18,7 +19,7 @@ using gmtest::writeFile;
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using gmtest::contains;
 
 // A scratch folder holding the creek fixtures.
 class Creek : public ::testing::Test {
@@ -196,8 +197,7 @@ TEST_F(Creek, ErrorEnds) {
     }
     writeFile(file("b.egc"), "\n");
     const gmtest::RunResult two = run({"-b", "-egc", "*.egc"});
-    EXPECT_EQ(two.status, 1);
-    EXPECT_TRUE(contains(two.out, "\n\nERROR - Only one .egc file can be specified.\n")) << two.out;
+    EXPECT_TRUE(gmtest::endedWithError(two, "\n\nERROR - Only one .egc file can be specified.\n"));
 }
 
 TEST_F(Creek, XsErrorEnds) {
@@ -216,8 +216,7 @@ TEST_F(Creek, XsErrorEnds) {
               "\n\nERROR - Unable to determine gis file type, expecting .mif or .shp. File: 1d_cut_creek.csv\n"},
          }) {
         const gmtest::RunResult r = run(c.args);
-        EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_TRUE(contains(r.out, c.message)) << r.out;
+        EXPECT_TRUE(gmtest::endedWithError(r, c.message));
     }
     EXPECT_FALSE(gmtest::fileExists(file("1d_xs_creek.mif")));  // refused before the layer opens
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "grid_fixtures.h"
+#include "support/fixtures.h"
 
 namespace {
 

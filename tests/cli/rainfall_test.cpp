@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fixtures.h"
 #include "support/testutil.h"
 
 using gmtest::readFile;
@@ -17,9 +18,7 @@ using gmtest::writeFile;
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using gmtest::contains;
 
 // A MIF point layer of name, F1, F2 per point.
 struct Gauge {
@@ -506,8 +505,7 @@ TEST(Rainfall, NetcdfFileClosedOnFatalEnd) {
     writeFixture(dir);
     writeRegions(dir, "tri", {{{113.4, 207.1}, {141.7, 236.2}, {118.9, 233.4}}}, {"\"T1\",0,0"});
     auto r = runRf(dir, controlFile("TIN", "NC", "Read GIS RF Triangle == tri.mif\n"));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(contains(r.out, "\nERROR - No point found snapped to triangle vertex\n")) << r.out;
+    EXPECT_TRUE(gmtest::endedWithError(r, "\nERROR - No point found snapped to triangle vertex\n"));
     auto header = gmtest::runProgram(ncdump, {"-h", "rain.nc"}, dir.str());
     EXPECT_EQ(header.status, 0) << header.out;
     EXPECT_TRUE(contains(header.out, "time = UNLIMITED ; // (0 currently)")) << header.out;
@@ -565,8 +563,7 @@ TEST(Rainfall, RegionLayerErrorsAndWarnings) {
         auto r = runRf(dir, controlFile(method, "ASC", "Read GIS RF " +
                                                            std::string(method == "TIN" ? "Triangle" : "Polygon") +
                                                            " == layer.mif\n"));
-        EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(contains(r.out, "\nWARNING - Object is not a polygon and is being skipped.\n"));
+        EXPECT_TRUE(gmtest::endedWithError(r, "\nWARNING - Object is not a polygon and is being skipped.\n"));
         EXPECT_TRUE(contains(r.out, "\nERROR - Multiple region objects not yet supported for rainfall "
                                     "polygons.  Please disaggregate / remove holes.\n"))
             << r.out;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fixtures.h"
 #include "support/testutil.h"
 
 using gmtest::readFile;
@@ -20,9 +21,7 @@ using gmtest::writeFile;
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using gmtest::contains;
 
 // An ASCII grid whose value (i, j) (row 1 south) comes from f.
 void writeAsc(const std::string& path, int nrows, int ncols, double xll, double yll, double cs,
@@ -439,9 +438,7 @@ TEST(Remap, ErrorsEndWithStatusOne) {
     };
     for (const auto& c : cases) {
         auto r = runGridmorph(c.args, dir.str());
-        ASSERT_FALSE(r.timedOut);
-        EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_TRUE(contains(r.out, c.message)) << r.out;
+        EXPECT_TRUE(gmtest::endedWithError(r, c.message));
         EXPECT_FALSE(contains(r.out, "Finished.")) << r.out;
     }
     // The further grid that does not match ends the run after the method's outputs were written.
@@ -452,8 +449,7 @@ TEST(Remap, ErrorsEndWithStatusOne) {
     writeAsc(dir.file("wl_remap_d.asc"), 48, 64, 1002.5, 1997.5, 2.5, kNoData, ground);
     const std::string before = readFile(dir.file("wl_remap_d.asc"));
     auto r = runGridmorph({"-remap", "-b", "-wl", "wl.asc", "-dem", "wl_remap_d.asc"}, dir.str());
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(contains(r.out, "would replace the input file")) << r.out;
+    EXPECT_TRUE(gmtest::endedWithError(r, "would replace the input file"));
     EXPECT_EQ(readFile(dir.file("wl_remap_d.asc")), before);
 }
 

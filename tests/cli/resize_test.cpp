@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "grid_fixtures.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -140,8 +140,7 @@ TEST(Resize, ErrorsEndWithStatusOne) {
         std::vector<std::string> args = c.args;
         args.push_back("-b");
         auto r = runGridmorph(args, dir.str());
-        EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_TRUE(contains(r.out, c.message)) << r.out;
+        EXPECT_TRUE(gmtest::endedWithError(r, c.message));
         EXPECT_FALSE(contains(r.out, "Finished."));
         EXPECT_EQ(readFile(dir.file("a.asc")), before);
     }

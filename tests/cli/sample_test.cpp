@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/fixtures.h"
 #include "support/testutil.h"
 
 using gmtest::readFile;
@@ -19,9 +20,7 @@ using gmtest::writeFile;
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using gmtest::contains;
 
 using Ring = std::vector<std::pair<double, double>>;
 
@@ -555,8 +554,7 @@ TEST(SampleErrors, EveryErrorEndsWithStatusOne) {
         std::vector<std::string> args = {"-b"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         auto r = runGridmorph(args, dir.str());
-        EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_TRUE(contains(r.out, c.message)) << r.out;
+        EXPECT_TRUE(gmtest::endedWithError(r, c.message));
         EXPECT_FALSE(r.timedOut);
     }
     // Nothing was written outside the folder.

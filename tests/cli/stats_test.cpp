@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fixtures.h"
 #include "support/testutil.h"
 
 using gmtest::readFile;
@@ -18,7 +19,7 @@ using gmtest::writeFile;
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using gmtest::contains;
 
 // A 5 x 7 ASCII grid (not square) of values drawn from a small pool, so ties are common; the
 // NODATA value of the header stands in some cells, and -9998.995 (not wet) in others.
@@ -196,8 +197,7 @@ TEST(Statistics, ErrorsLeaveNoOutput) {
             inputs.push_back(name);
         }
         auto r = runGridmorph(args, dir.str());
-        EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_TRUE(contains(r.out, c.message)) << r.out;
+        EXPECT_TRUE(gmtest::endedWithError(r, c.message));
         std::sort(inputs.begin(), inputs.end());
         EXPECT_EQ(filesIn(dir), inputs);
     }

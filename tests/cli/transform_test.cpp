@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "grid_fixtures.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -115,8 +115,7 @@ TEST(TransformAndExtent, OutputNamedAsAnInputIsRefused) {
     const std::string before = readFile(dir.file("g.asc"));
     for (const std::string flag : {"-fe", "-trans_m2"}) {
         auto r = runGridmorph({flag, "-b", "-out", "g.asc", "g.asc"}, dir.str());
-        EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_TRUE(contains(r.out, "would replace the input file \"g.asc\"")) << r.out;
+        EXPECT_TRUE(gmtest::endedWithError(r, "would replace the input file \"g.asc\""));
         EXPECT_EQ(readFile(dir.file("g.asc")), before);
     }
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/grid_fixtures.h"
+#include "support/fixtures.h"
 #include "support/testutil.h"
 
 using gmtest::contains;
@@ -219,9 +219,7 @@ TEST(Xyz, ErrorsEndWithStatusOne) {
         TempDir dir;
         writeFile(dir.file("pts.xyz"), c.text);
         auto r = runGridmorph({"-xyz", "-b", "pts.xyz"}, dir.str());
-        ASSERT_FALSE(r.timedOut);
-        EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_TRUE(contains(r.out, c.message)) << r.out;
+        EXPECT_TRUE(gmtest::endedWithError(r, c.message));
         EXPECT_TRUE(contains(r.out, "\nPress Enter to Close")) << r.out;
         EXPECT_FALSE(gmtest::fileExists(dir.file("pts_xyz_to_grid.asc")));
     }
@@ -229,8 +227,7 @@ TEST(Xyz, ErrorsEndWithStatusOne) {
     TempDir dir;
     writeFile(dir.file("pts.asc"), "0 0 1\n1 0 2\n0 1 3\n");
     auto r = runGridmorph({"-xyz", "-b", "-out", "pts", "pts.asc"}, dir.str());
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(contains(r.out, "would replace the input file")) << r.out;
+    EXPECT_TRUE(gmtest::endedWithError(r, "would replace the input file"));
     EXPECT_EQ(readFile(dir.file("pts.asc")), "0 0 1\n1 0 2\n0 1 3\n");
 }
 

@@ -13,6 +13,8 @@
 namespace gm::network {
 namespace {
 
+using gis::gis_get_projection;
+
 using ProjectionLookup = NetworkFixture;
 
 const std::string kGeog = "GEOGCS[\"GCS_GDA_1994\",DATUM[\"D_GDA_1994\"]]";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "grids/ncloader.h"
+#include "support/fixtures.h"
 #include "support/testutil.h"
 #include "support/message_fixture.h"
 
@@ -19,9 +20,7 @@ namespace {
 using core::FatalExit;
 using NcFileTest = core::MessageFixture;
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using gmtest::contains;
 
 // ncdump's text of a file (empty when ncdump is not installed).
 std::string ncdump(const std::vector<std::string>& args, const gmtest::TempDir& dir) {

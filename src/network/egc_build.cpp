@@ -1,0 +1,226 @@
+// Network build from a command file (.egc): branch and cross-section layers read, sample points
+// placed and sampled from grids as the commands come, then the sections snapped, the 1d_xs
+// layers, section tables and check layer written, the network split, form losses added and the
+// 1d_nwk layers written.
+#include "network/egc_build.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/ctlines.h"
+#include "core/say.h"
+#include "core/exits.h"
+#include "core/freeform.h"
+#include "core/numbers.h"
+#include "core/text.h"
+#include "core/units.h"
+#include "network/branch_reader.h"
+#include "network/flc.h"
+#include "network/nwk_writer.h"
+#include "gis/projection.h"
+#include "network/records.h"
+#include "network/sampling.h"
+#include "network/section_reader.h"
+#include "network/sectionfiles.h"
+#include "network/snapping.h"
+#include "network/splitting.h"
+#include "network/vertices.h"
+#include "network/xs_writer.h"
+
+namespace gm::network {
+
+namespace {
+
+using core::say;
+using core::sayAfterEmptyLine;
+
+// The caller's line error, which ends the run.
+[[noreturn]] void lineError(const LineError& onLineError, const std::string& line) {
+    onLineError(line);
+    core::EXITS();
+}
+
+
+constexpr int kMaxFlcLayers = 2000;
+
+// The settings that the command file sets.
+struct EgcSettings {
+    bool materials = false;
+    std::vector<std::string> flcLayers;
+    float bufferDistance = 0.0f;
+    bool writeXs = true;
+    bool writeNwk = true;
+    bool outputNwkGiven = false;
+    bool outputXsGiven = false;
+    bool writeCheck = false;
+    int gisLayers = 0;
+    float spacing = 0.0f;
+    float material = 0.0f;
+    float elevation = 0.0f;
+    bool bendiness = false;
+    float flcPerLength = 0.0f;
+    std::string outputNwk;
+    std::string outputXs;
+};
+
+// The tables of the operation, for the whole run.
+struct EgcTables {
+    CrossSectionTable sections;
+    BranchTable branches;
+    XConnectorTable connectors;
+    NetworkLineTable lines;
+};
+
+// One number: the first item of the value; an empty or unreadable value, or one that is not a
+// finite number (it would reach every table or network line), ends the run.
+float numberValue(const std::string& value, const std::string& line, const LineError& onLineError) {
+    float v = 0.0f;
+    const std::string item = core::TRIMF(value);
+    if (item.empty() || item.front() == ',' || !core::readList(item, v) || !std::isfinite(v)) {
+        lineError(onLineError, line);
+    }
+    return v;
+}
+
+// One text: the first item of the value, quoted or up to a blank or comma (a "/" inside a path
+// is kept); an empty value ends the run.
+std::string textValue(const std::string& value, const std::string& line, const LineError& onLineError) {
+    const std::string item = core::TRIMF(value);
+    if (item.empty() || item.front() == ',') lineError(onLineError, line);
+    if (item.front() == '"' || item.front() == '\'') {
+        std::string text;
+        if (!core::readList(item, text)) lineError(onLineError, line);
+        return text;
+    }
+    return item.substr(0, item.find_first_of(" ,\t"));
+}
+
+// Counts a GIS layer of the file: the first gives the projection of every output layer.
+void layerProjection(EgcSettings& set, const std::string& value) {
+    ++set.gisLayers;
+    if (set.gisLayers == 1) {
+        gis::gis_get_projection(value);
+    } else {
+        sayAfterEmptyLine("Projection check not yet implemented.");
+    }
+}
+
+void requireSections(const CrossSectionTable& sections) {
+    if (sections.count <= 0) {
+        sayAfterEmptyLine("ERROR - Set XS used before any cross-sections have been read.");
+        core::EXITS();
+    }
+}
+
+// Every sample slot of every section read so far (and at least the first) set to v.
+void fillSlots(CrossSectionTable& sections, bool materials, float v) {
+    for (int i = 1; i <= sections.count; ++i) {
+        CrossSectionRecord& s = sections.section(i);
+        std::vector<float>& slots = materials ? s.pt_mat : s.pt_z;
+        slots.resize(std::max<std::size_t>({slots.size(), static_cast<std::size_t>(std::max(s.npts, 0)), 1}));
+        std::fill(slots.begin(), slots.end(), v);
+    }
+}
+
+// "Set XS Mat" and "Set XS Z": one value for every sample slot of the sections read so far.
+float constantValue(CrossSectionTable& sections, bool materials, const std::string& value,
+                    const std::string& line, const LineError& onLineError) {
+    requireSections(sections);
+    const float v = numberValue(value, line, onLineError);
+    sayAfterEmptyLine(std::string(materials ? "egc>> - Setting material value for all " : "egc>> - Setting elevations for all ") +
+                      core::AINTEGER(sections.count) + " sections to " + core::AREAL(v));
+    fillSlots(sections, materials, v);
+    say("   Done.");
+    return v;
+}
+
+void command(EgcSettings& set, EgcTables& t, const std::string& cmd, const std::string& value, const std::string& line,
+             const LineError& onLineError) {
+    auto has = [&](std::string_view keyword) { return core::FLAGEXISTS(cmd, keyword); };
+    if (has("Read GIS Branch") || has("Read MI Branch")) {
+        layerProjection(set, value);
+        ++t.branches.layer_count;
+        xs_read_branches(value, t.branches, t.connectors);
+    } else if (has("Read GIS XS") || has("Read MI XS")) {
+        layerProjection(set, value);
+        ++t.sections.layer_count;
+        xs_read_sections(value, t.sections);
+    } else if (has("Read GIS FLC") || has("Read MI FLC")) {
+        if (static_cast<int>(set.flcLayers.size()) >= kMaxFlcLayers) {
+            sayAfterEmptyLine("ERROR - More than " + core::AINTEGER(kMaxFlcLayers) + " FLC files specified.");
+            core::EXITS();
+        }
+        set.flcLayers.push_back(value);
+    } else if (has("Set XS dx")) {
+        requireSections(t.sections);
+        set.spacing = numberValue(value, line, onLineError);
+        sayAfterEmptyLine("egc>> - Read default xs vertex spacing of " + core::AREAL(set.spacing));
+        xs_insert_vertices(t.sections, set.spacing, false, 0.0f);
+    } else if (has("Set XS Mat")) {
+        set.materials = true;
+        set.material = constantValue(t.sections, true, value, line, onLineError);
+    } else if (has("Set XS Z")) {
+        set.elevation = constantValue(t.sections, false, value, line, onLineError);
+    } else if (has("Read Grid Z")) {
+        xs_sample_grid(value, t.sections, false);
+    } else if (has("Read Grid Mat")) {
+        set.materials = true;
+        xs_sample_grid(value, t.sections, true);
+    } else if (has("Branch Bendiness")) {
+        if (core::ASAME(value, "On")) set.bendiness = true;
+    } else if (has("Write XS")) {
+        if (core::ASAME(value, "Off")) set.writeXs = false;
+    } else if (has("Write NWK")) {
+        if (core::ASAME(value, "Off")) set.writeNwk = false;
+    } else if (has("Output Nwk")) {
+        set.outputNwkGiven = true;
+        set.outputNwk = textValue(value, line, onLineError);
+    } else if (has("Output XS")) {
+        set.outputXsGiven = true;
+        set.outputXs = textValue(value, line, onLineError);
+    } else if (has("Set XS Buffer Distance")) {
+        set.bufferDistance = numberValue(value, line, onLineError);
+    } else if (has("FLC per Unit Length")) {
+        set.flcPerLength = numberValue(value, line, onLineError);
+    } else if (has("Write Check")) {
+        if (core::ASAME(value, "On")) set.writeCheck = true;
+    }
+}
+
+}  // namespace
+
+void xs_build_network(const std::string& controlFile, const LineError& onLineError) {
+    EgcSettings set;
+    EgcTables t;
+    xs_init_sections(t.sections);
+    xs_init_branches(t.branches);
+    resetBranchReader();
+
+    core::sayAfterEmptyLine("Opening input .egc file: " + controlFile);
+    int unit = 0;
+    core::OPENFREEUNIT(unit, "I ", controlFile);
+    std::string line, value, cmd;
+    while (!core::unitFile(unit).atEnd()) {
+        if (!core::READLINE(unit, line)) continue;
+        if (!core::CHECKLINE(line, "*", "==", 0, value, cmd)) continue;
+        command(set, t, cmd, value, line, onLineError);
+    }
+
+    xs_snap_sections(t.branches, t.sections);
+    xs_write_xs_files(t.sections, set.materials, set.writeXs, set.outputXsGiven, set.outputXs);
+    if (set.writeXs) xs_write_csv(t.sections, set.materials);
+    if (set.writeCheck) {
+        set.outputXs = controlFile + "_check.mif";
+        xs_write_check(t.sections, set.materials, set.outputXs);
+    }
+    xs_allocate_network(t.lines, t.branches, t.connectors);
+    xs_split_network(t.branches, t.lines, t.connectors);
+    for (const std::string& flc : set.flcLayers) xs_read_flc(flc, t.lines);
+    if (set.flcPerLength > 0.0f) {
+        for (int i = 1; i <= t.lines.count; ++i) t.lines.line(i).Exit_Loss = set.flcPerLength;
+    }
+    if (set.writeNwk) xs_write_nwk_files(t.lines, t.branches, set.bendiness, set.outputNwkGiven, set.outputNwk);
+}
+
+}  // namespace gm::network

@@ -1,0 +1,135 @@
+// Helpers of the tests that run the program: console text checks, the end of an error run, small
+// grids written as .asc or .flt (with .hdr), the values and body of the program's grid outputs,
+// and the independent readers (GDAL's tools, numpy).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/testutil.h"
+
+namespace gmtest {
+
+
+inline bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The parts stand in the text in this order.
+inline ::testing::AssertionResult inOrder(const std::string& text, const std::vector<std::string>& parts) {
+    std::size_t at = 0;
+    for (const std::string& part : parts) {
+        const std::size_t found = text.find(part, at);
+        if (found == std::string::npos) return ::testing::AssertionFailure() << "missing in order: " << part;
+        at = found + part.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A run that ended through an error: not timed out, status 1, the message on the console.
+inline ::testing::AssertionResult endedWithError(const RunResult& r, const std::string& message) {
+    if (r.timedOut) return ::testing::AssertionFailure() << "timed out:\n" << r.out;
+    if (r.status != 1) return ::testing::AssertionFailure() << "status " << r.status << ":\n" << r.out;
+    if (!contains(r.out, message)) return ::testing::AssertionFailure() << "missing \"" << message << "\" in:\n" << r.out;
+    return ::testing::AssertionSuccess();
+}
+
+// The header of an ASCII grid; the rows (north first) follow it.
+struct AscHeader {
+    int ncols = 1;
+    int nrows = 1;
+    std::string cellsize = "10";
+    std::string nodata = "-9999";
+    std::string xll = "100";
+    std::string yll = "200";
+};
+
+inline void writeAscGrid(const std::string& path, const AscHeader& h, const std::string& rows) {
+    writeFile(path, "ncols " + std::to_string(h.ncols) + "\nnrows " + std::to_string(h.nrows) +
+                        "\nxllcorner " + h.xll + "\nyllcorner " + h.yll + "\ncellsize " + h.cellsize +
+                        "\nNODATA_value " + h.nodata + "\n" + rows);
+}
+
+// The values of a little-endian binary float file, in file order.
+inline std::vector<float> readFloats(const std::string& path) {
+    const std::string bytes = readFile(path);
+    std::vector<float> v(bytes.size() / 4);
+    std::memcpy(v.data(), bytes.data(), v.size() * 4);
+    return v;
+}
+
+// Runs a program found on the PATH (GDAL's tools) in a folder.
+inline RunResult runTool(const std::string& tool, std::vector<std::string> args, const std::string& dir) {
+    args.insert(args.begin(), tool);
+    return runProgram("/usr/bin/env", args, dir, 120.0);
+}
+
+// A Python interpreter that has numpy, or "" when there is none.
+inline std::string pythonWithNumpy() {
+    for (const std::string exe : {"/usr/bin/python3", "/usr/local/bin/python3"}) {
+        if (!fileExists(exe)) continue;
+        if (runProgram(exe, {"-c", "import numpy"}, "", 60.0).status == 0) return exe;
+    }
+    return "";
+}
+
+
+// Header of an ncols x nrows grid at (100, 200) with cell size 10.
+inline std::string gridHeader(int ncols, int nrows, const std::string& nodata) {
+    return "ncols " + std::to_string(ncols) + "\nnrows " + std::to_string(nrows) +
+           "\nxllcorner 100\nyllcorner 200\ncellsize 10\nNODATA_value " + nodata + "\n";
+}
+
+// An ASCII grid; values from the north, one text row per grid row.
+inline void writeAscGrid(const std::string& path, int ncols, int nrows, const std::string& rows,
+                         const std::string& nodata = "-9999") {
+    AscHeader h;
+    h.ncols = ncols;
+    h.nrows = nrows;
+    h.nodata = nodata;
+    writeAscGrid(path, h, rows);
+}
+
+// A binary float grid (base + ".flt" and ".hdr"), values from the north.
+inline void writeFltGrid(const std::string& base, int ncols, int nrows, const std::vector<float>& values,
+                         const std::string& nodata = "-9999") {
+    writeFile(base + ".hdr", gridHeader(ncols, nrows, nodata) + "byteorder LSBFIRST\n");
+    std::string bytes(values.size() * 4, '\0');
+    std::memcpy(bytes.data(), values.data(), bytes.size());
+    writeFile(base + ".flt", bytes);
+}
+
+// The values of an ASCII grid written by the program (six header lines), in file order.
+inline std::vector<float> readAscValues(const std::string& path) {
+    const std::string text = readFile(path);
+    std::size_t pos = 0;
+    for (int line = 0; line < 6 && pos != std::string::npos; ++line) {
+        pos = text.find('\n', pos);
+        if (pos != std::string::npos) ++pos;
+    }
+    std::vector<float> v;
+    if (pos == std::string::npos) return v;
+    const char* p = text.c_str() + pos;
+    for (;;) {
+        char* end = nullptr;
+        const float x = std::strtof(p, &end);
+        if (end == p) break;
+        v.push_back(x);
+        p = end;
+    }
+    return v;
+}
+
+// The body of an ASCII grid (what follows its six header lines).
+inline std::string ascBody(const std::string& path) {
+    const std::string text = readFile(path);
+    std::size_t pos = 0;
+    for (int line = 0; line < 6; ++line) pos = text.find('\n', pos) + 1;
+    return text.substr(pos);
+}
+
+}  // namespace gmtest
