@@ -23,7 +23,6 @@ class Readers : public NetworkFixture {
 protected:
     void SetUp() override {
         NetworkFixture::SetUp();
-        resetBranchReader();
     }
     void readBranches(const std::string& path) {
         ++branches.layer_count;
@@ -108,7 +107,6 @@ TEST_F(Readers, BranchesAndConnectorsOfMifAndShapefileLayersAlike) {
         SCOPED_TRACE(name);
         branches = BranchTable{};
         connectors = XConnectorTable{};
-        resetBranchReader();
         readBranches(fixture(name));
         ASSERT_EQ(branches.count, 3);
         ASSERT_EQ(connectors.count, 1);
