@@ -15,6 +15,7 @@
 #include "driver/options.h"
 #include "driver/program_steps.h"
 #include "gis/layers.h"
+#include "platform/dirs.h"
 
 namespace gm::driver {
 
@@ -66,6 +67,9 @@ void sharedRainfallLineError(const std::string& lastLine) {
 }
 
 int runProgram(int argc, char** argv) {
+    // A run reads each folder's entries once: its outputs would otherwise have the output
+    // folder read again for each companion file looked for.
+    core::keepFolderListings();
     core::INITFILEUNITS(1000);
     gis::gisInitialise(-1, "gridmorph", "", "");
     sayAfterEmptyLine("Build 2020-10-AA");

@@ -1,12 +1,140 @@
 #include "platform/dirs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
 #include <system_error>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/files.h"
 
 namespace gm::core {
+
+namespace {
+
+// The entries of one folder as read once, with the files the run created there since.
+struct FolderListing {
+    struct Entry {
+        std::string name;
+        bool file = false;  // a file, not a folder (symbolic links followed)
+    };
+    std::vector<Entry> entries;
+    std::unordered_map<std::string, std::vector<size_t>> byLowerName;  // indices into entries
+
+    static std::string lower(std::string_view name) {
+        std::string s(name);
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        return s;
+    }
+    void add(std::string name, bool file) {
+        std::vector<size_t>& same = byLowerName[lower(name)];
+        for (size_t k : same)
+            if (entries[k].name == name) return;
+        same.push_back(entries.size());
+        entries.push_back({std::move(name), file});
+    }
+};
+
+struct KeptListings {
+    std::mutex lock;
+    bool keep = false;
+    std::map<std::pair<uint64_t, uint64_t>, FolderListing> folders;  // by device and inode
+    std::atomic<std::int64_t> reads{0};
+};
+
+KeptListings& kept() {
+    static KeptListings k;
+    return k;
+}
+
+// Reads the entries of a folder ("" for the current folder); false when it cannot be opened.
+bool readFolder(const std::string& folder, FolderListing& listing) {
+    ++kept().reads;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end;
+    if (ec) return false;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::error_code fec;
+        listing.add(it->path().filename().string(), it->is_regular_file(fec));
+    }
+    return true;
+}
+
+bool folderKey(const std::string& folder, std::pair<uint64_t, uint64_t>& key) {
+    struct stat st;
+    if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    key = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return true;
+}
+
+// Calls use(listing) with the listing of a folder: the kept one (read now when there is none
+// yet) while listings are kept, else one read afresh. False when the folder cannot be read.
+template <class Use>
+bool withListing(const std::string& folder, Use use) {
+    KeptListings& k = kept();
+    std::lock_guard<std::mutex> hold(k.lock);
+    if (!k.keep) {
+        FolderListing fresh;
+        if (!readFolder(folder, fresh)) return false;
+        use(static_cast<const FolderListing&>(fresh));
+        return true;
+    }
+    std::pair<uint64_t, uint64_t> key;
+    if (!folderKey(folder, key)) return false;
+    auto found = k.folders.find(key);
+    if (found == k.folders.end()) {
+        FolderListing listing;
+        if (!readFolder(folder, listing)) return false;
+        found = k.folders.emplace(key, std::move(listing)).first;
+    }
+    use(static_cast<const FolderListing&>(found->second));
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> folderEntriesIgnoringCase(const std::string& folder, std::string_view leaf) {
+    std::vector<std::string> names;
+    withListing(folder, [&](const FolderListing& listing) {
+        auto same = listing.byLowerName.find(FolderListing::lower(leaf));
+        if (same == listing.byLowerName.end()) return;
+        for (size_t k : same->second) names.push_back(listing.entries[k].name);
+    });
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void keepFolderListings() {
+    KeptListings& k = kept();
+    std::lock_guard<std::mutex> hold(k.lock);
+    k.folders.clear();
+    k.keep = true;
+}
+
+void stopKeepingFolderListings() {
+    KeptListings& k = kept();
+    std::lock_guard<std::mutex> hold(k.lock);
+    k.folders.clear();
+    k.keep = false;
+}
+
+void noteCreatedFile(const std::string& path) {
+    KeptListings& k = kept();
+    std::lock_guard<std::mutex> hold(k.lock);
+    if (!k.keep || k.folders.empty()) return;
+    const size_t cut = path.rfind('/');
+    std::pair<uint64_t, uint64_t> key;
+    if (!folderKey(cut == std::string::npos ? std::string() : path.substr(0, cut + 1), key)) return;
+    auto found = k.folders.find(key);
+    if (found != k.folders.end()) found->second.add(path.substr(cut == std::string::npos ? 0 : cut + 1), true);
+}
+
+std::int64_t folderListingCount() { return kept().reads.load(); }
 
 bool wildcardMatch(std::string_view pattern, std::string_view name) {
     // Greedy matching with one back-track point: linear in practice, never exponential.
@@ -41,16 +169,12 @@ std::vector<std::string> listMatchingFiles(std::string_view pattern) {
         if (fileExists(mapped)) result.emplace_back(written);
         return result;
     }
-    std::string folder = cut == std::string::npos ? "." : mapped.substr(0, cut + 1);
-    std::error_code ec;
-    std::filesystem::directory_iterator it(folder, ec), end;
+    std::string folder = cut == std::string::npos ? std::string() : mapped.substr(0, cut + 1);
     std::vector<std::string> names;
-    for (; !ec && it != end; it.increment(ec)) {
-        std::error_code fec;
-        if (!it->is_regular_file(fec)) continue;
-        std::string entry = it->path().filename().string();
-        if (wildcardMatch(leaf, entry)) names.push_back(std::move(entry));
-    }
+    withListing(folder, [&](const FolderListing& listing) {
+        for (const FolderListing::Entry& entry : listing.entries)
+            if (entry.file && wildcardMatch(leaf, entry.name)) names.push_back(entry.name);
+    });
     std::sort(names.begin(), names.end());
     result.reserve(names.size());
     for (const std::string& name : names) result.push_back(folderWritten + name);

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <filesystem>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "platform/dirs.h"
 #include "platform/parallel.h"
 
 
@@ -24,8 +24,6 @@ FileFailureHandler& fileFailureHandler() {
     return handler;
 }
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
 std::string_view trailingBlanksDropped(std::string_view text) {
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     return text;
@@ -33,13 +31,6 @@ std::string_view trailingBlanksDropped(std::string_view text) {
 
 bool statFile(const std::string& path, struct stat& st) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-    return true;
 }
 
 }  // namespace
@@ -132,7 +123,11 @@ public:
         if (off < winEnd && off + static_cast<int64_t>(n) > winStart_) dropWindow();
         size_t done = 0;
         while (done < n) {
-            ssize_t w = rawWrite(off + static_cast<int64_t>(done), in + done, n - done);
+            // Pieces of a few MB: the kernel takes a whole large block in one call far less
+            // steadily (and more slowly) than in pieces.
+            constexpr size_t kWritePiece = size_t(4) << 20;
+            ssize_t w = rawWrite(off + static_cast<int64_t>(done), in + done,
+                                 std::min(n - done, kWritePiece));
             if (w < 0) {
                 if (errno == EINTR) continue;
                 err = errno;
@@ -371,18 +366,9 @@ std::string resolveExistingPath(std::string_view name) {
     size_t slash = p.rfind('/');
     std::string folderPart = slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
     std::string leaf = slash == std::string::npos ? p : p.substr(slash + 1);
-    std::error_code ec;
-    std::filesystem::directory_iterator it(folderPart.empty() ? "." : folderPart, ec), end;
-    std::string best;
-    bool found = false;
-    for (; !ec && it != end; it.increment(ec)) {
-        std::string entry = it->path().filename().string();
-        if (!equalNoCase(entry, leaf)) continue;
-        if (!statFile(folderPart + entry, st)) continue;
-        if (!found || entry < best) best = entry;
-        found = true;
-    }
-    return found ? folderPart + best : p;
+    for (const std::string& entry : folderEntriesIgnoringCase(folderPart, leaf))
+        if (statFile(folderPart + entry, st)) return folderPart + entry;
+    return p;
 }
 
 bool fileModificationTime(std::string_view name, int64_t& seconds) {
@@ -455,6 +441,7 @@ bool FileUnit::open(std::string_view name, const FileOpenSpec& spec, std::string
             ::close(fd);
             return refuse(err);
         }
+        if (!exists) noteCreatedFile(path);
         bool regular = S_ISREG(fst.st_mode);
         handle = std::make_shared<FileHandle>(
             fd, FileIdentity{static_cast<uint64_t>(fst.st_dev), static_cast<uint64_t>(fst.st_ino)},

@@ -41,7 +41,9 @@ bool fileExists(std::string_view name);
 // The name of an existing file for the given name: the name itself (mapped by osPath) when it
 // exists, otherwise the one entry of the same folder whose name matches it ignoring case (the
 // first in sorted order when several do). When nothing matches, the mapped name is returned
-// unchanged. Readers of companion files (.hdr .prj .mid .shx .dbf) open names through this.
+// unchanged. Readers of companion files (.hdr .prj .mid .shx .dbf) open names through this. The
+// folder is read only when the exact name is missing, and once a run when the run keeps folder
+// listings (dirs.h).
 std::string resolveExistingPath(std::string_view name);
 
 // Size of an existing file in bytes; false when the file's status cannot be read.

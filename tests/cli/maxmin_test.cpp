@@ -293,6 +293,32 @@ TEST(Program, KilobyteFigureOfAMillionCells) {
     EXPECT_EQ(readFile(dir.file("g(maxmax).flt")).size(), std::size_t(4000000));
 }
 
+TEST(Program, LargeFltOutputComesOutByteForByte) {
+    // 12 MB of values (several write pieces): the maximum over one grid is that grid, so the
+    // output .flt holds the input's bytes exactly.
+    TempDir dir;
+    constexpr int kCols = 2000, kRows = 1500;
+    writeFile(dir.file("g.hdr"), "ncols " + std::to_string(kCols) + "\nnrows " + std::to_string(kRows) +
+                                     "\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n"
+                                     "byteorder LSBFIRST\n");
+    std::vector<float> values(std::size_t(kCols) * kRows);
+    std::uint32_t state = 12345;
+    for (float& v : values) {
+        state = state * 1664525u + 1013904223u;
+        v = (state >> 8) % 23 == 0 ? -9999.0f : float(int32_t(state >> 4) % 2000003) * 0.00137f;
+    }
+    values[1] = 3.0e38f;
+    values[2] = 1.0e-41f;  // subnormal
+    std::string bytes(values.size() * 4, '\0');
+    std::memcpy(bytes.data(), values.data(), bytes.size());
+    writeFile(dir.file("g.flt"), bytes);
+    auto r = runGridmorph({"-max", "-b", "-src", "g.flt"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string out = readFile(dir.file("g(maxmax).flt"));
+    ASSERT_EQ(out.size(), bytes.size());
+    EXPECT_TRUE(out == bytes);
+}
+
 TEST(Program, OutputNeverReplacesAnInput) {
     TempDir dir;
     writeAsc(dir.file("a.asc"), "1 2 3\n4 5 6\n");

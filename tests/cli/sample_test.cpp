@@ -431,6 +431,43 @@ TEST(Trim, MoreRegionsThanTheTableOnceHeld) {
     for (int k = 1; k <= 130; ++k) EXPECT_TRUE(gmtest::fileExists(dir.file("R" + std::to_string(k) + "_dem.flt"))) << k;
 }
 
+TEST(Trim, ManyRegionsBesideAProjectionFileGiveTheSameGridsEachWithItsPrj) {
+    // The same run with and without a projection file beside the grid: the same grids, and
+    // with it a .prj beside every one of them.
+    const std::string projcs = "PROJCS[\"GDA94_MGA_zone_56\",GEOGCS[\"GCS_GDA_1994\"]]";
+    std::vector<std::vector<Ring>> regions;
+    std::vector<std::string> records;
+    for (int k = 0; k < 400; ++k) {
+        const double x = 1003.5 + (k % 20) * 19.5, y = 2004.5 + (k / 20) * 14.5;
+        regions.push_back({Ring{{x, y}, {x + 17.3, y + 1.1}, {x + 7.7, y + 12.4}}});
+        records.push_back(nodeRecord(std::string(1, 'R').append(std::to_string(k + 1))));
+    }
+    TempDir plain, withPrj;
+    for (const TempDir* dir : {&plain, &withPrj}) {
+        writeDem(*dir);
+        writeRegions(*dir, "lots", regions, records, false);
+    }
+    writeFile(withPrj.file("dem.prj"), projcs + "\n");
+    for (const char* format : {"-asc", "-flt"}) {
+        SCOPED_TRACE(format);
+        for (const TempDir* dir : {&plain, &withPrj}) {
+            auto r = runGridmorph({"-b", "-trim", "lots.mif", "dem.asc", format}, dir->str());
+            ASSERT_EQ(r.status, 0) << r.out;
+        }
+        const std::vector<std::string> extensions =
+            std::string(format) == "-asc" ? std::vector<std::string>{".asc"} : std::vector<std::string>{".flt", ".hdr"};
+        for (int k = 1; k <= 400; ++k) {
+            const std::string base = std::string(1, 'R').append(std::to_string(k)).append("_dem");
+            for (const std::string& ext : extensions) {
+                ASSERT_TRUE(gmtest::fileExists(plain.file(base + ext))) << base << ext;
+                ASSERT_EQ(readFile(withPrj.file(base + ext)), readFile(plain.file(base + ext))) << base << ext;
+            }
+            ASSERT_EQ(readFile(withPrj.file(base + ".prj")), projcs + "\n") << base;
+            ASSERT_FALSE(gmtest::fileExists(plain.file(base + ".prj"))) << base;
+        }
+    }
+}
+
 // ---- Error ends -----------------------------------------------------------------------------
 
 TEST(SampleErrors, EveryErrorEndsWithStatusOne) {

@@ -3,11 +3,13 @@
 // formats, and writing by an output description.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/exits.h"
 #include "platform/console.h"
+#include "platform/dirs.h"
 #include "core/units.h"
 #include "driver/gridframe.h"
 #include "driver/options.h"
@@ -144,6 +146,39 @@ TEST_F(Frame, WritesByOutputDescriptionAndRefusesToReplaceAnInput) {
     frame.allocate(same, "output");
     EXPECT_THROW(frame.write("Writing", dir.file("a"), same, first), core::FatalExit);
     EXPECT_NE(gmtest::readFile(inputs[0]).find("4 5 6"), std::string::npos);
+}
+
+TEST_F(Frame, ManyOutputsBesideAProjectionFileReadTheFolderOnce) {
+    // The input's projection file is found ignoring case; every output gets its own .prj, and
+    // an output whose .prj would be the input's own file leaves that file alone.
+    const std::string projcs = "PROJCS[\"GDA94_MGA_zone_56\",GEOGCS[\"GCS_GDA_1994\"]]";
+    gmtest::writeFile(dir.file("DEM.PRJ"), projcs + "\n");
+    runOptions().InputFileList = {grid("dem.asc", "1 2 3\n4 5 6\n", "-9999")};
+    core::keepFolderListings();
+    struct StopKeeping {
+        ~StopKeeping() { core::stopKeepingFolderListings(); }
+    } stop;
+    const std::int64_t before = core::folderListingCount();
+    driver::frameReadFirstHeader();
+    ASSERT_EQ(gis::shpProjection(), projcs);
+    grids::Grid g;
+    driver::frameAllocate(g, "output", 1.5f);
+    const driver::OutputGrid desc = driver::frameFirstOutput(1);
+    constexpr int kOutputs = 300;
+    for (int k = 0; k < kOutputs; ++k)
+        driver::frameWrite("Writing", dir.file("out" + std::to_string(k)), g, desc);
+    driver::OutputGrid flt = desc;
+    flt.format = 2;
+    driver::frameWrite("Writing", dir.file("dem"), g, flt);
+    EXPECT_LE(core::folderListingCount() - before, 1);
+    for (int k = 0; k < kOutputs; ++k) {
+        const std::string base = dir.file("out" + std::to_string(k));
+        ASSERT_EQ(gmtest::readFile(base + ".prj"), projcs + "\n") << k;
+        ASSERT_EQ(gmtest::readFile(base + ".asc"), gmtest::readFile(dir.file("out0.asc"))) << k;
+    }
+    EXPECT_TRUE(gmtest::fileExists(dir.file("dem.flt")));
+    EXPECT_FALSE(gmtest::fileExists(dir.file("dem.prj")));
+    EXPECT_EQ(gmtest::readFile(dir.file("DEM.PRJ")), projcs + "\n");
 }
 
 TEST_F(Frame, RowLoopVisitsRowsSouthFirstInRunsBetweenRowNumbers) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,45 @@ TEST(BinaryFiles, ShortReadIsAnErrorAndBlocksPassTheBuffer) {
     r2.close();
 }
 
+TEST(BinaryFiles, BlocksLargerThanOneWritePieceArriveWhole) {
+    // Large blocks go to the file in pieces of a few MB: sizes on both sides of a piece and a
+    // block of several pieces at an odd offset, in both byte orders.
+    TempDir dir;
+    struct Case {
+        size_t floats;
+        ByteOrder order;
+    };
+    const Case cases[] = {{(size_t(4) << 20) / 4, ByteOrder::Little},
+                          {(size_t(4) << 20) / 4 + 1, ByteOrder::Little},
+                          {(size_t(9) << 20) / 4 + 3, ByteOrder::Little},
+                          {(size_t(9) << 20) / 4 + 3, ByteOrder::Big}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.floats);
+        std::vector<float> values(c.floats);
+        for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(i) * 0.37f - 1e5f;
+        FileUnit w;
+        ASSERT_TRUE(w.open(dir.file("big.bin"), bytes(true, c.order)));
+        w.writeBlock("abc", 3);
+        w.writeArray(values.data(), values.size());
+        w.writeBlock("tail", 4);
+        w.close();
+        const std::string raw = readFile(dir.file("big.bin"));
+        ASSERT_EQ(raw.size(), 3 + values.size() * 4 + 4);
+        EXPECT_EQ(raw.substr(0, 3), "abc");
+        EXPECT_EQ(raw.substr(raw.size() - 4), "tail");
+        size_t wrong = 0;
+        for (size_t i = 0; i < values.size(); ++i) {
+            unsigned char b[4];
+            std::memcpy(b, raw.data() + 3 + 4 * i, 4);
+            if (c.order == ByteOrder::Big) std::swap(b[0], b[3]), std::swap(b[1], b[2]);
+            float v;
+            std::memcpy(&v, b, 4);
+            if (std::memcmp(&v, &values[i], 4) != 0) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
 TEST(SharedFiles, TwoUnitsOnOneFileWriteInOrder) {
     // The shapefile pattern: every field is written as zeros through one unit, then with its
     // value through the other unit; each unit keeps its own position.
@@ -338,6 +378,49 @@ TEST(Folders, WildcardsListSortedFilesOnly) {
         {"*.asc", "x.ASC", false}, {"a*a*a", "aaaa", true}, {"a*b", "aaab", true},
     };
     for (const Case& c : cases) EXPECT_EQ(wildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+// Kept listings last for one test; every other test lists folders afresh.
+struct KeptListingsForThisTest {
+    KeptListingsForThisTest() { keepFolderListings(); }
+    ~KeptListingsForThisTest() { stopKeepingFolderListings(); }
+};
+
+TEST(Folders, KeptListingsReadEachFolderOnceAndHoldTheRunsOwnFiles) {
+    TempDir dir;
+    writeFile(dir.file("Grid.HDR"), "");
+    writeFile(dir.file("a.asc"), "");
+    KeptListingsForThisTest kept;
+    const int64_t before = folderListingCount();
+    EXPECT_EQ(resolveExistingPath(dir.file("grid.hdr")), dir.file("Grid.HDR"));
+    // The same folder however it is written: no second reading.
+    EXPECT_EQ(resolveExistingPath(dir.str() + "\\.\\GRID.hdr"), dir.str() + "/./Grid.HDR");
+    EXPECT_EQ(resolveExistingPath(dir.file("none.prj")), dir.file("none.prj"));
+    EXPECT_EQ(listMatchingFiles(dir.str() + "/*.asc"), (std::vector<std::string>{dir.file("a.asc")}));
+    EXPECT_EQ(folderListingCount() - before, 1);
+
+    // Files the run creates join the kept listing, found ignoring case and by wildcards.
+    for (const char* name : {"Out.PRJ", "b.asc"}) {
+        FileUnit w;
+        ASSERT_TRUE(w.open(dir.file(name), bytes(true, ByteOrder::Little)));
+        w.close();
+    }
+    EXPECT_EQ(resolveExistingPath(dir.file("out.prj")), dir.file("Out.PRJ"));
+    EXPECT_EQ(listMatchingFiles(dir.str() + "/*.asc"),
+              (std::vector<std::string>{dir.file("a.asc"), dir.file("b.asc")}));
+    // A name given exactly is found even when others wrote it after the folder was read.
+    writeFile(dir.file("Later.hdr"), "");
+    EXPECT_EQ(resolveExistingPath(dir.file("Later.hdr")), dir.file("Later.hdr"));
+    // An entry that went away since is passed over.
+    std::filesystem::remove(dir.file("Grid.HDR"));
+    EXPECT_EQ(resolveExistingPath(dir.file("grid.hdr")), dir.file("grid.hdr"));
+    EXPECT_EQ(folderListingCount() - before, 1);
+
+    // Without kept listings every search reads its folder again.
+    stopKeepingFolderListings();
+    EXPECT_EQ(resolveExistingPath(dir.file("later.HDR")), dir.file("Later.hdr"));
+    EXPECT_EQ(resolveExistingPath(dir.file("OUT.prj")), dir.file("Out.PRJ"));
+    EXPECT_EQ(folderListingCount() - before, 3);
 }
 
 TEST(Folders, CreatedWithParents) {
