@@ -153,23 +153,23 @@ TEST_F(Frame, ManyOutputsBesideAProjectionFileReadTheFolderOnce) {
     // an output whose .prj would be the input's own file leaves that file alone.
     const std::string projcs = "PROJCS[\"GDA94_MGA_zone_56\",GEOGCS[\"GCS_GDA_1994\"]]";
     gmtest::writeFile(dir.file("DEM.PRJ"), projcs + "\n");
-    runOptions().InputFileList = {grid("dem.asc", "1 2 3\n4 5 6\n", "-9999")};
+    inputs = {grid("dem.asc", "1 2 3\n4 5 6\n", "-9999")};
     core::keepFolderListings();
     struct StopKeeping {
         ~StopKeeping() { core::stopKeepingFolderListings(); }
     } stop;
     const std::int64_t before = core::folderListingCount();
-    driver::frameReadFirstHeader();
+    frame.readFirstHeader();
     ASSERT_EQ(gis::shpProjection(), projcs);
     grids::Grid g;
-    driver::frameAllocate(g, "output", 1.5f);
-    const driver::OutputGrid desc = driver::frameFirstOutput(1);
+    frame.allocate(g, "output", 1.5f);
+    const driver::OutputGrid desc = frame.firstOutput(1);
     constexpr int kOutputs = 300;
     for (int k = 0; k < kOutputs; ++k)
-        driver::frameWrite("Writing", dir.file("out" + std::to_string(k)), g, desc);
+        frame.write("Writing", dir.file("out" + std::to_string(k)), g, desc);
     driver::OutputGrid flt = desc;
     flt.format = 2;
-    driver::frameWrite("Writing", dir.file("dem"), g, flt);
+    frame.write("Writing", dir.file("dem"), g, flt);
     EXPECT_LE(core::folderListingCount() - before, 1);
     for (int k = 0; k < kOutputs; ++k) {
         const std::string base = dir.file("out" + std::to_string(k));
