@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "driver/options.h"
+
 namespace gm::driver {
 
-// Reads arguments 1 .. argc-1 (argv[0] is the program) into runOptions(). Command-line errors
+// Reads arguments 1 .. argc-1 (argv[0] is the program) into the options. Command-line errors
 // end the run.
-void readArguments(const std::vector<std::string>& args);
+void readArguments(const std::vector<std::string>& args, OperationOptions& o);
 
 // Whether an argument is a flag: it begins with "-", the en dash (Windows-1252 byte 0x96 or its
 // UTF-8 form), or "/" when the argument holds no other "/" and names no existing file or folder.

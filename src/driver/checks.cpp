@@ -3,6 +3,7 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "driver/console_lines.h"
+#include "driver/keywords.h"
 #include "driver/options.h"
 #include "driver/program_steps.h"
 
@@ -15,8 +16,7 @@ void warnAndPause(std::string_view text) {
 }
 }  // namespace
 
-void checkCombinations() {
-    OperationOptions& o = runOptions();
+void checkCombinations(OperationOptions& o) {
 
     if (o.src && !o.max && !o.min) {
         sayAfterEmptyLine("ERROR - The src switch is only used in combination with the min and max "
@@ -25,7 +25,7 @@ void checkCombinations() {
     }
 
     // "-out" as the last argument names no output: refuse it rather than write nameless files.
-    if (o.pending.out) {
+    if (o.pending != nullptr && o.pending->word == "out") {
         sayAfterEmptyLine("ERROR - No output file name given after the -out switch.");
         endAfterPause();
     }

@@ -37,8 +37,8 @@ namespace {
 }
 }  // namespace
 
-std::vector<grids::ValueClass> loadClassTable(const ClassTableWords& w, bool withColours) {
-    const std::string& name = runOptions().classesFile;
+std::vector<grids::ValueClass> loadClassTable(const std::string& name, const ClassTableWords& w,
+                                              bool withColours) {
     sayAfterEmptyLine(std::string(w.gettingFrom) + name);
     say(std::string(w.maximum) + core::AINTEGER(grids::kMaxClasses));
     int unit = 0;

@@ -2,6 +2,7 @@
 // sequence with its console lines and errors, worded for classes or for bins.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,11 +24,12 @@ struct ClassTableWords {
 extern const ClassTableWords kClassWords;
 extern const ClassTableWords kBinWords;
 
-// Reads the table named on the command line (the classes or bins file): announces it, shows
+// Reads the table `name` (the classes or bins file named on the command line): announces it, shows
 // its header line, reads every further line as one class (with colours: fields by position),
 // reports the count and closes the file. Ends the run when the file is empty, holds more than
 // the maximum of classes, a line that cannot be read, fewer than two classes, or an upper value
 // below the one before it.
-std::vector<grids::ValueClass> loadClassTable(const ClassTableWords& words, bool withColours);
+std::vector<grids::ValueClass> loadClassTable(const std::string& name, const ClassTableWords& words,
+                                              bool withColours);
 
 }  // namespace gm::driver

@@ -4,7 +4,7 @@
 
 namespace gm::driver {
 
-int GRIDNCOLS() { return gridFrame().first.ncols; }
-int GRIDNCOLS2() { return GRIDNCOLS(); }
+int GRIDNCOLS(const GridFrame& frame) { return frame.first().ncols; }
+int GRIDNCOLS2(const GridFrame& frame) { return GRIDNCOLS(frame); }
 
 }  // namespace gm::driver

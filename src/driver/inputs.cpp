@@ -11,12 +11,11 @@
 
 namespace gm::driver {
 
-void expandInputNames() {
-    OperationOptions& o = runOptions();
+InputFiles expandInputNames(const std::vector<std::string>& typedNames) {
     sayAfterEmptyLine("Checking for wildcards in filenames...");
-    o.InputFileList.clear();
-    for (std::size_t i = 0; i < o.ArgumentFileList.size(); ++i) {
-        std::string typed(core::withoutTrailingBlanks(core::TRIMF(o.ArgumentFileList[i])));
+    InputFiles inputs;
+    for (std::size_t i = 0; i < typedNames.size(); ++i) {
+        std::string typed(core::withoutTrailingBlanks(core::TRIMF(typedNames[i])));
         sayAfterEmptyLine("Input File" + core::formatInteger(static_cast<long long>(i + 1), 3) +
                           ": " + typed);
         std::string folder(core::withoutTrailingBlanks(core::TRIMF(core::FILEFOLDERPATH(typed))));
@@ -24,12 +23,12 @@ void expandInputNames() {
         // A blank name names nothing (listing it would list the current folder).
         if (!core::BLANK(std::string_view(typed))) {
             for (const std::string& path : core::listMatchingFiles(typed)) {
-                if (static_cast<int>(o.InputFileList.size()) >= kMaxInputNames) tooManyInputFiles();
+                if (static_cast<int>(inputs.size()) >= kMaxInputNames) tooManyInputFiles();
                 ++matches;
                 std::string entry = folder + core::FILENAMEEXT(path);
-                o.InputFileList.push_back(entry);
+                inputs.push_back(entry);
                 say("   File" +
-                    core::formatInteger(static_cast<long long>(o.InputFileList.size()), 3) + ": " +
+                    core::formatInteger(static_cast<long long>(inputs.size()), 3) + ": " +
                     entry);
             }
         }
@@ -38,10 +37,11 @@ void expandInputNames() {
             core::EXITS();
         }
     }
-    if (o.InputFileList.empty()) {
+    if (inputs.empty()) {
         say(" ERROR - No valid files found.");
         core::EXITS();
     }
+    return inputs;
 }
 
 }  // namespace gm::driver

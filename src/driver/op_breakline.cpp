@@ -59,15 +59,15 @@ std::string layerStem(const std::string& layer, const std::string& ext) {
 
 }  // namespace
 
-void runBreakline() {
-    const OperationOptions& o = runOptions();
+void runBreakline(OperationOptions& o, const InputFiles& inputs) {
+    GridFrame frame(o, inputs);
     const std::string layer = core::TRIMF(o.breaklineLayer);
     sayAfterEmptyLine("Processing -brkline option... ");
-    if (o.InputFileList.size() > 1) {
+    if (inputs.size() > 1) {
         say("ERROR - Only one input grid file supported.");
         core::EXITS();
     }
-    if (o.InputFileList.empty()) {
+    if (inputs.empty()) {
         say("ERROR - No DEM given: -brkline samples the grid named on the command line.");
         core::EXITS();
     }
@@ -87,11 +87,10 @@ void runBreakline() {
 
     sayAfterEmptyLine("Extracting elevations along breakline file: " + layer);
     sayAfterEmptyLine("Loading grid data...");
-    frameReadFirstHeader();
+    const grids::GridHeader& dem = frame.readFirstHeader();
     grids::Grid values;
-    frameAllocate(values, "storing input grid...");
-    frameReadFirstValues(values);
-    const grids::GridHeader& dem = gridFrame().first;
+    frame.allocate(values, "storing input grid...");
+    frame.readFirstValues(values);
 
     sayAfterEmptyLine("Searching for Lines and Polylines...");
     int count = 0;

@@ -200,8 +200,8 @@ void writeConnection(int layer, double x, double y, double xp, double yp, double
 
 }  // namespace
 
-void runCalibrationPoints() {
-    const OperationOptions& o = runOptions();
+void runCalibrationPoints(OperationOptions& o, const InputFiles& inputs) {
+    GridFrame frame(o, inputs);
     const float searchDistance = o.searchDistance;
     const bool withExtremes = o.cpmmGiven;
     sayAfterEmptyLine("Processing calibration points.");
@@ -248,7 +248,7 @@ void runCalibrationPoints() {
     }
 
     sayAfterEmptyLine("Writing summary data to: " + tableName);
-    int table = frameOpenTextOutput(tableName);
+    int table = frame.openTextOutput(tableName);
     core::FileUnit& tableFile = core::unitFile(table);
     tableFile.writeLine(withExtremes ? "\"Label\",\"Observed\",\"Modelled\",\"Difference\",\"Distance\","
                                        "\"Minimum\",\"Maximum\""
@@ -263,14 +263,13 @@ void runCalibrationPoints() {
     gis::gisWriteHeader(lines);
 
     sayAfterEmptyLine("Loading grid data...");
-    frameReadFirstHeader();
-    const grids::GridHeader& h = gridFrame().first;
+    const grids::GridHeader& h = frame.readFirstHeader();
     grids::Grid grid;
-    frameAllocate(grid, "storing input grid...");
+    frame.allocate(grid, "storing input grid...");
     sayAfterEmptyLine("Reading data...");
-    frameReadFirstValues(grid);
+    frame.readFirstValues(grid);
     say("   Done.");
-    const grids::SampleFrame frame{h.nrows, h.ncols, h.xllcorner, h.yllcorner, gridFrame().cellsize8};
+    const grids::SampleFrame cellFrame{h.nrows, h.ncols, h.xllcorner, h.yllcorner, frame.cellsize8()};
 
     sayAfterEmptyLine("Searching for Points...");
     say("");
@@ -315,7 +314,7 @@ void runCalibrationPoints() {
         }
         if (p.modelled > 99998.0f) {
             const grids::FoundCell c =
-                grids::nearestRingCell(frame, grid, h.NODATA_value, xp, yp, searchDistance * 0.5f);
+                grids::nearestRingCell(cellFrame, grid, h.NODATA_value, xp, yp, searchDistance * 0.5f);
             p.modelled = c.value;
             p.distance = c.distance;
             if (c.found) {
@@ -327,7 +326,7 @@ void runCalibrationPoints() {
             p.distance = -1.0;
         }
         if (withExtremes) {
-            grids::ringExtremes(frame, grid, h.NODATA_value, xp, yp, o.minMaxSearchDistance * 0.5f,
+            grids::ringExtremes(cellFrame, grid, h.NODATA_value, xp, yp, o.minMaxSearchDistance * 0.5f,
                                 p.minimum, p.maximum);
             if (p.minimum.found) {
                 writeConnection(lines, p.minimum.x, p.minimum.y, xp, yp, p.minimum.distance, "Min");

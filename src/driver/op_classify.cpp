@@ -22,15 +22,15 @@ namespace {
 
 // The ASCII class grid: header, legend and rows of class numbers. The file stays open and is
 // closed at the end of the run.
-void writeClassGrid(const std::string& name, std::vector<grids::ValueClass>& classes,
+void writeClassGrid(GridFrame& frame, const std::string& name, std::vector<grids::ValueClass>& classes,
                     const grids::Grid& output, float nodata, bool withColours) {
     say("Writting .asc in classified format.");
     std::string file(core::withoutTrailingBlanks(name));
     if (!core::ASAME(core::FILEEXT(file), ".asc")) file += ".asc";
-    frameGuardOutput(file);
+    frame.guardOutput(file);
     int unit = 0;
     core::OPENFREEUNIT(unit, "O ", file);
-    const grids::GridHeader& h = gridFrame().first;
+    const grids::GridHeader& h = frame.first();
     grids::WRITEASCIIGRIDHEADER(unit, file, h.nrows, h.ncols, h.xllcorner, h.yllcorner, h.cellsize);
     if (!withColours) grids::setRedRamp(classes);
     grids::WRITECLASSGRIDLEGEND(unit, classes);
@@ -41,10 +41,10 @@ void writeClassGrid(const std::string& name, std::vector<grids::ValueClass>& cla
 
 }  // namespace
 
-void runClassify() {
-    OperationOptions& o = runOptions();
+void runClassify(OperationOptions& o, const InputFiles& inputs) {
+    GridFrame frame(o, inputs);
     frameAnnounce("Classifying  grid.");
-    if (o.InputFileList.size() > 1) {
+    if (inputs.size() > 1) {
         sayAfterEmptyLine("ERROR - Only a single grid file accepted for \"-classify\" option.");
         core::EXITS();
     }
@@ -55,17 +55,16 @@ void runClassify() {
     }
 
     sayAfterEmptyLine("Loading grid data...");
-    frameReadFirstHeader();
-    const grids::GridHeader& h = gridFrame().first;
+    const grids::GridHeader& h = frame.readFirstHeader();
     const float nodata = h.NODATA_value;
     grids::Grid input, output;
-    frameAllocate(input, "storing input grid...");
-    frameAllocate(output, "storing output grid...", nodata);
+    frame.allocate(input, "storing input grid...");
+    frame.allocate(output, "storing output grid...", nodata);
     sayAfterEmptyLine("Reading data...");
-    frameReadInput(1, input);
+    frame.readInput(1, input);
     say("   Done.");
 
-    std::vector<grids::ValueClass> classes = loadClassTable(kClassWords, o.RGB);
+    std::vector<grids::ValueClass> classes = loadClassTable(o.classesFile, kClassWords, o.RGB);
     const grids::ClassFinder finder(classes);
 
     sayAfterEmptyLine("Processing Row:");
@@ -77,17 +76,17 @@ void runClassify() {
     }
     say("\n   Done.");
 
-    const std::string name = frameOutputName("_classified");
-    const int format = frameChooseFormat();
+    const std::string name = frame.outputName("_classified");
+    const int format = frame.chooseFormat();
     if (o.grc) {
         if (format != 1) {
             sayAfterEmptyLine("ERROR - \"-grc\" option only valid, if outputting to a .asc grid.");
             core::EXITS();
         }
-        writeClassGrid(name, classes, output, nodata, o.RGB);
+        writeClassGrid(frame, name, classes, output, nodata, o.RGB);
         return;
     }
-    frameWrite("Writing clssified grid to: " + name, name, output, frameFirstOutput(format));
+    frame.write("Writing clssified grid to: " + name, name, output, frame.firstOutput(format));
 }
 
 }  // namespace gm::driver

@@ -17,8 +17,7 @@ namespace gm::driver {
 namespace {
 
 // The other format of an input grid; -asc or -flt only refuse inputs already in that format.
-int otherFormat(int inputFormat) {
-    const OperationOptions& o = runOptions();
+int otherFormat(const OperationOptions& o, int inputFormat) {
     if (inputFormat == 1) {
         if (o.formatChosen && o.asc) {
             sayAfterEmptyLine("ERROR - Input grid is .asc format and \"-asc\" specified.");
@@ -37,10 +36,9 @@ int otherFormat(int inputFormat) {
 
 }  // namespace
 
-void runConv() {
-    const OperationOptions& o = runOptions();
+void runConv(OperationOptions& o, const InputFiles& inputs) {
+    GridFrame frame(o, inputs);
     sayAfterEmptyLine("Converting grid formats.");
-    const auto& inputs = o.InputFileList;
     if (inputs.size() > 1 && o.outGiven) {
         sayAfterEmptyLine("ERROR - Cannot use \"-out\" option when converting multiple grids.");
         core::EXITS();
@@ -51,14 +49,14 @@ void runConv() {
         const std::string& name = inputs[i];
         sayAfterEmptyLine("Proecsing File:" + core::formatInteger(static_cast<long long>(i + 1), 3) +
                           ": " + core::TRIMF(name));
-        frameReadFirstHeader(name);
+        frame.readFirstHeader(name);
         grids::Grid grid;
-        frameAllocate(grid, "external grid...");
-        frameReadFirstValues(grid, name);
-        const int format = otherFormat(gridFrame().first.format);
+        frame.allocate(grid, "external grid...");
+        frame.readFirstValues(grid, name);
+        const int format = otherFormat(o, frame.first().format);
         // Beside the input under its own base name, unless -out names it.
-        const std::string output = o.outGiven ? frameOutputName("") : core::FILENAMEPATH(name);
-        frameWriteGrid(output, grid, frameFirstOutput(format));
+        const std::string output = o.outGiven ? frame.outputName("") : core::FILENAMEPATH(name);
+        frame.writeGrid(output, grid, frame.firstOutput(format));
         sayAfterEmptyLine("Deallocating memory...");
         grid.release();
         say("   Done.");

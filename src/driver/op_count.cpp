@@ -15,14 +15,13 @@
 
 namespace gm::driver {
 
-void runCount() {
-    const OperationOptions& o = runOptions();
+void runCount(OperationOptions& o, const InputFiles& inputs) {
+    GridFrame frame(o, inputs);
     sayAfterEmptyLine("Loading grid data...");
-    frameReadFirstHeader();
-    const grids::GridHeader& h = gridFrame().first;
+    const grids::GridHeader& h = frame.readFirstHeader();
     grids::Grid grid;
-    frameAllocate(grid, "storing input grid...");
-    frameReadFirstValues(grid);
+    frame.allocate(grid, "storing input grid...");
+    frame.readFirstValues(grid);
 
     sayAfterEmptyLine("Counting number of wet cells.");
     int64_t count = 0;
@@ -36,9 +35,9 @@ void runCount() {
     const std::string countText = "Number of wet cells: " + core::formatInteger(count, 14);
     say("\n" + countText);
 
-    const std::string base(core::withoutTrailingBlanks(core::FILENAMEPATH(o.InputFileList.at(0))));
+    const std::string base(core::withoutTrailingBlanks(core::FILENAMEPATH(inputs.at(0))));
     const std::string name = o.outGiven ? o.outName : base + "_count.txt";
-    int unit = frameOpenTextOutput(name);
+    int unit = frame.openTextOutput(name);
     core::FileUnit& file = core::unitFile(unit);
     file.writeLine("Input grid file: " + base);
     file.writeLine(countText);

@@ -20,19 +20,17 @@ namespace {
 
 // The output name without its confirmation line: the -out (or third) name, else the input's
 // name with "_cd<cut-off>", or with two grids the second grid's name with "_filtered<cut-off>".
-std::string outputName(bool twoGrids) {
-    const OperationOptions& o = runOptions();
+std::string outputName(const OperationOptions& o, const InputFiles& inputs, bool twoGrids) {
     if (o.outGiven) return o.outName;
     const std::string cutoff(core::withoutTrailingBlanks(core::AREAL(o.cutoff)));
-    if (twoGrids) return core::FILENAMEPATH(o.InputFileList.at(1)) + "_filtered" + cutoff;
-    return core::FILENAMEPATH(o.InputFileList.at(0)) + "_cd" + cutoff;
+    if (twoGrids) return core::FILENAMEPATH(inputs.at(1)) + "_filtered" + cutoff;
+    return core::FILENAMEPATH(inputs.at(0)) + "_cd" + cutoff;
 }
 
 }  // namespace
 
-void runCutoff() {
-    OperationOptions& o = runOptions();
-    const auto& inputs = o.InputFileList;
+void runCutoff(OperationOptions& o, const InputFiles& inputs) {
+    GridFrame frame(o, inputs);
 
     say("Processing cutoff option.");
     // A third name typed on the command line was set aside before the names were expanded: it
@@ -62,25 +60,24 @@ void runCutoff() {
     }
     const bool twoGrids = n == 2;
 
-    frameReadFirstHeader();
-    const grids::GridHeader first = gridFrame().first;
+    const grids::GridHeader first = frame.readFirstHeader();
     // The output may not replace an input (the third name is one): say so before any reading.
-    const std::string name = outputName(twoGrids);
-    frameGuardGridOutput(name, frameOutputFormat(first.format));
+    const std::string name = outputName(o, inputs, twoGrids);
+    frame.guardGridOutput(name, frame.outputFormat(first.format));
 
     grids::Grid test, values, result;
-    frameAllocate(test, "storing grid 1...");
-    frameAllocate(result, "storing output grid...");
+    frame.allocate(test, "storing grid 1...");
+    frame.allocate(result, "storing output grid...");
     sayAfterEmptyLine("Reading: " + inputs[0]);
-    frameReadFirstValues(test);
+    frame.readFirstValues(test);
 
     float valuesNodata = first.NODATA_value;
     if (twoGrids) {
-        frameAllocate(values, "storing grid 2...");
-        frameReadFurtherHeader(inputs[1]);
+        frame.allocate(values, "storing grid 2...");
+        frame.readFurtherHeader(inputs[1]);
         sayAfterEmptyLine("Reading: " + inputs[1]);
-        frameReadFurtherValues(inputs[1], values);
-        valuesNodata = gridFrame().further.NODATA_value;
+        frame.readFurtherValues(inputs[1], values);
+        valuesNodata = frame.further().NODATA_value;
     }
 
     sayAfterEmptyLine("Processing Row:");
@@ -97,9 +94,9 @@ void runCutoff() {
     core::console().newline();
     say("   Done.");
 
-    if (o.outGiven) frameOutputName("", true);  // its confirmation line
-    const OutputGrid out = frameFirstOutput(frameChooseFormat(first.format));
-    frameWrite("Writing output to: " + name, name, result, out);
+    if (o.outGiven) frame.outputName("", true);  // its confirmation line
+    const OutputGrid out = frame.firstOutput(frame.chooseFormat(first.format));
+    frame.write("Writing output to: " + name, name, result, out);
 }
 
 }  // namespace gm::driver

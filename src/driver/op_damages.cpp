@@ -15,20 +15,18 @@
 
 namespace gm::driver {
 
-void runDamages() {
-    const OperationOptions& o = runOptions();
+void runDamages(OperationOptions& o, const InputFiles& inputs) {
     sayAfterEmptyLine("Damage Calculation.");
-    if (o.InputFileList.size() > 1) {
+    if (inputs.size() > 1) {
         sayAfterEmptyLine("ERROR - Only one .dmg file can be specified.");
         core::EXITS();
     }
-    const std::string dmgFile(core::withoutTrailingBlanks(core::TRIMF(o.InputFileList.at(0))));
+    const std::string dmgFile(core::withoutTrailingBlanks(core::TRIMF(inputs.at(0))));
 
     hydrology::DamageCapacities caps;
     hydrology::dmg_scan_max_sizes(dmgFile, caps);
     sayAfterEmptyLine("Allocating memory for damage curves...");
-    static hydrology::DamageCurveList curves;
-    curves = hydrology::DamageCurveList{};
+    hydrology::DamageCurveList curves;
     curves.maxCurves = caps.maxCurves;
     curves.maxPoints = caps.maxCurvePoints;
     say("   Done");
@@ -45,8 +43,7 @@ void runDamages() {
     }
 
     sayAfterEmptyLine("Allocating memory for GIS data...");
-    static hydrology::BuildingList buildings;
-    buildings = hydrology::BuildingList{};
+    hydrology::BuildingList buildings;
     buildings.maxBuildings = caps.maxBuildings;
     buildings.maxVertices = caps.maxVertices;
     buildings.nResults = static_cast<int>(input.resultsRead.size());

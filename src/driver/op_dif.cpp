@@ -13,10 +13,9 @@
 
 namespace gm::driver {
 
-void runDif() {
-    const OperationOptions& o = runOptions();
+void runDif(OperationOptions& o, const InputFiles& inputs) {
+    GridFrame frame(o, inputs);
     say("Processing \"-dif\" option.");
-    const auto& inputs = o.InputFileList;
     if (inputs.size() < 2) {
         sayAfterEmptyLine("ERROR - Must specify at least two grid files for -dif options.");
         endAfterPause();
@@ -33,23 +32,22 @@ void runDif() {
         endAfterPause();
     }
 
-    frameReadFirstHeader();
-    const grids::GridHeader& h = gridFrame().first;
+    const grids::GridHeader& h = frame.readFirstHeader();
     const float firstNodata = h.NODATA_value;
     // The difference replaces grid 1 and the wet/dry classes grid 2, cell by cell, so the four
     // grids of the run take the memory of two.
     grids::Grid grid1, grid2;
-    frameAllocate(grid1, "storing grid 1...");
-    frameAllocate(grid2, "storing grid 2...");
+    frame.allocate(grid1, "storing grid 1...");
+    frame.allocate(grid2, "storing grid 2...");
     frameAllocationLine(h.nrows, h.ncols, "storing difference grid...");
     frameAllocationLine(h.nrows, h.ncols, "storing wet/dry grid...");
 
     sayAfterEmptyLine("Reading: " + inputs[0]);
-    const float nodata1 = frameReadInput(1, grid1).nodata;
-    frameReadFurtherHeader(inputs[1]);
+    const float nodata1 = frame.readInput(1, grid1).nodata;
+    frame.readFurtherHeader(inputs[1]);
     sayAfterEmptyLine("Reading: " + inputs[1]);
-    frameReadFurtherValues(inputs[1], grid2);
-    const float nodata2 = gridFrame().further.NODATA_value;
+    frame.readFurtherValues(inputs[1], grid2);
+    const float nodata2 = frame.further().NODATA_value;
 
     const grids::DifferenceRule rule = o.nowetdry ? grids::DifferenceRule::noWetDry
                                        : o.change ? grids::DifferenceRule::change
@@ -66,15 +64,15 @@ void runDif() {
     const grids::Grid& wetDry = grid2;
 
     std::string name =
-        o.outGiven ? frameOutputName("")
+        o.outGiven ? frame.outputName("")
                    : std::string(core::withoutTrailingBlanks(core::FILENAMEPATH(inputs[0]))) + " - " +
                          std::string(core::withoutTrailingBlanks(core::FILENAME(inputs[1])));
     name = std::string(core::withoutTrailingBlanks(name));
-    const OutputGrid out = frameFirstOutput(frameChooseFormat());
-    frameWrite("Writing difference values to: " + name, name, diff, out);
+    const OutputGrid out = frame.firstOutput(frame.chooseFormat());
+    frame.write("Writing difference values to: " + name, name, diff, out);
     if (!o.nowetdry && !o.change) {
         const std::string wetDryName = name + "_wd";
-        frameWrite("Writing wet/dry file to: " + wetDryName, wetDryName, wetDry, out);
+        frame.write("Writing wet/dry file to: " + wetDryName, wetDryName, wetDry, out);
     }
     say("");
 }

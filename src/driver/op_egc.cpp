@@ -12,15 +12,14 @@
 
 namespace gm::driver {
 
-void runNetworkBuild() {
-    OperationOptions& o = runOptions();
+void runNetworkBuild(OperationOptions& o, const InputFiles& inputs) {
     sayAfterEmptyLine("Processing .egc File... ");
-    if (o.InputFileList.size() > 1) {
+    if (inputs.size() > 1) {
         sayAfterEmptyLine("ERROR - Only one .egc file can be specified.");
         core::EXITS();
     }
     o.check = false;
-    network::xs_build_network(core::TRIMF(o.InputFileList.at(0)),
+    network::xs_build_network(core::TRIMF(inputs.at(0)),
                               [](const std::string& line) { sharedLineError(line); });
 }
 

@@ -54,10 +54,10 @@ NodeAttributes readAttributes(const std::string& layer, const RegionObject& obje
     return a;
 }
 
-void writeTable(const std::string& name, const std::vector<float>& heights,
+void writeTable(GridFrame& frame, const std::string& name, const std::vector<float>& heights,
                 const std::vector<int64_t>& totals, double cs) {
     say("Writing nodal-area data to: " + name);
-    int unit = frameOpenTextOutput(name);
+    int unit = frame.openTextOutput(name);
     std::string text = "\"Height\",\"Area\"\n";
     for (std::size_t k = 0; k < heights.size(); ++k) {
         text += core::formatFixed(heights[k], 8, 3);
@@ -71,10 +71,10 @@ void writeTable(const std::string& name, const std::vector<float>& heights,
 
 }  // namespace
 
-void runElevationArea() {
-    const OperationOptions& o = runOptions();
+void runElevationArea(OperationOptions& o, const InputFiles& inputs) {
+    GridFrame frame(o, inputs);
     frameAnnounce("Processing -na option... ");
-    if (o.InputFileList.size() > 1) {
+    if (inputs.size() > 1) {
         say("ERROR - Only one input grid file supported.");
         core::EXITS();
     }
@@ -84,12 +84,11 @@ void runElevationArea() {
     gis::gisReadHeader(id);
 
     sayAfterEmptyLine("Loading grid data...");
-    frameReadFirstHeader();
-    const grids::GridHeader& h = gridFrame().first;
+    const grids::GridHeader& h = frame.readFirstHeader();
     grids::Grid dem;
-    frameAllocate(dem, "storing input grid...");
-    frameReadFirstValues(dem);
-    const grids::SampleFrame frame{h.nrows, h.ncols, h.xllcorner, h.yllcorner, gridFrame().cellsize8};
+    frame.allocate(dem, "storing input grid...");
+    frame.readFirstValues(dem);
+    const grids::SampleFrame cellFrame{h.nrows, h.ncols, h.xllcorner, h.yllcorner, frame.cellsize8()};
 
     sayAfterEmptyLine("Searching for region objects...");
     say("");
@@ -104,13 +103,13 @@ void runElevationArea() {
         checkAttributeFileName(a.table, "region " + core::AINTEGER(count) + " (object " +
                                             core::AINTEGER(object.objectNumber) + ")");
         const grids::VertexExtent e = grids::vertexExtent(object.x, object.y, object.n);
-        const grids::CellBox box = grids::regionIndexBox(frame, e.xmin, e.xmax, e.ymin, e.ymax);
+        const grids::CellBox box = grids::regionIndexBox(cellFrame, e.xmin, e.xmax, e.ymin, e.ymax);
         if (box.r1 <= 0 || box.c1 <= 0 || box.c2 > h.ncols || box.r2 > h.nrows) {
             say("ERROR - Region is outside of DEM.");
             core::EXITS();
         }
         static constexpr int kPartEnds[1] = {1};
-        cells.fill(frame, box, object.x, object.y, object.n, kPartEnds, 1);
+        cells.fill(cellFrame, box, object.x, object.y, object.n, kPartEnds, 1);
         grids::gatherRegionValues(cells, dem, h.NODATA_value, kMaxRegionValues, found);
         if (found.overLimit) {
             say("ERROR - Number of DEM values with polygon exceeds " +
@@ -141,7 +140,7 @@ void runElevationArea() {
                 core::AREAL(heights.back()) + ") and are not counted.");
             core::EXITS();
         }
-        writeTable(a.table, heights, totals, frame.cs);
+        writeTable(frame, a.table, heights, totals, cellFrame.cs);
     });
 }
 

@@ -8,15 +8,15 @@
 
 namespace gm::driver {
 
-void runFloodExtent() {
+void runFloodExtent(OperationOptions& o, const InputFiles& inputs) {
+    GridFrame frame(o, inputs);
     sayAfterEmptyLine("Loading grid data...");
-    frameReadFirstHeader();
-    const grids::GridHeader first = gridFrame().first;
+    const grids::GridHeader first = frame.readFirstHeader();
 
     grids::Grid input, result;
-    frameAllocate(input, "storing input grid...");
-    frameAllocate(result, "storing output grid...");
-    frameReadFirstValues(input);
+    frame.allocate(input, "storing input grid...");
+    frame.allocate(result, "storing output grid...");
+    frame.readFirstValues(input);
 
     sayAfterEmptyLine("Creating flood extent.");
     sayAfterEmptyLine("Processing Row:");
@@ -26,10 +26,10 @@ void runFloodExtent() {
     });
     // No closing line: what follows continues the line of row numbers.
 
-    const std::string name = frameOutputName("_extent");
-    const OutputGrid out = frameFirstOutput(frameChooseFormat(first.format));
+    const std::string name = frame.outputName("_extent");
+    const OutputGrid out = frame.firstOutput(frame.chooseFormat(first.format));
     input.release();
-    frameWrite("Writing transformed values to: " + name, name, result, out);
+    frame.write("Writing transformed values to: " + name, name, result, out);
 }
 
 }  // namespace gm::driver

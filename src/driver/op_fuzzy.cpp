@@ -9,19 +9,19 @@
 
 namespace gm::driver {
 
-void runFuzzy() {
+void runFuzzy(OperationOptions& o, const InputFiles& inputs) {
+    GridFrame frame(o, inputs);
     sayAfterEmptyLine("Loading header info...");
-    frameReadFirstHeader();
-    const grids::GridHeader& h = gridFrame().first;
+    const grids::GridHeader& h = frame.readFirstHeader();
     const float firstNodata = h.NODATA_value;
     const int nrows = h.nrows, ncols = h.ncols;
     grids::Grid input, result;
-    frameAllocate(input, "storing input grid...");
+    frame.allocate(input, "storing input grid...");
     // The result holds the count of grids with a value until the last pass (starting at 0, so
     // that a count can never be taken for the NODATA value).
-    frameAllocate(result, "storing output grid...");
+    frame.allocate(result, "storing output grid...");
 
-    frameForEachInput(
+    frame.forEachInput(
         input, [](std::size_t, const std::string& name) { sayAfterEmptyLine("Processing: " + name); },
         [&](const FrameInput& in) {
             sayAfterEmptyLine("Processing row:");
@@ -32,7 +32,7 @@ void runFuzzy() {
             say("\n   Done.");
         });
 
-    const int files = static_cast<int>(runOptions().InputFileList.size());
+    const int files = static_cast<int>(inputs.size());
     sayAfterEmptyLine("Scaling by number of files...");
     sayAfterEmptyLine("Processing row:");
     frameRowLoop(nrows, ncols, [&](int64_t begin, int64_t end) {
@@ -40,9 +40,9 @@ void runFuzzy() {
     });
     // No closing line: the next line continues the row numbers.
 
-    const std::string name = frameOutputName("_fuzzy");
-    const OutputGrid out = frameFirstOutput(frameChooseFormat());
-    frameWrite("Writing fuzzy values to: " + name, name, result, out);
+    const std::string name = frame.outputName("_fuzzy");
+    const OutputGrid out = frame.firstOutput(frame.chooseFormat());
+    frame.write("Writing fuzzy values to: " + name, name, result, out);
 }
 
 }  // namespace gm::driver

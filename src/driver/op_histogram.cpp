@@ -18,24 +18,23 @@
 
 namespace gm::driver {
 
-void runHistogram() {
-    const OperationOptions& o = runOptions();
+void runHistogram(OperationOptions& o, const InputFiles& inputs) {
+    GridFrame frame(o, inputs);
     frameAnnounce("Creating Historgram.");
-    if (o.InputFileList.size() > 1) {
+    if (inputs.size() > 1) {
         sayAfterEmptyLine("ERROR - Only a single grid file accepetd for \"-histogram\" option.");
         core::EXITS();
     }
 
     sayAfterEmptyLine("Loading grid data...");
-    frameReadFirstHeader();
-    const grids::GridHeader& h = gridFrame().first;
+    const grids::GridHeader& h = frame.readFirstHeader();
     grids::Grid input;
-    frameAllocate(input, "storing input grid...");
+    frame.allocate(input, "storing input grid...");
     sayAfterEmptyLine("Reading data...");
-    frameReadInput(1, input);
+    frame.readInput(1, input);
     say("   Done.");
 
-    const std::vector<grids::ValueClass> bins = loadClassTable(kBinWords, false);
+    const std::vector<grids::ValueClass> bins = loadClassTable(o.classesFile, kBinWords, false);
     const grids::ClassFinder finder(bins);
     grids::ClassCounts counts(finder);
 
@@ -50,10 +49,10 @@ void runHistogram() {
 
     // The output name (the -out name, or the input without its extension) loses its own
     // extension too before the suffix.
-    const std::string outputName = frameOutputName("");
+    const std::string outputName = frame.outputName("");
     const std::string table =
         std::string(core::withoutTrailingBlanks(core::FILENAMEPATH(outputName))) + "_histogram.csv";
-    frameGuardOutput(table);
+    frame.guardOutput(table);
     sayAfterEmptyLine("Writing histogram data to: " + table);
     int unit = 0;
     core::OPENFREEUNIT(unit, "O ", table);

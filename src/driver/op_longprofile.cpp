@@ -87,8 +87,8 @@ void checkSpacing(float spacing) {
 
 }  // namespace
 
-void runLongProfile() {
-    const OperationOptions& o = runOptions();
+void runLongProfile(OperationOptions& o, const InputFiles& inputs) {
+    GridFrame frame(o, inputs);
     const std::string layer = core::TRIMF(o.longProfileLayer);
     sayAfterEmptyLine("Processing long profile extract.");
     sayAfterEmptyLine("Using a spacing along the line of " + core::AREAL(o.longProfileSpacing));
@@ -97,7 +97,7 @@ void runLongProfile() {
     say("   Use -cpsd<distance> input argument to modify.");
     sayAfterEmptyLine("Long Profile input file: " + layer);
     checkSpacing(o.longProfileSpacing);
-    if (o.InputFileList.empty()) {
+    if (inputs.empty()) {
         sayAfterEmptyLine("ERROR - No grid given: -lp samples the grid named on the command line.");
         core::EXITS();
     }
@@ -136,15 +136,14 @@ void runLongProfile() {
     TableNames tables(core::TRIMF(core::FILENAMEPATH(base)));
 
     sayAfterEmptyLine("Loading grid data...");
-    frameReadFirstHeader();
+    const grids::GridHeader& header = frame.readFirstHeader();
     grids::Grid values;
-    frameAllocate(values, "storing input grid...");
+    frame.allocate(values, "storing input grid...");
     sayAfterEmptyLine("Reading data...");
-    frameReadFirstValues(values);
+    frame.readFirstValues(values);
     say("   Done.");
-    const grids::GridHeader& header = gridFrame().first;
-    if (o.InputFileList.size() > 1) {
-        sayAfterEmptyLine("WARNING - Only the first grid is sampled: " + o.InputFileList.front());
+    if (inputs.size() > 1) {
+        sayAfterEmptyLine("WARNING - Only the first grid is sampled: " + inputs.front());
     }
     const grids::SearchWidths widths = grids::searchWidths(o.searchDistance, header.cellsize);
 
@@ -188,7 +187,7 @@ void runLongProfile() {
         sayAfterEmptyLine("Extracting elevations...");
         grids::searchProfile(line, header, values, widths);
         if (check) gis::writeProfileCheck(check, line, header, widths, label);
-        const int unit = frameOpenTextOutput(tables.next(label, count));
+        const int unit = frame.openTextOutput(tables.next(label, count));
         grids::writeProfileTable(core::unitFile(unit), line);
         int closing = unit;
         core::CLOSER(closing);

@@ -15,23 +15,22 @@
 
 namespace gm::driver {
 
-void runMaxMin() {
-    const OperationOptions& o = runOptions();
+void runMaxMin(OperationOptions& o, const InputFiles& inputs) {
+    GridFrame frame(o, inputs);
     const bool isMax = o.max;
     const bool withSource = !o.src;
 
     frameAnnounce(isMax ? "Processing \"-max\" option." : "Processing \"-min\" option.");
     if (!withSource) sayAfterEmptyLine("Supressing source grid following \"-src\" option.");
-    frameReadFirstHeader();
-    const float firstNodata = gridFrame().first.NODATA_value;
+    const float firstNodata = frame.readFirstHeader().NODATA_value;
 
     grids::Grid input, result, source;
-    frameAllocate(input, "external grid...");
-    frameAllocate(result, "storing maximum / minimum values data...", firstNodata);
-    if (withSource) frameAllocate(source, "storing maximums / minimum source data...", firstNodata);
+    frame.allocate(input, "external grid...");
+    frame.allocate(result, "storing maximum / minimum values data...", firstNodata);
+    if (withSource) frame.allocate(source, "storing maximums / minimum source data...", firstNodata);
 
     grids::Grid* src = withSource ? &source : nullptr;
-    frameForEachInput(
+    frame.forEachInput(
         input, [](std::size_t, const std::string& name) { sayAfterEmptyLine("Processing: " + name); },
         [&](const FrameInput& in) {
             sayAfterEmptyLine(isMax ? "Comparing maximums..." : "Comparing minimums...");
@@ -48,15 +47,15 @@ void runMaxMin() {
             say("   Done.");
         });
 
-    std::string base = frameOutputName(isMax ? "(maxmax)" : "(minmin)");
-    const OutputGrid out = frameFirstOutput(frameChooseFormat());
-    frameWrite("Writing maximum / minimum values to: " + base, base, result, out);
+    std::string base = frame.outputName(isMax ? "(maxmax)" : "(minmin)");
+    const OutputGrid out = frame.firstOutput(frame.chooseFormat());
+    frame.write("Writing maximum / minimum values to: " + base, base, result, out);
     if (!withSource) return;
 
     std::string trimmedBase(core::withoutTrailingBlanks(base));
     std::string sourceName = trimmedBase + "_src";
-    frameWrite("Writing maximum / minimum source file to: " + sourceName, sourceName, source, out);
-    frameWriteSourceLegend(trimmedBase + "_src_legend.csv");
+    frame.write("Writing maximum / minimum source file to: " + sourceName, sourceName, source, out);
+    frame.writeSourceLegend(trimmedBase + "_src_legend.csv");
 }
 
 }  // namespace gm::driver

@@ -18,9 +18,7 @@ namespace {
 // The number of files decides: two inputs, or two inputs and the typed output name (set aside
 // by the checks, never expanded). A third input that a wildcard matched is refused, so that no
 // grid is overwritten that was only matched.
-void checkFileCount() {
-    OperationOptions& o = runOptions();
-    const std::size_t inputs = o.InputFileList.size();
+void checkFileCount(OperationOptions& o, std::size_t inputs) {
     const bool typedOutput = !o.typedOutputName.empty();
     const std::size_t files = inputs + (typedOutput ? 1 : 0);
     if (files <= 1) {
@@ -52,26 +50,24 @@ void checkFileCount() {
 
 }  // namespace
 
-void runMultiply() {
-    const OperationOptions& o = runOptions();
+void runMultiply(OperationOptions& o, const InputFiles& inputs) {
+    GridFrame frame(o, inputs);
     say("Processing multiply option.");
-    checkFileCount();
-    const auto& inputs = o.InputFileList;
+    checkFileCount(o, inputs.size());
 
-    frameReadFirstHeader();
-    const grids::GridHeader& h = gridFrame().first;
+    const grids::GridHeader& h = frame.readFirstHeader();
     const float firstNodata = h.NODATA_value;
     // The product replaces grid 1 cell by cell: the three grids take the memory of two.
     grids::Grid grid1, grid2;
-    frameAllocate(grid1, "storing grid 1...");
+    frame.allocate(grid1, "storing grid 1...");
     frameAllocationLine(h.nrows, h.ncols, "storing output grid...");
     sayAfterEmptyLine("Reading: " + inputs[0]);
-    frameReadFirstValues(grid1);
-    frameAllocate(grid2, "storing grid 2...");
-    frameReadFurtherHeader(inputs[1]);
+    frame.readFirstValues(grid1);
+    frame.allocate(grid2, "storing grid 2...");
+    frame.readFurtherHeader(inputs[1]);
     sayAfterEmptyLine("Reading: " + inputs[1]);
-    frameReadFurtherValues(inputs[1], grid2);
-    const float nodata2 = gridFrame().further.NODATA_value;
+    frame.readFurtherValues(inputs[1], grid2);
+    const float nodata2 = frame.further().NODATA_value;
 
     sayAfterEmptyLine("Processing Row:");
     frameRowLoop(grid1.nrows(), grid1.ncols(), [&](int64_t begin, int64_t end) {
@@ -84,9 +80,9 @@ void runMultiply() {
 
     const std::string suffix =
         "_mlt_" + std::string(core::withoutTrailingBlanks(core::FILENAME(inputs[1])));
-    const std::string name(core::withoutTrailingBlanks(frameOutputName(suffix, true)));
-    const OutputGrid out = frameFirstOutput(frameChooseFormat());
-    frameWrite("Writing output to: " + name, name, product, out);
+    const std::string name(core::withoutTrailingBlanks(frame.outputName(suffix, true)));
+    const OutputGrid out = frame.firstOutput(frame.chooseFormat());
+    frame.write("Writing output to: " + name, name, product, out);
 }
 
 }  // namespace gm::driver

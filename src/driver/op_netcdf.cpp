@@ -17,8 +17,8 @@ namespace gm::driver {
 
 namespace {
 
-std::string seriesName(const OperationOptions& o) {
-    if (!o.outGiven) return std::string(core::withoutTrailingBlanks(core::FILENAMEPATH(o.InputFileList.at(0)))) + ".nc";
+std::string seriesName(const OperationOptions& o, const InputFiles& inputs) {
+    if (!o.outGiven) return std::string(core::withoutTrailingBlanks(core::FILENAMEPATH(inputs.at(0)))) + ".nc";
     sayAfterEmptyLine("Using output file name specified with -out switch: " + core::inQuotes(o.outName));
     std::string name(core::withoutTrailingBlanks(o.outName));
     if (core::FILEEXT(name) != ".nc") name += ".nc";
@@ -27,18 +27,18 @@ std::string seriesName(const OperationOptions& o) {
 
 }  // namespace
 
-void runNetcdf() {
-    const OperationOptions& o = runOptions();
+void runNetcdf(OperationOptions& o, const InputFiles& inputs) {
+    GridFrame frame(o, inputs);
     frameAnnounce("Converting grid into netcdf format.");
-    const std::string name = seriesName(o);
+    const std::string name = seriesName(o, inputs);
     say("Using NetCDF Compression Level: " + core::AINTEGER(o.deflateLevel));
     say(std::string("Using NetCDF Shuffle == ") + (o.nc_shuffle ? "-1" : "0"));
     say("Opening output netcdf file: " + name);
-    frameGuardOutput(name);
+    frame.guardOutput(name);
 
     grids::GridSeriesFile series;
     series.create(name, grids::NcCompression{o.deflateLevel, o.nc_shuffle});
-    const int n = static_cast<int>(o.InputFileList.size());
+    const int n = static_cast<int>(inputs.size());
     sayAfterEmptyLine("Processing " + core::AINTEGER(n) + " input grids.");
 
     // The input buffer is kept from one grid to the next (fresh pages would cost a fault and a
@@ -46,15 +46,14 @@ void runNetcdf() {
     grids::Grid input, maximum;
     float nodata = 0.0f;
     for (int k = 1; k <= n; ++k) {
-        const std::string& file = o.InputFileList[static_cast<std::size_t>(k - 1)];
+        const std::string& file = inputs[static_cast<std::size_t>(k - 1)];
         sayAfterEmptyLine("Processing File: " + core::AINTEGER(k) + ": " + file);
         if (k == 1) {
-            frameReadFirstHeader();
-            const GridFrameState& s = gridFrame();
+            const grids::GridHeader& first = frame.readFirstHeader();
             sayAfterEmptyLine("Processing 1st file - defining netcdf output file.");
             sayAfterEmptyLine("Defining dimensions in netcdf file:");
-            series.defineDimensions({s.first.ncols, s.first.nrows, s.first.xllcorner, s.first.yllcorner,
-                                     s.cellsize8, s.first.NODATA_value});
+            series.defineDimensions({first.ncols, first.nrows, first.xllcorner, first.yllcorner,
+                                     frame.cellsize8(), first.NODATA_value});
             say("   Finished defining dimensions.");
             sayAfterEmptyLine("Defining variables in netcdf file:");
             series.defineVariables();
@@ -63,22 +62,22 @@ void runNetcdf() {
             series.writeCoordinates();
             say("   Done.");
         } else {
-            frameReadFurtherHeader(file);
+            frame.readFurtherHeader(file);
         }
         sayAfterEmptyLine("Writing time to netcdf file...");
         series.putTime(k);
         say("   Done");
 
         if (k == 1) {
-            frameAllocate(input, "external grid...");
-            frameReadFirstValues(input);
-            nodata = gridFrame().first.NODATA_value;
+            frame.allocate(input, "external grid...");
+            frame.readFirstValues(input);
+            nodata = frame.first().NODATA_value;
             grids::CHECKALLOCATION(maximum.allocate(input.nrows(), input.ncols(), nodata));
         } else {
             frameAllocationLine(input.nrows(), input.ncols(), "external grid...");
-            frameReadFurtherValues(file, input);
+            frame.readFurtherValues(file, input);
         }
-        const float own = k == 1 ? nodata : gridFrame().further.NODATA_value;
+        const float own = k == 1 ? nodata : frame.further().NODATA_value;
 
         sayAfterEmptyLine("Writing data to netcdf file...");
         grids::prepareSeriesGrid(input, own, nodata, maximum);

@@ -15,27 +15,25 @@
 
 namespace gm::driver {
 
-void runRainfall() {
-    const OperationOptions& o = runOptions();
+void runRainfall(OperationOptions& o, const InputFiles& inputs) {
     sayAfterEmptyLine("Rainfall interpolation to grid.");
-    if (o.InputFileList.size() > 1) {
+    if (inputs.size() > 1) {
         sayAfterEmptyLine("ERROR - Only one rainfall control file can be specified.");
         core::EXITS();
     }
-    if (o.InputFileList.empty()) {
+    if (inputs.empty()) {
         sayAfterEmptyLine("ERROR - No rainfall control file specified.");
         core::EXITS();
     }
-    static hydrology::RainfallRun run;
-    run = hydrology::RainfallRun{};
-    run.controlFile = core::TRIMF(o.InputFileList.at(0));
+    hydrology::RainfallRun run;
+    run.controlFile = core::TRIMF(inputs.at(0));
     run.base = std::string(core::withoutTrailingBlanks(core::FILENAMEPATH(run.controlFile)));
     run.decimals = o.decimals;
     run.projection = gis::shpProjection();
     sayAfterEmptyLine("Rainfall control file: " + run.controlFile);
 
     hydrology::readRainfallInputs(run, [](const std::string& line) { sharedRainfallLineError(line); });
-    static hydrology::RainfallNetcdf nc;
+    hydrology::RainfallNetcdf nc;
     if (run.def.format == 3) {
         nc.create(run.base + ".nc", run.grid.nCols, run.grid.nRows, run.grid.xOrigin,
                   run.grid.yOrigin, static_cast<double>(run.grid.cellSize));

@@ -45,7 +45,12 @@ void coarseRowProgress(int row) {
 
 // The state of one remap run: the coarse and fine frames, the arrays and the output format.
 struct Remap {
-    const OperationOptions& o = runOptions();
+    Remap(const OperationOptions& options, const InputFiles& inputFiles)
+        : o(options), inputs(inputFiles), frame(options, inputFiles) {}
+
+    const OperationOptions& o;
+    const InputFiles& inputs;
+    GridFrame frame;
     RemapFrame coarse, fine;
     float nodata = 0.0f;     // the water-level grid's: every output's no-data value
     float demNodata = 0.0f;
@@ -89,7 +94,6 @@ void Remap::announceInputs() {
     }
     say("   High Res DEM:     " + core::TRIMF(o.demGrid));
     if (!core::BLANK(std::string_view(o.extGrid))) say("   Max Extent Grid:  " + core::TRIMF(o.extGrid));
-    const auto& inputs = o.InputFileList;
     say("   Number of grids to remap without interporation:  " +
         core::AINTEGER(static_cast<int>(inputs.size()) - 1));
     for (std::size_t k = 1; k < inputs.size(); ++k) say("   " + core::TRIMF(inputs[k]));
@@ -99,38 +103,37 @@ void Remap::announceInputs() {
 }
 
 void Remap::readWaterLevels() {
-    frameReadFirstHeader();
-    const GridFrameState& f = gridFrame();
-    coarse = RemapFrame{f.first.nrows, f.first.ncols, f.first.xllcorner, f.first.yllcorner,
-                        f.cellsize8, f.cellsizeY8};
-    nodata = f.first.NODATA_value;
-    base = core::FILENAMEPATH(o.InputFileList.at(0));
+    const grids::GridHeader& first = frame.readFirstHeader();
+    coarse = RemapFrame{first.nrows, first.ncols, first.xllcorner, first.yllcorner,
+                        frame.cellsize8(), frame.cellsizeY8()};
+    nodata = first.NODATA_value;
+    base = core::FILENAMEPATH(inputs.at(0));
 
-    frameAllocate(L, "storing water levels...");
+    frame.allocate(L, "storing water levels...");
     say("Reading WL data");
-    frameReadFirstValues(L);
+    frame.readFirstValues(L);
     frameAllocateFlags(W, coarse.nrows, coarse.ncols, "mod wet/dry flags");
     say("Adding freeboard and setting wet/dry flags for modelled grid...");
     grids::remapWetFlags(L, nodata, o.freeboard, W);
     say("   Done.");
     frameAllocateFlags(E, coarse.nrows, coarse.ncols, "maximum extent flags");
-    frameAllocate(K, "working array...");
+    frame.allocate(K, "working array...");
 }
 
 void Remap::setExtentFlags() {
-    const float cellsize = gridFrame().first.cellsize;
+    const float cellsize = frame.first().cellsize;
     if (o.remapMethod == 3) {
         const float radius = static_cast<float>(coarse.cellsize * 1.5);
         say("Setting extent flags for tin interporation " + core::AREAL(radius));
         grids::BUFFERWETCELLS(coarse.ncols, coarse.nrows, cellsize, W, radius, E);
     } else if (!core::BLANK(std::string_view(o.extGrid))) {
         const std::string name = core::TRIMF(o.extGrid);
-        const float extentNodata = frameReadGridHeader(name).NODATA_value;
+        const float extentNodata = frame.readGridHeader(name).NODATA_value;
         sayAfterEmptyLine("Checking water level and maximum extent grids match...");
-        frameCheckFurtherMatches();
+        frame.checkFurtherMatches();
         say("    Done.");
         say("Reading max extent data");
-        frameReadFurtherValues(name, K);
+        frame.readFurtherValues(name, K);
         say("Setting maximum extent flags based on maximum modelled grid...");
         grids::remapExtentFlags(K, extentNodata, E);
         say("   Done.");
@@ -150,14 +153,14 @@ void Remap::setExtentFlags() {
 void Remap::readDem() {
     say("Reading DEM header...");
     const std::string name = core::TRIMF(o.demGrid);
-    const grids::GridHeader& dem = frameReadGridHeader(name);
-    const double cellsize8 = gridFrame().furtherCellsize8;
+    const grids::GridHeader& dem = frame.readGridHeader(name);
+    const double cellsize8 = frame.furtherCellsize8();
     fine = RemapFrame{dem.nrows, dem.ncols, dem.xllcorner, dem.yllcorner, cellsize8,
                       static_cast<double>(dem.cellsize_y)};
     demNodata = dem.NODATA_value;
     frameAllocate(Z, fine.nrows, fine.ncols, "storing DEM.");
     say("Reading DEM data");
-    frameReadFurtherValues(name, Z);
+    frame.readFurtherValues(name, Z);
 
     frameSayAllocation(std::int64_t(fine.ncols) * 2 * fine.nrows * 4, "processing");
     const int statusH = H.allocate(fine.nrows, fine.ncols);
@@ -190,8 +193,8 @@ void Remap::triangulation() {
 
     sayAfterEmptyLine("Calculating depths based on interpolated levels - Row:");
     grids::remapDepths(Z, demNodata, nodata, S, H, D, frameRowProgress);
-    frameWriteGrid(base + "_remap_h", H, fineOutput());
-    frameWriteGrid(base + "_remap_d", D, fineOutput());
+    frame.writeGrid(base + "_remap_h", H, fineOutput());
+    frame.writeGrid(base + "_remap_d", D, fineOutput());
 }
 
 void Remap::inverseDistance() {
@@ -211,7 +214,7 @@ void Remap::inverseDistance() {
     say("Processing row:");
     grids::remapFillNearest(npt, L, W, E, nodata, K, coarseRowProgress);
     say("   Done.");
-    frameWriteGrid(base + "_h_IDW", K, coarseOutput());
+    frame.writeGrid(base + "_h_IDW", K, coarseOutput());
 
     sayAfterEmptyLine("Interpolating IDW results to DEM - Row:");
     grids::remapIdwLevels(coarse, fine, L, K, Z, demNodata, nodata, o.freeboard, H, S,
@@ -228,22 +231,21 @@ void Remap::inverseDistance() {
         count = extension.pass();
         if (iteration % 100 == 0) {
             grids::remapWetLevels(S, H, nodata, D, frameRowProgress);
-            frameWriteGrid(base + "_d2_iter" + core::AINTEGER(iteration), D, fineOutput());
+            frame.writeGrid(base + "_d2_iter" + core::AINTEGER(iteration), D, fineOutput());
         }
         say("Iteration " + core::AINTEGER(iteration) + " extra wet cells " +
             core::AINTEGER8(count));
     }
 
     grids::remapKeepWetLevels(S, nodata, H);
-    frameWriteGrid(base + "_remap_h", H, fineOutput());
+    frame.writeGrid(base + "_remap_h", H, fineOutput());
     sayAfterEmptyLine("Calculating depths based on interpolated levels - Row:");
     grids::remapDepths(Z, demNodata, nodata, S, H, D, frameRowProgress);
-    frameWriteGrid(base + "_remap_d", D, fineOutput());
+    frame.writeGrid(base + "_remap_d", D, fineOutput());
 }
 
 void Remap::furtherGrids() {
     emptyLine();
-    const auto& inputs = o.InputFileList;
     for (std::size_t k = 1; k < inputs.size(); ++k) {
         const std::string name = core::TRIMF(inputs[k]);
         // Only the file's own name marks it; its folders do not.
@@ -257,12 +259,12 @@ void Remap::furtherGrids() {
             continue;
         }
         say("Processing: " + name);
-        const float ownNodata = frameReadGridHeader(name).NODATA_value;
+        const float ownNodata = frame.readGridHeader(name).NODATA_value;
         sayAfterEmptyLine("Checking grid extent matches water level grid...");
-        frameCheckFurtherMatches();
+        frame.checkFurtherMatches();
         say("    OK.");
         say("Reading grid data");
-        frameReadFurtherValues(name, L);
+        frame.readFurtherValues(name, L);
         grids::remapFurtherWetFlags(L, nodata, ownNodata, W);
         say("Using wet/dry flags of water level grid...");
         sayAfterEmptyLine("Extending output grid extent to match water level extent.");
@@ -272,19 +274,19 @@ void Remap::furtherGrids() {
         say("   Done.");
         sayAfterEmptyLine("Assinging nearest grid results to DEM grid locations - Row:");
         grids::remapNearestOntoFine(coarse, fine, K, S, nodata, H, frameRowProgress);
-        frameWriteGrid(core::FILENAMEPATH(name) + "_remap", H, fineOutput());
+        frame.writeGrid(core::FILENAMEPATH(name) + "_remap", H, fineOutput());
     }
 }
 
 }  // namespace
 
-void runRemap() {
-    Remap r;
+void runRemap(OperationOptions& o, const InputFiles& inputs) {
+    Remap r(o, inputs);
     r.announceInputs();
     r.readWaterLevels();
     r.setExtentFlags();
     r.readDem();
-    r.format = frameChooseFormat();
+    r.format = r.frame.chooseFormat();
     if (r.o.remapMethod == 2) {
         r.inverseDistance();
     } else {

@@ -14,23 +14,22 @@
 
 namespace gm::driver {
 
-void runResize() {
-    const OperationOptions& o = runOptions();
+void runResize(OperationOptions& o, const InputFiles& inputs) {
+    GridFrame frame(o, inputs);
     const int f = o.resizeFactor;  // at least 1: the command-line checks refuse others
 
     sayAfterEmptyLine("Resizing grid.");
-    if (o.InputFileList.size() > 1) {
+    if (inputs.size() > 1) {
         sayAfterEmptyLine("ERROR - More than one grid file specified with the resize option.");
         core::EXITS();
     }
     sayAfterEmptyLine("Loading grid data...");
-    frameReadFirstHeader();
-    const grids::GridHeader first = gridFrame().first;
-    const double cellsize = gridFrame().cellsize8;
+    const grids::GridHeader first = frame.readFirstHeader();
+    const double cellsize = frame.cellsize8();
 
     grids::Grid input, result;
-    frameAllocate(input, "storing input grid...");
-    frameReadFirstValues(input);
+    frame.allocate(input, "storing input grid...");
+    frame.readFirstValues(input);
 
     say("Current grid size = " + core::formatFixed(cellsize, 10, 4));
     say("Resize factor     = " + core::formatInteger(f, 10));
@@ -56,10 +55,10 @@ void runResize() {
     grids::resampleBlocks(input, f, method, first.NODATA_value, result, frameRowProgress);
     // No closing line: what follows continues the line of row numbers.
 
-    const std::string name = frameOutputName("_resize" + core::AINTEGER(f));
-    out.format = frameChooseFormat(first.format);
+    const std::string name = frame.outputName("_resize" + core::AINTEGER(f));
+    out.format = frame.chooseFormat(first.format);
     input.release();
-    frameWrite("Writing resized grid to: " + name, name, result, out);
+    frame.write("Writing resized grid to: " + name, name, result, out);
 }
 
 }  // namespace gm::driver

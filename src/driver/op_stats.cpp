@@ -59,10 +59,9 @@ std::vector<int> rankList(OperationOptions& o, int n, int& medianRank) {
 
 // Reads every input into its layer of the stack; further grids must match the first one,
 // NODATA_value included.
-std::vector<grids::Grid> readStack(int n) {
-    const auto& inputs = runOptions().InputFileList;
-    frameReadFirstHeader();
-    const grids::GridHeader& first = gridFrame().first;
+std::vector<grids::Grid> readStack(GridFrame& frame, int n) {
+    const InputFiles& inputs = frame.inputs();
+    const grids::GridHeader& first = frame.readFirstHeader();
     const int64_t cells = int64_t(std::max(first.nrows, 0)) * int64_t(std::max(first.ncols, 0));
     say("Allocating " + megabytes(cells * n * 4) + " Mb of memory for storing all grids.");
     std::vector<grids::Grid> stack(static_cast<std::size_t>(n));
@@ -70,37 +69,37 @@ std::vector<grids::Grid> readStack(int n) {
     for (grids::Grid& g : stack)
         if (status == 0) status = g.allocate(first.nrows, first.ncols);
     grids::CHECKALLOCATION(status);
-    frameReadFirstValues(stack[0]);
+    frame.readFirstValues(stack[0]);
     const float d = first.NODATA_value;
     for (int k = 2; k <= n; ++k) {
         const std::string& name = inputs[static_cast<std::size_t>(k - 1)];
-        frameReadFurtherHeader(name);
-        if (!(std::fabs(gridFrame().further.NODATA_value - d) <= 0.01f))
+        frame.readFurtherHeader(name);
+        if (!(std::fabs(frame.further().NODATA_value - d) <= 0.01f))
             stop("ERROR - \"NODATA_value\" data does not match for grid " + core::TRIMF(inputs[0]) + " and " +
                  core::TRIMF(name));
-        frameReadFurtherValues(name, stack[static_cast<std::size_t>(k - 1)]);
+        frame.readFurtherValues(name, stack[static_cast<std::size_t>(k - 1)]);
     }
     return stack;
 }
 
 }  // namespace
 
-void runStatistics() {
-    OperationOptions& o = runOptions();
+void runStatistics(OperationOptions& o, const InputFiles& inputs) {
+    GridFrame frame(o, inputs);
     frameAnnounce("Processing Grid Stats.");
-    const int n = static_cast<int>(o.InputFileList.size());
+    const int n = static_cast<int>(inputs.size());
     if (n <= 1) stop("ERROR - Expecting more than 1 grid for \"-stat\" option..");
     if (n > grids::kMaxStackGrids) stop("ERROR - Expecting a maximum of 10 grids for \"-stat\" option..");
     say("Processing stats from " + core::AINTEGER(n) + " grids.");
     int medianRank = 0;
     const std::vector<int> ranks = rankList(o, n, medianRank);
 
-    std::vector<grids::Grid> stack = readStack(n);
+    std::vector<grids::Grid> stack = readStack(frame, n);
     say("Finished reading input grids.");
-    const float d = gridFrame().first.NODATA_value;
-    const std::string base = core::TRIMF(o.outGiven ? o.outName : core::FILENAMEPATH(o.InputFileList[0]));
-    const OutputGrid out = frameFirstOutput(frameChooseFormat());
-    frameWriteSourceLegend(base + "_Src_legend.csv");
+    const float d = frame.first().NODATA_value;
+    const std::string base = core::TRIMF(o.outGiven ? o.outName : core::FILENAMEPATH(inputs[0]));
+    const OutputGrid out = frame.firstOutput(frame.chooseFormat());
+    frame.writeSourceLegend(base + "_Src_legend.csv");
 
     grids::Grid value, source;
     int status = value.allocate(out.nrows, out.ncols);
@@ -112,7 +111,7 @@ void runStatistics() {
     const bool wantFrac = o.statFrac || o.statAll;
     auto write = [&](const std::string& line, const std::string& suffix, const grids::Grid& grid) {
         const std::string name = base + suffix;
-        frameWrite(line + name, name, grid, out);
+        frame.write(line + name, name, grid, out);
     };
     auto processing = [](const char* line) {
         sayAfterEmptyLine(line);

@@ -11,22 +11,21 @@
 
 namespace gm::driver {
 
-void runTrans() {
-    const OperationOptions& o = runOptions();
+void runTrans(OperationOptions& o, const InputFiles& inputs) {
+    GridFrame frame(o, inputs);
     const float m = o.transMultiplier;
     const float c = o.transAdd;
 
     sayAfterEmptyLine("Transforming data (y = mx + c).");
     say("Multiplier (m) = " + core::formatFixed(m, 10, 4));
     say("Add Value  (c) = " + core::formatFixed(c, 10, 4));
-    frameReadFirstHeader();
-    const grids::GridHeader first = gridFrame().first;
+    const grids::GridHeader first = frame.readFirstHeader();
 
     grids::Grid input, result;
-    frameAllocate(input, "storing input grid...");
-    frameAllocate(result, "storing output grid...");
-    sayAfterEmptyLine("Reading: " + o.InputFileList.at(0));
-    frameReadFirstValues(input);
+    frame.allocate(input, "storing input grid...");
+    frame.allocate(result, "storing output grid...");
+    sayAfterEmptyLine("Reading: " + inputs.at(0));
+    frame.readFirstValues(input);
 
     sayAfterEmptyLine("Processing transformation....");
     sayAfterEmptyLine("Processing Row:");
@@ -38,9 +37,9 @@ void runTrans() {
     core::console().newline();
     say("Done");
 
-    const std::string name = frameOutputName("_trans");
-    const OutputGrid out = frameFirstOutput(frameChooseFormat(first.format));
-    frameWrite("Writing transformed values to: " + name, name, result, out);
+    const std::string name = frame.outputName("_trans");
+    const OutputGrid out = frame.firstOutput(frame.chooseFormat(first.format));
+    frame.write("Writing transformed values to: " + name, name, result, out);
 }
 
 }  // namespace gm::driver

@@ -78,9 +78,8 @@ std::vector<TrimRegion> loadRegions(const std::string& layer) {
 
 // The output name of grid `grid` and region `region`, with its lines. A grid's folder stays at
 // the front of the name (the output lies beside it) and never enters its middle.
-std::string outputName(const std::string& grid, const std::string& region, std::size_t grids,
-                       std::size_t regions) {
-    const OperationOptions& o = runOptions();
+std::string outputName(const OperationOptions& o, const std::string& grid, const std::string& region,
+                       std::size_t grids, std::size_t regions) {
     const std::string g = core::TRIMF(core::FILENAME(grid));
     if (!o.outGiven) return core::TRIMF(core::FILEFOLDERPATH(grid)) + region + "_" + g;
     const std::string out = core::TRIMF(o.outName);
@@ -104,9 +103,8 @@ std::string outputName(const std::string& grid, const std::string& region, std::
     return out;
 }
 
-int outputFormat() {
-    const OperationOptions& o = runOptions();
-    const int format = frameOutputFormat(1);
+int outputFormat(const OperationOptions& o, const GridFrame& frame) {
+    const int format = frame.outputFormat(1);
     if (!o.formatChosen)
         sayAfterEmptyLine("Setting output grid to .asc by default.  To set use -asc or -flt.");
     else if (format == 1)
@@ -118,11 +116,10 @@ int outputFormat() {
 
 }  // namespace
 
-void runTrim() {
-    const OperationOptions& o = runOptions();
+void runTrim(OperationOptions& o, const InputFiles& inputs) {
+    GridFrame frame(o, inputs);
     frameAnnounce("Processing \"-trim\" option.");
     const std::vector<TrimRegion> regions = loadRegions(o.trimLayer);
-    const auto& inputs = o.InputFileList;
     sayAfterEmptyLine("Processing " + core::AINTEGER(static_cast<int>(inputs.size())) +
                       " input grids.");
 
@@ -132,16 +129,15 @@ void runTrim() {
         const std::string& name = inputs[i - 1];
         sayAfterEmptyLine("Proecsing File:" + core::formatInteger(static_cast<long long>(i), 3) +
                           ": " + core::TRIMF(name));
-        frameReadFirstHeader(name);
-        const grids::GridHeader& h = gridFrame().first;
+        const grids::GridHeader& h = frame.readFirstHeader(name);
         grids::Grid input;
-        frameAllocate(input, "external grid...");
-        frameReadFirstValues(input, name);
-        grids::SampleFrame frame{h.nrows, h.ncols, h.xllcorner, h.yllcorner, gridFrame().cellsize8};
+        frame.allocate(input, "external grid...");
+        frame.readFirstValues(input, name);
+        grids::SampleFrame cellFrame{h.nrows, h.ncols, h.xllcorner, h.yllcorner, frame.cellsize8()};
 
         for (const TrimRegion& region : regions) {
             const grids::VertexExtent& e = region.extent;
-            const grids::CellBox box = grids::regionIndexBox(frame, e.xmin, e.xmax, e.ymin, e.ymax);
+            const grids::CellBox box = grids::regionIndexBox(cellFrame, e.xmin, e.xmax, e.ymin, e.ymax);
             const grids::CellBox limited = box.within(h.nrows, h.ncols);
             if (limited.empty()) {
                 sayAfterEmptyLine("ERROR - Entire region is outside of grid, region name: " +
@@ -157,23 +153,23 @@ void runTrim() {
             frameAllocate(out, limited.rows(), limited.cols(), "storing output grid...",
                           h.NODATA_value);
             static constexpr int kPartEnds[1] = {1};
-            cells.fill(frame, limited, region.x, region.y, region.n, kPartEnds, 1);
+            cells.fill(cellFrame, limited, region.x, region.y, region.n, kPartEnds, 1);
             grids::trimToRegion(cells, input, h.NODATA_value, out);
 
-            const std::string outName = outputName(name, region.name, inputs.size(), regions.size());
+            const std::string outName = outputName(o, name, region.name, inputs.size(), regions.size());
             OutputGrid described;
-            described.format = outputFormat();
+            described.format = outputFormat(o, frame);
             described.ncols = limited.cols();
             described.nrows = limited.rows();
-            described.xllcorner = h.xllcorner + double(limited.c1 - 1) * frame.cs;
-            described.yllcorner = h.yllcorner + double(limited.r1 - 1) * frame.cs;
-            described.cellsize = frame.cs;
+            described.xllcorner = h.xllcorner + double(limited.c1 - 1) * cellFrame.cs;
+            described.yllcorner = h.yllcorner + double(limited.r1 - 1) * cellFrame.cs;
+            described.cellsize = cellFrame.cs;
             described.NODATA_value = h.NODATA_value;
             if (!written.insert(outName).second) {
                 sayAfterEmptyLine("WARNING - Output name " + outName +
                                   " repeats an earlier output of this run: that grid is replaced.");
             }
-            frameWrite("Writing output to: " + outName, outName, out, described);
+            frame.write("Writing output to: " + outName, outName, out, described);
         }
     }
 }

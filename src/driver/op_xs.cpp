@@ -33,16 +33,13 @@ using network::CrossSectionTable;
 
 // Reads one grid whole and gives its value to the sample points of every extracted section that
 // fall on one of its cells (the cell nearest by rounding).
-void sampleGrid(const std::string& name, CrossSectionTable& sections, bool materials) {
+void sampleGrid(GridFrame& frame, const std::string& name, CrossSectionTable& sections, bool materials) {
     sayAfterEmptyLine(materials ? "Loading materials grid data..." : "Loading elevation grid data...");
-    grids::GridHeader& header = gridFrame().first;
-    header = grids::GridHeader{};
-    grids::READGRIDHEADER(name, header);
+    const grids::GridHeader& header = frame.readGridHeader(name);
     grids::Grid values;
     frameAllocate(values, header.nrows, header.ncols,
                   materials ? "storing materials grid..." : "storing elevation grid...");
-    grids::READGRIDDATA(name, header.unit, header.format, values, header.ncols, header.nrows,
-                        header.NODATA_value);
+    frame.readFurtherValues(name, values);
     sayAfterEmptyLine("Finished reading grid.");
     sayAfterEmptyLine("Extracting sections from grid...");
     for (int i = 1; i <= sections.count; ++i) {
@@ -62,29 +59,26 @@ void sampleGrid(const std::string& name, CrossSectionTable& sections, bool mater
 
 }  // namespace
 
-void runCrossSections() {
-    OperationOptions& o = runOptions();
+void runCrossSections(OperationOptions& o, const InputFiles& inputs) {
+    GridFrame frame(o, inputs);
     sayAfterEmptyLine("Processing -xs option... ");
-    if (o.InputFileList.empty()) {
+    if (inputs.empty()) {
         sayAfterEmptyLine("ERROR - No elevation grid given: the -xs operation samples its sections from the grids "
                           "named on the command line.");
         core::EXITS();
     }
     gis::gis_get_projection(o.crossSectionLayer);
 
-    static CrossSectionTable sections;
-    sections = CrossSectionTable{};
+    CrossSectionTable sections;
     network::xs_init_sections(sections);
     sections.layer_count = 1;
     network::xs_read_sections(o.crossSectionLayer, sections);
 
     if (o.branchGiven) {
-        static network::BranchTable branches;
-        static network::XConnectorTable connectors;
-        static network::NetworkLineTable lines;
-        branches = network::BranchTable{};
+        network::BranchTable branches;
+        network::XConnectorTable connectors;
+        network::NetworkLineTable lines;
         network::xs_init_branches(branches);
-        connectors = network::XConnectorTable{};
         branches.layer_count = 1;
         network::xs_read_branches(o.branchLayer, branches, connectors);
         network::xs_snap_sections(branches, sections);
@@ -101,13 +95,10 @@ void runCrossSections() {
     network::xs_write_xs(sections, network::xsSectionLayerName(o.crossSectionLayer));
 
     sayAfterEmptyLine("Loading header information from 1st elevation grid...");
-    grids::GridHeader& first = gridFrame().first;
-    first = grids::GridHeader{};
-    grids::READGRIDHEADER(o.InputFileList.front(), first);
-    core::CLOSER(first.unit);
+    const grids::GridHeader& first = frame.readHeaderOnly(inputs.front());
     network::xs_insert_vertices(sections, first.cellsize, o.defaultNGiven, o.defaultN);
 
-    for (const std::string& grid : o.InputFileList) sampleGrid(grid, sections, false);
+    for (const std::string& grid : inputs) sampleGrid(frame, grid, sections, false);
     if (o.matGiven) {
         for (const std::string& grid : o.materialGrids) {
             const std::string ext = core::FILEEXT(grid);
@@ -119,7 +110,7 @@ void runCrossSections() {
                 sayAfterEmptyLine("WARNING - Unable to determine extension of file: " + grid);
                 sayAfterEmptyLine("   Assuming .asc grid.");
             }
-            sampleGrid(grid, sections, true);
+            sampleGrid(frame, grid, sections, true);
         }
     }
 

@@ -26,8 +26,7 @@ namespace {
 }
 
 // The output format: -asc, -flt, or an ASCII grid by default.
-int chooseXyzFormat() {
-    const OperationOptions& o = runOptions();
+int chooseXyzFormat(const OperationOptions& o) {
     if (o.formatChosen && o.asc && !o.flt) {
         sayAfterEmptyLine("Using output format .asc as specified.");
         return 1;
@@ -42,9 +41,9 @@ int chooseXyzFormat() {
 
 }  // namespace
 
-void runXyz() {
-    const OperationOptions& o = runOptions();
-    const std::string& file = o.InputFileList.at(0);
+void runXyz(OperationOptions& o, const InputFiles& inputs) {
+    GridFrame frame(o, inputs);
+    const std::string& file = inputs.at(0);
     say("Processing \"-xyz\" option.");
     sayAfterEmptyLine("Opening input .xyz file: " + file);
     say("Scanning to determine size...");
@@ -136,9 +135,9 @@ void runXyz() {
     say("   Done.");
     grids::POINTSTOGRID(points, grid);
 
-    const std::string name = frameOutputName("_xyz_to_grid", true);
+    const std::string name = frame.outputName("_xyz_to_grid", true);
     OutputGrid out;
-    out.format = chooseXyzFormat();
+    out.format = chooseXyzFormat(o);
     out.ncols = grid.ncols;
     out.nrows = grid.nrows;
     out.xllcorner = grid.xllcorner;
@@ -146,7 +145,7 @@ void runXyz() {
     out.cellsize = grid.cellsize;
     out.NODATA_value = grid.NODATA_value;
     // No grid was read: the output has no projection.
-    frameWrite("Writing output to: " + name, name, grid.values, out);
+    frame.write("Writing output to: " + name, name, grid.values, out);
 }
 
 }  // namespace gm::driver

@@ -1,61 +1,62 @@
-// The operation blocks of the driver.
+// The operation blocks of the driver: each takes the options read from the command line and
+// the input files, and owns its run state.
 #pragma once
 
-#include <string_view>
+#include "driver/options.h"
 
 namespace gm::driver {
 
 // Maximum and minimum of grids ("-max", "-min").
-void runMaxMin();
+void runMaxMin(OperationOptions& o, const InputFiles& inputs);
 
 // Grid format conversion (op_conv.cpp).
-void runConv();
+void runConv(OperationOptions& o, const InputFiles& inputs);
 // netCDF time series of grids (op_netcdf.cpp).
-void runNetcdf();
+void runNetcdf(OperationOptions& o, const InputFiles& inputs);
 // Difference of two grids (op_dif.cpp).
-void runDif();
+void runDif(OperationOptions& o, const InputFiles& inputs);
 // Cut-off filter (op_cutoff.cpp).
-void runCutoff();
+void runCutoff(OperationOptions& o, const InputFiles& inputs);
 // Linear transform (op_trans.cpp).
-void runTrans();
+void runTrans(OperationOptions& o, const InputFiles& inputs);
 // Flood extent (op_floodextent.cpp).
-void runFloodExtent();
+void runFloodExtent(OperationOptions& o, const InputFiles& inputs);
 // Fuzzy map (op_fuzzy.cpp).
-void runFuzzy();
+void runFuzzy(OperationOptions& o, const InputFiles& inputs);
 // Wet-cell count (op_count.cpp).
-void runCount();
+void runCount(OperationOptions& o, const InputFiles& inputs);
 // Resize (op_resize.cpp).
-void runResize();
+void runResize(OperationOptions& o, const InputFiles& inputs);
 // Classification (op_classify.cpp).
-void runClassify();
+void runClassify(OperationOptions& o, const InputFiles& inputs);
 // Histogram (op_histogram.cpp).
-void runHistogram();
+void runHistogram(OperationOptions& o, const InputFiles& inputs);
 // Calibration points (op_calibration.cpp).
-void runCalibrationPoints();
+void runCalibrationPoints(OperationOptions& o, const InputFiles& inputs);
 // Long profiles (op_longprofile.cpp).
-void runLongProfile();
+void runLongProfile(OperationOptions& o, const InputFiles& inputs);
 // Breaklines (op_breakline.cpp).
-void runBreakline();
+void runBreakline(OperationOptions& o, const InputFiles& inputs);
 // Cross-sections from layers (op_xs.cpp).
-void runCrossSections();
+void runCrossSections(OperationOptions& o, const InputFiles& inputs);
 // Network build from a command file (op_egc.cpp).
-void runNetworkBuild();
+void runNetworkBuild(OperationOptions& o, const InputFiles& inputs);
 // Elevation-area tables of regions (op_elevarea.cpp).
-void runElevationArea();
+void runElevationArea(OperationOptions& o, const InputFiles& inputs);
 // Product of two grids (op_multiply.cpp).
-void runMultiply();
+void runMultiply(OperationOptions& o, const InputFiles& inputs);
 // Grid from points (op_xyz.cpp).
-void runXyz();
+void runXyz(OperationOptions& o, const InputFiles& inputs);
 // Trimming grids to regions (op_trim.cpp).
-void runTrim();
+void runTrim(OperationOptions& o, const InputFiles& inputs);
 // Damages (op_damages.cpp).
-void runDamages();
+void runDamages(OperationOptions& o, const InputFiles& inputs);
 // Rainfall gridding (op_rainfall.cpp).
-void runRainfall();
+void runRainfall(OperationOptions& o, const InputFiles& inputs);
 // Remap of water levels onto a finer DEM (op_remap.cpp).
-void runRemap();
+void runRemap(OperationOptions& o, const InputFiles& inputs);
 // Per-cell statistics (op_stats.cpp).
-void runStatistics();
+void runStatistics(OperationOptions& o, const InputFiles& inputs);
 
 
 }  // namespace gm::driver

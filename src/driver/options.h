@@ -1,11 +1,13 @@
-// The run state that the command line fills and every operation reads: the options record,
-// the names as typed and the expanded input files.
+// The parameter record that the command line fills and every operation receives: flags, values,
+// names and the names as typed; and the input files that the names expand to.
 #pragma once
 
 #include <string>
 #include <vector>
 
 namespace gm::driver {
+
+struct Keyword;
 
 // Capacities of the name lists.
 inline constexpr int kMaxInputNames = 2000;
@@ -84,12 +86,9 @@ struct OperationOptions {
     std::string extGrid;
     std::vector<std::string> materialGrids;
 
-    // Options that wait for the next argument as their value.
-    struct Pending {
-        bool out = false, classes = false, brkline = false, xs = false, na = false, mat = false;
-        bool trim = false, branch = false, cp = false, config = false, lp = false, egc = false;
-        bool damages = false, rf = false, wl = false, dem = false, ext = false;
-    } pending;
+    // The keyword whose option waits for the next argument as its value, or null. After the
+    // last argument it stays set when no value followed.
+    const Keyword* pending = nullptr;
 
     // Fixed settings that no flag changes.
     bool longProfileSwitch = true;
@@ -98,14 +97,11 @@ struct OperationOptions {
     float networkValue = 0.0f;
     int networkCount = 0;
 
-    // The names as typed (ArgumentFileList) and the expanded input files (InputFileList).
+    // The names as typed.
     std::vector<std::string> ArgumentFileList;
-    std::vector<std::string> InputFileList;
 };
 
-// The one options record of the run.
-OperationOptions& runOptions();
-// Every field back to its start value (start-up and tests).
-void resetRunOptions();
+// The input files of a run, expanded from the names as typed, in their order.
+using InputFiles = std::vector<std::string>;
 
 }  // namespace gm::driver

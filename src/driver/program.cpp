@@ -11,7 +11,7 @@
 #include "core/units.h"
 #include "driver/arguments.h"
 #include "driver/console_lines.h"
-#include "driver/operations.h"
+#include "driver/keywords.h"
 #include "driver/options.h"
 #include "driver/program_steps.h"
 #include "gis/layers.h"
@@ -19,39 +19,18 @@
 
 namespace gm::driver {
 
-void runOperation() {
-    const OperationOptions& o = runOptions();
+void runOperation(OperationOptions& o, const InputFiles& inputs) {
     // The blocks in their fixed order: the first whose condition holds runs.
-    if (o.max || o.min) runMaxMin();
-    else if (o.conv) runConv();
-    else if (o.nc) runNetcdf();
-    else if (o.dif) runDif();
-    else if (o.cd && !o.count) runCutoff();
-    else if (o.trans) runTrans();
-    else if (o.fe) runFloodExtent();
-    else if (o.fuzzy) runFuzzy();
-    else if (o.count) runCount();
-    else if (o.resize) runResize();
-    else if (o.classify) runClassify();
-    else if (o.histogram) runHistogram();
-    else if (o.cp) runCalibrationPoints();
-    else if (o.lp) runLongProfile();
-    else if (o.brkline) runBreakline();
-    else if (o.xs) runCrossSections();
-    else if (o.egc) runNetworkBuild();
-    else if (o.na) runElevationArea();
-    else if (o.multiply) runMultiply();
-    else if (o.xyz) runXyz();
-    else if (o.trim) runTrim();
-    else if (o.damages) runDamages();
-    else if (o.rf) runRainfall();
-    else if (o.remap) runRemap();
-    else if (o.stat) runStatistics();
+    const Keyword* chosen = nullptr;
+    for (const Keyword& k : keywordTable()) {
+        if (k.order > 0 && k.selected(o) && (chosen == nullptr || k.order < chosen->order)) chosen = &k;
+    }
+    if (chosen != nullptr) chosen->run(o, inputs);
 }
 
-void commonEnd() {
+void commonEnd(const OperationOptions& o) {
     sayAfterEmptyLine("Finished.");
-    if (!runOptions().b) core::consolePause("Press Enter to Close");
+    if (!o.b) core::consolePause("Press Enter to Close");
     core::finishRun(0);
 }
 
@@ -96,19 +75,18 @@ int runProgram(int argc, char** argv) {
     sayAfterEmptyLine("Build 2020-10-AA");
     say("");
 
-    resetRunOptions();
-    OperationOptions& o = runOptions();
+    OperationOptions o;
     o.argumentCount = argc;  // the program itself counts
     if (argc >= 2) {
         o.help = false;
         std::vector<std::string> args(argv + 1, argv + argc);
-        readArguments(args);
-        checkCombinations();
+        readArguments(args, o);
+        checkCombinations(o);
     }
     if (o.help) showHelp();
-    expandInputNames();
-    runOperation();
-    commonEnd();
+    const InputFiles inputs = expandInputNames(o.ArgumentFileList);
+    runOperation(o, inputs);
+    commonEnd(o);
 }
 
 }  // namespace gm::driver

@@ -6,23 +6,25 @@
 #include <string>
 #include <vector>
 
+#include "driver/options.h"
+
 namespace gm::driver {
 
 // The combination checks of the flags read.
-void checkCombinations();
+void checkCombinations(OperationOptions& o);
 
 // The help screen, its pause and the end of the run (status 0).
 [[noreturn]] void showHelp();
 std::size_t helpLineCount();
 
-// Expands the names as typed, with their "*" wildcards, into the input file list.
-void expandInputNames();
+// Expands the names as typed, with their "*" wildcards, into the input files.
+InputFiles expandInputNames(const std::vector<std::string>& typedNames);
 
-// Runs the first operation block whose flag is set.
-void runOperation();
+// Runs the first operation block whose condition holds.
+void runOperation(OperationOptions& o, const InputFiles& inputs);
 
 // The common end: "Finished.", the pause unless batch mode, status 0.
-[[noreturn]] void commonEnd();
+[[noreturn]] void commonEnd(const OperationOptions& o);
 
 // The shared error reports of the operation blocks; each ends the run.
 [[noreturn]] void sharedLineError(const std::string& lastLine);

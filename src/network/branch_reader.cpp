@@ -16,19 +16,6 @@
 namespace gm::network {
 namespace {
 
-// The five attribute values, kept from one line to the next.
-struct BranchValues {
-    std::string name;
-    float roughness = 0.0f;
-    std::string ucs;
-    float formLoss = 0.0f;
-    std::string type;
-};
-BranchValues& values() {
-    static BranchValues v;
-    return v;
-}
-
 constexpr std::size_t kNameRead = 1000;
 constexpr std::size_t kNameKept = 250;
 
@@ -61,7 +48,6 @@ void computeChainagesAndExtents(BranchTable& branches) {
 
 }  // namespace
 
-void resetBranchReader() { values() = BranchValues{}; }
 
 void xs_read_branches(std::string_view fileName, BranchTable& branches, XConnectorTable& connectors) {
     branches.layerName(branches.layer_count) = std::string(fileName);
@@ -80,7 +66,7 @@ void xs_read_branches(std::string_view fileName, BranchTable& branches, XConnect
     int layerBranches = 0;
 
     forEachLine(gisID, [&](const LineObject& line) {
-        BranchValues& v = values();
+        BranchAttributeValues& v = branches.lastValues;
         const core::ListRead read =
             withType ? core::readList(line.record, core::TextTarget{v.name, kNameRead}, v.roughness,
                                       core::TextTarget{v.ucs, 1}, v.formLoss, core::TextTarget{v.type, 4})

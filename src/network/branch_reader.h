@@ -11,11 +11,8 @@ namespace gm::network {
 
 // Reads one branch layer (MIF/MID or shapefile) and appends its branches and connectors. The
 // caller has raised branches.layer_count for this layer. After the layer the chainages and
-// bounding boxes of every branch of the table are computed again. Failures end the run.
+// bounding boxes of every branch of the table are computed again. An empty attribute value keeps
+// the value of the line before (branches.lastValues), also across layers. Failures end the run.
 void xs_read_branches(std::string_view fileName, BranchTable& branches, XConnectorTable& connectors);
-
-// The attribute values the reader keeps from line to line (an empty value keeps the value of
-// the line before, also across layers) back to their start (tests).
-void resetBranchReader();
 
 }  // namespace gm::network

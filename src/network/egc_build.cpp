@@ -195,7 +195,6 @@ void xs_build_network(const std::string& controlFile, const LineError& onLineErr
     EgcTables t;
     xs_init_sections(t.sections);
     xs_init_branches(t.branches);
-    resetBranchReader();
 
     core::sayAfterEmptyLine("Opening input .egc file: " + controlFile);
     int unit = 0;

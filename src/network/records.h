@@ -109,7 +109,18 @@ struct BranchRecord {
     std::vector<int> cross_vertex;
 };
 
+// The attribute values of the branch line read last: an empty value of a line keeps the value
+// of the line before, also across the layers of one table.
+struct BranchAttributeValues {
+    std::string name;
+    float roughness = 0.0f;
+    std::string ucs;
+    float formLoss = 0.0f;
+    std::string type;
+};
+
 struct BranchTable {
+    BranchAttributeValues lastValues;  // kept by the branch reader from line to line
     int count = 0;
     int capacity = kMaxBranches;
     int max_crossings = kMaxCrossingsPerBranch;

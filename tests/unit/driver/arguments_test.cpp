@@ -12,14 +12,12 @@
 #include "driver/program_steps.h"
 
 using namespace gm;
-using driver::runOptions;
 
 namespace {
 
 class Arguments : public ::testing::Test {
 protected:
     void SetUp() override {
-        driver::resetRunOptions();
         core::setExitThrows(true);
         core::console().reset();
         core::console().setInputText("");
@@ -33,8 +31,8 @@ protected:
     // Reads the arguments; returns the exit status when the run ended, -1 otherwise.
     int read(const std::vector<std::string>& args, bool withChecks = false) {
         try {
-            driver::readArguments(args);
-            if (withChecks) driver::checkCombinations();
+            driver::readArguments(args, options);
+            if (withChecks) driver::checkCombinations(options);
         } catch (const core::FatalExit& e) {
             output = core::console().stopCapture();
             return e.status;
@@ -43,6 +41,7 @@ protected:
         return -1;
     }
     std::string output;
+    driver::OperationOptions options;
 };
 
 TEST_F(Arguments, KeywordsSetTheirFlags) {
@@ -68,10 +67,10 @@ TEST_F(Arguments, KeywordsSetTheirFlags) {
         {{"-asc"}, &driver::OperationOptions::asc},
     };
     for (const auto& c : cases) {
-        driver::resetRunOptions();
+        options = driver::OperationOptions{};
         core::console().startCapture();
         EXPECT_EQ(read(c.args), -1) << c.args[0] << output;
-        EXPECT_TRUE(runOptions().*(c.flag)) << c.args[0];
+        EXPECT_TRUE(options.*(c.flag)) << c.args[0];
     }
 }
 
@@ -79,7 +78,7 @@ TEST_F(Arguments, GluedValues) {
     ASSERT_EQ(read({"-cd0.25", "-resize5", "-trans_m0.3048", "-trans_c10", "-nc_comp5",
                     "-decimal2", "-cpsd500", "-cpmm100", "-lpmd250", "-idw_npt8", "-default_n0.03"}),
               -1);
-    const auto& o = runOptions();
+    const auto& o = options;
     EXPECT_FLOAT_EQ(o.cutoff, 0.25f);
     EXPECT_EQ(o.resizeFactor, 5);
     EXPECT_FLOAT_EQ(o.transMultiplier, 0.3048f);
@@ -98,45 +97,45 @@ TEST_F(Arguments, GluedValues) {
 
 TEST_F(Arguments, RemapMethodLastOneWins) {
     ASSERT_EQ(read({"-remap", "-idw_npt8"}), -1);
-    EXPECT_EQ(runOptions().remapMethod, 2);
-    driver::resetRunOptions();
+    EXPECT_EQ(options.remapMethod, 2);
+    options = driver::OperationOptions{};
     ASSERT_EQ(read({"-idw_npt8", "-remap"}), -1);
-    EXPECT_EQ(runOptions().remapMethod, 3);
+    EXPECT_EQ(options.remapMethod, 3);
 }
 
 TEST_F(Arguments, NetcdfSwitchesShareOneValue) {
     ASSERT_EQ(read({"-nc_shuffle1", "-nc_part0"}), -1);
-    EXPECT_TRUE(runOptions().nc_shuffle);
-    EXPECT_FALSE(runOptions().nc_part);
-    EXPECT_EQ(runOptions().ncSwitch, 0);
+    EXPECT_TRUE(options.nc_shuffle);
+    EXPECT_FALSE(options.nc_part);
+    EXPECT_EQ(options.ncSwitch, 0);
 }
 
 TEST_F(Arguments, PendingValuesTakeTheWholeNextArgument) {
     ASSERT_EQ(read({"-out", "-strange.asc", "-classify", "classes.csv", "a.asc"}), -1);
-    EXPECT_EQ(runOptions().outName, "-strange.asc");
-    EXPECT_EQ(runOptions().classesFile, "classes.csv");
-    EXPECT_EQ(runOptions().ArgumentFileList, std::vector<std::string>{"a.asc"});
+    EXPECT_EQ(options.outName, "-strange.asc");
+    EXPECT_EQ(options.classesFile, "classes.csv");
+    EXPECT_EQ(options.ArgumentFileList, std::vector<std::string>{"a.asc"});
 }
 
 TEST_F(Arguments, ArgumentsAreCutAtTheirCapacity) {
     const std::string exact(1000, 'a');
     const std::string dashed = std::string(1, '-') + exact;  // 1001 characters
     ASSERT_EQ(read({exact, exact + "bcd", "-out", dashed}), -1);
-    EXPECT_EQ(runOptions().ArgumentFileList, (std::vector<std::string>{exact, exact}));
-    EXPECT_EQ(runOptions().outName, dashed.substr(0, 1000));
+    EXPECT_EQ(options.ArgumentFileList, (std::vector<std::string>{exact, exact}));
+    EXPECT_EQ(options.outName, dashed.substr(0, 1000));
 }
 
 TEST_F(Arguments, WaterLevelGridIsTheFirstInput) {
     ASSERT_EQ(read({"-remap", "-wl", "b.asc", "a.asc"}), -1);
-    EXPECT_EQ(runOptions().ArgumentFileList, (std::vector<std::string>{"b.asc", "a.asc"}));
-    driver::resetRunOptions();
+    EXPECT_EQ(options.ArgumentFileList, (std::vector<std::string>{"b.asc", "a.asc"}));
+    options = driver::OperationOptions{};
     ASSERT_EQ(read({"a.asc", "-wl", "b.asc"}), -1);
-    EXPECT_EQ(runOptions().ArgumentFileList, (std::vector<std::string>{"b.asc", ""}));
+    EXPECT_EQ(options.ArgumentFileList, (std::vector<std::string>{"b.asc", ""}));
 }
 
 TEST_F(Arguments, StatisticRanks) {
     ASSERT_EQ(read({"-statRank3", "-statRank1", "-statRank3"}), -1);
-    EXPECT_EQ(runOptions().StatRankList, (std::vector<int>{3, 1, 3}));
+    EXPECT_EQ(options.StatRankList, (std::vector<int>{3, 1, 3}));
     EXPECT_NE(output.find("Adding Rank: 3\nAdding Rank: 1\nAdding Rank: 3\n"), std::string::npos)
         << output;
 }
@@ -168,7 +167,7 @@ TEST_F(Arguments, ErrorsEndTheRun) {
         {{"-trans_mNaN"}, "\nERROR - Unable to read the number given with the flag: \"-trans_mNaN\""},
     };
     for (const auto& c : cases) {
-        driver::resetRunOptions();
+        options = driver::OperationOptions{};
         core::console().startCapture();
         EXPECT_EQ(read(c.args), 1) << c.args[0];
         EXPECT_NE(output.find(c.message), std::string::npos) << c.args[0] << "\n" << output;
@@ -177,8 +176,8 @@ TEST_F(Arguments, ErrorsEndTheRun) {
 
 TEST_F(Arguments, BufferAndFreeboardLimits) {
     ASSERT_EQ(read({"-bd0.002", "-fb0"}), -1);
-    EXPECT_TRUE(runOptions().bdGiven);
-    EXPECT_EQ(runOptions().remapMethod, 2);
+    EXPECT_TRUE(options.bdGiven);
+    EXPECT_EQ(options.remapMethod, 2);
 }
 
 TEST_F(Arguments, CombinationChecks) {
@@ -203,7 +202,7 @@ TEST_F(Arguments, CombinationChecks) {
          "\nWARNING - RGB option only valid for classify operation. Flag ignored."},
     };
     for (const auto& c : cases) {
-        driver::resetRunOptions();
+        options = driver::OperationOptions{};
         core::console().startCapture();
         EXPECT_EQ(read(c.args, true), c.status) << c.args[0] << "\n" << output;
         EXPECT_NE(output.find(c.message), std::string::npos) << c.args[0] << "\n" << output;
@@ -212,7 +211,7 @@ TEST_F(Arguments, CombinationChecks) {
 
 TEST_F(Arguments, OutputNameExtensionChoosesTheFormat) {
     ASSERT_EQ(read({"-dif", "a.asc", "b.asc", "dir/result.FLT"}, true), -1) << output;
-    const auto& o = runOptions();
+    const auto& o = options;
     EXPECT_TRUE(o.outGiven);
     EXPECT_EQ(o.outName, "dir/result");
     EXPECT_TRUE(o.flt);
@@ -225,11 +224,11 @@ TEST_F(Arguments, OutputNameExtensionChoosesTheFormat) {
               std::string::npos)
         << output;
 
-    driver::resetRunOptions();
+    options = driver::OperationOptions{};
     core::console().startCapture();
     ASSERT_EQ(read({"-max", "-asc", "-flt", "a.asc"}, true), -1);
-    EXPECT_FALSE(runOptions().asc);
-    EXPECT_TRUE(runOptions().flt);
+    EXPECT_FALSE(options.asc);
+    EXPECT_TRUE(options.flt);
     EXPECT_NE(output.find("WARNING - Both -asc and -flt specified.  Outputting to .flt grid."),
               std::string::npos);
 }
@@ -248,7 +247,7 @@ TEST_F(Arguments, ThirdNameOfMultiplyIsSetAsideAsTheOutput) {
     // Three typed names: the third names the output and is not expanded (it need not exist);
     // its extension is no format choice.
     ASSERT_EQ(read({"-multiply", "a.asc", "b*.asc", "dir/prod.flt"}, true), -1) << output;
-    const auto& o = runOptions();
+    const auto& o = options;
     EXPECT_EQ(o.typedOutputName, "dir/prod.flt");
     EXPECT_EQ(o.ArgumentFileList, (std::vector<std::string>{"a.asc", "b*.asc"}));
     EXPECT_FALSE(o.outGiven);
@@ -257,10 +256,10 @@ TEST_F(Arguments, ThirdNameOfMultiplyIsSetAsideAsTheOutput) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"-multiply", "a", "b"}, std::vector<std::string>{"-multiply", "a", "b", "c", "d"},
           std::vector<std::string>{"-max", "a", "b", "c"}}) {
-        driver::resetRunOptions();
+        options = driver::OperationOptions{};
         core::console().startCapture();
         ASSERT_EQ(read(args, true), -1) << output;
-        EXPECT_EQ(runOptions().typedOutputName, "");
-        EXPECT_EQ(runOptions().ArgumentFileList.size(), args.size() - 1);
+        EXPECT_EQ(options.typedOutputName, "");
+        EXPECT_EQ(options.ArgumentFileList.size(), args.size() - 1);
     }
 }

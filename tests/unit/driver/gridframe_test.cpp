@@ -15,40 +15,18 @@
 #include "driver/options.h"
 #include "gis/layers.h"
 #include "support/testutil.h"
+#include "grid_fixture.h"
 
 using namespace gm;
-using driver::runOptions;
 
 namespace {
 
-class Frame : public ::testing::Test {
+class Frame : public driver::GridFixture {
 protected:
-    void SetUp() override {
-        driver::resetRunOptions();
-        driver::resetGridFrame();
-        core::resetUnits();
-        gis::shpProjection().clear();
-        core::setExitThrows(true);
-        core::console().reset();
-        core::console().setInputText("");
-        core::console().startCapture();
-    }
-    void TearDown() override {
-        core::console().stopCapture();
-        core::console().reset();
-        core::setExitThrows(false);
-        core::resetUnits();
-    }
     std::string out() { return core::console().stopCapture(); }
-    // A 2 x 3 ASCII grid at (100, 200), cell size 10.
-    std::string grid(const std::string& name, const std::string& rows, const std::string& nodata,
-                     const std::string& xll = "100") {
-        std::string path = dir.file(name);
-        gmtest::writeFile(path, "ncols 3\nnrows 2\nxllcorner " + xll +
-                                    "\nyllcorner 200\ncellsize 10\nNODATA_value " + nodata + "\n" + rows);
-        return path;
-    }
-    gmtest::TempDir dir;
+    driver::OperationOptions options;
+    driver::InputFiles inputs;
+    driver::GridFrame frame{options, inputs};
 };
 
 TEST_F(Frame, AllocationLinesGiveTheKilobyteFigure) {
@@ -71,15 +49,15 @@ TEST_F(Frame, AllocationLinesGiveTheKilobyteFigure) {
 }
 
 TEST_F(Frame, InputLoopHandsEachGridItsOwnNodata) {
-    runOptions().InputFileList = {grid("a.asc", "1 2 3\n4 5 6\n", "-9999"),
+    inputs = {grid("a.asc", "1 2 3\n4 5 6\n", "-9999"),
                                   grid("b.asc", "-1 7 8\n9 10 11\n", "-1")};
-    driver::frameReadFirstHeader();
+    frame.readFirstHeader();
     grids::Grid buffer;
-    driver::frameAllocate(buffer, "input");
+    frame.allocate(buffer, "input");
     std::vector<float> nodatas;
     std::vector<float> northWest;
     std::vector<std::string> seen;
-    driver::frameForEachInput(
+    frame.forEachInput(
         buffer, [&](std::size_t k, const std::string& name) { seen.push_back(std::to_string(k) + name); },
         [&](const driver::FrameInput& in) {
             nodatas.push_back(in.nodata);
@@ -89,20 +67,20 @@ TEST_F(Frame, InputLoopHandsEachGridItsOwnNodata) {
     EXPECT_EQ(nodatas, (std::vector<float>{-9999.0f, -1.0f}));
     EXPECT_EQ(northWest, (std::vector<float>{1.0f, -1.0f}));
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1], "2" + runOptions().InputFileList[1]);
+    EXPECT_EQ(seen[1], "2" + inputs[1]);
 }
 
 TEST_F(Frame, FurtherGridOffTheFirstEndsTheRun) {
     // A corner 0.005 away passes; 0.02 away ends the run.
-    runOptions().InputFileList = {grid("a.asc", "1 2 3\n4 5 6\n", "-9999"),
+    inputs = {grid("a.asc", "1 2 3\n4 5 6\n", "-9999"),
                                   grid("b.asc", "1 2 3\n4 5 6\n", "-9999", "100.005"),
                                   grid("c.asc", "1 2 3\n4 5 6\n", "-9999", "100.02")};
-    driver::frameReadFirstHeader();
+    frame.readFirstHeader();
     grids::Grid buffer;
-    driver::frameAllocate(buffer, "input");
-    driver::frameReadInput(1, buffer);
-    EXPECT_NO_THROW(driver::frameReadInput(2, buffer));
-    EXPECT_THROW(driver::frameReadInput(3, buffer), core::FatalExit);
+    frame.allocate(buffer, "input");
+    frame.readInput(1, buffer);
+    EXPECT_NO_THROW(frame.readInput(2, buffer));
+    EXPECT_THROW(frame.readInput(3, buffer), core::FatalExit);
 }
 
 TEST_F(Frame, RowProgressEveryHundredRows) {
@@ -111,41 +89,41 @@ TEST_F(Frame, RowProgressEveryHundredRows) {
 }
 
 TEST_F(Frame, OutputNamesAndFormats) {
-    runOptions().InputFileList = {grid("a.asc", "1 2 3\n4 5 6\n", "-9999")};
-    driver::frameReadFirstHeader();
+    inputs = {grid("a.asc", "1 2 3\n4 5 6\n", "-9999")};
+    frame.readFirstHeader();
     core::console().startCapture();
-    EXPECT_EQ(driver::frameOutputName("(maxmax)"), dir.file("a") + "(maxmax)");
-    EXPECT_EQ(driver::frameChooseFormat(), 1);
+    EXPECT_EQ(frame.outputName("(maxmax)"), dir.file("a") + "(maxmax)");
+    EXPECT_EQ(frame.chooseFormat(), 1);
     EXPECT_EQ(out(), "Setting output format based on input grids.  To set use -asc or -flt.\n");
 
-    runOptions().outGiven = true;
-    runOptions().outName = "elsewhere";
-    runOptions().formatChosen = true;
-    runOptions().flt = true;
+    options.outGiven = true;
+    options.outName = "elsewhere";
+    options.formatChosen = true;
+    options.flt = true;
     core::console().startCapture();
-    EXPECT_EQ(driver::frameOutputName("(maxmax)", true), "elsewhere");
-    EXPECT_EQ(driver::frameChooseFormat(1), 2);
+    EXPECT_EQ(frame.outputName("(maxmax)", true), "elsewhere");
+    EXPECT_EQ(frame.chooseFormat(1), 2);
     EXPECT_EQ(out(), "\nUsing specified output file name: \"elsewhere\"\nUsing output format .flt as specified.\n");
 
-    runOptions().flt = false;
-    runOptions().asc = true;
+    options.flt = false;
+    options.asc = true;
     core::console().startCapture();
-    EXPECT_EQ(driver::frameChooseFormat(2), 1);
+    EXPECT_EQ(frame.chooseFormat(2), 1);
     EXPECT_EQ(out(), "Using output format .asc as specified.\n");
 
     // The same choices without a console line, for checks made before the format line.
     core::console().startCapture();
-    EXPECT_EQ(driver::frameOutputFormat(2), 1);
-    runOptions().flt = true;  // both: -flt
-    EXPECT_EQ(driver::frameOutputFormat(1), 2);
-    runOptions().formatChosen = false;
-    EXPECT_EQ(driver::frameOutputFormat(2), 2);
+    EXPECT_EQ(frame.outputFormat(2), 1);
+    options.flt = true;  // both: -flt
+    EXPECT_EQ(frame.outputFormat(1), 2);
+    options.formatChosen = false;
+    EXPECT_EQ(frame.outputFormat(2), 2);
     EXPECT_EQ(out(), "");
 }
 
 TEST_F(Frame, WritesByOutputDescriptionAndRefusesToReplaceAnInput) {
-    runOptions().InputFileList = {grid("a.asc", "1 2 3\n4 5 6\n", "-9999")};
-    driver::frameReadFirstHeader();
+    inputs = {grid("a.asc", "1 2 3\n4 5 6\n", "-9999")};
+    frame.readFirstHeader();
     grids::Grid g;
     driver::frameAllocate(g, 1, 2, "output", 2.5f);
     driver::OutputGrid desc;
@@ -156,18 +134,18 @@ TEST_F(Frame, WritesByOutputDescriptionAndRefusesToReplaceAnInput) {
     desc.yllcorner = 6;
     desc.cellsize = 0.5;
     desc.NODATA_value = -1;
-    driver::frameWrite("Writing to: small", dir.file("small"), g, desc);
+    frame.write("Writing to: small", dir.file("small"), g, desc);
     EXPECT_EQ(gmtest::readFile(dir.file("small.asc")),
               "ncols 2\nnrows 1\nxllcorner 5.\nyllcorner 6.\ncellsize 0.5\nNODATA_value -1.0\n"
               "  2.500  2.500\n");
 
-    driver::OutputGrid first = driver::frameFirstOutput(1);
+    driver::OutputGrid first = frame.firstOutput(1);
     EXPECT_EQ(first.ncols, 3);
     EXPECT_EQ(first.cellsize, 10.0);
     grids::Grid same;
-    driver::frameAllocate(same, "output");
-    EXPECT_THROW(driver::frameWrite("Writing", dir.file("a"), same, first), core::FatalExit);
-    EXPECT_NE(gmtest::readFile(runOptions().InputFileList[0]).find("4 5 6"), std::string::npos);
+    frame.allocate(same, "output");
+    EXPECT_THROW(frame.write("Writing", dir.file("a"), same, first), core::FatalExit);
+    EXPECT_NE(gmtest::readFile(inputs[0]).find("4 5 6"), std::string::npos);
 }
 
 TEST_F(Frame, ManyOutputsBesideAProjectionFileReadTheFolderOnce) {
@@ -175,23 +153,23 @@ TEST_F(Frame, ManyOutputsBesideAProjectionFileReadTheFolderOnce) {
     // an output whose .prj would be the input's own file leaves that file alone.
     const std::string projcs = "PROJCS[\"GDA94_MGA_zone_56\",GEOGCS[\"GCS_GDA_1994\"]]";
     gmtest::writeFile(dir.file("DEM.PRJ"), projcs + "\n");
-    runOptions().InputFileList = {grid("dem.asc", "1 2 3\n4 5 6\n", "-9999")};
+    inputs = {grid("dem.asc", "1 2 3\n4 5 6\n", "-9999")};
     core::keepFolderListings();
     struct StopKeeping {
         ~StopKeeping() { core::stopKeepingFolderListings(); }
     } stop;
     const std::int64_t before = core::folderListingCount();
-    driver::frameReadFirstHeader();
+    frame.readFirstHeader();
     ASSERT_EQ(gis::shpProjection(), projcs);
     grids::Grid g;
-    driver::frameAllocate(g, "output", 1.5f);
-    const driver::OutputGrid desc = driver::frameFirstOutput(1);
+    frame.allocate(g, "output", 1.5f);
+    const driver::OutputGrid desc = frame.firstOutput(1);
     constexpr int kOutputs = 300;
     for (int k = 0; k < kOutputs; ++k)
-        driver::frameWrite("Writing", dir.file("out" + std::to_string(k)), g, desc);
+        frame.write("Writing", dir.file("out" + std::to_string(k)), g, desc);
     driver::OutputGrid flt = desc;
     flt.format = 2;
-    driver::frameWrite("Writing", dir.file("dem"), g, flt);
+    frame.write("Writing", dir.file("dem"), g, flt);
     EXPECT_LE(core::folderListingCount() - before, 1);
     for (int k = 0; k < kOutputs; ++k) {
         const std::string base = dir.file("out" + std::to_string(k));

@@ -23,7 +23,6 @@ class Readers : public NetworkFixture {
 protected:
     void SetUp() override {
         NetworkFixture::SetUp();
-        resetBranchReader();
     }
     void readBranches(const std::string& path) {
         ++branches.layer_count;
@@ -108,7 +107,6 @@ TEST_F(Readers, BranchesAndConnectorsOfMifAndShapefileLayersAlike) {
         SCOPED_TRACE(name);
         branches = BranchTable{};
         connectors = XConnectorTable{};
-        resetBranchReader();
         readBranches(fixture(name));
         ASSERT_EQ(branches.count, 3);
         ASSERT_EQ(connectors.count, 1);
@@ -355,13 +353,20 @@ TEST_F(Readers, SectionReadErrorsAndCapacity) {
 }
 
 TEST(GridColumnCount, FollowsThePrimaryGridHeader) {
-    driver::resetGridFrame();
-    EXPECT_EQ(driver::GRIDNCOLS(), 0);
-    EXPECT_EQ(driver::GRIDNCOLS2(), 0);
-    driver::gridFrame().first.ncols = 120;
-    EXPECT_EQ(driver::GRIDNCOLS(), 120);
-    EXPECT_EQ(driver::GRIDNCOLS2(), 120);
-    driver::resetGridFrame();
+    gmtest::TempDir dir;
+    const std::string grid = dir.file("wide.asc");
+    std::string row;
+    for (int c = 0; c < 120; ++c) row += "0 ";
+    gmtest::writeFile(grid, "ncols 120\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n" +
+                                row + "\n");
+    driver::OperationOptions options;
+    const driver::InputFiles inputs{grid};
+    driver::GridFrame frame(options, inputs);
+    EXPECT_EQ(driver::GRIDNCOLS(frame), 0);
+    EXPECT_EQ(driver::GRIDNCOLS2(frame), 0);
+    frame.readHeaderOnly(grid);
+    EXPECT_EQ(driver::GRIDNCOLS(frame), 120);
+    EXPECT_EQ(driver::GRIDNCOLS2(frame), 120);
 }
 
 }  // namespace
