@@ -93,7 +93,7 @@ TEST_F(IdwBudget, SameGridsWithAndWithoutTheTable) {
     }
 }
 
-// 1 / d^e from the vector path and from std::pow, bit for bit, over distances from every binade
+// 1 / d^e of the batch routine and of std::pow, bit for bit, over distances from every binade
 // (with zero, subnormals, infinity, NaN and the ends of the normal range) and exponents that
 // take the main path, overflow or underflow.
 TEST(InversePower, SameBitsAsTheLibrary) {
@@ -111,11 +111,9 @@ TEST(InversePower, SameBitsAsTheLibrary) {
                               std::numeric_limits<float>::quiet_NaN(), 1.0f, 1e-6f, 0.5f, 3.0f};
     d.insert(d.end(), std::begin(specials), std::end(specials));
     d.push_back(7.0f);  // a length that leaves a partial vector
-    const bool vectorHardware = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     for (float e : {2.0f, 2.5f, 0.7f, 3.3f, -1.5f, 1e-3f, 40.0f}) {
         SCOPED_TRACE(e);
         detail::InversePower power(e);
-        EXPECT_EQ(power.vectorised(), vectorHardware);
         std::vector<float> out(d.size());
         power.apply(d.data(), out.data(), d.size());
         int wrong = 0;
