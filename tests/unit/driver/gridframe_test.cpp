@@ -15,7 +15,7 @@
 #include "driver/options.h"
 #include "gis/layers.h"
 #include "support/testutil.h"
-#include "grid_fixture.h"
+#include "inprocess_fixture.h"
 
 using namespace gm;
 
