@@ -9,6 +9,27 @@
 #include "core/exits.h"
 #include "platform/console.h"
 
+namespace gm {
+
+// The fatal exit throws core::FatalExit, the console reads no input and is captured from the
+// start of each test.
+class CapturedConsole : public ::testing::Test {
+protected:
+    void SetUp() override {
+        core::setExitThrows(true);
+        core::console().reset();
+        core::console().setInputText("");
+        core::console().startCapture();
+    }
+    void TearDown() override {
+        core::console().stopCapture();
+        core::console().reset();
+        core::setExitThrows(false);
+    }
+};
+
+}  // namespace gm
+
 namespace gm::grids {
 
 class StopCapture : public ::testing::Test {

@@ -10,24 +10,14 @@
 #include "driver/arguments.h"
 #include "driver/options.h"
 #include "driver/program_steps.h"
+#include "support/stop_capture.h"
 
 using namespace gm;
 
 namespace {
 
-class Arguments : public ::testing::Test {
+class Arguments : public CapturedConsole {
 protected:
-    void SetUp() override {
-        core::setExitThrows(true);
-        core::console().reset();
-        core::console().setInputText("");
-        core::console().startCapture();
-    }
-    void TearDown() override {
-        core::console().stopCapture();
-        core::console().reset();
-        core::setExitThrows(false);
-    }
     // Reads the arguments; returns the exit status when the run ended, -1 otherwise.
     int read(const std::vector<std::string>& args, bool withChecks = false) {
         try {

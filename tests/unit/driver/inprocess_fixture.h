@@ -11,24 +11,20 @@
 #include "core/units.h"
 #include "gis/layers.h"
 #include "platform/console.h"
+#include "support/stop_capture.h"
 #include "support/testutil.h"
 
 namespace gm::driver {
 
-class GridFixture : public ::testing::Test {
+class GridFixture : public CapturedConsole {
 protected:
     void SetUp() override {
         core::resetUnits();
         gis::shpProjection().clear();
-        core::setExitThrows(true);
-        core::console().reset();
-        core::console().setInputText("");
-        core::console().startCapture();
+        CapturedConsole::SetUp();
     }
     void TearDown() override {
-        core::console().stopCapture();
-        core::console().reset();
-        core::setExitThrows(false);
+        CapturedConsole::TearDown();
         core::resetUnits();
     }
     // A 2 x 3 ASCII grid at (xll, 200), cell size 10.

@@ -11,24 +11,12 @@
 #include "platform/console.h"
 #include "core/units.h"
 #include "support/testutil.h"
+#include "support/stop_capture.h"
 
 namespace gm::hydrology {
 namespace {
 
-class Damages : public ::testing::Test {
-protected:
-    void SetUp() override {
-        core::setExitThrows(true);
-        core::console().reset();
-        core::console().setInputText("");
-        core::console().startCapture();
-    }
-    void TearDown() override {
-        core::console().stopCapture();
-        core::console().reset();
-        core::setExitThrows(false);
-    }
-};
+class Damages : public CapturedConsole {};
 
 TEST_F(Damages, CurveDamageHoldsTheEndsAndInterpolatesInside) {
     const std::vector<float> depth{0.0f, 1.0f, 2.0f}, damage{0.0f, 100.0f, 300.0f};
