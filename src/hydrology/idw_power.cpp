@@ -9,8 +9,6 @@ namespace {
 
 std::atomic<bool> vectorAllowed{true};
 
-inline float scalarInverse(float d, float e) { return 1.0f / std::pow(d, e); }
-
 }  // namespace
 
 void setIdwVectorsAllowed(bool allowed) { vectorAllowed = allowed; }
@@ -27,7 +25,11 @@ bool idwVectorsUsable() {
 InversePower::InversePower(float exponent) : exponent_(exponent) {}
 
 void InversePower::apply(const float* d, float* out, std::size_t n) const {
-    for (std::size_t i = 0; i < n; ++i) out[i] = scalarInverse(d[i], exponent_);
+    // The powers first, then the reciprocals in a pass of their own: a division after each call
+    // would wait on the call's result, while the pass below runs eight lanes at once. Division is
+    // correctly rounded either way, so the values are the same.
+    for (std::size_t i = 0; i < n; ++i) out[i] = std::pow(d[i], exponent_);
+    for (std::size_t i = 0; i < n; ++i) out[i] = 1.0f / out[i];
 }
 
 }  // namespace gm::hydrology::detail

@@ -75,6 +75,12 @@ std::int64_t grainOf(std::size_t weightsPerItem) {
     return std::max<std::int64_t>(1, std::int64_t(1 << 16) / std::int64_t(std::max<std::size_t>(weightsPerItem, 1)));
 }
 
+// Items in one piece of the weight passes handed out to free threads: about half a million
+// weights (a few milliseconds), so pieces are many and the scratch set up per piece is nothing.
+std::int64_t chunkOf(std::size_t weightsPerItem) {
+    return std::max<std::int64_t>(1, std::int64_t(1 << 19) / std::int64_t(std::max<std::size_t>(weightsPerItem, 1)));
+}
+
 // ---- All points ----------------------------------------------------------------------------
 
 // DISTANCE_8 from the kBlock centres (x, y) to every point: |y difference| rounded to single and
@@ -437,7 +443,7 @@ void formBatch(const Source& src, IdwSetup& setup, const std::vector<float>& pv,
     if (setup.useAllPoints) {
         const std::int64_t blocks = std::int64_t((cells + kBlock - 1) / kBlock);
         const BlockKernels kernels;
-        core::parallelRanges(blocks, grainOf(n * kBlock), [&](std::int64_t b0, std::int64_t b1) {
+        core::parallelChunks(blocks, chunkOf(n * kBlock), [&](std::int64_t b0, std::int64_t b1) {
             std::vector<float> w(n * kBlock), distance(n * kBlock);
             std::vector<double> s(steps * kBlock);
             double ws[kBlock];
@@ -457,7 +463,7 @@ void formBatch(const Source& src, IdwSetup& setup, const std::vector<float>& pv,
     }
     const std::size_t nCols = std::size_t(setup.grid.nCols);
     const int nRows = setup.grid.nRows;
-    core::parallelRanges(nRows, grainOf(nCols * n), [&](std::int64_t r0, std::int64_t r1) {
+    core::parallelChunks(nRows, chunkOf(nCols * n), [&](std::int64_t r0, std::int64_t r1) {
         NearScratch scratch(np, n, nCols);
         std::vector<float> w(nCols * n);
         std::vector<std::int32_t> idx(nCols * n), count(nCols);
@@ -546,7 +552,7 @@ void rf_set_idw_weights(const RainGrid& grid, const RainfallPointList& points, f
         if (setup.useAllPoints) {
             const std::int64_t blocks = std::int64_t((cells + kBlock - 1) / kBlock);
             const BlockKernels kernels;
-            core::parallelRanges(blocks, grainOf(n * kBlock), [&](std::int64_t b0, std::int64_t b1) {
+            core::parallelChunks(blocks, chunkOf(n * kBlock), [&](std::int64_t b0, std::int64_t b1) {
                 std::vector<float> distance(n * kBlock);
                 double sums[kBlock];
                 for (std::int64_t b = b0; b < b1; ++b) {
@@ -558,7 +564,7 @@ void rf_set_idw_weights(const RainGrid& grid, const RainfallPointList& points, f
             });
         } else {
             const std::size_t nCols = std::size_t(grid.nCols);
-            core::parallelRanges(grid.nRows, grainOf(nCols * n), [&](std::int64_t r0, std::int64_t r1) {
+            core::parallelChunks(grid.nRows, chunkOf(nCols * n), [&](std::int64_t r0, std::int64_t r1) {
                 NearScratch scratch(src.np, n, nCols);
                 for (std::int64_t r = r0; r < r1; ++r) {  // storage row r: row nRows - r
                     const std::size_t c0 = std::size_t(r) * nCols;

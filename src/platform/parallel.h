@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -32,6 +33,33 @@ void parallelRanges(int64_t n, int64_t grain, F&& fn) {
     auto bounds = [&](int64_t k) { return n / pieces * k + std::min(k, n % pieces); };
     for (int64_t k = 1; k < pieces; ++k) threads.emplace_back([&, k] { fn(bounds(k), bounds(k + 1)); });
     fn(bounds(0), bounds(1));
+    for (std::thread& t : threads) t.join();
+}
+
+// Calls fn(begin, end) for pieces of `chunk` items covering [0, n) (the last may be shorter),
+// handed out in turn to whichever thread is free, so a thread that runs slower (a core shared
+// with other work) takes fewer pieces. Suits passes whose pieces are independent and costly;
+// the same rules for fn as parallelRanges.
+template <class F>
+void parallelChunks(int64_t n, int64_t chunk, F&& fn) {
+    if (n <= 0) return;
+    chunk = std::max<int64_t>(chunk, 1);
+    const int64_t count = (n + chunk - 1) / chunk;
+    const int64_t workers = std::min<int64_t>(workerCount(), count);
+    if (workers <= 1) {
+        fn(int64_t(0), n);
+        return;
+    }
+    std::atomic<int64_t> next{0};
+    auto work = [&] {
+        for (int64_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+            fn(k * chunk, std::min(n, (k + 1) * chunk));
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(workers - 1));
+    for (int64_t k = 1; k < workers; ++k) threads.emplace_back(work);
+    work();
     for (std::thread& t : threads) t.join();
 }
 

@@ -40,6 +40,31 @@ TEST(ParallelRanges, EveryItemOnceInContiguousPieces) {
     }
 }
 
+TEST(ParallelChunks, EveryItemOnceInPiecesOfTheChunkSize) {
+    for (int workers : {1, 2, 3, 8}) {
+        Workers w(workers);
+        for (int64_t n : {int64_t(0), int64_t(1), int64_t(7), int64_t(1000), int64_t(1001)}) {
+            std::vector<std::atomic<int>> seen(static_cast<size_t>(n));
+            std::atomic<int> pieces{0};
+            parallelChunks(n, 10, [&](int64_t b, int64_t e) {
+                EXPECT_LT(b, e);
+                // Pieces start on a chunk boundary and only the last is short (one piece on
+                // one worker).
+                if (workers > 1 && n > 10) {
+                    EXPECT_EQ(b % 10, 0);
+                    EXPECT_TRUE(e - b == 10 || e == n) << b << " " << e;
+                }
+                ++pieces;
+                for (int64_t i = b; i < e; ++i) ++seen[size_t(i)];
+            });
+            for (int64_t i = 0; i < n; ++i) EXPECT_EQ(seen[size_t(i)].load(), 1) << workers << " " << n;
+            if (workers > 1) {
+                EXPECT_EQ(pieces.load(), (n + 9) / 10);
+            }
+        }
+    }
+}
+
 TEST(ParallelRanges, LargeReadsGiveTheSameBytesOnAnyNumberOfCores) {
     gmtest::TempDir dir;
     const std::string path = dir.file("big.bin");
