@@ -22,6 +22,7 @@ with open("g.hdr", "w") as h:
     h.write(f"ncols {n}\nnrows {n}\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\nbyteorder LSBFIRST\n")
 PY
 cat g.flt >/dev/null
+sync  # the grid just written goes to disk first, so that no run pays for its writeback
 seconds() { /usr/bin/time -f "%e %U %S" "$@" 2>&1 >/dev/null | tail -1; }
 exes=("$build/gridmorph")
 [ -n "$other" ] && exes+=("$(cd "$(dirname "$other")" && pwd)/$(basename "$other")")

@@ -410,7 +410,17 @@ void ringExtremes(const SampleFrame& f, const Grid& grid, float nodata, double x
     for (int i = box.r1; i <= box.r2; ++i) {
         Row& row = rowList[std::size_t(i - box.r1)];
         row.ring = rows.row(f.yll + double(i) * f.cs);
-        if (row.ring.meets) row.c = rows.columns(row.ring, box.c1, box.c2);
+        if (row.ring.meets) {
+            row.c = rows.columns(row.ring, box.c1, box.c2);
+            // Ask for the stretch's cache lines now, so that the reads of all rows are under way
+            // together before the loop below reduces them.
+            if (row.c.in <= row.c.in2) {
+                const char* from = reinterpret_cast<const char*>(grid.row(i) + (row.c.in - 1));
+                const char* to = reinterpret_cast<const char*>(grid.row(i) + (row.c.in2 - 1));
+                for (const char* p = from; p <= to; p += 64) __builtin_prefetch(p);
+                __builtin_prefetch(to);
+            }
+        }
     }
     for (int i = box.r1; i <= box.r2; ++i) {
         Row& row = rowList[std::size_t(i - box.r1)];

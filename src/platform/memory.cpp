@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #if __has_include(<sanitizer/asan_interface.h>)
 #include <sanitizer/asan_interface.h>
@@ -18,6 +20,7 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
+#include <unistd.h>
 
 namespace gm::core {
 
@@ -37,23 +40,81 @@ constexpr std::size_t kMapFrom = std::size_t(4) << 20;
 constexpr std::size_t kGuard = 0;
 #endif
 
-// Whether marking a block for huge pages (MADV_HUGEPAGE) is free of stalls: with the kernel's
-// defrag policy "always", "madvise" or "defer+madvise", a marked block's first writes wait for
-// the kernel to compact memory when no huge page is free, which on a busy machine made reading
-// three grids of 400 MB two to three times slower. With "defer" or "never" the kernel hands out
-// a huge page only when it has one. (With huge pages "always" on, aligned blocks get them
-// without the mark anyway.)
-bool markForHugePages() {
-    static const bool mark = [] {
+// The kernel's defrag policy for blocks marked for huge pages (the bracketed word of
+// /sys/kernel/mm/transparent_hugepage/defrag), read once.
+const std::string& defragPolicy() {
+    static const std::string policy = [] {
         std::ifstream in("/sys/kernel/mm/transparent_hugepage/defrag");
         std::string text;
         std::getline(in, text);
-        return text.find("[defer]") != std::string::npos || text.find("[never]") != std::string::npos;
+        const std::size_t open = text.find('[');
+        const std::size_t close = text.find(']', open == std::string::npos ? 0 : open);
+        return open == std::string::npos || close == std::string::npos ? std::string()
+                                                                         : text.substr(open + 1, close - open - 1);
     }();
-    return mark;
+    return policy;
+}
+
+std::int64_t freeHugeBlockBytesNow() {
+    std::ifstream in("/proc/buddyinfo");
+    if (!in) return -1;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return freeHugeBlockBytes(text, std::size_t(::sysconf(_SC_PAGESIZE)));
 }
 
 }  // namespace
+
+std::int64_t freeHugeBlockBytes(std::string_view buddyinfo, std::size_t pageBytes) {
+    constexpr std::size_t kHuge = std::size_t(2) << 20;
+    if (pageBytes == 0 || pageBytes > kHuge || kHuge % pageBytes != 0) return -1;
+    int hugeOrder = 0;
+    while ((pageBytes << hugeOrder) < kHuge) ++hugeOrder;
+    std::int64_t total = 0;
+    bool any = false;
+    std::size_t pos = 0;
+    while (pos < buddyinfo.size()) {
+        std::size_t end = buddyinfo.find('\n', pos);
+        if (end == std::string_view::npos) end = buddyinfo.size();
+        std::string_view line = buddyinfo.substr(pos, end - pos);
+        pos = end + 1;
+        // "Node 0, zone   Normal  52291  53534 ...": the counts follow the zone's name.
+        const std::size_t zone = line.find("zone");
+        if (zone == std::string_view::npos) continue;
+        std::size_t i = zone + 4;
+        auto skipBlanks = [&] {
+            while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        };
+        skipBlanks();
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;  // the name
+        for (int order = 0;; ++order) {
+            skipBlanks();
+            if (i >= line.size() || line[i] < '0' || line[i] > '9') break;
+            std::int64_t count = 0;
+            while (i < line.size() && line[i] >= '0' && line[i] <= '9' && count < (std::int64_t(1) << 40)) {
+                count = count * 10 + (line[i] - '0');
+                ++i;
+            }
+            while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
+            if (order >= hugeOrder && order - hugeOrder < 20) {
+                any = true;
+                total += count * std::int64_t(kHuge) * (std::int64_t(1) << (order - hugeOrder));
+                if (total > (std::int64_t(1) << 60)) total = std::int64_t(1) << 60;
+            }
+        }
+    }
+    return any ? total : -1;
+}
+
+bool markForHugePages(std::string_view defrag, std::size_t length, std::int64_t freeHugeBytes) {
+    if (defrag == "defer" || defrag == "never") return true;
+    // Under the other policies a marked block's first writes wait for the kernel to compact
+    // memory when no huge page is free, which on a busy machine made reading three grids of
+    // 400 MB two to three times slower. Where the kernel holds free blocks of a huge page for
+    // twice the length, no write waits, and each page fault then covers 2 MB instead of 4 KB:
+    // on a virtual machine, where faults are dear, -max over three such grids took a third of
+    // the time.
+    return freeHugeBytes >= 0 && std::uint64_t(freeHugeBytes) / 2 >= length;
+}
 
 void* acquireZeroedBlock(std::size_t bytes, std::size_t& mapped) {
     mapped = 0;
@@ -70,7 +131,8 @@ void* acquireZeroedBlock(std::size_t bytes, std::size_t& mapped) {
     if (head > 0) ::munmap(raw, head);
     if (total - head - kGuard - length > 0)
         ::munmap(reinterpret_cast<void*>(start + length), total - head - kGuard - length);
-    if (markForHugePages()) ::madvise(reinterpret_cast<void*>(start), length, MADV_HUGEPAGE);
+    if (markForHugePages(defragPolicy(), length, length >= (std::size_t(4) << 20) ? freeHugeBlockBytesNow() : -1))
+        ::madvise(reinterpret_cast<void*>(start), length, MADV_HUGEPAGE);
     ASAN_POISON_MEMORY_REGION(reinterpret_cast<void*>(start - kGuard), kGuard);
     ASAN_POISON_MEMORY_REGION(reinterpret_cast<void*>(start + bytes), length - bytes);
     mapped = length;

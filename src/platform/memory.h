@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace gm::core {
 
@@ -14,6 +15,15 @@ namespace gm::core {
 void* acquireZeroedBlock(std::size_t bytes, std::size_t& mapped);
 // Gives back a block of acquireZeroedBlock.
 void releaseBlock(void* block, std::size_t mapped) noexcept;
+
+// Bytes the kernel holds free in blocks of a huge page (2 MB) or more, from the text of
+// /proc/buddyinfo with pages of `pageBytes`; -1 when the text holds no counts that large.
+std::int64_t freeHugeBlockBytes(std::string_view buddyinfo, std::size_t pageBytes);
+// Whether a block of `length` bytes is marked for huge pages: always under the defrag policies
+// "defer" and "never" (the kernel then hands out a huge page only when it has one); under the
+// others only when the free huge-page blocks (freeHugeBytes, -1 when unknown) cover twice the
+// length, so that no first write waits for the kernel to compact memory.
+bool markForHugePages(std::string_view defrag, std::size_t length, std::int64_t freeHugeBytes);
 
 // Physical memory plus swap, or less when the process has a lower address-space or data limit.
 std::int64_t memoryLimitBytes();
