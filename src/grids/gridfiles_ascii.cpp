@@ -58,8 +58,15 @@ struct Block {
     std::size_t size() const { return length; }
 };
 
+// A value as it is written: with `patch`, one that is no finite number becomes `nodata`.
+struct Written {
+    bool patch;
+    float nodata;
+    float operator()(float v) const { return patch && !std::isfinite(v) ? nodata : v; }
+};
+
 // Width of the value fields: room for the widest whole part, the point, nd decimals and a blank.
-int asciiFieldWidth(const Grid& values, int nd) {
+int asciiFieldWidth(const Grid& values, int nd, Written written) {
     struct Range {
         float greatest = -std::numeric_limits<float>::max();
         float smallest = std::numeric_limits<float>::max();
@@ -72,7 +79,7 @@ int asciiFieldWidth(const Grid& values, int nd) {
     core::parallelRanges(values.size(), int64_t(1) << 20, [&](int64_t b, int64_t e) {
         Range r;
         for (int64_t c = b; c < e; ++c) {
-            const float v = data[c];
+            const float v = written(data[c]);
             if (!std::isfinite(v)) {
                 r.nonFinite = true;
                 continue;
@@ -212,7 +219,8 @@ bool readAsciiParallel(core::FileUnit& f, Grid& values, int ncols, int nrows, in
 }
 
 // The one-pass writer: fields into one buffer, written out when the next might not fit.
-void writeAsciiSequential(core::FileUnit& f, const Grid& values, int ncols, int nrows, int nw, int nd) {
+void writeAsciiSequential(core::FileUnit& f, const Grid& values, int ncols, int nrows, int nw, int nd,
+                          Written written) {
     // One field and a line end always fit; the buffer is written out when the next might not. It
     // is no larger than the whole text of a small grid (an operation writing many small grids
     // would otherwise clear a full block for each).
@@ -229,7 +237,7 @@ void writeAsciiSequential(core::FileUnit& f, const Grid& values, int ncols, int 
         const float* row = values.row(i);
         for (int j = 0; j < ncols; ++j) {
             if (p > limit) flush();
-            p = core::writeFixed(p, row[j], nw, nd);
+            p = core::writeFixed(p, written(row[j]), nw, nd);
         }
         if (p > limit) flush();
         *p++ = '\n';
@@ -241,7 +249,7 @@ void writeAsciiSequential(core::FileUnit& f, const Grid& values, int ncols, int 
 // bytes; a block of rows is formatted by the cores into its place in a buffer while the block
 // before it is written from the other buffer.
 void writeAsciiParallel(core::FileUnit& f, const Grid& values, int ncols, int nrows, int nw, int nd,
-                        std::size_t rowBytes) {
+                        std::size_t rowBytes, Written written) {
     const std::size_t blockRows =
         std::max<std::size_t>(std::size_t(core::workerCount()) * kPieceBytes / rowBytes, 1);
     const std::size_t blockBytes = std::min(blockRows, std::size_t(nrows)) * rowBytes;
@@ -252,7 +260,7 @@ void writeAsciiParallel(core::FileUnit& f, const Grid& values, int ncols, int nr
             for (int64_t r = b; r < e && r < count; ++r) {
                 const float* row = values.row(top - int(r));
                 char* p = out + std::size_t(r) * rowBytes;
-                for (int j = 0; j < ncols; ++j) p = core::writeFixed(p, row[j], nw, nd);
+                for (int j = 0; j < ncols; ++j) p = core::writeFixed(p, written(row[j]), nw, nd);
                 *p = '\n';
             }
         };
@@ -299,17 +307,19 @@ int64_t readAsciiValues(int unit, Grid& values, int ncols, int nrows, float noda
     return replaced;
 }
 
-void writeAsciiValues(int unit, const Grid& values, int ncols, int nrows, int decimals) {
+void writeAsciiValues(int unit, const Grid& values, int ncols, int nrows, int decimals, bool patchNonFinite,
+                      float nodata) {
+    const Written written{patchNonFinite, nodata};
     const int nd = decimals >= 0 ? decimals : 3;
-    const int nw = asciiFieldWidth(values, nd);
+    const int nw = asciiFieldWidth(values, nd, written);
     console().line("\nWriting ASC grid...");
     core::FileUnit& f = core::unitFile(unit);
     const std::size_t rowBytes = std::size_t(std::max(ncols, 0)) * std::size_t(nw) + 1;
     if (core::workerCount() > 1 && rowBytes <= kTextBlock && nrows > 0 &&
         rowBytes * std::size_t(nrows) >= parallelFrom)
-        writeAsciiParallel(f, values, ncols, nrows, nw, nd, rowBytes);
+        writeAsciiParallel(f, values, ncols, nrows, nw, nd, rowBytes, written);
     else
-        writeAsciiSequential(f, values, ncols, nrows, nw, nd);
+        writeAsciiSequential(f, values, ncols, nrows, nw, nd, written);
     console().newline();
     console().line("Finished writing ASC grid.");
 }

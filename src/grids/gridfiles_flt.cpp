@@ -1,7 +1,10 @@
 // Binary float grids: the .flt values (little-endian, in storage order) and the .hdr beside them.
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/paths.h"
 #include "platform/console.h"
@@ -35,13 +38,44 @@ int64_t readFltValues(std::string_view file, Grid& values, float nodata) {
     return replaced;
 }
 
-void writeFltValues(int hdrUnit, const std::string& base, const Grid& values) {
+std::int64_t countNonFinite(const Grid& values) {
+    std::atomic<std::int64_t> count{0};
+    const float* data = values.data();
+    core::parallelRanges(values.size(), int64_t(1) << 20, [&](int64_t b, int64_t e) {
+        std::int64_t n = 0;
+        for (int64_t c = b; c < e; ++c) n += !std::isfinite(data[c]);
+        count += n;
+    });
+    return count;
+}
+
+void writeFltValues(int hdrUnit, const std::string& base, const Grid& values, bool patchNonFinite,
+                    float nodata) {
     core::unitFile(hdrUnit).writeLine("byteorder LSBFIRST");
     core::CLOSER(hdrUnit);
     int unit = 0;
     core::OPENFREEUNIT(unit, "BO", base + ".flt");
     console().line("\nWriting FLT grid...");
-    core::unitFile(unit).writeArray(values.data(), std::size_t(values.size()));
+    core::FileUnit& f = core::unitFile(unit);
+    const std::size_t n = std::size_t(values.size());
+    if (!patchNonFinite) {
+        f.writeArray(values.data(), n);
+    } else {
+        // Pieces with a value to patch go out from a copy; the grid itself stays as it is.
+        constexpr std::size_t kPiece = std::size_t(1) << 20;
+        std::vector<float> copy;
+        for (std::size_t at = 0; at < n; at += kPiece) {
+            const std::size_t count = std::min(kPiece, n - at);
+            const float* piece = values.data() + at;
+            if (std::all_of(piece, piece + count, [](float v) { return std::isfinite(v); })) {
+                f.writeArray(piece, count);
+                continue;
+            }
+            copy.assign(piece, piece + count);
+            replaceNonFinite(copy.data(), count, nodata);
+            f.writeArray(copy.data(), count);
+        }
+    }
     console().line("Finished writing FLT grid.");
     core::CLOSER(unit);
 }

@@ -41,8 +41,10 @@ std::int64_t replaceNonFinite(float* values, std::size_t n, float nodata);
 // Reads nrows x ncols values from the open text unit, positioned at the first line of values.
 // Values that are no finite single-precision number are stored as `nodata`; returns how many.
 std::int64_t readAsciiValues(int unit, Grid& values, int ncols, int nrows, float nodata);
-// Writes the values as text rows with `decimals` decimals (3 when negative).
-void writeAsciiValues(int unit, const Grid& values, int ncols, int nrows, int decimals);
+// Writes the values as text rows with `decimals` decimals (3 when negative). With
+// `patchNonFinite`, a value that is no finite number is written as `nodata` instead.
+void writeAsciiValues(int unit, const Grid& values, int ncols, int nrows, int decimals,
+                      bool patchNonFinite = false, float nodata = 0.0f);
 // ASCII value text of at least this many bytes is read and written on several cores (when the
 // process has more than one); the default is 4 MB. Tests set it lower.
 void setAsciiParallelFrom(std::size_t bytes);
@@ -58,7 +60,12 @@ std::string fltHeaderName(std::string_view file);
 // infinite values are stored as `nodata`; returns how many.
 std::int64_t readFltValues(std::string_view file, Grid& values, float nodata);
 // Ends the .hdr opened on `unit` (the byte order line) and closes it; writes base + ".flt".
-void writeFltValues(int hdrUnit, const std::string& base, const Grid& values);
+// With `patchNonFinite`, a value that is no finite number is written as `nodata` instead.
+void writeFltValues(int hdrUnit, const std::string& base, const Grid& values,
+                    bool patchNonFinite = false, float nodata = 0.0f);
+
+// How many values of the grid are no finite number (counted on every core).
+std::int64_t countNonFinite(const Grid& values);
 
 // ---- projection files (.prj) ----
 

@@ -122,3 +122,88 @@ TEST(HostileGrid, ManyBadCellsGiveOneWarning) {
 }
 
 }  // namespace
+
+namespace {
+
+// A value past the single-precision range made by an operation's arithmetic (readers never
+// store one) is written as NODATA_value, with one warning for the grid, in either format and on
+// the one-core and many-core ASCII writers; the other cells are as before.
+TEST(HostileGrid, ArithmeticPastTheFloatRangeIsWrittenAsNoValue) {
+    struct Case {
+        std::string what;
+        std::vector<std::string> args;
+        bool fltIn;
+        std::string output;
+        std::vector<float> expected;
+        std::string warning;
+    };
+    const std::vector<Case> cases = {
+        {"difference of huge values", {"-dif", "a.asc", "b.asc"}, false, "a - b.asc", {-99, -1, 0, 3},
+         "\nWARNING - 1 value for a - b.asc beyond the single-precision range or not a number, written as "
+         "NODATA_value -99.0.\n"},
+        {"product of huge values", {"-multiply", "a.flt", "b.flt", "p"}, true, "p.flt", {-99, 2, 0, -99},
+         "\nWARNING - 2 values for p.flt beyond the single-precision range or not a number, written as "
+         "NODATA_value -99.0.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        if (c.fltIn) {
+            gmtest::writeFltGrid(dir.file("a"), 2, 2, {3e38f, 1, 0, -2e20f}, "-99");
+            gmtest::writeFltGrid(dir.file("b"), 2, 2, {2, 2, 5, 2e20f}, "-99");
+        } else {
+            gmtest::writeAscGrid(dir.file("a.asc"), 2, 2, "3e38 1\n2 5\n", "-99");
+            gmtest::writeAscGrid(dir.file("b.asc"), 2, 2, "-3e38 2\n2 2\n", "-99");
+        }
+        auto r = runGridmorph([&] {
+            std::vector<std::string> a{"-b"};
+            a.insert(a.end(), c.args.begin(), c.args.end());
+            return a;
+        }(), dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(gmtest::occurrences(r.out, "WARNING"), 1) << r.out;
+        EXPECT_TRUE(gmtest::contains(r.out, c.warning)) << r.out;
+        if (c.fltIn) {
+            EXPECT_EQ(gmtest::readFloats(dir.file(c.output)), c.expected);
+        } else {
+            const std::string body = gmtest::ascBody(dir.file(c.output));
+            EXPECT_FALSE(gmtest::contains(body, "Inf")) << body;
+            EXPECT_EQ(gmtest::readAscValues(dir.file(c.output)), c.expected);
+        }
+    }
+}
+
+// A grid large enough for the ASCII writer on every core: the whole count in one warning, and
+// the fields as wide as NODATA_value needs.
+TEST(HostileGrid, ArithmeticPastTheFloatRangeInALargeGrid) {
+    TempDir dir;
+    std::string rowA, rowB;
+    for (int k = 0; k < 1000; ++k) {
+        rowA += k % 2 ? "3e38 " : "1 ";
+        rowB += k % 2 ? "-3e38 " : "0.5 ";
+    }
+    rowA += "\n";
+    rowB += "\n";
+    std::string a, b;
+    for (int k = 0; k < 1200; ++k) {
+        a += rowA;
+        b += rowB;
+    }
+    gmtest::writeAscGrid(dir.file("a.asc"), 1000, 1200, a, "-99999");
+    gmtest::writeAscGrid(dir.file("b.asc"), 1000, 1200, b, "-99999");
+    auto r = runGridmorph({"-b", "-dif", "a.asc", "b.asc"}, dir.str(), 120);
+    ASSERT_EQ(r.status, 0) << r.out.substr(0, 2000);
+    EXPECT_EQ(gmtest::occurrences(r.out, "WARNING"), 1) << r.out.substr(0, 2000);
+    EXPECT_TRUE(gmtest::contains(r.out, "\nWARNING - 600000 values for a - b.asc beyond the single-precision range"))
+        << r.out.substr(0, 2000);
+    const std::vector<float> values = gmtest::readAscValues(dir.file("a - b.asc"));
+    ASSERT_EQ(values.size(), 1200000u);
+    for (std::size_t k = 0; k < values.size(); k += 1777) {
+        EXPECT_EQ(values[k], k % 2 ? -99999.0f : 0.5f) << k;
+    }
+    // Every field holds NODATA_value whole, with a blank before it.
+    const std::string body = gmtest::ascBody(dir.file("a - b.asc"));
+    EXPECT_EQ(body.substr(0, 22), "      0.500 -99999.000");
+}
+
+}  // namespace

@@ -337,16 +337,18 @@ TEST_F(GridFilesTest, WrittenAsciiForm) {
     EXPECT_EQ(readFile(dir.file("d0.asc")),
               "ncols 3\nnrows 1\nxllcorner 0.\nyllcorner -0.5\ncellsize 0.1000000015\nNODATA_value -9999.0\n"
               "    12.     0. -9999.\n");
-    // Values that are no finite numbers keep a blank before them; read back, they are no value.
+    // Values that are no finite number (only arithmetic past the single-precision range makes
+    // them) are written as NODATA_value, in fields wide enough for it, with one warning.
     Grid n = makeGrid(1, 3, {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity(), 1.0f});
     WRITEGRID(1, dir.file("nan"), 3, 1, 0.0, 0.0, 1.0, -9999.0f, n, "", 1);
-    EXPECT_NE(readFile(dir.file("nan.asc")).find("\n  NaN -Inf  1.0\n"), std::string::npos);
-    output();
+    EXPECT_NE(readFile(dir.file("nan.asc")).find("\n -9999.0 -9999.0     1.0\n"), std::string::npos)
+        << readFile(dir.file("nan.asc"));
+    EXPECT_NE(output().find("\nWARNING - 2 values for " + dir.file("nan") +
+                            ".asc beyond the single-precision range or not a number, written as NODATA_value -9999.0.\n"),
+              std::string::npos);
     Grid back = read(dir.file("nan.asc"));
     EXPECT_EQ(values(back), (std::vector<float>{-9999.0f, -9999.0f, 1.0f}));
-    EXPECT_NE(output().find("\nWARNING - 2 values of " + dir.file("nan.asc") +
-                            " not finite or beyond the single-precision range, taken as NODATA_value -9999.0.\n"),
-              std::string::npos);
+    EXPECT_EQ(output().find("WARNING"), std::string::npos);
 }
 
 // Values that are no finite single-precision number become the grid's NODATA_value, in both
@@ -540,9 +542,33 @@ TEST_F(GridFilesTest, FltRoundTripIsBitForBit) {
     EXPECT_EQ(h.format, 2);
     EXPECT_EQ(h.xllcorner, 100.25);
     ASSERT_EQ(back.size(), g.size());
-    // Every finite value comes back bit for bit; the NaN is no value and comes back as NODATA.
+    // Every finite value comes back bit for bit; the NaN is written as NODATA, with a warning.
+    EXPECT_NE(out.find("\nWARNING - 1 value for " + dir.file("b") + ".flt beyond"), std::string::npos) << out;
     g.data()[6] = -9999.0f;
     EXPECT_EQ(std::memcmp(back.data(), g.data(), size_t(g.size()) * 4), 0);
+}
+
+// Values to patch in a large grid: only their pieces go out from a copy; every other value is
+// written bit for bit, and the grid in memory keeps its values.
+TEST_F(GridFilesTest, FltValuesPastTheFloatRangeAcrossPieces) {
+    Grid g;
+    ASSERT_EQ(g.allocate(1500, 2000), 0);  // three pieces of a million values
+    for (int64_t k = 0; k < g.size(); ++k) g.data()[k] = float(k % 9973) * 0.25f;
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<int64_t> at = {0, 1048575, 1048576, 2999999};
+    for (int64_t k : at) g.data()[k] = k % 2 ? -inf : std::numeric_limits<float>::quiet_NaN();
+    WRITEGRID(2, dir.file("p"), 2000, 1500, 0.0, 0.0, 1.0, -99.0f, g, "", 3);
+    EXPECT_NE(output().find("\nWARNING - 4 values for " + dir.file("p") + ".flt beyond"), std::string::npos);
+    const std::string bytes = readFile(dir.file("p.flt"));
+    ASSERT_EQ(bytes.size(), std::size_t(g.size()) * 4);
+    std::vector<float> written(std::size_t(g.size()));
+    std::memcpy(written.data(), bytes.data(), bytes.size());
+    for (int64_t k : at) {
+        EXPECT_EQ(written[std::size_t(k)], -99.0f) << k;
+        EXPECT_FALSE(std::isfinite(g.data()[k])) << k;
+        written[std::size_t(k)] = g.data()[k];
+    }
+    EXPECT_EQ(std::memcmp(written.data(), g.data(), bytes.size()), 0);
 }
 
 TEST_F(GridFilesTest, BinaryHeaderRulesAndTruncatedValues) {
