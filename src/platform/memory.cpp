@@ -89,16 +89,18 @@ std::int64_t freeHugeBlockBytes(std::string_view buddyinfo, std::size_t pageByte
         for (int order = 0;; ++order) {
             skipBlanks();
             if (i >= line.size() || line[i] < '0' || line[i] > '9') break;
+            // Counts and sizes are held to 2^24 blocks of at most 2^16 huge pages, and the sum to
+            // 2^60 bytes, far beyond any machine, so that nothing overflows.
+            constexpr std::int64_t kMostBlocks = std::int64_t(1) << 24;
+            constexpr std::int64_t kMostBytes = std::int64_t(1) << 60;
             std::int64_t count = 0;
-            while (i < line.size() && line[i] >= '0' && line[i] <= '9' && count < (std::int64_t(1) << 40)) {
-                count = count * 10 + (line[i] - '0');
-                ++i;
+            for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+                count = std::min(count * 10 + (line[i] - '0'), kMostBlocks);
             }
-            while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
-            if (order >= hugeOrder && order - hugeOrder < 20) {
+            if (order >= hugeOrder) {
                 any = true;
-                total += count * std::int64_t(kHuge) * (std::int64_t(1) << (order - hugeOrder));
-                if (total > (std::int64_t(1) << 60)) total = std::int64_t(1) << 60;
+                const std::int64_t pages = std::int64_t(1) << std::min(order - hugeOrder, 16);
+                total = std::min(total + count * pages * std::int64_t(kHuge), kMostBytes);
             }
         }
     }

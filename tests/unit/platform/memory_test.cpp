@@ -29,8 +29,13 @@ TEST(FreeHugeBlocks, CountsOrdersOfTwoMegabytesAndUpOverEveryZone) {
     }
     EXPECT_EQ(freeHugeBlockBytes(info, 3000), -1);
     EXPECT_EQ(freeHugeBlockBytes(info, 0), -1);
-    // A count far too long to hold does not overflow.
-    EXPECT_GT(freeHugeBlockBytes("Node 0, zone Normal 0 0 0 0 0 0 0 0 0 99999999999999999999999999\n", 4096), 0);
+    // Counts far too long to hold, and orders far beyond any kernel's, are held to bounds
+    // instead of overflowing.
+    EXPECT_EQ(freeHugeBlockBytes("Node 0, zone Normal 0 0 0 0 0 0 0 0 0 99999999999999999999999999\n", 4096),
+              (std::int64_t(1) << 24) * 2 * kMB);
+    std::string many = "Node 0, zone Normal";
+    for (int order = 0; order < 60; ++order) many += " 99999999999";
+    EXPECT_EQ(freeHugeBlockBytes(many + "\n" + many + "\n", 4096), std::int64_t(1) << 60);
 }
 
 TEST(FreeHugeBlocks, MarkedOnlyWhereNoFirstWriteWaitsForCompaction) {
