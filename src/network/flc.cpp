@@ -68,11 +68,22 @@ void xs_read_flc(std::string_view fileName, NetworkLineTable& network) {
             core::say("  XY of first polygon vertex is: " + (n > 0 ? core::AREAL8(x[0]) : std::string("0.")) + ", " +
                     (n > 0 ? core::AREAL8(y[0]) : std::string("0.")));
         }
+        // Losses of overlapping regions add up on a line; a sum past the single-precision range
+        // would reach the network layer as an infinity, so it ends the run here.
+        auto add = [&](int i, float loss) {
+            float& sum = network.line(i).Form_Loss;
+            sum += loss;
+            if (!std::isfinite(sum)) {
+                core::sayAfterEmptyLine("ERROR - The form losses added to network line " + core::AINTEGER(i) +
+                                        " pass the single-precision range (region " + core::AINTEGER(regions) + ").");
+                core::EXITS();
+            }
+        };
         if (flc > 0.0001f) {
             const float share = flc / static_cast<float>(inside.size());
-            for (int i : inside) network.line(i).Form_Loss += share;
+            for (int i : inside) add(i, share);
         } else if (flc < -0.0001f) {
-            for (int i : inside) network.line(i).Form_Loss += std::fabs(flc);
+            for (int i : inside) add(i, std::fabs(flc));
         } else {
             core::sayAfterEmptyLine("ERROR - No FLC value specified on region.");
             core::EXITS();

@@ -388,6 +388,17 @@ TEST_F(FlcRegions, Failures) {
         gis::resetGisCommon();
         gis::gisInitialise(-1, "gridmorph", "", "");
     }
+    // Two overlapping regions whose losses, each within range, add up past it on the lines
+    // starting in both.
+    writeRegions("big", {square, square}, {"-3e38", "-3e38"});
+    const std::string big = fatal([&] { xs_read_flc(file("big.mif"), network); });
+    EXPECT_NE(big.find("\n\nERROR - The form losses added to network line 1 pass the single-precision range "
+                       "(region 2).\n"),
+              std::string::npos)
+        << big;
+    core::resetUnits();
+    gis::resetGisCommon();
+    gis::gisInitialise(-1, "gridmorph", "", "");
     write("m.mif", "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nColumns 1\n  FLC Float\nData\n\n"
                    "Region 2\n  4\n0 0\n1 0\n1 1\n0 0\n  4\n5 5\n6 5\n6 6\n5 5\n");
     write("m.mid", "0.5\n");
