@@ -252,7 +252,8 @@ void WRITEGRID(int format, std::string_view name, int ncols, int nrows, double x
     // Readers store no value that is not a finite number, so such a value here was made by
     // arithmetic past the single-precision range (a difference or product of huge values, say):
     // it is written as NODATA_value, with one warning for the grid.
-    const std::int64_t overflowed = gridio::countNonFinite(values);
+    const gridio::ValueRange range = gridio::valueRange(values);
+    const std::int64_t overflowed = range.nonFinite;
     if (overflowed > 0)
         console().line("\nWARNING - " + core::AINTEGER8(overflowed) + (overflowed == 1 ? " value" : " values") +
                        " for " + base + (format == 1 ? ".asc" : ".flt") +
@@ -270,7 +271,7 @@ void WRITEGRID(int format, std::string_view name, int ncols, int nrows, double x
     f.writeLine("NODATA_value " + core::AREALD(NODATA_value, 1));
 
     if (format == 1) {
-        gridio::writeAsciiValues(unit, values, ncols, nrows, decimals, overflowed > 0, NODATA_value);
+        gridio::writeAsciiValues(unit, values, ncols, nrows, decimals, range, NODATA_value);
         core::CLOSER(unit);
     } else {
         gridio::writeFltValues(unit, base, values, overflowed > 0, NODATA_value);

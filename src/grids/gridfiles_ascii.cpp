@@ -66,41 +66,16 @@ struct Written {
 };
 
 // Width of the value fields: room for the widest whole part, the point, nd decimals and a blank.
-int asciiFieldWidth(const Grid& values, int nd, Written written) {
-    struct Range {
-        float greatest = -std::numeric_limits<float>::max();
-        float smallest = std::numeric_limits<float>::max();
-        bool nonFinite = false;
-    };
-    // Each core scans a piece; the pieces' ranges are combined in order.
-    std::vector<Range> pieces(static_cast<std::size_t>(core::workerCount()));
-    std::atomic<std::size_t> next{0};
-    const float* data = values.data();
-    core::parallelRanges(values.size(), int64_t(1) << 20, [&](int64_t b, int64_t e) {
-        Range r;
-        for (int64_t c = b; c < e; ++c) {
-            const float v = written(data[c]);
-            if (!std::isfinite(v)) {
-                r.nonFinite = true;
-                continue;
-            }
-            r.greatest = std::max(r.greatest, v);
-            r.smallest = std::min(r.smallest, v);
-        }
-        pieces[next++] = r;
-    });
-    Range all;
-    for (const Range& r : pieces) {
-        all.greatest = std::max(all.greatest, r.greatest);
-        all.smallest = std::min(all.smallest, r.smallest);
-        all.nonFinite = all.nonFinite || r.nonFinite;
+// Values that are no finite number are written as `nodata`, which then counts too.
+int asciiFieldWidth(const ValueRange& range, int nd, float nodata) {
+    float greatest = range.greatest, smallest = range.smallest;
+    if (range.nonFinite > 0) {
+        greatest = std::max(greatest, nodata);
+        smallest = std::min(smallest, nodata);
     }
-    // A grid without any finite value is written with the narrowest fields.
-    const float m = all.greatest < all.smallest ? 0.0f : std::max(all.greatest, std::fabs(all.smallest));
-    int width = int(core::fixedLength(m, 0)) + nd + 2;
-    // "NaN", "Inf" and "-Inf" keep a blank before them too.
-    if (all.nonFinite) width = std::max(width, 5);
-    return width;
+    // A grid without any value is written with the narrowest fields.
+    const float m = greatest < smallest ? 0.0f : std::max(greatest, std::fabs(smallest));
+    return int(core::fixedLength(m, 0)) + nd + 2;
 }
 
 // Progress numbers of rows from `from` down to `to` (every 1000th row number).
@@ -307,11 +282,38 @@ int64_t readAsciiValues(int unit, Grid& values, int ncols, int nrows, float noda
     return replaced;
 }
 
-void writeAsciiValues(int unit, const Grid& values, int ncols, int nrows, int decimals, bool patchNonFinite,
+ValueRange valueRange(const Grid& values) {
+    // Each core scans a piece; the pieces' ranges are combined after.
+    std::vector<ValueRange> pieces(static_cast<std::size_t>(core::workerCount()));
+    std::atomic<std::size_t> next{0};
+    const float* data = values.data();
+    core::parallelRanges(values.size(), int64_t(1) << 20, [&](int64_t b, int64_t e) {
+        ValueRange r;
+        for (int64_t c = b; c < e; ++c) {
+            const float v = data[c];
+            if (!std::isfinite(v)) {
+                ++r.nonFinite;
+                continue;
+            }
+            r.greatest = std::max(r.greatest, v);
+            r.smallest = std::min(r.smallest, v);
+        }
+        pieces[next++] = r;
+    });
+    ValueRange all;
+    for (const ValueRange& r : pieces) {
+        all.greatest = std::max(all.greatest, r.greatest);
+        all.smallest = std::min(all.smallest, r.smallest);
+        all.nonFinite += r.nonFinite;
+    }
+    return all;
+}
+
+void writeAsciiValues(int unit, const Grid& values, int ncols, int nrows, int decimals, const ValueRange& range,
                       float nodata) {
-    const Written written{patchNonFinite, nodata};
+    const Written written{range.nonFinite > 0, nodata};
     const int nd = decimals >= 0 ? decimals : 3;
-    const int nw = asciiFieldWidth(values, nd, written);
+    const int nw = asciiFieldWidth(range, nd, nodata);
     console().line("\nWriting ASC grid...");
     core::FileUnit& f = core::unitFile(unit);
     const std::size_t rowBytes = std::size_t(std::max(ncols, 0)) * std::size_t(nw) + 1;

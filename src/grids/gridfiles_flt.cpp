@@ -38,17 +38,6 @@ int64_t readFltValues(std::string_view file, Grid& values, float nodata) {
     return replaced;
 }
 
-std::int64_t countNonFinite(const Grid& values) {
-    std::atomic<std::int64_t> count{0};
-    const float* data = values.data();
-    core::parallelRanges(values.size(), int64_t(1) << 20, [&](int64_t b, int64_t e) {
-        std::int64_t n = 0;
-        for (int64_t c = b; c < e; ++c) n += !std::isfinite(data[c]);
-        count += n;
-    });
-    return count;
-}
-
 void writeFltValues(int hdrUnit, const std::string& base, const Grid& values, bool patchNonFinite,
                     float nodata) {
     core::unitFile(hdrUnit).writeLine("byteorder LSBFIRST");

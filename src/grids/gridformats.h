@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -41,10 +42,18 @@ std::int64_t replaceNonFinite(float* values, std::size_t n, float nodata);
 // Reads nrows x ncols values from the open text unit, positioned at the first line of values.
 // Values that are no finite single-precision number are stored as `nodata`; returns how many.
 std::int64_t readAsciiValues(int unit, Grid& values, int ncols, int nrows, float nodata);
-// Writes the values as text rows with `decimals` decimals (3 when negative). With
-// `patchNonFinite`, a value that is no finite number is written as `nodata` instead.
+// The greatest and smallest finite values of a grid and how many values are no finite number
+// (one pass on every core).
+struct ValueRange {
+    float greatest = -std::numeric_limits<float>::max();
+    float smallest = std::numeric_limits<float>::max();
+    std::int64_t nonFinite = 0;
+};
+ValueRange valueRange(const Grid& values);
+// Writes the values as text rows with `decimals` decimals (3 when negative), in fields as wide as
+// `range` (the grid's valueRange) needs; a value that is no finite number is written as `nodata`.
 void writeAsciiValues(int unit, const Grid& values, int ncols, int nrows, int decimals,
-                      bool patchNonFinite = false, float nodata = 0.0f);
+                      const ValueRange& range, float nodata);
 // ASCII value text of at least this many bytes is read and written on several cores (when the
 // process has more than one); the default is 4 MB. Tests set it lower.
 void setAsciiParallelFrom(std::size_t bytes);
@@ -61,11 +70,9 @@ std::string fltHeaderName(std::string_view file);
 std::int64_t readFltValues(std::string_view file, Grid& values, float nodata);
 // Ends the .hdr opened on `unit` (the byte order line) and closes it; writes base + ".flt".
 // With `patchNonFinite`, a value that is no finite number is written as `nodata` instead.
-void writeFltValues(int hdrUnit, const std::string& base, const Grid& values,
-                    bool patchNonFinite = false, float nodata = 0.0f);
+void writeFltValues(int hdrUnit, const std::string& base, const Grid& values, bool patchNonFinite,
+                    float nodata);
 
-// How many values of the grid are no finite number (counted on every core).
-std::int64_t countNonFinite(const Grid& values);
 
 // ---- projection files (.prj) ----
 

@@ -70,15 +70,14 @@ struct Source {
     std::vector<double> px, py;
 };
 
-// Work pieces of about this many weights.
-std::int64_t grainOf(std::size_t weightsPerItem) {
-    return std::max<std::int64_t>(1, std::int64_t(1 << 16) / std::int64_t(std::max<std::size_t>(weightsPerItem, 1)));
-}
-
-// Items in one piece of the weight passes handed out to free threads: about half a million
-// weights (a few milliseconds), so pieces are many and the scratch set up per piece is nothing.
-std::int64_t chunkOf(std::size_t weightsPerItem) {
-    return std::max<std::int64_t>(1, std::int64_t(1 << 19) / std::int64_t(std::max<std::size_t>(weightsPerItem, 1)));
+// Items of weightsPerItem weights each that make up about `weights` weights (at least one).
+// The passes split evenly over the threads take at least 2^16 weights a piece; those handing
+// pieces to free threads take about 2^19 (a few milliseconds), so pieces are many and the
+// scratch set up per piece is nothing.
+constexpr std::int64_t kGrainWeights = std::int64_t(1) << 16;
+constexpr std::int64_t kChunkWeights = std::int64_t(1) << 19;
+std::int64_t itemsOf(std::int64_t weights, std::size_t weightsPerItem) {
+    return std::max<std::int64_t>(1, weights / std::int64_t(std::max<std::size_t>(weightsPerItem, 1)));
 }
 
 // ---- All points ----------------------------------------------------------------------------
@@ -443,7 +442,7 @@ void formBatch(const Source& src, IdwSetup& setup, const std::vector<float>& pv,
     if (setup.useAllPoints) {
         const std::int64_t blocks = std::int64_t((cells + kBlock - 1) / kBlock);
         const BlockKernels kernels;
-        core::parallelChunks(blocks, chunkOf(n * kBlock), [&](std::int64_t b0, std::int64_t b1) {
+        core::parallelChunks(blocks, itemsOf(kChunkWeights, n * kBlock), [&](std::int64_t b0, std::int64_t b1) {
             std::vector<float> w(n * kBlock), distance(n * kBlock);
             std::vector<double> s(steps * kBlock);
             double ws[kBlock];
@@ -463,7 +462,7 @@ void formBatch(const Source& src, IdwSetup& setup, const std::vector<float>& pv,
     }
     const std::size_t nCols = std::size_t(setup.grid.nCols);
     const int nRows = setup.grid.nRows;
-    core::parallelChunks(nRows, chunkOf(nCols * n), [&](std::int64_t r0, std::int64_t r1) {
+    core::parallelChunks(nRows, itemsOf(kChunkWeights, nCols * n), [&](std::int64_t r0, std::int64_t r1) {
         NearScratch scratch(np, n, nCols);
         std::vector<float> w(nCols * n);
         std::vector<std::int32_t> idx(nCols * n), count(nCols);
@@ -552,7 +551,7 @@ void rf_set_idw_weights(const RainGrid& grid, const RainfallPointList& points, f
         if (setup.useAllPoints) {
             const std::int64_t blocks = std::int64_t((cells + kBlock - 1) / kBlock);
             const BlockKernels kernels;
-            core::parallelChunks(blocks, chunkOf(n * kBlock), [&](std::int64_t b0, std::int64_t b1) {
+            core::parallelChunks(blocks, itemsOf(kChunkWeights, n * kBlock), [&](std::int64_t b0, std::int64_t b1) {
                 std::vector<float> distance(n * kBlock);
                 double sums[kBlock];
                 for (std::int64_t b = b0; b < b1; ++b) {
@@ -564,7 +563,7 @@ void rf_set_idw_weights(const RainGrid& grid, const RainfallPointList& points, f
             });
         } else {
             const std::size_t nCols = std::size_t(grid.nCols);
-            core::parallelChunks(grid.nRows, chunkOf(nCols * n), [&](std::int64_t r0, std::int64_t r1) {
+            core::parallelChunks(grid.nRows, itemsOf(kChunkWeights, nCols * n), [&](std::int64_t r0, std::int64_t r1) {
                 NearScratch scratch(src.np, n, nCols);
                 for (std::int64_t r = r0; r < r1; ++r) {  // storage row r: row nRows - r
                     const std::size_t c0 = std::size_t(r) * nCols;
@@ -616,7 +615,7 @@ void rf_step_idw(const RainfallPointList& points, const HyetographList& hyetogra
     if (setup.useAllPoints) {
         const std::int64_t blocks = std::int64_t((cells + kBlock - 1) / kBlock);
         const BlockKernels kernels;
-        core::parallelRanges(blocks, grainOf(n * kBlock), [&](std::int64_t b0, std::int64_t b1) {
+        core::parallelRanges(blocks, itemsOf(kGrainWeights, n * kBlock), [&](std::int64_t b0, std::int64_t b1) {
             double s[kBlock];
             for (std::int64_t b = b0; b < b1; ++b) {
                 const std::size_t c0 = std::size_t(b) * kBlock;
@@ -630,7 +629,7 @@ void rf_step_idw(const RainfallPointList& points, const HyetographList& hyetogra
         return;
     }
     const std::int64_t pieces = std::int64_t((cells + 3) / 4);  // runs of four cells
-    core::parallelRanges(pieces, grainOf(4 * n), [&](std::int64_t p0, std::int64_t p1) {
+    core::parallelRanges(pieces, itemsOf(kGrainWeights, 4 * n), [&](std::int64_t p0, std::int64_t p1) {
         const std::size_t c0 = std::size_t(p0) * 4;
         const std::size_t c1 = std::min(cells, std::size_t(p1) * 4);
         nearestSums(weight + c0 * n, setup.pointIndex.get() + c0 * n, setup.count.get() + c0, pv, n,
