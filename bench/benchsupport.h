@@ -41,7 +41,7 @@ struct ScratchFolder {
 inline std::vector<std::string> writeLevelGrids(const std::filesystem::path& folder, int count, int rows, int cols,
                                                 unsigned seed) {
     std::vector<std::string> names;
-    gm::core::console().startCapture();
+    gm::platform::console().startCapture();
     gm::grids::Grid grid;
     need(grid.allocate(rows, cols));
     std::mt19937 rng(seed);
@@ -52,18 +52,18 @@ inline std::vector<std::string> writeLevelGrids(const std::filesystem::path& fol
         gm::grids::WRITEGRID(1, base, cols, rows, 300000.0, 6000000.0, 5.0, -9999.0f, grid, "", 3);
         names.push_back(base + ".asc");
     }
-    gm::core::console().stopCapture();
+    gm::platform::console().stopCapture();
     return names;
 }
 
 // Header and values of a grid file into grid (console lines dropped).
 inline void readGridFile(const std::string& name, gm::grids::Grid& grid) {
-    gm::core::console().startCapture();
+    gm::platform::console().startCapture();
     gm::grids::GridHeader h;
     gm::grids::READGRIDHEADER(name, h);
     need(grid.allocate(h.nrows, h.ncols));
     gm::grids::READGRIDDATA(name, h.unit, h.format, grid, h.ncols, h.nrows, h.NODATA_value);
-    gm::core::console().stopCapture();
+    gm::platform::console().stopCapture();
 }
 
 // Runs gridmorph with args in folder (standard input and output to /dev/null); a failed run

@@ -40,7 +40,7 @@ struct Setup {
     gmbench::ScratchFolder scratch{"gm_bench_damages_"};
     const std::filesystem::path& folder = scratch.path;
     Setup() {
-        core::console().startCapture();
+        platform::console().startCapture();
         std::mt19937 rng(11);
         std::uniform_real_distribution<double> u(0.0, 1.0);
         // Water levels: ground plus a depth that grows with the rarity of the event.
@@ -86,7 +86,7 @@ struct Setup {
         writeText(folder / "buildings.mid", mid);
         writeText(folder / "res.csv", "Depth,Damage\n-0.5,0\n0,1000\n0.5,4000\n1.0,9000\n3.0,15000\n");
         writeText(folder / "com.csv", "Depth,Damage\n-1,0\n0,3000\n1.5,20000\n4.0,35000\n");
-        core::console().stopCapture();
+        platform::console().stopCapture();
     }
     void control(const std::string& method) const {
         std::string t = "Maximum Buildings == 100000\nMaximum Vertices == 30\nRead Curve Residential == res.csv\n"

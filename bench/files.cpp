@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace gm::core;
+using namespace gm::platform;
 
 constexpr int kLines = 20000;
 constexpr int kLineLength = 10000;  // 1000 values of 10 characters

@@ -53,7 +53,7 @@ int copy(int format, int outputs, const std::vector<std::string>& inputs) {
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     core::INITFILEUNITS(1000);
-    core::console().startCapture();  // the grid routines' console lines are not measured output
+    platform::console().startCapture();  // the grid routines' console lines are not measured output
     int status = 2;
     if (args.size() == 5 && args[0] == "make") {
         status = make(args[1], std::atoi(args[2].c_str()), std::atoi(args[3].c_str()),
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         status = copy(args[1] == "flt" ? 2 : 1, std::atoi(args[2].c_str()),
                       std::vector<std::string>(args.begin() + 3, args.end()));
     }
-    core::console().stopCapture();
+    platform::console().stopCapture();
     if (status == 2) std::fprintf(stderr, "usage: see the head of bench/frame_io.cpp\n");
     return status;
 }

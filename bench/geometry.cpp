@@ -13,7 +13,8 @@
 
 namespace {
 
-using namespace gm::grids;
+
+using namespace gm::geometry;
 
 constexpr int kRows = 4000;
 constexpr int kCols = 4000;

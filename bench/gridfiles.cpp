@@ -62,8 +62,8 @@ struct Setup {
     }
     // The routines report on the console; keep the benchmark's own output readable.
     static void quiet() {
-        core::console().stopCapture();
-        core::console().startCapture();
+        platform::console().stopCapture();
+        platform::console().startCapture();
     }
     void write(int format, const std::string& name) const {
         grids::WRITEGRID(format, name, kCols, kRows, 500000.0, 6000000.0, 2.0, -9999.0f, grid, "", 3);
@@ -92,8 +92,8 @@ void cellRate(benchmark::State& state) {
 
 // The argument is the number of cores the grid routines may use.
 struct UseCores {
-    explicit UseCores(benchmark::State& state) { core::setWorkerCount(int(state.range(0))); }
-    ~UseCores() { core::setWorkerCount(0); }
+    explicit UseCores(benchmark::State& state) { platform::setWorkerCount(int(state.range(0))); }
+    ~UseCores() { platform::setWorkerCount(0); }
 };
 
 void BM_AsciiRead(benchmark::State& state) {

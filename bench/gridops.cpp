@@ -53,11 +53,11 @@ struct Setup {
         folder = std::filesystem::temp_directory_path() / ("gm_bench_ops_" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         core::INITFILEUNITS(1000);
-        core::console().startCapture();
+        platform::console().startCapture();
         grids::WRITEGRID(1, (folder / "depth").string(), kCols, kRows, 300000.0, 6000000.0, kCell, -9999.0f,
                          memoryGrid(), "", 3);
         input = (folder / "depth.asc").string();
-        core::console().stopCapture();
+        platform::console().stopCapture();
     }
     ~Setup() {
         std::error_code ec;
@@ -78,7 +78,7 @@ Setup& setup() {
 // Reading the grid and writing a grid of nrows / factor x ncols / factor (the whole grid, or
 // the size that resize by 4 writes) in one process: what any operation on the grid must do.
 void readAndWrite(const Setup& s, int factor) {
-    core::console().startCapture();
+    platform::console().startCapture();
     grids::GridHeader h;
     grids::READGRIDHEADER(s.input, h);
     grids::Grid g;
@@ -88,7 +88,7 @@ void readAndWrite(const Setup& s, int factor) {
     if (factor > 1 && out.allocate(h.nrows / factor, h.ncols / factor, 1.5f) != 0) std::abort();
     grids::WRITEGRID(1, (s.folder / "copy").string(), h.ncols / factor, h.nrows / factor, h.xllcorner,
                      h.yllcorner, kCell * factor, h.NODATA_value, factor > 1 ? out : g, "", 3);
-    core::console().stopCapture();
+    platform::console().stopCapture();
 }
 
 double secondsSince(std::chrono::steady_clock::time_point t) {
@@ -157,9 +157,9 @@ void BM_Rule(benchmark::State& state) {
     std::span<float> result(out.data(), static_cast<std::size_t>(out.size()));
     for (auto _ : state) {
         switch (state.range(0)) {
-        case 0: grids::cutoffFilter(values, 0.5f, -9999.0f, result); break;
-        case 1: grids::linearTransform(values, -9999.0f, 1.5f, -0.25f, result); break;
-        default: grids::floodExtent(values, -9999.0f, result); break;
+        case 0: gridops::cutoffFilter(values, 0.5f, -9999.0f, result); break;
+        case 1: gridops::linearTransform(values, -9999.0f, 1.5f, -0.25f, result); break;
+        default: gridops::floodExtent(values, -9999.0f, result); break;
         }
         benchmark::DoNotOptimize(out.data());
     }
@@ -171,9 +171,9 @@ void BM_Resample4(benchmark::State& state) {
     const grids::Grid& in = memoryGrid();
     grids::Grid out;
     if (out.allocate(kRows / 4, kCols / 4) != 0) std::abort();
-    const auto method = static_cast<grids::BlockMethod>(state.range(0));
+    const auto method = static_cast<gridops::BlockMethod>(state.range(0));
     for (auto _ : state) {
-        grids::resampleBlocks(in, 4, method, -9999.0f, out);
+        gridops::resampleBlocks(in, 4, method, -9999.0f, out);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["cells/s"] = benchmark::Counter(double(kRows) * kCols * state.iterations(),

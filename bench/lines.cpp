@@ -12,6 +12,7 @@
 namespace {
 
 using namespace gm::grids;
+using namespace gm::gridops;
 
 struct Setup {
     GridHeader h;

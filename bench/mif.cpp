@@ -24,7 +24,7 @@ std::string scratch() {
 }
 
 void setUp() {
-    core::console().startCapture();  // the open and close lines
+    platform::console().startCapture();  // the open and close lines
     core::resetUnits();
     gis::resetGisCommon();
     gis::gisInitialise(-1, "gridmorph", "", "");
@@ -67,7 +67,7 @@ void writeRegions(const std::string& name) {
 void BM_WriteRegions(benchmark::State& state) {
     setUp();
     for (auto _ : state) writeRegions(scratch());
-    core::console().stopCapture();
+    platform::console().stopCapture();
     state.SetItemsProcessed(state.iterations() * kRegions);
 }
 BENCHMARK(BM_WriteRegions)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -101,7 +101,7 @@ void BM_ReadRegions(benchmark::State& state) {
         if (count != kRegions) state.SkipWithError("wrong object count");
         benchmark::DoNotOptimize(sum);
     }
-    core::console().stopCapture();
+    platform::console().stopCapture();
     state.SetItemsProcessed(state.iterations() * kRegions);
 }
 BENCHMARK(BM_ReadRegions)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -96,7 +96,7 @@ void BM_SeriesWriteOnly(benchmark::State& state) {
     grids::Grid work, maximum;
     need(work.allocate(kRows, kCols));
     for (auto _ : state) {
-        grids::GridSeriesFile f;
+        gridops::GridSeriesFile f;
         f.create(path, grids::NcCompression{1, true});
         f.defineDimensions({kCols, kRows, 300000.0, 6000000.0, 5.0, kNodata});
         f.defineVariables();
@@ -105,7 +105,7 @@ void BM_SeriesWriteOnly(benchmark::State& state) {
         for (int k = 1; k <= kGrids; ++k) {
             std::memcpy(work.data(), s.grids[std::size_t(k - 1)].data(), std::size_t(work.size()) * 4);
             f.putTime(k);
-            grids::prepareSeriesGrid(work, kNodata, kNodata, maximum);
+            gridops::prepareSeriesGrid(work, kNodata, kNodata, maximum);
             f.putGrid(k, work, false);
             f.sync();
         }

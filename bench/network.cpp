@@ -33,7 +33,7 @@ struct Setup {
         folder = std::filesystem::temp_directory_path() / ("gm_bench_xs_" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         core::INITFILEUNITS(1000);
-        core::console().startCapture();
+        platform::console().startCapture();
         grids::Grid grid;
         if (grid.allocate(2000, 2000) != 0) throw std::bad_alloc();
         for (int r = 1; r <= 2000; ++r)
@@ -41,7 +41,7 @@ struct Setup {
         dem = (folder / "dem").string();
         grids::WRITEGRID(2, dem, 2000, 2000, 0.0, 0.0, 1.0, -9999.0f, grid, "", 3);
         dem += ".flt";
-        core::console().stopCapture();
+        platform::console().stopCapture();
     }
     ~Setup() {
         std::error_code ec;
@@ -84,14 +84,14 @@ void reach(BranchTable& branches, CrossSectionTable& sections) {
 void BM_SnapSections(benchmark::State& state) {
     BranchTable branches;
     CrossSectionTable sections;
-    core::console().startCapture();
+    platform::console().startCapture();
     for (auto _ : state) {
         state.PauseTiming();
         reach(branches, sections);
         state.ResumeTiming();
         xs_snap_sections(branches, sections);
     }
-    core::console().stopCapture();
+    platform::console().stopCapture();
     state.counters["sections/s"] = benchmark::Counter(kSections, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_SnapSections)->Unit(benchmark::kMillisecond);
@@ -100,9 +100,9 @@ void BM_InsertVertices(benchmark::State& state) {
     BranchTable branches;
     CrossSectionTable sections;
     reach(branches, sections);
-    core::console().startCapture();
+    platform::console().startCapture();
     for (auto _ : state) xs_insert_vertices(sections, 1.0f, false, 0.0f);
-    core::console().stopCapture();
+    platform::console().stopCapture();
     state.counters["points"] = sections.section(1).npts * double(kSections);
 }
 BENCHMARK(BM_InsertVertices)->Unit(benchmark::kMillisecond);
@@ -116,10 +116,10 @@ void BM_SampleGrid(benchmark::State& state) {
     if (state.range(0) == 1) {
         for (CrossSectionRecord& s : sections.sections) s.buffer_method = "perpendicular";
     }
-    core::console().startCapture();
+    platform::console().startCapture();
     xs_insert_vertices(sections, 1.0f, false, 0.0f);
     for (auto _ : state) xs_sample_grid(dem, sections, false);
-    core::console().stopCapture();
+    platform::console().stopCapture();
     state.counters["points/s"] =
         benchmark::Counter(sections.section(1).npts * double(kSections), benchmark::Counter::kIsIterationInvariantRate);
 }

@@ -21,6 +21,7 @@
 namespace {
 
 using namespace gm::grids;
+using namespace gm::gridops;
 
 constexpr int kSize = 4000;
 constexpr float kNodata = -9999.0f;

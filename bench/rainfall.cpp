@@ -53,8 +53,8 @@ const Inputs& inputs() {
 }
 
 struct QuietConsole {
-    QuietConsole() { gm::core::console().startCapture(); }
-    ~QuietConsole() { gm::core::console().stopCapture(); }
+    QuietConsole() { gm::platform::console().startCapture(); }
+    ~QuietConsole() { gm::platform::console().stopCapture(); }
 };
 
 // Arguments: nearest n (0 = all gauges), exponent x 10.

@@ -17,6 +17,7 @@
 namespace {
 
 using namespace gm::grids;
+using namespace gm::geometry;
 
 constexpr int kRows = 4000;
 constexpr int kCols = 4000;
@@ -48,8 +49,8 @@ const WetGrid& wetGrid() {
 
 // Output goes to a capture buffer so that the console lines do not mix with the figures.
 struct QuietConsole {
-    QuietConsole() { gm::core::console().startCapture(); }
-    ~QuietConsole() { gm::core::console().stopCapture(); }
+    QuietConsole() { gm::platform::console().startCapture(); }
+    ~QuietConsole() { gm::platform::console().stopCapture(); }
 };
 
 // BUFFERWETCELLS with a radius of state.range(0) / 10 cells.

@@ -40,7 +40,7 @@ struct Setup {
         folder = std::filesystem::temp_directory_path() / ("gm_bench_remap_" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         core::INITFILEUNITS(1000);
-        core::console().startCapture();
+        platform::console().startCapture();
         // Coarse levels: wet (about half the cells) where the field is high.
         grids::Grid wl;
         if (wl.allocate(kCoarse, kCoarse) != 0) std::abort();
@@ -51,7 +51,7 @@ struct Setup {
                 wl(i, j) = field(x, y) > 0.2 ? float(surface(x)) : -9999.0f;
             }
         grids::WRITEGRID(2, (folder / "wl").string(), kCoarse, kCoarse, kX0, kY0, cs, -9999.0f, wl, "", 3);
-        core::console().stopCapture();
+        platform::console().stopCapture();
     }
     ~Setup() {
         std::error_code ec;
@@ -66,7 +66,7 @@ struct Setup {
         for (auto& [size, name] : dems) std::filesystem::remove(folder / (name + ".flt"));
         dems.clear();
         const std::string name = "dem" + std::to_string(n);
-        core::console().startCapture();
+        platform::console().startCapture();
         grids::Grid z;
         if (z.allocate(n, n) != 0) std::abort();
         const double cs = kSide / n;
@@ -78,7 +78,7 @@ struct Setup {
             }
         }
         grids::WRITEGRID(2, (folder / name).string(), n, n, kX0, kY0, cs, -9999.0f, z, "", 3);
-        core::console().stopCapture();
+        platform::console().stopCapture();
         dems[n] = name;
         return name;
     }
@@ -126,7 +126,7 @@ void BM_ReadAndWrite(benchmark::State& state) {
     const int n = int(state.range(0));
     const std::string dem = s.dem(n);
     for (auto _ : state) {
-        core::console().startCapture();
+        platform::console().startCapture();
         grids::Grid g[2];
         const std::string names[2] = {"wl.flt", dem + ".flt"};
         for (int k = 0; k < 2; ++k) {
@@ -139,7 +139,7 @@ void BM_ReadAndWrite(benchmark::State& state) {
         for (const char* out : {"wl_x_h", "wl_x_d"}) {
             grids::WRITEGRID(2, (s.folder / out).string(), n, n, kX0, kY0, kSide / n, -9999.0f, g[1], "", 3);
         }
-        core::console().stopCapture();
+        platform::console().stopCapture();
     }
     s.removeOutputs();
     state.counters["fine_cells"] = double(n) * n;

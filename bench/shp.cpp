@@ -33,7 +33,7 @@ void cleanUp() {
 }
 
 void setUp() {
-    core::console().startCapture();  // the open and close lines
+    platform::console().startCapture();  // the open and close lines
     core::resetUnits();
     gis::resetGisCommon();
     gis::resetShapefileTables();
@@ -75,7 +75,7 @@ void writeRegions() {
 void BM_WriteRegions(benchmark::State& state) {
     setUp();
     for (auto _ : state) writeRegions();
-    core::console().stopCapture();
+    platform::console().stopCapture();
     state.SetItemsProcessed(state.iterations() * kRegions);
 }
 BENCHMARK(BM_WriteRegions)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -102,7 +102,7 @@ void BM_ReadRegions(benchmark::State& state) {
         gis::gisCloseLayer(id);
         benchmark::DoNotOptimize(nodes);
     }
-    core::console().stopCapture();
+    platform::console().stopCapture();
     cleanUp();
     state.SetItemsProcessed(state.iterations() * kRegions);
 }

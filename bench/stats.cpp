@@ -51,7 +51,7 @@ void readAndAllStatistics(const Setup& s) {
     grids::Grid value, source;
     need(value.allocate(kRows, kCols));
     need(source.allocate(kRows, kCols));
-    grids::StackOrder order;
+    gridops::StackOrder order;
     need(order.allocate(kGrids, value.size()));
     order.sort(stack, kNodata, &value);
     order.minimum(stack, kNodata, true, source);
@@ -102,15 +102,15 @@ void BM_Kernel(benchmark::State& state) {
     grids::Grid value, source;
     need(value.allocate(kRows, kCols));
     need(source.allocate(kRows, kCols));
-    grids::StackOrder order;
+    gridops::StackOrder order;
     need(order.allocate(kGrids, value.size()));
     const int which = int(state.range(0));
     for (auto _ : state) {
         switch (which) {
-            case 0: grids::statMinimum(stack, kNodata, value, source); break;
-            case 1: grids::statMaximum(stack, kNodata, value, source); break;
-            case 2: grids::statMean(stack, kNodata, value, source); break;
-            case 3: grids::statFractionWet(stack, kNodata, value); break;
+            case 0: gridops::statMinimum(stack, kNodata, value, source); break;
+            case 1: gridops::statMaximum(stack, kNodata, value, source); break;
+            case 2: gridops::statMean(stack, kNodata, value, source); break;
+            case 3: gridops::statFractionWet(stack, kNodata, value); break;
             case 4: order.sort(stack, kNodata, &value); break;
             case 5:
                 order.minimum(stack, kNodata, true, source);

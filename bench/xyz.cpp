@@ -51,8 +51,8 @@ struct Setup {
                 text += '\n';
             }
         }
-        core::FileUnit f;
-        core::FileOpenSpec spec;
+        platform::FileUnit f;
+        platform::FileOpenSpec spec;
         spec.write = spec.create = spec.truncate = true;
         if (!f.open(file, spec)) std::abort();
         f.writeText(text);
@@ -99,13 +99,13 @@ void rates(benchmark::State& state) {
 void BM_ReadPoints(benchmark::State& state) {
     Setup& s = setup();
     for (auto _ : state) {
-        core::FileUnit f;
-        if (!f.open(s.file, core::FileOpenSpec{})) std::abort();
+        platform::FileUnit f;
+        if (!f.open(s.file, platform::FileOpenSpec{})) std::abort();
         grids::PointSetRecord points;
-        const grids::PointLinesRead counted = grids::countPointLines(f);
+        const gridops::PointLinesRead counted = gridops::countPointLines(f);
         points.points.reserve(std::size_t(counted.points));
         f.rewind();
-        if (grids::readPointLines(f, points).badLine != 0) std::abort();
+        if (gridops::readPointLines(f, points).badLine != 0) std::abort();
         f.close();
         benchmark::DoNotOptimize(points.points.data());
     }

@@ -6,7 +6,7 @@
 #include "geometry/regionwalk.h"
 #include "gridmorph/gridmorph.h"
 
-namespace geo = gm::grids;
+namespace geo = gm::geometry;
 
 namespace {
 

@@ -84,7 +84,7 @@ std::string extract(std::string_view line, std::string_view lowerLine, std::stri
 // The conversion failure of EXTRACTINTEGER and EXTRACTREAL.
 [[noreturn]] void conversionFailure(std::string_view text, int column, bool integer,
                                     std::string_view keyword) {
-    console().line(conversionMessage(text, column, integer, keyword));
+    platform::console().line(conversionMessage(text, column, integer, keyword));
     EXITS();
 }
 

@@ -10,9 +10,9 @@ namespace gm::core {
 
 bool READLINE(int unit, std::string& line) {
     // A unit with no open file is a read error like any other.
-    const IoStatus status = unitIsOpen(unit) ? unitFile(unit).readLine(line) : IoStatus::Error;
-    if (status != IoStatus::Ok) {
-        std::string msg = status == IoStatus::End
+    const platform::IoStatus status = unitIsOpen(unit) ? unitFile(unit).readLine(line) : platform::IoStatus::Error;
+    if (status != platform::IoStatus::Ok) {
+        std::string msg = status == platform::IoStatus::End
                               ? "ERROR 0202 - End-of-file encountered reading text line from file unit number"
                               : "ERROR 0201 - Reading text line from file unit number";
         appendInteger(msg, unit, 5);

@@ -47,7 +47,7 @@ bool runExitClosers() {
 // Ends the process (or throws for tests) after the console is flushed. An open console line is
 // ended so that the shell's prompt starts on a line of its own.
 [[noreturn]] void endProcess(int status) {
-    Console& con = console();
+    platform::Console& con = platform::console();
     if (con.lineOpen()) con.newline();
     con.flush();
     exitState().exiting = false;
@@ -72,7 +72,7 @@ bool exitThrows() { return exitState().throws; }
 std::string_view supportContact() { return "support@gridmorph.org"; }
 
 bool consolePause(std::string_view text) {
-    Console& con = console();
+    platform::Console& con = platform::console();
     con.write(text);
     std::string reply;
     return con.readLine(reply);
@@ -80,7 +80,7 @@ bool consolePause(std::string_view text) {
 
 void PAUSERUN() {
     // Message-box mode falls back to the console form.
-    console().newline();
+    platform::console().newline();
     consolePause("Press Enter to Continue");
 }
 
@@ -89,25 +89,25 @@ void EXITS() {
     if (st.exiting) endProcess(1);  // a failure while closing for the exit: end at once
     st.exiting = true;
     // Outputs not yet complete go; the earlier files under their names stay as they were.
-    discardStagedOutputs();
+    platform::discardStagedOutputs();
     const RunSettings& settings = runSettings();
     runExitClosers();
     if (!settings.skipClosingAtExit) closeAllUnitsForExit();
     if (settings.pauseOnExit) {
-        console().newline();
+        platform::console().newline();
         consolePause("Press Enter to Close");
     }
     endProcess(1);
 }
 
 void stopRun(std::string_view message) {
-    Console& con = console();
+    platform::Console& con = platform::console();
     if (!message.empty()) {
         if (con.lineOpen()) con.newline();
         con.line(message);
     }
     exitState().exiting = true;
-    discardStagedOutputs();
+    platform::discardStagedOutputs();
     runExitClosers();
     closeAllUnitsForExit();
     endProcess(1);
@@ -116,14 +116,14 @@ void stopRun(std::string_view message) {
 void finishRun(int status) {
     exitState().exiting = true;
     // An error end: the outputs still open are not complete.
-    if (status != 0) discardStagedOutputs();
+    if (status != 0) platform::discardStagedOutputs();
     if (!runExitClosers() && status == 0) status = 1;
     if (!closeAllUnitsForExit() && status == 0) status = 1;
     endProcess(status);
 }
 
 void fileFailure(std::string_view message) {
-    Console& con = console();
+    platform::Console& con = platform::console();
     con.newline();
     con.line("ERROR - " + std::string(message));
     EXITS();
@@ -131,20 +131,20 @@ void fileFailure(std::string_view message) {
 
 namespace {
 // File writes and closes that fail inside the file layer end the run through fileFailure.
-[[maybe_unused]] const bool kFileFailuresEndTheRun = (setFileFailureHandler(&fileFailure), true);
+[[maybe_unused]] const bool kFileFailuresEndTheRun = (platform::setFileFailureHandler(&fileFailure), true);
 }  // namespace
 
 bool CHECKMISAVEDATE(std::string_view dataName, std::string_view tableName, int& firstUnit,
                      int& secondUnit, bool asError, int logUnit) {
-    Console& con = console();
+    platform::Console& con = platform::console();
     std::string data = TRIMF(dataName);
     std::string table = TRIMF(tableName);
     int64_t dataTime = 0;
-    fileModificationTime(data, dataTime);
+    platform::fileModificationTime(data, dataTime);
     con.write("Checking save date is later than that of " + table + "...");
     const std::string word = asError ? "ERROR 0004" : "WARNING 0004";
     int64_t tableTime = 0;
-    if (!fileModificationTime(table, tableTime)) {
+    if (!platform::fileModificationTime(table, tableTime)) {
         con.line("NOT OK");
         con.newline();
         std::string msg = word + " - Could not access save date of \"" + data + "\" to check with \"" +

@@ -259,12 +259,12 @@ void DMESSAGE(int blankLines) {
     if (blankLines >= -1) {
         const std::vector<std::string> lines = printedLines(b);
         if (blankLines >= 0) {
-            Console& con = console();
+            platform::Console& con = platform::console();
             for (int i = 0; i < blankLines; ++i) con.newline();
             for (const auto& l : lines) con.line(l);
         }
         if (b.logUnit > 0) {
-            FileUnit& log = unitFile(b.logUnit);
+            platform::FileUnit& log = unitFile(b.logUnit);
             for (int i = 0; i < blankLines; ++i) log.writeLine("");
             for (const auto& l : lines) log.writeLine(l);
         }
@@ -321,7 +321,7 @@ void DMESSAGEXY(int blankLines, double x, double y) {
         appendFixed(label, x, 16, 3);
         appendFixed(label, y, 16, 3);
 
-        FileUnit& mif = unitFile(mifUnit);
+        platform::FileUnit& mif = unitFile(mifUnit);
         mif.writeLine("Text");
         mif.writeLine(layerText(lines, b.located != 0));
         mif.writeLine(box);
@@ -342,7 +342,7 @@ void DMESSAGEXY(int blankLines, double x, double y) {
 
 void DLINE(int unit) {
     const std::string underscores(80, '_');
-    console().line(underscores);
+    platform::console().line(underscores);
     if (unit > 0) unitFile(unit).writeLine(underscores);
 }
 

@@ -6,12 +6,12 @@
 
 namespace gm::core {
 
-void say(std::string_view text) { console().line(text); }
+void say(std::string_view text) { platform::console().line(text); }
 
-void sayAfterEmptyLine(std::string_view text) { console().lineAfterEmptyLine(text); }
+void sayAfterEmptyLine(std::string_view text) { platform::console().lineAfterEmptyLine(text); }
 
 void sayBetweenBlanks(std::string_view text) {
-    Console& con = console();
+    platform::Console& con = platform::console();
     con.newline();
     con.line(text);
     con.newline();

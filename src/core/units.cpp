@@ -25,12 +25,12 @@ struct UnitsState {
     UnitTable table;
     FileNumberTable numbers;
     RunSettings settings;
-    std::map<int, FileUnit> files;  // the file connection of each unit number used so far
+    std::map<int, platform::FileUnit> files;  // the file connection of each unit number used so far
     // Every file opened for input in this run: its identity on disk and its full path. An input
     // counts while its path still leads to that identity, so that another name of the same file
     // (a link) is caught, and a number that the system gives again to a new file after the input
     // was deleted is not taken for it.
-    std::vector<std::pair<FileIdentity, std::string>> inputsRead;
+    std::vector<std::pair<platform::FileIdentity, std::string>> inputsRead;
 };
 
 UnitsState& rawState() {
@@ -69,15 +69,15 @@ std::string modeCode(std::string_view mode) {
 
 std::string unitField(int unit) { return formatInteger(unit, 4); }
 
-FileOpenSpec textIn() { return FileOpenSpec{}; }
-FileOpenSpec bytesIn(ByteOrder order) {
-    FileOpenSpec s;
+platform::FileOpenSpec textIn() { return platform::FileOpenSpec{}; }
+platform::FileOpenSpec bytesIn(platform::ByteOrder order) {
+    platform::FileOpenSpec s;
     s.binary = true;
     s.order = order;
     return s;
 }
-FileOpenSpec out(bool binary, ByteOrder order, bool truncate, bool append) {
-    FileOpenSpec s;
+platform::FileOpenSpec out(bool binary, platform::ByteOrder order, bool truncate, bool append) {
+    platform::FileOpenSpec s;
     s.binary = binary;
     s.order = order;
     s.write = true;
@@ -87,8 +87,8 @@ FileOpenSpec out(bool binary, ByteOrder order, bool truncate, bool append) {
     return s;
 }
 
-constexpr ByteOrder LE = ByteOrder::Little;
-constexpr ByteOrder BE = ByteOrder::Big;
+constexpr platform::ByteOrder LE = platform::ByteOrder::Little;
+constexpr platform::ByteOrder BE = platform::ByteOrder::Big;
 
 // Unformatted records ("UI", "UO") are kept as little-endian byte streams.
 const OpenMode kModes[] = {
@@ -114,20 +114,20 @@ bool checkNumber(int fileNumber) { return fileNumber >= 1 && fileNumber <= kRese
 // Ends the open console line (or leaves an empty line), then the console pause; at the end of
 // input the run ends, as the caller would otherwise ask again for ever.
 void pauseOrExit(std::string_view text) {
-    console().newline();
+    platform::console().newline();
     if (!consolePause(text)) EXITS();
 }
 
 // Reads a reply line; at the end of input the run ends (the prompt has been written).
 std::string replyOrExit() {
     std::string reply;
-    if (!console().readLine(reply)) EXITS();
+    if (!platform::console().readLine(reply)) EXITS();
     return reply;
 }
 
 // Writes a console line and the same line to the log unit.
 void consoleAndLog(int logUnit, std::string_view text) {
-    console().line(text);
+    platform::console().line(text);
     logLine(logUnit, text);
 }
 
@@ -165,7 +165,7 @@ void logLine(int logUnit, std::string_view text) {
 
 // --- Units and their files ---------------------------------------------------------------------
 
-FileUnit& unitFile(int unit) {
+platform::FileUnit& unitFile(int unit) {
     auto& files = state().files;
     auto it = files.find(unit);
     if (it == files.end()) it = files.try_emplace(unit).first;
@@ -181,8 +181,8 @@ bool unitIsOpen(int unit) {
 std::string unitFileName(int unit) { return unitIsOpen(unit) ? unitFile(unit).name() : std::string(); }
 
 int unitOfFile(std::string_view name) {
-    FileIdentity id;
-    if (!fileIdentity(name, id)) return 0;
+    platform::FileIdentity id;
+    if (!platform::fileIdentity(name, id)) return 0;
     for (auto& [unit, file] : state().files)
         if (file.isOpen() && file.identity() == id) return unit;
     return 0;
@@ -190,8 +190,8 @@ int unitOfFile(std::string_view name) {
 
 bool fileOpenInRun(std::string_view name) { return unitOfFile(name) != 0; }
 
-void openDirect(int unit, std::string_view name, ByteOrder order, int recordLength) {
-    FileOpenSpec spec;
+void openDirect(int unit, std::string_view name, platform::ByteOrder order, int recordLength) {
+    platform::FileOpenSpec spec;
     spec.binary = true;
     spec.write = true;
     spec.order = order;
@@ -214,8 +214,8 @@ bool closeAllUnitsForExit() {
         std::string why;
         if (!it->second.closeReporting(&why)) {
             allOk = false;
-            console().newline();
-            console().line("ERROR - Could not write out and close file \"" + name + "\" (" + why + ").");
+            platform::console().newline();
+            platform::console().line("ERROR - Could not write out and close file \"" + name + "\" (" + why + ").");
         }
     };
     for (const ReservedFile& rf : st.numbers.files)
@@ -242,13 +242,13 @@ void resetUnits() {
 void INITFILEUNITS(int base) { setUp(rawState(), base); }
 
 void refuseReplacingInput(std::string_view name) {
-    FileIdentity id;
-    if (!fileIdentity(name, id)) return;
+    platform::FileIdentity id;
+    if (!platform::fileIdentity(name, id)) return;
     for (const auto& [readId, readPath] : state().inputsRead) {
-        FileIdentity now;
-        if (readId == id && fileIdentity(readPath, now) && now == id) {
-            console().newline();
-            console().line("ERROR - The output file \"" + std::string(name) +
+        platform::FileIdentity now;
+        if (readId == id && platform::fileIdentity(readPath, now) && now == id) {
+            platform::console().newline();
+            platform::console().line("ERROR - The output file \"" + std::string(name) +
                            "\" would replace a file read earlier in this run.  Choose another "
                            "output name.");
             EXITS();
@@ -261,10 +261,10 @@ void OPENFREEUNIT(int& unit, std::string_view mode, std::string_view name, int n
     std::string work = TRIMF(name);
     if (work.empty()) {
         // Message-box mode falls back to this console form.
-        console().newline();
-        console().line("Empty filename specified.  Bailing out.  Please contact " +
+        platform::console().newline();
+        platform::console().line("Empty filename specified.  Bailing out.  Please contact " +
                        std::string(supportContact()) + ".");
-        console().newline();
+        platform::console().newline();
         consolePause("Press Enter to Close");
         stopRun("");
     }
@@ -287,7 +287,7 @@ void OPENFREEUNIT(int& unit, std::string_view mode, std::string_view name, int n
 
 void OPENFILE(int& unit, std::string& name, int nameLength, std::string_view mode,
               std::string_view description, int unused, int logUnit) {
-    Console& con = console();
+    platform::Console& con = platform::console();
     const RunSettings& settings = state().settings;
     const std::string code = modeCode(mode);
     const OpenMode* om = findOpenMode(code);
@@ -323,7 +323,7 @@ void OPENFILE(int& unit, std::string& name, int nameLength, std::string_view mod
         con.write(trying);
         logWrite(logUnit, "\n" + trying);
 
-        const bool exists = fileExists(name);
+        const bool exists = platform::fileExists(name);
         const int holder = unitOfFile(name);
         if (holder != 0 && !input && code[0] != 'A' && code[0] != 'S') {
             con.newline();
@@ -345,7 +345,7 @@ void OPENFILE(int& unit, std::string& name, int nameLength, std::string_view mod
             return;
         }
 
-        FileUnit& file = unitFile(unit);
+        platform::FileUnit& file = unitFile(unit);
         if (input) {
             if (!exists) {
                 con.newline();
@@ -358,8 +358,8 @@ void OPENFILE(int& unit, std::string& name, int nameLength, std::string_view mod
                 fileFailure("Could not open file \"" + name + "\" (" + why + ").");
             consoleAndLog(logUnit, "OK.");
             consoleAndLog(logUnit, "Opened File Unit:" + unitField(unit));
-            FileIdentity id;
-            if (fileIdentity(name, id)) state().inputsRead.emplace_back(id, fullPath(name));
+            platform::FileIdentity id;
+            if (platform::fileIdentity(name, id)) state().inputsRead.emplace_back(id, platform::fullPath(name));
             // Input copies are never made in this program (the setting stays off).
             return;
         }
@@ -376,7 +376,7 @@ void OPENFILE(int& unit, std::string& name, int nameLength, std::string_view mod
 
         // Output modes: try until the file is open.
         for (;;) {
-            const bool existedBefore = fileExists(name);
+            const bool existedBefore = platform::fileExists(name);
             if (file.open(name, om->spec)) {
                 consoleAndLog(logUnit, "OK.  File Unit:" + unitField(unit));
                 return;
@@ -427,7 +427,7 @@ void WRITEPROMPT(std::string_view text, int n) {
     if (n <= 0) return;
     std::string shown(text.substr(0, std::min<size_t>(text.size(), static_cast<size_t>(n))));
     shown.resize(static_cast<size_t>(n), ' ');
-    console().write(shown);
+    platform::console().write(shown);
 }
 
 int LENSL(std::string_view text) {
@@ -469,7 +469,7 @@ int FILETYPE(int unit) {
 
 void CLOSEALL() {
     UnitsState& st = state();
-    console().newline();
+    platform::console().newline();
     consoleAndLog(st.settings.logUnit, "Closing all file units...");
     st.settings.logUnit = 0;
     for (const ReservedFile& rf : st.numbers.files)
@@ -529,9 +529,9 @@ int LENFIRSTWORD(std::string& text) {
 
 void SETFLAGS() {
     RunSettings& settings = state().settings;
-    console().write("Set flags: ");
+    platform::console().write("Set flags: ");
     std::string reply;
-    console().readLine(reply);
+    platform::console().readLine(reply);
     if (reply.size() > 26) reply.resize(26);
     for (char c : reply) {
         char u = upperChar(c);
@@ -549,14 +549,14 @@ void CLEARNAM(int fileNumber) {
 void WRITEPROMPTL(std::string_view text) { WRITEPROMPT(text, LENSL(text)); }
 
 void READREPLY(std::string& text, int& length) {
-    console().readLine(text);
+    platform::console().readLine(text);
     length = LENSL(text);
 }
 
 bool ASKYES(std::string_view question) {
-    console().write(std::string(question) + "? ");
+    platform::console().write(std::string(question) + "? ");
     std::string reply;
-    console().readLine(reply);
+    platform::console().readLine(reply);
     return !reply.empty() && (reply[0] == 'y' || reply[0] == 'Y');
 }
 

@@ -85,7 +85,7 @@ RunSettings& runSettings();
 struct OpenMode {
     const char* code;  // two characters
     bool input;
-    FileOpenSpec spec;
+    platform::FileOpenSpec spec;
     bool quiet;  // "IO": no messages or checks after the open
 };
 // The row of a mode code (padded to two characters), or nullptr for an unknown code.
@@ -138,7 +138,7 @@ bool SAMESIGN(float a, float b);
 
 // The file connection of a unit number (created closed on first use). Reading or writing a unit
 // that has no open file is a fatal "ERROR - " in the file layer.
-FileUnit& unitFile(int unit);
+platform::FileUnit& unitFile(int unit);
 // Whether the unit has an open file.
 bool unitIsOpen(int unit);
 // The file name of an open unit as it was opened (empty when the unit is not open).
@@ -154,7 +154,7 @@ void refuseReplacingInput(std::string_view name);
 // Opens an existing binary file for direct, write-only access with records of recordLength
 // bytes on a unit number, outside the tables (the caller closes it with closeDirect). A failure
 // is fatal ("ERROR - " line and EXITS).
-void openDirect(int unit, std::string_view name, ByteOrder order, int recordLength = 4);
+void openDirect(int unit, std::string_view name, platform::ByteOrder order, int recordLength = 4);
 // Closes a unit opened with openDirect (checked; nothing is printed on success).
 void closeDirect(int unit);
 

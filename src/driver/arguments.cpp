@@ -39,7 +39,7 @@ bool isFlagArgument(const std::string& arg) {
     // On this system "/" also begins absolute paths: it leads a flag only in an argument that
     // holds no other "/" and names nothing that exists.
     if (arg.find('/', 1) != std::string::npos) return false;
-    return !core::fileExists(arg) && !core::folderExists(arg);
+    return !platform::fileExists(arg) && !platform::folderExists(arg);
 }
 
 void readArguments(const std::vector<std::string>& args, OperationOptions& o) {

@@ -25,7 +25,7 @@ namespace {
 // A companion file of a grid (.hdr, .prj) as the grid reader finds it: the exact name, else a
 // name of the same folder that matches it ignoring case.
 std::string companionFile(const std::string& name) {
-    return core::fileExists(name) ? name : core::resolveExistingPath(name);
+    return platform::fileExists(name) ? name : platform::resolveExistingPath(name);
 }
 }  // namespace
 
@@ -63,7 +63,7 @@ void frameAllocateFlags(std::vector<std::uint8_t>& flags, int nrows, int ncols,
 }
 
 void frameRowProgress(int row) {
-    if (row % 100 == 0) core::console().write(core::formatInteger(row, 8));
+    if (row % 100 == 0) platform::console().write(core::formatInteger(row, 8));
 }
 
 void frameRowLoop(int nrows, int ncols, const std::function<void(int64_t begin, int64_t end)>& work) {
@@ -96,9 +96,9 @@ void GridFrame::readHeader(const std::string& name, grids::GridHeader& header) {
 // run's projection was read from.
 bool GridFrame::projectionReadFrom(const std::string& name) const {
     if (projectionFile_.empty() || gis::shpProjection().empty()) return false;
-    core::FileIdentity out, in;
-    return core::fileIdentity(companionFile(name + ".prj"), out) &&
-           core::fileIdentity(projectionFile_, in) && out == in;
+    platform::FileIdentity out, in;
+    return platform::fileIdentity(companionFile(name + ".prj"), out) &&
+           platform::fileIdentity(projectionFile_, in) && out == in;
 }
 
 const grids::GridHeader& GridFrame::readFirstHeader() { return readFirstHeader(inputs_.at(0)); }
@@ -225,15 +225,15 @@ const GridFrame::FileList& GridFrame::inputFiles(const std::string& input) {
     std::vector<std::string> candidates{input, companionFile(base + ".prj")};
     if (core::FILEEXT(input) == ".flt") candidates.push_back(companionFile(base + ".hdr"));
     for (const std::string& candidate : candidates) {
-        core::FileIdentity id;
-        if (core::fileIdentity(candidate, id)) files.emplace_back(candidate, id);
+        platform::FileIdentity id;
+        if (platform::fileIdentity(candidate, id)) files.emplace_back(candidate, id);
     }
     return inputFiles_.emplace(input, std::move(files)).first->second;
 }
 
 void GridFrame::guardOutput(const std::string& path) {
-    core::FileIdentity out;
-    if (!core::fileIdentity(path, out)) return;
+    platform::FileIdentity out;
+    if (!platform::fileIdentity(path, out)) return;
     std::vector<std::string> inputs = inputs_;
     inputs.insert(inputs.end(), gridsRead_.begin(), gridsRead_.end());
     for (const std::string& input : inputs) {
@@ -262,7 +262,7 @@ void GridFrame::writeSourceLegend(const std::string& name) {
     guardOutput(name);
     sayAfterEmptyLine("Writing legend for source file to: " + name);
     int unit = openTextOutput(name);
-    core::FileUnit& file = core::unitFile(unit);
+    platform::FileUnit& file = core::unitFile(unit);
     file.writeLine("\"Value in Grid\",\"Source Grid File\"");
     for (std::size_t k = 0; k < inputs_.size(); ++k) {
         file.writeLine(core::AINTEGER(static_cast<int>(k + 1)) + "," +

@@ -159,7 +159,7 @@ public:
     int openTextOutput(const std::string& path);
 
 private:
-    using FileList = std::vector<std::pair<std::string, core::FileIdentity>>;
+    using FileList = std::vector<std::pair<std::string, platform::FileIdentity>>;
     void readHeader(const std::string& name, grids::GridHeader& header);
     bool projectionReadFrom(const std::string& name) const;
     const FileList& inputFiles(const std::string& input);

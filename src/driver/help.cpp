@@ -187,7 +187,7 @@ constexpr std::string_view kHelpLines[] = {
 }  // namespace
 
 void showHelp() {
-    auto& con = core::console();
+    auto& con = platform::console();
     for (std::string_view line : kHelpLines) con.line(line);
     core::consolePause("Press Enter to Close");
     core::finishRun(0);

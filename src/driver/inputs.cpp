@@ -22,7 +22,7 @@ InputFiles expandInputNames(const std::vector<std::string>& typedNames) {
         int matches = 0;
         // A blank name names nothing (listing it would list the current folder).
         if (!core::BLANK(std::string_view(typed))) {
-            for (const std::string& path : core::listMatchingFiles(typed)) {
+            for (const std::string& path : platform::listMatchingFiles(typed)) {
                 if (static_cast<int>(inputs.size()) >= kMaxInputNames) tooManyInputFiles();
                 ++matches;
                 std::string entry = folder + core::FILENAMEEXT(path);

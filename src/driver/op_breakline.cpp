@@ -104,12 +104,12 @@ void runBreakline(OperationOptions& o, const InputFiles& inputs) {
             return;
         }
         const std::size_t n = static_cast<std::size_t>(object.n);
-        if (!grids::finiteVertices({object.x.data(), n}, {object.y.data(), n})) {
+        if (!geometry::finiteVertices({object.x.data(), n}, {object.y.data(), n})) {
             sayAfterEmptyLine("WARNING - Line " + core::AINTEGER(count) + " has a vertex that is not a finite number and is skipped.");
             return;
         }
         say("Inserting vertices along line.");
-        if (!grids::densifyBreakline(object.x, object.y, object.n, a.spacing, gis::kMaxGisVertices, x, y)) {
+        if (!gridops::densifyBreakline(object.x, object.y, object.n, a.spacing, gis::kMaxGisVertices, x, y)) {
             sayAfterEmptyLine("ERROR - Line " + core::AINTEGER(count) + " needs more than " +
                               core::AINTEGER(gis::kMaxGisVertices) + " vertices at its spacing of " +
                               core::AREAL(a.spacing) + "; a line written holds at most " +
@@ -122,7 +122,7 @@ void runBreakline(OperationOptions& o, const InputFiles& inputs) {
         const int m = static_cast<int>(x.size());
         bool paused = false;
         for (int k = 1; k <= m; ++k) {
-            const grids::BreaklineSample s = grids::sampleBreaklineVertex(dem, values, x, y, m, k, a.width, a.options);
+            const gridops::BreaklineSample s = gridops::sampleBreaklineVertex(dem, values, x, y, m, k, a.width, a.options);
             if (s.duplicate) {
                 sayAfterEmptyLine(
                     "WARNING - Duplicate Vertices along line.  This may cause issues with determining angles.");
@@ -133,9 +133,9 @@ void runBreakline(OperationOptions& o, const InputFiles& inputs) {
                 }
             }
             if (layers.check) gis::writeBreaklineCheck(layers.check, s, dem.NODATA_value, a.options);
-            if (s.outcome == grids::BreaklineOutcome::outside) {
+            if (s.outcome == gridops::BreaklineOutcome::outside) {
                 say("WARNING - Vertex is outside of DEM, no elevation point written.");
-            } else if (s.outcome == grids::BreaklineOutcome::value && s.elevation != dem.NODATA_value) {
+            } else if (s.outcome == gridops::BreaklineOutcome::value && s.elevation != dem.NODATA_value) {
                 const std::size_t at = static_cast<std::size_t>(k - 1);
                 gis::writeBreaklinePoint(layers.output, x[at], y[at], s.elevation, a.options);
             }

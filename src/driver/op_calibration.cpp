@@ -49,15 +49,15 @@ std::vector<Threshold> readThresholds(const std::string& name) {
     say("Maximum number of thrsholds: " + core::AINTEGER(kMaxThresholds));
     int unit = 0;
     core::OPENFREEUNIT(unit, "I ", name);
-    core::FileUnit& file = core::unitFile(unit);
+    platform::FileUnit& file = core::unitFile(unit);
     std::string line;
-    if (file.readLine(line) != core::IoStatus::Ok) {
+    if (file.readLine(line) != platform::IoStatus::Ok) {
         sayAfterEmptyLine("ERROR - The calibration point config file holds no line: " + core::TRIMF(name));
         core::EXITS();
     }
     sayAfterEmptyLine("Skipping first line: " + core::TRIMF(line));
     std::vector<Threshold> rows;
-    while (file.readLine(line) == core::IoStatus::Ok) {
+    while (file.readLine(line) == platform::IoStatus::Ok) {
         if (static_cast<int>(rows.size()) + 1 > kMaxThresholds) {
             say("ERROR - Number of lines in CP config file exceeds maximum.");
             core::EXITS();
@@ -180,7 +180,7 @@ struct PointResult {
     float modelled = kNoValue;
     float difference = kNoValue;
     double distance = kNoValue;
-    grids::FoundCell minimum, maximum;
+    gridops::FoundCell minimum, maximum;
 };
 
 void writeConnection(int layer, double x, double y, double xp, double yp, double distance,
@@ -249,7 +249,7 @@ void runCalibrationPoints(OperationOptions& o, const InputFiles& inputs) {
 
     sayAfterEmptyLine("Writing summary data to: " + tableName);
     int table = frame.openTextOutput(tableName);
-    core::FileUnit& tableFile = core::unitFile(table);
+    platform::FileUnit& tableFile = core::unitFile(table);
     tableFile.writeLine(withExtremes ? "\"Label\",\"Observed\",\"Modelled\",\"Difference\",\"Distance\","
                                        "\"Minimum\",\"Maximum\""
                                      : "\"Label\",\"Observed\",\"Modelled\",\"Difference\",\"Distance\"");
@@ -269,7 +269,7 @@ void runCalibrationPoints(OperationOptions& o, const InputFiles& inputs) {
     sayAfterEmptyLine("Reading data...");
     frame.readFirstValues(grid);
     say("   Done.");
-    const grids::SampleFrame cellFrame{h.nrows, h.ncols, h.xllcorner, h.yllcorner, frame.cellsize8()};
+    const gridops::SampleFrame cellFrame{h.nrows, h.ncols, h.xllcorner, h.yllcorner, frame.cellsize8()};
 
     sayAfterEmptyLine("Searching for Points...");
     say("");
@@ -313,8 +313,8 @@ void runCalibrationPoints(OperationOptions& o, const InputFiles& inputs) {
                               ") has no observed value: its difference is left at 99999.");
         }
         if (p.modelled > 99998.0f) {
-            const grids::FoundCell c =
-                grids::nearestRingCell(cellFrame, grid, h.NODATA_value, xp, yp, searchDistance * 0.5f);
+            const gridops::FoundCell c =
+                gridops::nearestRingCell(cellFrame, grid, h.NODATA_value, xp, yp, searchDistance * 0.5f);
             p.modelled = c.value;
             p.distance = c.distance;
             if (c.found) {
@@ -326,7 +326,7 @@ void runCalibrationPoints(OperationOptions& o, const InputFiles& inputs) {
             p.distance = -1.0;
         }
         if (withExtremes) {
-            grids::ringExtremes(cellFrame, grid, h.NODATA_value, xp, yp, o.minMaxSearchDistance * 0.5f,
+            gridops::ringExtremes(cellFrame, grid, h.NODATA_value, xp, yp, o.minMaxSearchDistance * 0.5f,
                                 p.minimum, p.maximum);
             if (p.minimum.found) {
                 writeConnection(lines, p.minimum.x, p.minimum.y, xp, yp, p.minimum.distance, "Min");

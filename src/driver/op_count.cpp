@@ -29,8 +29,8 @@ void runCount(OperationOptions& o, const InputFiles& inputs) {
     const float* values = grid.data();
     frameRowLoop(h.nrows, h.ncols, [&](int64_t begin, int64_t end) {
         const std::span<const float> run(values + begin, std::size_t(end - begin));
-        count += o.cd ? grids::countWetCellsAbove(run, h.NODATA_value, o.cutoff)
-                      : grids::countWetCells(run, h.NODATA_value);
+        count += o.cd ? gridops::countWetCellsAbove(run, h.NODATA_value, o.cutoff)
+                      : gridops::countWetCells(run, h.NODATA_value);
     });
     const std::string countText = "Number of wet cells: " + core::formatInteger(count, 14);
     say("\n" + countText);
@@ -38,7 +38,7 @@ void runCount(OperationOptions& o, const InputFiles& inputs) {
     const std::string base(core::withoutTrailingBlanks(core::FILENAMEPATH(inputs.at(0))));
     const std::string name = o.outGiven ? o.outName : base + "_count.txt";
     int unit = frame.openTextOutput(name);
-    core::FileUnit& file = core::unitFile(unit);
+    platform::FileUnit& file = core::unitFile(unit);
     file.writeLine("Input grid file: " + base);
     file.writeLine(countText);
     core::CLOSER(unit);

@@ -84,14 +84,14 @@ void runCutoff(OperationOptions& o, const InputFiles& inputs) {
     frameRowLoop(first.nrows, first.ncols, [&](int64_t begin, int64_t end) {
         const std::size_t cells = std::size_t(end - begin);
         if (twoGrids) {
-            grids::cutoffFilter({test.data() + begin, cells}, o.cutoff, {values.data() + begin, cells},
+            gridops::cutoffFilter({test.data() + begin, cells}, o.cutoff, {values.data() + begin, cells},
                                 valuesNodata, first.NODATA_value, {result.data() + begin, cells});
         } else {
-            grids::cutoffFilter({test.data() + begin, cells}, o.cutoff, first.NODATA_value,
+            gridops::cutoffFilter({test.data() + begin, cells}, o.cutoff, first.NODATA_value,
                                 {result.data() + begin, cells});
         }
     });
-    core::console().newline();
+    platform::console().newline();
     say("   Done.");
 
     if (o.outGiven) frame.outputName("", true);  // its confirmation line

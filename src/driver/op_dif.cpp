@@ -49,14 +49,14 @@ void runDif(OperationOptions& o, const InputFiles& inputs) {
     frame.readFurtherValues(inputs[1], grid2);
     const float nodata2 = frame.further().NODATA_value;
 
-    const grids::DifferenceRule rule = o.nowetdry ? grids::DifferenceRule::noWetDry
-                                       : o.change ? grids::DifferenceRule::change
-                                                  : grids::DifferenceRule::wetDry;
+    const gridops::DifferenceRule rule = o.nowetdry ? gridops::DifferenceRule::noWetDry
+                                       : o.change ? gridops::DifferenceRule::change
+                                                  : gridops::DifferenceRule::wetDry;
     sayAfterEmptyLine("Processing difference calculations...");
     sayAfterEmptyLine("Processing row:");
     frameRowLoop(grid1.nrows(), grid1.ncols(), [&](int64_t begin, int64_t end) {
         const std::size_t n = std::size_t(end - begin);
-        grids::differenceCells({grid1.data() + begin, n}, nodata1, {grid2.data() + begin, n}, nodata2,
+        gridops::differenceCells({grid1.data() + begin, n}, nodata1, {grid2.data() + begin, n}, nodata2,
                                rule, firstNodata);
     });
     say("Done processing differences.");

@@ -88,12 +88,12 @@ void runElevationArea(OperationOptions& o, const InputFiles& inputs) {
     grids::Grid dem;
     frame.allocate(dem, "storing input grid...");
     frame.readFirstValues(dem);
-    const grids::SampleFrame cellFrame{h.nrows, h.ncols, h.xllcorner, h.yllcorner, frame.cellsize8()};
+    const gridops::SampleFrame cellFrame{h.nrows, h.ncols, h.xllcorner, h.yllcorner, frame.cellsize8()};
 
     sayAfterEmptyLine("Searching for region objects...");
     say("");
-    grids::RegionCells cells;
-    grids::RegionValues found;
+    gridops::RegionCells cells;
+    gridops::RegionValues found;
     int count = 0;
     forEachRegionObject(id, [&](RegionObject& object) {
         const NodeAttributes a = readAttributes(layer, object);
@@ -102,15 +102,15 @@ void runElevationArea(OperationOptions& o, const InputFiles& inputs) {
                           " nodes...");
         checkAttributeFileName(a.table, "region " + core::AINTEGER(count) + " (object " +
                                             core::AINTEGER(object.objectNumber) + ")");
-        const grids::VertexExtent e = grids::vertexExtent(object.x, object.y, object.n);
-        const grids::CellBox box = grids::regionIndexBox(cellFrame, e.xmin, e.xmax, e.ymin, e.ymax);
+        const gridops::VertexExtent e = gridops::vertexExtent(object.x, object.y, object.n);
+        const gridops::CellBox box = gridops::regionIndexBox(cellFrame, e.xmin, e.xmax, e.ymin, e.ymax);
         if (box.r1 <= 0 || box.c1 <= 0 || box.c2 > h.ncols || box.r2 > h.nrows) {
             say("ERROR - Region is outside of DEM.");
             core::EXITS();
         }
         static constexpr int kPartEnds[1] = {1};
         cells.fill(cellFrame, box, object.x, object.y, object.n, kPartEnds, 1);
-        grids::gatherRegionValues(cells, dem, h.NODATA_value, kMaxRegionValues, found);
+        gridops::gatherRegionValues(cells, dem, h.NODATA_value, kMaxRegionValues, found);
         if (found.overLimit) {
             say("ERROR - Number of DEM values with polygon exceeds " +
                 core::AINTEGER(static_cast<int>(kMaxRegionValues)));
@@ -129,9 +129,9 @@ void runElevationArea(OperationOptions& o, const InputFiles& inputs) {
             say("ERROR - Maximum value less or equal to minimum value.");
             core::EXITS();
         }
-        const std::vector<float> heights = grids::elevationHeights(minimum, found.maximum);
+        const std::vector<float> heights = gridops::elevationHeights(minimum, found.maximum);
         int64_t above = 0;
-        const std::vector<int64_t> totals = grids::elevationTotals(found.values, heights, above);
+        const std::vector<int64_t> totals = gridops::elevationTotals(found.values, heights, above);
         if (above > 0) {
             // Once per region, with the count, not once per value; a table that leaves values out
             // is not written.

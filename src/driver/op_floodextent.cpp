@@ -22,7 +22,7 @@ void runFloodExtent(OperationOptions& o, const InputFiles& inputs) {
     sayAfterEmptyLine("Processing Row:");
     frameRowLoop(first.nrows, first.ncols, [&](int64_t begin, int64_t end) {
         const std::size_t n = std::size_t(end - begin);
-        grids::floodExtent({input.data() + begin, n}, first.NODATA_value, {result.data() + begin, n});
+        gridops::floodExtent({input.data() + begin, n}, first.NODATA_value, {result.data() + begin, n});
     });
     // No closing line: what follows continues the line of row numbers.
 

@@ -27,7 +27,7 @@ void runFuzzy(OperationOptions& o, const InputFiles& inputs) {
             sayAfterEmptyLine("Processing row:");
             frameRowLoop(nrows, ncols, [&](int64_t begin, int64_t end) {
                 const std::size_t n = std::size_t(end - begin);
-                grids::fuzzyCountCells({input.data() + begin, n}, in.nodata, {result.data() + begin, n});
+                gridops::fuzzyCountCells({input.data() + begin, n}, in.nodata, {result.data() + begin, n});
             });
             say("\n   Done.");
         });
@@ -36,7 +36,7 @@ void runFuzzy(OperationOptions& o, const InputFiles& inputs) {
     sayAfterEmptyLine("Scaling by number of files...");
     sayAfterEmptyLine("Processing row:");
     frameRowLoop(nrows, ncols, [&](int64_t begin, int64_t end) {
-        grids::fuzzyFractionCells({result.data() + begin, std::size_t(end - begin)}, files, firstNodata);
+        gridops::fuzzyFractionCells({result.data() + begin, std::size_t(end - begin)}, files, firstNodata);
     });
     // No closing line: the next line continues the row numbers.
 

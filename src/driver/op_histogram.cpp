@@ -56,7 +56,7 @@ void runHistogram(OperationOptions& o, const InputFiles& inputs) {
     sayAfterEmptyLine("Writing histogram data to: " + table);
     int unit = 0;
     core::OPENFREEUNIT(unit, "O ", table);
-    core::FileUnit& f = core::unitFile(unit);
+    platform::FileUnit& f = core::unitFile(unit);
     for (const std::string& line : grids::histogramTable(bins, counts.counts, counts.total)) f.writeLine(line);
     core::CLOSER(unit);
 }

@@ -62,14 +62,14 @@ public:
         }
         std::string name = prefix_ + "_" + safe + ".csv";
         // At most one try more than there are tables so far.
-        for (std::size_t n = 2; used_.count(core::osPath(name)) != 0 && n <= used_.size() + 2; ++n) {
+        for (std::size_t n = 2; used_.count(platform::osPath(name)) != 0 && n <= used_.size() + 2; ++n) {
             name = prefix_ + "_" + safe + "_" + core::AINTEGER(static_cast<int>(n)) + ".csv";
         }
         if (name != prefix_ + "_" + safe + ".csv") {
             sayAfterEmptyLine("WARNING - Line " + core::AINTEGER(lineNumber) + " (label " + shown +
                               ") would write the table of an earlier line; its table is " + name + ".");
         }
-        used_.insert(core::osPath(name));
+        used_.insert(platform::osPath(name));
         return name;
     }
 
@@ -145,11 +145,11 @@ void runLongProfile(OperationOptions& o, const InputFiles& inputs) {
     if (inputs.size() > 1) {
         sayAfterEmptyLine("WARNING - Only the first grid is sampled: " + inputs.front());
     }
-    const grids::SearchWidths widths = grids::searchWidths(o.searchDistance, header.cellsize);
+    const gridops::SearchWidths widths = gridops::searchWidths(o.searchDistance, header.cellsize);
 
     sayAfterEmptyLine("Searching for Lines and Polylines...");
     int count = 0;
-    grids::ProfileLine line;
+    gridops::ProfileLine line;
     network::forEachLine(lines, [&](const network::LineObject& object) {
         const std::string label = readLabel(object.record, count + 1);
         const std::string shown = core::dataName(label, '?');  // the label on the console
@@ -160,24 +160,24 @@ void runLongProfile(OperationOptions& o, const InputFiles& inputs) {
             return;
         }
         const std::size_t n = static_cast<std::size_t>(object.n);
-        if (!grids::finiteVertices({object.x.data(), n}, {object.y.data(), n})) {
+        if (!geometry::finiteVertices({object.x.data(), n}, {object.y.data(), n})) {
             sayAfterEmptyLine("WARNING - Line " + shown + " has a vertex that is not a finite number and is skipped.");
             return;
         }
         sayAfterEmptyLine("Inserting vertices...");
-        if (!grids::densifyProfile(object.x, object.y, object.n, o.longProfileSpacing, line)) {
+        if (!gridops::densifyProfile(object.x, object.y, object.n, o.longProfileSpacing, line)) {
             sayAfterEmptyLine("ERROR - Line " + shown + " needs more than " +
-                              core::AINTEGER(static_cast<int>(grids::kMaxProfileVertices)) +
+                              core::AINTEGER(static_cast<int>(gridops::kMaxProfileVertices)) +
                               " vertices at a spacing of " + core::AREAL(o.longProfileSpacing) +
                               ".  Use a larger spacing (-lpmd).");
             core::EXITS();
         }
         say("   Done.");
         sayAfterEmptyLine("Allocate memory for processing of LP line: " + shown);
-        grids::CHECKALLOCATION(grids::allocateProfile(line));
+        grids::CHECKALLOCATION(gridops::allocateProfile(line));
         say("   Done.");
         sayAfterEmptyLine("Pre process line information...");
-        for (const grids::DuplicateVertex& d : grids::measureProfile(line)) {
+        for (const gridops::DuplicateVertex& d : gridops::measureProfile(line)) {
             sayAfterEmptyLine("WARNING - Duplicate Vertices along line.  This may cause issues with determining angles.");
             say("  Profile: " + shown + " Chainage: " + core::AREAL(d.chainageBefore) +
                 " Calculated Distance: " + core::AREAL(d.distance));
@@ -185,15 +185,15 @@ void runLongProfile(OperationOptions& o, const InputFiles& inputs) {
         say("   Done.");
 
         sayAfterEmptyLine("Extracting elevations...");
-        grids::searchProfile(line, header, values, widths);
+        gridops::searchProfile(line, header, values, widths);
         if (check) gis::writeProfileCheck(check, line, header, widths, label);
         const int unit = frame.openTextOutput(tables.next(label, count));
-        grids::writeProfileTable(core::unitFile(unit), line);
+        gridops::writeProfileTable(core::unitFile(unit), line);
         int closing = unit;
         core::CLOSER(closing);
 
         sayAfterEmptyLine("Deallocation of temporary memory.");
-        grids::releaseProfile(line);
+        gridops::releaseProfile(line);
         say("   Done.");
     });
     gis::gisCloseLayer(lines);

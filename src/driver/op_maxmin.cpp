@@ -39,10 +39,10 @@ void runMaxMin(OperationOptions& o, const InputFiles& inputs) {
             const std::span<const float> cells(input.data(), input.size());
             const std::span<float> resultCells(result.data(), result.size());
             if (isMax) {
-                grids::foldMaximumCells(cells, in.nodata, resultCells, sourceCells, fileNumber);
+                gridops::foldMaximumCells(cells, in.nodata, resultCells, sourceCells, fileNumber);
             } else {
                 // The first valid value of a cell enters whatever its size.
-                grids::foldMinimumCells(cells, in.nodata, resultCells, firstNodata, sourceCells, fileNumber);
+                gridops::foldMinimumCells(cells, in.nodata, resultCells, firstNodata, sourceCells, fileNumber);
             }
             say("   Done.");
         });

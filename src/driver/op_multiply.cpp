@@ -72,7 +72,7 @@ void runMultiply(OperationOptions& o, const InputFiles& inputs) {
     sayAfterEmptyLine("Processing Row:");
     frameRowLoop(grid1.nrows(), grid1.ncols(), [&](int64_t begin, int64_t end) {
         const std::size_t n = std::size_t(end - begin);
-        grids::productCells({grid1.data() + begin, n}, firstNodata, {grid2.data() + begin, n}, nodata2,
+        gridops::productCells({grid1.data() + begin, n}, firstNodata, {grid2.data() + begin, n}, nodata2,
                             firstNodata);
     });
     say("\n   Done.");

@@ -36,7 +36,7 @@ void runNetcdf(OperationOptions& o, const InputFiles& inputs) {
     say("Opening output netcdf file: " + name);
     frame.guardOutput(name);
 
-    grids::GridSeriesFile series;
+    gridops::GridSeriesFile series;
     series.create(name, grids::NcCompression{o.deflateLevel, o.nc_shuffle});
     const int n = static_cast<int>(inputs.size());
     sayAfterEmptyLine("Processing " + core::AINTEGER(n) + " input grids.");
@@ -80,7 +80,7 @@ void runNetcdf(OperationOptions& o, const InputFiles& inputs) {
         const float own = k == 1 ? nodata : frame.further().NODATA_value;
 
         sayAfterEmptyLine("Writing data to netcdf file...");
-        grids::prepareSeriesGrid(input, own, nodata, maximum);
+        gridops::prepareSeriesGrid(input, own, nodata, maximum);
         series.putGrid(k, input, o.nc_part);
         series.sync();
         if (k == n) {

@@ -25,22 +25,22 @@ namespace gm::driver {
 
 namespace {
 
-using grids::FineState;
+using gridops::FineState;
 using grids::Grid;
-using grids::RemapFrame;
+using gridops::RemapFrame;
 
 constexpr int kDefaultIdwPoints = 12;
 constexpr int kIterationsWithoutBuffer = 1000;
 
 void emptyLine() {
-    auto& con = core::console();
+    auto& con = platform::console();
     if (con.lineOpen()) con.newline();
     con.newline();
 }
 
 // Row numbers of the coarse loops: every 10th row on the open line.
 void coarseRowProgress(int row) {
-    if (row % 10 == 0) core::console().write(core::formatInteger(row, 8));
+    if (row % 10 == 0) platform::console().write(core::formatInteger(row, 8));
 }
 
 // The state of one remap run: the coarse and fine frames, the arrays and the output format.
@@ -81,7 +81,7 @@ struct Remap {
 
 void Remap::announceInputs() {
     emptyLine();
-    core::console().newline();
+    platform::console().newline();
     say("Processing -remap option.");
     if (core::BLANK(std::string_view(o.wlGrid))) {
         sayAfterEmptyLine("ERROR - Water level grid is required.");
@@ -114,7 +114,7 @@ void Remap::readWaterLevels() {
     frame.readFirstValues(L);
     frameAllocateFlags(W, coarse.nrows, coarse.ncols, "mod wet/dry flags");
     say("Adding freeboard and setting wet/dry flags for modelled grid...");
-    grids::remapWetFlags(L, nodata, o.freeboard, W);
+    gridops::remapWetFlags(L, nodata, o.freeboard, W);
     say("   Done.");
     frameAllocateFlags(E, coarse.nrows, coarse.ncols, "maximum extent flags");
     frame.allocate(K, "working array...");
@@ -135,7 +135,7 @@ void Remap::setExtentFlags() {
         say("Reading max extent data");
         frame.readFurtherValues(name, K);
         say("Setting maximum extent flags based on maximum modelled grid...");
-        grids::remapExtentFlags(K, extentNodata, E);
+        gridops::remapExtentFlags(K, extentNodata, E);
         say("   Done.");
     } else if (o.bdGiven) {
         say("Setting maximum extent flags based on buffer distance of " +
@@ -171,7 +171,7 @@ void Remap::readDem() {
 void Remap::allocateFineState() {
     int status = 0;
     try {
-        S.assign(std::size_t(fine.nrows) * std::size_t(fine.ncols), grids::kFineUndecided);
+        S.assign(std::size_t(fine.nrows) * std::size_t(fine.ncols), gridops::kFineUndecided);
     } catch (const std::bad_alloc&) {
         status = 1;
     }
@@ -183,16 +183,16 @@ void Remap::triangulation() {
     allocateFineState();
     say("Total rows: " + core::AINTEGER(coarse.nrows));
     say("Processing row:");
-    grids::remapFillNeighbours(L, W, E, nodata, K, coarseRowProgress);
+    gridops::remapFillNeighbours(L, W, E, nodata, K, coarseRowProgress);
     say("   Done.");
 
     sayAfterEmptyLine("Beginning TIN interpolation.");
     say("Total rows: " + core::AINTEGER(fine.nrows));
     say("Processing row:");
-    grids::remapTinLevels(coarse, fine, L, K, nodata, o.freeboard, H, S, frameRowProgress);
+    gridops::remapTinLevels(coarse, fine, L, K, nodata, o.freeboard, H, S, frameRowProgress);
 
     sayAfterEmptyLine("Calculating depths based on interpolated levels - Row:");
-    grids::remapDepths(Z, demNodata, nodata, S, H, D, frameRowProgress);
+    gridops::remapDepths(Z, demNodata, nodata, S, H, D, frameRowProgress);
     frame.writeGrid(base + "_remap_h", H, fineOutput());
     frame.writeGrid(base + "_remap_d", D, fineOutput());
 }
@@ -212,35 +212,35 @@ void Remap::inverseDistance() {
     sayAfterEmptyLine("Beginning IDW interpolation, this may take a while.");
     say("Total rows: " + core::AINTEGER(coarse.nrows));
     say("Processing row:");
-    grids::remapFillNearest(npt, L, W, E, nodata, K, coarseRowProgress);
+    gridops::remapFillNearest(npt, L, W, E, nodata, K, coarseRowProgress);
     say("   Done.");
     frame.writeGrid(base + "_h_IDW", K, coarseOutput());
 
     sayAfterEmptyLine("Interpolating IDW results to DEM - Row:");
-    grids::remapIdwLevels(coarse, fine, L, K, Z, demNodata, nodata, o.freeboard, H, S,
+    gridops::remapIdwLevels(coarse, fine, L, K, Z, demNodata, nodata, o.freeboard, H, S,
                           frameRowProgress);
 
     const int limit = o.bdGiven
-                          ? grids::truncCell(double(o.bufferDistance) / fine.cellsize) + 1
+                          ? geometry::truncCell(double(o.bufferDistance) / fine.cellsize) + 1
                           : kIterationsWithoutBuffer;
     sayAfterEmptyLine("Extending extent outward, maximum number of iterations: " +
                       core::AINTEGER(limit));
-    grids::FineExtension extension(coarse, fine, K, Z, demNodata, nodata, H, S);
+    gridops::FineExtension extension(coarse, fine, K, Z, demNodata, nodata, H, S);
     std::int64_t count = 1;
     for (int iteration = 1; iteration <= limit && count > 0; ++iteration) {
         count = extension.pass();
         if (iteration % 100 == 0) {
-            grids::remapWetLevels(S, H, nodata, D, frameRowProgress);
+            gridops::remapWetLevels(S, H, nodata, D, frameRowProgress);
             frame.writeGrid(base + "_d2_iter" + core::AINTEGER(iteration), D, fineOutput());
         }
         say("Iteration " + core::AINTEGER(iteration) + " extra wet cells " +
             core::AINTEGER8(count));
     }
 
-    grids::remapKeepWetLevels(S, nodata, H);
+    gridops::remapKeepWetLevels(S, nodata, H);
     frame.writeGrid(base + "_remap_h", H, fineOutput());
     sayAfterEmptyLine("Calculating depths based on interpolated levels - Row:");
-    grids::remapDepths(Z, demNodata, nodata, S, H, D, frameRowProgress);
+    gridops::remapDepths(Z, demNodata, nodata, S, H, D, frameRowProgress);
     frame.writeGrid(base + "_remap_d", D, fineOutput());
 }
 
@@ -265,15 +265,15 @@ void Remap::furtherGrids() {
         say("    OK.");
         say("Reading grid data");
         frame.readFurtherValues(name, L);
-        grids::remapFurtherWetFlags(L, nodata, ownNodata, W);
+        gridops::remapFurtherWetFlags(L, nodata, ownNodata, W);
         say("Using wet/dry flags of water level grid...");
         sayAfterEmptyLine("Extending output grid extent to match water level extent.");
         say("Total rows: " + core::AINTEGER(coarse.nrows));
         say("Processing row:");
-        grids::remapFillNearest(1, L, W, E, nodata, K, coarseRowProgress);
+        gridops::remapFillNearest(1, L, W, E, nodata, K, coarseRowProgress);
         say("   Done.");
         sayAfterEmptyLine("Assinging nearest grid results to DEM grid locations - Row:");
-        grids::remapNearestOntoFine(coarse, fine, K, S, nodata, H, frameRowProgress);
+        gridops::remapNearestOntoFine(coarse, fine, K, S, nodata, H, frameRowProgress);
         frame.writeGrid(core::FILENAMEPATH(name) + "_remap", H, fineOutput());
     }
 }

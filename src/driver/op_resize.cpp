@@ -36,9 +36,9 @@ void runResize(OperationOptions& o, const InputFiles& inputs) {
     say("New cell size (c) = " + core::formatFixed(static_cast<double>(f) * cellsize, 10, 4));
 
     OutputGrid out;
-    out.nrows = grids::blockCount(first.nrows, f);
-    out.ncols = grids::blockCount(first.ncols, f);
-    out.cellsize = grids::blockCellSize(cellsize, f);
+    out.nrows = gridops::blockCount(first.nrows, f);
+    out.ncols = gridops::blockCount(first.ncols, f);
+    out.cellsize = gridops::blockCellSize(cellsize, f);
     out.xllcorner = first.xllcorner;
     out.yllcorner = first.yllcorner;
     out.NODATA_value = first.NODATA_value;
@@ -48,11 +48,11 @@ void runResize(OperationOptions& o, const InputFiles& inputs) {
     }
     frameAllocate(result, out.nrows, out.ncols, "storing output grid...");
 
-    const grids::BlockMethod method = o.rm_max   ? grids::BlockMethod::maximum
-                                      : o.rm_avg ? grids::BlockMethod::average
-                                                 : grids::BlockMethod::minimum;
+    const gridops::BlockMethod method = o.rm_max   ? gridops::BlockMethod::maximum
+                                      : o.rm_avg ? gridops::BlockMethod::average
+                                                 : gridops::BlockMethod::minimum;
     sayAfterEmptyLine("Processing Output Row:");
-    grids::resampleBlocks(input, f, method, first.NODATA_value, result, frameRowProgress);
+    gridops::resampleBlocks(input, f, method, first.NODATA_value, result, frameRowProgress);
     // No closing line: what follows continues the line of row numbers.
 
     const std::string name = frame.outputName("_resize" + core::AINTEGER(f));

@@ -39,7 +39,7 @@ std::vector<int> rankList(OperationOptions& o, int n, int& medianRank) {
     }
     medianRank = 0;
     if (o.statMedian || o.statAll) {
-        medianRank = grids::statMedianRank(n);
+        medianRank = gridops::statMedianRank(n);
         say("For " + core::AINTEGER(n) + " files the median rank is " + core::AINTEGER(medianRank));
         bool listed = false;
         for (int r : o.StatRankList) listed = listed || r == medianRank;
@@ -89,7 +89,7 @@ void runStatistics(OperationOptions& o, const InputFiles& inputs) {
     frameAnnounce("Processing Grid Stats.");
     const int n = static_cast<int>(inputs.size());
     if (n <= 1) stop("ERROR - Expecting more than 1 grid for \"-stat\" option..");
-    if (n > grids::kMaxStackGrids) stop("ERROR - Expecting a maximum of 10 grids for \"-stat\" option..");
+    if (n > gridops::kMaxStackGrids) stop("ERROR - Expecting a maximum of 10 grids for \"-stat\" option..");
     say("Processing stats from " + core::AINTEGER(n) + " grids.");
     int medianRank = 0;
     const std::vector<int> ranks = rankList(o, n, medianRank);
@@ -129,16 +129,16 @@ void runStatistics(OperationOptions& o, const InputFiles& inputs) {
             write(sourceLine, sourceSuffix, source);
         };
         if (wantMin)
-            statistic("Processing grid minimums...", grids::statMinimum, "Writing minimum values to: ", "_Min_Val",
+            statistic("Processing grid minimums...", gridops::statMinimum, "Writing minimum values to: ", "_Min_Val",
                       "Writing minimum source file to: ", "_Min_Src");
         if (wantMax)
-            statistic("Processing grid maximums...", grids::statMaximum, "Writing maximums values to: ", "_Max_Val",
+            statistic("Processing grid maximums...", gridops::statMaximum, "Writing maximums values to: ", "_Max_Val",
                       "Writing maximums source file to: ", "_Max_Src");
         if (wantMean)
-            statistic("Processing grid mean...", grids::statMean, "Writing mean values to: ", "_Mean_Val",
+            statistic("Processing grid mean...", gridops::statMean, "Writing mean values to: ", "_Mean_Val",
                       "Writing mean source file to: ", "_Mean_Src");
         if (wantFrac) {
-            grids::statFractionWet(stack, d, value);
+            gridops::statFractionWet(stack, d, value);
             processing("Processing grid fraction wet...");
             write("Writing fraction values to: ", "_Frac_Wet", value);
         }
@@ -150,7 +150,7 @@ void runStatistics(OperationOptions& o, const InputFiles& inputs) {
     // 2-byte summary a cell give the sources, the minimum, the maximum and the fraction without another pass
     // over the stack. The value grid holds the mean (summed in grid order before the sort)
     // until it is written; the source grid takes every other output in turn.
-    grids::StackOrder order;
+    gridops::StackOrder order;
     grids::CHECKALLOCATION(order.allocate(n, value.size()));
     order.sort(stack, d, wantMean ? &value : nullptr);
     grids::Grid& work = source;
@@ -168,7 +168,7 @@ void runStatistics(OperationOptions& o, const InputFiles& inputs) {
         order.maximum(stack, d, false, work);
         write("Writing maximums source file to: ", "_Max_Src", work);
     }
-    say("Allocating " + megabytes(grids::StackOrder::bytesFor(n, value.size())) +
+    say("Allocating " + megabytes(gridops::StackOrder::bytesFor(n, value.size())) +
         " Mb of memory for storing ranked grids.");
     const bool namedMedian = o.statMedian || o.statAll;
     for (int r : ranks) {

@@ -31,10 +31,10 @@ void runTrans(OperationOptions& o, const InputFiles& inputs) {
     sayAfterEmptyLine("Processing Row:");
     frameRowLoop(first.nrows, first.ncols, [&](int64_t begin, int64_t end) {
         const std::size_t n = std::size_t(end - begin);
-        grids::linearTransform({input.data() + begin, n}, first.NODATA_value, m, c,
+        gridops::linearTransform({input.data() + begin, n}, first.NODATA_value, m, c,
                                {result.data() + begin, n});
     });
-    core::console().newline();
+    platform::console().newline();
     say("Done");
 
     const std::string name = frame.outputName("_trans");

@@ -34,7 +34,7 @@ struct TrimRegion {
     std::string name;
     std::vector<double> x, y;
     int n = 0;
-    grids::VertexExtent extent;
+    gridops::VertexExtent extent;
 };
 
 
@@ -69,7 +69,7 @@ std::vector<TrimRegion> loadRegions(const std::string& layer) {
         region.n = object.n;
         region.x.assign(object.x.begin(), object.x.begin() + object.n);
         region.y.assign(object.y.begin(), object.y.begin() + object.n);
-        region.extent = grids::vertexExtent(region.x, region.y, region.n);
+        region.extent = gridops::vertexExtent(region.x, region.y, region.n);
         regions.push_back(std::move(region));
     });
     gis::gisCloseLayer(id);
@@ -123,7 +123,7 @@ void runTrim(OperationOptions& o, const InputFiles& inputs) {
     sayAfterEmptyLine("Processing " + core::AINTEGER(static_cast<int>(inputs.size())) +
                       " input grids.");
 
-    grids::RegionCells cells;
+    gridops::RegionCells cells;
     std::set<std::string> written;  // output names of this run, to tell of one written twice
     for (std::size_t i = 1; i <= inputs.size(); ++i) {
         const std::string& name = inputs[i - 1];
@@ -133,12 +133,12 @@ void runTrim(OperationOptions& o, const InputFiles& inputs) {
         grids::Grid input;
         frame.allocate(input, "external grid...");
         frame.readFirstValues(input, name);
-        grids::SampleFrame cellFrame{h.nrows, h.ncols, h.xllcorner, h.yllcorner, frame.cellsize8()};
+        gridops::SampleFrame cellFrame{h.nrows, h.ncols, h.xllcorner, h.yllcorner, frame.cellsize8()};
 
         for (const TrimRegion& region : regions) {
-            const grids::VertexExtent& e = region.extent;
-            const grids::CellBox box = grids::regionIndexBox(cellFrame, e.xmin, e.xmax, e.ymin, e.ymax);
-            const grids::CellBox limited = box.within(h.nrows, h.ncols);
+            const gridops::VertexExtent& e = region.extent;
+            const gridops::CellBox box = gridops::regionIndexBox(cellFrame, e.xmin, e.xmax, e.ymin, e.ymax);
+            const gridops::CellBox limited = box.within(h.nrows, h.ncols);
             if (limited.empty()) {
                 sayAfterEmptyLine("ERROR - Entire region is outside of grid, region name: " +
                                   region.name);
@@ -154,7 +154,7 @@ void runTrim(OperationOptions& o, const InputFiles& inputs) {
                           h.NODATA_value);
             static constexpr int kPartEnds[1] = {1};
             cells.fill(cellFrame, limited, region.x, region.y, region.n, kPartEnds, 1);
-            grids::trimToRegion(cells, input, h.NODATA_value, out);
+            gridops::trimToRegion(cells, input, h.NODATA_value, out);
 
             const std::string outName = outputName(o, name, region.name, inputs.size(), regions.size());
             OutputGrid described;

@@ -47,7 +47,7 @@ void sampleGrid(GridFrame& frame, const std::string& name, CrossSectionTable& se
         if (!s.extract_tf) continue;
         std::vector<float>& target = materials ? s.pt_mat : s.pt_z;
         for (int k = 1; k <= s.npts; ++k) {
-            grids::sampleCell(header, values, s.pt_x[static_cast<std::size_t>(k - 1)],
+            gridops::sampleCell(header, values, s.pt_x[static_cast<std::size_t>(k - 1)],
                                 s.pt_y[static_cast<std::size_t>(k - 1)], target[static_cast<std::size_t>(k - 1)]);
         }
     }

@@ -49,10 +49,10 @@ void runXyz(OperationOptions& o, const InputFiles& inputs) {
     say("Scanning to determine size...");
     int unit = 0;
     core::OPENFREEUNIT(unit, "I ", file);
-    core::FileUnit& f = core::unitFile(unit);
+    platform::FileUnit& f = core::unitFile(unit);
 
     // Counting pass: one point per line that is not blank.
-    const grids::PointLinesRead counted = grids::countPointLines(f);
+    const gridops::PointLinesRead counted = gridops::countPointLines(f);
     if (counted.badLine != 0) readError(counted.badLine);
     say("   Done.");
     sayAfterEmptyLine("Total number of points: " + core::AINTEGER8(counted.points));
@@ -79,8 +79,8 @@ void runXyz(OperationOptions& o, const InputFiles& inputs) {
     f.rewind();
 
     // Reading pass.
-    grids::PointExtent extent(o.pointsDistanceX, o.pointsDistanceY);
-    const grids::PointLinesRead read = grids::readPointLines(f, points, &extent);
+    gridops::PointExtent extent(o.pointsDistanceX, o.pointsDistanceY);
+    const gridops::PointLinesRead read = gridops::readPointLines(f, points, &extent);
     if (read.badLine != 0) readError(read.badLine);
     say("   Done.");
     core::CLOSER(unit);
@@ -105,8 +105,8 @@ void runXyz(OperationOptions& o, const InputFiles& inputs) {
         sayAfterEmptyLine("WARNING - dx and dy differ: the rows are " + core::AREAL(float(points.dy)) +
                           " apart, the cells " + core::AREAL(float(points.dx)) + " high.");
     }
-    if (!grids::setLatticeSteps(points)) {
-        sayAfterEmptyLine("ERROR - The points span more than " + core::AINTEGER8(grids::kMaxLatticeSteps + 1) +
+    if (!gridops::setLatticeSteps(points)) {
+        sayAfterEmptyLine("ERROR - The points span more than " + core::AINTEGER8(gridops::kMaxLatticeSteps + 1) +
                           " rows or columns at the spacing found.");
         core::EXITS();
     }
@@ -115,15 +115,15 @@ void runXyz(OperationOptions& o, const InputFiles& inputs) {
     // A lattice far sparser than any survey: one point stretches the extent (a stray or mistyped
     // coordinate), and the grid would take memory and disk for nothing.
     const double cells = (double(points.lastRow) + 1.0) * (double(points.lastColumn) + 1.0);
-    if (cells > grids::kMaxLatticeCellsPerPoint * double(points.count)) {
-        const grids::StretchingPoint stray = grids::findStretchingPoint(points);
+    if (cells > gridops::kMaxLatticeCellsPerPoint * double(points.count)) {
+        const gridops::StretchingPoint stray = gridops::findStretchingPoint(points);
         const grids::GridPoint& p = points.points.at(std::size_t(stray.index));
         sayAfterEmptyLine("ERROR - The points span x " + core::AREAL8(points.xmin) + " to " +
                           core::AREAL8(points.xmax) + " and y " + core::AREAL8(points.ymin) + " to " +
                           core::AREAL8(points.ymax) + ": " + core::AINTEGER(points.lastRow + 1) + " rows and " +
                           core::AINTEGER(points.lastColumn + 1) + " columns for " +
                           core::AINTEGER(points.count) + " points, more than " +
-                          core::AINTEGER(int(grids::kMaxLatticeCellsPerPoint)) + " cells a point.");
+                          core::AINTEGER(int(gridops::kMaxLatticeCellsPerPoint)) + " cells a point.");
         say("        Point " + core::AINTEGER(stray.index + 1) + " (x " + core::AREAL8(p.x) + ", y " +
             core::AREAL8(p.y) + ") lies " + core::AREAL8(stray.beyond) + " beyond the extent of the others.");
         core::EXITS();

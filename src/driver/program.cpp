@@ -69,7 +69,7 @@ void sharedRainfallLineError(const std::string& lastLine) {
 int runProgram(int argc, char** argv) {
     // A run reads each folder's entries once: its outputs would otherwise have the output
     // folder read again for each companion file looked for.
-    core::keepFolderListings();
+    platform::keepFolderListings();
     core::INITFILEUNITS(1000);
     gis::gisInitialise(-1, "gridmorph", "", "");
     sayAfterEmptyLine("Build 2020-10-AA");

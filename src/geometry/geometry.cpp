@@ -12,7 +12,7 @@
 #include "platform/console.h"
 #include "geometry/regionwalk.h"
 
-namespace gm::grids {
+namespace gm::geometry {
 
 namespace {
 
@@ -499,7 +499,7 @@ float POLYGON_AREA(std::span<const double> x, std::span<const double> y, int n) 
 namespace detail {
 
 void geometryStop(std::string_view line, bool blankLine) {
-    core::Console& con = core::console();
+    platform::Console& con = platform::console();
     if (blankLine || con.lineOpen()) con.newline();
     con.line(line);
     core::EXITS();
@@ -532,4 +532,4 @@ bool finiteVertices(std::span<const double> x, std::span<const double> y) {
     return std::all_of(x.begin(), x.end(), finite) && std::all_of(y.begin(), y.end(), finite);
 }
 
-}  // namespace gm::grids
+}  // namespace gm::geometry

@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <span>
 
-namespace gm::grids {
+namespace gm::geometry {
 
 inline constexpr float kGeomTiny = 1e-6f;
 // The value of a failed interpolation.
@@ -179,4 +179,4 @@ float ANGLE2D(double x1, double y1, double x2, double y2, double x3, double y3, 
 // Area of the ring of n corners (the first corner may be repeated at the end).
 float POLYGON_AREA(std::span<const double> x, std::span<const double> y, int n);
 
-}  // namespace gm::grids
+}  // namespace gm::geometry

@@ -12,7 +12,7 @@
 #include "geometry/geometry.h"
 #include "geometry/regionwalk.h"
 
-namespace gm::grids {
+namespace gm::geometry {
 
 namespace {
 
@@ -708,4 +708,4 @@ void cellsInsideRegion8(double xOrigin, double yOrigin, float cellSize, int nrow
     }
 }
 
-}  // namespace gm::grids
+}  // namespace gm::geometry

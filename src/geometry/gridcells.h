@@ -23,7 +23,7 @@
 #include <span>
 #include <vector>
 
-namespace gm::grids {
+namespace gm::geometry {
 
 // 0-based position of cell (r, c) in a grid array of nrows x ncols (the order of Grid).
 inline int64_t cellIndex(int nrows, int ncols, int r, int c) {
@@ -133,4 +133,4 @@ void cellsInsideRegion8(double xOrigin, double yOrigin, float cellSize, int nrow
                         std::span<const int> partEnds, int nParts, double xRef,
                         std::vector<CellRun>& runs);
 
-}  // namespace gm::grids
+}  // namespace gm::geometry

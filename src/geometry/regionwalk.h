@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-namespace gm::grids::detail {
+namespace gm::geometry::detail {
 
 // The sides of one part, entries start..end (1-based): side i -> i + 1 for first <= i <= last,
 // then, when closing is set, the side end -> start.
@@ -69,4 +69,4 @@ void checkCellSize(double size, std::string_view routine);
 void checkRegionArgs(std::size_t xLen, std::size_t yLen, int n, std::size_t partEndsLen,
                      int nParts, std::string_view tag);
 
-}  // namespace gm::grids::detail
+}  // namespace gm::geometry::detail

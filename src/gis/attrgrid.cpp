@@ -177,7 +177,7 @@ private:
                 st_.u.resize(static_cast<size_t>(n));
                 st_.v.resize(static_cast<size_t>(n));
             }
-            grids::GEO_SHIFT(xs_, ys_, n, frame_.originX, frame_.originY, frame_.angle, st_.u,
+            geometry::GEO_SHIFT(xs_, ys_, n, frame_.originX, frame_.originY, frame_.angle, st_.u,
                              st_.v);
         }
         std::string valueText;
@@ -195,14 +195,14 @@ private:
         } else {
             progress += " vertices) assigned a value of " + valueText + " to";
         }
-        core::console().write(progress);
+        platform::console().write(progress);
         switch (kind) {
         case Kind::point: assignPoints(n); break;
         case Kind::line: assignLine(n); break;
         default: assignRegion(n); break;
         }
         const bool pointsWord = modes_.faces || modes_.countOnly || modes_.cellsAndFaces;
-        core::console().line(core::formatInteger(assigned_, 6) + (pointsWord ? " points" : " cells"));
+        platform::console().line(core::formatInteger(assigned_, 6) + (pointsWord ? " points" : " cells"));
     }
 
     // ---- points and lines -------------------------------------------------------------------
@@ -211,7 +211,7 @@ private:
         return r >= 1 && r <= arrays_.M && c >= 1 && c <= arrays_.N;
     }
     int64_t at(int64_t r, int64_t c) const {
-        return grids::cellIndex(arrays_.M, arrays_.N, static_cast<int>(r), static_cast<int>(c));
+        return geometry::cellIndex(arrays_.M, arrays_.N, static_cast<int>(r), static_cast<int>(c));
     }
 
     // Ends the run when an array to be written holds fewer than M x N elements.
@@ -261,7 +261,7 @@ private:
         requirePointArrays();
         int fr = 0, fc = 0, lr = 0, lc = 0;
         float minU = 0.0f, minV = 0.0f, maxU = 0.0f, maxV = 0.0f;
-        grids::SET_SUB_GRID_AREA(st_.u, st_.v, n, frame_.cellWidth, frame_.rows, frame_.cols, fr,
+        geometry::SET_SUB_GRID_AREA(st_.u, st_.v, n, frame_.cellWidth, frame_.rows, frame_.cols, fr,
                                  fc, lr, lc, minU, minV, maxU, maxV);
         window = {fr, fc, lr, lc};
         windowSet = true;
@@ -294,7 +294,7 @@ private:
             localPoint(s - 1, u2, v2);
             int fr = 0, lr = 0, fc = 0, lc = 0;
             int count = 0;
-            grids::GRIDLINE_5(u1, v1, u2, v2, false, frame_.cellWidth, frame_.cellHeight, fr, lr,
+            geometry::GRIDLINE_5(u1, v1, u2, v2, false, frame_.cellWidth, frame_.cellHeight, fr, lr,
                               fc, lc, count, st_.cellRows, st_.cellCols, kMaxSegmentCells, 0, 0);
             for (int k = 0; k < count; ++k) {
                 const int i = st_.cellRows[static_cast<size_t>(k)];
@@ -312,7 +312,7 @@ private:
     // ---- regions ----------------------------------------------------------------------------
 
     [[noreturn]] static void regionMemoryError() {
-        core::Console& con = core::console();
+        platform::Console& con = platform::console();
         if (con.lineOpen()) con.newline();
         con.line("ERROR - Could not allocate memory (RAM) for Inside Region == Method B.");
         core::EXITS();
@@ -360,7 +360,7 @@ private:
 
             int fr = 0, fc = 0, lr = 0, lc = 0;
             int64_t found = 0;
-            grids::GRID_INSIDE_POLYGON(
+            geometry::GRID_INSIDE_POLYGON(
                 std::span<uint8_t>(mask.get(), elements), std::span<int8_t>(crossings.get(), elements),
                 ints, reals, arrays_.M, arrays_.N, w, h, frame_.rowOffset, frame_.colOffset, true,
                 write, write && modes_.integerValues, write, value_, modes_.add, fr, fc, lr, lc,
@@ -411,8 +411,8 @@ void gisAssignToGrid2(int gisID, GisObject& object, const AttrGridFrame& frame,
     } else {
         givenCount = std::max(givenCount, 0);
         if (givenCount > kMaxGisVertices) {
-            core::console().newline();
-            core::console().line("ERROR - More than " + core::AINTEGER(kMaxGisVertices) +
+            platform::console().newline();
+            platform::console().line("ERROR - More than " + core::AINTEGER(kMaxGisVertices) +
                                  " vertices given for one GIS object [gisAssignToGrid2].");
             core::EXITS();
         }

@@ -7,7 +7,7 @@
 // bottom).
 //
 // Value arrays: six arrays of the caller, each of M x N elements in the order of Grid (grid.h;
-// element (r, c) at grids::cellIndex(M, N, r, c)): integer cell, east-face and north-face values
+// element (r, c) at geometry::cellIndex(M, N, r, c)): integer cell, east-face and north-face values
 // and single-precision cell, east-face and north-face values. Local cell (i, j) is element
 // (rowOffset + i, colOffset + j) of the cell arrays; its east face is that element of the
 // east-face arrays and its north face that element of the north-face arrays, so its west face is
@@ -19,9 +19,9 @@
 //   than one cell west of (or below) the origin falls in column (row) 1, one less than two cells
 //   away in column (row) 0;
 // - each segment of a line, polyline or section of a multiple polyline: the cells that
-//   grids::GRIDLINE_5 lists for it inside local rows 1..rows and columns 1..cols, in its order;
+//   geometry::GRIDLINE_5 lists for it inside local rows 1..rows and columns 1..cols, in its order;
 // - a region: the array elements whose sample point lies inside it (even-odd rule, holes
-//   outside), found by grids::GRID_INSIDE_POLYGON in one or more passes: the cell centre (cells),
+//   outside), found by geometry::GRID_INSIDE_POLYGON in one or more passes: the cell centre (cells),
 //   the midpoints of the east and north sides (faces), or all of these and the north-east corner
 //   (count only).
 // Points and lines write the rounded value into the integer cell array (integer values), else

@@ -98,7 +98,7 @@ std::int32_t i4u(std::int64_t value) {
 
 void dbfReadHeader(DbfHeader& dbf) {
     if (dbf.dbfUnit <= 0) return;
-    core::FileUnit& file = core::unitFile(dbf.dbfUnit);
+    platform::FileUnit& file = core::unitFile(dbf.dbfUnit);
     file.rewind();
     constexpr std::string_view endMessage =
         "ERROR 0404 - End of .dbf file encountered whilst reading header.";
@@ -114,7 +114,7 @@ void dbfReadHeader(DbfHeader& dbf) {
                  ").");
     }
     dbf.nRecords = records;
-    core::console().line("DBF file contains " + count(dbf.nRecords) + " records.");
+    platform::console().line("DBF file contains " + count(dbf.nRecords) + " records.");
 
     dbf.dbfTotLen = 0;
     dbf.nFields = 0;
@@ -149,7 +149,7 @@ void dbfReadHeader(DbfHeader& dbf) {
         list += dbf.fieldName[i - 1] + " [" + count(i) + "/" + dbf.fieldType[i - 1] + "/" +
                 count(dbf.fieldLength[i - 1]) + "]  ";
     }
-    core::console().line(list);
+    platform::console().line(list);
     core::logLine(gisCommon().gisLogUnit, list);
 
     // The layout the header gives must agree with the descriptors and with the file.
@@ -177,7 +177,7 @@ void dbfReadHeader(DbfHeader& dbf) {
 
 bool dbfRecordDeleted(DbfHeader& dbf, int index) {
     if (dbf.dbfUnit <= 0 || index < 1 || index > dbf.nRecords) return false;
-    core::FileUnit& file = core::unitFile(dbf.dbfUnit);
+    platform::FileUnit& file = core::unitFile(dbf.dbfUnit);
     file.seek(dbf.headerLength + static_cast<std::int64_t>(index - 1) * dbf.recordLength);
     unsigned char flag = 0;
     return file.readBlock(&flag, 1) == 1 && flag == '*';
@@ -185,7 +185,7 @@ bool dbfRecordDeleted(DbfHeader& dbf, int index) {
 
 void dbfReadRecord(DbfHeader& dbf, bool& endFlag, std::string& line) {
     line.clear();
-    core::FileUnit& file = core::unitFile(dbf.dbfUnit);
+    platform::FileUnit& file = core::unitFile(dbf.dbfUnit);
     constexpr std::string_view endMessage =
         "ERROR 0408 - End of .dbf file encountered whilst reading record.";
     constexpr std::string_view errorMessage = "ERROR 0407 - Reading .dbf record.";
@@ -255,7 +255,7 @@ void dbfReadRecord(DbfHeader& dbf, bool& endFlag, std::string& line) {
 
 void dbfWriteHeader(const GisAttributeDefinition& definition, DbfHeader& dbf) {
     if (dbf.dbfUnit < 1) return;
-    core::FileUnit& file = core::unitFile(dbf.dbfUnit);
+    platform::FileUnit& file = core::unitFile(dbf.dbfUnit);
     file.rewind();
     dbf.nRecords = definition.nRecord;
     dbf.nFields = definition.nField;
@@ -311,7 +311,7 @@ void dbfWriteHeader(const GisAttributeDefinition& definition, DbfHeader& dbf) {
     dbf.headerLength = 32 * dbf.nFields + 33;
     dbf.recordLength = dbf.dbfTotLen + 1;
 
-    const core::CalendarDate today = core::todaysDate();
+    const platform::CalendarDate today = platform::todaysDate();
     bytes::Buffer out;
     out.reserve(static_cast<std::size_t>(dbf.headerLength));
     bytes::putByte(out, 3);
@@ -407,7 +407,7 @@ void dbfFinish(DbfHeader& dbf) {
         core::CLOSER(dbf.dbfUnit);
         return;
     }
-    core::FileUnit& file = core::unitFile(dbf.dbfUnit);
+    platform::FileUnit& file = core::unitFile(dbf.dbfUnit);
     file.seek(file.size());
     const unsigned char end = kEndOfFile;
     file.writeBlock(&end, 1);

@@ -17,7 +17,7 @@ namespace gm::gis {
 namespace {
 
 // Direction of the vector (dx, dy) in degrees.
-float degrees(double dy, double dx) { return static_cast<float>(grids::atan2Degrees(dy, dx)); }
+float degrees(double dy, double dx) { return static_cast<float>(geometry::atan2Degrees(dy, dx)); }
 
 void ensureSize(std::vector<double>& v, std::size_t n) {
     if (v.size() < n) v.resize(n);
@@ -43,20 +43,20 @@ void objectMeasures(const GisObject& object, std::vector<double>& x, std::vector
         xRef = (X(1) + X(2)) * 0.5;
         yRef = (Y(1) + Y(2)) * 0.5;
         angle = degrees(Y(2) - Y(1), X(2) - X(1));
-        length = grids::DISTANCE_8(X(1), Y(1), X(2), Y(2));
+        length = geometry::DISTANCE_8(X(1), Y(1), X(2), Y(2));
     } else if (object.ellipse || object.arc) {
         nNodes = 0;
     } else if (object.pline || object.plineMultiple) {
         if (n < 1) return;
         float total = 0.0f;
-        for (int i = 2; i <= n; ++i) total += grids::DISTANCE_8(X(i - 1), Y(i - 1), X(i), Y(i));
+        for (int i = 2; i <= n; ++i) total += geometry::DISTANCE_8(X(i - 1), Y(i - 1), X(i), Y(i));
         length = total;
         xRef = X(1);
         yRef = Y(1);
         const float half = length * 0.5f;
         float s = 0.0f;
         for (int i = 2; i <= n; ++i) {
-            const float d = grids::DISTANCE_8(X(i - 1), Y(i - 1), X(i), Y(i));
+            const float d = geometry::DISTANCE_8(X(i - 1), Y(i - 1), X(i), Y(i));
             if (s + d >= half) {
                 // A segment of length 0 (a polyline of length 0) gives its start.
                 const float f = d > 0.0f ? (half - s) / d : 0.0f;
@@ -84,7 +84,7 @@ void objectMeasures(const GisObject& object, std::vector<double>& x, std::vector
 
 // Prints the message of part starts that do not increase and ends the run.
 [[noreturn]] void partOrderStop(int gisID, int i, int irI, int nr) {
-    core::Console& con = core::console();
+    platform::Console& con = platform::console();
     con.newline();
     con.line("Should not be here [gisO_%ir(i) <= gisO_%ir(i-1)] - please contact " +
              std::string(gisSupportContact()) + ".");
@@ -124,8 +124,8 @@ int gisNumberRecords(int gisID) {
 
 void gisGotoBeginningOfData(int gisID) {
     GisLayerEntry& layer = gisLayer(gisID, "gisGotoBeginningOfData");
-    core::console().newline();
-    core::console().line("Rewinding GIS Layer " + core::AINTEGER(gisID) + "...");
+    platform::console().newline();
+    platform::console().line("Rewinding GIS Layer " + core::AINTEGER(gisID) + "...");
     layer.gisEndOfData = false;
     layerFormat(layer, "gisGotoBeginningOfData").gotoBeginningOfData(gisID, layer);
 }

@@ -31,13 +31,13 @@ std::string modeCode(std::string_view mode) {
 
 // A line on the console and, when there is one, in the GIS log.
 void consoleAndLog(std::string_view text) {
-    core::console().line(text);
+    platform::console().line(text);
     core::logLine(gisCommon().gisLogUnit, text);
 }
 
 // An empty line (or the end of an open console line) and then a line, on both.
 void consoleAndLogAfterBreak(std::string_view text) {
-    core::console().newline();
+    platform::console().newline();
     core::logLine(gisCommon().gisLogUnit, "");
     consoleAndLog(text);
 }
@@ -45,7 +45,7 @@ void consoleAndLogAfterBreak(std::string_view text) {
 // Records an input layer in the input-layer list and the tracking files; returns its index.
 int trackInputLayer(std::string_view fileName, int slot) {
     GisLayerCommon& g = gisCommon();
-    std::string path = core::fullPath(fileName);
+    std::string path = platform::fullPath(fileName);
     path = core::FILENAMEPATH(path.empty() ? std::string(fileName) : path);
     for (int i = 1; i <= g.gisInputLayerCount && i <= static_cast<int>(g.InputLayerList.size()); ++i) {
         if (core::ASAME(g.InputLayerList[static_cast<std::size_t>(i - 1)], path)) return i;
@@ -59,7 +59,7 @@ int trackInputLayer(std::string_view fileName, int slot) {
             std::string line;
             if (extension.compare(0, 3, ".mi") == 0) {
                 const std::string table = path + ".tab";
-                if (core::fileExists(table)) {
+                if (platform::fileExists(table)) {
                     line = "Open Table \"" + table + "\"";
                 } else {
                     line = "! .mif/.mid Layer with no .tab Layer \"" + path + extension + "\"";
@@ -173,7 +173,7 @@ void gisCloseAllLayers(bool& anyClosed) {
             anyClosed = true;
         }
     }
-    core::console().newline();
+    platform::console().newline();
     core::logLine(gisCommon().gisLogUnit, "");
 }
 

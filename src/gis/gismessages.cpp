@@ -14,7 +14,7 @@ void gisWriteMessage(int n) {
     const GisLayerCommon& g = gisCommon();
     const int logUnit = g.gisLogUnit;
     auto emit = [&](std::string_view text) {
-        core::console().line(text);
+        platform::console().line(text);
         if (logUnit > 0) core::unitFile(logUnit).writeLine(text);
     };
     for (int i = 0; i < n; ++i) emit("");
@@ -45,7 +45,7 @@ void gisCheckFiniteVertices(int gisID, int objectNumber, const std::vector<doubl
     // infinite one would reach every output that carries the vertex.
     for (int k = 0; k < n; ++k) {
         if (std::isfinite(x[std::size_t(k)]) && std::isfinite(y[std::size_t(k)])) continue;
-        core::console().lineAfterEmptyLine("ERROR - Vertex " + core::AINTEGER(k + 1) + " of object " +
+        platform::console().lineAfterEmptyLine("ERROR - Vertex " + core::AINTEGER(k + 1) + " of object " +
                                            core::AINTEGER(objectNumber) + " of GIS layer " +
                                            gisLayer(gisID).gisLayerName + " is not a finite number.");
         core::EXITS();

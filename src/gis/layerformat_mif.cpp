@@ -33,11 +33,11 @@ public:
     int numberAttributes(int gisID) const override { return gisLayerHeader(gisID).nAttr; }
 
     int numberRecords(int gisID) const override {
-        core::FileUnit& mid = core::unitFile(gisLayerHeader(gisID).midUnit);
+        platform::FileUnit& mid = core::unitFile(gisLayerHeader(gisID).midUnit);
         mid.rewind();
         int lines = 0;
         std::string_view line;
-        while (!mid.atEnd() && mid.readLineView(line) == core::IoStatus::Ok) ++lines;
+        while (!mid.atEnd() && mid.readLineView(line) == platform::IoStatus::Ok) ++lines;
         mid.rewind();
         return lines;
     }

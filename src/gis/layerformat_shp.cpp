@@ -70,9 +70,9 @@ public:
         if (set.units[0] > 0) {
             shpReadHeader(set.units[0], set.fileCode, set.fileLength, set.version, set.shapeType, set.xmin,
                           set.ymin, set.xmax, set.ymax);
-            core::console().line("Shapefile Code: " + core::AINTEGER(set.fileCode) +
+            platform::console().line("Shapefile Code: " + core::AINTEGER(set.fileCode) +
                                  "  Length: " + core::AINTEGER(set.fileLength));
-            core::console().line("Shapefile Version: " + core::AINTEGER(set.version) +
+            platform::console().line("Shapefile Version: " + core::AINTEGER(set.version) +
                                  "  Type: " + core::AINTEGER(set.shapeType));
         }
         dbfReadHeader(dbf);

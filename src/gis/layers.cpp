@@ -20,8 +20,8 @@ GisLayerCommon& commonInstance() {
 
 // Prints a limit error on a new console line and ends the run.
 [[noreturn]] void limitError(const std::string& text) {
-    core::console().newline();
-    core::console().line("ERROR - " + text);
+    platform::console().newline();
+    platform::console().line("ERROR - " + text);
     core::EXITS();
 }
 
@@ -34,8 +34,8 @@ std::string_view gisSupportContact() { return core::supportContact(); }
 void resetGisCommon() { commonInstance() = GisLayerCommon{}; }
 
 void gisShouldNotBeHere(std::string_view tag) {
-    core::console().newline();
-    core::console().line("Should not be here [" + std::string(tag) + "] - please contact " +
+    platform::console().newline();
+    platform::console().line("Should not be here [" + std::string(tag) + "] - please contact " +
                          std::string(gisSupportContact()) + ".");
     core::EXITS();
 }
@@ -87,7 +87,7 @@ void GisAttributeDefinition::add(std::string_view attrName, std::string_view typ
 
 void checkGisID(int gisID, std::string_view routine) {
     if (gisID < 1) {
-        core::console().line("Should not be here " + std::string(routine) +
+        platform::console().line("Should not be here " + std::string(routine) +
                              "[gisID=0] - please contact " + std::string(gisSupportContact()) +
                              ".");
         core::EXITS();
@@ -128,7 +128,7 @@ void gisInitialise(int logUnit, std::string_view programName, std::string_view w
     std::string workspace = core::TRIMF(workspacePath);
     if (!workspace.empty()) {
         core::OPENFREEUNIT(g.gisWorkspaceUnit, "O ", workspace + ".wor");
-        core::FileUnit& f = core::unitFile(g.gisWorkspaceUnit);
+        platform::FileUnit& f = core::unitFile(g.gisWorkspaceUnit);
         f.writeLine("!Workspace");
         f.writeLine("!Version 600");
         f.writeLine("!Charset WindowsLatin1");
@@ -141,7 +141,7 @@ void gisInitialise(int logUnit, std::string_view programName, std::string_view w
     if (!inputLayers.empty()) {
         core::OPENFREEUNIT(g.gisInputLayersMifUnit, "O ", inputLayers + "_input_layers.mif");
         core::OPENFREEUNIT(g.gisInputLayersMidUnit, "O ", inputLayers + "_input_layers.mid");
-        core::FileUnit& f = core::unitFile(g.gisInputLayersMifUnit);
+        platform::FileUnit& f = core::unitFile(g.gisInputLayersMifUnit);
         for (const char* line : {"Version 300", "Charset \"WindowsLatin1\"", "Delimiter \",\"",
                                  "Columns 3", "  ID Integer", "  Open_ID Integer",
                                  "  Layer Char(254)", "Data", ""}) {

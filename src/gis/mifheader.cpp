@@ -38,12 +38,12 @@ void mifSplitAttributeLine(std::string_view line, std::string& name, std::string
     type.assign(core::withoutTrailingBlanks(firstChars(rest, typeCut)));
 }
 
-FlagSearch findLineWithFlag(core::FileUnit& file, std::string_view flag, std::size_t cut,
+FlagSearch findLineWithFlag(platform::FileUnit& file, std::string_view flag, std::size_t cut,
                             std::string& line,
                             const std::function<void(std::string_view)>& eachLine) {
     line = "XXX";
     while (!core::FLAGEXISTS(firstChars(line, cut), flag) && !file.atEnd()) {
-        if (file.readLine(line) != core::IoStatus::Ok) return FlagSearch::failed;
+        if (file.readLine(line) != platform::IoStatus::Ok) return FlagSearch::failed;
         if (eachLine) eachLine(line);
     }
     return core::FLAGEXISTS(firstChars(line, cut), flag) ? FlagSearch::found : FlagSearch::notFound;
@@ -80,8 +80,8 @@ std::string mifFindCoordSys(int unit) {
 std::string mifReadCoordSysLine(std::string_view fileName) {
     std::string result(kMifFallbackCoordSys);
     std::string name = core::TRIMF(fileName);
-    std::string existing = core::resolveExistingPath(name);
-    if (!core::fileExists(existing)) {
+    std::string existing = platform::resolveExistingPath(name);
+    if (!platform::fileExists(existing)) {
         warnAndPause("WARNING 0307 - No MapInfo Projection or mif header file " + name + " found.",
                      "               Non-Earth Coordinates will be used.  [mifReadCoordSysLine]");
         return result;
@@ -101,7 +101,7 @@ std::string mifReadCoordSysLine(std::string_view fileName) {
 
 void mifFindData(int unit) {
     if (unit < 1) return;
-    core::FileUnit& file = core::unitFile(unit);
+    platform::FileUnit& file = core::unitFile(unit);
     file.rewind();
     std::string line;
     if (findLineWithFlag(file, "Data", kSearchLineCut, line) != FlagSearch::found) {
@@ -110,7 +110,7 @@ void mifFindData(int unit) {
 }
 
 bool mifReadColumns(int unit, int& count) {
-    core::FileUnit& file = core::unitFile(unit);
+    platform::FileUnit& file = core::unitFile(unit);
     file.rewind();
     std::string line;
     if (findLineWithFlag(file, "Columns", kSearchLineCut, line) != FlagSearch::found) {
@@ -129,7 +129,7 @@ bool mifReadColumns(int unit, int& count) {
 
 void mifReadAttributeDefinition(int unit, GisAttributeDef& definition) {
     std::string line;
-    if (core::unitFile(unit).readLine(line) != core::IoStatus::Ok) {
+    if (core::unitFile(unit).readLine(line) != platform::IoStatus::Ok) {
         gisFatal("ERROR 0316 - Could not read attribute definitions in .mif file");
     }
     mifSplitAttributeLine(firstChars(line, kHeaderLineCut), definition.name, definition.type, 256,
@@ -137,16 +137,16 @@ void mifReadAttributeDefinition(int unit, GisAttributeDef& definition) {
 }
 
 void mifCopyHeader(int inputUnit, int outputUnit) {
-    core::console().line("Copying header info from file unit " + core::AINTEGER(inputUnit) +
+    platform::console().line("Copying header info from file unit " + core::AINTEGER(inputUnit) +
                          " to " + core::AINTEGER(outputUnit) + "...");
-    core::FileUnit& in = core::unitFile(inputUnit);
-    core::FileUnit& out = core::unitFile(outputUnit);
+    platform::FileUnit& in = core::unitFile(inputUnit);
+    platform::FileUnit& out = core::unitFile(outputUnit);
     in.rewind();
     std::string line;
     while (!in.atEnd()) {
-        core::IoStatus status = in.readLine(line);
-        if (status == core::IoStatus::End) gisFatal("ERROR 0302 - End of File encountered (mifCopyHeader)");
-        if (status != core::IoStatus::Ok) gisFatal("ERROR 0301 - Reading data (mifCopyHeader)");
+        platform::IoStatus status = in.readLine(line);
+        if (status == platform::IoStatus::End) gisFatal("ERROR 0302 - End of File encountered (mifCopyHeader)");
+        if (status != platform::IoStatus::Ok) gisFatal("ERROR 0301 - Reading data (mifCopyHeader)");
         std::string_view text = firstChars(line, kHeaderLineCut);
         if (core::FLAGEXISTS(text, "Columns")) break;
         out.writeLine(core::withoutTrailingBlanks(text));

@@ -51,7 +51,7 @@ enum class FlagSearch { found, notFound, failed };
 // characters) or the file is at its end. `line` is left holding the last line read ("XXX"
 // when none was read). failed: a read failed.
 // eachLine, when given, sees every line read.
-FlagSearch findLineWithFlag(core::FileUnit& file, std::string_view flag, std::size_t cut,
+FlagSearch findLineWithFlag(platform::FileUnit& file, std::string_view flag, std::size_t cut,
                             std::string& line,
                             const std::function<void(std::string_view)>& eachLine = {});
 

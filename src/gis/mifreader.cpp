@@ -76,8 +76,8 @@ const ObjectKeyword* matchObjectKeyword(std::string_view line, std::size_t pos) 
     gisFatal("ERROR 0308 - Reading .mif file.  Check file format is not corrupted.");
 }
 [[noreturn]] void unexpectedEnd() { gisFatal("ERROR 0309 - Unexpected end of .mif file encountered."); }
-[[noreturn]] void readFailure(core::IoStatus status) {
-    if (status == core::IoStatus::End) unexpectedEnd();
+[[noreturn]] void readFailure(platform::IoStatus status) {
+    if (status == platform::IoStatus::End) unexpectedEnd();
     corrupted();
 }
 void checkList(const core::ListRead& read) {
@@ -94,15 +94,15 @@ int readCount(std::string_view text) {
 
 // The next line of the file (its first 1000 characters); the end of the file or a failed read
 // end the run.
-std::string_view nextLine(core::FileUnit& file) {
+std::string_view nextLine(platform::FileUnit& file) {
     std::string_view line;
-    core::IoStatus status = file.readLineView(line);
-    if (status != core::IoStatus::Ok) readFailure(status);
+    platform::IoStatus status = file.readLineView(line);
+    if (status != platform::IoStatus::Ok) readFailure(status);
     return cutLine(line);
 }
 
 // x and y read in free form from the file: one list that may run over several lines.
-void readVertex(core::FileUnit& file, double& x, double& y) {
+void readVertex(platform::FileUnit& file, double& x, double& y) {
     double v[2] = {x, y};
     int got = 0;
     while (got < 2) {
@@ -123,7 +123,7 @@ void readVertex(core::FileUnit& file, double& x, double& y) {
     y = v[1];
 }
 
-void skipLines(core::FileUnit& file, int64_t n) {
+void skipLines(platform::FileUnit& file, int64_t n) {
     for (int64_t i = 0; i < n; ++i) nextLine(file);
 }
 
@@ -139,7 +139,7 @@ void checkNodes(int64_t requested, int maxNodes) {
 
 // A polyline section of n vertex lines into positions 1..n (all vertices), or its first vertex
 // into position 1 and the other lines skipped.
-void readSection(core::FileUnit& file, int n, std::vector<double>& x, std::vector<double>& y,
+void readSection(platform::FileUnit& file, int n, std::vector<double>& x, std::vector<double>& y,
                  int maxNodes, int& nNodes, bool allVertices) {
     if (n < 0) corrupted();
     nNodes = n;
@@ -157,7 +157,7 @@ void readSection(core::FileUnit& file, int n, std::vector<double>& x, std::vecto
 
 // The rings of a region, in the region layout (all vertices), or counted with only the first
 // vertex of the first ring read.
-void readRegion(core::FileUnit& file, GisObject& object, std::vector<double>& x,
+void readRegion(platform::FileUnit& file, GisObject& object, std::vector<double>& x,
                 std::vector<double>& y, int maxNodes, int& nNodes, bool allVertices) {
     int64_t total = 0;
     for (int k = 1; k <= object.nr; ++k) {
@@ -189,12 +189,12 @@ void readRegion(core::FileUnit& file, GisObject& object, std::vector<double>& x,
 
 // After a region: passes over its style lines and takes a Center line among them; stops before
 // the next object's keyword line (stepping back onto it) or at the end of the file.
-void readRegionCentre(core::FileUnit& file, bool& centreMissing, double& xRef, double& yRef) {
+void readRegionCentre(platform::FileUnit& file, bool& centreMissing, double& xRef, double& yRef) {
     for (;;) {
         std::string_view line;
-        core::IoStatus status = file.readLineView(line);
-        if (status == core::IoStatus::End) return;
-        if (status != core::IoStatus::Ok) corrupted();
+        platform::IoStatus status = file.readLineView(line);
+        if (status == platform::IoStatus::End) return;
+        if (status != platform::IoStatus::Ok) corrupted();
         line = cutLine(line);
         std::size_t pos = keyStart(line);
         if (matchObjectKeyword(line, pos)) {
@@ -245,7 +245,7 @@ void OpenmifFile(std::string_view fileName, int& mifUnit, int& midUnit, std::str
         if (!allowDbfCsv) {
             if (ext == ".mif" || ext == ".mid") name = core::FILENAMEPATH(name);
             std::string mifName = name + ".mif";
-            if (input) mifName = core::resolveExistingPath(mifName);
+            if (input) mifName = platform::resolveExistingPath(mifName);
             core::OPENFREEUNIT(mifUnit, mode, mifName);
             if (input && !core::BLANK(std::string_view(g.mifProjectionRef))) {
                 std::string coordSys = gisNormaliseProjection(core::TRIMF(mifFindCoordSys(mifUnit)));
@@ -271,7 +271,7 @@ void OpenmifFile(std::string_view fileName, int& mifUnit, int& midUnit, std::str
             second = name;
             isMid = ext == ".mid";
         }
-        if (input) second = core::resolveExistingPath(second);
+        if (input) second = platform::resolveExistingPath(second);
         core::OPENFREEUNIT(midUnit, mode, second);
         if (!(input && g.gisSaveDateCheck && isMid)) return;
         std::string tabName = core::FILENAMEPATH(second) + g.gisTabExtension;
@@ -284,7 +284,7 @@ void OpenmifFile(std::string_view fileName, int& mifUnit, int& midUnit, std::str
 
 void mifReadHeader(GisLayerHeader& header) {
     if (header.mifUnit < 1) return;
-    core::FileUnit& file = core::unitFile(header.mifUnit);
+    platform::FileUnit& file = core::unitFile(header.mifUnit);
     file.rewind();
     header.mifDelimiter = ',';
     std::string line;
@@ -308,7 +308,7 @@ void mifReadHeader(GisLayerHeader& header) {
     header.attrType.assign(static_cast<std::size_t>(count), std::string());
     std::string listing = core::AINTEGER(count) + " MIF Fields: Name [#/Type]: ";
     for (int i = 0; i < count; ++i) {
-        if (file.readLine(line) != core::IoStatus::Ok) {
+        if (file.readLine(line) != platform::IoStatus::Ok) {
             gisFatal("ERROR 0316 - Could not read attribute definitions in .mif file");
         }
         std::string& name = header.attrName[static_cast<std::size_t>(i)];
@@ -316,7 +316,7 @@ void mifReadHeader(GisLayerHeader& header) {
         mifSplitAttributeLine(cutLine(line), name, type, 32, 24);
         listing += name + " [" + core::AINTEGER(i + 1) + "/" + type + "]  ";
     }
-    core::console().line(listing);
+    platform::console().line(listing);
     if (gisCommon().gisLogUnit > 0) core::unitFile(gisCommon().gisLogUnit).writeLine(listing);
     if (findLineWithFlag(file, "Data", kMifLineCut, line) != FlagSearch::found) {
         gisFatal("ERROR 0313 - Could not find start of \"Data\" block in .mif file.");
@@ -324,16 +324,16 @@ void mifReadHeader(GisLayerHeader& header) {
 }
 
 bool mifReadObjectType(int mifUnit, std::string& line, std::string& rest, GisObject& object) {
-    core::FileUnit& file = core::unitFile(mifUnit);
+    platform::FileUnit& file = core::unitFile(mifUnit);
     line.clear();
     bool found = false;
     std::size_t pos = 0;
     while (!found && !file.atEnd()) {
-        core::IoStatus status = file.readLine(line);
-        if (status == core::IoStatus::End) {
+        platform::IoStatus status = file.readLine(line);
+        if (status == platform::IoStatus::End) {
             gisFatal("ERROR 0322 - End of .mif file encountered whilst reading object type.");
         }
-        if (status != core::IoStatus::Ok) gisFatal("ERROR 0321 - Reading .mif file object type.");
+        if (status != platform::IoStatus::Ok) gisFatal("ERROR 0321 - Reading .mif file object type.");
         if (line.size() > kMifLineCut) line.resize(kMifLineCut);
         pos = keyStart(line);
         const ObjectKeyword* keyword = matchObjectKeyword(line, pos);
@@ -371,7 +371,7 @@ bool mifReadObjectType(int mifUnit, std::string& line, std::string& rest, GisObj
 bool mifReadObject(int mifUnit, std::string& rest, GisObject& object, std::vector<double>& x,
                    std::vector<double>& y, int maxNodes, int& nNodes, bool& centreMissing,
                    double& xRef, double& yRef, bool allVertices) {
-    core::FileUnit& file = core::unitFile(mifUnit);
+    platform::FileUnit& file = core::unitFile(mifUnit);
     object.geometryDone = false;
     nNodes = 0;
     if (object.point) {
@@ -426,7 +426,7 @@ bool mifNodeLimitError(int requested, int limit) {
 
 bool mifReadRecord(const GisLayerHeader& header, std::string& line) {
     std::string_view midLine;
-    if (core::unitFile(header.midUnit).readLineView(midLine) != core::IoStatus::Ok) return false;
+    if (core::unitFile(header.midUnit).readLineView(midLine) != platform::IoStatus::Ok) return false;
     mifRecordToDataLine(midLine, header.mifDelimiter, line);
     return true;
 }

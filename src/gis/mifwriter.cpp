@@ -26,8 +26,8 @@ constexpr std::array<std::string_view, 8> kTypesWithoutWidth = {
     "INTEGER", "SMALLINT", "LARGEINT", "FLOAT", "DATE", "LOGICAL", "DATETIME", "TIME"};
 
 [[noreturn]] void objectError(const std::string& text) {
-    core::console().newline();
-    core::console().line("ERROR - " + text);
+    platform::console().newline();
+    platform::console().line("ERROR - " + text);
     core::EXITS();
 }
 

@@ -44,8 +44,8 @@ void gis_get_projection(std::string_view fileName, std::string& coordSysText, st
     const std::string ext = core::FILEEXT(name);
 
     if (core::ASAME(ext, ".shp")) {
-        const std::string prj = core::resolveExistingPath(core::TRIMF(core::FILENAMEPATH(name)) + ".prj");
-        if (!core::fileExists(prj)) {
+        const std::string prj = platform::resolveExistingPath(core::TRIMF(core::FILENAMEPATH(name)) + ".prj");
+        if (!platform::fileExists(prj)) {
             core::sayAfterEmptyLine("ERROR - Projection file does not exist in folder: " + prj);
             core::EXITS();
         }
@@ -64,12 +64,12 @@ void gis_get_projection(std::string_view fileName, std::string& coordSysText, st
     if (core::ASAME(ext, ".mif")) {
         mif = name;
     } else if (core::ASAME(ext, ".mid")) {
-        mif = core::resolveExistingPath(core::TRIMF(core::FILENAMEPATH(name)) + ".mif");
+        mif = platform::resolveExistingPath(core::TRIMF(core::FILENAMEPATH(name)) + ".mif");
     } else if (core::BLANK(ext) && !name.empty()) {
-        mif = core::resolveExistingPath(name + ".mif");
+        mif = platform::resolveExistingPath(name + ".mif");
     } else {
         core::sayAfterEmptyLine("ERROR - Unable to determine gis file type, expecting .mif or .shp. File: " + name);
-        core::console().newline();
+        platform::console().newline();
         core::EXITS();
     }
     int unit = 0;

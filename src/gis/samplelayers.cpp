@@ -77,8 +77,8 @@ int openProfileCheckLayer(std::string_view name) {
     return gisID;
 }
 
-void writeProfileCheck(int gisID, const grids::ProfileLine& line, const grids::GridHeader& h,
-                       grids::SearchWidths w, std::string_view label) {
+void writeProfileCheck(int gisID, const gridops::ProfileLine& line, const grids::GridHeader& h,
+                       gridops::SearchWidths w, std::string_view label) {
     GisObject& object = profileObject();
     std::string& style = gisObjectStyle(gisID);
     style.clear();
@@ -86,36 +86,36 @@ void writeProfileCheck(int gisID, const grids::ProfileLine& line, const grids::G
         const double chainage = line.chainage[static_cast<std::size_t>(k - 1)];
         const std::size_t at = static_cast<std::size_t>(k - 1);
         double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
-        grids::crossLinePoints(line, h, k, -w.invert, w.invert, x1, y1, x2, y2);
+        gridops::crossLinePoints(line, h, k, -w.invert, w.invert, x1, y1, x2, y2);
         setSegment(x1, y1, x2, y2);
-        profileRecord(grids::kMissingInvert, "Invert", label, chainage);
+        profileRecord(gridops::kMissingInvert, "Invert", label, chainage);
         writeObject(gisID, object, &GisObject::pline);
-        grids::crossLinePoints(line, h, k, 0, w.bank, x1, y1, x2, y2);
+        gridops::crossLinePoints(line, h, k, 0, w.bank, x1, y1, x2, y2);
         setSegment(line.x[at], line.y[at], x2, y2);
-        profileRecord(grids::kMissingInvert, "Left Bank", label, chainage);
+        profileRecord(gridops::kMissingInvert, "Left Bank", label, chainage);
         writeObject(gisID, object, &GisObject::pline);
-        grids::crossLinePoints(line, h, k, 0, -w.bank, x1, y1, x2, y2);
+        gridops::crossLinePoints(line, h, k, 0, -w.bank, x1, y1, x2, y2);
         setSegment(line.x[at], line.y[at], x2, y2);
-        profileRecord(grids::kMissingInvert, "Right Bank", label, chainage);
+        profileRecord(gridops::kMissingInvert, "Right Bank", label, chainage);
         writeObject(gisID, object, &GisObject::pline);
     }
     style = "    Symbol (37,255,12)";
     for (int k = 1; k <= line.m(); ++k) {
         const std::size_t at = static_cast<std::size_t>(k - 1);
-        if (!(line.found[at] & grids::ProfileLine::kFoundInvert)) continue;
+        if (!(line.found[at] & gridops::ProfileLine::kFoundInvert)) continue;
         setPoint(line.invertX[at], line.invertY[at]);
         profileRecord(line.invert[at], "Invert", label, line.chainage[at]);
         writeObject(gisID, object, &GisObject::point);
     }
     for (int k = 1; k <= line.m(); ++k) {
         const std::size_t at = static_cast<std::size_t>(k - 1);
-        if (line.found[at] & grids::ProfileLine::kFoundLeft) {
+        if (line.found[at] & gridops::ProfileLine::kFoundLeft) {
             style = "    Symbol (36,16711680,12)";
             setPoint(line.leftX[at], line.leftY[at]);
             profileRecord(line.leftBank[at], "Left Bank", label, line.chainage[at]);
             writeObject(gisID, object, &GisObject::point);
         }
-        if (line.found[at] & grids::ProfileLine::kFoundRight) {
+        if (line.found[at] & gridops::ProfileLine::kFoundRight) {
             style = "    Symbol (36,15774720,12)";
             setPoint(line.rightX[at], line.rightY[at]);
             profileRecord(line.rightBank[at], "Right Bank", label, line.chainage[at]);
@@ -187,10 +187,10 @@ void writeBreaklineLine(int gisID, const std::vector<double>& x, const std::vect
     writeObject(gisID, gisCommon().gisO2_, &GisObject::pline);
 }
 
-void writeBreaklineCheck(int gisID, const grids::BreaklineSample& s, float nodata, std::string_view options) {
-    using grids::BreaklineOutcome;
+void writeBreaklineCheck(int gisID, const gridops::BreaklineSample& s, float nodata, std::string_view options) {
+    using gridops::BreaklineOutcome;
     GisObject& object = breaklineCheckObject();
-    if (s.rule == grids::BreaklineRule::transect) {
+    if (s.rule == gridops::BreaklineRule::transect) {
         setSegment(s.endX1, s.endY1, s.endX2, s.endY2);
         checkRecord(99999.0, 9, -99, options);
         writeObject(gisID, object, &GisObject::pline);
@@ -200,7 +200,7 @@ void writeBreaklineCheck(int gisID, const grids::BreaklineSample& s, float nodat
         checkRecord(s.elevation, 9, 1, options);
         writeObject(gisID, object, &GisObject::point);
     }
-    if (s.rule == grids::BreaklineRule::buffer) {
+    if (s.rule == gridops::BreaklineRule::buffer) {
         GisVertexBuffer& vb = gisVertexBuffer();
         vb.clear();
         for (std::size_t k = 0; k < 13; ++k) vb.add(s.polygon.x[k], s.polygon.y[k]);

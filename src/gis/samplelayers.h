@@ -24,8 +24,8 @@ int openProfileCheckLayer(std::string_view name);
 // its left and right search lines (vertex to +wb, vertex to -wb); then the invert points of all
 // vertices; then per vertex its left and right bank points. A result that was not found has no
 // point.
-void writeProfileCheck(int gisID, const grids::ProfileLine& line, const grids::GridHeader& h,
-                       grids::SearchWidths w, std::string_view label);
+void writeProfileCheck(int gisID, const gridops::ProfileLine& line, const grids::GridHeader& h,
+                       gridops::SearchWidths w, std::string_view label);
 
 // ---- Breaklines -----------------------------------------------------------------------------
 
@@ -45,6 +45,6 @@ void writeBreaklineLine(int gisID, const std::vector<double>& x, const std::vect
 // The check objects of one vertex: a transect line (Z 99999, count -99) and its cell point; or a
 // buffer's cell point and its polygon with the elevation found (99999 when its window left the
 // DEM, NODATA_value when no cell counted) and the count.
-void writeBreaklineCheck(int gisID, const grids::BreaklineSample& s, float nodata, std::string_view options);
+void writeBreaklineCheck(int gisID, const gridops::BreaklineSample& s, float nodata, std::string_view options);
 
 }  // namespace gm::gis

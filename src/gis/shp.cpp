@@ -39,8 +39,8 @@ bool isMode(std::string_view mode, std::string_view code) {
 // The name of an existing companion file (exact name first, then ignoring case); empty when
 // there is none.
 std::string existingCompanion(std::string_view name) {
-    std::string found = core::resolveExistingPath(name);
-    return core::fileExists(found) ? found : std::string();
+    std::string found = platform::resolveExistingPath(name);
+    return platform::fileExists(found) ? found : std::string();
 }
 
 std::string recordName(int record) { return "Record " + count(record) + " of the .shp file"; }
@@ -211,7 +211,7 @@ void widenExtents(GisLayerFiles& set, const double box[4]) {
 
 // Writes the final length (in 16-bit words) and the extents into a finished file's header.
 void finishHeader(int unit, std::int32_t lengthWords, const GisLayerFiles& set) {
-    core::FileUnit& file = core::unitFile(unit);
+    platform::FileUnit& file = core::unitFile(unit);
     unsigned char length[4];
     bytes::storeU32BE(length, static_cast<std::uint32_t>(lengthWords));
     file.seek(24);
@@ -290,7 +290,7 @@ bool OpenshpFile(std::string_view fileName, std::string_view letter, int& dbfUni
             if (!core::TRIMF(g.shpProjectionRef).empty() && !prjFound.empty()) {
                 core::OPENFREEUNIT(set.units[4], "I ", prjFound);
                 std::string line;
-                if (core::unitFile(set.units[4]).readLine(line) != core::IoStatus::Ok)
+                if (core::unitFile(set.units[4]).readLine(line) != platform::IoStatus::Ok)
                     gisFatal("ERROR 0420 - Could not read projection line in .prj file.");
                 core::CLOSER(set.units[4]);
                 const std::string name = core::TRIMF(prjCheckProjcs(line));
@@ -338,7 +338,7 @@ std::string prjCheckProjcs(std::string& line) {
 void shpReadHeader(int unit, std::int32_t& fileCode, std::int32_t& fileLength,
                    std::int32_t& version, std::int32_t& shapeType, double& xmin, double& ymin,
                    double& xmax, double& ymax) {
-    core::FileUnit& file = core::unitFile(unit);
+    platform::FileUnit& file = core::unitFile(unit);
     file.rewind();
     unsigned char head[kHeaderBytes];
     readExactly(file, head, sizeof head, "ERROR 0428 - End of .shp file encountered whilst reading header.",
@@ -356,7 +356,7 @@ void shpReadHeader(int unit, std::int32_t& fileCode, std::int32_t& fileLength,
 int shpIndexRecords(GisLayerFiles& set, const DbfHeader& dbf) {
     ShpReader& r = set.reader;
     r = ShpReader{};
-    core::FileUnit& file = core::unitFile(set.units[0]);
+    platform::FileUnit& file = core::unitFile(set.units[0]);
     const std::int64_t size = file.size();
     std::int64_t pos = kHeaderBytes;
     // Complete records are indexed; the first record cut short by the end of the file, or with
@@ -453,7 +453,7 @@ bool shpReadObjectType(GisLayerFiles& set, std::int32_t& recordType, GisObject& 
     r.content.resize(available);
     r.available = available;
     if (available < 4) gisFatal(kEndInType);
-    core::FileUnit& file = core::unitFile(set.units[0]);
+    platform::FileUnit& file = core::unitFile(set.units[0]);
     file.seek(r.recordStart[at] + 8);
     readExactly(file, r.content.data(), available, kEndInType, "ERROR 0424 - Reading .shp file object type.");
     const std::int32_t type = bytes::int32LE(r.content.data());
@@ -651,7 +651,7 @@ void shpWriteHeader(GisLayerFiles& set, int unit) {
     bytes::putDoubleLE(head, set.xmax);
     bytes::putDoubleLE(head, set.ymax);
     bytes::putZeros(head, 32);
-    core::FileUnit& file = core::unitFile(unit);
+    platform::FileUnit& file = core::unitFile(unit);
     file.rewind();
     file.writeBlock(head.data(), head.size());
 }
@@ -760,13 +760,13 @@ void shpWriteObject(GisObject& object, GisLayerFiles& set) {
     }
     set.recordType = type;
 
-    core::FileUnit& shp = core::unitFile(set.units[0]);
+    platform::FileUnit& shp = core::unitFile(set.units[0]);
     shp.seek(2 * static_cast<std::int64_t>(set.recordOffset));
     shp.writeBlock(out.data(), out.size());
     unsigned char entry[8];
     bytes::storeU32BE(entry, static_cast<std::uint32_t>(set.recordOffset));
     bytes::storeU32BE(entry + 4, static_cast<std::uint32_t>(words));
-    core::FileUnit& shx = core::unitFile(set.units[2]);
+    platform::FileUnit& shx = core::unitFile(set.units[2]);
     shx.seek(kHeaderBytes + 8 * static_cast<std::int64_t>(set.recordCount - 1));
     shx.writeBlock(entry, 8);
     set.recordOffset += 4 + static_cast<std::int32_t>(words);

@@ -36,7 +36,7 @@ private:
 
 // Reads n bytes at the unit's position; a short read ends the run with endMessage when the file
 // ended, with errorMessage otherwise.
-inline void readExactly(core::FileUnit& file, void* data, std::size_t n, std::string_view endMessage,
+inline void readExactly(platform::FileUnit& file, void* data, std::size_t n, std::string_view endMessage,
                         std::string_view errorMessage) {
     if (file.readBlock(data, n) == n) return;
     gisFatal(file.atEnd() ? endMessage : errorMessage);

@@ -5,7 +5,7 @@
 #include "core/text.h"
 #include "geometry/geometry.h"
 
-namespace gm::grids {
+namespace gm::gridops {
 
 bool densifyBreakline(const std::vector<double>& x, const std::vector<double>& y, int n, float spacing,
                       std::size_t limit, std::vector<double>& ox, std::vector<double>& oy) {
@@ -17,7 +17,7 @@ namespace {
 
 // The whole part of v plus one when the fraction left over is more than one half.
 int cellAbove(double v) {
-    const int whole = truncCell(v);
+    const int whole = geometry::truncCell(v);
     return v - std::trunc(v) > 0.5 ? whole + 1 : whole;
 }
 
@@ -38,7 +38,7 @@ void finish(BreaklineSample& r, const CellStats& stats, Statistic statistic, boo
 
 }  // namespace
 
-BreaklineSample sampleBreaklineVertex(const GridHeader& h, const Grid& values, const std::vector<double>& x,
+BreaklineSample sampleBreaklineVertex(const grids::GridHeader& h, const grids::Grid& values, const std::vector<double>& x,
                                       const std::vector<double>& y, int m, int k, float width,
                                       std::string_view options) {
     BreaklineSample r;
@@ -66,8 +66,8 @@ BreaklineSample sampleBreaklineVertex(const GridHeader& h, const Grid& values, c
 
     if (width < 1.5f * h.cellsize) {
         r.rule = BreaklineRule::fourCells;
-        const int c = truncCell((px - h.xllcorner) / cs);
-        const int row0 = truncCell((py - h.yllcorner) / cs);
+        const int c = geometry::truncCell((px - h.xllcorner) / cs);
+        const int row0 = geometry::truncCell((py - h.yllcorner) / cs);
         if (row0 <= 0 || row0 + 1 > h.nrows || c <= 0 || c + 1 > h.ncols) {
             r.outcome = BreaklineOutcome::outside;
             return r;
@@ -86,8 +86,8 @@ BreaklineSample sampleBreaklineVertex(const GridHeader& h, const Grid& values, c
         r.rule = BreaklineRule::transect;
         float angle = chordDirection(x, y, m, k) + 90.0f;
         if (angle > 360.0f) angle -= 360.0f;
-        if (k > 1 && k < m) r.duplicate = DISTANCE_8(x[at - 1], y[at - 1], px, py) < 0.0001f;
-        const int reach = truncCell(width / h.cellsize * 0.5f + 1.0f);
+        if (k > 1 && k < m) r.duplicate = geometry::DISTANCE_8(x[at - 1], y[at - 1], px, py) < 0.0001f;
+        const int reach = geometry::truncCell(width / h.cellsize * 0.5f + 1.0f);
         const Transect t(px, py, cs, angle);
         t.point(-reach, r.endX1, r.endY1);
         t.point(reach, r.endX2, r.endY2);
@@ -119,4 +119,4 @@ BreaklineSample sampleBreaklineVertex(const GridHeader& h, const Grid& values, c
     return r;
 }
 
-}  // namespace gm::grids
+}  // namespace gm::gridops

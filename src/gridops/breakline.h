@@ -16,7 +16,7 @@
 #include "grids/grid.h"
 #include "gridops/linesampling.h"
 
-namespace gm::grids {
+namespace gm::gridops {
 
 // Densifies vertices 1..n at `spacing` into ox, oy: each segment longer than a spacing above 0
 // gets floor(L / s) points at equal intervals; a spacing of 0 or less inserts nothing. False
@@ -48,8 +48,8 @@ struct BreaklineSample {
 
 // Samples the DEM at densified vertex k (1-based) of the m vertices of a line (m >= 2 for the
 // transect rule, which needs the line's direction).
-BreaklineSample sampleBreaklineVertex(const GridHeader& h, const Grid& values, const std::vector<double>& x,
+BreaklineSample sampleBreaklineVertex(const grids::GridHeader& h, const grids::Grid& values, const std::vector<double>& x,
                                       const std::vector<double>& y, int m, int k, float width,
                                       std::string_view options);
 
-}  // namespace gm::grids
+}  // namespace gm::gridops

@@ -3,11 +3,11 @@
 #include "platform/parallel.h"
 #include "geometry/regionwalk.h"
 
-namespace gm::grids {
+namespace gm::gridops {
 
 namespace {
 void checkLength(std::size_t have, std::size_t need, std::string_view tag) {
-    if (have < need) detail::geometryMisuse(tag);
+    if (have < need) geometry::detail::geometryMisuse(tag);
 }
 
 // a[c] = rule(a[c], b[c]) over the cells of a.
@@ -54,7 +54,7 @@ void foldCells(std::span<const float> input, float nodata, std::span<float> resu
     float* res = result.data();
     float* src = source.empty() ? nullptr : source.data();
     // Pieces of a million cells or more go to the cores.
-    core::parallelRanges(int64_t(n), int64_t(1) << 20, [=](int64_t from, int64_t to) {
+    platform::parallelRanges(int64_t(n), int64_t(1) << 20, [=](int64_t from, int64_t to) {
         foldPiece(in + from, res + from, src ? src + from : nullptr, std::size_t(to - from), nodata, k, takes);
     });
 }
@@ -137,11 +137,11 @@ void fuzzyCountCells(std::span<const float> input, float nodata, std::span<float
 }
 
 void fuzzyFractionCells(std::span<float> counts, int nFiles, float outNodata) {
-    if (nFiles <= 0) detail::geometryMisuse("fuzzyFractionCells");
+    if (nFiles <= 0) geometry::detail::geometryMisuse("fuzzyFractionCells");
     const float files = static_cast<float>(nFiles);
     float* __restrict pc = counts.data();
     const std::size_t n = counts.size();
     for (std::size_t c = 0; c < n; ++c) pc[c] = pc[c] != 0.0f ? pc[c] / files : outNodata;
 }
 
-}  // namespace gm::grids
+}  // namespace gm::gridops

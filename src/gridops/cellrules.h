@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <span>
 
-namespace gm::grids {
+namespace gm::gridops {
 
 // The number of cells that differ from nodata.
 int64_t countWetCells(std::span<const float> values, float nodata);
@@ -60,4 +60,4 @@ void foldMaximumCells(std::span<const float> input, float nodata, std::span<floa
 void foldMinimumCells(std::span<const float> input, float nodata, std::span<float> result,
                       float resultNodata, std::span<float> source, float k);
 
-}  // namespace gm::grids
+}  // namespace gm::gridops

@@ -10,7 +10,7 @@
 #include "platform/parallel.h"
 #include "geometry/regionwalk.h"
 
-namespace gm::grids {
+namespace gm::gridops {
 
 namespace {
 
@@ -32,7 +32,7 @@ constexpr int64_t kPieceBlocks = 64;
 template <class F>
 void overCells(int64_t cells, int64_t grain, F&& fn) {
     const int64_t blocks = (cells + kBlock - 1) / kBlock;
-    core::parallelRanges(blocks, grain, [&](int64_t first, int64_t last) {
+    platform::parallelRanges(blocks, grain, [&](int64_t first, int64_t last) {
         fn(first * kBlock, std::min(last * kBlock, cells));
     });
 }
@@ -52,17 +52,17 @@ inline float select(int32_t mask, float a, float b) {
 
 // The grids of a stack as pointers, after checking that there are 1..kMaxStackGrids of them
 // and every one (and every result grid) has the size of the first.
-LayerPointers layersOf(std::span<const Grid> stack, std::initializer_list<const Grid*> results,
+LayerPointers layersOf(std::span<const grids::Grid> stack, std::initializer_list<const grids::Grid*> results,
                        std::string_view tag) {
-    if (stack.empty() || stack.size() > std::size_t(kMaxStackGrids)) detail::geometryMisuse(tag);
+    if (stack.empty() || stack.size() > std::size_t(kMaxStackGrids)) geometry::detail::geometryMisuse(tag);
     const int64_t cells = stack[0].size();
     LayerPointers layers{};
     for (std::size_t k = 0; k < stack.size(); ++k) {
-        if (stack[k].size() != cells) detail::geometryMisuse(tag);
+        if (stack[k].size() != cells) geometry::detail::geometryMisuse(tag);
         layers[k] = stack[k].data();
     }
-    for (const Grid* g : results)
-        if (g->size() != cells) detail::geometryMisuse(tag);
+    for (const grids::Grid* g : results)
+        if (g->size() != cells) geometry::detail::geometryMisuse(tag);
     return layers;
 }
 
@@ -70,7 +70,7 @@ LayerPointers layersOf(std::span<const Grid> stack, std::initializer_list<const 
 // a value x replaces the current one m), then the gate: a cell whose extreme is not wet gets
 // nodata in both grids.
 template <class Replaces>
-void extreme(std::span<const Grid> stack, float nodata, Grid& value, Grid& source, std::string_view tag,
+void extreme(std::span<const grids::Grid> stack, float nodata, grids::Grid& value, grids::Grid& source, std::string_view tag,
              Replaces replaces) {
     const LayerPointers layers = layersOf(stack, {&value, &source}, tag);
     const int n = static_cast<int>(stack.size());
@@ -126,17 +126,17 @@ inline int32_t orderKey(float x) {
 
 }  // namespace
 
-void statMinimum(std::span<const Grid> stack, float nodata, Grid& value, Grid& source) {
+void statMinimum(std::span<const grids::Grid> stack, float nodata, grids::Grid& value, grids::Grid& source) {
     // A NaN takes the cell and keeps it, so the gate finds the cell not wet everywhere.
     extreme(stack, nodata, value, source, "statMinimum", [](float x, float m) { return (x < m) | (x != x); });
 }
 
-void statMaximum(std::span<const Grid> stack, float nodata, Grid& value, Grid& source) {
+void statMaximum(std::span<const grids::Grid> stack, float nodata, grids::Grid& value, grids::Grid& source) {
     // A NaN never takes the cell and gives way to any value.
     extreme(stack, nodata, value, source, "statMaximum", [](float x, float m) { return (x > m) | (m != m); });
 }
 
-void statMean(std::span<const Grid> stack, float nodata, Grid& value, Grid& source) {
+void statMean(std::span<const grids::Grid> stack, float nodata, grids::Grid& value, grids::Grid& source) {
     const LayerPointers layers = layersOf(stack, {&value, &source}, "statMean");
     const int n = static_cast<int>(stack.size());
     const float count = static_cast<float>(n);
@@ -187,7 +187,7 @@ void statMean(std::span<const Grid> stack, float nodata, Grid& value, Grid& sour
     });
 }
 
-void statFractionWet(std::span<const Grid> stack, float nodata, Grid& value) {
+void statFractionWet(std::span<const grids::Grid> stack, float nodata, grids::Grid& value) {
     const LayerPointers layers = layersOf(stack, {&value}, "statFractionWet");
     const int n = static_cast<int>(stack.size());
     const float count = static_cast<float>(n);
@@ -256,11 +256,11 @@ void StackOrder::release() {
     cells_ = 0;
 }
 
-void StackOrder::sort(std::span<Grid> stack, float nodata, Grid* mean) {
-    if (!order_ || static_cast<int>(stack.size()) != grids_) detail::geometryMisuse("StackOrder::sort");
-    const LayerPointers in = layersOf(std::span<const Grid>(stack.data(), stack.size()), {}, "StackOrder::sort");
+void StackOrder::sort(std::span<grids::Grid> stack, float nodata, grids::Grid* mean) {
+    if (!order_ || static_cast<int>(stack.size()) != grids_) geometry::detail::geometryMisuse("StackOrder::sort");
+    const LayerPointers in = layersOf(std::span<const grids::Grid>(stack.data(), stack.size()), {}, "StackOrder::sort");
     if (stack[0].size() != cells_ || (mean != nullptr && mean->size() != cells_))
-        detail::geometryMisuse("StackOrder::sort");
+        geometry::detail::geometryMisuse("StackOrder::sort");
     const int n = grids_;
     const float count = static_cast<float>(n);
     const float threshold = wetThreshold(nodata);
@@ -268,7 +268,7 @@ void StackOrder::sort(std::span<Grid> stack, float nodata, Grid* mean) {
     for (int k = 0; k < n; ++k) out[k] = stack[k].data();
     // One set of work arrays for each piece running at once: as many as there are cores where
     // the memory allows, and never more pieces than sets.
-    while (work_.size() < std::size_t(core::workerCount())) {
+    while (work_.size() < std::size_t(platform::workerCount())) {
         std::unique_ptr<SortWork> more(new (std::nothrow) SortWork);
         if (!more) break;
         work_.push_back(std::move(more));
@@ -339,8 +339,8 @@ void StackOrder::sort(std::span<Grid> stack, float nodata, Grid* mean) {
     });
 }
 
-void StackOrder::rankSource(int r, float nodata, Grid& source) const {
-    if (r < 1 || r > grids_) detail::geometryMisuse("StackOrder::rankSource");
+void StackOrder::rankSource(int r, float nodata, grids::Grid& source) const {
+    if (r < 1 || r > grids_) geometry::detail::geometryMisuse("StackOrder::rankSource");
     checkResult(source, "StackOrder::rankSource");
     const int n = grids_;
     const uint8_t* const planes = order_.get() + int64_t((r - 1) / 2) * cells_;
@@ -408,11 +408,11 @@ void StackOrder::summarise(SortWork& w, int64_t base, int64_t len, const float* 
         out[c] = static_cast<uint16_t>(dry[c] | (tie[c] << 4) | (above[c] << 8) | (sign[c] << 12));
 }
 
-void StackOrder::checkResult(const Grid& out, std::string_view tag) const {
-    if (!summary_ || out.size() != cells_) detail::geometryMisuse(tag);
+void StackOrder::checkResult(const grids::Grid& out, std::string_view tag) const {
+    if (!summary_ || out.size() != cells_) geometry::detail::geometryMisuse(tag);
 }
 
-void StackOrder::minimum(std::span<const Grid> stack, float nodata, bool values, Grid& out) const {
+void StackOrder::minimum(std::span<const grids::Grid> stack, float nodata, bool values, grids::Grid& out) const {
     checkResult(out, "StackOrder::minimum");
     const LayerPointers layers = layersOf(stack, {&out}, "StackOrder::minimum");
     overCells(cells_, kPieceBlocks, [&](int64_t from, int64_t to) {
@@ -429,7 +429,7 @@ void StackOrder::minimum(std::span<const Grid> stack, float nodata, bool values,
     });
 }
 
-void StackOrder::maximum(std::span<const Grid> stack, float nodata, bool values, Grid& out) const {
+void StackOrder::maximum(std::span<const grids::Grid> stack, float nodata, bool values, grids::Grid& out) const {
     checkResult(out, "StackOrder::maximum");
     const LayerPointers layers = layersOf(stack, {&out}, "StackOrder::maximum");
     const int n = grids_;
@@ -456,7 +456,7 @@ void StackOrder::maximum(std::span<const Grid> stack, float nodata, bool values,
     });
 }
 
-void StackOrder::meanSource(float nodata, Grid& source) const {
+void StackOrder::meanSource(float nodata, grids::Grid& source) const {
     checkResult(source, "StackOrder::meanSource");
     overCells(cells_, kPieceBlocks, [&](int64_t from, int64_t to) {
         const uint16_t* __restrict summary = summary_.get();
@@ -469,7 +469,7 @@ void StackOrder::meanSource(float nodata, Grid& source) const {
     });
 }
 
-void StackOrder::fractionWet(float nodata, Grid& value) const {
+void StackOrder::fractionWet(float nodata, grids::Grid& value) const {
     checkResult(value, "StackOrder::fractionWet");
     const int n = grids_;
     const float count = static_cast<float>(n);
@@ -483,4 +483,4 @@ void StackOrder::fractionWet(float nodata, Grid& value) const {
     });
 }
 
-}  // namespace gm::grids
+}  // namespace gm::gridops

@@ -7,7 +7,7 @@
 // The kernels walk the cells in storage order in blocks, every grid of the stack at once, and
 // allocate nothing per cell; the ranks need no sort call per cell: each cell's rank of every
 // grid is counted (at most 10 grids), and the stack is reordered in place. Disjoint ranges of
-// blocks run on every core (core::parallelRanges); each cell depends on its own values alone,
+// blocks run on every core (platform::parallelRanges); each cell depends on its own values alone,
 // so the results are the same bits for any number of cores.
 #pragma once
 
@@ -19,7 +19,7 @@
 
 #include "grids/grid.h"
 
-namespace gm::grids {
+namespace gm::gridops {
 
 // The most grids a stack may hold (a grid number must fit in 4 bits of the sorted order).
 inline constexpr int kMaxStackGrids = 10;
@@ -31,15 +31,15 @@ inline float wetThreshold(float nodata) { return nodata + 0.01f; }
 inline int statMedianRank(int n) { return n / 2 + 1; }
 
 // Where every grid is wet: the smallest value and the lowest grid number holding it.
-void statMinimum(std::span<const Grid> stack, float nodata, Grid& value, Grid& source);
+void statMinimum(std::span<const grids::Grid> stack, float nodata, grids::Grid& value, grids::Grid& source);
 // Where some grid is wet: the largest value and the lowest grid number holding it.
-void statMaximum(std::span<const Grid> stack, float nodata, Grid& value, Grid& source);
+void statMaximum(std::span<const grids::Grid> stack, float nodata, grids::Grid& value, grids::Grid& source);
 // Where every grid is wet: (x1 + ... + xn) / n, the sum in single precision in grid order from
 // 0; the source is the grid holding the smallest value not below the mean (the lowest grid
 // number on ties), nodata when rounding leaves the mean above every value.
-void statMean(std::span<const Grid> stack, float nodata, Grid& value, Grid& source);
+void statMean(std::span<const grids::Grid> stack, float nodata, grids::Grid& value, grids::Grid& source);
 // Where some grid is wet: the number of wet grids / n.
-void statFractionWet(std::span<const Grid> stack, float nodata, Grid& value);
+void statFractionWet(std::span<const grids::Grid> stack, float nodata, grids::Grid& value);
 
 // The per-cell order of a stack for the ranks. sort() puts every cell's values in ascending
 // order in place (layer 1 the lowest; equal values in grid order; a NaN below every number, as
@@ -66,23 +66,23 @@ public:
 
     // With mean, also statMean's values into it (summed in grid order before the sort), and
     // the mean's source kept for meanSource().
-    void sort(std::span<Grid> stack, float nodata, Grid* mean = nullptr);
+    void sort(std::span<grids::Grid> stack, float nodata, grids::Grid* mean = nullptr);
     // The grid number at position r (1..n) of every cell with a wet value; nodata elsewhere.
-    void rankSource(int r, float nodata, Grid& source) const;
+    void rankSource(int r, float nodata, grids::Grid& source) const;
     // statMinimum's value grid (values) or source grid.
-    void minimum(std::span<const Grid> stack, float nodata, bool values, Grid& out) const;
+    void minimum(std::span<const grids::Grid> stack, float nodata, bool values, grids::Grid& out) const;
     // statMaximum's value grid (values: the top layer, with the sign of the source grid's own
     // value, which differs for +0 and -0 alone) or source grid.
-    void maximum(std::span<const Grid> stack, float nodata, bool values, Grid& out) const;
+    void maximum(std::span<const grids::Grid> stack, float nodata, bool values, grids::Grid& out) const;
     // statMean's source grid (sort() given the mean).
-    void meanSource(float nodata, Grid& source) const;
+    void meanSource(float nodata, grids::Grid& source) const;
     // statFractionWet.
-    void fractionWet(float nodata, Grid& value) const;
+    void fractionWet(float nodata, grids::Grid& value) const;
 
 private:
     struct SortWork;
     void summarise(SortWork& w, int64_t base, int64_t len, const float* mean, float threshold);
-    void checkResult(const Grid& out, std::string_view tag) const;
+    void checkResult(const grids::Grid& out, std::string_view tag) const;
 
     int grids_ = 0;
     int64_t cells_ = 0;
@@ -91,4 +91,4 @@ private:
     std::vector<std::unique_ptr<SortWork>> work_;  // one set of work arrays for each core
 };
 
-}  // namespace gm::grids
+}  // namespace gm::gridops

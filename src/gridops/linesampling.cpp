@@ -8,11 +8,11 @@
 #include "core/text.h"
 #include "geometry/geometry.h"
 
-namespace gm::grids {
+namespace gm::gridops {
 
 float directionDegrees(double dx, double dy) {
     if (dx == 0.0 && dy == 0.0) return 0.0f;
-    return static_cast<float>(atan2Degrees(dy, dx));
+    return static_cast<float>(geometry::atan2Degrees(dy, dx));
 }
 
 float chordDirection(const std::vector<double>& x, const std::vector<double>& y, int m, int k) {
@@ -37,7 +37,7 @@ bool densifyLine(const std::vector<double>& x, const std::vector<double>& y, int
     for (int k = 2; k <= n; ++k) {
         const std::size_t a = static_cast<std::size_t>(k - 2), b = static_cast<std::size_t>(k - 1);
         if (!append(x[a], y[a])) return false;
-        const float length = DISTANCE_8(x[a], y[a], x[b], y[b]);
+        const float length = geometry::DISTANCE_8(x[a], y[a], x[b], y[b]);
         if (spacing > 0.0f && length > spacing) {
             const double pieces = rule.countInDouble
                                       ? std::floor(static_cast<double>(length) / static_cast<double>(spacing))
@@ -79,16 +79,16 @@ bool densifyLine(const std::vector<double>& x, const std::vector<double>& y, int
     return true;
 }
 
-int nearestCell(double v) { return truncCell(std::round(v)); }
+int nearestCell(double v) { return geometry::truncCell(std::round(v)); }
 
-bool cellOf(const GridHeader& h, double x, double y, int& row, int& col) {
+bool cellOf(const grids::GridHeader& h, double x, double y, int& row, int& col) {
     const double cs = h.cellsize;
     col = nearestCell((x - h.xllcorner) / cs);
     row = nearestCell((y - h.yllcorner) / cs);
     return row >= 1 && row <= h.nrows && col >= 1 && col <= h.ncols;
 }
 
-bool sampleCell(const GridHeader& h, const Grid& values, double x, double y, float& value) {
+bool sampleCell(const grids::GridHeader& h, const grids::Grid& values, double x, double y, float& value) {
     int row = 0, col = 0;
     if (!cellOf(h, x, y, row, col)) return false;
     const float v = values(row, col);
@@ -98,7 +98,7 @@ bool sampleCell(const GridHeader& h, const Grid& values, double x, double y, flo
 }
 
 Transect::Transect(double x, double y, double cellsize, float angle) : x0(x), y0(y), cs(cellsize) {
-    sinCosDegrees(angle, sine, cosine);
+    geometry::sinCosDegrees(angle, sine, cosine);
 }
 
 namespace {
@@ -123,7 +123,7 @@ void clipAxis(double u, float c, int n, double& lo, double& hi) {
 
 }  // namespace
 
-void Transect::clipToGrid(const GridHeader& h, int& lo, int& hi) const {
+void Transect::clipToGrid(const grids::GridHeader& h, int& lo, int& hi) const {
     double l = lo, u = hi;
     clipAxis((x0 - h.xllcorner) / cs, cosine, h.ncols, l, u);
     clipAxis((y0 - h.yllcorner) / cs, sine, h.nrows, l, u);
@@ -136,7 +136,7 @@ void Transect::clipToGrid(const GridHeader& h, int& lo, int& hi) const {
     hi = static_cast<int>(u);
 }
 
-TransectCells::TransectCells(const Transect& t, const GridHeader& h, int lo, int hi)
+TransectCells::TransectCells(const Transect& t, const grids::GridHeader& h, int lo, int hi)
     : t_(t), h_(h), nrows_(h.nrows), ncols_(h.ncols) {
     // The sample points' own cells divide by the grid's cell size.
     const double cs = h.cellsize;
@@ -157,7 +157,7 @@ TransectCells::TransectCells(const Transect& t, const GridHeader& h, int lo, int
              within(rowBase_, rowStep_);
 }
 
-void TransectCells::gatherValues(const Grid& values, int lo, int hi, float* out) const {
+void TransectCells::gatherValues(const grids::Grid& values, int lo, int hi, float* out) const {
     constexpr int kBlock = 64;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float nodata = h_.NODATA_value;
@@ -215,7 +215,7 @@ BufferPolygon bufferPolygon(double x, double y, float width) {
     for (int k = 1; k <= 12; ++k) {
         const float theta = static_cast<float>(k - 1) / 12.0f * 360.0f;
         float s = 0.0f, c = 0.0f;
-        sinCosDegrees(theta, s, c);
+        geometry::sinCosDegrees(theta, s, c);
         p.x[static_cast<std::size_t>(k - 1)] = x + static_cast<double>(r) * s;
         p.y[static_cast<std::size_t>(k - 1)] = y + static_cast<double>(r) * c;
     }
@@ -231,14 +231,14 @@ BufferPolygon bufferPolygon(double x, double y, float width) {
     return p;
 }
 
-CellWindow bufferWindow(const GridHeader& h, double x, double y, float width) {
+CellWindow bufferWindow(const grids::GridHeader& h, double x, double y, float width) {
     const float r = width * 0.5f;
     const double cs = h.cellsize;
     CellWindow w;
-    w.colLow = truncCell((x - r - h.xllcorner) / cs);
-    w.colHigh = truncCell(std::ceil((x + r - h.xllcorner) / cs));
-    w.rowLow = truncCell((y - r - h.yllcorner) / cs);
-    w.rowHigh = truncCell(std::ceil((y + r - h.yllcorner) / cs));
+    w.colLow = geometry::truncCell((x - r - h.xllcorner) / cs);
+    w.colHigh = geometry::truncCell(std::ceil((x + r - h.xllcorner) / cs));
+    w.rowLow = geometry::truncCell((y - r - h.yllcorner) / cs);
+    w.rowHigh = geometry::truncCell(std::ceil((y + r - h.yllcorner) / cs));
     return w;
 }
 
@@ -248,7 +248,7 @@ bool insideBuffer(const BufferPolygon& p, double px, double py, double westernRe
     const double d2 = dx * dx + dy * dy;
     if (d2 < p.innerSq) return true;
     if (d2 > p.outerSq) return false;
-    return INSIDE_POLYGON_8(px, py, p.x, p.y, 14, westernReference, partEnds, 1);
+    return geometry::INSIDE_POLYGON_8(px, py, p.x, p.y, 14, westernReference, partEnds, 1);
 }
 
 Statistic statisticOf(std::string_view options) {
@@ -257,4 +257,4 @@ Statistic statisticOf(std::string_view options) {
     return Statistic::mean;
 }
 
-}  // namespace gm::grids
+}  // namespace gm::gridops

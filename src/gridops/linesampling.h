@@ -23,7 +23,7 @@
 #include "geometry/geometry.h"
 #include "grids/grid.h"
 
-namespace gm::grids {
+namespace gm::gridops {
 
 // ---- Angles -------------------------------------------------------------------------------
 
@@ -68,10 +68,10 @@ int nearestCell(double v);
 
 // The cell of a position by the nearest-corner rule (cell size h.cellsize for both axes). False
 // when it lies outside the grid.
-bool cellOf(const GridHeader& h, double x, double y, int& row, int& col);
+bool cellOf(const grids::GridHeader& h, double x, double y, int& row, int& col);
 
 // The value of cell (row, col) when it lies in the grid and is not NODATA_value.
-inline bool cellValue(const GridHeader& h, const Grid& values, int row, int col, float& v) {
+inline bool cellValue(const grids::GridHeader& h, const grids::Grid& values, int row, int col, float& v) {
     if (row < 1 || row > h.nrows || col < 1 || col > h.ncols) return false;
     v = values(row, col);
     return v != h.NODATA_value;
@@ -79,10 +79,10 @@ inline bool cellValue(const GridHeader& h, const Grid& values, int row, int col,
 
 // The value of the cell of a position (nearest-corner rule) when it counts; false otherwise
 // (value unchanged).
-bool sampleCell(const GridHeader& h, const Grid& values, double x, double y, float& value);
+bool sampleCell(const grids::GridHeader& h, const grids::Grid& values, double x, double y, float& value);
 
 // The centre of cell (row, col): (xllcorner + (col - 0.5) cs, yllcorner + (row - 0.5) cs).
-inline void cellCentre(const GridHeader& h, int row, int col, double& x, double& y) {
+inline void cellCentre(const grids::GridHeader& h, int row, int col, double& x, double& y) {
     const double cs = h.cellsize;
     x = h.xllcorner + (col - 0.5) * cs;
     y = h.yllcorner + (row - 0.5) * cs;
@@ -105,11 +105,11 @@ struct Transect {
     // The part of lo..hi whose points can lie in a cell of the grid (one sample of margin on
     // each side); lo > hi when none can. The points left out are all outside the grid, so a
     // loop over the part finds exactly what a loop over lo..hi finds.
-    void clipToGrid(const GridHeader& h, int& lo, int& hi) const;
+    void clipToGrid(const grids::GridHeader& h, int& lo, int& hi) const;
     // Visits samples lo..hi in order and calls take(v, row, col, s) for each whose cell (by the
     // nearest-corner rule) counts; t.point(s, ...) gives the sample point.
     template <class Take>
-    void forEachCell(const GridHeader& h, const Grid& values, int lo, int hi, Take take) const;
+    void forEachCell(const grids::GridHeader& h, const grids::Grid& values, int lo, int hi, Take take) const;
 };
 
 // The cells of the samples of a transect, the same as cellOf of each sample point: the offsets
@@ -119,7 +119,7 @@ struct Transect {
 class TransectCells {
 public:
     // For samples lo..hi (within the clipped part).
-    TransectCells(const Transect& t, const GridHeader& h, int lo, int hi);
+    TransectCells(const Transect& t, const grids::GridHeader& h, int lo, int hi);
     // The cell of sample s; false when it lies outside the grid.
     bool cell(int s, int& row, int& col) const {
         if (quick_) {
@@ -144,18 +144,18 @@ public:
     // comparison, so a search for the lowest or highest value finds the same cells in these as
     // in the counting samples; the cells are worked out first and fetched after, so the
     // fetches do not wait on one another.
-    void gatherValues(const Grid& values, int lo, int hi, float* out) const;
+    void gatherValues(const grids::Grid& values, int lo, int hi, float* out) const;
 
 private:
     const Transect& t_;
-    const GridHeader& h_;
+    const grids::GridHeader& h_;
     int nrows_ = 0, ncols_ = 0;
     bool quick_ = false;
     double colBase_ = 0.0, colStep_ = 0.0, rowBase_ = 0.0, rowStep_ = 0.0, tolerance_ = 0.0;
 };
 
 template <class Take>
-void Transect::forEachCell(const GridHeader& h, const Grid& values, int lo, int hi, Take take) const {
+void Transect::forEachCell(const grids::GridHeader& h, const grids::Grid& values, int lo, int hi, Take take) const {
     clipToGrid(h, lo, hi);
     if (lo > hi) return;
     const TransectCells cells(*this, h, lo, hi);
@@ -188,11 +188,11 @@ BufferPolygon bufferPolygon(double x, double y, float width);
 // the grid.
 struct CellWindow {
     int rowLow = 0, rowHigh = -1, colLow = 0, colHigh = -1;
-    bool inside(const GridHeader& h) const {
+    bool inside(const grids::GridHeader& h) const {
         return rowLow >= 1 && colLow >= 1 && rowHigh <= h.nrows && colHigh <= h.ncols;
     }
 };
-CellWindow bufferWindow(const GridHeader& h, double x, double y, float width);
+CellWindow bufferWindow(const grids::GridHeader& h, double x, double y, float width);
 
 // Whether (px, py) lies inside the buffer by INSIDE_POLYGON_8 (the grid's xllcorner as the
 // western reference), decided at once for points well inside or well outside.
@@ -228,4 +228,4 @@ struct CellStats {
     }
 };
 
-}  // namespace gm::grids
+}  // namespace gm::gridops

@@ -10,7 +10,7 @@
 #include "gridops/linesampling.h"
 #include "gridops/runextremes.h"
 
-namespace gm::grids {
+namespace gm::gridops {
 
 bool densifyProfile(const std::vector<double>& x, const std::vector<double>& y, int n, float spacing,
                     ProfileLine& line) {
@@ -47,7 +47,7 @@ std::vector<DuplicateVertex> measureProfile(ProfileLine& line) {
         if (k == 1) {
             line.chainage[at] = 0.0f;
         } else {
-            const float d = DISTANCE_8(line.x[at - 1], line.y[at - 1], line.x[at], line.y[at]);
+            const float d = geometry::DISTANCE_8(line.x[at - 1], line.y[at - 1], line.x[at], line.y[at]);
             if (k < m && d < 0.0001f) duplicates.push_back({k, line.chainage[at - 1], d});
             line.chainage[at] = line.chainage[at - 1] + d;
         }
@@ -58,12 +58,12 @@ std::vector<DuplicateVertex> measureProfile(ProfileLine& line) {
 
 SearchWidths searchWidths(float searchDistance, float cellsize) {
     SearchWidths w;
-    w.invert = truncCell(searchDistance / cellsize * 0.5f + 1.0f);
-    w.bank = truncCell(searchDistance / cellsize + 1.0f);
+    w.invert = geometry::truncCell(searchDistance / cellsize * 0.5f + 1.0f);
+    w.bank = geometry::truncCell(searchDistance / cellsize + 1.0f);
     return w;
 }
 
-void searchProfile(ProfileLine& line, const GridHeader& h, const Grid& values, SearchWidths w) {
+void searchProfile(ProfileLine& line, const grids::GridHeader& h, const grids::Grid& values, SearchWidths w) {
     const double cs = h.cellsize;
     // One walk across the line serves the three searches: the values of samples lo..hi (NaN
     // where a sample does not count), then per search the lowest or highest value of its own
@@ -119,7 +119,7 @@ void searchProfile(ProfileLine& line, const GridHeader& h, const Grid& values, S
     }
 }
 
-void crossLinePoints(const ProfileLine& line, const GridHeader& h, int k, int from, int to,
+void crossLinePoints(const ProfileLine& line, const grids::GridHeader& h, int k, int from, int to,
                      double& x1, double& y1, double& x2, double& y2) {
     const std::size_t at = static_cast<std::size_t>(k - 1);
     const Transect t(line.x[at], line.y[at], h.cellsize, line.normal[at]);
@@ -127,7 +127,7 @@ void crossLinePoints(const ProfileLine& line, const GridHeader& h, int k, int fr
     t.point(to, x2, y2);
 }
 
-void writeProfileTable(core::FileUnit& file, const ProfileLine& line) {
+void writeProfileTable(platform::FileUnit& file, const ProfileLine& line) {
     file.writeLine("\"Chainage\",\"Invert\",\"Left Bank\",\"Right Bank\"");
     std::string text;
     for (int k = 1; k <= line.m(); ++k) {
@@ -151,4 +151,4 @@ void writeProfileTable(core::FileUnit& file, const ProfileLine& line) {
     }
 }
 
-}  // namespace gm::grids
+}  // namespace gm::gridops

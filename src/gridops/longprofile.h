@@ -14,7 +14,7 @@
 #include "platform/files.h"
 #include "grids/grid.h"
 
-namespace gm::grids {
+namespace gm::gridops {
 
 // The most vertices one densified line may have.
 inline constexpr std::size_t kMaxProfileVertices = 1000000;
@@ -69,16 +69,16 @@ SearchWidths searchWidths(float searchDistance, float cellsize);
 // centre of its cell; ties keep the sample furthest right), left bank over 0..wb (the highest;
 // its position the sample point; ties keep the one nearest the line), right bank over -wb..0
 // (ties keep the one furthest from the line).
-void searchProfile(ProfileLine& line, const GridHeader& h, const Grid& values, SearchWidths w);
+void searchProfile(ProfileLine& line, const grids::GridHeader& h, const grids::Grid& values, SearchWidths w);
 
 // The end points of the cross lines written to the check layer: sample points `from` and `to`
 // of vertex k across the line.
-void crossLinePoints(const ProfileLine& line, const GridHeader& h, int k, int from, int to,
+void crossLinePoints(const ProfileLine& line, const grids::GridHeader& h, int k, int from, int to,
                      double& x1, double& y1, double& x2, double& y2);
 
 // Writes the table: the title line, then per vertex the chainage (12 characters, 2 decimals)
 // and the invert, left bank and right bank (8 characters, 3 decimals; asterisks for a missing
 // value, a found value too wide for its field in full), separated by commas.
-void writeProfileTable(core::FileUnit& file, const ProfileLine& line);
+void writeProfileTable(platform::FileUnit& file, const ProfileLine& line);
 
-}  // namespace gm::grids
+}  // namespace gm::gridops

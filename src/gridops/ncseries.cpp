@@ -11,14 +11,14 @@
 #include "platform/console.h"
 #include "geometry/regionwalk.h"
 
-namespace gm::grids {
+namespace gm::gridops {
 
 namespace {
 
 // The address that the "references" attribute names.
 constexpr const char* kReferences = "To be compliant with Delft-FEWS (https://oss.deltares.nl/web/delft-fews)";
 
-void putCoordinateAttributes(NcFile& f, int var, const char* standard, const char* longName,
+void putCoordinateAttributes(grids::NcFile& f, int var, const char* standard, const char* longName,
                              const char* units, const char* axis) {
     f.putText(var, "standard_name", standard, "nf90_put_att");
     f.putText(var, "long_name", longName, "nf90_put_att");
@@ -27,7 +27,7 @@ void putCoordinateAttributes(NcFile& f, int var, const char* standard, const cha
 }
 
 [[noreturn]] void tooMany(const char* what) {
-    core::console().line("\nERROR - Greater than " + core::AINTEGER(kMaxSeriesCoordinates) + " " + what +
+    platform::console().line("\nERROR - Greater than " + core::AINTEGER(kMaxSeriesCoordinates) + " " + what +
                          " in grid.  Contact " + std::string(core::supportContact()));
     core::EXITS();
 }
@@ -41,9 +41,9 @@ std::vector<double> centres(double origin, double cellsize, int n) {
 
 }  // namespace
 
-void prepareSeriesGrid(Grid& grid, float nodata, float fill, Grid& maximum) {
+void prepareSeriesGrid(grids::Grid& grid, float nodata, float fill, grids::Grid& maximum) {
     if (maximum.nrows() != grid.nrows() || maximum.ncols() != grid.ncols())
-        detail::geometryMisuse("prepareSeriesGrid");
+        geometry::detail::geometryMisuse("prepareSeriesGrid");
     const int nrows = grid.nrows();
     const int64_t ncols = grid.ncols();
     const float threshold = nodata + 0.01f;
@@ -73,26 +73,26 @@ void prepareSeriesGrid(Grid& grid, float nodata, float fill, Grid& maximum) {
     }
 }
 
-void GridSeriesFile::create(const std::string& path, const NcCompression& compression) {
+void GridSeriesFile::create(const std::string& path, const grids::NcCompression& compression) {
     compression_ = compression;
-    file_.create(path, NcFormat::netcdf4, "nf90_create");
-    file_.putText(kNcGlobal, "Conventions", "CF-1.6", "nf90_put_att");
-    file_.putText(kNcGlobal, "title", "Dummy Title", "nf90_put_att");
-    file_.putText(kNcGlobal, "institution", "OZR KAV", "nf90_put_att");
-    file_.putText(kNcGlobal, "source", "Exported from VORMEL utility (gridmorph)", "nf90_put_att");
-    file_.putText(kNcGlobal, "history", "to be implemented", "nf90_put_att");
-    file_.putText(kNcGlobal, "references", kReferences, "nf90_put_att");
+    file_.create(path, grids::NcFormat::netcdf4, "nf90_create");
+    file_.putText(grids::kNcGlobal, "Conventions", "CF-1.6", "nf90_put_att");
+    file_.putText(grids::kNcGlobal, "title", "Dummy Title", "nf90_put_att");
+    file_.putText(grids::kNcGlobal, "institution", "OZR KAV", "nf90_put_att");
+    file_.putText(grids::kNcGlobal, "source", "Exported from VORMEL utility (gridmorph)", "nf90_put_att");
+    file_.putText(grids::kNcGlobal, "history", "to be implemented", "nf90_put_att");
+    file_.putText(grids::kNcGlobal, "references", kReferences, "nf90_put_att");
 }
 
 void GridSeriesFile::defineDimensions(const GridSeriesLayout& layout) {
     layout_ = layout;
     xDim_ = file_.defineDimension("x", static_cast<std::size_t>(std::max(layout.ncols, 0)), "nf90_def_dim");
     yDim_ = file_.defineDimension("y", static_cast<std::size_t>(std::max(layout.nrows, 0)), "nf90_def_dim");
-    timeDim_ = file_.defineDimension("time", kNcUnlimited, "nf90_def_dim");
+    timeDim_ = file_.defineDimension("time", grids::kNcUnlimited, "nf90_def_dim");
 }
 
 void GridSeriesFile::defineVariables() {
-    const NcCompression* c = &compression_;
+    const grids::NcCompression* c = &compression_;
     timeVar_ = file_.defineVariable("time", NC_DOUBLE, {timeDim_}, "nf90_def_var(time)", c);
     putCoordinateAttributes(file_, timeVar_, "time", "time", "hours since 2011-03-01 10:00:00", "T");
     yVar_ = file_.defineVariable("y", NC_DOUBLE, {yDim_}, "nf90_def_var(y)", c);
@@ -120,7 +120,7 @@ void GridSeriesFile::putTime(int k) {
     file_.putValue(timeVar_, at, static_cast<double>(k), "nf90_put_var (time)");
 }
 
-void GridSeriesFile::putGrid(int k, const Grid& prepared, bool byRows) {
+void GridSeriesFile::putGrid(int k, const grids::Grid& prepared, bool byRows) {
     const std::size_t t = static_cast<std::size_t>(k - 1);
     const std::size_t ncols = static_cast<std::size_t>(prepared.ncols());
     const std::size_t nrows = static_cast<std::size_t>(prepared.nrows());
@@ -136,7 +136,7 @@ void GridSeriesFile::putGrid(int k, const Grid& prepared, bool byRows) {
     file_.putSlab(dataVar_, start, count, all, "nf90_put_var (rg)");
 }
 
-void GridSeriesFile::putMaximum(const Grid& prepared, bool byRows) {
+void GridSeriesFile::putMaximum(const grids::Grid& prepared, bool byRows) {
     const std::size_t ncols = static_cast<std::size_t>(prepared.ncols());
     const std::size_t nrows = static_cast<std::size_t>(prepared.nrows());
     const std::span<const float> all(prepared.data(), static_cast<std::size_t>(prepared.size()));
@@ -155,4 +155,4 @@ void GridSeriesFile::sync() { file_.sync("nf90_sync (rg)"); }
 
 void GridSeriesFile::close() { file_.close("nf90_close"); }
 
-}  // namespace gm::grids
+}  // namespace gm::gridops

@@ -10,7 +10,7 @@
 #include "grids/grid.h"
 #include "grids/ncfile.h"
 
-namespace gm::grids {
+namespace gm::gridops {
 
 // The most columns or rows the coordinate tables take.
 inline constexpr int kMaxSeriesCoordinates = 1000000;
@@ -28,12 +28,12 @@ struct GridSeriesLayout {
 // place; cells holding the grid's own NODATA value become the fill value; and folds it into
 // maximum (row 1 first too): a cell above nodata + 0.01 (single precision) replaces a smaller
 // maximum.
-void prepareSeriesGrid(Grid& grid, float nodata, float fill, Grid& maximum);
+void prepareSeriesGrid(grids::Grid& grid, float nodata, float fill, grids::Grid& maximum);
 
 class GridSeriesFile {
 public:
     // Creates the netCDF-4 file (replacing one of that name) with its global attributes.
-    void create(const std::string& path, const NcCompression& compression);
+    void create(const std::string& path, const grids::NcCompression& compression);
     // "x", "y" and the unlimited "time".
     void defineDimensions(const GridSeriesLayout& layout);
     // time, y, x (with their attributes), data_temporal and data_max (with their fill value),
@@ -43,18 +43,18 @@ public:
     void writeCoordinates();
     // Time step k (1-based): the time value k and the grid (prepared), whole or row by row.
     void putTime(int k);
-    void putGrid(int k, const Grid& prepared, bool byRows);
-    void putMaximum(const Grid& prepared, bool byRows);
+    void putGrid(int k, const grids::Grid& prepared, bool byRows);
+    void putMaximum(const grids::Grid& prepared, bool byRows);
     void sync();
     void close();
     bool isOpen() const { return file_.isOpen(); }
 
 private:
-    NcFile file_;
-    NcCompression compression_;
+    grids::NcFile file_;
+    grids::NcCompression compression_;
     GridSeriesLayout layout_;
     int xDim_ = -1, yDim_ = -1, timeDim_ = -1;
     int timeVar_ = -1, yVar_ = -1, xVar_ = -1, dataVar_ = -1, maxVar_ = -1;
 };
 
-}  // namespace gm::grids
+}  // namespace gm::gridops

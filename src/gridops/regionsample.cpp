@@ -9,7 +9,7 @@
 #include "geometry/gridcells.h"
 #include "gridops/runextremes.h"
 
-namespace gm::grids {
+namespace gm::gridops {
 
 CellBox CellBox::within(int nrows, int ncols) const {
     CellBox b = *this;
@@ -22,10 +22,10 @@ CellBox CellBox::within(int nrows, int ncols) const {
 
 CellBox regionIndexBox(const SampleFrame& f, double xmin, double xmax, double ymin, double ymax) {
     CellBox b;
-    b.c1 = truncCell((xmin - f.xll) / f.cs);
-    b.c2 = truncCell((xmax - f.xll) / f.cs) + 1;
-    b.r1 = truncCell((ymin - f.yll) / f.cs);
-    b.r2 = truncCell((ymax - f.yll) / f.cs) + 1;
+    b.c1 = geometry::truncCell((xmin - f.xll) / f.cs);
+    b.c2 = geometry::truncCell((xmax - f.xll) / f.cs) + 1;
+    b.r1 = geometry::truncCell((ymin - f.yll) / f.cs);
+    b.r2 = geometry::truncCell((ymax - f.yll) / f.cs) + 1;
     return b;
 }
 
@@ -65,14 +65,14 @@ int64_t RegionCells::fill(const SampleFrame& frame, const CellBox& window, std::
     }
     int fr = 0, fc = 0, lr = 0, lc = 0;
     int64_t count = 0;
-    GRID_INSIDE_POLYGON_8(std::span<uint8_t>(mask_.data(), cells),
+    geometry::GRID_INSIDE_POLYGON_8(std::span<uint8_t>(mask_.data(), cells),
                           std::span<int8_t>(crossings_.data(), cells), {}, {}, window_.rows(),
                           window_.cols(), frame.cs, frame.cs, 0, 0, false, false, false, false,
                           0.0f, false, fr, fc, lr, lc, count, x_, y_, {}, n, partEnds, nParts);
     return count;
 }
 
-void gatherRegionValues(const RegionCells& cells, const Grid& grid, float nodata,
+void gatherRegionValues(const RegionCells& cells, const grids::Grid& grid, float nodata,
                         std::size_t limit, RegionValues& out) {
     out.values.clear();
     out.minimum = 99999.0f;
@@ -140,7 +140,7 @@ std::vector<int64_t> elevationTotals(std::span<const float> values, std::span<co
     return totals;
 }
 
-void trimToRegion(const RegionCells& cells, const Grid& input, float nodata, Grid& out) {
+void trimToRegion(const RegionCells& cells, const grids::Grid& input, float nodata, grids::Grid& out) {
     const CellBox& w = cells.window();
     if (w.empty()) return;
     for (int r = w.r1; r <= w.r2; ++r) {
@@ -159,7 +159,7 @@ namespace {
 // the ring by INSIDE_POLYGON_8 alone: the searches take this path when the quick decisions of
 // RingRows do not apply.
 template <class Visit>
-void forEachRingCell(const SampleFrame& f, const Grid& grid, float nodata, double xp, double yp,
+void forEachRingCell(const SampleFrame& f, const grids::Grid& grid, float nodata, double xp, double yp,
                      float r, const CellBox& box, Visit&& visit) {
     const SearchRing ring = searchRing(xp, yp, r);
     static constexpr int kPartEnds[1] = {1};
@@ -170,7 +170,7 @@ void forEachRingCell(const SampleFrame& f, const Grid& grid, float nodata, doubl
             const double cx = f.xll + double(j) * f.cs;
             const float v = row[j - 1];
             if (v == nodata) continue;
-            if (!INSIDE_POLYGON_8(cx, cy, ring.x, ring.y, 14, f.xll, kPartEnds, 1)) continue;
+            if (!geometry::INSIDE_POLYGON_8(cx, cy, ring.x, ring.y, 14, f.xll, kPartEnds, 1)) continue;
             visit(v, cx, cy);
         }
     }
@@ -240,7 +240,7 @@ public:
         if (!r.meets || cx < r.outLow || cx > r.outHigh) return false;
         if (cx > r.inLow && cx < r.inHigh) return true;
         static constexpr int kPartEnds[1] = {1};
-        return INSIDE_POLYGON_8(cx, r.cy, ring_.x, ring_.y, 14, f_.xll, kPartEnds, 1);
+        return geometry::INSIDE_POLYGON_8(cx, r.cy, ring_.x, ring_.y, 14, f_.xll, kPartEnds, 1);
     }
     // The columns (within c1..c2) whose cell points may lie inside, and within them those
     // surely inside (in > c2 or in2 < in when none); only for a row that the ring reaches.
@@ -291,7 +291,7 @@ SearchRing searchRing(double xp, double yp, float r) {
     for (int k = 1; k <= 12; ++k) {
         const float a = static_cast<float>(k - 1) / 12.0f * 360.0f;
         float s = 0.0f, c = 0.0f;
-        sinCosDegrees(a, s, c);
+        geometry::sinCosDegrees(a, s, c);
         ring.x[k - 1] = xp + static_cast<double>(r * s);
         ring.y[k - 1] = yp + static_cast<double>(r * c);
     }
@@ -305,14 +305,14 @@ SearchRing searchRing(double xp, double yp, float r) {
 CellBox searchBox(const SampleFrame& f, double xp, double yp, float r) {
     const double rr = static_cast<double>(r);
     CellBox b;
-    b.c1 = truncCell((xp - rr - f.xll) / f.cs);
-    b.c2 = truncCell(std::ceil((xp + rr - f.xll) / f.cs));
-    b.r1 = truncCell((yp - rr - f.yll) / f.cs);
-    b.r2 = truncCell(std::ceil((yp + rr - f.yll) / f.cs));
+    b.c1 = geometry::truncCell((xp - rr - f.xll) / f.cs);
+    b.c2 = geometry::truncCell(std::ceil((xp + rr - f.xll) / f.cs));
+    b.r1 = geometry::truncCell((yp - rr - f.yll) / f.cs);
+    b.r2 = geometry::truncCell(std::ceil((yp + rr - f.yll) / f.cs));
     return b;
 }
 
-FoundCell nearestRingCell(const SampleFrame& f, const Grid& grid, float nodata, double xp,
+FoundCell nearestRingCell(const SampleFrame& f, const grids::Grid& grid, float nodata, double xp,
                           double yp, float r) {
     FoundCell best;
     const CellBox box = searchBox(f, xp, yp, r);
@@ -323,7 +323,7 @@ FoundCell nearestRingCell(const SampleFrame& f, const Grid& grid, float nodata, 
     RingRows rows(f, xp, yp, r);
     if (!rows.quick()) {
         forEachRingCell(f, grid, nodata, xp, yp, r, box, [&](float v, double cx, double cy) {
-            const double d = DISTANCE_8(xp, yp, cx, cy);
+            const double d = geometry::DISTANCE_8(xp, yp, cx, cy);
             if (d < best.distance) best = {true, v, d, cx, cy};
         });
         if (!best.found) best.value = 99999.0f;
@@ -340,7 +340,7 @@ FoundCell nearestRingCell(const SampleFrame& f, const Grid& grid, float nodata, 
         if (!row.meets) return;
         const RingRows::Columns c = rows.columns(row, box.c1, box.c2);
         const float* values = grid.row(i);
-        const int mid = std::clamp(truncCell(std::round((xp - f.xll) / f.cs)), c.first, std::max(c.first, c.last));
+        const int mid = std::clamp(geometry::truncCell(std::round((xp - f.xll) / f.cs)), c.first, std::max(c.first, c.last));
         // dir +1: columns mid..last (eastward), dir -1: mid - 1 down to first (westward).
         for (int dir = 1; dir >= -1; dir -= 2) {
             const int start = dir > 0 ? mid : mid - 1;
@@ -349,7 +349,7 @@ FoundCell nearestRingCell(const SampleFrame& f, const Grid& grid, float nodata, 
                 const float v = values[j - 1];
                 if (v == nodata) continue;
                 const double cx = f.xll + double(j) * f.cs;
-                const double d = DISTANCE_8(xp, yp, cx, cy);
+                const double d = geometry::DISTANCE_8(xp, yp, cx, cy);
                 const bool outward = dir > 0 ? cx >= xp : cx <= xp;
                 if (d > best.distance) {
                     if (outward) break;
@@ -363,14 +363,14 @@ FoundCell nearestRingCell(const SampleFrame& f, const Grid& grid, float nodata, 
             }
         }
     };
-    const int mid = std::clamp(truncCell(std::round((yp - f.yll) / f.cs)), box.r1, box.r2);
+    const int mid = std::clamp(geometry::truncCell(std::round((yp - f.yll) / f.cs)), box.r1, box.r2);
     for (int dir = 1; dir >= -1; dir -= 2) {
         const int start = dir > 0 ? mid : mid - 1;
         const int stop = dir > 0 ? box.r2 : box.r1;
         for (int i = start; dir > 0 ? i <= stop : i >= stop; i += dir) {
             const double cy = f.yll + double(i) * f.cs;
             // The nearest a cell of this row can be (no difference across).
-            if (DISTANCE_8(xp, yp, xp, cy) > best.distance && (dir > 0 ? cy >= yp : cy <= yp)) break;
+            if (geometry::DISTANCE_8(xp, yp, xp, cy) > best.distance && (dir > 0 ? cy >= yp : cy <= yp)) break;
             scanRow(i, cy);
         }
     }
@@ -378,7 +378,7 @@ FoundCell nearestRingCell(const SampleFrame& f, const Grid& grid, float nodata, 
     return best;
 }
 
-void ringExtremes(const SampleFrame& f, const Grid& grid, float nodata, double xp, double yp,
+void ringExtremes(const SampleFrame& f, const grids::Grid& grid, float nodata, double xp, double yp,
                   float r, FoundCell& minimum, FoundCell& maximum) {
     minimum = FoundCell{};
     maximum = FoundCell{};
@@ -387,8 +387,8 @@ void ringExtremes(const SampleFrame& f, const Grid& grid, float nodata, double x
     const CellBox box = searchBox(f, xp, yp, r);
     if (box.empty() || !box.inside(f.nrows, f.ncols)) return;
     auto take = [&](float v, double cx, double cy) {
-        if (v < minimum.value) minimum = {true, v, DISTANCE_8(xp, yp, cx, cy), cx, cy};
-        if (v > maximum.value) maximum = {true, v, DISTANCE_8(xp, yp, cx, cy), cx, cy};
+        if (v < minimum.value) minimum = {true, v, geometry::DISTANCE_8(xp, yp, cx, cy), cx, cy};
+        if (v > maximum.value) maximum = {true, v, geometry::DISTANCE_8(xp, yp, cx, cy), cx, cy};
     };
     RingRows rows(f, xp, yp, r);
     if (!rows.quick()) {
@@ -451,15 +451,15 @@ void ringExtremes(const SampleFrame& f, const Grid& grid, float nodata, double x
         if (row.s.minimum < minimum.value) {
             const int j = c.in + firstEqual(values + (c.in - 1), n, row.s.minimum);
             const double cx = f.xll + double(j) * f.cs;
-            minimum = {true, values[j - 1], DISTANCE_8(xp, yp, cx, cy), cx, cy};
+            minimum = {true, values[j - 1], geometry::DISTANCE_8(xp, yp, cx, cy), cx, cy};
         }
         if (row.s.maximum > maximum.value) {
             const int j = c.in + firstEqual(values + (c.in - 1), n, row.s.maximum);
             const double cx = f.xll + double(j) * f.cs;
-            maximum = {true, values[j - 1], DISTANCE_8(xp, yp, cx, cy), cx, cy};
+            maximum = {true, values[j - 1], geometry::DISTANCE_8(xp, yp, cx, cy), cx, cy};
         }
         edge(c.in2 + 1, c.last);
     }
 }
 
-}  // namespace gm::grids
+}  // namespace gm::gridops

@@ -13,7 +13,7 @@
 
 #include "grids/grid.h"
 
-namespace gm::grids {
+namespace gm::gridops {
 
 // Where a grid lies: size, lower-left corner and cell size (both directions).
 struct SampleFrame {
@@ -84,7 +84,7 @@ struct RegionValues {
 };
 // Gathers the values of the cells that `cells` found (rows from the south, columns from the
 // west within each row), at most `limit` of them.
-void gatherRegionValues(const RegionCells& cells, const Grid& grid, float nodata,
+void gatherRegionValues(const RegionCells& cells, const grids::Grid& grid, float nodata,
                         std::size_t limit, RegionValues& out);
 
 // The heights of a table from `minimum` to `maximum` (single precision): minimum + 0.001, the
@@ -103,7 +103,7 @@ std::vector<int64_t> elevationTotals(std::span<const float> values, std::span<co
 // The window of `cells` as its own grid: the input's values in the cells inside the region
 // (copied unchanged, a no-data value included), `nodata` elsewhere. `out` must hold the
 // window's rows and columns.
-void trimToRegion(const RegionCells& cells, const Grid& input, float nodata, Grid& out);
+void trimToRegion(const RegionCells& cells, const grids::Grid& input, float nodata, grids::Grid& out);
 
 // ---- Calibration points --------------------------------------------------------------------
 
@@ -135,11 +135,11 @@ struct FoundCell {
 // position and test only those near its sides; the nearest-cell search walks outward from the
 // point and stops where no cell further out can be nearer.
 // The nearest valid cell inside the ring (the first found among equal distances).
-FoundCell nearestRingCell(const SampleFrame& frame, const Grid& grid, float nodata, double xp,
+FoundCell nearestRingCell(const SampleFrame& frame, const grids::Grid& grid, float nodata, double xp,
                           double yp, float r);
 // The lowest and the highest valid cell inside the ring (the first found among equal values);
 // minimum.value 99999 and maximum.value -99999 when there is none.
-void ringExtremes(const SampleFrame& frame, const Grid& grid, float nodata, double xp, double yp,
+void ringExtremes(const SampleFrame& frame, const grids::Grid& grid, float nodata, double xp, double yp,
                   float r, FoundCell& minimum, FoundCell& maximum);
 
-}  // namespace gm::grids
+}  // namespace gm::gridops

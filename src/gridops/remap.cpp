@@ -12,7 +12,7 @@
 #include "geometry/regionwalk.h"
 #include "grids/remapsupport.h"
 
-namespace gm::grids {
+namespace gm::gridops {
 
 namespace {
 
@@ -23,16 +23,16 @@ std::size_t cellCount(int nrows, int ncols) {
 }
 
 void checkFrame(const RemapFrame& f, const char* routine) {
-    detail::checkCellSize(f.cellsize, routine);
-    detail::checkCellSize(f.cellsizeY, routine);
+    geometry::detail::checkCellSize(f.cellsize, routine);
+    geometry::detail::checkCellSize(f.cellsizeY, routine);
 }
 
 void checkSize(std::size_t have, const RemapFrame& f, const char* routine) {
-    if (have < cellCount(f.nrows, f.ncols)) detail::geometryMisuse(routine);
+    if (have < cellCount(f.nrows, f.ncols)) geometry::detail::geometryMisuse(routine);
 }
 
-void checkGrid(const Grid& g, const RemapFrame& f, const char* routine) {
-    if (g.nrows() != f.nrows || g.ncols() != f.ncols) detail::geometryMisuse(routine);
+void checkGrid(const grids::Grid& g, const RemapFrame& f, const char* routine) {
+    if (g.nrows() != f.nrows || g.ncols() != f.ncols) geometry::detail::geometryMisuse(routine);
 }
 
 double centre(double origin, int k, double size) { return origin + (k - 1) * size + 0.5 * size; }
@@ -40,7 +40,7 @@ double centre(double origin, int k, double size) { return origin + (k - 1) * siz
 // The coarse row (or column) whose centre starts the square of four centres around t (a fine
 // centre's y or x): trunc((t - origin + half a cell) / cell) with trunc toward zero.
 int squareStart(double t, double origin, double size) {
-    return truncCell((t - origin + 0.5 * size) / size);
+    return geometry::truncCell((t - origin + 0.5 * size) / size);
 }
 
 // The nearer of squareStart and the next: the later only when the point lies more than half a
@@ -61,18 +61,18 @@ void callRow(const RowCallback& beforeRow, int i) {
 
 // K over the coarse grid: L at wet cells, value(i, j) at flagged dry cells, nodata elsewhere.
 template <class Value>
-void fillCoarse(const Grid& levels, std::span<const std::uint8_t> wet,
-                std::span<const std::uint8_t> flags, float nodata, Grid& K,
+void fillCoarse(const grids::Grid& levels, std::span<const std::uint8_t> wet,
+                std::span<const std::uint8_t> flags, float nodata, grids::Grid& K,
                 const RowCallback& beforeRow, Value value, const char* routine) {
     const int nrows = levels.nrows();
     const int ncols = levels.ncols();
     const std::size_t cells = cellCount(nrows, ncols);
     if (wet.size() < cells || flags.size() < cells || K.nrows() != nrows || K.ncols() != ncols) {
-        detail::geometryMisuse(routine);
+        geometry::detail::geometryMisuse(routine);
     }
     for (int i = 1; i <= nrows; ++i) {
         callRow(beforeRow, i);
-        const std::size_t start = std::size_t(cellIndex(nrows, ncols, i, 1));
+        const std::size_t start = std::size_t(geometry::cellIndex(nrows, ncols, i, 1));
         const float* l = levels.row(i);
         float* k = K.row(i);
         for (int j = 1; j <= ncols; ++j) {
@@ -90,10 +90,10 @@ void fillCoarse(const Grid& levels, std::span<const std::uint8_t> wet,
 
 }  // namespace
 
-std::int64_t remapWetFlags(Grid& levels, float nodata, float freeboard,
+std::int64_t remapWetFlags(grids::Grid& levels, float nodata, float freeboard,
                            std::span<std::uint8_t> wet) {
     const std::size_t cells = std::size_t(levels.size());
-    if (wet.size() < cells) detail::geometryMisuse("remapWetFlags");
+    if (wet.size() < cells) geometry::detail::geometryMisuse("remapWetFlags");
     const float threshold = nodata + 0.01f;
     float* v = levels.data();
     std::int64_t count = 0;
@@ -108,10 +108,10 @@ std::int64_t remapWetFlags(Grid& levels, float nodata, float freeboard,
     return count;
 }
 
-std::int64_t remapFurtherWetFlags(const Grid& values, float nodata, float ownNodata,
+std::int64_t remapFurtherWetFlags(const grids::Grid& values, float nodata, float ownNodata,
                                   std::span<std::uint8_t> wet) {
     const std::size_t cells = std::size_t(values.size());
-    if (wet.size() < cells) detail::geometryMisuse("remapFurtherWetFlags");
+    if (wet.size() < cells) geometry::detail::geometryMisuse("remapFurtherWetFlags");
     const float threshold = nodata + 0.01f;
     const float* v = values.data();
     std::int64_t count = 0;
@@ -123,23 +123,23 @@ std::int64_t remapFurtherWetFlags(const Grid& values, float nodata, float ownNod
     return count;
 }
 
-void remapExtentFlags(const Grid& extent, float extentNodata, std::span<std::uint8_t> flags) {
+void remapExtentFlags(const grids::Grid& extent, float extentNodata, std::span<std::uint8_t> flags) {
     const std::size_t cells = std::size_t(extent.size());
-    if (flags.size() < cells) detail::geometryMisuse("remapExtentFlags");
+    if (flags.size() < cells) geometry::detail::geometryMisuse("remapExtentFlags");
     const float threshold = extentNodata + 0.01f;
     const float* v = extent.data();
     for (std::size_t p = 0; p < cells; ++p) flags[p] = v[p] > threshold ? 1 : 0;
 }
 
-void remapFillNeighbours(const Grid& levels, std::span<const std::uint8_t> wet,
-                         std::span<const std::uint8_t> flags, float nodata, Grid& K,
+void remapFillNeighbours(const grids::Grid& levels, std::span<const std::uint8_t> wet,
+                         std::span<const std::uint8_t> flags, float nodata, grids::Grid& K,
                          const RowCallback& beforeRow) {
     const int nrows = levels.nrows();
     const int ncols = levels.ncols();
     const std::span<const float> values(levels.data(), std::size_t(levels.size()));
     fillCoarse(levels, wet, flags, nodata, K, beforeRow,
                [&](int i, int j) {
-                   return IDWNEIGHBOURVALUE(i, j, nrows, ncols, wet, values, kPower, nodata);
+                   return grids::IDWNEIGHBOURVALUE(i, j, nrows, ncols, wet, values, kPower, nodata);
                },
                "remapFillNeighbours");
 }
@@ -157,7 +157,7 @@ struct WetCell {
 
 float allWetValue(int i, int j, int nrows, int ncols, int wanted,
                   const std::vector<WetCell>& cells, std::vector<std::pair<std::array<float, 4>, float>>& work) {
-    const int k = truncCell(std::sqrt(static_cast<float>(wanted)));
+    const int k = geometry::truncCell(std::sqrt(static_cast<float>(wanted)));
     const int r0 = std::max(i - k, 1), r1 = std::min(i + k, nrows);
     const int c0 = std::max(j - k, 1), c1 = std::min(j + k, ncols);
     work.clear();
@@ -193,13 +193,13 @@ float allWetValue(int i, int j, int nrows, int ncols, int wanted,
 
 }  // namespace
 
-void remapFillNearest(int npt, const Grid& levels, std::span<const std::uint8_t> wet,
-                      std::span<const std::uint8_t> flags, float nodata, Grid& K,
+void remapFillNearest(int npt, const grids::Grid& levels, std::span<const std::uint8_t> wet,
+                      std::span<const std::uint8_t> flags, float nodata, grids::Grid& K,
                       const RowCallback& beforeRow) {
     const int nrows = levels.nrows();
     const int ncols = levels.ncols();
     const std::span<const float> values(levels.data(), std::size_t(levels.size()));
-    if (wet.size() < values.size()) detail::geometryMisuse("remapFillNearest");
+    if (wet.size() < values.size()) geometry::detail::geometryMisuse("remapFillNearest");
     npt = std::max(npt, 1);
     // A grid with no more wet cells than asked for gives every flagged cell the value of all of
     // them: taken from their list rather than by a search that would cover the whole grid for
@@ -208,7 +208,7 @@ void remapFillNearest(int npt, const Grid& levels, std::span<const std::uint8_t>
     bool few = true;
     for (int i = 1; i <= nrows && few; ++i) {
         const float* l = levels.row(i);
-        const std::size_t start = std::size_t(cellIndex(nrows, ncols, i, 1));
+        const std::size_t start = std::size_t(geometry::cellIndex(nrows, ncols, i, 1));
         for (int j = 1; j <= ncols; ++j) {
             if (!wet[start + std::size_t(j - 1)]) continue;
             if (allWet.size() == std::size_t(npt)) {
@@ -224,7 +224,7 @@ void remapFillNearest(int npt, const Grid& levels, std::span<const std::uint8_t>
     fillCoarse(levels, wet, flags, nodata, K, beforeRow,
                [&](int i, int j) {
                    if (!few) {
-                       return REMAPVALUE(npt, i, j, nrows, ncols, wet, values, distances,
+                       return grids::REMAPVALUE(npt, i, j, nrows, ncols, wet, values, distances,
                                          candidates, kPower, nodata);
                    }
                    if (allWet.empty()) return nodata;
@@ -233,8 +233,8 @@ void remapFillNearest(int npt, const Grid& levels, std::span<const std::uint8_t>
                "remapFillNearest");
 }
 
-void remapTinLevels(const RemapFrame& coarse, const RemapFrame& fine, const Grid& L,
-                    const Grid& K, float nodata, float freeboard, Grid& H, FineState& S,
+void remapTinLevels(const RemapFrame& coarse, const RemapFrame& fine, const grids::Grid& L,
+                    const grids::Grid& K, float nodata, float freeboard, grids::Grid& H, FineState& S,
                     const RowCallback& beforeRow) {
     checkFrame(coarse, "remapTinLevels");
     checkFrame(fine, "remapTinLevels");
@@ -269,7 +269,7 @@ void remapTinLevels(const RemapFrame& coarse, const RemapFrame& fine, const Grid
         const float* south = K.row(iL);
         const float* north = K.row(iL + 1);
         float* h = H.row(i);
-        std::int8_t* s = S.data() + cellIndex(fine.nrows, fine.ncols, i, 1);
+        std::int8_t* s = S.data() + geometry::cellIndex(fine.nrows, fine.ncols, i, 1);
         for (int j = 1; j <= fine.ncols; ++j) {
             const int jL = squareCol[std::size_t(j - 1)];
             if (jL == 0) continue;
@@ -288,23 +288,23 @@ void remapTinLevels(const RemapFrame& coarse, const RemapFrame& fine, const Grid
             // The triangle: its side (a, b), then P5. West P1-P2, north P2-P3, east P3-P4,
             // south P4-P1.
             int a;
-            if (ORIENT2D_8(px[0], py[0], px[2], py[2], x, y) > 0.0f) {
-                a = ORIENT2D_8(px[1], py[1], px[3], py[3], x, y) < 0.0f ? 0 : 1;
+            if (grids::ORIENT2D_8(px[0], py[0], px[2], py[2], x, y) > 0.0f) {
+                a = grids::ORIENT2D_8(px[1], py[1], px[3], py[3], x, y) < 0.0f ? 0 : 1;
             } else {
-                a = ORIENT2D_8(px[1], py[1], px[3], py[3], x, y) > 0.0f ? 2 : 3;
+                a = grids::ORIENT2D_8(px[1], py[1], px[3], py[3], x, y) > 0.0f ? 2 : 3;
             }
             const int b = (a + 1) % 4;
             const double tx[3] = {px[a], px[b], px[4]};
             const double ty[3] = {py[a], py[b], py[4]};
             const float tz[3] = {pz[a], pz[b], pz[4]};
-            INTERPOLATE_TRIANGLE_NO_CHECKS_8(x, y, tx, ty, tz, h[j - 1]);
+            geometry::INTERPOLATE_TRIANGLE_NO_CHECKS_8(x, y, tx, ty, tz, h[j - 1]);
         }
     }
 }
 
-void remapIdwLevels(const RemapFrame& coarse, const RemapFrame& fine, const Grid& L,
-                    const Grid& K, const Grid& Z, float demNodata, float nodata, float freeboard,
-                    Grid& H, FineState& S, const RowCallback& beforeRow) {
+void remapIdwLevels(const RemapFrame& coarse, const RemapFrame& fine, const grids::Grid& L,
+                    const grids::Grid& K, const grids::Grid& Z, float demNodata, float nodata, float freeboard,
+                    grids::Grid& H, FineState& S, const RowCallback& beforeRow) {
     checkFrame(coarse, "remapIdwLevels");
     checkFrame(fine, "remapIdwLevels");
     checkGrid(L, coarse, "remapIdwLevels");
@@ -322,7 +322,7 @@ void remapIdwLevels(const RemapFrame& coarse, const RemapFrame& fine, const Grid
     // The coarse cell holding a fine centre: the whole number nearest to
     // (t - origin + half a cell) / cell, halves away from zero.
     const auto holding = [](double t, double origin, double size) {
-        return truncCell(std::round((t - origin + 0.5 * size) / size));
+        return geometry::truncCell(std::round((t - origin + 0.5 * size) / size));
     };
     // Per fine column: its centre and the coarse column holding it (0 outside).
     std::vector<double> xs(std::size_t(fine.ncols));
@@ -342,14 +342,14 @@ void remapIdwLevels(const RemapFrame& coarse, const RemapFrame& fine, const Grid
         const float* l = L.row(ic);
         const float* z = Z.row(i);
         float* h = H.row(i);
-        std::int8_t* s = S.data() + cellIndex(fine.nrows, fine.ncols, i, 1);
+        std::int8_t* s = S.data() + geometry::cellIndex(fine.nrows, fine.ncols, i, 1);
         for (int j = 1; j <= fine.ncols; ++j) {
             const int jc = holdingCol[std::size_t(j - 1)];
             if (jc == 0 || !(l[jc - 1] > wetAbove)) continue;
             const double x = xs[std::size_t(j - 1)];
-            if (!(double(DISTANCE_8(x, y, centre(coarse.xll, jc, cs), yc)) <= cs)) continue;
+            if (!(double(geometry::DISTANCE_8(x, y, centre(coarse.xll, jc, cs), yc)) <= cs)) continue;
             s[j - 1] = kFineWet;
-            const float level = GRIDVALUEATPOINT(x, y, coarse.xll, coarse.yll, coarse.ncols,
+            const float level = grids::GRIDVALUEATPOINT(x, y, coarse.xll, coarse.yll, coarse.ncols,
                                                  coarse.nrows, cs, csY, k, nodata);
             h[j - 1] = level >= z[j - 1] && groundHolds(z[j - 1], demNodata) ? level : nodata;
         }
@@ -366,8 +366,8 @@ void remapIdwLevels(const RemapFrame& coarse, const RemapFrame& fine, const Grid
 // merging the cells handed on from the pass before with those handed north from the row below;
 // a cell made wet goes straight on to its east neighbour.
 
-FineExtension::FineExtension(const RemapFrame& coarse, const RemapFrame& fine, const Grid& K,
-                             const Grid& Z, float demNodata, float nodata, Grid& H, FineState& S)
+FineExtension::FineExtension(const RemapFrame& coarse, const RemapFrame& fine, const grids::Grid& K,
+                             const grids::Grid& Z, float demNodata, float nodata, grids::Grid& H, FineState& S)
     : coarse_(coarse), fine_(fine), K_(K), Z_(Z), demNodata_(demNodata), nodata_(nodata), H_(H),
       S_(S) {
     checkFrame(coarse, "FineExtension");
@@ -379,7 +379,7 @@ FineExtension::FineExtension(const RemapFrame& coarse, const RemapFrame& fine, c
     const int nrows = fine.nrows;
     const int ncols = fine.ncols;
     for (int i = 1; i <= nrows; ++i) {
-        const std::int8_t* s = S.data() + cellIndex(nrows, ncols, i, 1);
+        const std::int8_t* s = S.data() + geometry::cellIndex(nrows, ncols, i, 1);
         const std::int8_t* below = i > 1 ? s + ncols : nullptr;
         const std::int8_t* above = i < nrows ? s - ncols : nullptr;
         for (int j = 0; j < ncols; ++j) {
@@ -393,10 +393,10 @@ FineExtension::FineExtension(const RemapFrame& coarse, const RemapFrame& fine, c
 }
 
 bool FineExtension::decide(int i, int j) {
-    const std::int64_t p = cellIndex(fine_.nrows, fine_.ncols, i, j);
+    const std::int64_t p = geometry::cellIndex(fine_.nrows, fine_.ncols, i, j);
     const double x = centre(fine_.xll, j, fine_.cellsize);
     const double y = centre(fine_.yll, i, fine_.cellsizeY);
-    const float level = GRIDVALUEATPOINT(x, y, coarse_.xll, coarse_.yll, coarse_.ncols,
+    const float level = grids::GRIDVALUEATPOINT(x, y, coarse_.xll, coarse_.yll, coarse_.ncols,
                                          coarse_.nrows, coarse_.cellsize, coarse_.cellsizeY,
                                          std::span<const float>(K_.data(), std::size_t(K_.size())),
                                          nodata_);
@@ -415,7 +415,7 @@ std::int64_t FineExtension::pass() {
     const int nrows = fine_.nrows;
     const int ncols = fine_.ncols;
     auto state = [&](int i, int j) -> std::int8_t {
-        return S_[std::size_t(cellIndex(nrows, ncols, i, j))];
+        return S_[std::size_t(geometry::cellIndex(nrows, ncols, i, j))];
     };
     std::int64_t count = 0;
     next_.clear();
@@ -459,42 +459,42 @@ std::int64_t FineExtension::pass() {
     return count;
 }
 
-void remapWetLevels(const FineState& S, const Grid& H, float nodata, Grid& D,
+void remapWetLevels(const FineState& S, const grids::Grid& H, float nodata, grids::Grid& D,
                     const RowCallback& beforeRow) {
     const int nrows = H.nrows();
     const int ncols = H.ncols();
     if (D.nrows() != nrows || D.ncols() != ncols || S.size() < cellCount(nrows, ncols)) {
-        detail::geometryMisuse("remapWetLevels");
+        geometry::detail::geometryMisuse("remapWetLevels");
     }
     for (int i = 1; i <= nrows; ++i) {
         callRow(beforeRow, i);
-        const std::int8_t* s = S.data() + cellIndex(nrows, ncols, i, 1);
+        const std::int8_t* s = S.data() + geometry::cellIndex(nrows, ncols, i, 1);
         const float* h = H.row(i);
         float* d = D.row(i);
         for (int j = 0; j < ncols; ++j) d[j] = s[j] == kFineWet ? h[j] : nodata;
     }
 }
 
-void remapKeepWetLevels(const FineState& S, float nodata, Grid& H) {
+void remapKeepWetLevels(const FineState& S, float nodata, grids::Grid& H) {
     const std::size_t cells = std::size_t(H.size());
-    if (S.size() < cells) detail::geometryMisuse("remapKeepWetLevels");
+    if (S.size() < cells) geometry::detail::geometryMisuse("remapKeepWetLevels");
     float* h = H.data();
     for (std::size_t p = 0; p < cells; ++p) {
         if (S[p] != kFineWet) h[p] = nodata;
     }
 }
 
-void remapDepths(const Grid& Z, float demNodata, float nodata, FineState& S, Grid& H, Grid& D,
+void remapDepths(const grids::Grid& Z, float demNodata, float nodata, FineState& S, grids::Grid& H, grids::Grid& D,
                  const RowCallback& beforeRow) {
     const int nrows = Z.nrows();
     const int ncols = Z.ncols();
     if (H.nrows() != nrows || H.ncols() != ncols || D.nrows() != nrows || D.ncols() != ncols ||
         S.size() < cellCount(nrows, ncols)) {
-        detail::geometryMisuse("remapDepths");
+        geometry::detail::geometryMisuse("remapDepths");
     }
     for (int i = 1; i <= nrows; ++i) {
         callRow(beforeRow, i);
-        std::int8_t* s = S.data() + cellIndex(nrows, ncols, i, 1);
+        std::int8_t* s = S.data() + geometry::cellIndex(nrows, ncols, i, 1);
         const float* z = Z.row(i);
         float* h = H.row(i);
         float* d = D.row(i);
@@ -512,8 +512,8 @@ void remapDepths(const Grid& Z, float demNodata, float nodata, FineState& S, Gri
     }
 }
 
-void remapNearestOntoFine(const RemapFrame& coarse, const RemapFrame& fine, const Grid& K,
-                          const FineState& S, float nodata, Grid& H,
+void remapNearestOntoFine(const RemapFrame& coarse, const RemapFrame& fine, const grids::Grid& K,
+                          const FineState& S, float nodata, grids::Grid& H,
                           const RowCallback& beforeRow) {
     checkFrame(coarse, "remapNearestOntoFine");
     checkFrame(fine, "remapNearestOntoFine");
@@ -528,7 +528,7 @@ void remapNearestOntoFine(const RemapFrame& coarse, const RemapFrame& fine, cons
     };
     for (int i = 1; i <= fine.nrows; ++i) {
         callRow(beforeRow, i);
-        const std::int8_t* s = S.data() + cellIndex(fine.nrows, fine.ncols, i, 1);
+        const std::int8_t* s = S.data() + geometry::cellIndex(fine.nrows, fine.ncols, i, 1);
         float* h = H.row(i);
         const double y = centre(fine.yll, i, fine.cellsizeY);
         const float* k = K.row(nearest(y, coarse.yll, csY, coarse.nrows));
@@ -543,4 +543,4 @@ void remapNearestOntoFine(const RemapFrame& coarse, const RemapFrame& fine, cons
     }
 }
 
-}  // namespace gm::grids
+}  // namespace gm::gridops

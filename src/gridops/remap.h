@@ -21,7 +21,7 @@
 
 #include "grids/grid.h"
 
-namespace gm::grids {
+namespace gm::gridops {
 
 // Size, lower-left corner and cell sizes of a grid.
 struct RemapFrame {
@@ -43,27 +43,27 @@ using RowCallback = std::function<void(int row)>;
 
 // Wet flags of the water levels: a cell is wet when its level exceeds nodata + 0.01 (single
 // precision); wet levels are raised by the freeboard. Returns the number of wet cells.
-std::int64_t remapWetFlags(Grid& levels, float nodata, float freeboard,
+std::int64_t remapWetFlags(grids::Grid& levels, float nodata, float freeboard,
                            std::span<std::uint8_t> wet);
 
 // Wet flags of a further result grid: its value exceeds nodata + 0.01 and is not the grid's own
 // no-data value. Returns the number of wet cells.
-std::int64_t remapFurtherWetFlags(const Grid& values, float nodata, float ownNodata,
+std::int64_t remapFurtherWetFlags(const grids::Grid& values, float nodata, float ownNodata,
                                   std::span<std::uint8_t> wet);
 
 // Extent flags from an extent grid: set where its value exceeds its no-data value + 0.01.
-void remapExtentFlags(const Grid& extent, float extentNodata, std::span<std::uint8_t> flags);
+void remapExtentFlags(const grids::Grid& extent, float extentNodata, std::span<std::uint8_t> flags);
 
 // The coarse extension: K = L at wet cells; at flagged dry cells the inverse-distance value
 // (power 2) of the wet cells among the eight neighbours (remapFillNeighbours) or of the npt
 // nearest wet cells (remapFillNearest; npt below 1 counts as 1); nodata elsewhere. A flagged
 // cell with nothing to draw from gets nodata. With fewer wet cells than npt in the grid, all of
 // them are used.
-void remapFillNeighbours(const Grid& levels, std::span<const std::uint8_t> wet,
-                         std::span<const std::uint8_t> flags, float nodata, Grid& K,
+void remapFillNeighbours(const grids::Grid& levels, std::span<const std::uint8_t> wet,
+                         std::span<const std::uint8_t> flags, float nodata, grids::Grid& K,
                          const RowCallback& beforeRow = {});
-void remapFillNearest(int npt, const Grid& levels, std::span<const std::uint8_t> wet,
-                      std::span<const std::uint8_t> flags, float nodata, Grid& K,
+void remapFillNearest(int npt, const grids::Grid& levels, std::span<const std::uint8_t> wet,
+                      std::span<const std::uint8_t> flags, float nodata, grids::Grid& K,
                       const RowCallback& beforeRow = {});
 
 // The triangulated levels (method 3). For every fine centre inside the square of four coarse
@@ -72,17 +72,17 @@ void remapFillNearest(int npt, const Grid& levels, std::span<const std::uint8_t>
 // (of the four cut by its diagonals) that holds the centre, from the extended levels K.
 // H is nodata elsewhere (and wherever S is not wet, since such a level is never kept). H and S
 // (the fine size) are set over the whole grid: S is undecided where it is not wet.
-void remapTinLevels(const RemapFrame& coarse, const RemapFrame& fine, const Grid& L,
-                    const Grid& K, float nodata, float freeboard, Grid& H, FineState& S,
+void remapTinLevels(const RemapFrame& coarse, const RemapFrame& fine, const grids::Grid& L,
+                    const grids::Grid& K, float nodata, float freeboard, grids::Grid& H, FineState& S,
                     const RowCallback& beforeRow = {});
 
 // The inverse-distance levels onto the fine grid (method 2). S = wet where the fine centre lies in
 // a coarse cell whose level in L exceeds nodata + freeboard + 0.1; there H = GRIDVALUEATPOINT of K,
 // or nodata when that lies below the ground or the ground holds no data. H is nodata at every
 // other cell (its level is formed when the extension reaches it) and S undecided.
-void remapIdwLevels(const RemapFrame& coarse, const RemapFrame& fine, const Grid& L,
-                    const Grid& K, const Grid& Z, float demNodata, float nodata, float freeboard,
-                    Grid& H, FineState& S, const RowCallback& beforeRow = {});
+void remapIdwLevels(const RemapFrame& coarse, const RemapFrame& fine, const grids::Grid& L,
+                    const grids::Grid& K, const grids::Grid& Z, float demNodata, float nodata, float freeboard,
+                    grids::Grid& H, FineState& S, const RowCallback& beforeRow = {});
 
 // The growth of the wet area over the fine grid, one pass at a time. A pass visits the fine cells
 // rows outer, columns inner, changing S in place: an undecided cell with a wet edge neighbour
@@ -91,8 +91,8 @@ void remapIdwLevels(const RemapFrame& coarse, const RemapFrame& fine, const Grid
 // a cell made wet in a pass counts for the cells after it in the same pass.
 class FineExtension {
 public:
-    FineExtension(const RemapFrame& coarse, const RemapFrame& fine, const Grid& K, const Grid& Z,
-                  float demNodata, float nodata, Grid& H, FineState& S);
+    FineExtension(const RemapFrame& coarse, const RemapFrame& fine, const grids::Grid& K, const grids::Grid& Z,
+                  float demNodata, float nodata, grids::Grid& H, FineState& S);
     // One pass; returns the number of cells made wet.
     std::int64_t pass();
 
@@ -101,10 +101,10 @@ private:
     std::int64_t visit(std::int64_t v);
 
     const RemapFrame coarse_, fine_;
-    const Grid& K_;
-    const Grid& Z_;
+    const grids::Grid& K_;
+    const grids::Grid& Z_;
     float demNodata_, nodata_;
-    Grid& H_;
+    grids::Grid& H_;
     FineState& S_;
     std::vector<std::int64_t> candidates_;  // visiting positions (i-1) * ncols + (j-1), sorted
     std::vector<std::int64_t> next_;
@@ -112,22 +112,22 @@ private:
 };
 
 // D = H at wet cells, nodata elsewhere (the wet levels so far).
-void remapWetLevels(const FineState& S, const Grid& H, float nodata, Grid& D,
+void remapWetLevels(const FineState& S, const grids::Grid& H, float nodata, grids::Grid& D,
                     const RowCallback& beforeRow = {});
 // H = nodata wherever S is not wet.
-void remapKeepWetLevels(const FineState& S, float nodata, Grid& H);
+void remapKeepWetLevels(const FineState& S, float nodata, grids::Grid& H);
 
 // Depths: D = H - Z where S is wet, H holds a level, H >= Z and the ground holds data; elsewhere
 // H and D become nodata, and a wet state without a depth becomes dry, so that afterwards S is
 // wet exactly where a depth was given.
-void remapDepths(const Grid& Z, float demNodata, float nodata, FineState& S, Grid& H, Grid& D,
+void remapDepths(const grids::Grid& Z, float demNodata, float nodata, FineState& S, grids::Grid& H, grids::Grid& D,
                  const RowCallback& beforeRow = {});
 
 // A further grid on the fine cells: each fine cell with a depth (S wet) takes K at the coarse
 // centre nearest to its centre (ties to the west and south; cells beyond the coarse grid take
 // the nearest edge centre); every other cell nodata.
-void remapNearestOntoFine(const RemapFrame& coarse, const RemapFrame& fine, const Grid& K,
-                          const FineState& S, float nodata, Grid& H,
+void remapNearestOntoFine(const RemapFrame& coarse, const RemapFrame& fine, const grids::Grid& K,
+                          const FineState& S, float nodata, grids::Grid& H,
                           const RowCallback& beforeRow = {});
 
-}  // namespace gm::grids
+}  // namespace gm::gridops

@@ -8,7 +8,7 @@
 
 #include "geometry/regionwalk.h"
 
-namespace gm::grids {
+namespace gm::gridops {
 
 namespace {
 
@@ -133,7 +133,7 @@ private:
 }  // namespace
 
 int blockCount(int n, int f) {
-    if (f < 1) detail::geometryMisuse("blockCount");
+    if (f < 1) geometry::detail::geometryMisuse("blockCount");
     if (n <= 0) return 0;
     // In integers: a single-precision quotient rounds for counts past 2^24 and could reach a
     // row or column that is not there.
@@ -141,7 +141,7 @@ int blockCount(int n, int f) {
 }
 
 int lastBlockSize(int n, int f) {
-    if (f < 1) detail::geometryMisuse("lastBlockSize");
+    if (f < 1) geometry::detail::geometryMisuse("lastBlockSize");
     const int r = n % f;
     return r == 0 ? f : r;
 }
@@ -154,13 +154,13 @@ double blockCellSize(double cellsize, int f) {
     return static_cast<double>(static_cast<float>(size));
 }
 
-void resampleBlocks(const Grid& in, int f, BlockMethod method, float nodata, Grid& out,
+void resampleBlocks(const grids::Grid& in, int f, BlockMethod method, float nodata, grids::Grid& out,
                     const std::function<void(int)>& beforeRow) {
-    if (f < 1) detail::geometryMisuse("resampleBlocks");
+    if (f < 1) geometry::detail::geometryMisuse("resampleBlocks");
     const int nrowsOut = blockCount(in.nrows(), f);
     const int ncolsOut = blockCount(in.ncols(), f);
     if (out.nrows() != nrowsOut || out.ncols() != ncolsOut || (out.size() > 0 && !out.allocated()))
-        detail::geometryMisuse("resampleBlocks");
+        geometry::detail::geometryMisuse("resampleBlocks");
     if (nrowsOut == 0 || ncolsOut == 0) return;
 
     RowTiles tiles(in.ncols(), f, method);
@@ -175,4 +175,4 @@ void resampleBlocks(const Grid& in, int f, BlockMethod method, float nodata, Gri
     }
 }
 
-}  // namespace gm::grids
+}  // namespace gm::gridops

@@ -11,7 +11,7 @@
 
 #include "grids/grid.h"
 
-namespace gm::grids {
+namespace gm::gridops {
 
 enum class BlockMethod { average, minimum, maximum };
 
@@ -33,7 +33,7 @@ double blockCellSize(double cellsize, int f);
 // A NaN cell is never valid.
 // `beforeRow(i)`, when given, is called before output row i (1 = southernmost) is formed.
 // A factor below 1 or an `out` of another size is a "Should not be here" stop.
-void resampleBlocks(const Grid& in, int f, BlockMethod method, float nodata, Grid& out,
+void resampleBlocks(const grids::Grid& in, int f, BlockMethod method, float nodata, grids::Grid& out,
                     const std::function<void(int)>& beforeRow = {});
 
-}  // namespace gm::grids
+}  // namespace gm::gridops

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-namespace gm::grids {
+namespace gm::gridops {
 
 struct RunExtremes {
     float minimum, maximum;
@@ -69,4 +69,4 @@ inline int firstEqual(const float* v, int n, float target) {
     return 0;
 }
 
-}  // namespace gm::grids
+}  // namespace gm::gridops

@@ -6,11 +6,11 @@
 
 #include "geometry/regionwalk.h"
 
-namespace gm::grids {
+namespace gm::gridops {
 
 namespace {
 void checkSameLength(std::size_t a, std::size_t b, std::string_view routine) {
-    if (a != b) detail::geometryMisuse(routine);
+    if (a != b) geometry::detail::geometryMisuse(routine);
 }
 }  // namespace
 
@@ -73,4 +73,4 @@ void floodExtent(std::span<const float> values, float nodata, std::span<float> o
     }
 }
 
-}  // namespace gm::grids
+}  // namespace gm::gridops

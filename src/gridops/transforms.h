@@ -6,7 +6,7 @@
 
 #include <span>
 
-namespace gm::grids {
+namespace gm::gridops {
 
 
 // Cut-off filter of one grid: a cell at or above the cut-off keeps its value, any other cell
@@ -33,4 +33,4 @@ inline constexpr float kExtentWetDepth = 0.0001f;
 // cell and for a dry one.
 void floodExtent(std::span<const float> values, float nodata, std::span<float> out);
 
-}  // namespace gm::grids
+}  // namespace gm::gridops

@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace gm::grids {
+namespace gm::gridops {
 
 namespace {
 
@@ -44,7 +44,7 @@ inline bool holdsLineFeed(const char* b, const char* e) {
 // (at the end of the file the rest is a line too, with or without its line feed); stops when on
 // returns false. False when the file could not be read.
 template <class OnBlock>
-bool forEachBlock(core::FileUnit& f, OnBlock&& on) {
+bool forEachBlock(platform::FileUnit& f, OnBlock&& on) {
     std::vector<char> buf(kBlock);
     std::size_t kept = 0;  // the unfinished last line of the previous block
     for (;;) {
@@ -118,7 +118,7 @@ LineCount countLines(const char* b, const char* e) {
 
 }  // namespace
 
-PointLinesRead countPointLines(core::FileUnit& f) {
+PointLinesRead countPointLines(platform::FileUnit& f) {
     PointLinesRead r;
     std::int64_t lines = 0;
     const bool ok = forEachBlock(f, [&](const char* b, const char* e) {
@@ -131,7 +131,7 @@ PointLinesRead countPointLines(core::FileUnit& f) {
     return r;
 }
 
-PointLinesRead readPointLines(core::FileUnit& f, PointSetRecord& points, PointExtent* extent) {
+PointLinesRead readPointLines(platform::FileUnit& f, grids::PointSetRecord& points, PointExtent* extent) {
     PointLinesRead r;
     points.points.clear();
     const std::int64_t room = std::int64_t(points.points.capacity());
@@ -160,7 +160,7 @@ PointLinesRead readPointLines(core::FileUnit& f, PointSetRecord& points, PointEx
                 r.badLine = line;
                 return false;
             }
-            GridPoint& g = points.points.emplace_back();
+            grids::GridPoint& g = points.points.emplace_back();
             g.x = x;
             g.y = y;
             g.z = z;
@@ -191,13 +191,13 @@ double PointExtent::Axis::spacing(bool coarseLattice) const {
     return s == HUGE_VAL ? kNoSpacing : s;
 }
 
-void PointExtent::finish(PointSetRecord& points) const {
+void PointExtent::finish(grids::PointSetRecord& points) const {
     const int n = std::min<int>(points.count, int(points.points.size()));
     if (n < 1) return;
     // Where a coarse spacing stands beside a finer one, the points decide.
     bool xLattice = true, yLattice = true;
     if (x_.undecided() || y_.undecided()) {
-        const GridPoint* const p = points.points.data();
+        const grids::GridPoint* const p = points.points.data();
         for (int k = 0; k < n && (xLattice || yLattice); ++k) {
             xLattice = xLattice && x_.onCoarseLattice(p[k].x);
             yLattice = yLattice && y_.onCoarseLattice(p[k].y);
@@ -223,14 +223,14 @@ void PointExtent::finish(PointSetRecord& points) const {
     points.dy = y_.spacing(yLattice);
 }
 
-void findPointExtent(PointSetRecord& points, double xThreshold, double yThreshold) {
+void findPointExtent(grids::PointSetRecord& points, double xThreshold, double yThreshold) {
     PointExtent extent(xThreshold, yThreshold);
     const int n = std::min<int>(points.count, int(points.points.size()));
     for (int k = 0; k < n; ++k) extent.add(points.points[std::size_t(k)].x, points.points[std::size_t(k)].y);
     extent.finish(points);
 }
 
-bool setLatticeSteps(PointSetRecord& points) {
+bool setLatticeSteps(grids::PointSetRecord& points) {
     const double xrange = std::fabs(points.xmax - points.xmin);
     const double yrange = std::fabs(points.ymax - points.ymin);
     const double columns = std::round(xrange / points.dx);
@@ -244,12 +244,12 @@ bool setLatticeSteps(PointSetRecord& points) {
     return true;
 }
 
-StretchingPoint findStretchingPoint(const PointSetRecord& points) {
+StretchingPoint findStretchingPoint(const grids::PointSetRecord& points) {
     const int n = std::min<int>(points.count, int(points.points.size()));
     StretchingPoint found;
     if (n < 2) return found;
-    const GridPoint* const p = points.points.data();
-    auto axis = [&](double GridPoint::*coordinate) {
+    const grids::GridPoint* const p = points.points.data();
+    auto axis = [&](double grids::GridPoint::*coordinate) {
         int low = 0, high = 0;
         for (int k = 1; k < n; ++k) {
             if (p[k].*coordinate < p[low].*coordinate) low = k;
@@ -265,9 +265,9 @@ StretchingPoint findStretchingPoint(const PointSetRecord& points) {
         if (belowOthers > found.beyond) found = {low, belowOthers};
         if (aboveOthers > found.beyond) found = {high, aboveOthers};
     };
-    axis(&GridPoint::x);
-    axis(&GridPoint::y);
+    axis(&grids::GridPoint::x);
+    axis(&grids::GridPoint::y);
     return found;
 }
 
-}  // namespace gm::grids
+}  // namespace gm::gridops

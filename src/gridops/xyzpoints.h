@@ -15,7 +15,7 @@
 #include "platform/files.h"
 #include "grids/gridchecks.h"
 
-namespace gm::grids {
+namespace gm::gridops {
 
 // The spacing of an axis on which no point differs from the first one.
 inline constexpr double kNoSpacing = 9999.0;
@@ -43,7 +43,7 @@ struct StretchingPoint {
     int index = 0;
     double beyond = 0.0;
 };
-StretchingPoint findStretchingPoint(const PointSetRecord& points);
+StretchingPoint findStretchingPoint(const grids::PointSetRecord& points);
 
 // What a pass over a points file found: the number of point lines (counting pass) or points read
 // (reading pass), and 0 or the 1-based number of the line (counted from where the pass began,
@@ -55,7 +55,7 @@ struct PointLinesRead {
 
 // Counting pass: the number of point lines (lines that are not blank) from the unit's position
 // to the end of the file. badLine: a line at which the file could not be read.
-PointLinesRead countPointLines(core::FileUnit& f);
+PointLinesRead countPointLines(platform::FileUnit& f);
 
 // Gathers the extent and spacing of points as they come (see findPointExtent).
 class PointExtent {
@@ -66,7 +66,7 @@ public:
         y_.add(y);
     }
     // Sets xmin, xmax, ymin, ymax, dx and dy of the points added, which are points.points.
-    void finish(PointSetRecord& points) const;
+    void finish(grids::PointSetRecord& points) const;
 
 private:
     struct Axis {
@@ -102,7 +102,7 @@ private:
 // points.count becomes the number of points read. badLine: the first point line that does not
 // hold three numbers (x and y finite), a line that would hold a point beyond the room, or a
 // line at which the file could not be read.
-PointLinesRead readPointLines(core::FileUnit& f, PointSetRecord& points, PointExtent* extent = nullptr);
+PointLinesRead readPointLines(platform::FileUnit& f, grids::PointSetRecord& points, PointExtent* extent = nullptr);
 
 // Extent and spacing of points.points[0 .. count-1] (count >= 1): xmin, xmax, ymin, ymax, and
 // the spacing dx (dy likewise, with yThreshold), from x1, the first point's x:
@@ -115,12 +115,12 @@ PointLinesRead readPointLines(core::FileUnit& f, PointSetRecord& points, PointEx
 //   - but where d would give a grid of more than kMaxCellsPerPoint cells a point, D stays:
 //     such a d is the scatter of points about a coarser lattice, not a lattice.
 // kNoSpacing when no point differs from the first one on that axis.
-void findPointExtent(PointSetRecord& points, double xThreshold, double yThreshold);
+void findPointExtent(grids::PointSetRecord& points, double xThreshold, double yThreshold);
 
 // The ranges xmax - xmin and ymax - ymin and the step counts round(xrange / dx) and
 // round(yrange / dy): every point's nearest lattice position then lies inside the grid of
 // lastRow + 1 rows and lastColumn + 1 columns. False (nothing set) when a step count would exceed
 // kMaxLatticeSteps.
-bool setLatticeSteps(PointSetRecord& points);
+bool setLatticeSteps(grids::PointSetRecord& points);
 
-}  // namespace gm::grids
+}  // namespace gm::gridops

@@ -18,14 +18,14 @@ int64_t limitSet = 0;
 }  // namespace
 
 int64_t gridMemoryLimit() {
-    static const int64_t system = core::memoryLimitBytes();
+    static const int64_t system = platform::memoryLimitBytes();
     return limitSet > 0 ? limitSet : system;
 }
 void setGridMemoryLimit(int64_t bytes) { limitSet = bytes > 0 ? bytes : 0; }
 int64_t gridBytesHeld() { return bytesHeld.load(); }
 
 void Grid::FreeDeleter::operator()(float* p) const noexcept {
-    core::releaseBlock(p, mapped);
+    platform::releaseBlock(p, mapped);
     bytesHeld -= bytes;
 }
 
@@ -42,7 +42,7 @@ int Grid::allocate(int nrows, int ncols) {
     if (bytes > gridMemoryLimit() - bytesHeld.load()) return 3;
     // Fresh zero pages: nothing is touched until written.
     size_t mapped = 0;
-    float* p = static_cast<float*>(core::acquireZeroedBlock(size_t(bytes), mapped));
+    float* p = static_cast<float*>(platform::acquireZeroedBlock(size_t(bytes), mapped));
     if (p == nullptr) return 2;
     bytesHeld += bytes;
     data_ = std::unique_ptr<float[], FreeDeleter>(p, FreeDeleter{bytes, mapped});
@@ -85,7 +85,7 @@ float Grid::at(int i, int j) const {
 void Grid::fill(float value) {
     // Fresh storage is faulted in by the threads that fill it, a piece each.
     float* p = data();
-    core::parallelRanges(size(), int64_t(1) << 22, [p, value](int64_t b, int64_t e) { std::fill(p + b, p + e, value); });
+    platform::parallelRanges(size(), int64_t(1) << 22, [p, value](int64_t b, int64_t e) { std::fill(p + b, p + e, value); });
 }
 
 }  // namespace gm::grids

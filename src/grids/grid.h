@@ -94,7 +94,7 @@ private:
     // value-initialised (0) with an empty grid.
     struct FreeDeleter {
         int64_t bytes;
-        size_t mapped;  // as core::acquireZeroedBlock gave it
+        size_t mapped;  // as platform::acquireZeroedBlock gave it
         void operator()(float* p) const noexcept;
     };
     std::unique_ptr<float[], FreeDeleter> data_;

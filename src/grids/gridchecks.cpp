@@ -16,7 +16,7 @@
 
 namespace gm::grids {
 
-using core::console;
+using platform::console;
 
 namespace {
 
@@ -26,7 +26,7 @@ std::string libraryText(const char* text) {
     return std::string(core::withoutTrailingBlanks(v.substr(0, std::min<std::size_t>(v.size(), 80))));
 }
 
-[[noreturn]] void pointOutsideGrid() { detail::geometryMisuse("POINTSTOGRID"); }
+[[noreturn]] void pointOutsideGrid() { geometry::detail::geometryMisuse("POINTSTOGRID"); }
 
 // The 1-based cell of a coordinate: its nearest lattice position, round(offset / spacing) + 1
 // (halves away from zero); 0 when that lies outside 1..n (or the spacing gives no number).
@@ -140,9 +140,9 @@ void SORTWITHINDEX(const float* values, int n, float* sorted, int* index, float 
 void WRITEGRIDROWS(const GridRecord& grid, int unit) {
     // The rows named must be the rows held.
     if (grid.values.nrows() != std::max(grid.nrows, 0) || grid.values.ncols() != std::max(grid.ncols, 0))
-        detail::geometryMisuse("WRITEGRIDROWS");
+        geometry::detail::geometryMisuse("WRITEGRIDROWS");
     console().line("\nWriting Row:");
-    core::FileUnit& f = core::unitFile(unit);
+    platform::FileUnit& f = core::unitFile(unit);
     std::string line;
     for (int i = grid.nrows; i >= 1; --i) {
         if (i % 100 == 0) console().write(core::formatInteger(i, 8));

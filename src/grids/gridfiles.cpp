@@ -22,14 +22,14 @@
 
 namespace gm::grids {
 
-using core::console;
+using platform::console;
 
 namespace gridio {
 
 std::string companionName(const std::string& name) {
-    if (core::fileExists(name)) return name;
-    std::string found = core::resolveExistingPath(name);
-    return core::fileExists(found) ? found : name;
+    if (platform::fileExists(name)) return name;
+    std::string found = platform::resolveExistingPath(name);
+    return platform::fileExists(found) ? found : name;
 }
 
 void rowProgress(int i, int every) {
@@ -98,7 +98,7 @@ void checkDataSize(std::string_view file, const GridHeader& header) {
     std::string what;
     if (header.format == 2) {
         // A missing .flt is left to the open when the values are read.
-        if (!core::fileSize(file, have)) return;
+        if (!platform::fileSize(file, have)) return;
         need = 4 * cells;
         what = "The file " + std::string(core::withoutTrailingBlanks(file)) + " holds ";
         if (have > need) {
@@ -110,7 +110,7 @@ void checkDataSize(std::string_view file, const GridHeader& header) {
         if (have == need) return;
         what += core::AINTEGER8(have) + " bytes; " + size + " need " + core::AINTEGER8(need) + " bytes (4 a value).";
     } else {
-        const core::FileUnit& f = core::unitFile(header.unit);
+        const platform::FileUnit& f = core::unitFile(header.unit);
         have = f.size() - f.position();
         need = 2 * cells - 1;
         if (have >= need) return;
@@ -125,7 +125,7 @@ void checkDataSize(std::string_view file, const GridHeader& header) {
 
 // The value store must hold the nrows x ncols values the caller names.
 void checkValueStore(const Grid& values, int ncols, int nrows, std::string_view tag) {
-    if (values.nrows() != std::max(nrows, 0) || values.ncols() != std::max(ncols, 0)) detail::geometryMisuse(tag);
+    if (values.nrows() != std::max(nrows, 0) || values.ncols() != std::max(ncols, 0)) geometry::detail::geometryMisuse(tag);
 }
 
 }  // namespace
@@ -153,14 +153,14 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
     bool xGiven = false, yGiven = false, xCentre = false, yCentre = false;
     int lineCount = 0;
 
-    core::FileUnit& f = core::unitFile(header.unit);
+    platform::FileUnit& f = core::unitFile(header.unit);
     std::string line;
     std::string rest;
     for (;;) {
         std::string_view view;
-        const core::IoStatus st = f.readLineView(view);
-        if (st == core::IoStatus::Error) headerLineFailure(line);
-        if (st == core::IoStatus::End) {
+        const platform::IoStatus st = f.readLineView(view);
+        if (st == platform::IoStatus::Error) headerLineFailure(line);
+        if (st == platform::IoStatus::End) {
             // A .hdr may end with its last keyword line; an ASCII grid must go on with values.
             if (header.format == 2) break;
             headerLineFailure(line);
@@ -241,7 +241,7 @@ void READGRIDDATA(std::string_view file, int& unit, int format, Grid& values, in
 void WRITEGRID(int format, std::string_view name, int ncols, int nrows, double xllcorner,
                double yllcorner, double cellsize, float NODATA_value, const Grid& values,
                std::string_view projection, int decimals) {
-    if (format != 1 && format != 2) detail::geometryMisuse("grid_format");
+    if (format != 1 && format != 2) geometry::detail::geometryMisuse("grid_format");
     checkValueStore(values, ncols, nrows, "i.ne.nval");
     if (format == 1 && decimals > gridio::kMaxDecimals) {
         console().line("\nERROR - Cannot write grid values with " + core::AINTEGER(decimals) +
@@ -262,7 +262,7 @@ void WRITEGRID(int format, std::string_view name, int ncols, int nrows, double x
 
     int unit = 0;
     core::OPENFREEUNIT(unit, "O ", base + (format == 1 ? ".asc" : ".hdr"));
-    core::FileUnit& f = core::unitFile(unit);
+    platform::FileUnit& f = core::unitFile(unit);
     f.writeLine("ncols " + core::AINTEGER(ncols));
     f.writeLine("nrows " + core::AINTEGER(nrows));
     f.writeLine("xllcorner " + core::AREAL8(xllcorner));

@@ -35,7 +35,7 @@ void READGRIDHEADER(std::string_view file, GridHeader& header);
 // on over the lines read next from `file` until its brackets close or the file ends; each is
 // added after a line break, without its trailing blanks. A line whose brackets close is the whole
 // text, as it is.
-std::string wholeProjectionText(std::string_view line, core::FileUnit& file);
+std::string wholeProjectionText(std::string_view line, platform::FileUnit& file);
 
 // Reads the values of the grid opened by READGRIDHEADER into `values`, which the caller has
 // allocated with nrows x ncols cells, and closes `unit` (set to 0). `file` is the name given to

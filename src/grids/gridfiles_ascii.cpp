@@ -25,7 +25,7 @@
 
 namespace gm::grids {
 
-using core::console;
+using platform::console;
 
 namespace gridio {
 
@@ -87,7 +87,7 @@ void progressDown(int from, int to) {
 // lines as it takes; the rest of its last line is passed over. Progress numbers are printed
 // for the rows below `progressFrom` (those above were printed already).
 // Returns the number of values that were no finite single-precision number (stored as nodata).
-int64_t readAsciiSequential(core::FileUnit& f, Grid& values, int ncols, int nrows, int progressFrom, float nodata) {
+int64_t readAsciiSequential(platform::FileUnit& f, Grid& values, int ncols, int nrows, int progressFrom, float nodata) {
     core::FreeFormChunkReader reader([&f](char* dst, std::size_t max) { return f.readBlock(dst, max); },
                                      kTextBlock);
     int64_t replaced = 0;
@@ -111,9 +111,9 @@ int64_t readAsciiSequential(core::FileUnit& f, Grid& values, int ncols, int nrow
 // one-pass reader, which gives the same values for any layout and the errors. `progressShown` is the lowest row whose
 // progress number (if any) has been printed. Values that are no finite single-precision number
 // are stored as nodata and counted in `replaced`.
-bool readAsciiParallel(core::FileUnit& f, Grid& values, int ncols, int nrows, int& progressShown, float nodata,
+bool readAsciiParallel(platform::FileUnit& f, Grid& values, int ncols, int nrows, int& progressShown, float nodata,
                        int64_t& replaced) {
-    const int workers = core::workerCount();
+    const int workers = platform::workerCount();
     // Blocks no larger than the values (and one byte more, to see the end of the file).
     const std::size_t left = std::size_t(std::max<int64_t>(f.size() - f.position(), 0)) + 1;
     const std::size_t blockBytes = std::min(left, std::max<std::size_t>(kTextBlock, std::size_t(workers) * kPieceBytes));
@@ -157,7 +157,7 @@ bool readAsciiParallel(core::FileUnit& f, Grid& values, int ncols, int nrows, in
         std::size_t nextHave = carry;
         std::atomic<bool> ok{true};
         std::atomic<int64_t> bad{0};
-        core::parallelRangesBeside(
+        platform::parallelRangesBeside(
             std::min<int64_t>(lines, nrows - lineBase), 1,
             [&](int64_t b, int64_t e) {
                 const char* p = b == 0 ? text : text + ends[std::size_t(b - 1)] + 1;
@@ -194,7 +194,7 @@ bool readAsciiParallel(core::FileUnit& f, Grid& values, int ncols, int nrows, in
 }
 
 // The one-pass writer: fields into one buffer, written out when the next might not fit.
-void writeAsciiSequential(core::FileUnit& f, const Grid& values, int ncols, int nrows, int nw, int nd,
+void writeAsciiSequential(platform::FileUnit& f, const Grid& values, int ncols, int nrows, int nw, int nd,
                           Written written) {
     // One field and a line end always fit; the buffer is written out when the next might not. It
     // is no larger than the whole text of a small grid (an operation writing many small grids
@@ -223,10 +223,10 @@ void writeAsciiSequential(core::FileUnit& f, const Grid& values, int ncols, int 
 // The writer on every core: every field is exactly nw characters, so a row is ncols x nw + 1
 // bytes; a block of rows is formatted by the cores into its place in a buffer while the block
 // before it is written from the other buffer.
-void writeAsciiParallel(core::FileUnit& f, const Grid& values, int ncols, int nrows, int nw, int nd,
+void writeAsciiParallel(platform::FileUnit& f, const Grid& values, int ncols, int nrows, int nw, int nd,
                         std::size_t rowBytes, Written written) {
     const std::size_t blockRows =
-        std::max<std::size_t>(std::size_t(core::workerCount()) * kPieceBytes / rowBytes, 1);
+        std::max<std::size_t>(std::size_t(platform::workerCount()) * kPieceBytes / rowBytes, 1);
     const std::size_t blockBytes = std::min(blockRows, std::size_t(nrows)) * rowBytes;
     Block buffers[2] = {Block(blockBytes), Block(blockBytes)};
     // Rows top down to top - count + 1 into buf.
@@ -243,7 +243,7 @@ void writeAsciiParallel(core::FileUnit& f, const Grid& values, int ncols, int nr
     int top = nrows;
     int count = int(std::min<std::size_t>(blockRows, std::size_t(top)));
     int current = 0;
-    core::parallelRanges(count, 1, format(buffers[0].data(), top, count));
+    platform::parallelRanges(count, 1, format(buffers[0].data(), top, count));
     while (count > 0) {
         const int nextTop = top - count;
         const int nextCount = int(std::min<std::size_t>(blockRows, std::size_t(std::max(nextTop, 0))));
@@ -252,7 +252,7 @@ void writeAsciiParallel(core::FileUnit& f, const Grid& values, int ncols, int nr
             f.writeBlock(buffers[current].data(), std::size_t(count) * rowBytes);
         };
         if (nextCount > 0)
-            core::parallelRangesBeside(nextCount, 1, format(buffers[1 - current].data(), nextTop, nextCount), writeThis);
+            platform::parallelRangesBeside(nextCount, 1, format(buffers[1 - current].data(), nextTop, nextCount), writeThis);
         else
             writeThis();
         top = nextTop;
@@ -268,12 +268,12 @@ std::size_t asciiParallelFrom() { return parallelFrom; }
 
 int64_t readAsciiValues(int unit, Grid& values, int ncols, int nrows, float nodata) {
     console().line("\nReading ASCII grid...");
-    core::FileUnit& f = core::unitFile(unit);
+    platform::FileUnit& f = core::unitFile(unit);
     int progressShown = nrows + 1;
     const int64_t start = f.position();
     const bool small = f.size() - start < int64_t(parallelFrom);
     int64_t replaced = 0;
-    if (core::workerCount() == 1 || small ||
+    if (platform::workerCount() == 1 || small ||
         !readAsciiParallel(f, values, ncols, nrows, progressShown, nodata, replaced)) {
         f.seek(start);
         replaced = readAsciiSequential(f, values, ncols, nrows, progressShown, nodata);
@@ -284,10 +284,10 @@ int64_t readAsciiValues(int unit, Grid& values, int ncols, int nrows, float noda
 
 ValueRange valueRange(const Grid& values) {
     // Each core scans a piece; the pieces' ranges are combined after.
-    std::vector<ValueRange> pieces(static_cast<std::size_t>(core::workerCount()));
+    std::vector<ValueRange> pieces(static_cast<std::size_t>(platform::workerCount()));
     std::atomic<std::size_t> next{0};
     const float* data = values.data();
-    core::parallelRanges(values.size(), int64_t(1) << 20, [&](int64_t b, int64_t e) {
+    platform::parallelRanges(values.size(), int64_t(1) << 20, [&](int64_t b, int64_t e) {
         ValueRange r;
         for (int64_t c = b; c < e; ++c) {
             const float v = data[c];
@@ -315,9 +315,9 @@ void writeAsciiValues(int unit, const Grid& values, int ncols, int nrows, int de
     const int nd = decimals >= 0 ? decimals : 3;
     const int nw = asciiFieldWidth(range, nd, nodata);
     console().line("\nWriting ASC grid...");
-    core::FileUnit& f = core::unitFile(unit);
+    platform::FileUnit& f = core::unitFile(unit);
     const std::size_t rowBytes = std::size_t(std::max(ncols, 0)) * std::size_t(nw) + 1;
-    if (core::workerCount() > 1 && rowBytes <= kTextBlock && nrows > 0 &&
+    if (platform::workerCount() > 1 && rowBytes <= kTextBlock && nrows > 0 &&
         rowBytes * std::size_t(nrows) >= parallelFrom)
         writeAsciiParallel(f, values, ncols, nrows, nw, nd, rowBytes, written);
     else
@@ -341,7 +341,7 @@ void readOldHeader(int unit, std::string_view name, int& nrows, int& ncols, doub
                    double& yllcorner, float& cellsize, float& NODATA_value, bool* classified,
                    int* nClasses) {
     console().line("\nReading Header for: " + std::string(core::withoutTrailingBlanks(name)));
-    core::FileUnit& f = core::unitFile(unit);
+    platform::FileUnit& f = core::unitFile(unit);
     auto readValue = [&](const std::string& line, std::size_t from, auto& target) {
         const std::string_view text = from < line.size() ? std::string_view(line).substr(from) : std::string_view();
         core::FreeFormScanner s(text);
@@ -361,9 +361,9 @@ void readOldHeader(int unit, std::string_view name, int& nrows, int& ncols, doub
     std::string line;
     for (;;) {
         std::string_view view;
-        const core::IoStatus st = f.readLineView(view);
-        if (st == core::IoStatus::End) break;
-        if (st == core::IoStatus::Error) {
+        const platform::IoStatus st = f.readLineView(view);
+        if (st == platform::IoStatus::End) break;
+        if (st == platform::IoStatus::Error) {
             console().line("\nERROR - Reading grid header line from " + std::string(core::withoutTrailingBlanks(name)));
             core::EXITS();
         }
@@ -384,7 +384,7 @@ void readOldHeader(int unit, std::string_view name, int& nrows, int& ncols, doub
             readValue(line, 8, *nClasses);
             // The class table follows; it is passed over and ends the header.
             for (int k = 0; k < *nClasses; ++k) {
-                if (f.readLineView(view) != core::IoStatus::Ok) {
+                if (f.readLineView(view) != platform::IoStatus::Ok) {
                     console().line("\nERROR - Reading grid class table from " +
                                    std::string(core::withoutTrailingBlanks(name)));
                     core::EXITS();
@@ -425,7 +425,7 @@ void READCLASSGRIDHEADER(int unit, std::string_view name, int& nrows, int& ncols
 void WRITEASCIIGRIDHEADER(int unit, std::string_view name, int nrows, int ncols, double xllcorner,
                           double yllcorner, float cellsize) {
     console().line("\nWriting Header for: " + std::string(core::withoutTrailingBlanks(name)));
-    core::FileUnit& f = core::unitFile(unit);
+    platform::FileUnit& f = core::unitFile(unit);
     f.writeLine("ncols" + core::formatInteger(ncols, 10));
     f.writeLine("nrows" + core::formatInteger(nrows, 10));
     f.writeLine("xllcorner" + core::formatFixed(xllcorner, 16, 3));
@@ -434,7 +434,7 @@ void WRITEASCIIGRIDHEADER(int unit, std::string_view name, int nrows, int ncols,
 }
 
 void WRITECLASSGRIDLEGEND(int unit, std::span<const ValueClass> classes) {
-    core::FileUnit& f = core::unitFile(unit);
+    platform::FileUnit& f = core::unitFile(unit);
     const int n = int(classes.size());
     f.writeLine("nClasses" + core::formatInteger(n + 1, 3));
     auto classLine = [&](int k, std::string_view name, int red, int green, int blue) {
@@ -454,7 +454,7 @@ void WRITECLASSGRIDLEGEND(int unit, std::span<const ValueClass> classes) {
 
 void WRITECLASSGRIDROWS(int unit, const Grid& classes, float NODATA_value) {
     constexpr int kWidth = 4;
-    core::FileUnit& f = core::unitFile(unit);
+    platform::FileUnit& f = core::unitFile(unit);
     const int ncols = classes.ncols();
     // One row at a time through a buffer that holds at least one row.
     std::vector<char> buf(std::max(gridio::kTextBlock, std::size_t(ncols) * kWidth + 1));
@@ -468,7 +468,7 @@ void WRITECLASSGRIDROWS(int unit, const Grid& classes, float NODATA_value) {
         const float* row = classes.row(i);
         for (int j = 0; j < ncols; ++j) {
             const float v = row[j];
-            p = core::writeInteger(p, v == NODATA_value ? 0 : truncCell(v), kWidth);
+            p = core::writeInteger(p, v == NODATA_value ? 0 : geometry::truncCell(v), kWidth);
         }
         *p++ = '\n';
     }

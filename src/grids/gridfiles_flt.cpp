@@ -15,7 +15,7 @@
 
 namespace gm::grids::gridio {
 
-using core::console;
+using platform::console;
 
 std::string fltHeaderName(std::string_view file) {
     return companionName(core::FILEFOLDERPATH(file) + core::FILENAME(file) + ".hdr");
@@ -25,14 +25,14 @@ int64_t readFltValues(std::string_view file, Grid& values, float nodata) {
     // The .flt holds the values in storage order, read in one transfer.
     int flt = 0;
     core::OPENFREEUNIT(flt, "BI", file);
-    const core::IoStatus st = core::unitFile(flt).readArray(values.data(), std::size_t(values.size()));
-    if (st != core::IoStatus::Ok) gridDataFailure();
+    const platform::IoStatus st = core::unitFile(flt).readArray(values.data(), std::size_t(values.size()));
+    if (st != platform::IoStatus::Ok) gridDataFailure();
     core::CLOSER(flt);
     // NaN and infinite bit patterns are no value (the same rule as for ASCII grids), checked by
     // every core over its own part of the values.
     std::atomic<int64_t> replaced{0};
     float* data = values.data();
-    core::parallelRanges(values.size(), int64_t(1) << 20, [&](int64_t b, int64_t e) {
+    platform::parallelRanges(values.size(), int64_t(1) << 20, [&](int64_t b, int64_t e) {
         replaced += replaceNonFinite(data + b, std::size_t(e - b), nodata);
     });
     return replaced;
@@ -45,7 +45,7 @@ void writeFltValues(int hdrUnit, const std::string& base, const Grid& values, bo
     int unit = 0;
     core::OPENFREEUNIT(unit, "BO", base + ".flt");
     console().line("\nWriting FLT grid...");
-    core::FileUnit& f = core::unitFile(unit);
+    platform::FileUnit& f = core::unitFile(unit);
     const std::size_t n = std::size_t(values.size());
     if (!patchNonFinite) {
         f.writeArray(values.data(), n);

@@ -12,13 +12,13 @@
 
 namespace gm::grids::gridio {
 
-using core::console;
+using platform::console;
 
 }  // namespace gm::grids::gridio
 
 namespace gm::grids {
 
-std::string wholeProjectionText(std::string_view line, core::FileUnit& file) {
+std::string wholeProjectionText(std::string_view line, platform::FileUnit& file) {
     std::string text(core::withoutTrailingBlanks(line));
     // Depth of the open brackets ("[" or "(") outside quoted names.
     int depth = 0;
@@ -34,7 +34,7 @@ std::string wholeProjectionText(std::string_view line, core::FileUnit& file) {
     follow(text);
     while (depth > 0) {
         std::string_view next;
-        if (file.readLineView(next) != core::IoStatus::Ok) break;
+        if (file.readLineView(next) != platform::IoStatus::Ok) break;
         next = core::withoutTrailingBlanks(next);
         text += '\n';
         text += next;
@@ -49,19 +49,19 @@ namespace gm::grids::gridio {
 
 std::string readProjection(std::string_view file) {
     const std::string prj = companionName(core::FILENAMEPATH(file) + ".prj");
-    if (!core::fileExists(prj)) return {};
+    if (!platform::fileExists(prj)) return {};
     int unit = 0;
     core::OPENFREEUNIT(unit, "I ", prj);
     console().line("\nUsing " + prj + " for setting projection.");
-    core::FileUnit& f = core::unitFile(unit);
+    platform::FileUnit& f = core::unitFile(unit);
     std::string line;
     std::string projection;
     bool found = false;
     for (;;) {
         std::string_view view;
-        const core::IoStatus st = f.readLineView(view);
-        if (st == core::IoStatus::End) break;
-        if (st == core::IoStatus::Error) {
+        const platform::IoStatus st = f.readLineView(view);
+        if (st == platform::IoStatus::End) break;
+        if (st == platform::IoStatus::Error) {
             console().line("ERROR - Reading projection file information.");
             console().line("Line = " + std::string(core::withoutTrailingBlanks(line)));
             core::EXITS();

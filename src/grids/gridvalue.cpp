@@ -16,7 +16,7 @@ bool isNoData(float v, float nodata) { return std::fabs(v - nodata) <= 0.001f; }
 // trunc(t) as a cell number, plus 1 when the fraction of t is at least 0.5: the row (column)
 // whose centre lies at or just below (left of) the point.
 int centreBelow(double t) {
-    const int whole = truncCell(t);
+    const int whole = geometry::truncCell(t);
     return t - std::trunc(t) >= 0.5 ? whole + 1 : whole;
 }
 
@@ -33,13 +33,13 @@ float ORIENT2D_8(double x0, double y0, double x1, double y1, double x2, double y
 float GRIDVALUEATPOINT(double x, double y, double xll, double yll, int ncols, int nrows,
                        double cellwidth, double cellheight, std::span<const float> values,
                        float nodata) {
-    detail::checkCellSize(cellwidth, "GRIDVALUEATPOINT");
-    detail::checkCellSize(cellheight, "GRIDVALUEATPOINT");
+    geometry::detail::checkCellSize(cellwidth, "GRIDVALUEATPOINT");
+    geometry::detail::checkCellSize(cellheight, "GRIDVALUEATPOINT");
     if (nrows < 1 || ncols < 1) return nodata;
     if (values.size() < static_cast<std::uint64_t>(nrows) * static_cast<std::uint64_t>(ncols)) {
-        detail::geometryMisuse("GRIDVALUEATPOINT");
+        geometry::detail::geometryMisuse("GRIDVALUEATPOINT");
     }
-    auto value = [&](int i, int j) { return values[cellIndex(nrows, ncols, i, j)]; };
+    auto value = [&](int i, int j) { return values[geometry::cellIndex(nrows, ncols, i, j)]; };
 
     const double hx = cellwidth / 2.0;
     const double hy = cellheight / 2.0;
@@ -60,8 +60,8 @@ float GRIDVALUEATPOINT(double x, double y, double xll, double yll, int ncols, in
     if (r < 0 || c < 0 || r > nrows || c > ncols) return nodata;
 
     // The cell that holds the point.
-    int rc = truncCell(ty) + 1;
-    int cc = truncCell(tx) + 1;
+    int rc = geometry::truncCell(ty) + 1;
+    int cc = geometry::truncCell(tx) + 1;
     if (rc < 1 || cc < 1) return nodata;
     if (rc > nrows) rc = nrows;
     if (cc > ncols) cc = ncols;
@@ -150,7 +150,7 @@ float GRIDVALUEATPOINT(double x, double y, double xll, double yll, int ncols, in
 
     const float tz[3] = {a, b, m};
     float result = nodata;
-    INTERPOLATE_TRIANGLE_NO_CHECKS_8(dx, dy, tx3, ty3, tz, result);
+    geometry::INTERPOLATE_TRIANGLE_NO_CHECKS_8(dx, dy, tx3, ty3, tz, result);
     return result;
 }
 

@@ -94,7 +94,7 @@ bool isFlat(const double (&vx)[3], const double (&vy)[3]) {
 // The first row (column) whose centre lies above (right of) v: trunc(v / size) + 1, or 1 when
 // that integer part is negative.
 int firstCellAbove(double v, double size) {
-    const int t = truncCell(v / size);
+    const int t = geometry::truncCell(v / size);
     return t < 0 ? 1 : t + 1;
 }
 
@@ -103,7 +103,7 @@ void checkNodes(std::span<const std::int32_t> triangles, int ntri, int nnodes) {
         for (int k = 0; k < 3; ++k) {
             const std::int32_t node = triangles[std::size_t(e - 1) * 3 + std::size_t(k)];
             if (node >= 1 && node <= nnodes) continue;
-            detail::geometryStop("ERROR - Triangle " + core::AINTEGER(e) + " refers to node " +
+            geometry::detail::geometryStop("ERROR - Triangle " + core::AINTEGER(e) + " refers to node " +
                                  core::AINTEGER(node) + ", which is not one of the " +
                                  core::AINTEGER(nnodes < 0 ? 0 : nnodes) + " nodes.");
         }
@@ -117,8 +117,8 @@ void CALCREMAPFACTORS(double xll, double yll, double dx, double dy,
                       std::span<float> sidefraction, std::span<float> rayfraction, int nrows,
                       int ncols, std::span<const std::int32_t> triangles, int ntri,
                       std::span<const double> x, std::span<const double> y, int nnodes) {
-    detail::checkCellSize(dx, "CALCREMAPFACTORS");
-    detail::checkCellSize(dy, "CALCREMAPFACTORS");
+    geometry::detail::checkCellSize(dx, "CALCREMAPFACTORS");
+    geometry::detail::checkCellSize(dy, "CALCREMAPFACTORS");
     if (nrows < 0) nrows = 0;
     if (ncols < 0) ncols = 0;
     if (ntri < 0) ntri = 0;
@@ -126,11 +126,11 @@ void CALCREMAPFACTORS(double xll, double yll, double dx, double dy,
     if (crossings.size() < cells || element.size() < cells || sidefraction.size() < cells ||
         rayfraction.size() < cells || triangles.size() / 3 < std::size_t(ntri) ||
         (nnodes > 0 && (x.size() < std::size_t(nnodes) || y.size() < std::size_t(nnodes)))) {
-        detail::geometryMisuse("CALCREMAPFACTORS");
+        geometry::detail::geometryMisuse("CALCREMAPFACTORS");
     }
     checkNodes(triangles, ntri, nnodes);
 
-    core::Console& con = core::console();
+    platform::Console& con = platform::console();
     con.newline();
     con.line("Calculating grid interpolation factors...");
     con.write("Element: ");
@@ -138,7 +138,7 @@ void CALCREMAPFACTORS(double xll, double yll, double dx, double dy,
     std::fill_n(element.begin(), cells, 0);
     std::fill_n(sidefraction.begin(), cells, 0.0f);
     std::fill_n(rayfraction.begin(), cells, 0.0f);
-    auto at = [&](int i, int j) { return std::size_t(cellIndex(nrows, ncols, i, j)); };
+    auto at = [&](int i, int j) { return std::size_t(geometry::cellIndex(nrows, ncols, i, j)); };
 
     for (int e = 1; e <= ntri; ++e) {
         if (e % 10000 == 0) con.write(core::formatInteger(e, 9));
@@ -165,9 +165,9 @@ void CALCREMAPFACTORS(double xll, double yll, double dx, double dy,
         const auto [xmin, xmax] = std::minmax({vx[0], vx[1], vx[2]});
         const auto [ymin, ymax] = std::minmax({vy[0], vy[1], vy[2]});
         const int r0 = firstCellAbove(ymin, dy);
-        const int r1 = std::min(truncCell(ymax / dy) + 1, nrows);
+        const int r1 = std::min(geometry::truncCell(ymax / dy) + 1, nrows);
         const int c0 = firstCellAbove(xmin, dx);
-        const int c1 = std::min(truncCell(xmax / dx) + 1, ncols);
+        const int c1 = std::min(geometry::truncCell(xmax / dx) + 1, ncols);
         if (c1 < c0 || r1 < r0) continue;
 
         for (int i = r0; i <= r1; ++i) std::fill_n(crossings.begin() + at(i, c0), c1 - c0 + 1, 0);
@@ -179,15 +179,15 @@ void CALCREMAPFACTORS(double xll, double yll, double dx, double dy,
         for (int k = 0; k < 3; ++k) {
             const int k2 = (k + 1) % 3;
             const double x1 = vx[k], y1 = vy[k], x2 = vx[k2], y2 = vy[k2];
-            const int ra = std::clamp(truncCell(y1 / dy) + 1, r0, r1 + 1);
-            const int rb = std::clamp(truncCell(y2 / dy) + 1, r0, r1 + 1);
+            const int ra = std::clamp(geometry::truncCell(y1 / dy) + 1, r0, r1 + 1);
+            const int rb = std::clamp(geometry::truncCell(y2 / dy) + 1, r0, r1 + 1);
             if (ra == rb) continue;
             const bool vertical = std::fabs(x2 - x1) < kVertical;
             const double m = vertical ? 0.0 : (y2 - y1) / (x2 - x1);
             for (int i = std::min(ra, rb); i < std::max(ra, rb); ++i) {
                 const double yc = i * dy;
                 const double xc = vertical ? x1 : (m * x1 - y1 + yc) / m;
-                const int col = truncCell(xc / dx) + 1;
+                const int col = geometry::truncCell(xc / dx) + 1;
                 if (col > c1) continue;
                 ++crossings[at(i, std::max(col, c0))];
             }
@@ -202,7 +202,7 @@ void CALCREMAPFACTORS(double xll, double yll, double dx, double dy,
                 const std::size_t p = rowStart + std::size_t(j - c0);
                 if (crossings[p] % 2 != 0) inside = !inside;
                 if (!inside) continue;
-                if (i > nrows || j > ncols) detail::geometryMisuse("nn>gin or mm>gim");
+                if (i > nrows || j > ncols) geometry::detail::geometryMisuse("nn>gin or mm>gim");
                 tri.fractions(j * dx, i * dy, sidefraction[p], rayfraction[p]);
                 element[p] = e;
             }

@@ -23,7 +23,7 @@ std::size_t product(std::span<const std::size_t> count) {
 }
 
 // A call that would make the library read past the caller's values: a fault of the caller.
-[[noreturn]] void misuse(std::string_view what) { detail::geometryMisuse("netCDF " + std::string(what)); }
+[[noreturn]] void misuse(std::string_view what) { geometry::detail::geometryMisuse("netCDF " + std::string(what)); }
 
 }  // namespace
 
@@ -39,7 +39,7 @@ NcFile::~NcFile() {
     forget();
     if (stillOpen) netcdfApi().close(id);
     // Never closed by its owner: not complete.
-    core::discardOutput(path_);
+    platform::discardOutput(path_);
 }
 
 void NcFile::forget() {
@@ -61,7 +61,7 @@ void NcFile::create(const std::string& path, NcFormat format, std::string_view l
     const int mode = NC_CLOBBER | (format == NcFormat::netcdf4 ? NC_NETCDF4 : 0);
     int id = -1;
     // Written under a temporary name until it is closed complete.
-    const std::string written = core::stageOutput(path);
+    const std::string written = platform::stageOutput(path);
     NCCHECK(api.create(written.c_str(), mode, &id), label);
     ncid_ = id;
     open_ = true;
@@ -73,10 +73,10 @@ void NcFile::create(const std::string& path, NcFormat format, std::string_view l
         const int status = netcdfApi().close(*live);
         *live = -1;
         std::string why;
-        if (status == NC_NOERR && core::commitOutput(path, &why)) return true;
-        core::discardOutput(path);
-        core::console().newline();
-        core::console().line("ERROR - Could not close netCDF file \"" + path + "\" (" +
+        if (status == NC_NOERR && platform::commitOutput(path, &why)) return true;
+        platform::discardOutput(path);
+        platform::console().newline();
+        platform::console().line("ERROR - Could not close netCDF file \"" + path + "\" (" +
                              (status != NC_NOERR ? netcdfErrorText(status) : why) + ").");
         return false;
     });
@@ -233,7 +233,7 @@ void NcFile::close(std::string_view label) {
     forget();
     NCCHECK(netcdfApi().close(id), label);
     std::string why;
-    if (!core::commitOutput(path_, &why))
+    if (!platform::commitOutput(path_, &why))
         core::fileFailure("Could not write out and close file \"" + path_ + "\" (" + why + ").");
 }
 

@@ -97,7 +97,7 @@ const NetcdfApi& netcdfApi() {
     if (s.loaded) return s.api;
     std::string why;
     if (!openNetcdfLibrary(netcdfLibraryNames(), s.api, why)) {
-        core::Console& con = core::console();
+        platform::Console& con = platform::console();
         con.newline();
         con.line("ERROR - Could not load the netCDF library (" + netcdfLibraryNames().front() +
                  "), which netCDF output needs: " + why);

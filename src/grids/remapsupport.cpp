@@ -39,7 +39,7 @@ void checkCellArgs(int i, int j, int nrows, int ncols, std::size_t wetSize,
                    std::size_t valueSize, const char* routine) {
     const std::size_t cells = cellCount(nrows, ncols);
     if (i < 1 || i > nrows || j < 1 || j > ncols || wetSize < cells || valueSize < cells) {
-        detail::geometryMisuse(routine);
+        geometry::detail::geometryMisuse(routine);
     }
 }
 
@@ -147,11 +147,11 @@ void bufferWithWorkGrid(const std::uint8_t* wet, std::uint8_t* out, int nrows, i
 
 void BUFFERWETCELLS(int ncols, int nrows, float cellsize, std::span<const std::uint8_t> wet,
                     float radius, std::span<std::uint8_t> buffered) {
-    detail::checkCellSize(cellsize, "BUFFERWETCELLS");
+    geometry::detail::checkCellSize(cellsize, "BUFFERWETCELLS");
     const std::size_t cells = cellCount(nrows, ncols);
     if (wet.size() < cells || buffered.size() < cells ||
         (cells > 0 && wet.data() == buffered.data())) {
-        detail::geometryMisuse("BUFFERWETCELLS");
+        geometry::detail::geometryMisuse("BUFFERWETCELLS");
     }
 
     std::int64_t wetCount = 0;
@@ -160,7 +160,7 @@ void BUFFERWETCELLS(int ncols, int nrows, float cellsize, std::span<const std::u
         const auto within = [&](std::int64_t s) {
             return cellsize * std::sqrt(static_cast<float>(s)) <= radius;
         };
-        BufferReach reach{truncCell(radius / cellsize) + 1, -1, -1, {}};
+        BufferReach reach{geometry::truncCell(radius / cellsize) + 1, -1, -1, {}};
         if (reach.n >= 1 && within(0)) {
             const std::int64_t rows = std::min(reach.n, nrows - 1);
             const std::int64_t cols = std::min(reach.n, ncols - 1);
@@ -196,7 +196,7 @@ void BUFFERWETCELLS(int ncols, int nrows, float cellsize, std::span<const std::u
         }
     }
 
-    core::console().line("Found " + core::formatInteger(wetCount, 12) +
+    platform::console().line("Found " + core::formatInteger(wetCount, 12) +
                          " wet cells in input grid and added " +
                          core::formatInteger(addedCount, 12) + " buffered cells.");
 }
@@ -210,7 +210,7 @@ float REMAPVALUE(int npt, int i, int j, int nrows, int ncols, std::span<const st
     candidates.clear();
 
     auto takeRow = [&](int r, int cFirst, int cLast) {
-        const std::size_t start = std::size_t(cellIndex(nrows, ncols, r, cFirst));
+        const std::size_t start = std::size_t(geometry::cellIndex(nrows, ncols, r, cFirst));
         for (int c = cFirst; c <= cLast; ++c) {
             const std::size_t p = start + std::size_t(c - cFirst);
             if (!wet[p]) continue;
@@ -220,14 +220,14 @@ float REMAPVALUE(int npt, int i, int j, int nrows, int ncols, std::span<const st
     };
     auto takeColumn = [&](int c, int rFirst, int rLast) {
         for (int r = rFirst; r <= rLast; ++r) {
-            const std::size_t p = std::size_t(cellIndex(nrows, ncols, r, c));
+            const std::size_t p = std::size_t(geometry::cellIndex(nrows, ncols, r, c));
             if (!wet[p]) continue;
             distances.push_back(cellDistance(r - i, c - j));
             candidates.push_back(values[p]);
         }
     };
 
-    const int k = truncCell(std::sqrt(static_cast<float>(npt)));
+    const int k = geometry::truncCell(std::sqrt(static_cast<float>(npt)));
     const int r0 = std::max(i - k, 1);
     const int r1 = std::min(i + k, nrows);
     const int c0 = std::max(j - k, 1);
@@ -280,7 +280,7 @@ float IDWNEIGHBOURVALUE(int i, int j, int nrows, int ncols, std::span<const std:
     bool found = false;
     for (int r = std::max(i - 1, 1); r <= std::min(i + 1, nrows); ++r) {
         for (int c = std::max(j - 1, 1); c <= std::min(j + 1, ncols); ++c) {
-            const std::size_t p = std::size_t(cellIndex(nrows, ncols, r, c));
+            const std::size_t p = std::size_t(geometry::cellIndex(nrows, ncols, r, c));
             if (!wet[p]) continue;
             if (r == i && c == j) return values[p];
             sum.add(cellDistance(r - i, c - j), values[p]);

@@ -89,12 +89,12 @@ ClassLineDecode decodeClassLine(std::string_view line, bool withColours, ValueCl
     return {};
 }
 
-ClassFileRead readClassFile(core::FileUnit& f, bool withColours, int capacity) {
+ClassFileRead readClassFile(platform::FileUnit& f, bool withColours, int capacity) {
     ClassFileRead r;
     std::string_view view;
-    core::IoStatus st = f.readLineView(view);
-    if (st != core::IoStatus::Ok) {
-        r.status = st == core::IoStatus::End ? ClassFileRead::empty : ClassFileRead::badLine;
+    platform::IoStatus st = f.readLineView(view);
+    if (st != platform::IoStatus::Ok) {
+        r.status = st == platform::IoStatus::End ? ClassFileRead::empty : ClassFileRead::badLine;
         r.lineNumber = 1;
         return r;
     }
@@ -102,7 +102,7 @@ ClassFileRead readClassFile(core::FileUnit& f, bool withColours, int capacity) {
     std::int64_t lineNumber = 1;
     for (;;) {
         st = f.readLineView(view);
-        if (st == core::IoStatus::End) return r;
+        if (st == platform::IoStatus::End) return r;
         ++lineNumber;
         const int k = int(r.classes.size()) + 1;
         auto fault = [&](ClassFileRead::Status status) {
@@ -112,7 +112,7 @@ ClassFileRead readClassFile(core::FileUnit& f, bool withColours, int capacity) {
             r.lineText.assign(cutLine(view));
             return r;
         };
-        if (st == core::IoStatus::Error) {
+        if (st == platform::IoStatus::Error) {
             view = {};
             return fault(ClassFileRead::badLine);
         }

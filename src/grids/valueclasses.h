@@ -76,7 +76,7 @@ struct ClassFileRead {
 
 // Reads the classes file from the start of the open unit. Lines end at a line feed, a carriage
 // return before it is dropped, and every line is cut to kClassLineCapacity characters.
-ClassFileRead readClassFile(core::FileUnit& f, bool withColours, int capacity = kMaxClasses);
+ClassFileRead readClassFile(platform::FileUnit& f, bool withColours, int capacity = kMaxClasses);
 
 // 0 when every upper value is at least the one before it (a pair in which either is not a
 // number passes; equal values pass); otherwise the number k (from 2) of the first class whose

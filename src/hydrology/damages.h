@@ -126,7 +126,7 @@ public:
     void prepare(const BuildingList& buildings, const grids::GridHeader& header);
     // The cells of building b whose test points lie inside it, as runs of neighbouring cells of a
     // row (positions in grids::Grid order), rows south to north, each west to east.
-    std::span<const grids::CellRun> cells(int b) const;
+    std::span<const geometry::CellRun> cells(int b) const;
     // Whether building b reaches beyond the grid.
     bool leavesGrid(int b) const { return leaves_[std::size_t(b - 1)] != 0; }
 
@@ -135,7 +135,7 @@ private:
     int nrows_ = 0, ncols_ = 0;
     double xll_ = 0.0, yll_ = 0.0;
     float cellsize_ = 0.0f;
-    std::vector<grids::CellRun> runs_;
+    std::vector<geometry::CellRun> runs_;
     std::vector<std::size_t> start_;  // building b: runs_[start_[b-1] .. start_[b])
     std::vector<std::uint8_t> leaves_;
 };

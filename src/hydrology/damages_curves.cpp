@@ -77,16 +77,16 @@ void dmg_read_curve(const std::string& curveFileName, DamageCurveList& list, int
     curve.damage.clear();
     int unit = 0;
     core::OPENFREEUNIT(unit, "I ", core::TRIMF(curveFileName));
-    core::FileUnit& file = core::unitFile(unit);
+    platform::FileUnit& file = core::unitFile(unit);
     std::string line;
     int count = 0;
     // An empty file has no header and no points: it ends below as a curve of fewer than 2 points.
-    if (!file.atEnd() && file.readLine(line) != core::IoStatus::Ok) {
+    if (!file.atEnd() && file.readLine(line) != platform::IoStatus::Ok) {
         failWithLine("ERROR - Reading following line in damages curve file:", line);
     }
     while (!file.atEnd()) {
         line.clear();
-        const core::IoStatus status = file.readLine(line);
+        const platform::IoStatus status = file.readLine(line);
         if (line.size() > kDamageLineLength) line.resize(kDamageLineLength);
         ++count;
         if (count > list.maxPoints) {
@@ -97,7 +97,7 @@ void dmg_read_curve(const std::string& curveFileName, DamageCurveList& list, int
         }
         float depth = 0.0f, damage = 0.0f;
         // A depth or damage that is no finite number would make every damage NaN or Inf.
-        if (status != core::IoStatus::Ok || !core::readList(line, depth, damage) ||
+        if (status != platform::IoStatus::Ok || !core::readList(line, depth, damage) ||
             !std::isfinite(depth) || !std::isfinite(damage)) {
             failWithLine("ERROR - Reading following line in damages curve file:", line);
         }

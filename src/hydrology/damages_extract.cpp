@@ -60,19 +60,19 @@ void RegionCells::prepare(const BuildingList& list, const grids::GridHeader& h) 
     static constexpr int kOnePart[1] = {1};
     for (int b = 1; b <= list.nBuildings; ++b) {
         const Building& bd = list.buildings[std::size_t(b - 1)];
-        if (bd.kind == 2 && !grids::finiteVertices(list.vertX(bd), list.vertY(bd))) {
+        if (bd.kind == 2 && !geometry::finiteVertices(list.vertX(bd), list.vertY(bd))) {
             // A vertex that is no finite number places the region nowhere: no cell is its own.
             leaves_[std::size_t(b - 1)] = 1;
         } else if (bd.kind == 2) {
             leaves_[std::size_t(b - 1)] = bd.xMin < h.xllcorner || bd.yMin < h.yllcorner ||
                                           bd.xMax > xEast || bd.yMax > yNorth;
             // The bounding box widened by one cell, clipped to the grid.
-            const int fc = std::max(grids::truncCell((bd.xMin - h.xllcorner) / cs) - 1, 1);
-            const int lc = std::min(grids::truncCell((bd.xMax - h.xllcorner) / cs) + 1, h.ncols);
-            const int fr = std::max(grids::truncCell((bd.yMin - h.yllcorner) / cs) - 1, 1);
-            const int lr = std::min(grids::truncCell((bd.yMax - h.yllcorner) / cs) + 1, h.nrows);
+            const int fc = std::max(geometry::truncCell((bd.xMin - h.xllcorner) / cs) - 1, 1);
+            const int lc = std::min(geometry::truncCell((bd.xMax - h.xllcorner) / cs) + 1, h.ncols);
+            const int fr = std::max(geometry::truncCell((bd.yMin - h.yllcorner) / cs) - 1, 1);
+            const int lr = std::min(geometry::truncCell((bd.yMax - h.yllcorner) / cs) + 1, h.nrows);
             // The crossings are counted from west of the building as well as of the grid.
-            grids::cellsInsideRegion8(h.xllcorner, h.yllcorner, h.cellsize, h.nrows, h.ncols, fr, lr,
+            geometry::cellsInsideRegion8(h.xllcorner, h.yllcorner, h.cellsize, h.nrows, h.ncols, fr, lr,
                                       fc, lc, list.vertX(bd), list.vertY(bd), bd.nVert, kOnePart, 1,
                                       std::min(h.xllcorner, bd.xMin), runs_);
         }
@@ -80,7 +80,7 @@ void RegionCells::prepare(const BuildingList& list, const grids::GridHeader& h) 
     }
 }
 
-std::span<const grids::CellRun> RegionCells::cells(int b) const {
+std::span<const geometry::CellRun> RegionCells::cells(int b) const {
     const std::size_t first = start_[std::size_t(b - 1)];
     return {runs_.data() + first, start_[std::size_t(b)] - first};
 }
@@ -107,7 +107,7 @@ float dmg_building_level(const BuildingList& list, int b, const grids::GridHeade
     float maximum = -999.0f, sum = 0.0f;
     int count = 0;
     const float* data = values.data();
-    for (const grids::CellRun& run : cells.cells(b)) {
+    for (const geometry::CellRun& run : cells.cells(b)) {
         for (const float v : std::span<const float>(data + run.first, std::size_t(run.count))) {
             if (v == nodata) continue;
             maximum = std::max(maximum, v);

@@ -114,7 +114,7 @@ void dmg_write_gis(const std::string& layerName, const std::string& csvName,
     gis::gisObjectInitialise(object);
     int unit = 0;
     core::OPENFREEUNIT(unit, "O ", csvName);
-    core::FileUnit& table = core::unitFile(unit);
+    platform::FileUnit& table = core::unitFile(unit);
     table.writeLine(core::withoutTrailingBlanks(header));
 
     gis::GisVertexBuffer& vb = gis::gisVertexBuffer();

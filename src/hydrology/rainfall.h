@@ -2,7 +2,7 @@
 // triangles of rainfall points, inverse distance) and their per-step kernels.
 //
 // Grids: every per-cell array below has nRows x nCols entries in the order of grids::Grid
-// (row nRows first, each row from column 1), cell (i, j) at grids::cellIndex(nRows, nCols, i, j);
+// (row nRows first, each row from column 1), cell (i, j) at geometry::cellIndex(nRows, nCols, i, j);
 // row 1 is the southernmost row and column 1 the westernmost. The step and total grids are
 // grids::Grid values.
 //

@@ -93,7 +93,7 @@ void blockDistances(const Source& src, const double* x, const double* y, float* 
             const float dySquare = dy * dy;
             const float dx = std::fabs(static_cast<float>(pxk - x[q]));
             const float d = std::sqrt(dx * dx + dySquare);
-            const bool zero = (dx < grids::kGeomTiny) & (dy < grids::kGeomTiny);
+            const bool zero = (dx < geometry::kGeomTiny) & (dy < geometry::kGeomTiny);
             dk[q] = zero ? 0.0f : d;
         }
     }
@@ -145,7 +145,7 @@ __attribute__((target("avx2"))) void blockDistancesAvx2(const Source& src, const
     const __m256d xl = _mm256_loadu_pd(x), xh = _mm256_loadu_pd(x + 4);
     const __m256d yl = _mm256_loadu_pd(y), yh = _mm256_loadu_pd(y + 4);
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
-    const __m256 tiny = _mm256_set1_ps(grids::kGeomTiny);
+    const __m256 tiny = _mm256_set1_ps(geometry::kGeomTiny);
     for (std::size_t k = 0; k < src.n; ++k) {
         const __m256d pxk = _mm256_set1_pd(src.px[k]), pyk = _mm256_set1_pd(src.py[k]);
         const __m256 dy = _mm256_and_ps(magnitude, _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(pyk, yh)),
@@ -325,7 +325,7 @@ void nearestRow(const Source& src, int i, NearScratch& s, float* w, std::int32_t
             const float reach = s.orderDy[q] * 0.999999f;
             if ((taken == n && reach > nearD[n - 1]) || (src.cut && reach > src.maxDistance)) break;
             const float dx = std::fabs(static_cast<float>(s.orderX[q] - x));
-            const bool zero = dx < grids::kGeomTiny && s.orderDy[q] < grids::kGeomTiny;
+            const bool zero = dx < geometry::kGeomTiny && s.orderDy[q] < geometry::kGeomTiny;
             const float d = zero ? 0.0f : std::sqrt(dx * dx + s.orderDy2[q]);
             if (!(d < std::numeric_limits<float>::infinity())) continue;  // never the least
             const std::int32_t k = s.order[q] + 1;
@@ -442,7 +442,7 @@ void formBatch(const Source& src, IdwSetup& setup, const std::vector<float>& pv,
     if (setup.useAllPoints) {
         const std::int64_t blocks = std::int64_t((cells + kBlock - 1) / kBlock);
         const BlockKernels kernels;
-        core::parallelChunks(blocks, itemsOf(kChunkWeights, n * kBlock), [&](std::int64_t b0, std::int64_t b1) {
+        platform::parallelChunks(blocks, itemsOf(kChunkWeights, n * kBlock), [&](std::int64_t b0, std::int64_t b1) {
             std::vector<float> w(n * kBlock), distance(n * kBlock);
             std::vector<double> s(steps * kBlock);
             double ws[kBlock];
@@ -462,7 +462,7 @@ void formBatch(const Source& src, IdwSetup& setup, const std::vector<float>& pv,
     }
     const std::size_t nCols = std::size_t(setup.grid.nCols);
     const int nRows = setup.grid.nRows;
-    core::parallelChunks(nRows, itemsOf(kChunkWeights, nCols * n), [&](std::int64_t r0, std::int64_t r1) {
+    platform::parallelChunks(nRows, itemsOf(kChunkWeights, nCols * n), [&](std::int64_t r0, std::int64_t r1) {
         NearScratch scratch(np, n, nCols);
         std::vector<float> w(nCols * n);
         std::vector<std::int32_t> idx(nCols * n), count(nCols);
@@ -551,7 +551,7 @@ void rf_set_idw_weights(const RainGrid& grid, const RainfallPointList& points, f
         if (setup.useAllPoints) {
             const std::int64_t blocks = std::int64_t((cells + kBlock - 1) / kBlock);
             const BlockKernels kernels;
-            core::parallelChunks(blocks, itemsOf(kChunkWeights, n * kBlock), [&](std::int64_t b0, std::int64_t b1) {
+            platform::parallelChunks(blocks, itemsOf(kChunkWeights, n * kBlock), [&](std::int64_t b0, std::int64_t b1) {
                 std::vector<float> distance(n * kBlock);
                 double sums[kBlock];
                 for (std::int64_t b = b0; b < b1; ++b) {
@@ -563,7 +563,7 @@ void rf_set_idw_weights(const RainGrid& grid, const RainfallPointList& points, f
             });
         } else {
             const std::size_t nCols = std::size_t(grid.nCols);
-            core::parallelChunks(grid.nRows, itemsOf(kChunkWeights, nCols * n), [&](std::int64_t r0, std::int64_t r1) {
+            platform::parallelChunks(grid.nRows, itemsOf(kChunkWeights, nCols * n), [&](std::int64_t r0, std::int64_t r1) {
                 NearScratch scratch(src.np, n, nCols);
                 for (std::int64_t r = r0; r < r1; ++r) {  // storage row r: row nRows - r
                     const std::size_t c0 = std::size_t(r) * nCols;
@@ -615,7 +615,7 @@ void rf_step_idw(const RainfallPointList& points, const HyetographList& hyetogra
     if (setup.useAllPoints) {
         const std::int64_t blocks = std::int64_t((cells + kBlock - 1) / kBlock);
         const BlockKernels kernels;
-        core::parallelRanges(blocks, itemsOf(kGrainWeights, n * kBlock), [&](std::int64_t b0, std::int64_t b1) {
+        platform::parallelRanges(blocks, itemsOf(kGrainWeights, n * kBlock), [&](std::int64_t b0, std::int64_t b1) {
             double s[kBlock];
             for (std::int64_t b = b0; b < b1; ++b) {
                 const std::size_t c0 = std::size_t(b) * kBlock;
@@ -629,7 +629,7 @@ void rf_step_idw(const RainfallPointList& points, const HyetographList& hyetogra
         return;
     }
     const std::int64_t pieces = std::int64_t((cells + 3) / 4);  // runs of four cells
-    core::parallelRanges(pieces, itemsOf(kGrainWeights, 4 * n), [&](std::int64_t p0, std::int64_t p1) {
+    platform::parallelRanges(pieces, itemsOf(kGrainWeights, 4 * n), [&](std::int64_t p0, std::int64_t p1) {
         const std::size_t c0 = std::size_t(p0) * 4;
         const std::size_t c1 = std::min(cells, std::size_t(p1) * 4);
         nearestSums(weight + c0 * n, setup.pointIndex.get() + c0 * n, setup.count.get() + c0, pv, n,

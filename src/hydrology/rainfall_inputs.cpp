@@ -136,12 +136,12 @@ void rf_read_hyetograph(const std::string& fileName, HyetographList& list) {
     Hyetograph& h = list.hyetographs[list.nHyetographs - 1];
     int unit = 0;
     core::OPENFREEUNIT(unit, "I ", fileName);
-    core::FileUnit& file = core::unitFile(unit);
+    platform::FileUnit& file = core::unitFile(unit);
     std::string line;
     if (file.atEnd()) {
         core::failAfterEmptyLine("ERROR - Rainfall hyetograph file has no header line: " + core::TRIMF(fileName));
     }
-    if (file.readLine(line) != core::IoStatus::Ok) {
+    if (file.readLine(line) != platform::IoStatus::Ok) {
         failWithLine("ERROR - Reading following line in rainfall hyetograph:", line);
     }
     int count = 0;
@@ -149,7 +149,7 @@ void rf_read_hyetograph(const std::string& fileName, HyetographList& list) {
     h.value.clear();
     while (!file.atEnd()) {
         line.clear();
-        const core::IoStatus status = file.readLine(line);
+        const platform::IoStatus status = file.readLine(line);
         cutRainLine(line);
         ++count;
         if (count > list.maxPoints) {
@@ -159,7 +159,7 @@ void rf_read_hyetograph(const std::string& fileName, HyetographList& list) {
         float t = 0.0f, v = 0.0f;
         // A time or depth that is not a finite number ("nan", "inf", past the float range) would
         // spread into every cell it weighs in: it is refused like an unreadable line.
-        if (status != core::IoStatus::Ok || !core::readList(line, t, v) || !std::isfinite(t) ||
+        if (status != platform::IoStatus::Ok || !core::readList(line, t, v) || !std::isfinite(t) ||
             !std::isfinite(v)) {
             failWithLine("ERROR - Reading following line in rainfall hyetograph:", line);
         }

@@ -58,7 +58,7 @@ int regionHyetograph(RegionRain& rain, const std::vector<double>& x, const std::
         int inside = 0;
         for (int p = 1; p <= points.nLocations; ++p) {
             const RainfallPoint& pt = points.points[p - 1];
-            if (!grids::INSIDE_POLYGON_8(pt.x, pt.y, x, y, n, xRef, partEnds, 1)) continue;
+            if (!geometry::INSIDE_POLYGON_8(pt.x, pt.y, x, y, n, xRef, partEnds, 1)) continue;
             ++inside;
             if (inside > 1) sayAfterEmptyLine("WARNING - More than one rainfall point inside region.");
             rain.name = pt.name;
@@ -122,18 +122,18 @@ void rf_read_polygons(const std::string& controlFile, const RainfallPointList& p
         const float factor = rain.f1 * rain.f2;
 
         // The bounding box widened by a cell on each side, within the grid.
-        const int firstCol = std::max(1, grids::truncCell((xmin - grid.xOrigin) / cell) - 1);
-        const int lastCol = std::min(grid.nCols, grids::truncCell((xmax - grid.xOrigin) / cell) + 1);
-        const int firstRow = std::max(1, grids::truncCell((ymin - grid.yOrigin) / cell) - 1);
-        const int lastRow = std::min(grid.nRows, grids::truncCell((ymax - grid.yOrigin) / cell) + 1);
+        const int firstCol = std::max(1, geometry::truncCell((xmin - grid.xOrigin) / cell) - 1);
+        const int lastCol = std::min(grid.nCols, geometry::truncCell((xmax - grid.xOrigin) / cell) + 1);
+        const int firstRow = std::max(1, geometry::truncCell((ymin - grid.yOrigin) / cell) - 1);
+        const int lastRow = std::min(grid.nRows, geometry::truncCell((ymax - grid.yOrigin) / cell) + 1);
         for (int i = firstRow; i <= lastRow; ++i) {
             const double yc =
                 grid.yOrigin + static_cast<double>(static_cast<float>(i) * grid.cellSize) - half;
             for (int j = firstCol; j <= lastCol; ++j) {
                 const double xc =
                     grid.xOrigin + static_cast<double>(static_cast<float>(j) * grid.cellSize) - half;
-                if (!grids::INSIDE_POLYGON_8(xc, yc, x, y, n, xRef, partEnds, 1)) continue;
-                const std::size_t c = std::size_t(grids::cellIndex(grid.nRows, grid.nCols, i, j));
+                if (!geometry::INSIDE_POLYGON_8(xc, yc, x, y, n, xRef, partEnds, 1)) continue;
+                const std::size_t c = std::size_t(geometry::cellIndex(grid.nRows, grid.nCols, i, j));
                 if (setup.index[c] > 0) sayAfterEmptyLine("WARNING - Overlapping rainfall areas.");
                 setup.index[c] = h;
                 setup.factor.data()[c] = factor;

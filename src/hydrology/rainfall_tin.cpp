@@ -44,7 +44,7 @@ void rf_read_triangles(const std::string& controlFile, const RainfallPointList& 
             int chosen = 1;
             for (int p = 1; p <= points.nLocations; ++p) {
                 const RainfallPoint& pt = points.points[p - 1];
-                distance[p - 1] = grids::DISTANCE_8(x[k], y[k], pt.x, pt.y);
+                distance[p - 1] = geometry::DISTANCE_8(x[k], y[k], pt.x, pt.y);
                 if (distance[p - 1] < best) {
                     best = distance[p - 1];
                     chosen = p;

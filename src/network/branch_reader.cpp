@@ -32,7 +32,7 @@ void computeChainagesAndExtents(BranchTable& branches) {
         r.chainage.assign(static_cast<std::size_t>(std::max(r.nvert, 0)), 0.0f);
         for (int i = 2; i <= r.nvert; ++i) {
             const std::size_t k = static_cast<std::size_t>(i - 1);
-            r.chainage[k] = r.chainage[k - 1] + grids::DISTANCE_8(r.x[k], r.y[k], r.x[k - 1], r.y[k - 1]);
+            r.chainage[k] = r.chainage[k - 1] + geometry::DISTANCE_8(r.x[k], r.y[k], r.x[k - 1], r.y[k - 1]);
         }
     }
     core::say("    Done.");

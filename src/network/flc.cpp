@@ -61,7 +61,7 @@ void xs_read_flc(std::string_view fileName, NetworkLineTable& network) {
         for (int i = 1; i <= network.count; ++i) {
             const NetworkLineRecord& l = network.line(i);
             if (l.nvert < 1 || n < 3) continue;
-            if (grids::INSIDE_POLYGON_8(l.x[0], l.y[0], x, y, n, west, partEnds, 1)) inside.push_back(i);
+            if (geometry::INSIDE_POLYGON_8(l.x[0], l.y[0], x, y, n, west, partEnds, 1)) inside.push_back(i);
         }
         if (inside.empty()) {
             core::sayAfterEmptyLine("WARNING - No network lines start within region object.");

@@ -51,7 +51,7 @@ std::vector<std::string> layerFiles(std::string_view name, char outputLetter) {
 
 void noteLayerWritten(std::string_view name, std::string_view what) {
     static std::map<std::string, std::string> written;  // first file of the layer -> what
-    const std::string file = core::osPath(layerFiles(name, 'L').front());
+    const std::string file = platform::osPath(layerFiles(name, 'L').front());
     const auto [at, fresh] = written.emplace(file, std::string(what));
     if (fresh) return;
     core::sayAfterEmptyLine("WARNING - The " + std::string(what) + " layer " + core::TRIMF(name) + " replaces the " + at->second +
@@ -69,12 +69,12 @@ void refuseOversizedObject(int vertices, std::string_view object, std::string_vi
 
 void refuseReplacingInputLayer(std::string_view outputName, char geometryLetter, std::string_view what) {
     for (const std::string& out : layerFiles(outputName, geometryLetter)) {
-        core::FileIdentity outId;
-        if (!core::fileIdentity(core::osPath(out), outId)) continue;
+        platform::FileIdentity outId;
+        if (!platform::fileIdentity(platform::osPath(out), outId)) continue;
         for (const std::string& input : gis::gisCommon().InputLayerList) {
             for (const std::string& in : layerFiles(input, 0)) {
-                core::FileIdentity inId;
-                if (core::fileIdentity(core::osPath(in), inId) && inId == outId) {
+                platform::FileIdentity inId;
+                if (platform::fileIdentity(platform::osPath(in), inId) && inId == outId) {
                     core::sayAfterEmptyLine("ERROR - The " + std::string(what) + " layer " + core::TRIMF(outputName) +
                                   " would replace the input layer " + input +
                                   ".  Rename the input layer or choose another output name.");

@@ -126,8 +126,8 @@ std::string networkDataLine(const NetworkLineRecord& l, int exitDecimals, bool b
         float actual = 0.0f, minimum = 0.0f;
         if (l.nvert >= 1) {
             const std::size_t last = static_cast<std::size_t>(l.nvert - 1);
-            minimum = grids::DISTANCE_8(l.x[last], l.y[last], l.x[0], l.y[0]);
-            for (std::size_t j = 1; j <= last; ++j) actual += grids::DISTANCE_8(l.x[j], l.y[j], l.x[j - 1], l.y[j - 1]);
+            minimum = geometry::DISTANCE_8(l.x[last], l.y[last], l.x[0], l.y[0]);
+            for (std::size_t j = 1; j <= last; ++j) actual += geometry::DISTANCE_8(l.x[j], l.y[j], l.x[j - 1], l.y[j - 1]);
         }
         float sinuosity = 0.0f;
         if (minimum > 0.0f) {

@@ -18,10 +18,10 @@ namespace {
 // Direction in degrees of the segment from point a to point b; 0 for a segment of zero length.
 float direction(const CrossSectionRecord& s, int a, int b) {
     const std::size_t ia = static_cast<std::size_t>(a - 1), ib = static_cast<std::size_t>(b - 1);
-    return grids::directionDegrees(s.pt_x[ib] - s.pt_x[ia], s.pt_y[ib] - s.pt_y[ia]);
+    return gridops::directionDegrees(s.pt_x[ib] - s.pt_x[ia], s.pt_y[ib] - s.pt_y[ia]);
 }
 
-using Running = grids::CellStats;
+using Running = gridops::CellStats;
 
 struct Sampler {
     const grids::GridHeader& h;
@@ -41,8 +41,8 @@ struct Sampler {
         }
         const float p = d + 90.0f;
         const float n = s.buffer_dist / h.cellsize * 0.5f + 1.0f;
-        const int steps = grids::truncCell(n);
-        const grids::Transect line(s.pt_x[static_cast<std::size_t>(j - 1)], s.pt_y[static_cast<std::size_t>(j - 1)],
+        const int steps = geometry::truncCell(n);
+        const gridops::Transect line(s.pt_x[static_cast<std::size_t>(j - 1)], s.pt_y[static_cast<std::size_t>(j - 1)],
                                    h.cellsize, p);
         const int reach = s.npts < 2 ? std::min(steps, 0) : steps;
         line.forEachCell(h, values, -reach, reach, [&](float v, int, int, int) { run.take(v); });
@@ -50,15 +50,15 @@ struct Sampler {
 
     void buffer(const CrossSectionRecord& s, int j, Running& run) const {
         const double x0 = s.pt_x[static_cast<std::size_t>(j - 1)], y0 = s.pt_y[static_cast<std::size_t>(j - 1)];
-        const grids::BufferPolygon polygon = grids::bufferPolygon(x0, y0, s.buffer_dist);
-        const grids::CellWindow w = grids::bufferWindow(h, x0, y0, s.buffer_dist);
+        const gridops::BufferPolygon polygon = gridops::bufferPolygon(x0, y0, s.buffer_dist);
+        const gridops::CellWindow w = gridops::bufferWindow(h, x0, y0, s.buffer_dist);
         if (!w.inside(h)) return;
         const double cell = h.cellsize;
         for (int row = w.rowLow; row <= w.rowHigh; ++row) {
             for (int col = w.colLow; col <= w.colHigh; ++col) {
                 const double cx = h.xllcorner + col * cell, cy = h.yllcorner + row * cell;
                 float v = 0.0f;
-                if (grids::insideBuffer(polygon, cx, cy, h.xllcorner) && grids::cellValue(h, values, row, col, v)) {
+                if (gridops::insideBuffer(polygon, cx, cy, h.xllcorner) && gridops::cellValue(h, values, row, col, v)) {
                     run.take(v);
                 }
             }
@@ -71,7 +71,7 @@ struct Sampler {
         const bool buf = !materials && !perp && core::FLAGEXISTS(s.buffer_method, "Buffer");
         if (!perp && !buf) {
             float v = 0.0f;
-            if (grids::sampleCell(h, values, s.pt_x[at], s.pt_y[at], v)) {
+            if (gridops::sampleCell(h, values, s.pt_x[at], s.pt_y[at], v)) {
                 (materials ? s.pt_mat : s.pt_z)[at] = v;
                 ++updated;
             }
@@ -85,7 +85,7 @@ struct Sampler {
         }
         if (run.count == 0) return;
         ++updated;
-        s.pt_z[at] = run.value(grids::statisticOf(s.extraction_method));
+        s.pt_z[at] = run.value(gridops::statisticOf(s.extraction_method));
     }
 };
 

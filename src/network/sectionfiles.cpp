@@ -64,7 +64,7 @@ bool tableStaysInside(std::string_view name, int section) {
 }
 
 void TableFiles::note(const std::string& path, int section) {
-    const std::string key = core::osPath(path);
+    const std::string key = platform::osPath(path);
     const auto [at, fresh] = seen_.emplace(key, section);
     if (fresh) return;
     core::sayAfterEmptyLine("WARNING - Cross-sections " + core::AINTEGER(at->second) + " and " + core::AINTEGER(section) +
@@ -73,10 +73,10 @@ void TableFiles::note(const std::string& path, int section) {
 
 void writeSectionTable(const std::string& path, const CrossSectionRecord& s, bool materials, MaterialWhole whole) {
     const std::string folder = core::FILEFOLDERPATH(path);
-    if (!core::BLANK(folder) && !core::folderExists(core::osPath(folder))) core::createFolders(core::osPath(folder));
+    if (!core::BLANK(folder) && !platform::folderExists(platform::osPath(folder))) platform::createFolders(platform::osPath(folder));
     int unit = 0;
     core::OPENFREEUNIT(unit, "O ", path);
-    core::FileUnit& file = core::unitFile(unit);
+    platform::FileUnit& file = core::unitFile(unit);
     file.writeLine(materials ? "\"Chainage\",\"Z\",\"Mat\"" : "\"Chainage\",\"Z\"");
     std::string line;
     tableLine(line, 0.0, s, 1, materials, whole);
@@ -84,7 +84,7 @@ void writeSectionTable(const std::string& path, const CrossSectionRecord& s, boo
     double chainage = 0.0;
     for (int j = 2; j <= s.npts; ++j) {
         const std::size_t a = static_cast<std::size_t>(j - 2), b = static_cast<std::size_t>(j - 1);
-        chainage += grids::DISTANCE_8(s.pt_x[a], s.pt_y[a], s.pt_x[b], s.pt_y[b]);
+        chainage += geometry::DISTANCE_8(s.pt_x[a], s.pt_y[a], s.pt_x[b], s.pt_y[b]);
         tableLine(line, chainage, s, j, materials, whole);
         file.writeLine(line);
     }

@@ -79,18 +79,18 @@ struct Snapper {
             const std::size_t j1 = static_cast<std::size_t>(j - 2), j2 = static_cast<std::size_t>(j - 1);
             for (int k = 2; k <= s.nvert; ++k) {
                 const std::size_t k1 = static_cast<std::size_t>(k - 2), k2 = static_cast<std::size_t>(k - 1);
-                if (grids::INTERSECT_LINE_V2_8(r.x[j1], r.y[j1], r.x[j2], r.y[j2], s.x[k1], s.y[k1], s.x[k2],
+                if (geometry::INTERSECT_LINE_V2_8(r.x[j1], r.y[j1], r.x[j2], r.y[j2], s.x[k1], s.y[k1], s.x[k2],
                                                s.y[k2]) != 3) {
                     continue;
                 }
                 double xi = 0.0, yi = 0.0;
-                if (!grids::INTERSECTION_POINT_8(r.x[j1], r.y[j1], r.x[j2], r.y[j2], s.x[k1], s.y[k1], s.x[k2],
+                if (!geometry::INTERSECTION_POINT_8(r.x[j1], r.y[j1], r.x[j2], r.y[j2], s.x[k1], s.y[k1], s.x[k2],
                                                  s.y[k2], xi, yi)) {
                     continue;
                 }
                 s.branch_name = r.name;
                 s.intersected = true;
-                const float chainage = r.chainage[j1] + grids::DISTANCE_8(r.x[j1], r.y[j1], xi, yi);
+                const float chainage = r.chainage[j1] + geometry::DISTANCE_8(r.x[j1], r.y[j1], xi, yi);
                 record(s, b, false, chainage, xi, yi, j, k);
                 break;
             }

@@ -36,8 +36,8 @@ void xs_insert_vertices(CrossSectionTable& table, float spacing, bool useMateria
         } else {
             // Each segment gives its start, the points inside it and its end.
             const float step = s.distance > 0.001f ? s.distance : spacing;
-            const grids::DensifyRule rule{grids::SegmentPoints::fractionTimesSingleDelta, false, true};
-            if (!grids::densifyLine(s.x, s.y, s.nvert, step, rule, kMaxSamplePoints, s.pt_x, s.pt_y)) {
+            const gridops::DensifyRule rule{gridops::SegmentPoints::fractionTimesSingleDelta, false, true};
+            if (!gridops::densifyLine(s.x, s.y, s.nvert, step, rule, kMaxSamplePoints, s.pt_x, s.pt_y)) {
                 tooManyPoints(table, i, step);
             }
         }

@@ -5,7 +5,7 @@
 #include <csignal>
 #include <unistd.h>
 
-namespace gm::core {
+namespace gm::platform {
 
 namespace {
 
@@ -190,4 +190,4 @@ void Console::reset() {
     useStandardInput();
 }
 
-}  // namespace gm::core
+}  // namespace gm::platform

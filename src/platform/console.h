@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace gm::core {
+namespace gm::platform {
 
 class Console {
 public:
@@ -76,4 +76,4 @@ private:
 // The one console of the process.
 Console& console();
 
-}  // namespace gm::core
+}  // namespace gm::platform

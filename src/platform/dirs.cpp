@@ -12,7 +12,7 @@
 
 #include "platform/files.h"
 
-namespace gm::core {
+namespace gm::platform {
 
 namespace {
 
@@ -196,4 +196,4 @@ bool folderExists(std::string_view folder) {
     return std::filesystem::is_directory(osPath(folder), ec);
 }
 
-}  // namespace gm::core
+}  // namespace gm::platform

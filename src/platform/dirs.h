@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace gm::core {
+namespace gm::platform {
 
 // Files (not folders) whose names match the last component of pattern, where "*" stands for
 // any run of characters (none included) and every other character matches itself, case
@@ -47,4 +47,4 @@ bool createFolders(std::string_view folder, std::string* error = nullptr);
 // Whether a folder of that name exists.
 bool folderExists(std::string_view folder);
 
-}  // namespace gm::core
+}  // namespace gm::platform

@@ -16,7 +16,7 @@
 #include "platform/parallel.h"
 
 
-namespace gm::core {
+namespace gm::platform {
 
 namespace {
 
@@ -751,4 +751,4 @@ void FileUnit::writeBlock(const void* data, size_t n) {
     pos_ += static_cast<int64_t>(n);
 }
 
-}  // namespace gm::core
+}  // namespace gm::platform

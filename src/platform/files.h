@@ -27,7 +27,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace gm::core {
+namespace gm::platform {
 
 enum class ByteOrder { Little, Big };
 enum class [[nodiscard]] IoStatus { Ok = 0, End = -1, Error = 1 };
@@ -219,4 +219,4 @@ private:
     std::string lineScratch_;
 };
 
-}  // namespace gm::core
+}  // namespace gm::platform

@@ -22,7 +22,7 @@
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
-namespace gm::core {
+namespace gm::platform {
 
 namespace {
 
@@ -167,4 +167,4 @@ std::int64_t memoryLimitBytes() {
     return limit;
 }
 
-}  // namespace gm::core
+}  // namespace gm::platform

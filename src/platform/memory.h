@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace gm::core {
+namespace gm::platform {
 
 // A fresh block of `bytes` zero bytes, or nullptr when the system refuses it. Small blocks come
 // from calloc (`mapped` 0); blocks of 4 MB or more are mapped straight from the system, aligned
@@ -28,4 +28,4 @@ bool markForHugePages(std::string_view defrag, std::size_t length, std::int64_t 
 // Physical memory plus swap, or less when the process has a lower address-space or data limit.
 std::int64_t memoryLimitBytes();
 
-}  // namespace gm::core
+}  // namespace gm::platform

@@ -5,7 +5,7 @@
 
 #include "platform/files.h"
 
-namespace gm::core {
+namespace gm::platform {
 
 std::string fullPath(std::string_view name) {
     std::string mapped = osPath(name);
@@ -16,4 +16,4 @@ std::string fullPath(std::string_view name) {
     return absolute.lexically_normal().string();
 }
 
-}  // namespace gm::core
+}  // namespace gm::platform

@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-namespace gm::core {
+namespace gm::platform {
 
 // The full (absolute, with "." and ".." steps resolved as text) path of a file name, taken
 // through osPath (files.h); a relative name is taken from the current folder. The file need not
 // exist. Empty when no full path can be formed.
 std::string fullPath(std::string_view name);
 
-}  // namespace gm::core
+}  // namespace gm::platform

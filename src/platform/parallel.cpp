@@ -4,7 +4,7 @@
 
 #include <sched.h>
 
-namespace gm::core {
+namespace gm::platform {
 
 namespace {
 std::atomic<int> fixedCount{0};
@@ -28,4 +28,4 @@ int workerCount() {
 
 void setWorkerCount(int n) { fixedCount = std::clamp(n, 0, 64); }
 
-}  // namespace gm::core
+}  // namespace gm::platform

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace gm::core {
+namespace gm::platform {
 
 // Threads a pass may use: the CPUs in the process's affinity mask (so `taskset -c 0` gives 1),
 // at least 1, at most 64. setWorkerCount(n) fixes it (tests, benchmarks); 0 goes back to the
@@ -83,4 +83,4 @@ void parallelRangesBeside(int64_t n, int64_t grain, F&& fn, G&& meanwhile) {
     meanwhile();
 }
 
-}  // namespace gm::core
+}  // namespace gm::platform

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-namespace gm::core {
+namespace gm::platform {
 
 CalendarDate todaysDate() {
     std::time_t now = std::time(nullptr);
@@ -16,4 +16,4 @@ CalendarDate todaysDate() {
     return date;
 }
 
-}  // namespace gm::core
+}  // namespace gm::platform

@@ -1,7 +1,7 @@
 // Today's date from the system clock, in local time.
 #pragma once
 
-namespace gm::core {
+namespace gm::platform {
 
 struct CalendarDate {
     int year = 1970;
@@ -12,4 +12,4 @@ struct CalendarDate {
 // Today's local date.
 CalendarDate todaysDate();
 
-}  // namespace gm::core
+}  // namespace gm::platform

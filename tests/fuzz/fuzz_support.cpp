@@ -54,9 +54,9 @@ void runOne(const std::function<void()>& body) {
     core::setExitThrows(true);
     core::resetUnits();
     core::resetDMessages();
-    core::console().reset();
-    core::console().setInputText("");
-    core::console().startCapture();
+    platform::console().reset();
+    platform::console().setInputText("");
+    platform::console().startCapture();
     gis::resetGisCommon();
     gis::resetShapefileTables();
     gis::resetAttrGridState();
@@ -67,7 +67,7 @@ void runOne(const std::function<void()>& body) {
         // The run ended through its fatal exit: an expected outcome for a broken file.
     }
     core::resetUnits();
-    core::console().stopCapture();
+    platform::console().stopCapture();
 }
 
 }  // namespace gm::fuzz

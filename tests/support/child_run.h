@@ -26,7 +26,7 @@ struct ChildResult {
 // Runs body in a forked child. When body returns, the child ends through finishRun (status 0).
 inline ChildResult runInChild(const std::function<void()>& body, double timeoutSeconds = 10.0) {
     ChildResult r;
-    gm::core::console().flush();
+    gm::platform::console().flush();
     int fds[2];
     if (pipe(fds) != 0) return r;
     auto start = std::chrono::steady_clock::now();
@@ -37,7 +37,7 @@ inline ChildResult runInChild(const std::function<void()>& body, double timeoutS
         dup2(fds[1], 1);
         close(fds[0]);
         close(fds[1]);
-        gm::core::console().reset();
+        gm::platform::console().reset();
         gm::core::setExitThrows(false);
         body();
         gm::core::finishRun(0);

@@ -20,21 +20,21 @@ protected:
         resetUnits();
         resetDMessages();
         setExitThrows(true);
-        console().reset();
-        console().setInputText("");
-        console().startCapture();
+        platform::console().reset();
+        platform::console().setInputText("");
+        platform::console().startCapture();
     }
     void TearDown() override {
-        console().stopCapture();
-        console().reset();
+        platform::console().stopCapture();
+        platform::console().reset();
         resetUnits();
         resetDMessages();
         setExitThrows(false);
     }
     // What the console received since the last call (capture goes on).
     std::string output() {
-        std::string text = console().stopCapture();
-        console().startCapture();
+        std::string text = platform::console().stopCapture();
+        platform::console().startCapture();
         return text;
     }
 };

@@ -17,13 +17,13 @@ class CapturedConsole : public ::testing::Test {
 protected:
     void SetUp() override {
         core::setExitThrows(true);
-        core::console().reset();
-        core::console().setInputText("");
-        core::console().startCapture();
+        platform::console().reset();
+        platform::console().setInputText("");
+        platform::console().startCapture();
     }
     void TearDown() override {
-        core::console().stopCapture();
-        core::console().reset();
+        platform::console().stopCapture();
+        platform::console().reset();
         core::setExitThrows(false);
     }
 };
@@ -36,19 +36,19 @@ class StopCapture : public ::testing::Test {
 protected:
     void SetUp() override {
         core::setExitThrows(true);
-        core::console().reset();
-        core::console().setInputText("");
+        platform::console().reset();
+        platform::console().setInputText("");
     }
     void TearDown() override {
-        core::console().reset();
+        platform::console().reset();
         core::setExitThrows(false);
     }
     // Runs the call, which must end the run, and returns what it printed.
     template <class F>
     std::string stops(F&& call) {
-        core::console().startCapture();
+        platform::console().startCapture();
         EXPECT_THROW(call(), core::FatalExit);
-        return core::console().stopCapture();
+        return platform::console().stopCapture();
     }
 };
 

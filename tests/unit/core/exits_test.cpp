@@ -51,7 +51,7 @@ TEST(Exits, FatalExitClosesEveryUnitPausesAndEndsWithStatusOne) {
         unitFile(reserved).writeLine("r");
         unitFile(a).writeText("no line end");
         unitFile(b).write<int32_t>(1);
-        console().write("progress 1000");
+        platform::console().write("progress 1000");
         EXITS();
     });
     EXPECT_EQ(r.status, 1);
@@ -83,7 +83,7 @@ TEST(Exits, OutputsTakeTheirNamesWhenClosedComplete) {
             int in = 0;
             OPENFREEUNIT(in, "I ", dir.file("b.txt"));
             std::string line;
-            if (unitFile(in).readLine(line) != IoStatus::Ok || line != "new") std::abort();
+            if (unitFile(in).readLine(line) != platform::IoStatus::Ok || line != "new") std::abort();
             CLOSER(in);
             finishRun(status);
         });
@@ -98,16 +98,16 @@ TEST(Exits, WithNoOpenUnitOnlyPausesAndTheNormalEndIsStatusZero) {
     auto fatal = gmtest::runInChild([] { EXITS(); });
     EXPECT_EQ(fatal.status, 1);
     EXPECT_EQ(fatal.out, "\nPress Enter to Close\n");
-    auto normal = gmtest::runInChild([] { console().line("Finished."); });
+    auto normal = gmtest::runInChild([] { platform::console().line("Finished."); });
     EXPECT_EQ(normal.status, 0);
     EXPECT_EQ(normal.out, "Finished.\n");
 }
 
 TEST(Exits, PauseReturnsAtEndOfInput) {
     auto r = gmtest::runInChild([] {
-        console().write("Reading...");
+        platform::console().write("Reading...");
         PAUSERUN();
-        console().line("went on");
+        platform::console().line("went on");
     });
     EXPECT_EQ(r.status, 0);
     EXPECT_LT(r.seconds, 1.0);
@@ -166,7 +166,7 @@ TEST_F(SaveDate, NewerTable) {
     OPENFREEUNIT(u1, "I ", mif);
     OPENFREEUNIT(u2, "I ", mid);
     output();
-    console().setInputText("\n");
+    platform::console().setInputText("\n");
     EXPECT_FALSE(CHECKMISAVEDATE(mid, tab, u1, u2, true, 0));
     EXPECT_EQ(u1, 0);
     EXPECT_EQ(u2, 0);
@@ -174,7 +174,7 @@ TEST_F(SaveDate, NewerTable) {
                             message + "Re-export mif file and press Enter, or close window."),
               std::string::npos);
     // At the end of input the check cannot be repeated: the run ends.
-    console().setInputText("");
+    platform::console().setInputText("");
     EXPECT_THROW(CHECKMISAVEDATE(mid, tab, u1, u2, true, 0), FatalExit);
 }
 

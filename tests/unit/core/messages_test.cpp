@@ -63,12 +63,12 @@ TEST_F(MessagesTest, ConsoleFormAfterBlankLines) {
     EXPECT_EQ(output(), "\n\nWARNING 0001 - first\n   second, indented\nthird\n");
 
     // A line left open on the console is ended by the first line break.
-    console().write("Trying to open file a.asc...");
+    platform::console().write("Trying to open file a.asc...");
     postMessage("CHECK 0008 - x", 1);
     EXPECT_EQ(output(), "Trying to open file a.asc...\nCHECK 0008 - x\n");
 
     // With no blank line the message continues an open line.
-    console().write("open...");
+    platform::console().write("open...");
     postMessage("note", 0);
     EXPECT_EQ(output(), "open...note\n");
 

@@ -157,11 +157,11 @@ TEST(PathJoining, DrivePathToFolder) {
 
 TEST(OsPaths, FullPath) {
     const std::string here = std::filesystem::current_path().string();
-    EXPECT_EQ(fullPath("run\\dem.asc  "), here + "/run/dem.asc");
-    EXPECT_EQ(fullPath("/tmp/a/../b/./c.asc"), "/tmp/b/c.asc");
-    EXPECT_EQ(fullPath(""), "");
+    EXPECT_EQ(platform::fullPath("run\\dem.asc  "), here + "/run/dem.asc");
+    EXPECT_EQ(platform::fullPath("/tmp/a/../b/./c.asc"), "/tmp/b/c.asc");
+    EXPECT_EQ(platform::fullPath(""), "");
     // Splitting a full path gives the base of output names beside the input.
-    EXPECT_EQ(FILENAMEPATH(fullPath("/data/run1.2/depth.asc")), "/data/run1.2/depth");
+    EXPECT_EQ(FILENAMEPATH(platform::fullPath("/data/run1.2/depth.asc")), "/data/run1.2/depth");
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ TEST_F(UnitsTest, SharedModesDoNotAskButReplaceAsks) {
     OPENFREEUNIT(be, "SE", name);
     EXPECT_EQ(output().find("already open"), std::string::npos);
     // Replacing it asks; "y" closes the holder's file and the open goes on.
-    console().setInputText("y\n");
+    platform::console().setInputText("y\n");
     int o = 0;
     OPENFREEUNIT(o, "O ", name);
     EXPECT_EQ(o, 1003);
@@ -119,7 +119,7 @@ TEST_F(UnitsTest, SharedModesDoNotAskButReplaceAsks) {
               std::string::npos)
         << out;
     // At the end of input the question ends the run.
-    console().setInputText("");
+    platform::console().setInputText("");
     int p = 0;
     EXPECT_THROW(OPENFREEUNIT(p, "BO", name), FatalExit);
     out = output();
@@ -132,7 +132,7 @@ TEST_F(UnitsTest, MissingInputDialogue) {
     std::string there = dir.file("there.asc");
     writeFile(there, "x\n");
     // Enter alone tries the same name again; a typed name (cut at 80 characters) is tried next.
-    console().setInputText("\n  " + there + "\n");
+    platform::console().setInputText("\n  " + there + "\n");
     std::string name = missing;
     int u = 0;
     OPENFREEUNIT(u, "I ", name);
@@ -221,7 +221,7 @@ TEST_F(UnitsTest, SmallRoutines) {
     WRITEPROMPT("never", 0);
     WRITEPROMPTL("Go   ");
     EXPECT_EQ(output(), "Name: ab  Go");
-    console().setInputText("yes\nNo\nabc  \n");
+    platform::console().setInputText("yes\nNo\nabc  \n");
     EXPECT_TRUE(ASKYES("Sure"));
     EXPECT_FALSE(ASKYES("Sure"));
     std::string reply;
@@ -231,7 +231,7 @@ TEST_F(UnitsTest, SmallRoutines) {
     READREPLY(reply, len);  // end of input
     EXPECT_EQ(len, 0);
     EXPECT_EQ(output(), "Sure? Sure? ");
-    console().setInputText("aBz9\n");
+    platform::console().setInputText("aBz9\n");
     SETFLAGS();
     EXPECT_TRUE(runSettings().debugFlags[0]);
     EXPECT_TRUE(runSettings().debugFlags[1]);

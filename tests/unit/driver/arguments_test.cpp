@@ -24,10 +24,10 @@ protected:
             driver::readArguments(args, options);
             if (withChecks) driver::checkCombinations(options);
         } catch (const core::FatalExit& e) {
-            output = core::console().stopCapture();
+            output = platform::console().stopCapture();
             return e.status;
         }
-        output = core::console().stopCapture();
+        output = platform::console().stopCapture();
         return -1;
     }
     std::string output;
@@ -58,7 +58,7 @@ TEST_F(Arguments, KeywordsSetTheirFlags) {
     };
     for (const auto& c : cases) {
         options = driver::OperationOptions{};
-        core::console().startCapture();
+        platform::console().startCapture();
         EXPECT_EQ(read(c.args), -1) << c.args[0] << output;
         EXPECT_TRUE(options.*(c.flag)) << c.args[0];
     }
@@ -158,7 +158,7 @@ TEST_F(Arguments, ErrorsEndTheRun) {
     };
     for (const auto& c : cases) {
         options = driver::OperationOptions{};
-        core::console().startCapture();
+        platform::console().startCapture();
         EXPECT_EQ(read(c.args), 1) << c.args[0];
         EXPECT_NE(output.find(c.message), std::string::npos) << c.args[0] << "\n" << output;
     }
@@ -193,7 +193,7 @@ TEST_F(Arguments, CombinationChecks) {
     };
     for (const auto& c : cases) {
         options = driver::OperationOptions{};
-        core::console().startCapture();
+        platform::console().startCapture();
         EXPECT_EQ(read(c.args, true), c.status) << c.args[0] << "\n" << output;
         EXPECT_NE(output.find(c.message), std::string::npos) << c.args[0] << "\n" << output;
     }
@@ -215,7 +215,7 @@ TEST_F(Arguments, OutputNameExtensionChoosesTheFormat) {
         << output;
 
     options = driver::OperationOptions{};
-    core::console().startCapture();
+    platform::console().startCapture();
     ASSERT_EQ(read({"-max", "-asc", "-flt", "a.asc"}, true), -1);
     EXPECT_FALSE(options.asc);
     EXPECT_TRUE(options.flt);
@@ -247,7 +247,7 @@ TEST_F(Arguments, ThirdNameOfMultiplyIsSetAsideAsTheOutput) {
          {std::vector<std::string>{"-multiply", "a", "b"}, std::vector<std::string>{"-multiply", "a", "b", "c", "d"},
           std::vector<std::string>{"-max", "a", "b", "c"}}) {
         options = driver::OperationOptions{};
-        core::console().startCapture();
+        platform::console().startCapture();
         ASSERT_EQ(read(args, true), -1) << output;
         EXPECT_EQ(options.typedOutputName, "");
         EXPECT_EQ(options.ArgumentFileList.size(), args.size() - 1);

@@ -23,7 +23,7 @@ namespace {
 
 class Frame : public driver::GridFixture {
 protected:
-    std::string out() { return core::console().stopCapture(); }
+    std::string out() { return platform::console().stopCapture(); }
     driver::OperationOptions options;
     driver::InputFiles inputs;
     driver::GridFrame frame{options, inputs};
@@ -37,7 +37,7 @@ TEST_F(Frame, AllocationLinesGiveTheKilobyteFigure) {
     const std::vector<Case> cases = {{1000, 1000, "4000Kb"}, {10, 10, "0Kb"}, {0, 5, "0Kb"},
                                      {-3, 5, "0Kb"}, {250, 1, "1Kb"}};
     for (const Case& c : cases) {
-        core::console().startCapture();
+        platform::console().startCapture();
         grids::Grid g;
         driver::frameAllocate(g, c.nrows, c.ncols, "storing input grid...", 7.0f);
         EXPECT_EQ(out(), "\nAllocating " + c.figure + " memory for storing input grid...\n") << c.nrows;
@@ -91,7 +91,7 @@ TEST_F(Frame, RowProgressEveryHundredRows) {
 TEST_F(Frame, OutputNamesAndFormats) {
     inputs = {grid("a.asc", "1 2 3\n4 5 6\n", "-9999")};
     frame.readFirstHeader();
-    core::console().startCapture();
+    platform::console().startCapture();
     EXPECT_EQ(frame.outputName("(maxmax)"), dir.file("a") + "(maxmax)");
     EXPECT_EQ(frame.chooseFormat(), 1);
     EXPECT_EQ(out(), "Setting output format based on input grids.  To set use -asc or -flt.\n");
@@ -100,19 +100,19 @@ TEST_F(Frame, OutputNamesAndFormats) {
     options.outName = "elsewhere";
     options.formatChosen = true;
     options.flt = true;
-    core::console().startCapture();
+    platform::console().startCapture();
     EXPECT_EQ(frame.outputName("(maxmax)", true), "elsewhere");
     EXPECT_EQ(frame.chooseFormat(1), 2);
     EXPECT_EQ(out(), "\nUsing specified output file name: \"elsewhere\"\nUsing output format .flt as specified.\n");
 
     options.flt = false;
     options.asc = true;
-    core::console().startCapture();
+    platform::console().startCapture();
     EXPECT_EQ(frame.chooseFormat(2), 1);
     EXPECT_EQ(out(), "Using output format .asc as specified.\n");
 
     // The same choices without a console line, for checks made before the format line.
-    core::console().startCapture();
+    platform::console().startCapture();
     EXPECT_EQ(frame.outputFormat(2), 1);
     options.flt = true;  // both: -flt
     EXPECT_EQ(frame.outputFormat(1), 2);
@@ -154,11 +154,11 @@ TEST_F(Frame, ManyOutputsBesideAProjectionFileReadTheFolderOnce) {
     const std::string projcs = "PROJCS[\"GDA94_MGA_zone_56\",GEOGCS[\"GCS_GDA_1994\"]]";
     gmtest::writeFile(dir.file("DEM.PRJ"), projcs + "\n");
     inputs = {grid("dem.asc", "1 2 3\n4 5 6\n", "-9999")};
-    core::keepFolderListings();
+    platform::keepFolderListings();
     struct StopKeeping {
-        ~StopKeeping() { core::stopKeepingFolderListings(); }
+        ~StopKeeping() { platform::stopKeepingFolderListings(); }
     } stop;
-    const std::int64_t before = core::folderListingCount();
+    const std::int64_t before = platform::folderListingCount();
     frame.readFirstHeader();
     ASSERT_EQ(gis::shpProjection(), projcs);
     grids::Grid g;
@@ -170,7 +170,7 @@ TEST_F(Frame, ManyOutputsBesideAProjectionFileReadTheFolderOnce) {
     driver::OutputGrid flt = desc;
     flt.format = 2;
     frame.write("Writing", dir.file("dem"), g, flt);
-    EXPECT_LE(core::folderListingCount() - before, 1);
+    EXPECT_LE(platform::folderListingCount() - before, 1);
     for (int k = 0; k < kOutputs; ++k) {
         const std::string base = dir.file("out" + std::to_string(k));
         ASSERT_EQ(gmtest::readFile(base + ".prj"), projcs + "\n") << k;
@@ -189,8 +189,8 @@ TEST_F(Frame, RowLoopVisitsRowsSouthFirstInRunsBetweenRowNumbers) {
     for (const Case& c : {Case{1, 5, ""}, Case{99, 3, ""}, Case{100, 2, "     100"},
                           Case{250, 4, "     100     200"}, Case{301, 1, "     100     200     300"},
                           Case{7, 0, ""}, Case{0, 9, ""}}) {
-        core::console().reset();
-        core::console().startCapture();
+        platform::console().reset();
+        platform::console().startCapture();
         // Every storage position visited once; the runs recorded in order.
         std::vector<int> visits(std::size_t(c.nrows) * std::size_t(c.ncols), 0);
         std::vector<std::pair<int64_t, int64_t>> runs;
@@ -213,7 +213,7 @@ TEST_F(Frame, RowLoopVisitsRowsSouthFirstInRunsBetweenRowNumbers) {
             expectEnd = begin;
         }
     }
-    core::console().startCapture();
+    platform::console().startCapture();
 }
 
 }  // namespace

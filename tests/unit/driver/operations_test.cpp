@@ -26,7 +26,7 @@ protected:
     // Reads the flags, checks them and runs the selected block over `inputs`; returns the exit
     // status of a fatal end, -1 when the block returned.
     int run(const std::vector<std::string>& flags, const driver::InputFiles& inputs) {
-        core::console().startCapture();
+        platform::console().startCapture();
         driver::OperationOptions options;
         std::vector<std::string> args = flags;
         args.insert(args.end(), inputs.begin(), inputs.end());
@@ -38,7 +38,7 @@ protected:
         } catch (const core::FatalExit& e) {
             status = e.status;
         }
-        output = core::console().stopCapture();
+        output = platform::console().stopCapture();
         return status;
     }
     bool printed(const std::string& text) const { return output.find(text) != std::string::npos; }

@@ -46,7 +46,7 @@ TEST(RunFolders, TrimToManyRegionsBesideAProjectionFileReadsTheFolderOnce) {
                                              dir.file("dem.asc")};
             std::vector<char*> argv;
             for (std::string& a : args) argv.push_back(a.data());
-            const std::int64_t before = gm::core::folderListingCount();
+            const std::int64_t before = gm::platform::folderListingCount();
             int status = -1;
             try {
                 gm::driver::runProgram(static_cast<int>(argv.size()), argv.data());
@@ -54,7 +54,7 @@ TEST(RunFolders, TrimToManyRegionsBesideAProjectionFileReadsTheFolderOnce) {
                 status = end.status;
             }
             const std::string tail = "\nstatus " + std::to_string(status) + " listings " +
-                                     std::to_string(gm::core::folderListingCount() - before) + "\n";
+                                     std::to_string(gm::platform::folderListingCount() - before) + "\n";
             [[maybe_unused]] ssize_t ignored = ::write(1, tail.data(), tail.size());
             ::_exit(0);
         },

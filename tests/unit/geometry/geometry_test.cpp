@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-namespace gm::grids {
+namespace gm::geometry {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -418,14 +418,14 @@ TEST(CellNumbers, TruncationIsBounded) {
 }
 
 }  // namespace
-}  // namespace gm::grids
+}  // namespace gm::geometry
 
 #include "support/stop_capture.h"
 
-namespace gm::grids {
+namespace gm::geometry {
 namespace {
 
-using GeometryStops = StopCapture;
+using GeometryStops = grids::StopCapture;
 
 TEST_F(GeometryStops, PartCountExceeded) {
     // Two rings but a part count of 1: the first part's end is reached while entries remain.
@@ -457,7 +457,7 @@ TEST_F(GeometryStops, ArraysShorterThanTheirCountsAndZeroSizes) {
 }
 
 }  // namespace
-}  // namespace gm::grids
+}  // namespace gm::geometry
 
 #include <dlfcn.h>
 

@@ -13,7 +13,7 @@
 #include "support/stop_capture.h"
 #include "support/testutil.h"
 
-namespace gm::grids {
+namespace gm::geometry {
 namespace {
 
 // A region in the shared layout (double entries) with its part ends.
@@ -497,7 +497,7 @@ TEST(CellSteps, StepsAndSizes) {
 
 // ---- Failures ----
 
-using GridCellStops = StopCapture;
+using GridCellStops = grids::StopCapture;
 
 TEST_F(GridCellStops, PartCountCapacityAndSizes) {
     Region two;
@@ -615,9 +615,9 @@ TEST(GridInsidePolygon, AgreesWithGdalRasterize) {
 }
 
 }  // namespace
-}  // namespace gm::grids
+}  // namespace gm::geometry
 
-namespace gm::grids {
+namespace gm::geometry {
 namespace {
 
 // The cells of a run list, one by one.
@@ -693,4 +693,4 @@ TEST(CellsInsideRegion8, SquareOnCornersAndWindow) {
 }
 
 }  // namespace
-}  // namespace gm::grids
+}  // namespace gm::geometry

@@ -52,7 +52,7 @@ struct Arrays {
             for (int col = 1; col <= N; ++col) {
                 char buf[32];
                 std::snprintf(buf, sizeof buf, "%s%g", col > 1 ? " " : "",
-                              double(v[size + size_t(grids::cellIndex(M, N, r, col))]));
+                              double(v[size + size_t(geometry::cellIndex(M, N, r, col))]));
                 s += buf;
             }
             s += "\n";
@@ -653,14 +653,14 @@ TEST_F(AttrGrid, SecondRoutineReadsOrIsGivenTheObject) {
     EXPECT_EQ((std::vector<int>{window.firstRow, window.firstCol, window.lastRow, window.lastCol}),
               (std::vector<int>{2, 3, 3, 4}));
     std::vector<uint8_t> expected(25, 0);
-    for (auto [r, c] : {std::pair{2, 2}, {2, 3}, {3, 2}}) expected[size_t(grids::cellIndex(5, 5, r, c))] = 1;
+    for (auto [r, c] : {std::pair{2, 2}, {2, 3}, {3, 2}}) expected[size_t(geometry::cellIndex(5, 5, r, c))] = 1;
     EXPECT_EQ(inside, expected);
     EXPECT_EQ(output(), "...GIS REGION (     6 vertices /  1 polygons) assigned 1.5 to     5 points\n");
 
     // Read-object mode without reading the value: the point gets 1.5, not 9.
     gisAssignToGrid2(id, object, frame, {}, a.view(), false, true, {}, {}, 0, count, window, inside);
     EXPECT_TRUE(object.point);
-    EXPECT_FLOAT_EQ(a.c[a.size + size_t(grids::cellIndex(5, 5, 3, 3))], 1.5f);
+    EXPECT_FLOAT_EQ(a.c[a.size + size_t(geometry::cellIndex(5, 5, 3, 3))], 1.5f);
     EXPECT_EQ((std::vector<int>{window.firstRow, window.firstCol, window.lastRow, window.lastCol}),
               (std::vector<int>{2, 2, 2, 2}));
 
@@ -739,7 +739,7 @@ TEST_F(AttrGrid, RegionCellsAgreeWithGdalRasterize) {
         for (int j = 1; j <= ncols; ++j) {
             float g = 0;
             std::memcpy(&g, bytes.data() + 4 * (size_t(nrows - i) * ncols + size_t(j - 1)), 4);
-            const float ours = a.c[a.size + size_t(grids::cellIndex(a.M, a.N, i + 1, j + 1))];
+            const float ours = a.c[a.size + size_t(geometry::cellIndex(a.M, a.N, i + 1, j + 1))];
             EXPECT_EQ(ours, g) << "local cell " << i << "," << j;
             counted[int(g)]++;
         }

@@ -121,7 +121,7 @@ TEST_F(DbfTest, HeaderHoldsVersionDateCountsAndOneDescriptorPerField) {
     const std::string path = dir.file("t.dbf");
     writeTable(path, {"\"x\",T,1,2,3,\"y\"", "\"z\",F,4,5,6,\"w\""});
     const std::string b = bytesOf(path);
-    const core::CalendarDate today = core::todaysDate();
+    const platform::CalendarDate today = platform::todaysDate();
     EXPECT_EQ(static_cast<unsigned char>(b[0]), 3);
     EXPECT_EQ(static_cast<unsigned char>(b[1]), today.year - 1900);
     EXPECT_EQ(static_cast<unsigned char>(b[2]), today.month);

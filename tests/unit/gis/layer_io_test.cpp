@@ -82,7 +82,7 @@ TEST_F(LayerIo, UnsupportedExtensionsAreRefused) {
 TEST_F(LayerIo, FormatsFollowTheExtension) {
     int mif = gisOpenLayer(dir.file("plain"), "", "O ", false);  // no extension: MIF
     EXPECT_EQ(gisLayer(mif).gisLayerFormat, kGisFormatMif);
-    EXPECT_TRUE(core::fileExists(dir.file("plain.mif")));
+    EXPECT_TRUE(platform::fileExists(dir.file("plain.mif")));
     int shp = gisOpenLayer(dir.file("upper.SHP"), "pR", "O ", false);
     EXPECT_EQ(gisLayer(shp).gisLayerFormat, kGisFormatShp);
     EXPECT_EQ(gisLayerFiles(shp, 1).shapeType, 1);

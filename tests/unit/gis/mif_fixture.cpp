@@ -15,16 +15,16 @@ void MifFixture::SetUp() {
     core::resetUnits();
     core::resetDMessages();
     core::setExitThrows(true);
-    core::console().reset();
-    core::console().setInputText("");
-    core::console().startCapture();
+    platform::console().reset();
+    platform::console().setInputText("");
+    platform::console().startCapture();
     resetGisCommon();
     gisInitialise(-1, "gridmorph", "", "");
 }
 
 void MifFixture::TearDown() {
-    core::console().stopCapture();
-    core::console().reset();
+    platform::console().stopCapture();
+    platform::console().reset();
     core::resetUnits();
     core::resetDMessages();
     resetGisCommon();
@@ -32,8 +32,8 @@ void MifFixture::TearDown() {
 }
 
 std::string MifFixture::output() {
-    std::string text = core::console().stopCapture();
-    core::console().startCapture();
+    std::string text = platform::console().stopCapture();
+    platform::console().startCapture();
     return text;
 }
 

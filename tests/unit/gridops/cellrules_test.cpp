@@ -12,7 +12,7 @@
 
 #include "support/stop_capture.h"
 
-namespace gm::grids {
+namespace gm::gridops {
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -128,7 +128,7 @@ TEST(CellRules, FuzzyCountsNeverMeetASmallWholeNodataValue) {
     }
 }
 
-using CellRulesStop = StopCapture;
+using CellRulesStop = grids::StopCapture;
 
 TEST(CellRules, MaximumAndMinimumFoldsWithSourcesAndTies) {
     // Result starts at the first grid's NODATA (-9999); the second input has its own NODATA (-1).
@@ -162,4 +162,4 @@ TEST_F(CellRulesStop, ShortArraysStopInsteadOfWritingPastThem) {
 }
 
 }  // namespace
-}  // namespace gm::grids
+}  // namespace gm::gridops

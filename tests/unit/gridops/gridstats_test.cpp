@@ -17,20 +17,20 @@
 #include "platform/parallel.h"
 #include "grids/gridchecks.h"
 
-namespace gm::grids {
+namespace gm::gridops {
 namespace {
 
 constexpr float kNodata = -9999.0f;
 
-std::vector<Grid> randomStack(int n, int nrows, int ncols, unsigned seed) {
+std::vector<grids::Grid> randomStack(int n, int nrows, int ncols, unsigned seed) {
     std::mt19937 gen(seed);
     // Few distinct values, so that ties are common; a NaN now and then.
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float pool[] = {kNodata, kNodata, -9998.995f, -0.0f, 0.0f, 1.5f, 2.25f, 2.25f, 7.0f, -3.0f, 1e-3f,
                           1.5f, 7.0f, 2.25f, nan};
     std::uniform_int_distribution<int> pick(0, int(std::size(pool)) - 1);
-    std::vector<Grid> stack(n);
-    for (Grid& g : stack) {
+    std::vector<grids::Grid> stack(n);
+    for (grids::Grid& g : stack) {
         EXPECT_EQ(g.allocate(nrows, ncols), 0);
         for (float& v : g) v = pool[pick(gen)];
     }
@@ -69,7 +69,7 @@ Reference reference(const std::vector<float>& x, float d) {
     if (!anyNan) {
         std::vector<float> sorted2(n);
         std::vector<int> index2(n);
-        SORTWITHINDEX(x.data(), n, sorted2.data(), index2.data(), d);
+        grids::SORTWITHINDEX(x.data(), n, sorted2.data(), index2.data(), d);
         EXPECT_EQ(index2, index);
     }
     if (wet == n) {
@@ -102,8 +102,8 @@ Reference reference(const std::vector<float>& x, float d) {
 
 // A stack of one-cell grids holding the values given, with one-cell value and source grids.
 struct OneCell {
-    std::vector<Grid> stack;
-    Grid v, s;
+    std::vector<grids::Grid> stack;
+    grids::Grid v, s;
     explicit OneCell(const std::vector<float>& x) : stack(x.size()) {
         for (std::size_t k = 0; k < x.size(); ++k) {
             EXPECT_EQ(stack[k].allocate(1, 1), 0);
@@ -120,7 +120,7 @@ void expectSame(float got, float want, const char* what, int64_t cell) {
         << what << " cell " << cell << ": " << got << " want " << want;
 }
 
-void expectGrid(const Grid& g, const std::vector<Reference>& want, float Reference::*field, const char* what) {
+void expectGrid(const grids::Grid& g, const std::vector<Reference>& want, float Reference::*field, const char* what) {
     for (int64_t c = 0; c < g.size(); ++c) expectSame(g.data()[c], want[c].*field, what, c);
 }
 
@@ -128,7 +128,7 @@ TEST(GridStats, EveryStatisticMatchesTheReferenceCellByCell) {
     for (int n : {2, 3, 5, 10}) {
         SCOPED_TRACE(n);
         const int nrows = 37, ncols = 61;  // more cells than one block, and a partial block
-        std::vector<Grid> stack = randomStack(n, nrows, ncols, 17u + unsigned(n));
+        std::vector<grids::Grid> stack = randomStack(n, nrows, ncols, 17u + unsigned(n));
         const int64_t cells = stack[0].size();
         std::vector<Reference> want;
         for (int64_t c = 0; c < cells; ++c) {
@@ -136,7 +136,7 @@ TEST(GridStats, EveryStatisticMatchesTheReferenceCellByCell) {
             for (int k = 0; k < n; ++k) x[k] = stack[k].data()[c];
             want.push_back(reference(x, kNodata));
         }
-        Grid value, source;
+        grids::Grid value, source;
         ASSERT_EQ(value.allocate(nrows, ncols), 0);
         ASSERT_EQ(source.allocate(nrows, ncols), 0);
         // Straight over the stack.
@@ -221,15 +221,15 @@ TEST(GridStats, MeanSourceAndMedianRanks) {
 }
 
 // Every output grid of every kernel, one after another, for one worker count.
-std::vector<Grid> everyOutput(const std::vector<Grid>& given, int workers) {
-    std::vector<Grid> stack(given.size());
+std::vector<grids::Grid> everyOutput(const std::vector<grids::Grid>& given, int workers) {
+    std::vector<grids::Grid> stack(given.size());
     for (std::size_t k = 0; k < given.size(); ++k) EXPECT_EQ(stack[k].assign(given[k]), 0);
-    core::setWorkerCount(workers);
+    platform::setWorkerCount(workers);
     const int n = int(stack.size());
     const int nrows = stack[0].nrows(), ncols = stack[0].ncols();
-    std::vector<Grid> out;
+    std::vector<grids::Grid> out;
     out.reserve(64);  // the references next() hands out stay valid
-    auto next = [&]() -> Grid& {
+    auto next = [&]() -> grids::Grid& {
         out.emplace_back();
         EXPECT_EQ(out.back().allocate(nrows, ncols), 0);
         return out.back();
@@ -248,8 +248,8 @@ std::vector<Grid> everyOutput(const std::vector<Grid>& given, int workers) {
     }
     order.meanSource(kNodata, next());
     order.fractionWet(kNodata, next());
-    for (Grid& g : stack) out.push_back(std::move(g));  // the sorted layers
-    core::setWorkerCount(0);
+    for (grids::Grid& g : stack) out.push_back(std::move(g));  // the sorted layers
+    platform::setWorkerCount(0);
     return out;
 }
 
@@ -258,9 +258,9 @@ std::vector<Grid> everyOutput(const std::vector<Grid>& given, int workers) {
 TEST(GridStats, EightCoresGiveWhatOneCoreGives) {
     for (int n : {3, 10}) {
         SCOPED_TRACE(n);
-        const std::vector<Grid> stack = randomStack(n, 701, 763, 5u + unsigned(n));
-        const std::vector<Grid> one = everyOutput(stack, 1);
-        const std::vector<Grid> eight = everyOutput(stack, 8);
+        const std::vector<grids::Grid> stack = randomStack(n, 701, 763, 5u + unsigned(n));
+        const std::vector<grids::Grid> one = everyOutput(stack, 1);
+        const std::vector<grids::Grid> eight = everyOutput(stack, 8);
         ASSERT_EQ(one.size(), eight.size());
         for (std::size_t k = 0; k < one.size(); ++k)
             EXPECT_EQ(std::memcmp(one[k].data(), eight[k].data(), std::size_t(one[k].size()) * sizeof(float)), 0)
@@ -269,4 +269,4 @@ TEST(GridStats, EightCoresGiveWhatOneCoreGives) {
 }
 
 }  // namespace
-}  // namespace gm::grids
+}  // namespace gm::gridops

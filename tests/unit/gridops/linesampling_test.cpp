@@ -17,12 +17,12 @@
 #include "geometry/geometry.h"
 #include "gridops/longprofile.h"
 
-namespace gm::grids {
+namespace gm::gridops {
 namespace {
 
 // A grid header of nrows x ncols cells of `size` from (xll, yll).
-GridHeader header(int nrows, int ncols, double xll, double yll, float size) {
-    GridHeader h;
+grids::GridHeader header(int nrows, int ncols, double xll, double yll, float size) {
+    grids::GridHeader h;
     h.nrows = nrows, h.ncols = ncols, h.xllcorner = xll, h.yllcorner = yll;
     h.cellsize = h.cellsize_y = size;
     h.NODATA_value = -9999.0f;
@@ -31,8 +31,8 @@ GridHeader header(int nrows, int ncols, double xll, double yll, float size) {
 
 // A grid whose cell (row, col) holds f(row, col).
 template <class F>
-Grid gridOf(const GridHeader& h, F f) {
-    Grid g;
+grids::Grid gridOf(const grids::GridHeader& h, F f) {
+    grids::Grid g;
     EXPECT_EQ(g.allocate(h.nrows, h.ncols), 0);
     for (int i = 1; i <= h.nrows; ++i) {
         for (int j = 1; j <= h.ncols; ++j) g(i, j) = f(i, j);
@@ -47,12 +47,12 @@ TEST(LineAngles, ExactAlongTheAxes) {
     };
     for (const auto& c : cases) {
         float s = 9.0f, co = 9.0f;
-        sinCosDegrees(c.degrees, s, co);
+        geometry::sinCosDegrees(c.degrees, s, co);
         EXPECT_EQ(s, c.sine) << c.degrees;
         EXPECT_EQ(co, c.cosine) << c.degrees;
     }
     float s = 0.0f, c = 0.0f;
-    sinCosDegrees(135.0f, s, c);
+    geometry::sinCosDegrees(135.0f, s, c);
     EXPECT_FLOAT_EQ(s, std::sqrt(0.5f));
     EXPECT_FLOAT_EQ(c, -std::sqrt(0.5f));
     EXPECT_EQ(directionDegrees(1.0, 0.0), 0.0f);
@@ -110,7 +110,7 @@ TEST(Densify, LimitsEndBeforeAnythingHuge) {
 }
 
 TEST(Cells, NearestCornerAndHalfCells) {
-    const GridHeader h = header(4, 5, 100.0, 200.0, 10.0f);
+    const grids::GridHeader h = header(4, 5, 100.0, 200.0, 10.0f);
     int row = 0, col = 0;
     // 2.5 cells east lies in column 3, 2.4 in column 2 (halves away from zero).
     EXPECT_TRUE(cellOf(h, 125.0, 215.0, row, col));
@@ -125,8 +125,8 @@ TEST(Cells, NearestCornerAndHalfCells) {
 
 // The clipped walk finds exactly the samples of the whole walk that count.
 TEST(Transects, ClippingKeepsEverySampleInTheGrid) {
-    const GridHeader h = header(17, 23, 1000.0, 2000.0, 2.5f);
-    const Grid g = gridOf(h, [](int i, int j) { return static_cast<float>(i * 100 + j); });
+    const grids::GridHeader h = header(17, 23, 1000.0, 2000.0, 2.5f);
+    const grids::Grid g = gridOf(h, [](int i, int j) { return static_cast<float>(i * 100 + j); });
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> pos(950.0, 1100.0), angle(-360.0, 360.0);
     const float exactAngles[] = {0.0f, 90.0f, 180.0f, 270.0f, 45.0f};
@@ -164,7 +164,7 @@ TEST(Buffers, TwelveCornersAndWindow) {
     EXPECT_EQ(p.y[3], 60.0);
     EXPECT_EQ(p.x[12], p.x[0]);
     EXPECT_EQ(p.y[13], p.y[1]);
-    const GridHeader h = header(20, 20, 0.0, 0.0, 10.0f);
+    const grids::GridHeader h = header(20, 20, 0.0, 0.0, 10.0f);
     const CellWindow w = bufferWindow(h, 55.0, 55.0, 20.0f);
     EXPECT_EQ(w.colLow, 4);
     EXPECT_EQ(w.colHigh, 7);
@@ -205,10 +205,10 @@ TEST(LongProfile, ChainageDirectionsAndDuplicates) {
 
 TEST(LongProfile, InvertAndBanksWithTheirTies) {
     // Columns 1..9 of 1 m; a line due north along x = 5 (column 5): left is west.
-    const GridHeader h = header(3, 9, 0.0, 0.0, 1.0f);
+    const grids::GridHeader h = header(3, 9, 0.0, 0.0, 1.0f);
     // Row values by column: two equal lows (columns 3 and 7), equal highs at 1 and 2 and at 8, 9.
     const float byColumn[] = {9, 9, 1, 5, 4, 5, 1, 9, 9};
-    const Grid g = gridOf(h, [&](int, int j) { return byColumn[j - 1]; });
+    const grids::Grid g = gridOf(h, [&](int, int j) { return byColumn[j - 1]; });
     ProfileLine line;
     ASSERT_TRUE(densifyProfile({5, 5}, {1, 2}, 2, 10.0f, line));
     ASSERT_EQ(allocateProfile(line), 0);
@@ -224,11 +224,11 @@ TEST(LongProfile, InvertAndBanksWithTheirTies) {
     EXPECT_EQ(line.found[0], 7);
 
     // A vertex whose left side holds only NODATA: the left bank is missing.
-    const Grid half = gridOf(h, [&](int, int j) { return j < 5 ? -9999.0f : byColumn[j - 1]; });
+    const grids::Grid half = gridOf(h, [&](int, int j) { return j < 5 ? -9999.0f : byColumn[j - 1]; });
     searchProfile(line, h, half, SearchWidths{4, 4});
     EXPECT_EQ(line.leftBank[0], 4.0f);  // only the vertex's own cell counts on the left
     EXPECT_EQ(line.rightBank[0], 9.0f);
-    const Grid none = gridOf(h, [](int, int) { return -9999.0f; });
+    const grids::Grid none = gridOf(h, [](int, int) { return -9999.0f; });
     searchProfile(line, h, none, SearchWidths{4, 4});
     EXPECT_EQ(line.invert[1], kMissingInvert);
     EXPECT_EQ(line.leftBank[1], kMissingBank);
@@ -237,7 +237,7 @@ TEST(LongProfile, InvertAndBanksWithTheirTies) {
 
 // The search as three walks of its own per vertex, each sample's cell from its own point,
 // kept here as the reference the search must match bit for bit.
-void referenceProfileSearch(ProfileLine& line, const GridHeader& h, const Grid& values, SearchWidths w) {
+void referenceProfileSearch(ProfileLine& line, const grids::GridHeader& h, const grids::Grid& values, SearchWidths w) {
     for (int k = 1; k <= line.m(); ++k) {
         const std::size_t at = static_cast<std::size_t>(k - 1);
         const Transect t(line.x[at], line.y[at], h.cellsize, line.normal[at]);
@@ -289,10 +289,10 @@ TEST(LongProfile, OneWalkFindsWhatThreeWalksFind) {
         const float cs = sizes[trial % 6];
         const double xll = trial % 3 == 0 ? 0.0 : (trial % 3 == 1 ? 300000.0 + 0.37 * cs : -1234.5);
         const double yll = trial % 3 == 0 ? 0.0 : (trial % 3 == 1 ? 6000000.0 + 0.11 * cs : 987.25);
-        GridHeader h = header(15 + int(u(rng) * 60), 15 + int(u(rng) * 60), xll, yll, cs);
+        grids::GridHeader h = header(15 + int(u(rng) * 60), 15 + int(u(rng) * 60), xll, yll, cs);
         if (trial % 4 == 0) h.NODATA_value = 0.0f;
         const double holes = u(rng) * 0.5;
-        const Grid g = gridOf(h, [&](int i, int j) {
+        const grids::Grid g = gridOf(h, [&](int i, int j) {
             if (std::sin(i * 0.37 + trial) * std::cos(j * 0.29) > 1.0 - 2.0 * holes) return h.NODATA_value;
             const double pick = u(rng);
             if (pick < 0.01) return std::numeric_limits<float>::quiet_NaN();
@@ -363,8 +363,8 @@ TEST(LongProfile, OneWalkFindsWhatThreeWalksFind) {
 // ---- Breaklines ----
 
 TEST(Breakline, RulesByWidthAndOptions) {
-    const GridHeader h = header(10, 10, 0.0, 0.0, 1.0f);
-    const Grid g = gridOf(h, [](int i, int j) { return static_cast<float>(i * 10 + j); });
+    const grids::GridHeader h = header(10, 10, 0.0, 0.0, 1.0f);
+    const grids::Grid g = gridOf(h, [](int i, int j) { return static_cast<float>(i * 10 + j); });
     const std::vector<double> x{3.4, 3.6, 3.5, 5.0}, y{2.0, 2.0, 2.0, 2.0};
     // One cell: 3.4 in column 3, 3.6 in column 4, 3.5 in column 3.
     EXPECT_EQ(sampleBreaklineVertex(h, g, x, y, 4, 1, 0.0f, "").elevation, 23.0f);
@@ -397,8 +397,8 @@ TEST(Breakline, RulesByWidthAndOptions) {
 }
 
 TEST(Breakline, OutsideAndNodata) {
-    const GridHeader h = header(10, 10, 0.0, 0.0, 1.0f);
-    const Grid g = gridOf(h, [](int i, int) { return i > 5 ? -9999.0f : 1.0f; });
+    const grids::GridHeader h = header(10, 10, 0.0, 0.0, 1.0f);
+    const grids::Grid g = gridOf(h, [](int i, int) { return i > 5 ? -9999.0f : 1.0f; });
     const std::vector<double> x{-3.0, 0.5, 9.8, 5.0}, y{5.0, 5.0, 5.0, 8.0};
     EXPECT_EQ(sampleBreaklineVertex(h, g, x, y, 4, 1, 0.0f, "").outcome, BreaklineOutcome::outside);
     EXPECT_EQ(sampleBreaklineVertex(h, g, x, y, 4, 2, 1.0f, "").outcome, BreaklineOutcome::outside);
@@ -416,9 +416,9 @@ TEST(Breakline, OutsideAndNodata) {
 }
 
 }  // namespace
-}  // namespace gm::grids
+}  // namespace gm::gridops
 
-namespace gm::grids {
+namespace gm::gridops {
 namespace {
 
 // The quick decisions inside and outside the buffer agree with the polygon test everywhere.
@@ -434,11 +434,11 @@ TEST(Buffers, QuickDecisionsAgreeWithThePolygonTest) {
         for (int k = 0; k < 200; ++k) {
             // Points spread over the polygon's box and beyond, many close to its sides.
             const double px = x + unit(rng) * w * 0.6, py = y + unit(rng) * w * 0.6;
-            ASSERT_EQ(insideBuffer(p, px, py, west), INSIDE_POLYGON_8(px, py, p.x, p.y, 14, west, partEnds, 1))
+            ASSERT_EQ(insideBuffer(p, px, py, west), geometry::INSIDE_POLYGON_8(px, py, p.x, p.y, 14, west, partEnds, 1))
                 << x << " " << y << " " << w << " " << px << " " << py;
         }
     }
 }
 
 }  // namespace
-}  // namespace gm::grids
+}  // namespace gm::gridops

@@ -11,7 +11,9 @@
 
 #include "geometry/geometry.h"
 
-using namespace gm::grids;
+using namespace gm::gridops;
+using namespace gm::gridops;
+using namespace gm::geometry;
 
 namespace {
 
@@ -158,7 +160,7 @@ TEST(ElevationHeights, TotalsCountAtTheFirstHeightNotBelow) {
 
 TEST(ElevationHeights, GatheredValuesStopAtTheLimit) {
     const SampleFrame f{4, 5, 0.0, 0.0, 1.0};
-    Grid in;
+    gm::grids::Grid in;
     ASSERT_EQ(in.allocate(4, 5, 2.0f), 0);
     in(1, 2) = -9.0f;  // NODATA is left out
     const Region g = layout({{0.5, 0.5}, {4.5, 0.5}, {4.5, 3.5}, {0.5, 3.5}});
@@ -176,7 +178,7 @@ TEST(ElevationHeights, GatheredValuesStopAtTheLimit) {
 TEST(CalibrationSearch, NorthEastCornerNearestAndBoxEdges) {
     // 200 x 200 cells of 10 at (0, 0); cell (i, j) holds 100 i + j.
     const SampleFrame f{200, 200, 0.0, 0.0, 10.0};
-    Grid g;
+    gm::grids::Grid g;
     ASSERT_EQ(g.allocate(200, 200), 0);
     for (int i = 1; i <= 200; ++i)
         for (int j = 1; j <= 200; ++j) g(i, j) = float(100 * i + j);
@@ -228,7 +230,7 @@ TEST(CalibrationSearch, RingVerticesExactOnTheAxes) {
 
 TEST(Trim, RegionWindowCopiesInsideCells) {
     const SampleFrame f{4, 5, 0.0, 0.0, 1.0};
-    Grid in;
+    gm::grids::Grid in;
     ASSERT_EQ(in.allocate(4, 5), 0);
     for (int i = 1; i <= 4; ++i)
         for (int j = 1; j <= 5; ++j) in(i, j) = float(10 * i + j);
@@ -237,7 +239,7 @@ TEST(Trim, RegionWindowCopiesInsideCells) {
     RegionCells cells;
     const CellBox box = regionIndexBox(f, 1.5, 3.5, 0.5, 2.5).within(4, 5);
     cells.fill(f, box, g.x, g.y, g.n(), kOnePart, 1);
-    Grid out;
+    gm::grids::Grid out;
     ASSERT_EQ(out.allocate(box.rows(), box.cols()), 0);
     trimToRegion(cells, in, -1.0f, out);
     // Window rows 1-3, columns 1-4; corners (2..3, 1..2) inside.
@@ -254,7 +256,7 @@ namespace {
 // The searches as a test of every cell of the box against the ring, kept here as the reference
 // the searches must match bit for bit.
 template <class Visit>
-void everyBoxCell(const SampleFrame& f, const Grid& g, float nodata, double xp, double yp, float r, Visit visit) {
+void everyBoxCell(const SampleFrame& f, const gm::grids::Grid& g, float nodata, double xp, double yp, float r, Visit visit) {
     const CellBox box = searchBox(f, xp, yp, r);
     if (box.empty() || !box.inside(f.nrows, f.ncols)) return;
     const SearchRing ring = searchRing(xp, yp, r);
@@ -268,7 +270,7 @@ void everyBoxCell(const SampleFrame& f, const Grid& g, float nodata, double xp, 
         }
     }
 }
-FoundCell referenceNearest(const SampleFrame& f, const Grid& g, float nodata, double xp, double yp, float r) {
+FoundCell referenceNearest(const SampleFrame& f, const gm::grids::Grid& g, float nodata, double xp, double yp, float r) {
     FoundCell best;
     everyBoxCell(f, g, nodata, xp, yp, r, [&](float v, double cx, double cy) {
         const double d = DISTANCE_8(xp, yp, cx, cy);
@@ -277,7 +279,7 @@ FoundCell referenceNearest(const SampleFrame& f, const Grid& g, float nodata, do
     if (!best.found) best.value = 99999.0f;
     return best;
 }
-void referenceExtremes(const SampleFrame& f, const Grid& g, float nodata, double xp, double yp, float r,
+void referenceExtremes(const SampleFrame& f, const gm::grids::Grid& g, float nodata, double xp, double yp, float r,
                        FoundCell& lo, FoundCell& hi) {
     lo = FoundCell{};
     hi = FoundCell{};
@@ -321,7 +323,7 @@ TEST(CalibrationSearch, SameCellsAsTestingEveryCell) {
         const SampleFrame f{nrows, ncols, xll, yll, cs};
         const float nodata = trial % 4 == 0 ? 0.0f : -9999.0f;
         const double holes = u(rng) * 0.6;
-        Grid g;
+        gm::grids::Grid g;
         ASSERT_EQ(g.allocate(nrows, ncols), 0);
         for (int i = 1; i <= nrows; ++i) {
             for (int j = 1; j <= ncols; ++j) {
@@ -373,7 +375,7 @@ TEST(CalibrationSearch, SameCellsAsTestingEveryCell) {
 // the test of every cell gives.
 TEST(CalibrationSearch, OddRadiiAsTestingEveryCell) {
     const SampleFrame f{30, 30, 100.0, 200.0, 1.0};
-    Grid g;
+    gm::grids::Grid g;
     ASSERT_EQ(g.allocate(30, 30), 0);
     for (int i = 1; i <= 30; ++i)
         for (int j = 1; j <= 30; ++j) g(i, j) = float((i * 7 + j * 3) % 11);
@@ -405,7 +407,7 @@ TEST(CalibrationSearch, CellsNearTheSidesAsThePolygonTest) {
         const double cs = trial % 3 == 0 ? 1.0 : (trial % 3 == 1 ? 0.25 : 7.5);
         const double xll = trial % 2 ? 512345.678 : 0.0, yll = trial % 2 ? 7012345.25 : 0.0;
         const SampleFrame f{n, n, xll, yll, cs};
-        Grid g;
+        gm::grids::Grid g;
         ASSERT_EQ(g.allocate(n, n, -9999.0f), 0);
         const float r = float((2.0 + u(rng) * 18.0) * cs);
         const double xp = xll + (24.0 + u(rng)) * cs, yp = yll + (24.0 + u(rng)) * cs;

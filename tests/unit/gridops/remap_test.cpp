@@ -14,30 +14,30 @@
 #include "grids/remapsupport.h"
 #include "support/message_fixture.h"
 
-namespace gm::grids {
+namespace gm::gridops {
 namespace {
 
 constexpr float kNoData = -9999.0f;
 
 using RemapTest = core::MessageFixture;
 
-Grid makeGrid(int nrows, int ncols, float fill) {
-    Grid g;
+grids::Grid makeGrid(int nrows, int ncols, float fill) {
+    grids::Grid g;
     EXPECT_EQ(g.allocate(nrows, ncols, fill), 0);
     return g;
 }
 
 std::size_t at(const RemapFrame& f, int i, int j) {
-    return std::size_t(cellIndex(f.nrows, f.ncols, i, j));
+    return std::size_t(geometry::cellIndex(f.nrows, f.ncols, i, j));
 }
 
 TEST_F(RemapTest, WetFlagsAndFreeboard) {
-    Grid levels = makeGrid(1, 5, 0.0f);
+    grids::Grid levels = makeGrid(1, 5, 0.0f);
     // 0.01 above the no-data value is dry; the further grid's own no-data value is dry too.
     const float row[5] = {-9999.0f, -9998.99f, -9998.98f, 12.5f, -999.0f};
     std::copy(row, row + 5, levels.row(1));
     std::vector<std::uint8_t> wet(5);
-    Grid further = makeGrid(1, 5, 0.0f);
+    grids::Grid further = makeGrid(1, 5, 0.0f);
     (void)further.assign(levels);
     EXPECT_EQ(remapWetFlags(levels, kNoData, 0.5f, wet), 3);
     EXPECT_EQ(wet, (std::vector<std::uint8_t>{0, 0, 1, 1, 1}));
@@ -54,13 +54,13 @@ TEST_F(RemapTest, WetFlagsAndFreeboard) {
 
 TEST_F(RemapTest, CoarseFills) {
     // 3 x 3: wet cells (1,1) = 10 and (3,3) = 20; all flagged.
-    Grid L = makeGrid(3, 3, kNoData);
+    grids::Grid L = makeGrid(3, 3, kNoData);
     std::vector<std::uint8_t> wet(9, 0), flags(9, 1);
     L(1, 1) = 10.0f;
     L(3, 3) = 20.0f;
-    wet[cellIndex(3, 3, 1, 1)] = 1;
-    wet[cellIndex(3, 3, 3, 3)] = 1;
-    Grid K = makeGrid(3, 3, 0.0f);
+    wet[geometry::cellIndex(3, 3, 1, 1)] = 1;
+    wet[geometry::cellIndex(3, 3, 3, 3)] = 1;
+    grids::Grid K = makeGrid(3, 3, 0.0f);
 
     remapFillNeighbours(L, wet, flags, kNoData, K);
     EXPECT_FLOAT_EQ(K(1, 1), 10.0f);
@@ -68,7 +68,7 @@ TEST_F(RemapTest, CoarseFills) {
     EXPECT_FLOAT_EQ(K(1, 2), 10.0f);        // one wet neighbour
     EXPECT_FLOAT_EQ(K(1, 3), kNoData + 0);  // no wet neighbour in its window
     // A cell that is not flagged stays no-data.
-    flags[cellIndex(3, 3, 1, 2)] = 0;
+    flags[geometry::cellIndex(3, 3, 1, 2)] = 0;
     remapFillNeighbours(L, wet, flags, kNoData, K);
     EXPECT_FLOAT_EQ(K(1, 2), kNoData);
 
@@ -96,22 +96,22 @@ TEST_F(RemapTest, FewWetCellsGiveTheSearchResult) {
     for (int trial = 0; trial < 40; ++trial) {
         const int nrows = 3 + trial % 9, ncols = 4 + trial % 7;
         const int npt = 1 + trial % 12;
-        Grid L = makeGrid(nrows, ncols, kNoData);
+        grids::Grid L = makeGrid(nrows, ncols, kNoData);
         std::vector<std::uint8_t> wet(std::size_t(nrows) * ncols, 0), flags(wet.size(), 1);
         // npt wet cells at most, placed at random (a few at equal distances from many cells).
         const int count = 1 + int(u(rng) * float(npt));
         for (int n = 0; n < count; ++n) {
             const int i = 1 + int(u(rng) * float(nrows)) % nrows, j = 1 + int(u(rng) * float(ncols)) % ncols;
-            wet[cellIndex(nrows, ncols, i, j)] = 1;
+            wet[geometry::cellIndex(nrows, ncols, i, j)] = 1;
             L(i, j) = 10.0f + 5.0f * u(rng);
         }
-        Grid K = makeGrid(nrows, ncols, 0.0f);
+        grids::Grid K = makeGrid(nrows, ncols, 0.0f);
         remapFillNearest(npt, L, wet, flags, kNoData, K);
         std::vector<float> distances, candidates;
         const std::span<const float> values(L.data(), std::size_t(L.size()));
         for (int i = 1; i <= nrows; ++i) {
             for (int j = 1; j <= ncols; ++j) {
-                const float expected = REMAPVALUE(npt, i, j, nrows, ncols, wet, values, distances,
+                const float expected = grids::REMAPVALUE(npt, i, j, nrows, ncols, wet, values, distances,
                                                   candidates, 2.0f, kNoData);
                 ASSERT_EQ(K(i, j), expected) << "trial " << trial << " cell " << i << "," << j;
             }
@@ -126,14 +126,14 @@ TEST_F(RemapTest, TinLevelsFollowAPlane) {
     const RemapFrame coarse{4, 5, 100.0, 200.0, 10.0, 10.0};
     const RemapFrame fine{20, 25, 100.0, 200.0, 2.0, 2.0};
     const auto plane = [](double x, double y) { return float(5.0 + 0.01 * x - 0.02 * y); };
-    Grid L = makeGrid(4, 5, 0.0f);
+    grids::Grid L = makeGrid(4, 5, 0.0f);
     for (int i = 1; i <= 4; ++i)
         for (int j = 1; j <= 5; ++j) L(i, j) = plane(100 + (j - 0.5) * 10, 200 + (i - 0.5) * 10);
     L(4, 5) = kNoData;  // a dry corner: the fine cells nearest to it stay dry
-    Grid K = makeGrid(4, 5, 0.0f);
+    grids::Grid K = makeGrid(4, 5, 0.0f);
     (void)K.assign(L);
     K(4, 5) = plane(145, 235);
-    Grid H = makeGrid(20, 25, 0.0f);
+    grids::Grid H = makeGrid(20, 25, 0.0f);
     FineState S(500, 7);
     remapTinLevels(coarse, fine, L, K, kNoData, 0.0f, H, S);
     int wetCount = 0;
@@ -159,16 +159,16 @@ TEST_F(RemapTest, TinLevelsFollowAPlane) {
     // one: fine centres (110, 210) and (120, 210) between coarse centres 105, 115, 125 and rows
     // 205, 215.
     const RemapFrame halves{1, 2, 105.0, 205.0, 10.0, 10.0};
-    Grid H2 = makeGrid(1, 2, 0.0f);
+    grids::Grid H2 = makeGrid(1, 2, 0.0f);
     FineState S2(2);
-    Grid L2 = makeGrid(4, 5, 20.0f);
+    grids::Grid L2 = makeGrid(4, 5, 20.0f);
     L2(1, 1) = kNoData;
     remapTinLevels(coarse, halves, L2, K, kNoData, 0.0f, H2, S2);
     EXPECT_EQ(S2[at(halves, 1, 1)], kFineUndecided);
     EXPECT_EQ(S2[at(halves, 1, 2)], kFineWet);
     // A coarse grid of one row gives no square at all.
     const RemapFrame oneRow{1, 5, 100.0, 200.0, 10.0, 10.0};
-    Grid L1 = makeGrid(1, 5, 20.0f);
+    grids::Grid L1 = makeGrid(1, 5, 20.0f);
     remapTinLevels(oneRow, fine, L1, L1, kNoData, 0.0f, H, S);
     for (float v : H) EXPECT_EQ(v, kNoData);
 }
@@ -181,8 +181,8 @@ struct Reference {
     std::vector<int> s;
 };
 
-Reference referenceIdw(const RemapFrame& coarse, const RemapFrame& fine, const Grid& L,
-                       const Grid& K, const Grid& Z, float demNodata, int limit,
+Reference referenceIdw(const RemapFrame& coarse, const RemapFrame& fine, const grids::Grid& L,
+                       const grids::Grid& K, const grids::Grid& Z, float demNodata, int limit,
                        std::vector<std::int64_t>& counts) {
     Reference r{coarse, fine, std::vector<float>(std::size_t(Z.size())),
                 std::vector<int>(std::size_t(Z.size()), -9999)};
@@ -192,7 +192,7 @@ Reference referenceIdw(const RemapFrame& coarse, const RemapFrame& fine, const G
             const std::size_t p = at(fine, i, j);
             const double x = fine.xll + (j - 1) * fine.cellsize + 0.5 * fine.cellsize;
             const double y = fine.yll + (i - 1) * fine.cellsizeY + 0.5 * fine.cellsizeY;
-            float h = GRIDVALUEATPOINT(x, y, coarse.xll, coarse.yll, coarse.ncols, coarse.nrows,
+            float h = grids::GRIDVALUEATPOINT(x, y, coarse.xll, coarse.yll, coarse.ncols, coarse.nrows,
                                        coarse.cellsize, coarse.cellsizeY, k, kNoData);
             // (no level over ground without data, as the kernel does)
             if (h < Z.data()[p] || !(std::fabs(Z.data()[p] - demNodata) > 0.1f)) h = kNoData;
@@ -236,12 +236,12 @@ TEST_F(RemapTest, GrowthMatchesThePassLoopOnRandomGrids) {
     for (int trial = 0; trial < 12; ++trial) {
         const RemapFrame coarse{7 + trial % 3, 9, 1000.0, 2000.0, 10.0, 10.0};
         const RemapFrame fine{40 + trial, 52 - trial, 990.0 + trial, 1995.0, 2.0, 2.0};
-        Grid L = makeGrid(coarse.nrows, coarse.ncols, kNoData);
-        Grid K = makeGrid(coarse.nrows, coarse.ncols, kNoData);
+        grids::Grid L = makeGrid(coarse.nrows, coarse.ncols, kNoData);
+        grids::Grid K = makeGrid(coarse.nrows, coarse.ncols, kNoData);
         for (float& v : L) v = u(rng) < 0.4f ? 10.0f + u(rng) : kNoData;
         for (std::int64_t p = 0; p < K.size(); ++p)
             K.data()[p] = L.data()[p] != kNoData || u(rng) < 0.6f ? 10.0f + u(rng) : kNoData;
-        Grid Z = makeGrid(fine.nrows, fine.ncols, 0.0f);
+        grids::Grid Z = makeGrid(fine.nrows, fine.ncols, 0.0f);
         // Ground around the levels, in smooth hills, with a few holes.
         for (int i = 1; i <= fine.nrows; ++i)
             for (int j = 1; j <= fine.ncols; ++j)
@@ -252,7 +252,7 @@ TEST_F(RemapTest, GrowthMatchesThePassLoopOnRandomGrids) {
         std::vector<std::int64_t> expectedCounts;
         const Reference ref = referenceIdw(coarse, fine, L, K, Z, kNoData, limit, expectedCounts);
 
-        Grid H = makeGrid(fine.nrows, fine.ncols, 0.0f);
+        grids::Grid H = makeGrid(fine.nrows, fine.ncols, 0.0f);
         FineState S(std::size_t(Z.size()));
         remapIdwLevels(coarse, fine, L, K, Z, kNoData, kNoData, 0.0f, H, S);
         FineExtension growth(coarse, fine, K, Z, kNoData, kNoData, H, S);
@@ -271,9 +271,9 @@ TEST_F(RemapTest, GrowthMatchesThePassLoopOnRandomGrids) {
 
 TEST_F(RemapTest, DepthsAndNearestCentres) {
     const RemapFrame coarse{2, 2, 0.0, 0.0, 10.0, 10.0};
-    Grid Z = makeGrid(1, 5, 1.0f);
-    Grid H = makeGrid(1, 5, 2.0f);
-    Grid D = makeGrid(1, 5, 0.0f);
+    grids::Grid Z = makeGrid(1, 5, 1.0f);
+    grids::Grid H = makeGrid(1, 5, 2.0f);
+    grids::Grid D = makeGrid(1, 5, 0.0f);
     Z(1, 2) = 2.0f;     // level on the ground: depth 0
     Z(1, 3) = kNoData;  // ground without data: no level, no depth
     H(1, 4) = 0.5f;     // level below the ground
@@ -292,21 +292,21 @@ TEST_F(RemapTest, DepthsAndNearestCentres) {
     // Nearest centres (coarse columns at x = 5 and 15): fine centres west of the grid take the
     // edge column, 7.5 the first, 12.5 the second, and those east of the grid the last.
     const RemapFrame wide{1, 7, -10.0, 0.0, 5.0, 5.0};  // x = -7.5, -2.5, ..., 22.5
-    Grid K = makeGrid(2, 2, 0.0f);
+    grids::Grid K = makeGrid(2, 2, 0.0f);
     K(1, 1) = 11.0f;
     K(1, 2) = 12.0f;
     FineState all(7, kFineWet);
     all[at(wide, 1, 3)] = kFineDry;
-    Grid H7 = makeGrid(1, 7, 0.0f);
+    grids::Grid H7 = makeGrid(1, 7, 0.0f);
     remapNearestOntoFine(coarse, wide, K, all, kNoData, H7);
     const float expected[7] = {11.0f, 11.0f, kNoData, 11.0f, 12.0f, 12.0f, 12.0f};
     for (int j = 1; j <= 7; ++j) EXPECT_EQ(H7(1, j), expected[j - 1]) << j;
     // Halfway (x = 5): the western centre.
     const RemapFrame half{1, 1, 2.5, 0.0, 5.0, 5.0};
-    Grid H1 = makeGrid(1, 1, 0.0f);
+    grids::Grid H1 = makeGrid(1, 1, 0.0f);
     remapNearestOntoFine(coarse, half, K, FineState{kFineWet}, kNoData, H1);
     EXPECT_EQ(H1(1, 1), 11.0f);
 }
 
 }  // namespace
-}  // namespace gm::grids
+}  // namespace gm::gridops

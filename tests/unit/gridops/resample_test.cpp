@@ -8,21 +8,21 @@
 #include "gridops/resample.h"
 #include "support/stop_capture.h"
 
-namespace gm::grids {
+namespace gm::gridops {
 namespace {
 
 constexpr float N = -9999.0f;
 
 // A grid from rows given north first, as in a grid file.
-Grid gridOf(int nrows, int ncols, const std::vector<float>& northFirst) {
-    Grid g;
+grids::Grid gridOf(int nrows, int ncols, const std::vector<float>& northFirst) {
+    grids::Grid g;
     EXPECT_EQ(g.allocate(nrows, ncols), 0);
     std::copy(northFirst.begin(), northFirst.end(), g.begin());
     return g;
 }
 
-std::vector<float> resampled(const Grid& in, int f, BlockMethod method, float nodata = N) {
-    Grid out;
+std::vector<float> resampled(const grids::Grid& in, int f, BlockMethod method, float nodata = N) {
+    grids::Grid out;
     EXPECT_EQ(out.allocate(blockCount(in.nrows(), f), blockCount(in.ncols(), f)), 0);
     resampleBlocks(in, f, method, nodata, out);
     return std::vector<float>(out.begin(), out.end());
@@ -55,11 +55,11 @@ TEST(BlockResample, CellSizeIsSinglePrecision) {
 
 TEST(BlockResample, TenBySevenByThreeTakesPartialTilesAtTheNorthAndEast) {
     // Cell (i, j) holds 100 i + j; row 1 is the south row, stored last.
-    Grid in;
+    grids::Grid in;
     ASSERT_EQ(in.allocate(10, 7), 0);
     for (int i = 1; i <= 10; ++i)
         for (int j = 1; j <= 7; ++j) in(i, j) = float(100 * i + j);
-    Grid out;
+    grids::Grid out;
     ASSERT_EQ(out.allocate(4, 3), 0);
     std::vector<int> rows;
     resampleBlocks(in, 3, BlockMethod::average, N, out, [&](int i) { rows.push_back(i); });
@@ -71,7 +71,7 @@ TEST(BlockResample, TenBySevenByThreeTakesPartialTilesAtTheNorthAndEast) {
     EXPECT_EQ(out(4, 3), 1007.0f);  // row 10, column 7
     EXPECT_EQ(out(3, 2), 805.0f);   // rows 7-9, columns 4-6
 
-    Grid minimum, maximum;
+    grids::Grid minimum, maximum;
     ASSERT_EQ(minimum.allocate(4, 3), 0);
     ASSERT_EQ(maximum.allocate(4, 3), 0);
     resampleBlocks(in, 3, BlockMethod::minimum, N, minimum);
@@ -106,7 +106,7 @@ TEST(BlockResample, MethodsOnNoDataAndExtremeValues) {
         std::vector<float> tile = c.tile;
         for (float& v : tile)
             if (v == N) v = c.nodata;
-        Grid in = gridOf(2, 2, tile);
+        grids::Grid in = gridOf(2, 2, tile);
         EXPECT_EQ(resampled(in, 2, BlockMethod::average, c.nodata)[0], c.average) << c.what;
         EXPECT_EQ(resampled(in, 2, BlockMethod::minimum, c.nodata)[0], c.minimum) << c.what;
         EXPECT_EQ(resampled(in, 2, BlockMethod::maximum, c.nodata)[0], c.maximum) << c.what;
@@ -115,17 +115,17 @@ TEST(BlockResample, MethodsOnNoDataAndExtremeValues) {
 
 TEST(BlockResample, AverageSumsInDoublePrecision) {
     // 2^24 + 1 + 1 - 2^24 in single precision loses the ones; in double it keeps them.
-    Grid in = gridOf(1, 4, {16777216.0f, 1.0f, 1.0f, -16777216.0f});
+    grids::Grid in = gridOf(1, 4, {16777216.0f, 1.0f, 1.0f, -16777216.0f});
     EXPECT_EQ(resampled(in, 4, BlockMethod::average)[0], 0.5f);
     // The quotient rounded once to single: 1/3 of (0.1f + 0.2f + 0.4f).
-    Grid in3 = gridOf(1, 3, {0.1f, 0.2f, 0.4f});
+    grids::Grid in3 = gridOf(1, 3, {0.1f, 0.2f, 0.4f});
     const double sum = double(0.1f) + double(0.2f) + double(0.4f);
     EXPECT_EQ(resampled(in3, 3, BlockMethod::average)[0], static_cast<float>(sum / 3.0));
 }
 
 TEST(BlockResample, FactorOneCopiesAndLargeFactorsGiveOneCell) {
     std::vector<float> values{1, 2, N, 4, 5, 6};
-    Grid in = gridOf(2, 3, values);
+    grids::Grid in = gridOf(2, 3, values);
     for (BlockMethod m : {BlockMethod::average, BlockMethod::minimum, BlockMethod::maximum})
         EXPECT_EQ(resampled(in, 1, m), values);
     EXPECT_EQ(resampled(in, std::numeric_limits<int>::max(), BlockMethod::average),
@@ -133,11 +133,11 @@ TEST(BlockResample, FactorOneCopiesAndLargeFactorsGiveOneCell) {
     EXPECT_EQ(resampled(in, 1000, BlockMethod::maximum), (std::vector<float>{6.0f}));
 }
 
-class ResampleMisuse : public StopCapture {};
+class ResampleMisuse : public grids::StopCapture {};
 
 TEST_F(ResampleMisuse, BadFactorOrOutputSizeStops) {
-    Grid in = gridOf(2, 2, {1, 2, 3, 4});
-    Grid out;
+    grids::Grid in = gridOf(2, 2, {1, 2, 3, 4});
+    grids::Grid out;
     ASSERT_EQ(out.allocate(1, 1), 0);
     EXPECT_NE(stops([&] { resampleBlocks(in, 0, BlockMethod::average, N, out); }).find("Should not be here"),
               std::string::npos);
@@ -147,4 +147,4 @@ TEST_F(ResampleMisuse, BadFactorOrOutputSizeStops) {
 }
 
 }  // namespace
-}  // namespace gm::grids
+}  // namespace gm::gridops

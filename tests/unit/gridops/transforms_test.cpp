@@ -9,7 +9,7 @@
 #include "gridops/transforms.h"
 #include "support/stop_capture.h"
 
-namespace gm::grids {
+namespace gm::gridops {
 namespace {
 
 constexpr float kNoData = -9999.0f;
@@ -97,7 +97,7 @@ TEST(FloodExtent, WetFromATenThousandthOfEitherSign) {
                                        kNoData, kNoData}));
 }
 
-class RuleMisuse : public StopCapture {};
+class RuleMisuse : public grids::StopCapture {};
 
 TEST_F(RuleMisuse, SpansOfDifferentLengthsStop) {
     std::vector<float> a(3), b(2);
@@ -108,4 +108,4 @@ TEST_F(RuleMisuse, SpansOfDifferentLengthsStop) {
 }
 
 }  // namespace
-}  // namespace gm::grids
+}  // namespace gm::gridops

@@ -14,7 +14,7 @@
 #include "support/testutil.h"
 #include "support/message_fixture.h"
 
-namespace gm::grids {
+namespace gm::gridops {
 namespace {
 
 using gmtest::TempDir;
@@ -25,13 +25,13 @@ protected:
     // Both passes over a file holding `text`, as the operation runs them.
     struct Passes {
         PointLinesRead counted, read;
-        PointSetRecord points;
+        grids::PointSetRecord points;
     };
     Passes passes(const std::string& text) {
         const std::string path = dir.file("p.xyz");
         writeFile(path, text);
-        core::FileUnit f;
-        EXPECT_TRUE(f.open(path, core::FileOpenSpec{}));
+        platform::FileUnit f;
+        EXPECT_TRUE(f.open(path, platform::FileOpenSpec{}));
         Passes p;
         p.counted = countPointLines(f);
         p.points.points.reserve(std::size_t(p.counted.points));
@@ -149,8 +149,8 @@ TEST_F(XyzPointsTest, CountingPassAgreesWithALineByLineCount) {
         }
         const std::string path = dir.file("c.xyz");
         writeFile(path, text);
-        core::FileUnit f;
-        ASSERT_TRUE(f.open(path, core::FileOpenSpec{}));
+        platform::FileUnit f;
+        ASSERT_TRUE(f.open(path, platform::FileOpenSpec{}));
         EXPECT_EQ(countPointLines(f).points, expected) << "round " << round;
         f.close();
     }
@@ -159,9 +159,9 @@ TEST_F(XyzPointsTest, CountingPassAgreesWithALineByLineCount) {
 TEST_F(XyzPointsTest, MorePointLinesThanCountedStopAtTheFirstExtraLine) {
     const std::string path = dir.file("p.xyz");
     writeFile(path, "1 2 3\n\n4 5 6\n");
-    core::FileUnit f;
-    ASSERT_TRUE(f.open(path, core::FileOpenSpec{}));
-    PointSetRecord points;
+    platform::FileUnit f;
+    ASSERT_TRUE(f.open(path, platform::FileOpenSpec{}));
+    grids::PointSetRecord points;
     points.points.reserve(1);
     const PointLinesRead r = readPointLines(f, points);
     EXPECT_EQ(r.badLine, 3);
@@ -174,12 +174,12 @@ TEST_F(XyzPointsTest, MorePointLinesThanCountedStopAtTheFirstExtraLine) {
 // the right place, the cell size is the spacing and the corner half a cell off the lowest point.
 void expectOwnCells(double spacing, double x0, double y0, int nrows, int ncols) {
     SCOPED_TRACE("spacing " + std::to_string(spacing) + " at " + std::to_string(x0));
-    PointSetRecord ps;
+    grids::PointSetRecord ps;
     char text[64];
     for (int c = 0; c < ncols; ++c) {
         for (int r = 0; r < nrows; ++r) {
             if (r == 1 && c == 1) continue;  // a gap
-            GridPoint p;
+            grids::GridPoint p;
             // As a points file would give them: decimal text, read back.
             std::snprintf(text, sizeof text, "%.6f", x0 + c * spacing);
             p.x = std::stod(text);
@@ -196,9 +196,9 @@ void expectOwnCells(double spacing, double x0, double y0, int nrows, int ncols) 
     ASSERT_TRUE(setLatticeSteps(ps));
     EXPECT_EQ(ps.lastRow, nrows - 1);
     EXPECT_EQ(ps.lastColumn, ncols - 1);
-    GridRecord grid;
+    grids::GridRecord grid;
     ASSERT_EQ(grid.values.allocate(ps.lastRow + 1, ps.lastColumn + 1), 0);
-    POINTSTOGRID(ps, grid);
+    grids::POINTSTOGRID(ps, grid);
     EXPECT_EQ(grid.cellsize, ps.dx);
     EXPECT_DOUBLE_EQ(grid.xllcorner, ps.xmin - ps.dx / 2);
     EXPECT_DOUBLE_EQ(grid.yllcorner, ps.ymin - ps.dx / 2);
@@ -220,16 +220,16 @@ TEST_F(XyzPointsTest, LatticesOfAnySpacingGiveEveryPointItsOwnCell) {
 TEST_F(XyzPointsTest, ScatterWithinTheThresholdKeepsItsLattice) {
     // A 10 m lattice with a point 0.1 m off a lattice position: the spacing stays 10 and the
     // point shares the cell (the later point wins).
-    PointSetRecord ps;
+    grids::PointSetRecord ps;
     ps.points = {{0, 0, 1.0f}, {10, 0, 2.0f}, {0, 10, 3.0f}, {10, 10, 4.0f}, {0.1, 0.1, 9.0f}, {19.8, 10.3, 8.0f}};
     ps.count = int(ps.points.size());
     findPointExtent(ps, 0.5, 0.5);
     EXPECT_EQ(ps.dx, 10.0);
     EXPECT_EQ(ps.dy, 10.0);
     ASSERT_TRUE(setLatticeSteps(ps));
-    GridRecord grid;
+    grids::GridRecord grid;
     ASSERT_EQ(grid.values.allocate(ps.lastRow + 1, ps.lastColumn + 1), 0);
-    POINTSTOGRID(ps, grid);
+    grids::POINTSTOGRID(ps, grid);
     EXPECT_EQ(std::vector<float>(grid.values.begin(), grid.values.end()),
               (std::vector<float>{3.0f, 4.0f, 8.0f, 9.0f, 2.0f, -999.0f}));
 
@@ -252,7 +252,7 @@ TEST_F(XyzPointsTest, ScatteredSurveysKeepTheirCoarseSpacing) {
     // size of the lattice (not a 0.01 m grid of 16 million cells).
     std::mt19937 rng(17);
     std::uniform_int_distribution<int> jitter(-30, 30);
-    PointSetRecord ps;
+    grids::PointSetRecord ps;
     for (int r = 0; r < 40; ++r)
         for (int c = 0; c < 40; ++c)
             ps.points.push_back({c + jitter(rng) / 100.0, r + jitter(rng) / 100.0, float(r * 40 + c)});
@@ -268,7 +268,7 @@ TEST_F(XyzPointsTest, ScatteredSurveysKeepTheirCoarseSpacing) {
 
 TEST_F(XyzPointsTest, SpacingWhenNoPointDiffersFromTheFirst) {
     // All points on the first point's x and y: no spacing on either axis, one cell.
-    PointSetRecord ps;
+    grids::PointSetRecord ps;
     ps.points = {{5.0, 7.0, 1.0f}, {5.0, 7.0, 2.0f}};
     ps.count = 2;
     findPointExtent(ps, 0.5, 0.5);
@@ -300,4 +300,4 @@ TEST_F(XyzPointsTest, SpacingWhenNoPointDiffersFromTheFirst) {
 }
 
 }  // namespace
-}  // namespace gm::grids
+}  // namespace gm::gridops

@@ -429,7 +429,7 @@ TEST_F(GridFilesTest, AsciiOnSeveralCoresMatchesOneCore) {
     struct Workers {
         std::size_t from = gridio::asciiParallelFrom();
         ~Workers() {
-            core::setWorkerCount(0);
+            platform::setWorkerCount(0);
             gridio::setAsciiParallelFrom(from);
         }
     } restore;
@@ -459,7 +459,7 @@ TEST_F(GridFilesTest, AsciiOnSeveralCoresMatchesOneCore) {
         std::string outputs[2];
         std::vector<float> got[2];
         for (int w : {1, 3}) {
-            core::setWorkerCount(w);
+            platform::setWorkerCount(w);
             output();
             try {
                 got[w == 3] = values(read(dir.file("l.asc")));
@@ -479,7 +479,7 @@ TEST_F(GridFilesTest, AsciiOnSeveralCoresMatchesOneCore) {
     for (int64_t c = 0; c < g.size(); ++c) g.data()[c] = c % 97 == 0 ? -9999.0f : float(c % 100003) * 0.37f;
     std::string written[2], said[2];
     for (int w : {1, 3}) {
-        core::setWorkerCount(w);
+        platform::setWorkerCount(w);
         output();
         WRITEGRID(1, dir.file("g"), 1100, 1500, 0.0, 0.0, 1.0, -9999.0f, g, "", 3);
         said[w == 3] = output();
@@ -505,11 +505,11 @@ TEST_F(GridFilesTest, AsciiOnSeveralCoresMatchesOneCore) {
     for (const char* name : {"three.asc", "wrapped.asc"}) {
         for (int w : {1, 3}) {
             SCOPED_TRACE(std::string(name) + " on " + std::to_string(w));
-            core::setWorkerCount(w);
+            platform::setWorkerCount(w);
             Grid back = read(dir.file(name));
             ASSERT_EQ(back.size(), g.size());
             for (int64_t c = 0; c < g.size(); c += 1013) ASSERT_NEAR(back.data()[c], g.data()[c], 0.001f);
-            core::setWorkerCount(1);
+            platform::setWorkerCount(1);
             Grid one = read(dir.file(name));
             EXPECT_EQ(std::memcmp(back.data(), one.data(), size_t(g.size()) * 4), 0);
         }

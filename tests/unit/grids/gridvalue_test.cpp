@@ -24,7 +24,7 @@ struct TestGrid {
         : nrows(rows), ncols(cols), values(std::size_t(rows) * std::size_t(cols), 0.0f) {
         auto it = southFirst.begin();
         for (int i = 1; i <= rows; ++i) {
-            for (int j = 1; j <= cols; ++j) values[std::size_t(cellIndex(rows, cols, i, j))] = *it++;
+            for (int j = 1; j <= cols; ++j) values[std::size_t(geometry::cellIndex(rows, cols, i, j))] = *it++;
         }
     }
     float at(double x, double y, double xll, double yll, double size) const {

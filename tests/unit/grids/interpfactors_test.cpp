@@ -43,7 +43,7 @@ struct Factors {
                          triangles, static_cast<int>(triangles.size() / 3), x, y,
                          static_cast<int>(x.size()));
     }
-    std::size_t at(int i, int j) const { return std::size_t(cellIndex(nrows, ncols, i, j)); }
+    std::size_t at(int i, int j) const { return std::size_t(geometry::cellIndex(nrows, ncols, i, j)); }
     // The value spread from the node values by the factors of cell (i, j).
     double spread(int i, int j, const std::vector<float>& nodeValue) const {
         const std::size_t p = at(i, j);

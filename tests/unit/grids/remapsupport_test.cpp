@@ -25,7 +25,7 @@ struct TestGrid {
     TestGrid(int rows, int cols)
         : nrows(rows), ncols(cols), wet(std::size_t(rows) * std::size_t(cols), 0),
           values(wet.size(), -9999.0f) {}
-    std::size_t at(int i, int j) const { return std::size_t(cellIndex(nrows, ncols, i, j)); }
+    std::size_t at(int i, int j) const { return std::size_t(geometry::cellIndex(nrows, ncols, i, j)); }
     void setWet(int i, int j, float v) {
         wet[at(i, j)] = 1;
         values[at(i, j)] = v;

@@ -139,8 +139,8 @@ protected:
     ClassFileRead read(const std::string& text, bool withColours = false) {
         const std::string path = dir.file("classes.csv");
         writeFile(path, text);
-        core::FileUnit f;
-        EXPECT_TRUE(f.open(path, core::FileOpenSpec{}));
+        platform::FileUnit f;
+        EXPECT_TRUE(f.open(path, platform::FileOpenSpec{}));
         ClassFileRead r = readClassFile(f, withColours);
         f.close();
         return r;

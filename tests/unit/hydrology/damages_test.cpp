@@ -31,12 +31,12 @@ TEST_F(Damages, CurveDamageHoldsTheEndsAndInterpolatesInside) {
                                            {1.5f, 200.0f, false},
                                            {2.0f, 300.0f, true},
                                            {5.0f, 300.0f, true}}) {
-        core::console().stopCapture();
-        core::console().startCapture();
+        platform::console().stopCapture();
+        platform::console().startCapture();
         EXPECT_EQ(dmg_curve_damage(depth, damage, c.d, 3), c.expected) << c.d;
-        const std::string out = core::console().stopCapture();
+        const std::string out = platform::console().stopCapture();
         EXPECT_EQ(out.find("Depth exceeds highest value in curve.") != std::string::npos, c.notice) << c.d;
-        core::console().startCapture();
+        platform::console().startCapture();
     }
 }
 

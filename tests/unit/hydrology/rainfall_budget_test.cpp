@@ -26,15 +26,15 @@ namespace {
 class IdwBudget : public ::testing::Test {
 protected:
     void SetUp() override {
-        core::console().reset();
-        core::console().setInputText("");
+        platform::console().reset();
+        platform::console().setInputText("");
         before_ = std::filesystem::current_path();
     }
     void TearDown() override {
         std::filesystem::current_path(before_);
         setIdwTableBudget(0);
         detail::setIdwVectorsAllowed(true);
-        core::console().reset();
+        platform::console().reset();
     }
     std::filesystem::path before_;
 };
@@ -47,7 +47,7 @@ struct InProcess {
 // The whole run of the control file rain.txt in folder.
 InProcess runInProcess(const std::string& folder) {
     std::filesystem::current_path(folder);
-    core::console().startCapture();
+    platform::console().startCapture();
     auto run = std::make_unique<RainfallRun>();
     run->controlFile = "rain.txt";
     run->base = "rain";
@@ -56,7 +56,7 @@ InProcess runInProcess(const std::string& folder) {
     writeRainfallSteps(*run, nullptr);
     InProcess out;
     out.table = run->idw.table;
-    out.console = core::console().stopCapture();
+    out.console = platform::console().stopCapture();
     return out;
 }
 

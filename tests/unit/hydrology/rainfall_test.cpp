@@ -22,19 +22,19 @@ namespace {
 class Rain : public ::testing::Test {
 protected:
     void SetUp() override {
-        core::console().reset();
-        core::console().setInputText("");  // the pause of a fatal end reads no input
-        core::console().startCapture();
+        platform::console().reset();
+        platform::console().setInputText("");  // the pause of a fatal end reads no input
+        platform::console().startCapture();
     }
     void TearDown() override {
-        core::console().stopCapture();
-        core::console().reset();
+        platform::console().stopCapture();
+        platform::console().reset();
         core::setExitThrows(false);
     }
     // What was printed so far.
     std::string printed() {
-        std::string text = core::console().stopCapture();
-        core::console().startCapture();
+        std::string text = platform::console().stopCapture();
+        platform::console().startCapture();
         return text;
     }
 };
@@ -102,7 +102,7 @@ TEST_F(Rain, CellsBeyondTheCutHaveNoValue) {
         // Cell (3, 4), centre (35, 25): both gauges farther than 12.
         EXPECT_EQ(idw.depth(3, 4), kRainNoData);
         EXPECT_EQ(idw.total(3, 4), 0.0f);
-        EXPECT_EQ(idw.setup.weightSum[std::size_t(grids::cellIndex(3, 4, 3, 4))], 0.0);
+        EXPECT_EQ(idw.setup.weightSum[std::size_t(geometry::cellIndex(3, 4, 3, 4))], 0.0);
         // Cell (1, 2), centre (15, 5): gauge 1 at 10 (kept), gauge 2 at 9.2 (kept).
         EXPECT_NE(idw.depth(1, 2), kRainNoData);
     }
@@ -134,7 +134,7 @@ TEST_F(Rain, NearestPointsAsRepeatedSearches) {
                         int p = 0;
                         for (int k = 1; k <= g.points.nLocations; ++k) {
                             const RainfallPoint& pt = g.points.points[k - 1];
-                            const float d = grids::DISTANCE_8(x, y, pt.x, pt.y);
+                            const float d = geometry::DISTANCE_8(x, y, pt.x, pt.y);
                             if (!taken[k - 1] && d < best) {
                                 best = d;
                                 p = k;
@@ -144,8 +144,8 @@ TEST_F(Rain, NearestPointsAsRepeatedSearches) {
                         taken[p - 1] = true;
                         want.push_back(p);
                     }
-                    const std::size_t c = std::size_t(grids::cellIndex(3, 4, i, j));
-                    if (!want.empty() && grids::DISTANCE_8(x, y, g.points.points[want[0] - 1].x,
+                    const std::size_t c = std::size_t(geometry::cellIndex(3, 4, i, j));
+                    if (!want.empty() && geometry::DISTANCE_8(x, y, g.points.points[want[0] - 1].x,
                                                            g.points.points[want[0] - 1].y) == 0.0f) {
                         want.resize(1);  // a gauge on the centre alone
                     }

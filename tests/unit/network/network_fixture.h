@@ -22,15 +22,15 @@ protected:
         core::resetUnits();
         core::resetDMessages();
         core::setExitThrows(true);
-        core::console().reset();
-        core::console().setInputText("");
-        core::console().startCapture();
+        platform::console().reset();
+        platform::console().setInputText("");
+        platform::console().startCapture();
         gis::resetGisCommon();
         gis::gisInitialise(-1, "gridmorph", "", "");
     }
     void TearDown() override {
-        core::console().stopCapture();
-        core::console().reset();
+        platform::console().stopCapture();
+        platform::console().reset();
         core::resetUnits();
         core::resetDMessages();
         gis::resetGisCommon();
@@ -38,8 +38,8 @@ protected:
     }
     // What the console received since the last call (capture goes on).
     std::string output() {
-        std::string text = core::console().stopCapture();
-        core::console().startCapture();
+        std::string text = platform::console().stopCapture();
+        platform::console().startCapture();
         return text;
     }
     // Runs f, which must end the run with status 1; returns the console output.

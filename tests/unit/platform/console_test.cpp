@@ -10,7 +10,7 @@
 
 #include "support/child_run.h"
 
-namespace gm::core {
+namespace gm::platform {
 namespace {
 
 TEST(Console, OpenLinesAndLeadingBreaks) {
@@ -101,4 +101,4 @@ TEST(Console, AClosedStandardOutputDoesNotEndTheRun) {
 }
 
 }  // namespace
-}  // namespace gm::core
+}  // namespace gm::platform

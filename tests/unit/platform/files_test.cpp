@@ -15,7 +15,7 @@
 #include "core/units.h"
 #include "support/testutil.h"
 
-namespace gm::core {
+namespace gm::platform {
 namespace {
 
 using gmtest::readFile;
@@ -305,33 +305,33 @@ TEST(DirectRecords, RecordsOfFourBytesRewriteInPlace) {
     TempDir dir;
     std::string name = dir.file("t.dbf");
     writeFile(name, std::string(12, '\0'));
-    resetUnits();
-    openDirect(1001, name, ByteOrder::Little, 4);
-    unitFile(1001).seekRecord(2);
-    unitFile(1001).write<int32_t>(7);
-    closeDirect(1001);
-    openDirect(1001, name, ByteOrder::Big, 4);
-    unitFile(1001).seekRecord(3);
-    unitFile(1001).write<int32_t>(50);
-    closeDirect(1001);
+    core::resetUnits();
+    core::openDirect(1001, name, ByteOrder::Little, 4);
+    core::unitFile(1001).seekRecord(2);
+    core::unitFile(1001).write<int32_t>(7);
+    core::closeDirect(1001);
+    core::openDirect(1001, name, ByteOrder::Big, 4);
+    core::unitFile(1001).seekRecord(3);
+    core::unitFile(1001).write<int32_t>(50);
+    core::closeDirect(1001);
     EXPECT_EQ(readFile(name), std::string("\0\0\0\0\x07\0\0\0\0\0\0\x32", 12));
-    resetUnits();
+    core::resetUnits();
 }
 
 TEST(CheckedWrites, AFailedWriteEndsTheRunWithAnErrorLine) {
-    resetUnits();
-    setExitThrows(true);
+    core::resetUnits();
+    core::setExitThrows(true);
     console().reset();
     console().setInputText("");
     console().startCapture();
     int unit = 0;
-    OPENFREEUNIT(unit, "O ", "/dev/full");
+    core::OPENFREEUNIT(unit, "O ", "/dev/full");
     ASSERT_EQ(unit, 1001);
-    unitFile(unit).writeLine("lost?");
+    core::unitFile(unit).writeLine("lost?");
     try {
-        CLOSER(unit);  // the write reaches the device here and fails
+        core::CLOSER(unit);  // the write reaches the device here and fails
         ADD_FAILURE() << "no fatal exit";
-    } catch (const FatalExit& e) {
+    } catch (const core::FatalExit& e) {
         EXPECT_EQ(e.status, 1);
     }
     std::string out = console().stopCapture();
@@ -340,9 +340,9 @@ TEST(CheckedWrites, AFailedWriteEndsTheRunWithAnErrorLine) {
         << out;
     EXPECT_NE(out.find("Press Enter to Close"), std::string::npos);
     EXPECT_EQ(out.find("...Closed File Unit:"), std::string::npos);
-    setExitThrows(false);
+    core::setExitThrows(false);
     console().reset();
-    resetUnits();
+    core::resetUnits();
 }
 
 TEST(FileTimes, ModificationTimeInSeconds) {
@@ -436,4 +436,4 @@ TEST(Folders, CreatedWithParents) {
 }
 
 }  // namespace
-}  // namespace gm::core
+}  // namespace gm::platform

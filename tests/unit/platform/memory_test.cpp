@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-namespace gm::core {
+namespace gm::platform {
 namespace {
 
 constexpr std::int64_t kMB = std::int64_t(1) << 20;
@@ -75,4 +75,4 @@ TEST(FreeHugeBlocks, LargeBlocksComeZeroedAndAligned) {
 }
 
 }  // namespace
-}  // namespace gm::core
+}  // namespace gm::platform

@@ -12,7 +12,7 @@
 #include "platform/files.h"
 #include "support/testutil.h"
 
-namespace gm::core {
+namespace gm::platform {
 namespace {
 
 struct Workers {
@@ -87,4 +87,4 @@ TEST(ParallelRanges, LargeReadsGiveTheSameBytesOnAnyNumberOfCores) {
 }
 
 }  // namespace
-}  // namespace gm::core
+}  // namespace gm::platform
