@@ -3,12 +3,13 @@
 #               (outputs in $(BUILD)/demo)
 #   make test   install what is missing, build everything, run every test
 #   make fuzz   install what is missing, build and run the fuzz targets (tests/fuzz/run.sh)
+#   make format format every C++ file with .clang-format (make format-check: fail where it would)
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 CMAKE_EXTRA ?=
 
-.PHONY: all setup configure build test demo bench fuzz clean sanitize install-check
+.PHONY: all setup configure build test demo bench fuzz clean sanitize install-check format format-check
 
 all: build
 
@@ -45,6 +46,15 @@ sanitize: setup
 # Installs under a scratch prefix and runs the installed program from there.
 install-check: build
 	@bash scripts/install_check.sh $(BUILD)
+
+# Formats every C++ file under src/, tests/ and bench/ with the tree's .clang-format;
+# format-check lists the files it would change and fails if there are any.
+FORMAT_FILES = git ls-files -z -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h'
+format:
+	@$(FORMAT_FILES) | xargs -0 clang-format -i
+
+format-check:
+	@$(FORMAT_FILES) | xargs -0 clang-format --dry-run --Werror
 
 clean:
 	rm -rf $(BUILD) build-asan

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever the build, the tests and the demo need and this machine lacks.
 set -euo pipefail
-packages=(g++ make cmake pkg-config libgtest-dev libbenchmark-dev libnetcdf-dev netcdf-bin gdal-bin python3-gdal python3-numpy clang libclang-rt-dev)
+packages=(g++ make cmake pkg-config clang-format libgtest-dev libbenchmark-dev libnetcdf-dev netcdf-bin gdal-bin python3-gdal python3-numpy clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
