@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "child_process.h"
-#include "platform/console.h"
 #include "core/units.h"
 #include "grids/gridfiles.h"
+#include "platform/console.h"
 
 namespace gmbench {
 
@@ -38,8 +38,8 @@ struct ScratchFolder {
 
 // `count` ASCII grids of rows x cols (3 decimals) named h_101.asc, h_102.asc, ... in folder:
 // flood levels of one event under different storms, about 5 % dry (NODATA -9999) cells.
-inline std::vector<std::string> writeLevelGrids(const std::filesystem::path& folder, int count, int rows, int cols,
-                                                unsigned seed) {
+inline std::vector<std::string> writeLevelGrids(const std::filesystem::path& folder, int count, int rows,
+                                                int cols, unsigned seed) {
     std::vector<std::string> names;
     gm::platform::console().startCapture();
     gm::grids::Grid grid;

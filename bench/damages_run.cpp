@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "benchsupport.h"
-#include "platform/console.h"
 #include "grids/gridfiles.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -89,8 +89,9 @@ struct Setup {
         platform::console().stopCapture();
     }
     void control(const std::string& method) const {
-        std::string t = "Maximum Buildings == 100000\nMaximum Vertices == 30\nRead Curve Residential == res.csv\n"
-                        "Read Curve Commercial == com.csv\nRead GIS Building == buildings.mif\n";
+        std::string t =
+            "Maximum Buildings == 100000\nMaximum Vertices == 30\nRead Curve Residential == res.csv\n"
+            "Read Curve Commercial == com.csv\nRead GIS Building == buildings.mif\n";
         for (int k = 0; k < kGrids; ++k) {
             t += "Read Result % " + std::to_string(int(kAeps[k])) + " == wl" + std::to_string(k) + ".asc\n";
         }

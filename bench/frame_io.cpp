@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "core/units.h"
 #include "grids/gridchecks.h"
 #include "grids/gridfiles.h"
+#include "platform/console.h"
 
 using namespace gm;
 

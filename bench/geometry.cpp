@@ -13,7 +13,6 @@
 
 namespace {
 
-
 using namespace gm::geometry;
 
 constexpr int kRows = 4000;
@@ -66,13 +65,13 @@ void BM_FillRegion(benchmark::State& state) {
     int64_t count = 0;
     for (auto _ : state) {
         if (dbl) {
-            GRID_INSIDE_POLYGON_8(a.mask, a.crossings, {}, a.reals, kRows, kCols, 1.0, 1.0, 0, 0,
-                                  true, true, false, true, 2.5f, false, r0, c0, r1, c1, count,
-                                  g.x, g.y, {}, g.n(), g.ends, 1);
+            GRID_INSIDE_POLYGON_8(a.mask, a.crossings, {}, a.reals, kRows, kCols, 1.0, 1.0, 0, 0, true, true,
+                                  false, true, 2.5f, false, r0, c0, r1, c1, count, g.x, g.y, {}, g.n(),
+                                  g.ends, 1);
         } else {
-            GRID_INSIDE_POLYGON(a.mask, a.crossings, {}, a.reals, kRows, kCols, 1.0f, 1.0f, 0, 0,
-                                true, true, false, true, 2.5f, false, r0, c0, r1, c1, count,
-                                g.fx, g.fy, {}, g.n(), g.ends, 1);
+            GRID_INSIDE_POLYGON(a.mask, a.crossings, {}, a.reals, kRows, kCols, 1.0f, 1.0f, 0, 0, true, true,
+                                false, true, 2.5f, false, r0, c0, r1, c1, count, g.fx, g.fy, {}, g.n(),
+                                g.ends, 1);
         }
         benchmark::DoNotOptimize(count);
     }
@@ -103,8 +102,8 @@ void BM_GridLine(benchmark::State& state) {
     std::vector<int> rows(10000), cols(10000);
     int r0 = 0, r1 = 0, c0 = 0, c1 = 0, count = 0;
     for (auto _ : state) {
-        GRIDLINE_5(0.3f, 10.7f, 3999.6f, 2711.2f, false, 1.0f, 1.0f, r0, r1, c0, c1, count, rows,
-                   cols, 10000, 0, 0);
+        GRIDLINE_5(0.3f, 10.7f, 3999.6f, 2711.2f, false, 1.0f, 1.0f, r0, r1, c0, c1, count, rows, cols, 10000,
+                   0, 0);
         benchmark::DoNotOptimize(count);
     }
     state.counters["cells"] = count;

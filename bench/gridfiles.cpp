@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/parallel.h"
 #include "core/units.h"
 #include "grids/gridchecks.h"
 #include "grids/gridfiles.h"
+#include "platform/console.h"
+#include "platform/parallel.h"
 
 namespace {
 
@@ -87,7 +87,8 @@ grids::Grid readGrid(const std::string& path) {
 }
 
 void cellRate(benchmark::State& state) {
-    state.counters["cells/s"] = benchmark::Counter(double(kCells), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["cells/s"] =
+        benchmark::Counter(double(kCells), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // The argument is the number of cores the grid routines may use.
@@ -220,8 +221,20 @@ void peakMemory(benchmark::State& state, const std::string& path) {
 void BM_PeakMemoryAsciiRead(benchmark::State& state) { peakMemory(state, setup().asc); }
 void BM_PeakMemoryFltRead(benchmark::State& state) { peakMemory(state, setup().flt); }
 
-BENCHMARK(BM_AsciiRead)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_AsciiWrite3Decimals)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_AsciiRead)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(BM_AsciiWrite3Decimals)
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 BENCHMARK(BM_FltRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_RawDiskRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_FltWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "child_process.h"
-#include "platform/console.h"
 #include "core/units.h"
-#include "grids/gridfiles.h"
 #include "gridops/resample.h"
 #include "gridops/transforms.h"
+#include "grids/gridfiles.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -119,8 +119,9 @@ void BM_Program(benchmark::State& state, std::vector<std::string> flags, Referen
     args.insert(args.end(), flags.begin(), flags.end());
     args.insert(args.end(), {"-b", "depth.asc"});
     const std::string size = std::to_string(kCell * 4);
-    const std::vector<std::string> gdalwarp{"gdalwarp", "-q", "-overwrite", "-r", "average", "-tr", size, size,
-                                            "-of", "AAIGrid", "depth.asc", "warped.asc"};
+    const std::vector<std::string> gdalwarp{"gdalwarp", "-q",      "-overwrite", "-r",
+                                            "average",  "-tr",     size,         size,
+                                            "-of",      "AAIGrid", "depth.asc",  "warped.asc"};
     std::vector<double> ratios, cpuRatios, references;
     for (auto _ : state) {
         auto t = std::chrono::steady_clock::now();
@@ -157,14 +158,14 @@ void BM_Rule(benchmark::State& state) {
     std::span<float> result(out.data(), static_cast<std::size_t>(out.size()));
     for (auto _ : state) {
         switch (state.range(0)) {
-        case 0: gridops::cutoffFilter(values, 0.5f, -9999.0f, result); break;
-        case 1: gridops::linearTransform(values, -9999.0f, 1.5f, -0.25f, result); break;
-        default: gridops::floodExtent(values, -9999.0f, result); break;
+            case 0: gridops::cutoffFilter(values, 0.5f, -9999.0f, result); break;
+            case 1: gridops::linearTransform(values, -9999.0f, 1.5f, -0.25f, result); break;
+            default: gridops::floodExtent(values, -9999.0f, result); break;
         }
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["cells/s"] = benchmark::Counter(double(kRows) * kCols * state.iterations(),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["cells/s"] =
+        benchmark::Counter(double(kRows) * kCols * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void BM_Resample4(benchmark::State& state) {
@@ -176,24 +177,38 @@ void BM_Resample4(benchmark::State& state) {
         gridops::resampleBlocks(in, 4, method, -9999.0f, out);
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["cells/s"] = benchmark::Counter(double(kRows) * kCols * state.iterations(),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["cells/s"] =
+        benchmark::Counter(double(kRows) * kCols * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 BENCHMARK(BM_Rule)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
 BENCHMARK(BM_Resample4)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
 BENCHMARK_CAPTURE(BM_Program, cutoff, std::vector<std::string>{"-cd0.5"}, Reference::readWrite)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK_CAPTURE(BM_Program, transform, std::vector<std::string>{"-trans_m1.5", "-trans_c-0.25"}, Reference::readWrite)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_Program, transform, std::vector<std::string>{"-trans_m1.5", "-trans_c-0.25"},
+                  Reference::readWrite)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 BENCHMARK_CAPTURE(BM_Program, extent, std::vector<std::string>{"-fe"}, Reference::readWrite)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 BENCHMARK_CAPTURE(BM_Program, resize4, std::vector<std::string>{"-resize4"}, Reference::readWriteQuarter)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK_CAPTURE(BM_Program, resize4max, std::vector<std::string>{"-resize4", "-rm_max"}, Reference::readWriteQuarter)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_Program, resize4max, std::vector<std::string>{"-resize4", "-rm_max"},
+                  Reference::readWriteQuarter)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 BENCHMARK_CAPTURE(BM_Program, resize4_vs_gdalwarp, std::vector<std::string>{"-resize4"}, Reference::gdalwarp)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 }  // namespace
 

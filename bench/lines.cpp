@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "gridops/breakline.h"
-#include "grids/grid.h"
 #include "gridops/longprofile.h"
+#include "grids/grid.h"
 
 namespace {
 
@@ -24,7 +24,8 @@ struct Setup {
         h.NODATA_value = -9999.0f;
         if (grid.allocate(2000, 2000) != 0) throw std::bad_alloc();
         for (int r = 1; r <= 2000; ++r)
-            for (int c = 1; c <= 2000; ++c) grid(r, c) = 100.0f + 0.01f * float(r) + 0.001f * float(c) - (r == c ? 5.0f : 0.0f);
+            for (int c = 1; c <= 2000; ++c)
+                grid(r, c) = 100.0f + 0.01f * float(r) + 0.001f * float(c) - (r == c ? 5.0f : 0.0f);
     }
 };
 

@@ -36,8 +36,8 @@ void BM_ReadTenGrids(benchmark::State& state) {
             benchmark::DoNotOptimize(g.data());
         }
     }
-    state.counters["cells/s"] = benchmark::Counter(double(kGrids) * kRows * kCols * state.iterations(),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["cells/s"] =
+        benchmark::Counter(double(kGrids) * kRows * kCols * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void BM_MaxProgram(benchmark::State& state) {
@@ -53,8 +53,8 @@ void BM_MaxProgram(benchmark::State& state) {
         state.ResumeTiming();
         peak = gmbench::runGridmorphIn(s.folder.path, {"-max", "-b", "h_*.asc"});
     }
-    state.counters["cells/s"] = benchmark::Counter(double(kGrids) * kRows * kCols * state.iterations(),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["cells/s"] =
+        benchmark::Counter(double(kGrids) * kRows * kCols * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["peak_MB"] = double(peak) / 1024.0;
     state.counters["peak_in_grids"] = double(peak) * 1024.0 / (4.0 * kRows * kCols);
 }

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "core/units.h"
 #include "gis/layers.h"
 #include "gis/mifreader.h"
 #include "gis/mifwriter.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -19,9 +19,7 @@ using namespace gm;
 constexpr int kRegions = 100000;
 constexpr int kRingVertices = 9;  // closed ring of 8 corners
 
-std::string scratch() {
-    return (std::filesystem::temp_directory_path() / "gm_bench_regions").string();
-}
+std::string scratch() { return (std::filesystem::temp_directory_path() / "gm_bench_regions").string(); }
 
 void setUp() {
     platform::console().startCapture();  // the open and close lines

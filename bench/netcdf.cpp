@@ -128,7 +128,8 @@ void BM_ProgramRatioToZlib(benchmark::State& state) {
     Setup& s = setup();
     const std::size_t n = std::size_t(kRows) * kCols;
     std::vector<std::vector<unsigned char>> chunks(kGrids + 1);
-    for (int k = 0; k <= kGrids; ++k) shuffle(s.grids[std::size_t(k % kGrids)].data(), n, chunks[std::size_t(k)]);
+    for (int k = 0; k <= kGrids; ++k)
+        shuffle(s.grids[std::size_t(k % kGrids)].data(), n, chunks[std::size_t(k)]);
     std::vector<unsigned char> packed(compressBound(uLong(n * 4)));
     double zlib = 0.0, program = 0.0;
     for (auto _ : state) {

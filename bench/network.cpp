@@ -9,13 +9,13 @@
 #include <new>
 #include <string>
 
-#include "platform/console.h"
 #include "core/units.h"
 #include "grids/gridfiles.h"
 #include "network/records.h"
 #include "network/sampling.h"
 #include "network/snapping.h"
 #include "network/vertices.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -92,7 +92,8 @@ void BM_SnapSections(benchmark::State& state) {
         xs_snap_sections(branches, sections);
     }
     platform::console().stopCapture();
-    state.counters["sections/s"] = benchmark::Counter(kSections, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["sections/s"] =
+        benchmark::Counter(kSections, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_SnapSections)->Unit(benchmark::kMillisecond);
 
@@ -120,8 +121,8 @@ void BM_SampleGrid(benchmark::State& state) {
     xs_insert_vertices(sections, 1.0f, false, 0.0f);
     for (auto _ : state) xs_sample_grid(dem, sections, false);
     platform::console().stopCapture();
-    state.counters["points/s"] =
-        benchmark::Counter(sections.section(1).npts * double(kSections), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["points/s"] = benchmark::Counter(sections.section(1).npts * double(kSections),
+                                                    benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_SampleGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -205,7 +205,8 @@ void formatEach(benchmark::State& state, Format format) {
 }
 
 void BM_ToChars_Grid(benchmark::State& state) {
-    formatEach(state, [](char* buf, double x) { std::to_chars(buf, buf + 64, x, std::chars_format::fixed, 3); });
+    formatEach(state,
+               [](char* buf, double x) { std::to_chars(buf, buf + 64, x, std::chars_format::fixed, 3); });
 }
 
 void BM_Snprintf_Grid(benchmark::State& state) {

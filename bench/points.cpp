@@ -14,9 +14,9 @@
 #include <random>
 #include <vector>
 
-#include "grids/grid.h"
 #include "gridops/longprofile.h"
 #include "gridops/regionsample.h"
+#include "grids/grid.h"
 
 namespace {
 
@@ -43,9 +43,10 @@ struct Terrain {
             float* row = grid.row(r);
             for (int c = 1; c <= kSize; ++c) {
                 const float x = float(c), y = float(r);
-                const float hole = std::sin(x / 211.0f) * std::cos(y / 173.0f) + 0.5f * std::sin((x + y) / 97.0f);
-                row[c - 1] = hole > 1.05f ? kNodata
-                                          : 20.0f + 0.004f * x + 3.0f * std::sin(y / 59.0f) + noise(rng);
+                const float hole =
+                    std::sin(x / 211.0f) * std::cos(y / 173.0f) + 0.5f * std::sin((x + y) / 97.0f);
+                row[c - 1] =
+                    hole > 1.05f ? kNodata : 20.0f + 0.004f * x + 3.0f * std::sin(y / 59.0f) + noise(rng);
             }
         }
     }

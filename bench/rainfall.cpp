@@ -8,9 +8,9 @@
 #include <random>
 #include <string>
 
-#include "platform/console.h"
 #include "grids/gridfiles.h"
 #include "hydrology/rainfall.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -77,8 +77,14 @@ void BM_IdwSetup(benchmark::State& state) {
         benchmark::DoNotOptimize(s.weightSum.get());
     }
 }
-BENCHMARK(BM_IdwSetup)->Args({8, 20})->Args({8, 25})->Args({0, 20})->Args({0, 25})
-    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
+BENCHMARK(BM_IdwSetup)
+    ->Args({8, 20})
+    ->Args({8, 25})
+    ->Args({0, 20})
+    ->Args({0, 25})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(2);
 
 void BM_IdwStep(benchmark::State& state) {
     QuietConsole quiet;
@@ -108,8 +114,8 @@ void BM_WriteStep(benchmark::State& state) {
     const std::string name = (std::filesystem::temp_directory_path() / "gm_bench_rain_step").string();
     const int format = int(state.range(0));
     for (auto _ : state) {
-        gm::grids::WRITEGRID(format, name, kCols, kRows, 500000.0, 6000000.0, 25.0, kRainNoData,
-                             depth, "", 3);
+        gm::grids::WRITEGRID(format, name, kCols, kRows, 500000.0, 6000000.0, 25.0, kRainNoData, depth, "",
+                             3);
     }
     for (const char* ext : {".asc", ".flt", ".hdr"}) std::remove((name + ext).c_str());
 }

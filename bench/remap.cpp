@@ -8,11 +8,11 @@
 #include <random>
 #include <vector>
 
-#include "platform/console.h"
 #include "geometry/gridcells.h"
 #include "grids/gridvalue.h"
 #include "grids/interpfactors.h"
 #include "grids/remapsupport.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -104,8 +104,8 @@ void BM_GridValueAtPoint(benchmark::State& state) {
         for (int i = 1; i <= 500; ++i) {
             const double y = (i - 0.5) * fine;
             for (int j = 1; j <= 5 * kCols; ++j) {
-                sum += GRIDVALUEATPOINT((j - 0.5) * fine, y, 0.0, 0.0, kCols, kRows, size, size,
-                                        g.levels, -9999.0f);
+                sum += GRIDVALUEATPOINT((j - 0.5) * fine, y, 0.0, 0.0, kCols, kRows, size, size, g.levels,
+                                        -9999.0f);
             }
         }
         benchmark::DoNotOptimize(sum);

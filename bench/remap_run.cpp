@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "core/units.h"
 #include "grids/gridfiles.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -160,9 +160,8 @@ void runRemap(benchmark::State& state, bool idw) {
         state.ResumeTiming();
     }
     state.counters["fine_cells"] = double(n) * n;
-    state.counters["ns_per_fine_cell"] =
-        benchmark::Counter(double(n) * n * state.iterations(), benchmark::Counter::kIsRate |
-                                                                   benchmark::Counter::kInvert);
+    state.counters["ns_per_fine_cell"] = benchmark::Counter(
+        double(n) * n * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["child_cpu_ms"] = 1000.0 * cpu / double(state.iterations());
     state.counters["peak_MB"] = double(peak) / 1024.0;
     state.counters["peak_bytes_per_fine_cell"] = double(peak) * 1024.0 / (double(n) * n);

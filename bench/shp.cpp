@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "core/units.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
 #include "gis/shp.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -28,7 +28,8 @@ std::string scratchSet() { return (std::filesystem::temp_directory_path() / "gm_
 void cleanUp() {
     for (const char* ext : {".shp", ".shx", ".dbf", ".prj"}) {
         std::error_code ignored;
-        std::filesystem::remove(std::filesystem::temp_directory_path() / (std::string("gm_bench_shp_R") + ext), ignored);
+        std::filesystem::remove(
+            std::filesystem::temp_directory_path() / (std::string("gm_bench_shp_R") + ext), ignored);
     }
 }
 

@@ -125,8 +125,13 @@ void BM_Kernel(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(value.data());
     }
-    static const char* names[] = {"minimum", "maximum", "mean", "fraction", "sort with the mean",
-                                  "min, max, mean and fraction from the order", "10 rank sources"};
+    static const char* names[] = {"minimum",
+                                  "maximum",
+                                  "mean",
+                                  "fraction",
+                                  "sort with the mean",
+                                  "min, max, mean and fraction from the order",
+                                  "10 rank sources"};
     state.SetLabel(names[which]);
 }
 

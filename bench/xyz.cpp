@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "core/fixedfmt.h"
-#include "platform/files.h"
 #include "gridops/xyzpoints.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -90,7 +90,8 @@ int run(const Setup& s, std::vector<std::string> args) {
 }
 
 void rates(benchmark::State& state) {
-    state.counters["points/s"] = benchmark::Counter(kPoints * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["points/s"] =
+        benchmark::Counter(kPoints * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["values/s"] =
         benchmark::Counter(3.0 * kPoints * double(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -57,13 +57,13 @@ auto editInPlace(char* s, int64_t n, Edit edit) {
 }  // namespace gm::capi
 
 // Defines the exported C routine `name` as (text in, caller's buffer out) over gm::core::name.
-#define GM_CAPI_TEXT_TO_TEXT(name)                                                       \
-    GM_EXPORT int64_t name(const char* s, int64_t n, char* out, int64_t cap) {           \
-        return gm::capi::textOut(gm::core::name(gm::capi::textIn(s, n)), out, cap);      \
+#define GM_CAPI_TEXT_TO_TEXT(name)                                                  \
+    GM_EXPORT int64_t name(const char* s, int64_t n, char* out, int64_t cap) {      \
+        return gm::capi::textOut(gm::core::name(gm::capi::textIn(s, n)), out, cap); \
     }
 
 // Defines the exported C routine `name` as a logical test of two texts over gm::core::name.
-#define GM_CAPI_TWO_TEXT_TEST(name)                                                      \
-    GM_EXPORT int32_t name(const char* a, int64_t aLen, const char* b, int64_t bLen) {   \
+#define GM_CAPI_TWO_TEXT_TEST(name)                                                          \
+    GM_EXPORT int32_t name(const char* a, int64_t aLen, const char* b, int64_t bLen) {       \
         return gm::core::name(gm::capi::textIn(a, aLen), gm::capi::textIn(b, bLen)) ? 1 : 0; \
     }

@@ -11,10 +11,11 @@ namespace {
 using ExtractFn = std::string (*)(std::string_view, std::string_view, std::string_view, int);
 
 int64_t extractText(ExtractFn fn, const char* line, int64_t lineLen, const char* lowerLine,
-                    int64_t lowerLineLen, const char* keyword, int64_t keywordLen, int32_t column,
-                    char* out, int64_t cap) {
-    return textOut(fn(textIn(line, lineLen), textIn(lowerLine, lowerLineLen), textIn(keyword, keywordLen), column),
-                   out, cap);
+                    int64_t lowerLineLen, const char* keyword, int64_t keywordLen, int32_t column, char* out,
+                    int64_t cap) {
+    return textOut(
+        fn(textIn(line, lineLen), textIn(lowerLine, lowerLineLen), textIn(keyword, keywordLen), column), out,
+        cap);
 }
 
 }  // namespace
@@ -34,10 +35,10 @@ GM_EXPORT int32_t CSVVALUE(const char* line, int64_t lineLen, int32_t n, float* 
 }
 
 GM_EXPORT int64_t EXTRACTSTRING(const char* line, int64_t lineLen, const char* lowerLine,
-                                int64_t lowerLineLen, const char* keyword, int64_t keywordLen,
-                                int32_t column, char* out, int64_t cap) {
-    return extractText(gm::core::EXTRACTSTRING, line, lineLen, lowerLine, lowerLineLen, keyword,
-                       keywordLen, column, out, cap);
+                                int64_t lowerLineLen, const char* keyword, int64_t keywordLen, int32_t column,
+                                char* out, int64_t cap) {
+    return extractText(gm::core::EXTRACTSTRING, line, lineLen, lowerLine, lowerLineLen, keyword, keywordLen,
+                       column, out, cap);
 }
 
 GM_EXPORT int64_t EXTRACTSTRINGREM(const char* line, int64_t lineLen, const char* lowerLine,
@@ -54,9 +55,8 @@ GM_EXPORT int32_t EXTRACTINTEGER(const char* line, int64_t lineLen, const char* 
                                     textIn(keyword, keywordLen), column, defaultValue);
 }
 
-GM_EXPORT float EXTRACTREAL(const char* line, int64_t lineLen, const char* lowerLine,
-                            int64_t lowerLineLen, const char* keyword, int64_t keywordLen,
-                            int32_t column, float defaultValue) {
+GM_EXPORT float EXTRACTREAL(const char* line, int64_t lineLen, const char* lowerLine, int64_t lowerLineLen,
+                            const char* keyword, int64_t keywordLen, int32_t column, float defaultValue) {
     return gm::core::EXTRACTREAL(textIn(line, lineLen), textIn(lowerLine, lowerLineLen),
                                  textIn(keyword, keywordLen), column, defaultValue);
 }

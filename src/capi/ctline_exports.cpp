@@ -22,8 +22,8 @@ GM_EXPORT int32_t COMMENTLINE(char* line, int64_t cap) {
 }
 
 GM_EXPORT int32_t CHECKLINE(const char* line, int64_t lineLen, const char* keyword, int64_t keywordLen,
-                            const char* separator, int64_t separatorLen, int32_t column,
-                            char* value, int64_t valueCap, char* command, int64_t commandCap) {
+                            const char* separator, int64_t separatorLen, int32_t column, char* value,
+                            int64_t valueCap, char* command, int64_t commandCap) {
     std::string v, c;
     const bool answer = gm::core::CHECKLINE(textIn(line, lineLen), textIn(keyword, keywordLen),
                                             textIn(separator, separatorLen), column, v, c);

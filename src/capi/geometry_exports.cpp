@@ -51,13 +51,13 @@ int32_t interpolateTriangle(bool (*fn)(T, T, std::span<const T, 3>, std::span<co
 
 extern "C" {
 
-GM_EXPORT float ANGLE2D(double x1, double y1, double x2, double y2, double x3, double y3,
-                        double x4, double y4) {
+GM_EXPORT float ANGLE2D(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                        double y4) {
     return geo::ANGLE2D(x1, y1, x2, y2, x3, y3, x4, y4);
 }
 
-GM_EXPORT void HYD_PARAM(float x1, float z1, float x2, float z2, float level, float switchValue,
-                         float* area, float* width, float* wetted) {
+GM_EXPORT void HYD_PARAM(float x1, float z1, float x2, float z2, float level, float switchValue, float* area,
+                         float* width, float* wetted) {
     float a, w, l;
     geo::HYD_PARAM(x1, z1, x2, z2, level, switchValue, a, w, l);
     put(area, a);
@@ -65,9 +65,9 @@ GM_EXPORT void HYD_PARAM(float x1, float z1, float x2, float z2, float level, fl
     put(wetted, l);
 }
 
-GM_EXPORT void HYD_PARAM2(float x1, float z1, float switch1, float x2, float z2, float switch2,
-                          float level, float* area1, float* area2, float* width1, float* width2,
-                          float* wetted1, float* wetted2) {
+GM_EXPORT void HYD_PARAM2(float x1, float z1, float switch1, float x2, float z2, float switch2, float level,
+                          float* area1, float* area2, float* width1, float* width2, float* wetted1,
+                          float* wetted2) {
     float a1, a2, w1, w2, l1, l2;
     geo::HYD_PARAM2(x1, z1, switch1, x2, z2, switch2, level, a1, a2, w1, w2, l1, l2);
     put(area1, a1);
@@ -78,28 +78,25 @@ GM_EXPORT void HYD_PARAM2(float x1, float z1, float switch1, float x2, float z2,
     put(wetted2, l2);
 }
 
-GM_EXPORT float DISTANCE(float x1, float y1, float x2, float y2) {
-    return geo::DISTANCE(x1, y1, x2, y2);
-}
+GM_EXPORT float DISTANCE(float x1, float y1, float x2, float y2) { return geo::DISTANCE(x1, y1, x2, y2); }
 
 GM_EXPORT float DISTANCE_8(double x1, double y1, double x2, double y2) {
     return geo::DISTANCE_8(x1, y1, x2, y2);
 }
 
-GM_EXPORT void GEO_SHIFT(const double* x, const double* y, int32_t n, double originX,
-                         double originY, float angle, float* localX, float* localY) {
+GM_EXPORT void GEO_SHIFT(const double* x, const double* y, int32_t n, double originX, double originY,
+                         float angle, float* localX, float* localY) {
     geo::GEO_SHIFT(arrayIn(x, n), arrayIn(y, n), n, originX, originY, angle, arrayOut(localX, n),
                    arrayOut(localY, n));
 }
 
-GM_EXPORT void SET_SUB_GRID_AREA(const float* x, const float* y, int32_t n, float cellSize,
-                                 int32_t nrows, int32_t ncols, int32_t* firstRow,
-                                 int32_t* firstCol, int32_t* lastRow, int32_t* lastCol,
-                                 float* minX, float* minY, float* maxX, float* maxY) {
+GM_EXPORT void SET_SUB_GRID_AREA(const float* x, const float* y, int32_t n, float cellSize, int32_t nrows,
+                                 int32_t ncols, int32_t* firstRow, int32_t* firstCol, int32_t* lastRow,
+                                 int32_t* lastCol, float* minX, float* minY, float* maxX, float* maxY) {
     int r0, c0, r1, c1;
     float x0, y0, x1, y1;
-    geo::SET_SUB_GRID_AREA(arrayIn(x, n), arrayIn(y, n), n, cellSize, nrows, ncols, r0, c0, r1,
-                           c1, x0, y0, x1, y1);
+    geo::SET_SUB_GRID_AREA(arrayIn(x, n), arrayIn(y, n), n, cellSize, nrows, ncols, r0, c0, r1, c1, x0, y0,
+                           x1, y1);
     put(firstRow, r0);
     put(firstCol, c0);
     put(lastRow, r1);
@@ -118,13 +115,12 @@ GM_EXPORT int32_t SAME_POINT_8(double x1, double y1, double x2, double y2, doubl
     return logical(geo::SAME_POINT_8(x1, y1, x2, y2, tolerance));
 }
 
-GM_EXPORT float SAME_SIDE(float x1, float y1, float x2, float y2, float px, float py, float qx,
-                          float qy) {
+GM_EXPORT float SAME_SIDE(float x1, float y1, float x2, float y2, float px, float py, float qx, float qy) {
     return geo::SAME_SIDE(x1, y1, x2, y2, px, py, qx, qy);
 }
 
-GM_EXPORT float SAME_SIDE_8(double x1, double y1, double x2, double y2, double px, double py,
-                            double qx, double qy) {
+GM_EXPORT float SAME_SIDE_8(double x1, double y1, double x2, double y2, double px, double py, double qx,
+                            double qy) {
     return geo::SAME_SIDE_8(x1, y1, x2, y2, px, py, qx, qy);
 }
 
@@ -132,28 +128,28 @@ GM_EXPORT int32_t INTERSECT_POINT(float x1, float y1, float x2, float y2, float 
     return logical(geo::INTERSECT_POINT(x1, y1, x2, y2, px, py));
 }
 
-GM_EXPORT int32_t INTERSECT_LINE(float x1, float y1, float x2, float y2, float x3, float y3,
-                                 float x4, float y4) {
+GM_EXPORT int32_t INTERSECT_LINE(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                                 float y4) {
     return logical(geo::INTERSECT_LINE(x1, y1, x2, y2, x3, y3, x4, y4));
 }
 
-GM_EXPORT int32_t INTERSECT_LINE_8(double x1, double y1, double x2, double y2, double x3,
-                                   double y3, double x4, double y4) {
+GM_EXPORT int32_t INTERSECT_LINE_8(double x1, double y1, double x2, double y2, double x3, double y3,
+                                   double x4, double y4) {
     return logical(geo::INTERSECT_LINE_8(x1, y1, x2, y2, x3, y3, x4, y4));
 }
 
-GM_EXPORT int32_t INTERSECT_LINE_V2(float x1, float y1, float x2, float y2, float x3, float y3,
-                                    float x4, float y4) {
+GM_EXPORT int32_t INTERSECT_LINE_V2(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                                    float y4) {
     return geo::INTERSECT_LINE_V2(x1, y1, x2, y2, x3, y3, x4, y4);
 }
 
-GM_EXPORT int32_t INTERSECT_LINE_V2_8(double x1, double y1, double x2, double y2, double x3,
-                                      double y3, double x4, double y4) {
+GM_EXPORT int32_t INTERSECT_LINE_V2_8(double x1, double y1, double x2, double y2, double x3, double y3,
+                                      double x4, double y4) {
     return geo::INTERSECT_LINE_V2_8(x1, y1, x2, y2, x3, y3, x4, y4);
 }
 
-GM_EXPORT int32_t INTERSECTION_POINT(float x1, float y1, float x2, float y2, float x3, float y3,
-                                     float x4, float y4, float* xi, float* yi) {
+GM_EXPORT int32_t INTERSECTION_POINT(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                                     float y4, float* xi, float* yi) {
     float px = xi != nullptr ? *xi : 0.0f;
     float py = yi != nullptr ? *yi : 0.0f;
     const bool met = geo::INTERSECTION_POINT(x1, y1, x2, y2, x3, y3, x4, y4, px, py);
@@ -164,8 +160,8 @@ GM_EXPORT int32_t INTERSECTION_POINT(float x1, float y1, float x2, float y2, flo
     return logical(met);
 }
 
-GM_EXPORT int32_t INTERSECTION_POINT_8(double x1, double y1, double x2, double y2, double x3,
-                                       double y3, double x4, double y4, double* xi, double* yi) {
+GM_EXPORT int32_t INTERSECTION_POINT_8(double x1, double y1, double x2, double y2, double x3, double y3,
+                                       double x4, double y4, double* xi, double* yi) {
     double px = xi != nullptr ? *xi : 0.0;
     double py = yi != nullptr ? *yi : 0.0;
     const bool met = geo::INTERSECTION_POINT_8(x1, y1, x2, y2, x3, y3, x4, y4, px, py);
@@ -176,23 +172,21 @@ GM_EXPORT int32_t INTERSECTION_POINT_8(double x1, double y1, double x2, double y
     return logical(met);
 }
 
-GM_EXPORT int32_t INSIDE_POLYGON(float x, float y, const float* xs, const float* ys, int32_t n,
-                                 float minX, const int32_t* partEnds, int32_t nParts) {
+GM_EXPORT int32_t INSIDE_POLYGON(float x, float y, const float* xs, const float* ys, int32_t n, float minX,
+                                 const int32_t* partEnds, int32_t nParts) {
     return logical(geo::INSIDE_POLYGON(x, y, arrayIn(xs, n), arrayIn(ys, n), n, minX,
                                        arrayIn(partEnds, nParts), nParts));
 }
 
-GM_EXPORT int32_t INSIDE_POLYGON_8(double x, double y, const double* xs, const double* ys,
-                                   int32_t n, double minX, const int32_t* partEnds,
-                                   int32_t nParts) {
+GM_EXPORT int32_t INSIDE_POLYGON_8(double x, double y, const double* xs, const double* ys, int32_t n,
+                                   double minX, const int32_t* partEnds, int32_t nParts) {
     return logical(geo::INSIDE_POLYGON_8(x, y, arrayIn(xs, n), arrayIn(ys, n), n, minX,
                                          arrayIn(partEnds, nParts), nParts));
 }
 
-GM_EXPORT int32_t INTERPOLATE_TRIANGLE(float x, float y, const float* tx, const float* ty,
-                                       const float* tz, float* value) {
-    return interpolateTriangle(geo::INTERPOLATE_TRIANGLE, x, y, tx, ty, tz, value,
-                               "INTERPOLATE_TRIANGLE");
+GM_EXPORT int32_t INTERPOLATE_TRIANGLE(float x, float y, const float* tx, const float* ty, const float* tz,
+                                       float* value) {
+    return interpolateTriangle(geo::INTERPOLATE_TRIANGLE, x, y, tx, ty, tz, value, "INTERPOLATE_TRIANGLE");
 }
 
 GM_EXPORT int32_t INTERPOLATE_TRIANGLE_8(double x, double y, const double* tx, const double* ty,
@@ -205,14 +199,12 @@ GM_EXPORT void INTERPOLATE_TRIANGLE_NO_CHECKS(float x, float y, const float* tx,
                                               const float* tz, float* value) {
     const char* name = "INTERPOLATE_TRIANGLE_NO_CHECKS";
     float v = 0.0f;
-    geo::INTERPOLATE_TRIANGLE_NO_CHECKS(x, y, corners(tx, name), corners(ty, name),
-                                        corners(tz, name), v);
+    geo::INTERPOLATE_TRIANGLE_NO_CHECKS(x, y, corners(tx, name), corners(ty, name), corners(tz, name), v);
     put(value, v);
 }
 
-GM_EXPORT int32_t INTERPOLATE_ELEMENT_8(double x, double y, const double* nodeX,
-                                        const double* nodeY, const float* nodeValues, int32_t n,
-                                        double minX, float* value) {
+GM_EXPORT int32_t INTERPOLATE_ELEMENT_8(double x, double y, const double* nodeX, const double* nodeY,
+                                        const float* nodeValues, int32_t n, double minX, float* value) {
     float v = value != nullptr ? *value : 0.0f;
     const bool ok = geo::INTERPOLATE_ELEMENT_8(x, y, arrayIn(nodeX, n), arrayIn(nodeY, n),
                                                arrayIn(nodeValues, n), n, minX, v);

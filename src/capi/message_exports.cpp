@@ -7,9 +7,7 @@ extern "C" {
 
 GM_EXPORT void DMESSAGE(int32_t blankLines) { gm::core::DMESSAGE(blankLines); }
 
-GM_EXPORT void DMESSAGEXY(int32_t blankLines, double x, double y) {
-    gm::core::DMESSAGEXY(blankLines, x, y);
-}
+GM_EXPORT void DMESSAGEXY(int32_t blankLines, double x, double y) { gm::core::DMESSAGEXY(blankLines, x, y); }
 
 GM_EXPORT void DMESSAGECLEAR(void) { gm::core::DMESSAGECLEAR(); }
 

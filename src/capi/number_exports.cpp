@@ -9,10 +9,8 @@ using gm::capi::textOut;
 extern "C" {
 
 // A number (and optionally a digit or decimal count) in, its text out into (out, cap).
-#define GM_NUMBER_TEXT(name, Number)                                          \
-    GM_EXPORT int64_t name(Number x, char* out, int64_t cap) {                \
-        return textOut(gm::core::name(x), out, cap);                          \
-    }
+#define GM_NUMBER_TEXT(name, Number) \
+    GM_EXPORT int64_t name(Number x, char* out, int64_t cap) { return textOut(gm::core::name(x), out, cap); }
 #define GM_NUMBER_TEXT_COUNT(name, Number)                                    \
     GM_EXPORT int64_t name(Number x, int32_t count, char* out, int64_t cap) { \
         return textOut(gm::core::name(x, count), out, cap);                   \
@@ -36,8 +34,12 @@ GM_EXPORT int64_t SUBSTRING(const char* text, int64_t textLen, const char* delim
     return textOut(gm::core::SUBSTRING(textIn(text, textLen), textIn(delimiter, delimiterLen), n), out, cap);
 }
 
-GM_EXPORT int32_t NUMBEROFNUMBERS(const char* line, int64_t n) { return gm::core::NUMBEROFNUMBERS(textIn(line, n)); }
-GM_EXPORT int32_t NUMBEROFDAYS(const char* date, int64_t n) { return gm::core::NUMBEROFDAYS(textIn(date, n)); }
+GM_EXPORT int32_t NUMBEROFNUMBERS(const char* line, int64_t n) {
+    return gm::core::NUMBEROFNUMBERS(textIn(line, n));
+}
+GM_EXPORT int32_t NUMBEROFDAYS(const char* date, int64_t n) {
+    return gm::core::NUMBEROFDAYS(textIn(date, n));
+}
 
 GM_EXPORT int32_t CHECKINT(const char* text, int64_t n, int32_t* value) {
     int32_t v = 0;

@@ -57,9 +57,9 @@ GM_EXPORT int64_t ALPHANUMERICONLY(const char* s, int64_t n, char replacement, c
 
 GM_EXPORT int64_t REPLACE(const char* s, int64_t n, const char* searched, int64_t searchedLen,
                           const char* replacement, int64_t replacementLen, char* out, int64_t cap) {
-    return textOut(gm::core::REPLACE(textIn(s, n), textIn(searched, searchedLen),
-                                     textIn(replacement, replacementLen)),
-                   out, cap);
+    return textOut(
+        gm::core::REPLACE(textIn(s, n), textIn(searched, searchedLen), textIn(replacement, replacementLen)),
+        out, cap);
 }
 
 GM_EXPORT int64_t REPLACEALL(const char* s, int64_t n, const char* searched, int64_t searchedLen,

@@ -7,8 +7,8 @@
 #include "core/fixedfmt.h"
 #include "core/freeform.h"
 #include "core/messages.h"
-#include "platform/console.h"
 #include "core/text.h"
+#include "platform/console.h"
 
 namespace gm::core {
 
@@ -59,11 +59,10 @@ enum class KeywordValueEnd { NextComma, EndOfLine };
 
 // The value after "keyword =" (the keyword searched in the lower-case line), or the field at
 // the column when the keyword is blank or absent.
-std::string extract(std::string_view line, std::string_view lowerLine, std::string_view keyword,
-                    int column, KeywordValueEnd end) {
+std::string extract(std::string_view line, std::string_view lowerLine, std::string_view keyword, int column,
+                    KeywordValueEnd end) {
     const std::string key = LOWERCASE(withoutTrailingBlanks(keyword));
-    const std::size_t k = key.empty() ? std::string_view::npos
-                                      : withoutTrailingBlanks(lowerLine).find(key);
+    const std::size_t k = key.empty() ? std::string_view::npos : withoutTrailingBlanks(lowerLine).find(key);
     if (k == std::string_view::npos) return fieldAtColumn(line, column);
 
     line = withoutTrailingBlanks(line);
@@ -97,8 +96,8 @@ bool readFirstItem(std::string_view text, T& value) {
 
 // EXTRACTINTEGER and EXTRACTREAL: the value of EXTRACTSTRING read as a number of type T.
 template <class T>
-T extractNumber(std::string_view line, std::string_view lowerLine, std::string_view keyword,
-                int column, T defaultValue) {
+T extractNumber(std::string_view line, std::string_view lowerLine, std::string_view keyword, int column,
+                T defaultValue) {
     const std::string s = extract(line, lowerLine, keyword, column, KeywordValueEnd::NextComma);
     if (s.empty()) return defaultValue;
     T value = defaultValue;
@@ -156,23 +155,23 @@ bool CSVVALUE(std::string_view line, int n, float& value) {
     return true;
 }
 
-std::string EXTRACTSTRING(std::string_view line, std::string_view lowerLine,
-                          std::string_view keyword, int column) {
+std::string EXTRACTSTRING(std::string_view line, std::string_view lowerLine, std::string_view keyword,
+                          int column) {
     return extract(line, lowerLine, keyword, column, KeywordValueEnd::NextComma);
 }
 
-std::string EXTRACTSTRINGREM(std::string_view line, std::string_view lowerLine,
-                             std::string_view keyword, int column) {
+std::string EXTRACTSTRINGREM(std::string_view line, std::string_view lowerLine, std::string_view keyword,
+                             int column) {
     return extract(line, lowerLine, keyword, column, KeywordValueEnd::EndOfLine);
 }
 
-int EXTRACTINTEGER(std::string_view line, std::string_view lowerLine, std::string_view keyword,
-                   int column, int defaultValue) {
+int EXTRACTINTEGER(std::string_view line, std::string_view lowerLine, std::string_view keyword, int column,
+                   int defaultValue) {
     return extractNumber(line, lowerLine, keyword, column, defaultValue);
 }
 
-float EXTRACTREAL(std::string_view line, std::string_view lowerLine, std::string_view keyword,
-                  int column, float defaultValue) {
+float EXTRACTREAL(std::string_view line, std::string_view lowerLine, std::string_view keyword, int column,
+                  float defaultValue) {
     return extractNumber(line, lowerLine, keyword, column, defaultValue);
 }
 

@@ -20,18 +20,18 @@ int NEXTUNQUOTEDCOMMA(std::string_view text);
 // up to the next unquoted comma; or, without the keyword, the field at `column` (from 1).
 // Quotes are deleted and the result left-adjusted; blank when there is nothing. A keyword
 // that occurs without a following "=" ends the run ("ERROR 0203").
-std::string EXTRACTSTRING(std::string_view line, std::string_view lowerLine,
-                          std::string_view keyword, int column);
+std::string EXTRACTSTRING(std::string_view line, std::string_view lowerLine, std::string_view keyword,
+                          int column);
 // As EXTRACTSTRING, but a keyword's value runs to the end of the line, commas included.
-std::string EXTRACTSTRINGREM(std::string_view line, std::string_view lowerLine,
-                             std::string_view keyword, int column);
+std::string EXTRACTSTRINGREM(std::string_view line, std::string_view lowerLine, std::string_view keyword,
+                             int column);
 
 // The text of EXTRACTSTRING read as a number; `defaultValue` when it is blank. A text that is
 // not a number of the type ends the run with a "Could not convert" line.
-int EXTRACTINTEGER(std::string_view line, std::string_view lowerLine, std::string_view keyword,
-                   int column, int defaultValue);
-float EXTRACTREAL(std::string_view line, std::string_view lowerLine, std::string_view keyword,
-                  int column, float defaultValue);
+int EXTRACTINTEGER(std::string_view line, std::string_view lowerLine, std::string_view keyword, int column,
+                   int defaultValue);
+float EXTRACTREAL(std::string_view line, std::string_view lowerLine, std::string_view keyword, int column,
+                  float defaultValue);
 
 // The line of a field that could not be read as a number: " Could not convert "<text>" in
 // column" with the column in 3 characters, " to an integer" or " to a real", " value for the ",

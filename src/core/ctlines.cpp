@@ -10,7 +10,8 @@ namespace gm::core {
 
 bool READLINE(int unit, std::string& line) {
     // A unit with no open file is a read error like any other.
-    const platform::IoStatus status = unitIsOpen(unit) ? unitFile(unit).readLine(line) : platform::IoStatus::Error;
+    const platform::IoStatus status =
+        unitIsOpen(unit) ? unitFile(unit).readLine(line) : platform::IoStatus::Error;
     if (status != platform::IoStatus::Ok) {
         std::string msg = status == platform::IoStatus::End
                               ? "ERROR 0202 - End-of-file encountered reading text line from file unit number"
@@ -27,12 +28,13 @@ bool COMMENTLINE(std::string& line) {
     line = TRIMF(line);
     const bool comment = line.empty() || line.front() == '#' || line.front() == '!';
     const std::size_t cut = line.find_first_of("#!");
-    if (cut != std::string::npos) line = std::string(withoutTrailingBlanks(std::string_view(line).substr(0, cut)));
+    if (cut != std::string::npos)
+        line = std::string(withoutTrailingBlanks(std::string_view(line).substr(0, cut)));
     return comment;
 }
 
-bool CHECKLINE(std::string_view line, std::string_view keyword, std::string_view separator,
-               int column, std::string& value, std::string& command) {
+bool CHECKLINE(std::string_view line, std::string_view keyword, std::string_view separator, int column,
+               std::string& value, std::string& command) {
     line = withoutTrailingBlanks(line);
     // A column before the line's start means no column.
     const std::size_t col = column > 0 ? static_cast<std::size_t>(column) : 0;

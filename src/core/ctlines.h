@@ -23,7 +23,7 @@ bool COMMENTLINE(std::string& line);
 // column, with column 0 the whole line is the command and the value is blank. True when the
 // command is not blank (or the line had no separator and column is 0) and the keyword is "*"
 // or occurs in the command (FLAGEXISTS, case-insensitive).
-bool CHECKLINE(std::string_view line, std::string_view keyword, std::string_view separator,
-               int column, std::string& value, std::string& command);
+bool CHECKLINE(std::string_view line, std::string_view keyword, std::string_view separator, int column,
+               std::string& value, std::string& command);
 
 }  // namespace gm::core

@@ -4,10 +4,10 @@
 #include <map>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
+#include "platform/console.h"
+#include "platform/files.h"
 
 namespace gm::core {
 
@@ -134,8 +134,8 @@ namespace {
 [[maybe_unused]] const bool kFileFailuresEndTheRun = (platform::setFileFailureHandler(&fileFailure), true);
 }  // namespace
 
-bool CHECKMISAVEDATE(std::string_view dataName, std::string_view tableName, int& firstUnit,
-                     int& secondUnit, bool asError, int logUnit) {
+bool CHECKMISAVEDATE(std::string_view dataName, std::string_view tableName, int& firstUnit, int& secondUnit,
+                     bool asError, int logUnit) {
     platform::Console& con = platform::console();
     std::string data = TRIMF(dataName);
     std::string table = TRIMF(tableName);
@@ -147,14 +147,15 @@ bool CHECKMISAVEDATE(std::string_view dataName, std::string_view tableName, int&
     if (!platform::fileModificationTime(table, tableTime)) {
         con.line("NOT OK");
         con.newline();
-        std::string msg = word + " - Could not access save date of \"" + data + "\" to check with \"" +
-                          table + "\"";
+        std::string msg =
+            word + " - Could not access save date of \"" + data + "\" to check with \"" + table + "\"";
         con.line(msg);
         logLine(logUnit, msg);
         if (asError) {
             con.newline();
-            con.line("NOTE - If using VORMEL.exe, use CHECK MI SAVE DATE == WARNING or OFF to "
-                     "suppress check");
+            con.line(
+                "NOTE - If using VORMEL.exe, use CHECK MI SAVE DATE == WARNING or OFF to "
+                "suppress check");
             con.newline();
             EXITS();
         }
@@ -172,8 +173,7 @@ bool CHECKMISAVEDATE(std::string_view dataName, std::string_view tableName, int&
         if (firstUnit > 0) CLOSER(firstUnit);
         if (secondUnit > 0) CLOSER(secondUnit);
     }
-    std::string msg = word + " - Save date of \"" + table + "\" file is later than that of \"" +
-                      data + "\"";
+    std::string msg = word + " - Save date of \"" + table + "\" file is later than that of \"" + data + "\"";
     con.line(msg);
     logLine(logUnit, msg);
     if (!asError) return true;

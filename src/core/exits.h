@@ -47,8 +47,8 @@ bool consolePause(std::string_view text);
 
 // Compares the save dates of a MID file and its MapInfo table (see the MIF/MID reader). Returns
 // true when the caller may go on, false when it must reopen the files and check again.
-bool CHECKMISAVEDATE(std::string_view dataName, std::string_view tableName, int& firstUnit,
-                     int& secondUnit, bool asError, int logUnit);
+bool CHECKMISAVEDATE(std::string_view dataName, std::string_view tableName, int& firstUnit, int& secondUnit,
+                     bool asError, int logUnit);
 
 // Stops the run at once with status 1 after printing message as a line (when not empty):
 // buffered files are written out and closed, no pause. For "stop the run" ends.

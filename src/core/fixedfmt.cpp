@@ -217,7 +217,8 @@ std::size_t fixedLength(double v, int d) {
         return static_cast<std::size_t>(tmp + kWork - fixedBackward(tmp + kWork, q, d, std::signbit(v)));
     }
     char tmp[512];
-    if (fixedMaxLength(d) + 2 <= sizeof tmp) return static_cast<std::size_t>(writeFixedGeneral(tmp, v, 0, d) - tmp);
+    if (fixedMaxLength(d) + 2 <= sizeof tmp)
+        return static_cast<std::size_t>(writeFixedGeneral(tmp, v, 0, d) - tmp);
     std::string big(fixedMaxLength(d) + 2, ' ');
     return static_cast<std::size_t>(writeFixedGeneral(big.data(), v, 0, d) - big.data());
 }

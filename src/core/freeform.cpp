@@ -303,8 +303,8 @@ namespace {
 // after it from one byte further on. With both the digits (below 10^15 < 2^53) and the power of
 // ten exact, the one division rounds correctly; the sign goes on as a bit.
 template <class T>
-[[gnu::always_inline]] inline bool plainValue(const char* t, int len, std::uint64_t nonDigit, std::uint64_t dot,
-                                              T& v) {
+[[gnu::always_inline]] inline bool plainValue(const char* t, int len, std::uint64_t nonDigit,
+                                              std::uint64_t dot, T& v) {
     using Tr = RealTraits<T>;
     const std::uint64_t sign = nonDigit & ~dot & 1u;
     const std::uint64_t rest = nonDigit & ~sign;  // must be nothing or one point
@@ -342,7 +342,8 @@ template <class T>
     const unsigned ends = win.ends | 0x10000u;
     const int len = std::countr_zero(ends);  // (16 or more characters hold more than 8 digits)
     const unsigned token = (1u << len) - 1u;
-    if (classOf(t[len]) == kTok || !plainValue(t, len, token & ~win.digits, token & win.dots, v)) return nullptr;
+    if (classOf(t[len]) == kTok || !plainValue(t, len, token & ~win.digits, token & win.dots, v))
+        return nullptr;
     // The first byte from the token's end on that is not a blank; the bits from the end up are
     // -(lowest bit of ends).
     return t + std::countr_zero((~win.spaces & (0u - (ends & (0u - ends)))) | 0x10000u);
@@ -363,11 +364,12 @@ inline Block64 block64(const char* p) {
             const __m128i moved = _mm_add_epi8(b, _mm_set1_epi8(static_cast<char>(0x80 - lo)));
             return _mm_cmpgt_epi8(moved, _mm_set1_epi8(static_cast<char>(0x80 + hi - lo)));
         };
-        const __m128i sep = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(',')), _mm_cmpeq_epi8(b, _mm_set1_epi8('/')));
+        const __m128i sep =
+            _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(',')), _mm_cmpeq_epi8(b, _mm_set1_epi8('/')));
         const __m128i notToken = _mm_or_si128(outside('+', '9'), sep);
-        const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')),
-                                           _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('\n')),
-                                                        _mm_cmpeq_epi8(b, _mm_set1_epi8('\r'))));
+        const __m128i blank = _mm_or_si128(
+            _mm_cmpeq_epi8(b, _mm_set1_epi8(' ')),
+            _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(b, _mm_set1_epi8('\r'))));
         const int shift = 16 * k;
         const auto bits = [](__m128i x) { return static_cast<std::uint64_t>(_mm_movemask_epi8(x)); };
         m.token |= (~bits(notToken) & 0xFFFFu) << shift;
@@ -395,9 +397,10 @@ inline const char* blockDecimals(const char* p, T* values, std::size_t room, std
         const std::uint64_t after = ends & (~0ull << s);
         if (after == 0) break;  // the token runs past the block
         const int e = std::countr_zero(after);
-        if (e >= stop) break;   // the token touches a character for the general path
+        if (e >= stop) break;  // the token touches a character for the general path
         const std::uint64_t inToken = (1ull << (e - s)) - 1;
-        if (!plainValue(p + s, e - s, (~m.digits >> s) & inToken, (m.dots >> s) & inToken, values[count])) break;
+        if (!plainValue(p + s, e - s, (~m.digits >> s) & inToken, (m.dots >> s) & inToken, values[count]))
+            break;
         ++count;
         last = p + e;
     }

@@ -11,9 +11,9 @@
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/freeform.h"
-#include "platform/console.h"
 #include "core/text.h"
 #include "core/units.h"
+#include "platform/console.h"
 
 namespace {
 

@@ -73,12 +73,18 @@ std::string AINTEGER8PREC0(std::int64_t n, std::int32_t digits) { return integer
 std::string AREAL(float x) {
     const float a = std::fabs(x);
     int d = 0;
-    if (a < 0.01f) d = 6;
-    else if (a < 0.1f) d = 5;
-    else if (a < 1.0f) d = 4;
-    else if (a < 10.0f) d = 3;
-    else if (a < 100.0f) d = 2;
-    else if (a < 1000.0f) d = 1;
+    if (a < 0.01f)
+        d = 6;
+    else if (a < 0.1f)
+        d = 5;
+    else if (a < 1.0f)
+        d = 4;
+    else if (a < 10.0f)
+        d = 3;
+    else if (a < 100.0f)
+        d = 2;
+    else if (a < 1000.0f)
+        d = 1;
     return fixedText(x, d, true);
 }
 
@@ -103,7 +109,8 @@ std::int32_t NUMBEROFSUBSTRINGS(std::string_view text, std::string_view delimite
     if (BLANK(text)) return 0;
     if (delimiter.empty()) return 1;
     std::int32_t count = 1;
-    for (std::size_t f = text.find(delimiter); f != std::string_view::npos; f = text.find(delimiter, f + 1)) ++count;
+    for (std::size_t f = text.find(delimiter); f != std::string_view::npos; f = text.find(delimiter, f + 1))
+        ++count;
     return count;
 }
 

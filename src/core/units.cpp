@@ -8,9 +8,9 @@
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/paths.h"
+#include "core/text.h"
 #include "platform/console.h"
 #include "platform/os_paths.h"
-#include "core/text.h"
 
 namespace gm::core {
 
@@ -198,8 +198,8 @@ void openDirect(int unit, std::string_view name, platform::ByteOrder order, int 
     spec.recordLength = recordLength > 0 ? recordLength : 1;
     std::string why;
     if (!unitFile(unit).open(name, spec, &why))
-        fileFailure("Could not open file \"" + std::string(withoutTrailingBlanks(name)) + "\" (" +
-                    why + ").");
+        fileFailure("Could not open file \"" + std::string(withoutTrailingBlanks(name)) + "\" (" + why +
+                    ").");
 }
 
 void closeDirect(int unit) { closeUnitFileChecked(unit); }
@@ -215,7 +215,8 @@ bool closeAllUnitsForExit() {
         if (!it->second.closeReporting(&why)) {
             allOk = false;
             platform::console().newline();
-            platform::console().line("ERROR - Could not write out and close file \"" + name + "\" (" + why + ").");
+            platform::console().line("ERROR - Could not write out and close file \"" + name + "\" (" + why +
+                                     ").");
         }
     };
     for (const ReservedFile& rf : st.numbers.files)
@@ -249,8 +250,8 @@ void refuseReplacingInput(std::string_view name) {
         if (readId == id && platform::fileIdentity(readPath, now) && now == id) {
             platform::console().newline();
             platform::console().line("ERROR - The output file \"" + std::string(name) +
-                           "\" would replace a file read earlier in this run.  Choose another "
-                           "output name.");
+                                     "\" would replace a file read earlier in this run.  Choose another "
+                                     "output name.");
             EXITS();
         }
     }
@@ -263,7 +264,7 @@ void OPENFREEUNIT(int& unit, std::string_view mode, std::string_view name, int n
         // Message-box mode falls back to this console form.
         platform::console().newline();
         platform::console().line("Empty filename specified.  Bailing out.  Please contact " +
-                       std::string(supportContact()) + ".");
+                                 std::string(supportContact()) + ".");
         platform::console().newline();
         consolePause("Press Enter to Close");
         stopRun("");
@@ -298,8 +299,7 @@ void OPENFILE(int& unit, std::string& name, int nameLength, std::string_view mod
             // The new-name dialogue.
             askName = false;
             if (LENSL(description) > 0) {
-                con.write("What is the " + std::string(withoutTrailingBlanks(description)) +
-                          " file name? ");
+                con.write("What is the " + std::string(withoutTrailingBlanks(description)) + " file name? ");
             } else {
                 con.newline();
                 con.write("Check file exists and press enter or enter another file name: ");
@@ -359,7 +359,8 @@ void OPENFILE(int& unit, std::string& name, int nameLength, std::string_view mod
             consoleAndLog(logUnit, "OK.");
             consoleAndLog(logUnit, "Opened File Unit:" + unitField(unit));
             platform::FileIdentity id;
-            if (platform::fileIdentity(name, id)) state().inputsRead.emplace_back(id, platform::fullPath(name));
+            if (platform::fileIdentity(name, id))
+                state().inputsRead.emplace_back(id, platform::fullPath(name));
             // Input copies are never made in this program (the setting stays off).
             return;
         }
@@ -436,8 +437,7 @@ int LENSL(std::string_view text) {
     return static_cast<int>(n);
 }
 
-void OPENER(int fileNumber, int& unit, std::string_view mode, std::string_view description,
-            int promptFlag) {
+void OPENER(int fileNumber, int& unit, std::string_view mode, std::string_view description, int promptFlag) {
     if (!checkNumber(fileNumber)) stopRun("Incorrect file number - OPENER");
     UnitsState& st = state();
     ReservedFile& rf = st.numbers.files[fileNumber - 1];
@@ -478,8 +478,7 @@ void CLOSEALL() {
         if (slot.inUse) closeUnitFileChecked(slot.unit);
 }
 
-void OPENRUNFILE(int& unit, std::string_view mode, std::string_view prefix,
-                 std::string_view suffix) {
+void OPENRUNFILE(int& unit, std::string_view mode, std::string_view prefix, std::string_view suffix) {
     const std::string& first = state().numbers.files[0].name;
     std::string stem = first.size() > 1 && first[1] == '_' ? first.substr(2) : first;
     std::string composed = REMOVESPACES(prefix.substr(0, std::min<size_t>(prefix.size(), 2))) +

@@ -46,11 +46,11 @@ struct UnitTable {
 
 // One reserved file number.
 struct ReservedFile {
-    int unit = 0;              // base - 8 + n
-    bool open = false;         // set by OPENER, cleared by CLOSER
-    std::string status = "  "; // mode of the last OPENER
-    int nameLength = 0;        // 0 = no name stored
-    std::string name;          // stored file name
+    int unit = 0;               // base - 8 + n
+    bool open = false;          // set by OPENER, cleared by CLOSER
+    std::string status = "  ";  // mode of the last OPENER
+    int nameLength = 0;         // 0 = no name stored
+    std::string name;           // stored file name
 };
 
 // The reserved file numbers: number n (1..8) at files[n-1].
@@ -110,15 +110,13 @@ void OPENFILE(int& unit, std::string& name, int nameLength, std::string_view mod
 void WRITEPROMPT(std::string_view text, int n);
 // Length of text without trailing blanks and NUL characters.
 int LENSL(std::string_view text);
-void OPENER(int fileNumber, int& unit, std::string_view mode, std::string_view description,
-            int promptFlag);
+void OPENER(int fileNumber, int& unit, std::string_view mode, std::string_view description, int promptFlag);
 bool NAMED(int fileNumber);
 // The first 80 characters of the stored name of a reserved number.
 void GETNAM(int fileNumber, std::string& name);
 int FILETYPE(int unit);
 void CLOSEALL();
-void OPENRUNFILE(int& unit, std::string_view mode, std::string_view prefix,
-                 std::string_view suffix);
+void OPENRUNFILE(int& unit, std::string_view mode, std::string_view prefix, std::string_view suffix);
 void OPENNAME(int fileNumber, int& unit, std::string_view name, std::string_view mode,
               std::string_view description, int promptFlag);
 void OPENERPREFIX(int fileNumber, int& unit, std::string_view mode, std::string_view description,

@@ -17,10 +17,10 @@ void warnAndPause(std::string_view text) {
 }  // namespace
 
 void checkCombinations(OperationOptions& o) {
-
     if (o.src && !o.max && !o.min) {
-        sayAfterEmptyLine("ERROR - The src switch is only used in combination with the min and max "
-                          "commands. Please check your batch syntax.");
+        sayAfterEmptyLine(
+            "ERROR - The src switch is only used in combination with the min and max "
+            "commands. Please check your batch syntax.");
         core::EXITS();
     }
 
@@ -80,9 +80,9 @@ void checkCombinations(OperationOptions& o) {
     }
 
     if (o.outGiven) {
-        sayAfterEmptyLine("Checking specified output name: " +
-                          std::string(core::withoutTrailingBlanks(o.outName)) +
-                          " includes file extension...");
+        sayAfterEmptyLine(
+            "Checking specified output name: " + std::string(core::withoutTrailingBlanks(o.outName)) +
+            " includes file extension...");
         std::string ext = core::FILEEXT(o.outName);
         if (ext == ".asc") {
             o.outName = core::FILENAMEPATH(o.outName);
@@ -103,8 +103,7 @@ void checkCombinations(OperationOptions& o) {
     }
     if (o.grc && !o.classify)
         warnAndPause("WARNING - \"-grc\" option only used with \"classify\". Flag ignored.");
-    if (o.matGiven && !o.xs)
-        warnAndPause("ERROR - \"-mat\" option only used with \"xs\". Flag ignored.");
+    if (o.matGiven && !o.xs) warnAndPause("ERROR - \"-mat\" option only used with \"xs\". Flag ignored.");
 }
 
 }  // namespace gm::driver

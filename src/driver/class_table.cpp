@@ -46,21 +46,18 @@ std::vector<grids::ValueClass> loadClassTable(const std::string& name, const Cla
     grids::ClassFileRead r = grids::readClassFile(core::unitFile(unit), withColours);
 
     if (r.status == grids::ClassFileRead::empty)
-        stop("ERROR - The " + std::string(w.fileNoun) + " is empty (line 1, the header line, is missing): " +
-             name);
+        stop("ERROR - The " + std::string(w.fileNoun) +
+             " is empty (line 1, the header line, is missing): " + name);
     sayAfterEmptyLine("Skipping first line: " + std::string(core::withoutTrailingBlanks(r.header)));
     switch (r.status) {
-        case grids::ClassFileRead::tooMany:
-            stop(w.exceeds);
-        case grids::ClassFileRead::badLine:
-            sharedLineError(r.lineText, r.lineNumber);
+        case grids::ClassFileRead::tooMany: stop(w.exceeds);
+        case grids::ClassFileRead::badLine: sharedLineError(r.lineText, r.lineNumber);
         case grids::ClassFileRead::badField:
             say(core::conversionMessage(r.decode.text, r.decode.column, r.decode.integer, r.decode.field));
             say("Line " + core::AINTEGER8(r.lineNumber) + " of the " + std::string(w.fileNoun) + ": " +
                 std::string(core::withoutTrailingBlanks(r.lineText)));
             core::EXITS();
-        default:
-            break;
+        default: break;
     }
     const int n = int(r.classes.size());
     sayAfterEmptyLine(std::string(w.found) + core::AINTEGER(n));

@@ -12,14 +12,14 @@ namespace gm::driver {
 
 // The words of one kind of table.
 struct ClassTableWords {
-    std::string_view gettingFrom;     // "Getting classifications from: "
-    std::string_view maximum;         // "Maximum number of classes: "
-    std::string_view exceeds;         // "ERROR - Number of classes exceeds maximum."
-    std::string_view found;           // "Number of classes found: "
-    std::string_view fewerThanTwo;    // "ERROR - Less than two classes found."
-    std::string_view notIncreasing;   // "ERROR - Classes not in increasing order."
-    std::string_view noun;            // "class"
-    std::string_view fileNoun;        // "classes file"
+    std::string_view gettingFrom;    // "Getting classifications from: "
+    std::string_view maximum;        // "Maximum number of classes: "
+    std::string_view exceeds;        // "ERROR - Number of classes exceeds maximum."
+    std::string_view found;          // "Number of classes found: "
+    std::string_view fewerThanTwo;   // "ERROR - Less than two classes found."
+    std::string_view notIncreasing;  // "ERROR - Classes not in increasing order."
+    std::string_view noun;           // "class"
+    std::string_view fileNoun;       // "classes file"
 };
 extern const ClassTableWords kClassWords;
 extern const ClassTableWords kBinWords;

@@ -1,8 +1,8 @@
 #include "driver/console_lines.h"
 
 #include "core/exits.h"
-#include "platform/console.h"
 #include "driver/options.h"
+#include "platform/console.h"
 
 namespace gm::driver {
 
@@ -19,6 +19,5 @@ void tooManyInputFiles() {
                       std::string(core::supportContact()) + " to have the limit raised.");
     core::EXITS();
 }
-
 
 }  // namespace gm::driver

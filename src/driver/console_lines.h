@@ -21,5 +21,4 @@ using core::sayAfterEmptyLine;
 // More names than the input lists hold: the error line, then the fatal exit.
 [[noreturn]] void tooManyInputFiles();
 
-
 }  // namespace gm::driver

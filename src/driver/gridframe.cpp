@@ -47,8 +47,7 @@ void frameSayAllocation(std::int64_t bytes, std::string_view purpose) {
                       std::string(purpose));
 }
 
-void frameAllocateFlags(std::vector<std::uint8_t>& flags, int nrows, int ncols,
-                        std::string_view purpose) {
+void frameAllocateFlags(std::vector<std::uint8_t>& flags, int nrows, int ncols, std::string_view purpose) {
     const int64_t cells = int64_t(nrows > 0 ? nrows : 0) * int64_t(ncols > 0 ? ncols : 0);
     frameSayAllocation(cells, purpose);
     int status = 0;
@@ -140,9 +139,9 @@ const grids::GridHeader& GridFrame::readGridHeader(const std::string& name) {
 }
 
 void GridFrame::checkFurtherMatches() const {
-    grids::CHECKGRIDSMATCH(first_.nrows, first_.ncols, first_.xllcorner, first_.yllcorner,
-                           cellsize8_, further_.nrows, further_.ncols, further_.xllcorner,
-                           further_.yllcorner, furtherCellsize8_, grids::kGridMatchTolerance);
+    grids::CHECKGRIDSMATCH(first_.nrows, first_.ncols, first_.xllcorner, first_.yllcorner, cellsize8_,
+                           further_.nrows, further_.ncols, further_.xllcorner, further_.yllcorner,
+                           furtherCellsize8_, grids::kGridMatchTolerance);
 }
 
 void GridFrame::readFurtherValues(const std::string& name, grids::Grid& grid) {
@@ -265,8 +264,7 @@ void GridFrame::writeSourceLegend(const std::string& name) {
     platform::FileUnit& file = core::unitFile(unit);
     file.writeLine("\"Value in Grid\",\"Source Grid File\"");
     for (std::size_t k = 0; k < inputs_.size(); ++k) {
-        file.writeLine(core::AINTEGER(static_cast<int>(k + 1)) + "," +
-                       core::TRIMF(inputs_[k]));
+        file.writeLine(core::AINTEGER(static_cast<int>(k + 1)) + "," + core::TRIMF(inputs_[k]));
     }
     core::CLOSER(unit);
 }
@@ -283,8 +281,8 @@ void GridFrame::writeGrid(const std::string& name, const grids::Grid& grid, cons
     // Rewriting the projection file it was read from could only lose lines of it.
     const std::string_view projection =
         projectionReadFrom(name) ? std::string_view() : std::string_view(gis::shpProjection());
-    grids::WRITEGRID(out.format, name, out.ncols, out.nrows, out.xllcorner, out.yllcorner,
-                     out.cellsize, out.NODATA_value, grid, projection, options_.decimals);
+    grids::WRITEGRID(out.format, name, out.ncols, out.nrows, out.xllcorner, out.yllcorner, out.cellsize,
+                     out.NODATA_value, grid, projection, options_.decimals);
 }
 
 int GridFrame::openTextOutput(const std::string& path) {

@@ -52,8 +52,7 @@ void frameAnnounce(std::string_view line);
 
 // "Allocating <n>Kb memory for <purpose>" and an nrows x ncols grid, every cell set to fill; a
 // failed allocation ends the run.
-void frameAllocate(grids::Grid& grid, int nrows, int ncols, std::string_view purpose,
-                   float fill = 0.0f);
+void frameAllocate(grids::Grid& grid, int nrows, int ncols, std::string_view purpose, float fill = 0.0f);
 // The kilobyte line alone, for storage that an operation holds in another form (a row at a
 // time) while its console keeps the line.
 void frameAllocationLine(int nrows, int ncols, std::string_view purpose);
@@ -61,8 +60,7 @@ void frameAllocationLine(int nrows, int ncols, std::string_view purpose);
 void frameSayAllocation(std::int64_t bytes, std::string_view purpose);
 // The kilobyte line and a flag grid of one byte per cell, every flag 0; a failed allocation ends
 // the run.
-void frameAllocateFlags(std::vector<std::uint8_t>& flags, int nrows, int ncols,
-                        std::string_view purpose);
+void frameAllocateFlags(std::vector<std::uint8_t>& flags, int nrows, int ncols, std::string_view purpose);
 
 // Before row i, every 100th row number on the open progress line.
 void frameRowProgress(int row);
@@ -166,12 +164,12 @@ private:
 
     const OperationOptions& options_;
     const InputFiles& inputs_;
-    grids::GridHeader first_;    // the first grid's header
-    double cellsize8_ = 0.0;     // double-precision copies of the first grid's cell sizes
+    grids::GridHeader first_;  // the first grid's header
+    double cellsize8_ = 0.0;   // double-precision copies of the first grid's cell sizes
     double cellsizeY8_ = 0.0;
     grids::GridHeader further_;  // the header of the latest further grid
     double furtherCellsize8_ = 0.0;
-    std::string projectionFile_;         // the .prj the run's projection text was read from, or empty
+    std::string projectionFile_;          // the .prj the run's projection text was read from, or empty
     std::vector<std::string> gridsRead_;  // every grid whose header the frame read, in order
     // The existing files of each input grid (grid and companions) with their identities, found
     // by the output guard once per input name.

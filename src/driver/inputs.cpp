@@ -3,11 +3,11 @@
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/paths.h"
-#include "platform/dirs.h"
 #include "core/text.h"
 #include "driver/console_lines.h"
 #include "driver/options.h"
 #include "driver/program_steps.h"
+#include "platform/dirs.h"
 
 namespace gm::driver {
 
@@ -16,8 +16,8 @@ InputFiles expandInputNames(const std::vector<std::string>& typedNames) {
     InputFiles inputs;
     for (std::size_t i = 0; i < typedNames.size(); ++i) {
         std::string typed(core::withoutTrailingBlanks(core::TRIMF(typedNames[i])));
-        sayAfterEmptyLine("Input File" + core::formatInteger(static_cast<long long>(i + 1), 3) +
-                          ": " + typed);
+        sayAfterEmptyLine("Input File" + core::formatInteger(static_cast<long long>(i + 1), 3) + ": " +
+                          typed);
         std::string folder(core::withoutTrailingBlanks(core::TRIMF(core::FILEFOLDERPATH(typed))));
         int matches = 0;
         // A blank name names nothing (listing it would list the current folder).
@@ -27,9 +27,7 @@ InputFiles expandInputNames(const std::vector<std::string>& typedNames) {
                 ++matches;
                 std::string entry = folder + core::FILENAMEEXT(path);
                 inputs.push_back(entry);
-                say("   File" +
-                    core::formatInteger(static_cast<long long>(inputs.size()), 3) + ": " +
-                    entry);
+                say("   File" + core::formatInteger(static_cast<long long>(inputs.size()), 3) + ": " + entry);
             }
         }
         if (matches == 0) {

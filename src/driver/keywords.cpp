@@ -111,21 +111,29 @@ void readStatistic(OperationOptions& o, std::string_view arg) {
             o.StatRankList.push_back(n);
             return;
         }
-        sayAfterEmptyLine("ERROR - Reading \"-statRank\" should be followed by \"All\" or integer "
-                          "rank instead: " +
-                          core::inQuotes(core::withoutTrailingBlanks(after)));
+        sayAfterEmptyLine(
+            "ERROR - Reading \"-statRank\" should be followed by \"All\" or integer "
+            "rank instead: " +
+            core::inQuotes(core::withoutTrailingBlanks(after)));
         endAfterPause();
     }
-    if (FLAGEXISTS(arg, "All")) o.statAll = true;
-    else if (FLAGEXISTS(arg, "Mean")) o.statMean = true;
-    else if (FLAGEXISTS(arg, "Median")) o.statMedian = true;
-    else if (FLAGEXISTS(arg, "Min")) o.statMin = true;
-    else if (FLAGEXISTS(arg, "Max")) o.statMax = true;
-    else if (FLAGEXISTS(arg, "Frac")) o.statFrac = true;
+    if (FLAGEXISTS(arg, "All"))
+        o.statAll = true;
+    else if (FLAGEXISTS(arg, "Mean"))
+        o.statMean = true;
+    else if (FLAGEXISTS(arg, "Median"))
+        o.statMedian = true;
+    else if (FLAGEXISTS(arg, "Min"))
+        o.statMin = true;
+    else if (FLAGEXISTS(arg, "Max"))
+        o.statMax = true;
+    else if (FLAGEXISTS(arg, "Frac"))
+        o.statFrac = true;
     else {
-        sayAfterEmptyLine("ERROR - Expecting  one of \"All\", \"Mean\", \"Median\", \"Min\", \"Max\", "
-                          "\"Frac\", \"Rank<>\". Found: " +
-                          core::inQuotes(core::TRIMF(arg)));
+        sayAfterEmptyLine(
+            "ERROR - Expecting  one of \"All\", \"Mean\", \"Median\", \"Min\", \"Max\", "
+            "\"Frac\", \"Rank<>\". Found: " +
+            core::inQuotes(core::TRIMF(arg)));
         endAfterPause();
     }
 }

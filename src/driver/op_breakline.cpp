@@ -18,12 +18,12 @@
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
+#include "gis/projection.h"
 #include "gis/samplelayers.h"
 #include "gridops/breakline.h"
 #include "gridops/linesampling.h"
 #include "network/layernames.h"
 #include "network/linelayer.h"
-#include "gis/projection.h"
 
 namespace gm::driver {
 
@@ -98,14 +98,17 @@ void runBreakline(OperationOptions& o, const InputFiles& inputs) {
     network::forEachLine(input, [&](const network::LineObject& object) {
         const BreaklineAttributes a = readAttributes(object.record, count + 1);
         ++count;
-        sayAfterEmptyLine("Polyline " + core::AINTEGER(count) + " with " + core::AINTEGER(object.n) + " nodes...");
+        sayAfterEmptyLine("Polyline " + core::AINTEGER(count) + " with " + core::AINTEGER(object.n) +
+                          " nodes...");
         if (object.n < 2) {
-            sayAfterEmptyLine("WARNING - Line " + core::AINTEGER(count) + " has fewer than 2 vertices and is skipped.");
+            sayAfterEmptyLine("WARNING - Line " + core::AINTEGER(count) +
+                              " has fewer than 2 vertices and is skipped.");
             return;
         }
         const std::size_t n = static_cast<std::size_t>(object.n);
         if (!geometry::finiteVertices({object.x.data(), n}, {object.y.data(), n})) {
-            sayAfterEmptyLine("WARNING - Line " + core::AINTEGER(count) + " has a vertex that is not a finite number and is skipped.");
+            sayAfterEmptyLine("WARNING - Line " + core::AINTEGER(count) +
+                              " has a vertex that is not a finite number and is skipped.");
             return;
         }
         say("Inserting vertices along line.");
@@ -122,10 +125,12 @@ void runBreakline(OperationOptions& o, const InputFiles& inputs) {
         const int m = static_cast<int>(x.size());
         bool paused = false;
         for (int k = 1; k <= m; ++k) {
-            const gridops::BreaklineSample s = gridops::sampleBreaklineVertex(dem, values, x, y, m, k, a.width, a.options);
+            const gridops::BreaklineSample s =
+                gridops::sampleBreaklineVertex(dem, values, x, y, m, k, a.width, a.options);
             if (s.duplicate) {
                 sayAfterEmptyLine(
-                    "WARNING - Duplicate Vertices along line.  This may cause issues with determining angles.");
+                    "WARNING - Duplicate Vertices along line.  This may cause issues with determining "
+                    "angles.");
                 // One pause per line at most, none in batch mode.
                 if (!o.b && !paused) {
                     paused = true;

@@ -24,8 +24,8 @@
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
-#include "gridops/regionsample.h"
 #include "gis/projection.h"
+#include "gridops/regionsample.h"
 
 namespace gm::driver {
 
@@ -34,10 +34,8 @@ namespace {
 constexpr int kMaxThresholds = 100;
 constexpr float kNoValue = 99999.0f;
 
-
 // A number field of the table and the records: three decimals in nine characters.
 std::string field(double v) { return core::formatFixed(v, 9, 3); }
-
 
 struct Threshold {
     float value = 0.0f;
@@ -113,8 +111,10 @@ Attribute mifAttribute(const std::string& name, const std::string& typeWord) {
         return a;
     }
     const std::string word = core::UPPERCASE(core::TRIMF(typeWord));
-    if (word == "INTEGER" || word == "SMALLINT" || word == "LARGEINT") a.type = "Integer";
-    else if (word == "LOGICAL") a.type = "Logical";
+    if (word == "INTEGER" || word == "SMALLINT" || word == "LARGEINT")
+        a.type = "Integer";
+    else if (word == "LOGICAL")
+        a.type = "Logical";
     else {
         a.type = "Char";
         a.width = 254;
@@ -137,9 +137,9 @@ InputAttributes inputAttributes(int id, const std::string& layer) {
             const std::string& letter = dbf.fieldType[std::size_t(k)];
             // "N" is a number field; "F" is a float field too.
             const bool number = core::FLAGEXISTS(letter, "N") || core::FLAGEXISTS(letter, "F");
-            in.list.push_back(number ? Attribute{dbf.fieldName[std::size_t(k)], "Float", 0}
-                                     : Attribute{dbf.fieldName[std::size_t(k)], "Char",
-                                                 dbf.fieldLength[std::size_t(k)]});
+            in.list.push_back(
+                number ? Attribute{dbf.fieldName[std::size_t(k)], "Float", 0}
+                       : Attribute{dbf.fieldName[std::size_t(k)], "Char", dbf.fieldLength[std::size_t(k)]});
             isFloat.push_back(core::FLAGEXISTS(letter, "F") ||
                               (core::FLAGEXISTS(letter, "N") && dbf.fieldDecimals[std::size_t(k)] > 0));
         }
@@ -327,7 +327,7 @@ void runCalibrationPoints(OperationOptions& o, const InputFiles& inputs) {
         }
         if (withExtremes) {
             gridops::ringExtremes(cellFrame, grid, h.NODATA_value, xp, yp, o.minMaxSearchDistance * 0.5f,
-                                p.minimum, p.maximum);
+                                  p.minimum, p.maximum);
             if (p.minimum.found) {
                 writeConnection(lines, p.minimum.x, p.minimum.y, xp, yp, p.minimum.distance, "Min");
                 writeConnection(lines, p.maximum.x, p.maximum.y, xp, yp, p.maximum.distance, "Max");
@@ -342,12 +342,13 @@ void runCalibrationPoints(OperationOptions& o, const InputFiles& inputs) {
                     break;
                 }
             }
-            if (style.empty()) sayAfterEmptyLine("Warning above difference is above highest value in config file.");
+            if (style.empty())
+                sayAfterEmptyLine("Warning above difference is above highest value in config file.");
             gis::gisObjectStyle(result) = style;
         }
 
-        std::string numbers = field(p.modelled) + "," + field(p.difference) + "," +
-                              field(static_cast<float>(p.distance));
+        std::string numbers =
+            field(p.modelled) + "," + field(p.difference) + "," + field(static_cast<float>(p.distance));
         if (withExtremes) {
             numbers += ',';
             numbers += field(p.minimum.value);
@@ -368,8 +369,8 @@ void runCalibrationPoints(OperationOptions& o, const InputFiles& inputs) {
     if (skippedPoints > 0)
         sayAfterEmptyLine("WARNING - " + core::AINTEGER8(skippedPoints) +
                           (skippedPoints == 1 ? " calibration point has" : " calibration points have") +
-                          " a coordinate that is not a finite number and " + (skippedPoints == 1 ? "is" : "are") +
-                          " skipped.");
+                          " a coordinate that is not a finite number and " +
+                          (skippedPoints == 1 ? "is" : "are") + " skipped.");
     gis::gisCloseLayer(input);
     gis::gisCloseLayer(result);
     gis::gisCloseLayer(lines);

@@ -47,8 +47,8 @@ void runConv(OperationOptions& o, const InputFiles& inputs) {
 
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const std::string& name = inputs[i];
-        sayAfterEmptyLine("Proecsing File:" + core::formatInteger(static_cast<long long>(i + 1), 3) +
-                          ": " + core::TRIMF(name));
+        sayAfterEmptyLine("Proecsing File:" + core::formatInteger(static_cast<long long>(i + 1), 3) + ": " +
+                          core::TRIMF(name));
         frame.readFirstHeader(name);
         grids::Grid grid;
         frame.allocate(grid, "external grid...");

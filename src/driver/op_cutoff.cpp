@@ -5,14 +5,14 @@
 #include "core/exits.h"
 #include "core/numbers.h"
 #include "core/paths.h"
-#include "platform/console.h"
-#include "core/text.h"
 #include "core/say.h"
+#include "core/text.h"
 #include "driver/console_lines.h"
 #include "driver/gridframe.h"
 #include "driver/operations.h"
 #include "driver/options.h"
 #include "gridops/transforms.h"
+#include "platform/console.h"
 
 namespace gm::driver {
 
@@ -47,8 +47,9 @@ void runCutoff(OperationOptions& o, const InputFiles& inputs) {
         core::EXITS();
     }
     if (n == 3 && !typedOutput) {
-        sayAfterEmptyLine("ERROR - The input names matched three grids; -cd uses two.  Name the "
-                          "output with a third name or with -out, not through a wildcard.");
+        sayAfterEmptyLine(
+            "ERROR - The input names matched three grids; -cd uses two.  Name the "
+            "output with a third name or with -out, not through a wildcard.");
         core::EXITS();
     }
     if (n == 3) {
@@ -85,10 +86,10 @@ void runCutoff(OperationOptions& o, const InputFiles& inputs) {
         const std::size_t cells = std::size_t(end - begin);
         if (twoGrids) {
             gridops::cutoffFilter({test.data() + begin, cells}, o.cutoff, {values.data() + begin, cells},
-                                valuesNodata, first.NODATA_value, {result.data() + begin, cells});
+                                  valuesNodata, first.NODATA_value, {result.data() + begin, cells});
         } else {
             gridops::cutoffFilter({test.data() + begin, cells}, o.cutoff, first.NODATA_value,
-                                {result.data() + begin, cells});
+                                  {result.data() + begin, cells});
         }
     });
     platform::console().newline();

@@ -10,8 +10,8 @@
 #include "driver/operations.h"
 #include "driver/options.h"
 #include "driver/program_steps.h"
-#include "hydrology/damages.h"
 #include "gis/projection.h"
+#include "hydrology/damages.h"
 
 namespace gm::driver {
 
@@ -33,12 +33,12 @@ void runDamages(OperationOptions& o, const InputFiles& inputs) {
 
     hydrology::DamagesInput input;
     hydrology::readDamagesFile(
-        dmgFile, caps, curves, input,
-        [](const std::string& layer) { gis::gis_get_projection(layer); },
+        dmgFile, caps, curves, input, [](const std::string& layer) { gis::gis_get_projection(layer); },
         [](const std::string& line) { sharedLineError(line); });
     if (input.buildingLayers.empty()) {
-        sayAfterEmptyLine("ERROR - The damages file names no building layer.  Name one with "
-                          "\"Read GIS Building == <layer>\".");
+        sayAfterEmptyLine(
+            "ERROR - The damages file names no building layer.  Name one with "
+            "\"Read GIS Building == <layer>\".");
         core::EXITS();
     }
 
@@ -71,8 +71,8 @@ void runDamages(OperationOptions& o, const InputFiles& inputs) {
 
     if (o.outGiven) sayAfterEmptyLine("Using specified output file.");
     std::string layerName, csvName;
-    hydrology::damagesOutputNames(input.buildingLayers.front(), o.outGiven ? o.outName : "",
-                                  layerName, csvName);
+    hydrology::damagesOutputNames(input.buildingLayers.front(), o.outGiven ? o.outName : "", layerName,
+                                  csvName);
     sayAfterEmptyLine("Output GIS File: " + layerName);
     say("Output CSV File: " + csvName);
     hydrology::dmg_write_gis(layerName, csvName, buildings, results, curves);

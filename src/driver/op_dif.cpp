@@ -27,8 +27,9 @@ void runDif(OperationOptions& o, const InputFiles& inputs) {
     // A third name typed on the command line names the output and is no input; a third input
     // can only come from a wildcard, and a grid matched that way is never overwritten.
     if (inputs.size() == 3) {
-        sayAfterEmptyLine("ERROR - The input names matched three grids; -dif uses two.  Name the "
-                          "output with a third name or with -out, not through a wildcard.");
+        sayAfterEmptyLine(
+            "ERROR - The input names matched three grids; -dif uses two.  Name the "
+            "output with a third name or with -out, not through a wildcard.");
         endAfterPause();
     }
 
@@ -50,23 +51,23 @@ void runDif(OperationOptions& o, const InputFiles& inputs) {
     const float nodata2 = frame.further().NODATA_value;
 
     const gridops::DifferenceRule rule = o.nowetdry ? gridops::DifferenceRule::noWetDry
-                                       : o.change ? gridops::DifferenceRule::change
-                                                  : gridops::DifferenceRule::wetDry;
+                                         : o.change ? gridops::DifferenceRule::change
+                                                    : gridops::DifferenceRule::wetDry;
     sayAfterEmptyLine("Processing difference calculations...");
     sayAfterEmptyLine("Processing row:");
     frameRowLoop(grid1.nrows(), grid1.ncols(), [&](int64_t begin, int64_t end) {
         const std::size_t n = std::size_t(end - begin);
-        gridops::differenceCells({grid1.data() + begin, n}, nodata1, {grid2.data() + begin, n}, nodata2,
-                               rule, firstNodata);
+        gridops::differenceCells({grid1.data() + begin, n}, nodata1, {grid2.data() + begin, n}, nodata2, rule,
+                                 firstNodata);
     });
     say("Done processing differences.");
     const grids::Grid& diff = grid1;
     const grids::Grid& wetDry = grid2;
 
-    std::string name =
-        o.outGiven ? frame.outputName("")
-                   : std::string(core::withoutTrailingBlanks(core::FILENAMEPATH(inputs[0]))) + " - " +
-                         std::string(core::withoutTrailingBlanks(core::FILENAME(inputs[1])));
+    std::string name = o.outGiven
+                           ? frame.outputName("")
+                           : std::string(core::withoutTrailingBlanks(core::FILENAMEPATH(inputs[0]))) + " - " +
+                                 std::string(core::withoutTrailingBlanks(core::FILENAME(inputs[1])));
     name = std::string(core::withoutTrailingBlanks(name));
     const OutputGrid out = frame.firstOutput(frame.chooseFormat());
     frame.write("Writing difference values to: " + name, name, diff, out);

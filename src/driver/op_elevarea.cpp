@@ -19,8 +19,8 @@
 #include "driver/regionlayer.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
-#include "gridops/regionsample.h"
 #include "gis/projection.h"
+#include "gridops/regionsample.h"
 
 namespace gm::driver {
 
@@ -40,14 +40,15 @@ struct NodeAttributes {
 NodeAttributes readAttributes(const std::string& layer, const RegionObject& object) {
     NodeAttributes a;
     static constexpr std::size_t kWidths[8] = {2, 8, 20, 20, 20, 20, 20, 20};
-    const core::ListRead read = core::readList(
-        object.record, core::TextTarget{a.table, 50}, core::TextTarget{a.texts[0], kWidths[0]},
-        core::TextTarget{a.texts[1], kWidths[1]}, core::TextTarget{a.texts[2], kWidths[2]},
-        core::TextTarget{a.texts[3], kWidths[3]}, core::TextTarget{a.texts[4], kWidths[4]},
-        core::TextTarget{a.texts[5], kWidths[5]}, core::TextTarget{a.texts[6], kWidths[6]},
-        core::TextTarget{a.texts[7], kWidths[7]}, a.numbers[0], a.numbers[1], a.numbers[2]);
+    const core::ListRead read =
+        core::readList(object.record, core::TextTarget{a.table, 50}, core::TextTarget{a.texts[0], kWidths[0]},
+                       core::TextTarget{a.texts[1], kWidths[1]}, core::TextTarget{a.texts[2], kWidths[2]},
+                       core::TextTarget{a.texts[3], kWidths[3]}, core::TextTarget{a.texts[4], kWidths[4]},
+                       core::TextTarget{a.texts[5], kWidths[5]}, core::TextTarget{a.texts[6], kWidths[6]},
+                       core::TextTarget{a.texts[7], kWidths[7]}, a.numbers[0], a.numbers[1], a.numbers[2]);
     // A number that is not finite (also one beyond the single-precision range) is no level.
-    const bool finite = std::all_of(std::begin(a.numbers), std::end(a.numbers), [](float v) { return std::isfinite(v); });
+    const bool finite =
+        std::all_of(std::begin(a.numbers), std::end(a.numbers), [](float v) { return std::isfinite(v); });
     if (read.status != core::ListStatus::ok || !finite)
         attributeLineError(layer, object.objectNumber, object.record);
     a.table = core::TRIMF(a.table);

@@ -57,7 +57,8 @@ void runHistogram(OperationOptions& o, const InputFiles& inputs) {
     int unit = 0;
     core::OPENFREEUNIT(unit, "O ", table);
     platform::FileUnit& f = core::unitFile(unit);
-    for (const std::string& line : grids::histogramTable(bins, counts.counts, counts.total)) f.writeLine(line);
+    for (const std::string& line : grids::histogramTable(bins, counts.counts, counts.total))
+        f.writeLine(line);
     core::CLOSER(unit);
 }
 

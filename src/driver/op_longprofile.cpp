@@ -7,7 +7,6 @@
 #include "core/freeform.h"
 #include "core/numbers.h"
 #include "core/paths.h"
-#include "platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "driver/console_lines.h"
@@ -17,13 +16,14 @@
 #include "driver/program_steps.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
+#include "gis/projection.h"
 #include "gis/samplelayers.h"
-#include "grids/gridchecks.h"
 #include "gridops/linesampling.h"
 #include "gridops/longprofile.h"
+#include "grids/gridchecks.h"
 #include "network/layernames.h"
 #include "network/linelayer.h"
-#include "gis/projection.h"
+#include "platform/files.h"
 
 namespace gm::driver {
 
@@ -40,8 +40,8 @@ std::string readLabel(const std::string& record, int lineNumber) {
     label = core::TRIMF(label);
     if (label.empty()) {
         label = "Line" + core::AINTEGER(lineNumber);
-        sayAfterEmptyLine("WARNING - Line " + core::AINTEGER(lineNumber) + " has no label; its table is labelled " +
-                          label + ".");
+        sayAfterEmptyLine("WARNING - Line " + core::AINTEGER(lineNumber) +
+                          " has no label; its table is labelled " + label + ".");
     }
     return label;
 }
@@ -57,7 +57,8 @@ public:
         const std::string safe = core::dataName(label, '_', true);
         const std::string shown = core::dataName(label, '?');
         if (safe != label) {
-            sayAfterEmptyLine("WARNING - The label " + shown + " holds a folder separator, drive or control character; " +
+            sayAfterEmptyLine("WARNING - The label " + shown +
+                              " holds a folder separator, drive or control character; " +
                               "its table is named with " + safe + " to stay in the output folder.");
         }
         std::string name = prefix_ + "_" + safe + ".csv";
@@ -154,14 +155,16 @@ void runLongProfile(OperationOptions& o, const InputFiles& inputs) {
         const std::string label = readLabel(object.record, count + 1);
         const std::string shown = core::dataName(label, '?');  // the label on the console
         ++count;
-        sayAfterEmptyLine("Polyline " + core::AINTEGER(count) + " with " + core::AINTEGER(object.n) + " nodes...");
+        sayAfterEmptyLine("Polyline " + core::AINTEGER(count) + " with " + core::AINTEGER(object.n) +
+                          " nodes...");
         if (object.n < 2) {
             sayAfterEmptyLine("WARNING - Line " + shown + " has fewer than 2 vertices and is skipped.");
             return;
         }
         const std::size_t n = static_cast<std::size_t>(object.n);
         if (!geometry::finiteVertices({object.x.data(), n}, {object.y.data(), n})) {
-            sayAfterEmptyLine("WARNING - Line " + shown + " has a vertex that is not a finite number and is skipped.");
+            sayAfterEmptyLine("WARNING - Line " + shown +
+                              " has a vertex that is not a finite number and is skipped.");
             return;
         }
         sayAfterEmptyLine("Inserting vertices...");
@@ -178,7 +181,8 @@ void runLongProfile(OperationOptions& o, const InputFiles& inputs) {
         say("   Done.");
         sayAfterEmptyLine("Pre process line information...");
         for (const gridops::DuplicateVertex& d : gridops::measureProfile(line)) {
-            sayAfterEmptyLine("WARNING - Duplicate Vertices along line.  This may cause issues with determining angles.");
+            sayAfterEmptyLine(
+                "WARNING - Duplicate Vertices along line.  This may cause issues with determining angles.");
             say("  Profile: " + shown + " Chainage: " + core::AREAL(d.chainageBefore) +
                 " Calculated Distance: " + core::AREAL(d.distance));
         }

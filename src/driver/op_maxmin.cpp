@@ -4,7 +4,6 @@
 
 #include "core/exits.h"
 #include "core/numbers.h"
-#include "platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "driver/console_lines.h"
@@ -12,6 +11,7 @@
 #include "driver/operations.h"
 #include "driver/options.h"
 #include "gridops/cellrules.h"
+#include "platform/files.h"
 
 namespace gm::driver {
 
@@ -35,14 +35,16 @@ void runMaxMin(OperationOptions& o, const InputFiles& inputs) {
         [&](const FrameInput& in) {
             sayAfterEmptyLine(isMax ? "Comparing maximums..." : "Comparing minimums...");
             const float fileNumber = static_cast<float>(in.k);
-            const std::span<float> sourceCells = src ? std::span<float>(src->data(), src->size()) : std::span<float>();
+            const std::span<float> sourceCells =
+                src ? std::span<float>(src->data(), src->size()) : std::span<float>();
             const std::span<const float> cells(input.data(), input.size());
             const std::span<float> resultCells(result.data(), result.size());
             if (isMax) {
                 gridops::foldMaximumCells(cells, in.nodata, resultCells, sourceCells, fileNumber);
             } else {
                 // The first valid value of a cell enters whatever its size.
-                gridops::foldMinimumCells(cells, in.nodata, resultCells, firstNodata, sourceCells, fileNumber);
+                gridops::foldMinimumCells(cells, in.nodata, resultCells, firstNodata, sourceCells,
+                                          fileNumber);
             }
             say("   Done.");
         });

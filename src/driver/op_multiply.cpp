@@ -3,8 +3,8 @@
 
 #include "core/exits.h"
 #include "core/paths.h"
-#include "core/text.h"
 #include "core/say.h"
+#include "core/text.h"
 #include "driver/console_lines.h"
 #include "driver/gridframe.h"
 #include "driver/operations.h"
@@ -34,8 +34,9 @@ void checkFileCount(OperationOptions& o, std::size_t inputs) {
         return;
     }
     if (!typedOutput) {
-        sayAfterEmptyLine("ERROR - The input names matched three grids; -multiply uses two.  Name "
-                          "the output with a third name or with -out, not through a wildcard.");
+        sayAfterEmptyLine(
+            "ERROR - The input names matched three grids; -multiply uses two.  Name "
+            "the output with a third name or with -out, not through a wildcard.");
         core::EXITS();
     }
     if (o.outGiven) {
@@ -73,13 +74,12 @@ void runMultiply(OperationOptions& o, const InputFiles& inputs) {
     frameRowLoop(grid1.nrows(), grid1.ncols(), [&](int64_t begin, int64_t end) {
         const std::size_t n = std::size_t(end - begin);
         gridops::productCells({grid1.data() + begin, n}, firstNodata, {grid2.data() + begin, n}, nodata2,
-                            firstNodata);
+                              firstNodata);
     });
     say("\n   Done.");
     const grids::Grid& product = grid1;
 
-    const std::string suffix =
-        "_mlt_" + std::string(core::withoutTrailingBlanks(core::FILENAME(inputs[1])));
+    const std::string suffix = "_mlt_" + std::string(core::withoutTrailingBlanks(core::FILENAME(inputs[1])));
     const std::string name(core::withoutTrailingBlanks(frame.outputName(suffix, true)));
     const OutputGrid out = frame.firstOutput(frame.chooseFormat());
     frame.write("Writing output to: " + name, name, product, out);

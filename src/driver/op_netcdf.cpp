@@ -4,21 +4,22 @@
 
 #include "core/numbers.h"
 #include "core/paths.h"
-#include "core/text.h"
 #include "core/say.h"
+#include "core/text.h"
 #include "driver/console_lines.h"
 #include "driver/gridframe.h"
 #include "driver/operations.h"
 #include "driver/options.h"
-#include "grids/gridchecks.h"
 #include "gridops/ncseries.h"
+#include "grids/gridchecks.h"
 
 namespace gm::driver {
 
 namespace {
 
 std::string seriesName(const OperationOptions& o, const InputFiles& inputs) {
-    if (!o.outGiven) return std::string(core::withoutTrailingBlanks(core::FILENAMEPATH(inputs.at(0)))) + ".nc";
+    if (!o.outGiven)
+        return std::string(core::withoutTrailingBlanks(core::FILENAMEPATH(inputs.at(0)))) + ".nc";
     sayAfterEmptyLine("Using output file name specified with -out switch: " + core::inQuotes(o.outName));
     std::string name(core::withoutTrailingBlanks(o.outName));
     if (core::FILEEXT(name) != ".nc") name += ".nc";

@@ -35,8 +35,8 @@ void runRainfall(OperationOptions& o, const InputFiles& inputs) {
     hydrology::readRainfallInputs(run, [](const std::string& line) { sharedRainfallLineError(line); });
     hydrology::RainfallNetcdf nc;
     if (run.def.format == 3) {
-        nc.create(run.base + ".nc", run.grid.nCols, run.grid.nRows, run.grid.xOrigin,
-                  run.grid.yOrigin, static_cast<double>(run.grid.cellSize));
+        nc.create(run.base + ".nc", run.grid.nCols, run.grid.nRows, run.grid.xOrigin, run.grid.yOrigin,
+                  static_cast<double>(run.grid.cellSize));
     }
     hydrology::setupRainfallMethod(run);
     hydrology::writeRainfallSteps(run, &nc);

@@ -10,24 +10,24 @@
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
 #include "core/paths.h"
-#include "platform/console.h"
 #include "core/text.h"
 #include "driver/console_lines.h"
 #include "driver/gridframe.h"
 #include "driver/operations.h"
 #include "driver/options.h"
 #include "geometry/geometry.h"
-#include "grids/gridchecks.h"
 #include "gridops/remap.h"
+#include "grids/gridchecks.h"
 #include "grids/remapsupport.h"
+#include "platform/console.h"
 
 namespace gm::driver {
 
 namespace {
 
 using gridops::FineState;
-using grids::Grid;
 using gridops::RemapFrame;
+using grids::Grid;
 
 constexpr int kDefaultIdwPoints = 12;
 constexpr int kIterationsWithoutBuffer = 1000;
@@ -52,21 +52,20 @@ struct Remap {
     const InputFiles& inputs;
     GridFrame frame;
     RemapFrame coarse, fine;
-    float nodata = 0.0f;     // the water-level grid's: every output's no-data value
+    float nodata = 0.0f;  // the water-level grid's: every output's no-data value
     float demNodata = 0.0f;
     int format = 1;
-    std::string base;        // the water-level grid's path without extension
+    std::string base;  // the water-level grid's path without extension
     Grid L, K, Z, H, D;
     std::vector<std::uint8_t> W, E;
     FineState S;
 
     OutputGrid coarseOutput() const {
-        return OutputGrid{format, coarse.ncols, coarse.nrows, coarse.xll, coarse.yll,
-                          coarse.cellsize, nodata};
+        return OutputGrid{format,     coarse.ncols,    coarse.nrows, coarse.xll,
+                          coarse.yll, coarse.cellsize, nodata};
     }
     OutputGrid fineOutput() const {
-        return OutputGrid{format, fine.ncols, fine.nrows, fine.xll, fine.yll, fine.cellsize,
-                          nodata};
+        return OutputGrid{format, fine.ncols, fine.nrows, fine.xll, fine.yll, fine.cellsize, nodata};
     }
 
     void announceInputs();
@@ -104,8 +103,8 @@ void Remap::announceInputs() {
 
 void Remap::readWaterLevels() {
     const grids::GridHeader& first = frame.readFirstHeader();
-    coarse = RemapFrame{first.nrows, first.ncols, first.xllcorner, first.yllcorner,
-                        frame.cellsize8(), frame.cellsizeY8()};
+    coarse = RemapFrame{first.nrows,     first.ncols,       first.xllcorner,
+                        first.yllcorner, frame.cellsize8(), frame.cellsizeY8()};
     nodata = first.NODATA_value;
     base = core::FILENAMEPATH(inputs.at(0));
 
@@ -138,8 +137,7 @@ void Remap::setExtentFlags() {
         gridops::remapExtentFlags(K, extentNodata, E);
         say("   Done.");
     } else if (o.bdGiven) {
-        say("Setting maximum extent flags based on buffer distance of " +
-            core::AREAL(o.bufferDistance));
+        say("Setting maximum extent flags based on buffer distance of " + core::AREAL(o.bufferDistance));
         grids::BUFFERWETCELLS(coarse.ncols, coarse.nrows, cellsize, W, o.bufferDistance, E);
     } else {
         say("WARNING - Maximum extent not limited by buffer distance or specified extent, "
@@ -155,8 +153,8 @@ void Remap::readDem() {
     const std::string name = core::TRIMF(o.demGrid);
     const grids::GridHeader& dem = frame.readGridHeader(name);
     const double cellsize8 = frame.furtherCellsize8();
-    fine = RemapFrame{dem.nrows, dem.ncols, dem.xllcorner, dem.yllcorner, cellsize8,
-                      static_cast<double>(dem.cellsize_y)};
+    fine = RemapFrame{dem.nrows,     dem.ncols, dem.xllcorner,
+                      dem.yllcorner, cellsize8, static_cast<double>(dem.cellsize_y)};
     demNodata = dem.NODATA_value;
     frameAllocate(Z, fine.nrows, fine.ncols, "storing DEM.");
     say("Reading DEM data");
@@ -204,8 +202,7 @@ void Remap::inverseDistance() {
         sayAfterEmptyLine("Max number of points for IDW interpolation not specified, defaulting to " +
                           core::AINTEGER(npt));
     } else {
-        sayAfterEmptyLine("Using specified number of points for IDW interpolation of " +
-                          core::AINTEGER(npt));
+        sayAfterEmptyLine("Using specified number of points for IDW interpolation of " + core::AINTEGER(npt));
     }
     allocateFineState();
 
@@ -217,14 +214,11 @@ void Remap::inverseDistance() {
     frame.writeGrid(base + "_h_IDW", K, coarseOutput());
 
     sayAfterEmptyLine("Interpolating IDW results to DEM - Row:");
-    gridops::remapIdwLevels(coarse, fine, L, K, Z, demNodata, nodata, o.freeboard, H, S,
-                          frameRowProgress);
+    gridops::remapIdwLevels(coarse, fine, L, K, Z, demNodata, nodata, o.freeboard, H, S, frameRowProgress);
 
-    const int limit = o.bdGiven
-                          ? geometry::truncCell(double(o.bufferDistance) / fine.cellsize) + 1
-                          : kIterationsWithoutBuffer;
-    sayAfterEmptyLine("Extending extent outward, maximum number of iterations: " +
-                      core::AINTEGER(limit));
+    const int limit = o.bdGiven ? geometry::truncCell(double(o.bufferDistance) / fine.cellsize) + 1
+                                : kIterationsWithoutBuffer;
+    sayAfterEmptyLine("Extending extent outward, maximum number of iterations: " + core::AINTEGER(limit));
     gridops::FineExtension extension(coarse, fine, K, Z, demNodata, nodata, H, S);
     std::int64_t count = 1;
     for (int iteration = 1; iteration <= limit && count > 0; ++iteration) {
@@ -233,8 +227,7 @@ void Remap::inverseDistance() {
             gridops::remapWetLevels(S, H, nodata, D, frameRowProgress);
             frame.writeGrid(base + "_d2_iter" + core::AINTEGER(iteration), D, fineOutput());
         }
-        say("Iteration " + core::AINTEGER(iteration) + " extra wet cells " +
-            core::AINTEGER8(count));
+        say("Iteration " + core::AINTEGER(iteration) + " extra wet cells " + core::AINTEGER8(count));
     }
 
     gridops::remapKeepWetLevels(S, nodata, H);

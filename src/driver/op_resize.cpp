@@ -49,8 +49,8 @@ void runResize(OperationOptions& o, const InputFiles& inputs) {
     frameAllocate(result, out.nrows, out.ncols, "storing output grid...");
 
     const gridops::BlockMethod method = o.rm_max   ? gridops::BlockMethod::maximum
-                                      : o.rm_avg ? gridops::BlockMethod::average
-                                                 : gridops::BlockMethod::minimum;
+                                        : o.rm_avg ? gridops::BlockMethod::average
+                                                   : gridops::BlockMethod::minimum;
     sayAfterEmptyLine("Processing Output Row:");
     gridops::resampleBlocks(input, f, method, first.NODATA_value, result, frameRowProgress);
     // No closing line: what follows continues the line of row numbers.

@@ -13,8 +13,8 @@
 #include "driver/gridframe.h"
 #include "driver/operations.h"
 #include "driver/options.h"
-#include "grids/gridchecks.h"
 #include "gridops/gridstats.h"
+#include "grids/gridchecks.h"
 
 namespace gm::driver {
 
@@ -24,7 +24,6 @@ namespace {
     sayAfterEmptyLine(line);
     core::EXITS();
 }
-
 
 // Megabytes of 1,000,000 bytes, truncated.
 std::string megabytes(int64_t bytes) { return core::AINTEGER8(bytes / 1000000); }
@@ -52,7 +51,8 @@ std::vector<int> rankList(OperationOptions& o, int n, int& medianRank) {
             stop("ERROR - Unable to process rank " + core::AINTEGER(r) + " as only " + core::AINTEGER(n) +
                  " input grids.");
         if (r < 1)
-            stop("ERROR - Unable to process rank " + core::AINTEGER(r) + ": ranks start at 1 (the lowest value).");
+            stop("ERROR - Unable to process rank " + core::AINTEGER(r) +
+                 ": ranks start at 1 (the lowest value).");
     }
     return o.StatRankList;
 }
@@ -129,10 +129,12 @@ void runStatistics(OperationOptions& o, const InputFiles& inputs) {
             write(sourceLine, sourceSuffix, source);
         };
         if (wantMin)
-            statistic("Processing grid minimums...", gridops::statMinimum, "Writing minimum values to: ", "_Min_Val",
+            statistic("Processing grid minimums...", gridops::statMinimum,
+                      "Writing minimum values to: ", "_Min_Val",
                       "Writing minimum source file to: ", "_Min_Src");
         if (wantMax)
-            statistic("Processing grid maximums...", gridops::statMaximum, "Writing maximums values to: ", "_Max_Val",
+            statistic("Processing grid maximums...", gridops::statMaximum,
+                      "Writing maximums values to: ", "_Max_Val",
                       "Writing maximums source file to: ", "_Max_Src");
         if (wantMean)
             statistic("Processing grid mean...", gridops::statMean, "Writing mean values to: ", "_Mean_Val",
@@ -172,7 +174,8 @@ void runStatistics(OperationOptions& o, const InputFiles& inputs) {
         " Mb of memory for storing ranked grids.");
     const bool namedMedian = o.statMedian || o.statAll;
     for (int r : ranks) {
-        const std::string stem = namedMedian && r == medianRank ? std::string("_Median") : "_Rank" + core::AINTEGER(r);
+        const std::string stem =
+            namedMedian && r == medianRank ? std::string("_Median") : "_Rank" + core::AINTEGER(r);
         write("Writing rank values to: ", stem + "_Val", stack[static_cast<std::size_t>(r - 1)]);
         order.rankSource(r, d, work);
         write("Writing rank / median source file to: ", stem + "_Src", work);

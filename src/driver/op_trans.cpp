@@ -2,12 +2,12 @@
 #include <string>
 
 #include "core/fixedfmt.h"
-#include "platform/console.h"
 #include "driver/console_lines.h"
 #include "driver/gridframe.h"
 #include "driver/operations.h"
 #include "driver/options.h"
 #include "gridops/transforms.h"
+#include "platform/console.h"
 
 namespace gm::driver {
 
@@ -32,7 +32,7 @@ void runTrans(OperationOptions& o, const InputFiles& inputs) {
     frameRowLoop(first.nrows, first.ncols, [&](int64_t begin, int64_t end) {
         const std::size_t n = std::size_t(end - begin);
         gridops::linearTransform({input.data() + begin, n}, first.NODATA_value, m, c,
-                               {result.data() + begin, n});
+                                 {result.data() + begin, n});
     });
     platform::console().newline();
     say("Done");

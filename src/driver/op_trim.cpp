@@ -10,8 +10,8 @@
 #include "core/freeform.h"
 #include "core/numbers.h"
 #include "core/paths.h"
-#include "core/text.h"
 #include "core/say.h"
+#include "core/text.h"
 #include "driver/console_lines.h"
 #include "driver/gridframe.h"
 #include "driver/operations.h"
@@ -20,8 +20,8 @@
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
-#include "gridops/regionsample.h"
 #include "gis/projection.h"
+#include "gridops/regionsample.h"
 
 namespace gm::driver {
 
@@ -36,7 +36,6 @@ struct TrimRegion {
     int n = 0;
     gridops::VertexExtent extent;
 };
-
 
 std::vector<TrimRegion> loadRegions(const std::string& layer) {
     gis::gis_get_projection(layer);
@@ -55,17 +54,16 @@ std::vector<TrimRegion> loadRegions(const std::string& layer) {
             core::EXITS();
         }
         TrimRegion region;
-        sayAfterEmptyLine("Region " + core::AINTEGER(static_cast<int>(regions.size() + 1)) +
-                          " with " + core::AINTEGER(object.n) + " nodes...");
+        sayAfterEmptyLine("Region " + core::AINTEGER(static_cast<int>(regions.size() + 1)) + " with " +
+                          core::AINTEGER(object.n) + " nodes...");
         // An empty first value names nothing (never the region before).
         if (core::readList(object.record, core::TextTarget{region.name, kNameLength}).status !=
             core::ListStatus::ok) {
             attributeLineError(layer, object.objectNumber, object.record);
         }
         region.name = core::TRIMF(region.name);
-        checkAttributeFileName(region.name,
-                               "region " + core::AINTEGER(static_cast<int>(regions.size() + 1)) +
-                                   " (object " + core::AINTEGER(object.objectNumber) + ")");
+        checkAttributeFileName(region.name, "region " + core::AINTEGER(static_cast<int>(regions.size() + 1)) +
+                                                " (object " + core::AINTEGER(object.objectNumber) + ")");
         region.n = object.n;
         region.x.assign(object.x.begin(), object.x.begin() + object.n);
         region.y.assign(object.y.begin(), object.y.begin() + object.n);
@@ -84,8 +82,9 @@ std::string outputName(const OperationOptions& o, const std::string& grid, const
     if (!o.outGiven) return core::TRIMF(core::FILEFOLDERPATH(grid)) + region + "_" + g;
     const std::string out = core::TRIMF(o.outName);
     if (grids > 1 && regions > 1) {
-        sayAfterEmptyLine("WARNING - More than 1 grid file and region used in conjunction with "
-                          "\"-out\" flag.");
+        sayAfterEmptyLine(
+            "WARNING - More than 1 grid file and region used in conjunction with "
+            "\"-out\" flag.");
         say("   Appending grid and region name...");
         return out + "_" + g + "_" + region;
     }
@@ -120,15 +119,14 @@ void runTrim(OperationOptions& o, const InputFiles& inputs) {
     GridFrame frame(o, inputs);
     frameAnnounce("Processing \"-trim\" option.");
     const std::vector<TrimRegion> regions = loadRegions(o.trimLayer);
-    sayAfterEmptyLine("Processing " + core::AINTEGER(static_cast<int>(inputs.size())) +
-                      " input grids.");
+    sayAfterEmptyLine("Processing " + core::AINTEGER(static_cast<int>(inputs.size())) + " input grids.");
 
     gridops::RegionCells cells;
     std::set<std::string> written;  // output names of this run, to tell of one written twice
     for (std::size_t i = 1; i <= inputs.size(); ++i) {
         const std::string& name = inputs[i - 1];
-        sayAfterEmptyLine("Proecsing File:" + core::formatInteger(static_cast<long long>(i), 3) +
-                          ": " + core::TRIMF(name));
+        sayAfterEmptyLine("Proecsing File:" + core::formatInteger(static_cast<long long>(i), 3) + ": " +
+                          core::TRIMF(name));
         const grids::GridHeader& h = frame.readFirstHeader(name);
         grids::Grid input;
         frame.allocate(input, "external grid...");
@@ -140,8 +138,7 @@ void runTrim(OperationOptions& o, const InputFiles& inputs) {
             const gridops::CellBox box = gridops::regionIndexBox(cellFrame, e.xmin, e.xmax, e.ymin, e.ymax);
             const gridops::CellBox limited = box.within(h.nrows, h.ncols);
             if (limited.empty()) {
-                sayAfterEmptyLine("ERROR - Entire region is outside of grid, region name: " +
-                                  region.name);
+                sayAfterEmptyLine("ERROR - Entire region is outside of grid, region name: " + region.name);
                 say("    Grid Name: " + core::TRIMF(name));
                 core::EXITS();
             }
@@ -150,8 +147,7 @@ void runTrim(OperationOptions& o, const InputFiles& inputs) {
                                   region.name);
             }
             grids::Grid out;
-            frameAllocate(out, limited.rows(), limited.cols(), "storing output grid...",
-                          h.NODATA_value);
+            frameAllocate(out, limited.rows(), limited.cols(), "storing output grid...", h.NODATA_value);
             static constexpr int kPartEnds[1] = {1};
             cells.fill(cellFrame, limited, region.x, region.y, region.n, kPartEnds, 1);
             gridops::trimToRegion(cells, input, h.NODATA_value, out);

@@ -10,12 +10,12 @@
 #include "driver/gridframe.h"
 #include "driver/operations.h"
 #include "driver/options.h"
+#include "gis/projection.h"
+#include "gridops/linesampling.h"
 #include "grids/gridchecks.h"
 #include "grids/gridfiles.h"
-#include "gridops/linesampling.h"
 #include "network/branch_reader.h"
 #include "network/nwk_writer.h"
-#include "gis/projection.h"
 #include "network/records.h"
 #include "network/sampling.h"
 #include "network/section_reader.h"
@@ -48,7 +48,8 @@ void sampleGrid(GridFrame& frame, const std::string& name, CrossSectionTable& se
         std::vector<float>& target = materials ? s.pt_mat : s.pt_z;
         for (int k = 1; k <= s.npts; ++k) {
             gridops::sampleCell(header, values, s.pt_x[static_cast<std::size_t>(k - 1)],
-                                s.pt_y[static_cast<std::size_t>(k - 1)], target[static_cast<std::size_t>(k - 1)]);
+                                s.pt_y[static_cast<std::size_t>(k - 1)],
+                                target[static_cast<std::size_t>(k - 1)]);
         }
     }
     say("   Done");
@@ -63,8 +64,9 @@ void runCrossSections(OperationOptions& o, const InputFiles& inputs) {
     GridFrame frame(o, inputs);
     sayAfterEmptyLine("Processing -xs option... ");
     if (inputs.empty()) {
-        sayAfterEmptyLine("ERROR - No elevation grid given: the -xs operation samples its sections from the grids "
-                          "named on the command line.");
+        sayAfterEmptyLine(
+            "ERROR - No elevation grid given: the -xs operation samples its sections from the grids "
+            "named on the command line.");
         core::EXITS();
     }
     gis::gis_get_projection(o.crossSectionLayer);

@@ -13,8 +13,8 @@
 #include "driver/gridframe.h"
 #include "driver/operations.h"
 #include "driver/options.h"
-#include "grids/gridchecks.h"
 #include "gridops/xyzpoints.h"
+#include "grids/gridchecks.h"
 
 namespace gm::driver {
 
@@ -106,7 +106,8 @@ void runXyz(OperationOptions& o, const InputFiles& inputs) {
                           " apart, the cells " + core::AREAL(float(points.dx)) + " high.");
     }
     if (!gridops::setLatticeSteps(points)) {
-        sayAfterEmptyLine("ERROR - The points span more than " + core::AINTEGER8(gridops::kMaxLatticeSteps + 1) +
+        sayAfterEmptyLine("ERROR - The points span more than " +
+                          core::AINTEGER8(gridops::kMaxLatticeSteps + 1) +
                           " rows or columns at the spacing found.");
         core::EXITS();
     }
@@ -120,8 +121,8 @@ void runXyz(OperationOptions& o, const InputFiles& inputs) {
         const grids::GridPoint& p = points.points.at(std::size_t(stray.index));
         sayAfterEmptyLine("ERROR - The points span x " + core::AREAL8(points.xmin) + " to " +
                           core::AREAL8(points.xmax) + " and y " + core::AREAL8(points.ymin) + " to " +
-                          core::AREAL8(points.ymax) + ": " + core::AINTEGER(points.lastRow + 1) + " rows and " +
-                          core::AINTEGER(points.lastColumn + 1) + " columns for " +
+                          core::AREAL8(points.ymax) + ": " + core::AINTEGER(points.lastRow + 1) +
+                          " rows and " + core::AINTEGER(points.lastColumn + 1) + " columns for " +
                           core::AINTEGER(points.count) + " points, more than " +
                           core::AINTEGER(int(gridops::kMaxLatticeCellsPerPoint)) + " cells a point.");
         say("        Point " + core::AINTEGER(stray.index + 1) + " (x " + core::AREAL8(p.x) + ", y " +

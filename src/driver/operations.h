@@ -58,5 +58,4 @@ void runRemap(OperationOptions& o, const InputFiles& inputs);
 // Per-cell statistics (op_stats.cpp).
 void runStatistics(OperationOptions& o, const InputFiles& inputs);
 
-
 }  // namespace gm::driver

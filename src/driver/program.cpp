@@ -61,8 +61,7 @@ void sharedRowError(int row) {
 }
 
 void sharedRainfallLineError(const std::string& lastLine) {
-    sayAfterEmptyLine("ERROR - Reading line number in rainfall control file: " +
-                      core::TRIMF(lastLine));
+    sayAfterEmptyLine("ERROR - Reading line number in rainfall control file: " + core::TRIMF(lastLine));
     core::EXITS();
 }
 

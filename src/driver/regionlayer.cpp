@@ -4,8 +4,8 @@
 
 #include "core/exits.h"
 #include "core/numbers.h"
-#include "core/text.h"
 #include "core/say.h"
+#include "core/text.h"
 #include "driver/console_lines.h"
 #include "gis/gislayer_io.h"
 #include "gis/layers.h"
@@ -25,15 +25,16 @@ void forEachRegionObject(int gisID, const std::function<void(RegionObject&)>& on
         gis::gisReadRecord(gisID, object, region.record);
         if (!object.region) continue;
         if (object.nr > 1) {
-            sayAfterEmptyLine("ERROR - Multiple region objects not yet supported.  Please "
-                              "disaggregate / remove holes.");
+            sayAfterEmptyLine(
+                "ERROR - Multiple region objects not yet supported.  Please "
+                "disaggregate / remove holes.");
             core::EXITS();
         }
         double xRef = 0.0, yRef = 0.0;
         float angle = 0.0f;
         region.n = 0;
-        gis::gisReadObject(gisID, object, region.x, region.y, kMaxRegionVertices, region.n, xRef,
-                           yRef, angle, angle, true);
+        gis::gisReadObject(gisID, object, region.x, region.y, kMaxRegionVertices, region.n, xRef, yRef, angle,
+                           angle, true);
         // A region with a side missing would be cut wrongly: refuse it.
         gis::gisCheckFiniteVertices(gisID, region.objectNumber, region.x, region.y, region.n);
         onRegion(region);
@@ -58,15 +59,18 @@ void checkAttributeFileName(std::string_view name, std::string_view objectText) 
         reason = "it names a folder";
     } else {
         for (const char ch : n) {
-            if (ch == '/' || ch == '\\') reason = "it holds a folder separator";
-            else if (ch == ':') reason = "it holds a drive colon";
-            else if (core::isControlChar(ch)) reason = "it holds a control character";
+            if (ch == '/' || ch == '\\')
+                reason = "it holds a folder separator";
+            else if (ch == ':')
+                reason = "it holds a drive colon";
+            else if (core::isControlChar(ch))
+                reason = "it holds a control character";
             if (!reason.empty()) break;
         }
     }
     if (reason.empty()) return;
-    sayAfterEmptyLine("ERROR - The name " + core::inQuotes(core::dataName(n, '?')) + " of " + std::string(objectText) +
-                      " cannot name a file in the output folder: " + reason + ".");
+    sayAfterEmptyLine("ERROR - The name " + core::inQuotes(core::dataName(n, '?')) + " of " +
+                      std::string(objectText) + " cannot name a file in the output folder: " + reason + ".");
     core::EXITS();
 }
 

@@ -27,8 +27,7 @@ void forEachRegionObject(int gisID, const std::function<void(RegionObject&)>& on
 
 // An attribute line that cannot be read as the operation needs: names the object, its layer and
 // shows the line, then ends the run.
-[[noreturn]] void attributeLineError(std::string_view layer, int objectNumber,
-                                     std::string_view line);
+[[noreturn]] void attributeLineError(std::string_view layer, int objectNumber, std::string_view line);
 
 // A name taken from an attribute value for a file of the output folder: ends the run with a
 // clear error naming the object when it is blank, "." or "..", or holds a folder separator ("/"

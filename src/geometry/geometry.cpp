@@ -9,8 +9,8 @@
 
 #include "core/exits.h"
 #include "core/numbers.h"
-#include "platform/console.h"
 #include "geometry/regionwalk.h"
+#include "platform/console.h"
 
 namespace gm::geometry {
 
@@ -20,15 +20,11 @@ constexpr double kCellLimit = 1073741824.0;  // 2^30
 
 // Overloads that let one template serve a routine and its _8 twin.
 float distanceOf(float x1, float y1, float x2, float y2) { return DISTANCE(x1, y1, x2, y2); }
-float distanceOf(double x1, double y1, double x2, double y2) {
-    return DISTANCE_8(x1, y1, x2, y2);
-}
-bool segmentsMeet(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
-                  float y4) {
+float distanceOf(double x1, double y1, double x2, double y2) { return DISTANCE_8(x1, y1, x2, y2); }
+bool segmentsMeet(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4) {
     return INTERSECT_LINE(x1, y1, x2, y2, x3, y3, x4, y4);
 }
-bool segmentsMeet(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-                  double y4) {
+bool segmentsMeet(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4) {
     return INTERSECT_LINE_8(x1, y1, x2, y2, x3, y3, x4, y4);
 }
 
@@ -123,8 +119,7 @@ bool insidePolygon(T x, T y, std::span<const T> xs, std::span<const T> ys, int n
     });
     if (!complete) {
         detail::geometryStop("Invalid number of polygons in region sent to inside_polygon routine " +
-                             std::string(tag) + " - contact " +
-                             std::string(core::supportContact()));
+                             std::string(tag) + " - contact " + std::string(core::supportContact()));
     }
     return crossings % 2 == 1;
 }
@@ -132,8 +127,7 @@ bool insidePolygon(T x, T y, std::span<const T> xs, std::span<const T> ys, int n
 // The point Q where the line from T3 through P meets the line T1-T2, without a parallel test;
 // parallel lines give Q = T1.
 template <class T>
-void rayFootNoChecks(T x, T y, std::span<const T, 3> tx, std::span<const T, 3> ty, T& xq,
-                     T& yq) {
+void rayFootNoChecks(T x, T y, std::span<const T, 3> tx, std::span<const T, 3> ty, T& xq, T& yq) {
     const T x1 = tx[0], y1 = ty[0], x2 = tx[1], y2 = ty[1], x3 = tx[2], y3 = ty[2];
     xq = x1;
     yq = y1;
@@ -193,17 +187,31 @@ bool interpolateTriangle(T x, T y, std::span<const T, 3> tx, std::span<const T, 
 
 // Along an axis atan2 gives 0, +-pi/2 or +-pi exactly rounded, and the products with 180/pi
 // are then exactly 0, +-90 and +-180.
-double atan2Degrees(double y, double x) {
-    return std::atan2(y, x) * (180.0 / 3.14159265358979323846);
-}
+double atan2Degrees(double y, double x) { return std::atan2(y, x) * (180.0 / 3.14159265358979323846); }
 
 void sinCosDegrees(float degrees, float& s, float& c) {
     const double d = std::fmod(static_cast<double>(degrees), 360.0);
     const double a = d < 0.0 ? d + 360.0 : d;
-    if (a == 0.0) { s = 0.0f; c = 1.0f; return; }
-    if (a == 90.0) { s = 1.0f; c = 0.0f; return; }
-    if (a == 180.0) { s = 0.0f; c = -1.0f; return; }
-    if (a == 270.0) { s = -1.0f; c = 0.0f; return; }
+    if (a == 0.0) {
+        s = 0.0f;
+        c = 1.0f;
+        return;
+    }
+    if (a == 90.0) {
+        s = 1.0f;
+        c = 0.0f;
+        return;
+    }
+    if (a == 180.0) {
+        s = 0.0f;
+        c = -1.0f;
+        return;
+    }
+    if (a == 270.0) {
+        s = -1.0f;
+        c = 0.0f;
+        return;
+    }
     const double rad = a * std::numbers::pi / 180.0;
     s = static_cast<float>(std::sin(rad));
     c = static_cast<float>(std::cos(rad));
@@ -245,8 +253,7 @@ float SAME_SIDE(float x1, float y1, float x2, float y2, float px, float py, floa
     return (dx * (py - y1) - dy * (px - x1)) * (dx * (qy - y2) - dy * (qx - x2));
 }
 
-float SAME_SIDE_8(double x1, double y1, double x2, double y2, double px, double py, double qx,
-                  double qy) {
+float SAME_SIDE_8(double x1, double y1, double x2, double y2, double px, double py, double qx, double qy) {
     const float dx = static_cast<float>(x2 - x1);
     const float dy = static_cast<float>(y2 - y1);
     const float py1 = static_cast<float>(py - y1);
@@ -260,66 +267,59 @@ bool INTERSECT_POINT(float x1, float y1, float x2, float y2, float px, float py)
     return SAME_SIDE(x1, y1, x2, y2, px, py, px, py) == 0.0f;
 }
 
-bool INTERSECT_LINE(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
-                    float y4) {
+bool INTERSECT_LINE(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4) {
     const float s1 = SAME_SIDE(x1, y1, x2, y2, x3, y3, x4, y4);
     const float s2 = SAME_SIDE(x3, y3, x4, y4, x1, y1, x2, y2);
     return s1 <= 0.0f && s2 <= 0.0f;
 }
 
-bool INTERSECT_LINE_8(double x1, double y1, double x2, double y2, double x3, double y3,
-                      double x4, double y4) {
+bool INTERSECT_LINE_8(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                      double y4) {
     const float s1 = SAME_SIDE_8(x1, y1, x2, y2, x3, y3, x4, y4);
     const float s2 = SAME_SIDE_8(x3, y3, x4, y4, x1, y1, x2, y2);
     return s1 <= 0.0f && s2 <= 0.0f;
 }
 
-int INTERSECT_LINE_V2(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
-                      float y4) {
+int INTERSECT_LINE_V2(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4) {
     return intersectLineV2(x1, y1, x2, y2, x3, y3, x4, y4);
 }
 
-int INTERSECT_LINE_V2_8(double x1, double y1, double x2, double y2, double x3, double y3,
-                        double x4, double y4) {
+int INTERSECT_LINE_V2_8(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                        double y4) {
     return intersectLineV2(x1, y1, x2, y2, x3, y3, x4, y4);
 }
 
-bool INTERSECTION_POINT(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
-                        float y4, float& xi, float& yi) {
+bool INTERSECTION_POINT(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                        float& xi, float& yi) {
     return intersectionPoint(x1, y1, x2, y2, x3, y3, x4, y4, xi, yi);
 }
 
-bool INTERSECTION_POINT_8(double x1, double y1, double x2, double y2, double x3, double y3,
-                          double x4, double y4, double& xi, double& yi) {
+bool INTERSECTION_POINT_8(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                          double y4, double& xi, double& yi) {
     return intersectionPoint(x1, y1, x2, y2, x3, y3, x4, y4, xi, yi);
 }
 
 // ---- Point in region ----------------------------------------------------------------------
 
-bool INSIDE_POLYGON(float x, float y, std::span<const float> xs, std::span<const float> ys,
-                    int n, float minX, std::span<const int> partEnds, int nParts) {
-    return insidePolygon<float>(x, y, xs, ys, n, minX, partEnds, nParts, "[1]",
-                                "INSIDE_POLYGON");
+bool INSIDE_POLYGON(float x, float y, std::span<const float> xs, std::span<const float> ys, int n, float minX,
+                    std::span<const int> partEnds, int nParts) {
+    return insidePolygon<float>(x, y, xs, ys, n, minX, partEnds, nParts, "[1]", "INSIDE_POLYGON");
 }
 
-bool INSIDE_POLYGON_8(double x, double y, std::span<const double> xs,
-                      std::span<const double> ys, int n, double minX,
-                      std::span<const int> partEnds, int nParts) {
-    return insidePolygon<double>(x, y, xs, ys, n, minX, partEnds, nParts, "[2]",
-                                 "INSIDE_POLYGON_8");
+bool INSIDE_POLYGON_8(double x, double y, std::span<const double> xs, std::span<const double> ys, int n,
+                      double minX, std::span<const int> partEnds, int nParts) {
+    return insidePolygon<double>(x, y, xs, ys, n, minX, partEnds, nParts, "[2]", "INSIDE_POLYGON_8");
 }
 
 // ---- Triangle and element interpolation ---------------------------------------------------
 
-bool INTERPOLATE_TRIANGLE(float x, float y, std::span<const float, 3> tx,
-                          std::span<const float, 3> ty, std::span<const float, 3> tz,
-                          float& value) {
+bool INTERPOLATE_TRIANGLE(float x, float y, std::span<const float, 3> tx, std::span<const float, 3> ty,
+                          std::span<const float, 3> tz, float& value) {
     return interpolateTriangle<float>(x, y, tx, ty, tz, value);
 }
 
-bool INTERPOLATE_TRIANGLE_8(double x, double y, std::span<const double, 3> tx,
-                            std::span<const double, 3> ty, std::span<const float, 3> tz,
-                            float& value) {
+bool INTERPOLATE_TRIANGLE_8(double x, double y, std::span<const double, 3> tx, std::span<const double, 3> ty,
+                            std::span<const float, 3> tz, float& value) {
     return interpolateTriangle<double>(x, y, tx, ty, tz, value);
 }
 
@@ -333,8 +333,8 @@ void INTERPOLATE_TRIANGLE_NO_CHECKS(float x, float y, std::span<const float, 3> 
 }
 
 void INTERPOLATE_TRIANGLE_NO_CHECKS_8(double x, double y, std::span<const double, 3> tx,
-                                      std::span<const double, 3> ty,
-                                      std::span<const float, 3> tz, float& value) {
+                                      std::span<const double, 3> ty, std::span<const float, 3> tz,
+                                      float& value) {
     const auto [d1q, d12, d3p, d3q] = noCheckDistances<double>(x, y, tx, ty);
     const float z1 = tz[0], z2 = tz[1], z3 = tz[2];
     const float side = d12 >= tiny<double>() ? static_cast<float>(d1q / d12) : 0.5f;
@@ -343,9 +343,8 @@ void INTERPOLATE_TRIANGLE_NO_CHECKS_8(double x, double y, std::span<const double
     value = z3 + (zq - z3) * ray;
 }
 
-bool INTERPOLATE_ELEMENT_8(double x, double y, std::span<const double> nodeX,
-                           std::span<const double> nodeY, std::span<const float> nodeValues,
-                           int n, double minX, float& value) {
+bool INTERPOLATE_ELEMENT_8(double x, double y, std::span<const double> nodeX, std::span<const double> nodeY,
+                           std::span<const float> nodeValues, int n, double minX, float& value) {
     if (n != 3 && n != 4) return false;
     if (nodeX.size() < std::size_t(n) || nodeY.size() < std::size_t(n) ||
         nodeValues.size() < std::size_t(n)) {
@@ -384,12 +383,11 @@ bool INTERPOLATE_ELEMENT_8(double x, double y, std::span<const double> nodeX,
 
 // ---- Local frames and windows -------------------------------------------------------------
 
-void GEO_SHIFT(std::span<const double> x, std::span<const double> y, int n, double originX,
-               double originY, float angle, std::span<float> localX, std::span<float> localY) {
+void GEO_SHIFT(std::span<const double> x, std::span<const double> y, int n, double originX, double originY,
+               float angle, std::span<float> localX, std::span<float> localY) {
     if (n < 1) return;
     const std::size_t count = std::size_t(n);
-    if (x.size() < count || y.size() < count || localX.size() < count ||
-        localY.size() < count) {
+    if (x.size() < count || y.size() < count || localX.size() < count || localY.size() < count) {
         detail::geometryMisuse("GEO_SHIFT");
     }
     const double c = std::cos(static_cast<double>(angle));
@@ -402,10 +400,9 @@ void GEO_SHIFT(std::span<const double> x, std::span<const double> y, int n, doub
     }
 }
 
-void SET_SUB_GRID_AREA(std::span<const float> x, std::span<const float> y, int n,
-                       float cellSize, int nrows, int ncols, int& firstRow, int& firstCol,
-                       int& lastRow, int& lastCol, float& minX, float& minY, float& maxX,
-                       float& maxY) {
+void SET_SUB_GRID_AREA(std::span<const float> x, std::span<const float> y, int n, float cellSize, int nrows,
+                       int ncols, int& firstRow, int& firstCol, int& lastRow, int& lastCol, float& minX,
+                       float& minY, float& maxX, float& maxY) {
     detail::checkCellSize(cellSize, "SET_SUB_GRID_AREA");
     if (n < 1) {
         minX = minY = maxX = maxY = 0.0f;
@@ -432,8 +429,8 @@ void SET_SUB_GRID_AREA(std::span<const float> x, std::span<const float> y, int n
 
 // ---- Section measures ---------------------------------------------------------------------
 
-void HYD_PARAM(float x1, float z1, float x2, float z2, float level, float switchValue,
-               float& area, float& width, float& wetted) {
+void HYD_PARAM(float x1, float z1, float x2, float z2, float level, float switchValue, float& area,
+               float& width, float& wetted) {
     area = width = wetted = 0.0f;
     if (!(switchValue > 0.0f)) return;
     const float w = x2 - x1;
@@ -456,9 +453,8 @@ void HYD_PARAM(float x1, float z1, float x2, float z2, float level, float switch
     }
 }
 
-void HYD_PARAM2(float x1, float z1, float switch1, float x2, float z2, float switch2,
-                float level, float& area1, float& area2, float& width1, float& width2,
-                float& wetted1, float& wetted2) {
+void HYD_PARAM2(float x1, float z1, float switch1, float x2, float z2, float switch2, float level,
+                float& area1, float& area2, float& width1, float& width2, float& wetted1, float& wetted2) {
     const float xm = (x1 + x2) * 0.5f;
     const float zm = (z1 + z2) * 0.5f;
     HYD_PARAM(x1, z1, xm, zm, level, switch1, area1, width1, wetted1);
@@ -472,8 +468,7 @@ float CIRCLE_WIDTH(float r, float d) {
 
 // ---- Other measures -----------------------------------------------------------------------
 
-float ANGLE2D(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-              double y4) {
+float ANGLE2D(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4) {
     if (std::fabs(x2 - x1) < tiny<double>() || std::fabs(x4 - x3) < tiny<double>()) return 0.0f;
     const float a1 = static_cast<float>(atan2Degrees(y2 - y1, x2 - x1));
     const float a2 = static_cast<float>(atan2Degrees(y4 - y3, x4 - x3));
@@ -516,11 +511,10 @@ void geometryMisuse(std::string_view tag) {
                  std::string(core::supportContact()) + ".");
 }
 
-void checkRegionArgs(std::size_t xLen, std::size_t yLen, int n, std::size_t partEndsLen,
-                     int nParts, std::string_view tag) {
+void checkRegionArgs(std::size_t xLen, std::size_t yLen, int n, std::size_t partEndsLen, int nParts,
+                     std::string_view tag) {
     if (n < 0) n = 0;
-    if (xLen < std::size_t(n) || yLen < std::size_t(n) ||
-        (nParts > 0 && partEndsLen < std::size_t(nParts))) {
+    if (xLen < std::size_t(n) || yLen < std::size_t(n) || (nParts > 0 && partEndsLen < std::size_t(nParts))) {
         geometryMisuse(tag);
     }
 }

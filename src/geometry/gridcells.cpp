@@ -18,9 +18,7 @@ namespace {
 
 using detail::geometryStop;
 
-int clampToInt(int64_t v) {
-    return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
-}
+int clampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 
 // ---- Values written into integer cells ------------------------------------------------------
 
@@ -29,8 +27,8 @@ int clampToInt(int64_t v) {
 int32_t roundedValue(float value, std::string_view routine) {
     const double r = std::round(static_cast<double>(value));
     if (!(r >= double(INT32_MIN) && r <= double(INT32_MAX))) {
-        geometryStop("ERROR - The value " + core::AREAL(value) + " given to " +
-                     std::string(routine) + " is outside the range of integer grid values.");
+        geometryStop("ERROR - The value " + core::AREAL(value) + " given to " + std::string(routine) +
+                     " is outside the range of integer grid values.");
     }
     return static_cast<int32_t>(r);
 }
@@ -77,26 +75,22 @@ struct SideLine {
 enum class FillValue { none, setInteger, setReal, interpolate };
 
 void interpolateAt(float sx, float sy, const float* x, const float* y, const float* z, float& v) {
-    INTERPOLATE_TRIANGLE_NO_CHECKS(sx, sy, std::span<const float, 3>(x, 3),
-                                   std::span<const float, 3>(y, 3),
+    INTERPOLATE_TRIANGLE_NO_CHECKS(sx, sy, std::span<const float, 3>(x, 3), std::span<const float, 3>(y, 3),
                                    std::span<const float, 3>(z, 3), v);
 }
-void interpolateAt(double sx, double sy, const double* x, const double* y, const float* z,
-                   float& v) {
+void interpolateAt(double sx, double sy, const double* x, const double* y, const float* z, float& v) {
     INTERPOLATE_TRIANGLE_NO_CHECKS_8(sx, sy, std::span<const double, 3>(x, 3),
-                                     std::span<const double, 3>(y, 3),
-                                     std::span<const float, 3>(z, 3), v);
+                                     std::span<const double, 3>(y, 3), std::span<const float, 3>(z, 3), v);
 }
 
 template <class T>
-void gridInsidePolygon(std::span<uint8_t> mask, std::span<int8_t> crossings,
-                       std::span<int32_t> intGrid, std::span<float> realGrid, int nrows,
-                       int ncols, T dx, T dy, int rowMargin, int colMargin, bool clearMask,
-                       bool setValues, bool intFlag, bool realFlag, float value, bool addValue,
-                       int& firstRow, int& firstCol, int& lastRow, int& lastCol,
+void gridInsidePolygon(std::span<uint8_t> mask, std::span<int8_t> crossings, std::span<int32_t> intGrid,
+                       std::span<float> realGrid, int nrows, int ncols, T dx, T dy, int rowMargin,
+                       int colMargin, bool clearMask, bool setValues, bool intFlag, bool realFlag,
+                       float value, bool addValue, int& firstRow, int& firstCol, int& lastRow, int& lastCol,
                        int64_t& cellCount, std::span<const T> x, std::span<const T> y,
-                       std::span<const float> cornerValues, int n, std::span<const int> partEnds,
-                       int nParts, std::string_view routine) {
+                       std::span<const float> cornerValues, int n, std::span<const int> partEnds, int nParts,
+                       std::string_view routine) {
     detail::checkCellSize(dx, routine);
     detail::checkCellSize(dy, routine);
     detail::checkRegionArgs(x.size(), y.size(), n, partEnds.size(), nParts, routine);
@@ -117,11 +111,11 @@ void gridInsidePolygon(std::span<uint8_t> mask, std::span<int8_t> crossings,
     }
     // A negative margin counts as 0, so the window never leaves the grid.
     const int fr = std::max(truncCell(ymin / dy) + 1, std::max(rowMargin, 1));
-    const int lr = clampToInt(std::min<int64_t>(truncCell(ymax / dy) + 1,
-                                                int64_t(nrows) - std::max(rowMargin, 0)));
+    const int lr =
+        clampToInt(std::min<int64_t>(truncCell(ymax / dy) + 1, int64_t(nrows) - std::max(rowMargin, 0)));
     const int fc = std::max(truncCell(xmin / dx) + 1, std::max(colMargin, 1));
-    const int lc = clampToInt(std::min<int64_t>(truncCell(xmax / dx) + 1,
-                                                int64_t(ncols) - std::max(colMargin, 0)));
+    const int lc =
+        clampToInt(std::min<int64_t>(truncCell(xmax / dx) + 1, int64_t(ncols) - std::max(colMargin, 0)));
     firstRow = fr;
     lastRow = lr;
     firstCol = fc;
@@ -130,15 +124,17 @@ void gridInsidePolygon(std::span<uint8_t> mask, std::span<int8_t> crossings,
 
     FillValue mode = FillValue::none;
     if (setValues) {
-        if (intFlag) mode = FillValue::setInteger;
-        else if (realFlag) mode = FillValue::setReal;
-        else if (n == 5) mode = FillValue::interpolate;
+        if (intFlag)
+            mode = FillValue::setInteger;
+        else if (realFlag)
+            mode = FillValue::setReal;
+        else if (n == 5)
+            mode = FillValue::interpolate;
     }
     const std::size_t cells = std::size_t(nrows) * std::size_t(ncols);
     if (mask.size() < cells || crossings.size() < cells ||
         (mode == FillValue::setInteger && intGrid.size() < cells) ||
-        ((mode == FillValue::setReal || mode == FillValue::interpolate) &&
-         realGrid.size() < cells) ||
+        ((mode == FillValue::setReal || mode == FillValue::interpolate) && realGrid.size() < cells) ||
         (mode == FillValue::interpolate && cornerValues.size() < 3)) {
         detail::geometryMisuse(routine);
     }
@@ -175,31 +171,36 @@ void gridInsidePolygon(std::span<uint8_t> mask, std::span<int8_t> crossings,
         std::memset(mask.data() + base + c0, 1, len);
         cellCount += int64_t(len);
         switch (mode) {
-        case FillValue::none:
-            break;
-        case FillValue::setInteger: {
-            int32_t* cell = intGrid.data() + base;
-            if (!addValue) std::fill(cell + c0, cell + c1 + 1, intValue);
-            else for (int c = c0; c <= c1; ++c) addInteger(cell[c], intValue, routine);
-            break;
-        }
-        case FillValue::setReal: {
-            float* cell = realGrid.data() + base;
-            if (!addValue) std::fill(cell + c0, cell + c1 + 1, value);
-            else for (int c = c0; c <= c1; ++c) cell[c] += value;
-            break;
-        }
-        case FillValue::interpolate: {
-            float* cell = realGrid.data() + base;
-            const T sy = static_cast<T>(r) * dy;
-            for (int c = c0; c <= c1; ++c) {
-                float v = 0.0f;
-                interpolateAt(static_cast<T>(c) * dx, sy, px, py, cornerValues.data(), v);
-                if (addValue) cell[c] += v;
-                else cell[c] = v;
+            case FillValue::none: break;
+            case FillValue::setInteger: {
+                int32_t* cell = intGrid.data() + base;
+                if (!addValue)
+                    std::fill(cell + c0, cell + c1 + 1, intValue);
+                else
+                    for (int c = c0; c <= c1; ++c) addInteger(cell[c], intValue, routine);
+                break;
             }
-            break;
-        }
+            case FillValue::setReal: {
+                float* cell = realGrid.data() + base;
+                if (!addValue)
+                    std::fill(cell + c0, cell + c1 + 1, value);
+                else
+                    for (int c = c0; c <= c1; ++c) cell[c] += value;
+                break;
+            }
+            case FillValue::interpolate: {
+                float* cell = realGrid.data() + base;
+                const T sy = static_cast<T>(r) * dy;
+                for (int c = c0; c <= c1; ++c) {
+                    float v = 0.0f;
+                    interpolateAt(static_cast<T>(c) * dx, sy, px, py, cornerValues.data(), v);
+                    if (addValue)
+                        cell[c] += v;
+                    else
+                        cell[c] = v;
+                }
+                break;
+            }
         }
     };
 
@@ -212,8 +213,10 @@ void gridInsidePolygon(std::span<uint8_t> mask, std::span<int8_t> crossings,
         for (int c = fc; c <= lc; ++c) {
             if ((k[c] & 1) == 0) continue;
             inside = !inside;
-            if (inside) start = c;
-            else markRun(r, start, c - 1);
+            if (inside)
+                start = c;
+            else
+                markRun(r, start, c - 1);
         }
         if (inside) markRun(r, start, lc);
     }
@@ -224,8 +227,7 @@ void gridInsidePolygon(std::span<uint8_t> mask, std::span<int8_t> crossings,
 template <class T>
 void insidePoints(std::span<int> flags, std::span<const T> ptx, std::span<const T> pty, int npts,
                   int& insideCount, std::span<const T> x, std::span<const T> y, int n,
-                  std::span<const int> partEnds, int nParts, std::string_view tag,
-                  std::string_view routine) {
+                  std::span<const int> partEnds, int nParts, std::string_view tag, std::string_view routine) {
     detail::checkRegionArgs(x.size(), y.size(), n, partEnds.size(), nParts, routine);
     npts = std::max(npts, 0);
     if (flags.size() < std::size_t(npts) || ptx.size() < std::size_t(npts) ||
@@ -268,8 +270,7 @@ struct CellList {
 
     CellList(std::span<int> r, std::span<int> c, int cap, std::string_view routine)
         : rows(r), cols(c), capacity(cap) {
-        if (capacity > 0 && (rows.size() < std::size_t(capacity) ||
-                             cols.size() < std::size_t(capacity))) {
+        if (capacity > 0 && (rows.size() < std::size_t(capacity) || cols.size() < std::size_t(capacity))) {
             detail::geometryMisuse(routine);
         }
     }
@@ -305,11 +306,10 @@ int colOf(float x, float dx) { return truncCell(x / dx) + 1; }
 float gridLineAt(int64_t r, float size) { return size * (static_cast<float>(r) - 0.5f); }
 
 // GRIDLINE_5 (wholeLineEnds false) and GRIDLINE_B (true).
-void gridLine(float x1, float y1, float x2, float y2, bool singleCell, float dx, float dy,
-              int& firstRow, int& lastRow, int& firstCol, int& lastCol, int& cellCount,
-              std::span<int> rows, std::span<int> cols, int capacity, int rowOffset,
-              int colOffset, bool wholeLineEnds, std::string_view routine,
-              std::string_view messageName) {
+void gridLine(float x1, float y1, float x2, float y2, bool singleCell, float dx, float dy, int& firstRow,
+              int& lastRow, int& firstCol, int& lastCol, int& cellCount, std::span<int> rows,
+              std::span<int> cols, int capacity, int rowOffset, int colOffset, bool wholeLineEnds,
+              std::string_view routine, std::string_view messageName) {
     detail::checkCellSize(dx, routine);
     detail::checkCellSize(dy, routine);
     CellList list(rows, cols, capacity, routine);
@@ -320,8 +320,10 @@ void gridLine(float x1, float y1, float x2, float y2, bool singleCell, float dx,
         firstCol = c1;
         lastCol = c2;
         cellCount = 0;
-        if (singleCell) list.add(r1, c1);
-        else list.setFirst(r1, c1);
+        if (singleCell)
+            list.add(r1, c1);
+        else
+            list.setFirst(r1, c1);
         cellCount = list.count;
         return;
     }
@@ -352,8 +354,8 @@ void gridLine(float x1, float y1, float x2, float y2, bool singleCell, float dx,
             continue;
         }
         float xi = 0.0f, yi = 0.0f;
-        const bool crossed = steep ? crossingOf(bx0, at, bx1, at, xi, yi)
-                                   : crossingOf(at, by0, at, by1, xi, yi);
+        const bool crossed =
+            steep ? crossingOf(bx0, at, bx1, at, xi, yi) : crossingOf(at, by0, at, by1, xi, yi);
         if (crossed) {
             list.add(rowOf(yi, dy), colOf(xi, dx));
             continue;
@@ -361,8 +363,7 @@ void gridLine(float x1, float y1, float x2, float y2, bool singleCell, float dx,
         if (k != 1 && k != lines) continue;
         // An end cell entered or left without reaching its line: the end cell's own row line
         // (column line, when steep).
-        const float end = gridLineAt(k == 1 ? (steep ? c1 : r1) : (steep ? c2 : r2),
-                                     steep ? dx : dy);
+        const float end = gridLineAt(k == 1 ? (steep ? c1 : r1) : (steep ? c2 : r2), steep ? dx : dy);
         const float ex = steep ? end : at, ey = steep ? at : end;
         if (!wholeLineEnds) {
             const float h = (steep ? dy : dx) / 2.0f;
@@ -396,55 +397,49 @@ void gridLine(float x1, float y1, float x2, float y2, bool singleCell, float dx,
 
 // ---- Region fills ---------------------------------------------------------------------------
 
-void GRID_INSIDE_POLYGON(std::span<uint8_t> mask, std::span<int8_t> crossings,
-                         std::span<int32_t> intGrid, std::span<float> realGrid, int nrows,
-                         int ncols, float dx, float dy, int rowMargin, int colMargin,
-                         bool clearMask, bool setValues, bool intFlag, bool realFlag, float value,
-                         bool addValue, int& firstRow, int& firstCol, int& lastRow, int& lastCol,
+void GRID_INSIDE_POLYGON(std::span<uint8_t> mask, std::span<int8_t> crossings, std::span<int32_t> intGrid,
+                         std::span<float> realGrid, int nrows, int ncols, float dx, float dy, int rowMargin,
+                         int colMargin, bool clearMask, bool setValues, bool intFlag, bool realFlag,
+                         float value, bool addValue, int& firstRow, int& firstCol, int& lastRow, int& lastCol,
                          int64_t& cellCount, std::span<const float> x, std::span<const float> y,
-                         std::span<const float> cornerValues, int n,
-                         std::span<const int> partEnds, int nParts) {
-    gridInsidePolygon<float>(mask, crossings, intGrid, realGrid, nrows, ncols, dx, dy, rowMargin,
-                             colMargin, clearMask, setValues, intFlag, realFlag, value, addValue,
-                             firstRow, firstCol, lastRow, lastCol, cellCount, x, y, cornerValues,
-                             n, partEnds, nParts, "GRID_INSIDE_POLYGON");
+                         std::span<const float> cornerValues, int n, std::span<const int> partEnds,
+                         int nParts) {
+    gridInsidePolygon<float>(mask, crossings, intGrid, realGrid, nrows, ncols, dx, dy, rowMargin, colMargin,
+                             clearMask, setValues, intFlag, realFlag, value, addValue, firstRow, firstCol,
+                             lastRow, lastCol, cellCount, x, y, cornerValues, n, partEnds, nParts,
+                             "GRID_INSIDE_POLYGON");
 }
 
-void GRID_INSIDE_POLYGON_8(std::span<uint8_t> mask, std::span<int8_t> crossings,
-                           std::span<int32_t> intGrid, std::span<float> realGrid, int nrows,
-                           int ncols, double dx, double dy, int rowMargin, int colMargin,
-                           bool clearMask, bool setValues, bool intFlag, bool realFlag,
-                           float value, bool addValue, int& firstRow, int& firstCol,
-                           int& lastRow, int& lastCol, int64_t& cellCount,
-                           std::span<const double> x, std::span<const double> y,
-                           std::span<const float> cornerValues, int n,
+void GRID_INSIDE_POLYGON_8(std::span<uint8_t> mask, std::span<int8_t> crossings, std::span<int32_t> intGrid,
+                           std::span<float> realGrid, int nrows, int ncols, double dx, double dy,
+                           int rowMargin, int colMargin, bool clearMask, bool setValues, bool intFlag,
+                           bool realFlag, float value, bool addValue, int& firstRow, int& firstCol,
+                           int& lastRow, int& lastCol, int64_t& cellCount, std::span<const double> x,
+                           std::span<const double> y, std::span<const float> cornerValues, int n,
                            std::span<const int> partEnds, int nParts) {
-    gridInsidePolygon<double>(mask, crossings, intGrid, realGrid, nrows, ncols, dx, dy,
-                              rowMargin, colMargin, clearMask, setValues, intFlag, realFlag,
-                              value, addValue, firstRow, firstCol, lastRow, lastCol, cellCount, x,
-                              y, cornerValues, n, partEnds, nParts, "GRID_INSIDE_POLYGON_8");
+    gridInsidePolygon<double>(mask, crossings, intGrid, realGrid, nrows, ncols, dx, dy, rowMargin, colMargin,
+                              clearMask, setValues, intFlag, realFlag, value, addValue, firstRow, firstCol,
+                              lastRow, lastCol, cellCount, x, y, cornerValues, n, partEnds, nParts,
+                              "GRID_INSIDE_POLYGON_8");
 }
 
-void GRID_INSIDE_POLYGON_4(std::span<int> flags, std::span<const float> px,
-                           std::span<const float> py, int npts, int& insideCount,
-                           std::span<const float> x, std::span<const float> y, int n,
-                           std::span<const int> partEnds, int nParts) {
+void GRID_INSIDE_POLYGON_4(std::span<int> flags, std::span<const float> px, std::span<const float> py,
+                           int npts, int& insideCount, std::span<const float> x, std::span<const float> y,
+                           int n, std::span<const int> partEnds, int nParts) {
     insidePoints<float>(flags, px, py, npts, insideCount, x, y, n, partEnds, nParts, "[4]",
                         "GRID_INSIDE_POLYGON_4");
 }
 
-void GRID_INSIDE_POLYGON_5(std::span<int> flags, std::span<const double> px,
-                           std::span<const double> py, int npts, int& insideCount,
-                           std::span<const double> x, std::span<const double> y, int n,
-                           std::span<const int> partEnds, int nParts) {
+void GRID_INSIDE_POLYGON_5(std::span<int> flags, std::span<const double> px, std::span<const double> py,
+                           int npts, int& insideCount, std::span<const double> x, std::span<const double> y,
+                           int n, std::span<const int> partEnds, int nParts) {
     insidePoints<double>(flags, px, py, npts, insideCount, x, y, n, partEnds, nParts, "[5]",
                          "GRID_INSIDE_POLYGON_5");
 }
 
-void SET_POINT_VALUES(std::span<const int> flags, std::span<const double> px,
-                      std::span<const double> py, std::span<int32_t> intValues,
-                      std::span<float> realValues, int npts, bool intFlag, bool realFlag,
-                      float value, bool addValue, std::span<const double, 3> cornerX,
+void SET_POINT_VALUES(std::span<const int> flags, std::span<const double> px, std::span<const double> py,
+                      std::span<int32_t> intValues, std::span<float> realValues, int npts, bool intFlag,
+                      bool realFlag, float value, bool addValue, std::span<const double, 3> cornerX,
                       std::span<const double, 3> cornerY, std::span<const float, 3> cornerValues,
                       int entryCount) {
     const char* routine = "SET_POINT_VALUES";
@@ -461,39 +456,40 @@ void SET_POINT_VALUES(std::span<const int> flags, std::span<const double> px,
     for (std::size_t p = 0; p < count; ++p) {
         if (flags[p] != 1) continue;
         if (intFlag) {
-            if (addValue) addInteger(intValues[p], intValue, routine);
-            else intValues[p] = intValue;
+            if (addValue)
+                addInteger(intValues[p], intValue, routine);
+            else
+                intValues[p] = intValue;
             continue;
         }
         float v = value;
-        if (!realFlag && !INTERPOLATE_TRIANGLE_8(px[p], py[p], cornerX, cornerY, cornerValues, v))
-            continue;
-        if (addValue) realValues[p] += v;
-        else realValues[p] = v;
+        if (!realFlag && !INTERPOLATE_TRIANGLE_8(px[p], py[p], cornerX, cornerY, cornerValues, v)) continue;
+        if (addValue)
+            realValues[p] += v;
+        else
+            realValues[p] = v;
     }
 }
 
 // ---- Cells along segments -------------------------------------------------------------------
 
-void GRIDLINE_5(float x1, float y1, float x2, float y2, bool singleCell, float dx, float dy,
-                int& firstRow, int& lastRow, int& firstCol, int& lastCol, int& cellCount,
-                std::span<int> rows, std::span<int> cols, int capacity, int rowOffset,
-                int colOffset) {
-    gridLine(x1, y1, x2, y2, singleCell, dx, dy, firstRow, lastRow, firstCol, lastCol, cellCount,
-             rows, cols, capacity, rowOffset, colOffset, false, "GRIDLINE_5", "gridline_5");
-}
-
-void GRIDLINE_B(float x1, float y1, float x2, float y2, bool singleCell, float dx, float dy,
-                int& firstRow, int& lastRow, int& firstCol, int& lastCol, int& cellCount,
-                std::span<int> rows, std::span<int> cols, int capacity, int rowOffset,
-                int colOffset) {
-    gridLine(x1, y1, x2, y2, singleCell, dx, dy, firstRow, lastRow, firstCol, lastCol, cellCount,
-             rows, cols, capacity, rowOffset, colOffset, true, "GRIDLINE_B", "gridline");
-}
-
-void GRIDLINE_A(float x1, float y1, float x2, float y2, float dx, float dy, int& firstRow,
+void GRIDLINE_5(float x1, float y1, float x2, float y2, bool singleCell, float dx, float dy, int& firstRow,
                 int& lastRow, int& firstCol, int& lastCol, int& cellCount, std::span<int> rows,
-                std::span<int> cols, int capacity) {
+                std::span<int> cols, int capacity, int rowOffset, int colOffset) {
+    gridLine(x1, y1, x2, y2, singleCell, dx, dy, firstRow, lastRow, firstCol, lastCol, cellCount, rows, cols,
+             capacity, rowOffset, colOffset, false, "GRIDLINE_5", "gridline_5");
+}
+
+void GRIDLINE_B(float x1, float y1, float x2, float y2, bool singleCell, float dx, float dy, int& firstRow,
+                int& lastRow, int& firstCol, int& lastCol, int& cellCount, std::span<int> rows,
+                std::span<int> cols, int capacity, int rowOffset, int colOffset) {
+    gridLine(x1, y1, x2, y2, singleCell, dx, dy, firstRow, lastRow, firstCol, lastCol, cellCount, rows, cols,
+             capacity, rowOffset, colOffset, true, "GRIDLINE_B", "gridline");
+}
+
+void GRIDLINE_A(float x1, float y1, float x2, float y2, float dx, float dy, int& firstRow, int& lastRow,
+                int& firstCol, int& lastCol, int& cellCount, std::span<int> rows, std::span<int> cols,
+                int capacity) {
     const char* routine = "GRIDLINE_A";
     detail::checkCellSize(dx, routine);
     detail::checkCellSize(dy, routine);
@@ -602,8 +598,8 @@ void CELLSTEP(int& i1, int& j1, int& i2, int& j2, int& steps, float& stepI, floa
     steps = truncCell(s + 1.5f);
 }
 
-void CELLSTEPSIZE(int i1, int j1, int i2, int j2, int& steps, float& outA, float& outB,
-                  float inP, float inQ) {
+void CELLSTEPSIZE(int i1, int j1, int i2, int j2, int& steps, float& outA, float& outB, float inP,
+                  float inQ) {
     const float s = stepSpan(i1, j1, i2, j2);
     outA = outB = 0.0f;
     if (s > 0.5f) {
@@ -613,12 +609,10 @@ void CELLSTEPSIZE(int i1, int j1, int i2, int j2, int& steps, float& outA, float
     steps = truncCell(1.0f + s);
 }
 
-
-void cellsInsideRegion8(double xOrigin, double yOrigin, float cellSize, int nrows, int ncols,
-                        int firstRow, int lastRow, int firstCol, int lastCol,
-                        std::span<const double> x, std::span<const double> y, int n,
-                        std::span<const int> partEnds, int nParts, double xRef,
-                        std::vector<CellRun>& runs) {
+void cellsInsideRegion8(double xOrigin, double yOrigin, float cellSize, int nrows, int ncols, int firstRow,
+                        int lastRow, int firstCol, int lastCol, std::span<const double> x,
+                        std::span<const double> y, int n, std::span<const int> partEnds, int nParts,
+                        double xRef, std::vector<CellRun>& runs) {
     detail::checkCellSize(cellSize, "cellsInsideRegion8");
     detail::checkRegionArgs(x.size(), y.size(), n, partEnds.size(), nParts, "cellsInsideRegion8");
     if (firstRow > lastRow || firstCol > lastCol) return;
@@ -665,8 +659,8 @@ void cellsInsideRegion8(double xOrigin, double yOrigin, float cellSize, int nrow
                 const double dx = xb - xa;
                 // The test decides a side on single-precision cross products: within a few
                 // millionths of the side's length of its crossing, leave the point to it.
-                row.push_back({xa + (ty - ya) * (dx / (yb - ya)),
-                               3e-6 * std::fabs(dx) + 1e-7 * double(cellSize)});
+                row.push_back(
+                    {xa + (ty - ya) * (dx / (yb - ya)), 3e-6 * std::fabs(dx) + 1e-7 * double(cellSize)});
             }
         }
         const int64_t base = cellIndex(nrows, ncols, r, 0);
@@ -681,8 +675,10 @@ void cellsInsideRegion8(double xOrigin, double yOrigin, float cellSize, int nrow
         };
         if (whole) {
             for (int c = firstCol; c <= lastCol; ++c) {
-                if (exact(testX(c), ty)) take(c);
-                else open = false;
+                if (exact(testX(c), ty))
+                    take(c);
+                else
+                    open = false;
             }
             continue;
         }
@@ -702,8 +698,10 @@ void cellsInsideRegion8(double xOrigin, double yOrigin, float cellSize, int nrow
                 near = tx - row[k].x <= row[k].band;
             }
             const bool inside = near ? exact(tx, ty) : (left % 2 == 1);
-            if (inside) take(c);
-            else open = false;
+            if (inside)
+                take(c);
+            else
+                open = false;
         }
     }
 }

@@ -24,9 +24,8 @@ struct RingSides {
 // last entry back to its first; a zero-length closing side is harmless, being horizontal.
 template <class T>
 RingSides ringSides(const T* x, const T* y, int start, int end) {
-    const bool laidOut = end - start >= 3 && x[end - 2] == x[start - 1] &&
-                         y[end - 2] == y[start - 1] && x[end - 1] == x[start] &&
-                         y[end - 1] == y[start];
+    const bool laidOut = end - start >= 3 && x[end - 2] == x[start - 1] && y[end - 2] == y[start - 1] &&
+                         x[end - 1] == x[start] && y[end - 1] == y[start];
     if (laidOut) return {start, end, start + 1, end - 1, false};
     return {start, end, start, end - 1, true};
 }
@@ -38,8 +37,7 @@ RingSides ringSides(const T* x, const T* y, int start, int end) {
 // having visited the parts before, when the last declared part ends while at least
 // minRemaining entries follow it. nParts < 1 is taken as one part running to entry n.
 template <class OnPart>
-bool forEachPart(int n, std::span<const int> partEnds, int nParts, int minRemaining,
-                 OnPart&& onPart) {
+bool forEachPart(int n, std::span<const int> partEnds, int nParts, int minRemaining, OnPart&& onPart) {
     int start = 1;
     int k = 1;
     while (start + 2 <= n) {
@@ -66,7 +64,7 @@ bool forEachPart(int n, std::span<const int> partEnds, int nParts, int minRemain
 void checkCellSize(double size, std::string_view routine);
 // Ends the run when n exceeds the length of an array it counts, or nParts that of the part
 // ends (tag names the routine).
-void checkRegionArgs(std::size_t xLen, std::size_t yLen, int n, std::size_t partEndsLen,
-                     int nParts, std::string_view tag);
+void checkRegionArgs(std::size_t xLen, std::size_t yLen, int n, std::size_t partEndsLen, int nParts,
+                     std::string_view tag);
 
 }  // namespace gm::geometry::detail

@@ -13,11 +13,11 @@
 #include "core/fixedfmt.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
-#include "platform/console.h"
 #include "core/text.h"
-#include "gis/gislayer_io.h"
 #include "geometry/geometry.h"
 #include "geometry/gridcells.h"
+#include "gis/gislayer_io.h"
+#include "platform/console.h"
 
 namespace gm::gis {
 
@@ -97,16 +97,22 @@ constexpr Pass kCellPasses[] = {{0.5f, 0.5f, Target::cells}};
 class Assignment {
 public:
     Assignment(std::string_view routine, int gisID, GisObject& object, const AttrGridFrame& frame,
-               const AttrGridModes& modes, const AttrGridArrays& arrays, float& value,
-               int64_t& assigned)
-        : routine_(routine), gisID_(gisID), object_(object), frame_(frame), modes_(modes),
-          arrays_(arrays), value_(value), assigned_(assigned), st_(attrGridState()) {
+               const AttrGridModes& modes, const AttrGridArrays& arrays, float& value, int64_t& assigned)
+        : routine_(routine),
+          gisID_(gisID),
+          object_(object),
+          frame_(frame),
+          modes_(modes),
+          arrays_(arrays),
+          value_(value),
+          assigned_(assigned),
+          st_(attrGridState()) {
         if (arrays.M > 0 && arrays.N > 0) elements_ = int64_t(arrays.M) * arrays.N;
     }
 
-    AttrGridWindow window;         // window of the last member handled
-    bool windowSet = false;        // whether a member set it
-    std::span<uint8_t> inside;     // gisAssignToGrid2: where the inside flags go
+    AttrGridWindow window;      // window of the last member handled
+    bool windowSet = false;     // whether a member set it
+    std::span<uint8_t> inside;  // gisAssignToGrid2: where the inside flags go
     bool copyInside = false;
 
     // Finds and reads the next object of the layer with its record (and value when readValue).
@@ -143,8 +149,7 @@ public:
             if (fromLayer) {
                 double xRef = 0.0, yRef = 0.0;
                 float dir = 0.0f;
-                gisReadObject(gisID_, object_, st_.x, st_.y, kMaxGisVertices, n, xRef, yRef, dir,
-                              dir, true);
+                gisReadObject(gisID_, object_, st_.x, st_.y, kMaxGisVertices, n, xRef, yRef, dir, dir, true);
                 n = std::max(n, 0);
                 xs_ = std::span<const double>(st_.x.data(), static_cast<size_t>(n));
                 ys_ = std::span<const double>(st_.y.data(), static_cast<size_t>(n));
@@ -164,8 +169,7 @@ private:
             int n = 0;
             double xRef = 0.0, yRef = 0.0;
             float dir = 0.0f;
-            gisReadObject(gisID_, object_, st_.x, st_.y, kMaxGisVertices, n, xRef, yRef, dir, dir,
-                          false);
+            gisReadObject(gisID_, object_, st_.x, st_.y, kMaxGisVertices, n, xRef, yRef, dir, dir, false);
         }
         gisReport("WARNING 2073 - Object ignored.  Only Points, Lines, Polylines & Regions used.", 0,
                   "GIS Object = " + std::string(core::withoutTrailingBlanks(object_.keyword)));
@@ -177,8 +181,7 @@ private:
                 st_.u.resize(static_cast<size_t>(n));
                 st_.v.resize(static_cast<size_t>(n));
             }
-            geometry::GEO_SHIFT(xs_, ys_, n, frame_.originX, frame_.originY, frame_.angle, st_.u,
-                             st_.v);
+            geometry::GEO_SHIFT(xs_, ys_, n, frame_.originX, frame_.originY, frame_.angle, st_.u, st_.v);
         }
         std::string valueText;
         if (modes_.integerValues) {
@@ -197,9 +200,9 @@ private:
         }
         platform::console().write(progress);
         switch (kind) {
-        case Kind::point: assignPoints(n); break;
-        case Kind::line: assignLine(n); break;
-        default: assignRegion(n); break;
+            case Kind::point: assignPoints(n); break;
+            case Kind::line: assignLine(n); break;
+            default: assignRegion(n); break;
         }
         const bool pointsWord = modes_.faces || modes_.countOnly || modes_.cellsAndFaces;
         platform::console().line(core::formatInteger(assigned_, 6) + (pointsWord ? " points" : " cells"));
@@ -207,9 +210,7 @@ private:
 
     // ---- points and lines -------------------------------------------------------------------
 
-    bool inArrays(int64_t r, int64_t c) const {
-        return r >= 1 && r <= arrays_.M && c >= 1 && c <= arrays_.N;
-    }
+    bool inArrays(int64_t r, int64_t c) const { return r >= 1 && r <= arrays_.M && c >= 1 && c <= arrays_.N; }
     int64_t at(int64_t r, int64_t c) const {
         return geometry::cellIndex(arrays_.M, arrays_.N, static_cast<int>(r), static_cast<int>(c));
     }
@@ -245,8 +246,10 @@ private:
         const int64_t c = frame_.colOffset + j;
         if (modes_.integerValues || !modes_.faces) {
             if (!inArrays(r, c)) return;
-            if (modes_.integerValues) arrays_.intCell[static_cast<size_t>(at(r, c))] = intValue_;
-            else arrays_.cell[static_cast<size_t>(at(r, c))] = value_;
+            if (modes_.integerValues)
+                arrays_.intCell[static_cast<size_t>(at(r, c))] = intValue_;
+            else
+                arrays_.cell[static_cast<size_t>(at(r, c))] = value_;
             ++assigned_;
             return;
         }
@@ -261,8 +264,8 @@ private:
         requirePointArrays();
         int fr = 0, fc = 0, lr = 0, lc = 0;
         float minU = 0.0f, minV = 0.0f, maxU = 0.0f, maxV = 0.0f;
-        geometry::SET_SUB_GRID_AREA(st_.u, st_.v, n, frame_.cellWidth, frame_.rows, frame_.cols, fr,
-                                 fc, lr, lc, minU, minV, maxU, maxV);
+        geometry::SET_SUB_GRID_AREA(st_.u, st_.v, n, frame_.cellWidth, frame_.rows, frame_.cols, fr, fc, lr,
+                                    lc, minU, minV, maxU, maxV);
         window = {fr, fc, lr, lc};
         windowSet = true;
         // Only rows and columns whose cells or faces can lie inside the arrays are visited.
@@ -294,8 +297,8 @@ private:
             localPoint(s - 1, u2, v2);
             int fr = 0, lr = 0, fc = 0, lc = 0;
             int count = 0;
-            geometry::GRIDLINE_5(u1, v1, u2, v2, false, frame_.cellWidth, frame_.cellHeight, fr, lr,
-                              fc, lc, count, st_.cellRows, st_.cellCols, kMaxSegmentCells, 0, 0);
+            geometry::GRIDLINE_5(u1, v1, u2, v2, false, frame_.cellWidth, frame_.cellHeight, fr, lr, fc, lc,
+                                 count, st_.cellRows, st_.cellCols, kMaxSegmentCells, 0, 0);
             for (int k = 0; k < count; ++k) {
                 const int i = st_.cellRows[static_cast<size_t>(k)];
                 const int j = st_.cellCols[static_cast<size_t>(k)];
@@ -328,9 +331,12 @@ private:
         if (copyInside) std::memset(mask.get(), 0, elements);
 
         std::span<const Pass> passes = kCellPasses;
-        if (modes_.faces) passes = kFacePasses;
-        else if (modes_.cellsAndFaces) passes = kCellFacePasses;
-        else if (modes_.countOnly) passes = kCountPasses;
+        if (modes_.faces)
+            passes = kFacePasses;
+        else if (modes_.cellsAndFaces)
+            passes = kCellFacePasses;
+        else if (modes_.countOnly)
+            passes = kCountPasses;
 
         const std::span<float> u(st_.u.data(), static_cast<size_t>(n));
         const std::span<float> v(st_.v.data(), static_cast<size_t>(n));
@@ -349,10 +355,19 @@ private:
             std::span<int32_t> ints;
             std::span<float> reals;
             switch (pass.target) {
-            case Target::cells: ints = arrays_.intCell; reals = arrays_.cell; break;
-            case Target::east: ints = arrays_.intEast; reals = arrays_.east; break;
-            case Target::north: ints = arrays_.intNorth; reals = arrays_.north; break;
-            case Target::none: break;
+                case Target::cells:
+                    ints = arrays_.intCell;
+                    reals = arrays_.cell;
+                    break;
+                case Target::east:
+                    ints = arrays_.intEast;
+                    reals = arrays_.east;
+                    break;
+                case Target::north:
+                    ints = arrays_.intNorth;
+                    reals = arrays_.north;
+                    break;
+                case Target::none: break;
             }
             const bool write = pass.target != Target::none;
             if (write && modes_.integerValues) requireArray(ints);
@@ -360,11 +375,11 @@ private:
 
             int fr = 0, fc = 0, lr = 0, lc = 0;
             int64_t found = 0;
-            geometry::GRID_INSIDE_POLYGON(
-                std::span<uint8_t>(mask.get(), elements), std::span<int8_t>(crossings.get(), elements),
-                ints, reals, arrays_.M, arrays_.N, w, h, frame_.rowOffset, frame_.colOffset, true,
-                write, write && modes_.integerValues, write, value_, modes_.add, fr, fc, lr, lc,
-                found, u, v, {}, n, partEnds, nParts);
+            geometry::GRID_INSIDE_POLYGON(std::span<uint8_t>(mask.get(), elements),
+                                          std::span<int8_t>(crossings.get(), elements), ints, reals,
+                                          arrays_.M, arrays_.N, w, h, frame_.rowOffset, frame_.colOffset,
+                                          true, write, write && modes_.integerValues, write, value_,
+                                          modes_.add, fr, fc, lr, lc, found, u, v, {}, n, partEnds, nParts);
             assigned_ += found;
             window = {fr, fc, lr, lc};
             windowSet = true;
@@ -397,11 +412,10 @@ void gisAssignToGrid(int gisID, const AttrGridFrame& frame, const AttrGridModes&
     a.assignMembers(true, {}, {}, 0);
 }
 
-void gisAssignToGrid2(int gisID, GisObject& object, const AttrGridFrame& frame,
-                      const AttrGridModes& modes, const AttrGridArrays& arrays, bool readValue,
-                      bool readObject, std::span<const double> givenX,
-                      std::span<const double> givenY, int givenCount, int64_t& assigned,
-                      AttrGridWindow& window, std::span<uint8_t> insideFlags) {
+void gisAssignToGrid2(int gisID, GisObject& object, const AttrGridFrame& frame, const AttrGridModes& modes,
+                      const AttrGridArrays& arrays, bool readValue, bool readObject,
+                      std::span<const double> givenX, std::span<const double> givenY, int givenCount,
+                      int64_t& assigned, AttrGridWindow& window, std::span<uint8_t> insideFlags) {
     AttrGridState& st = attrGridState();
     Assignment a("gisAssignToGrid2", gisID, object, frame, modes, arrays, st.value2, assigned);
     a.inside = insideFlags;
@@ -413,7 +427,7 @@ void gisAssignToGrid2(int gisID, GisObject& object, const AttrGridFrame& frame,
         if (givenCount > kMaxGisVertices) {
             platform::console().newline();
             platform::console().line("ERROR - More than " + core::AINTEGER(kMaxGisVertices) +
-                                 " vertices given for one GIS object [gisAssignToGrid2].");
+                                     " vertices given for one GIS object [gisAssignToGrid2].");
             core::EXITS();
         }
         if (givenX.size() < static_cast<size_t>(givenCount) ||

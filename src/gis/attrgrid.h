@@ -48,15 +48,15 @@ namespace gm::gis {
 
 // The local grid and where it lies in the arrays.
 struct AttrGridFrame {
-    int rows = 0;            // rows of the local grid
-    int cols = 0;            // columns of the local grid
-    int rowOffset = 0;       // r0: local row i is array row r0 + i
-    int colOffset = 0;       // c0: local column j is array column c0 + j
-    float cellWidth = 1.0f;  // w
-    float cellHeight = 1.0f; // h
-    double originX = 0.0;    // world position of the south-west corner of local cell (1, 1)
+    int rows = 0;             // rows of the local grid
+    int cols = 0;             // columns of the local grid
+    int rowOffset = 0;        // r0: local row i is array row r0 + i
+    int colOffset = 0;        // c0: local column j is array column c0 + j
+    float cellWidth = 1.0f;   // w
+    float cellHeight = 1.0f;  // h
+    double originX = 0.0;     // world position of the south-west corner of local cell (1, 1)
     double originY = 0.0;
-    float angle = 0.0f;      // radians, anticlockwise from the world x axis
+    float angle = 0.0f;  // radians, anticlockwise from the world x axis
 };
 
 // How values are written.
@@ -108,11 +108,10 @@ void gisAssignToGrid(int gisID, const AttrGridFrame& frame, const AttrGridModes&
 // columns), for a line first row 2, first column 1, last row the vertex count and last column the
 // cell count of its last segment, for a region the array window of the last pass. For a region,
 // `insideFlags` (M x N) receives the inside marks of its passes (false where no pass reached).
-void gisAssignToGrid2(int gisID, GisObject& object, const AttrGridFrame& frame,
-                      const AttrGridModes& modes, const AttrGridArrays& arrays, bool readValue,
-                      bool readObject, std::span<const double> givenX,
-                      std::span<const double> givenY, int givenCount, int64_t& assigned,
-                      AttrGridWindow& window, std::span<uint8_t> insideFlags);
+void gisAssignToGrid2(int gisID, GisObject& object, const AttrGridFrame& frame, const AttrGridModes& modes,
+                      const AttrGridArrays& arrays, bool readValue, bool readObject,
+                      std::span<const double> givenX, std::span<const double> givenY, int givenCount,
+                      int64_t& assigned, AttrGridWindow& window, std::span<uint8_t> insideFlags);
 
 // Back to the start of the run: both routines' values 0 (for tests).
 void resetAttrGridState();

@@ -27,8 +27,8 @@ inline std::uint16_t uint16LE(const unsigned char* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 inline double doubleLE(const unsigned char* p) {
-    std::uint64_t u = static_cast<std::uint64_t>(loadU32LE(p)) |
-                      (static_cast<std::uint64_t>(loadU32LE(p + 4)) << 32);
+    std::uint64_t u =
+        static_cast<std::uint64_t>(loadU32LE(p)) | (static_cast<std::uint64_t>(loadU32LE(p + 4)) << 32);
     return std::bit_cast<double>(u);
 }
 

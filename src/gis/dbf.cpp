@@ -9,20 +9,20 @@
 #include "core/fixedfmt.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
-#include "platform/console.h"
-#include "platform/today.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "gis/bytes.h"
 #include "gis/shpcommon.h"
+#include "platform/console.h"
+#include "platform/today.h"
 
 namespace gm::gis {
 
 namespace {
 
-constexpr unsigned char kTerminator = 13;   // ends the field descriptors
-constexpr unsigned char kEndOfFile = 26;    // follows the last record
-constexpr std::size_t kValueCapacity = 256; // characters kept of one value of a data line
+constexpr unsigned char kTerminator = 13;    // ends the field descriptors
+constexpr unsigned char kEndOfFile = 26;     // follows the last record
+constexpr std::size_t kValueCapacity = 256;  // characters kept of one value of a data line
 
 SlotSets<DbfHeader>& dbfTables() {
     static SlotSets<DbfHeader> tables;
@@ -49,7 +49,8 @@ std::string numericField(const DbfHeader& dbf, int field, std::string_view value
     double number = 0.0;
     core::FreeFormScanner scan(text);
     if (scan.scanDouble(number) != core::Scan::value || !scan.atEnd() || !std::isfinite(number)) {
-        if (dbf.textWarned.size() < static_cast<std::size_t>(field)) dbf.textWarned.resize(static_cast<std::size_t>(field));
+        if (dbf.textWarned.size() < static_cast<std::size_t>(field))
+            dbf.textWarned.resize(static_cast<std::size_t>(field));
         if (!dbf.textWarned[static_cast<std::size_t>(field - 1)]) {
             dbf.textWarned[static_cast<std::size_t>(field - 1)] = true;
             gisReport("WARNING - The value \"" + text + "\" of the numeric .dbf field " + name +
@@ -65,8 +66,8 @@ std::string numericField(const DbfHeader& dbf, int field, std::string_view value
     std::string digits = core::formatFixed(number, 0, decimals);
     if (decimals <= 0 && !digits.empty() && digits.back() == '.') digits.pop_back();
     if (static_cast<int>(digits.size()) > width) {
-        gisFatal("ERROR - The value " + text + " does not fit the numeric .dbf field " + name +
-                 " of width " + count(width) + " with " + count(decimals) + " decimals.");
+        gisFatal("ERROR - The value " + text + " does not fit the numeric .dbf field " + name + " of width " +
+                 count(width) + " with " + count(decimals) + " decimals.");
     }
     return rightAligned(digits);
 }
@@ -110,8 +111,7 @@ void dbfReadHeader(DbfHeader& dbf) {
     dbf.headerLength = bytes::uint16LE(head + 8);
     dbf.recordLength = bytes::uint16LE(head + 10);
     if (records < 0) {
-        gisFatal("ERROR - The .dbf file header gives a negative record count (" + count(records) +
-                 ").");
+        gisFatal("ERROR - The .dbf file header gives a negative record count (" + count(records) + ").");
     }
     dbf.nRecords = records;
     platform::console().line("DBF file contains " + count(dbf.nRecords) + " records.");
@@ -214,8 +214,8 @@ void dbfReadRecord(DbfHeader& dbf, bool& endFlag, std::string& line) {
             return;
         }
         GisMessageBuffer()[0] = "ERROR 0406 - Unrecognised record identifier found in .dbf file.";
-        GisMessageBuffer()[1] = "Character = " + std::string(1, static_cast<char>(flag)) + " [" +
-                                count(flag) + "]";
+        GisMessageBuffer()[1] =
+            "Character = " + std::string(1, static_cast<char>(flag)) + " [" + count(flag) + "]";
         GisMessageBuffer()[2] = "Data line thus far = " + line;
         GisMessageBuffer()[3].clear();
         gisWriteMessage(1);
@@ -343,8 +343,7 @@ void dbfWriteHeader(const GisAttributeDefinition& definition, DbfHeader& dbf) {
     dbf.nextRecord = 1;
 }
 
-std::string dbfRecordText(const DbfHeader& dbf, std::string_view dataLine,
-                          std::string_view routine) {
+std::string dbfRecordText(const DbfHeader& dbf, std::string_view dataLine, std::string_view routine) {
     std::string record;
     record.reserve(static_cast<std::size_t>(dbf.dbfTotLen) + 1);
     record += ' ';
@@ -355,23 +354,20 @@ std::string dbfRecordText(const DbfHeader& dbf, std::string_view dataLine,
         value.clear();
         if (!listEnded) {
             switch (scan.scanText(value, kValueCapacity)) {
-            case core::Scan::value:
-                break;
-            case core::Scan::null:
-                value.clear();
-                break;
-            case core::Scan::slash:
-            case core::Scan::end:
-                value.clear();
-                listEnded = true;
-                break;
-            default: {
-                std::string shown = core::TRIMF(dataLine);
-                if (shown.size() > 1000) shown.resize(1000);
-                gisFatal("Should not be here [" + std::string(routine) + "] - please contact " +
-                             std::string(gisSupportContact()) + ".",
-                         shown);
-            }
+                case core::Scan::value: break;
+                case core::Scan::null: value.clear(); break;
+                case core::Scan::slash:
+                case core::Scan::end:
+                    value.clear();
+                    listEnded = true;
+                    break;
+                default: {
+                    std::string shown = core::TRIMF(dataLine);
+                    if (shown.size() > 1000) shown.resize(1000);
+                    gisFatal("Should not be here [" + std::string(routine) + "] - please contact " +
+                                 std::string(gisSupportContact()) + ".",
+                             shown);
+                }
             }
         }
         const std::size_t length = static_cast<std::size_t>(dbf.fieldLength[i - 1]);

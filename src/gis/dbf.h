@@ -32,20 +32,20 @@ inline constexpr int kMaxDbfFields = 128;  // fields of a .dbf, read or written
 
 // The table of one shapefile set. Field i (1-based) at fieldLength[i-1] and so on.
 struct DbfHeader {
-    int dbfUnit = 0;       // unit of the .dbf; 0 when not open
-    int nRecords = 0;      // input: the header's record count; output: the count of the new header
-    int nRecordsDone = 0;  // live records read (input) or records written (output) so far
-    int nFields = 0;       // 1..128 once a header was read or written
-    int dbfTotLen = 0;     // sum of the field lengths: the record length less its deletion flag
-    std::vector<int> fieldLength;        // 1..255
-    std::vector<int> fieldDecimals;      // decimal count of each field
+    int dbfUnit = 0;                 // unit of the .dbf; 0 when not open
+    int nRecords = 0;                // input: the header's record count; output: the count of the new header
+    int nRecordsDone = 0;            // live records read (input) or records written (output) so far
+    int nFields = 0;                 // 1..128 once a header was read or written
+    int dbfTotLen = 0;               // sum of the field lengths: the record length less its deletion flag
+    std::vector<int> fieldLength;    // 1..255
+    std::vector<int> fieldDecimals;  // decimal count of each field
     std::vector<std::string> fieldName;  // up to 10 characters (11 bytes in the file)
     std::vector<std::string> fieldType;  // one letter: "C", "N" on output; as read on input
 
     // Layout of an input file, from its header.
-    int headerLength = 0;  // bytes before the first record
-    int recordLength = 0;  // bytes of one record, deletion flag included
-    int nextRecord = 1;    // physical record (1-based, deleted ones counted) read next
+    int headerLength = 0;     // bytes before the first record
+    int recordLength = 0;     // bytes of one record, deletion flag included
+    int nextRecord = 1;       // physical record (1-based, deleted ones counted) read next
     std::string recordBytes;  // work space of the record being read
 
     // Output: numeric fields that have had a text written into them (warned once each).
@@ -84,8 +84,7 @@ void dbfdatalinelarge(DbfHeader& dbf);
 // The same for any data line; `routine` names the caller in the internal-error message.
 void dbfWriteDataLine(DbfHeader& dbf, std::string_view dataLine, std::string_view routine);
 // The bytes of one record (deletion flag and fields) for a data line, without writing them.
-std::string dbfRecordText(const DbfHeader& dbf, std::string_view dataLine,
-                          std::string_view routine);
+std::string dbfRecordText(const DbfHeader& dbf, std::string_view dataLine, std::string_view routine);
 
 // Finishes an output .dbf: the end-of-file byte 26 after the last record and the count of
 // records written (nRecordsDone) into the header; then closes the unit.

@@ -6,11 +6,11 @@
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
-#include "platform/console.h"
 #include "core/text.h"
 #include "core/units.h"
-#include "gis/layerformat.h"
 #include "geometry/geometry.h"
+#include "gis/layerformat.h"
+#include "platform/console.h"
 
 namespace gm::gis {
 
@@ -24,9 +24,8 @@ void ensureSize(std::vector<double>& v, std::size_t n) {
 }
 
 // Reference point, direction and length of the object just read, from its nNodes vertices.
-void objectMeasures(const GisObject& object, std::vector<double>& x, std::vector<double>& y,
-                    int& nNodes, bool centreMissing, double& xRef, double& yRef, float& angle,
-                    float& length) {
+void objectMeasures(const GisObject& object, std::vector<double>& x, std::vector<double>& y, int& nNodes,
+                    bool centreMissing, double& xRef, double& yRef, float& angle, float& length) {
     const int n = nNodes;
     auto X = [&](int i) { return x[static_cast<std::size_t>(i - 1)]; };
     auto Y = [&](int i) { return y[static_cast<std::size_t>(i - 1)]; };
@@ -136,16 +135,15 @@ bool gisObjectType(int gisID, GisObject& object) {
     return layerFormat(layer, "gisObjectType").objectType(gisID, layer, object);
 }
 
-void gisReadObject(int gisID, GisObject& object, std::vector<double>& x, std::vector<double>& y,
-                   int maxNodes, int& nNodes, double& xRef, double& yRef, float& angle,
-                   float& length, bool allVertices) {
+void gisReadObject(int gisID, GisObject& object, std::vector<double>& x, std::vector<double>& y, int maxNodes,
+                   int& nNodes, double& xRef, double& yRef, float& angle, float& length, bool allVertices) {
     GisLayerEntry& layer = gisLayer(gisID, "gisReadObject");
     angle = 0.0f;
     length = 0.0f;
     bool centreMissing = true;
-    const bool ok = layerFormat(layer, "gisReadObject")
-                        .readObject(gisID, layer, object, x, y, maxNodes, nNodes, centreMissing, xRef, yRef,
-                                    allVertices);
+    const bool ok =
+        layerFormat(layer, "gisReadObject")
+            .readObject(gisID, layer, object, x, y, maxNodes, nNodes, centreMissing, xRef, yRef, allVertices);
     if (!ok) {
         gisFatal("ERROR 0253 - Failed to read coordinates for a " + core::TRIMF(object.keyword) +
                  " object in GIS layer.");
@@ -173,7 +171,8 @@ void gisWriteObject(int gisID, GisObject& object) {
         if (object.nr < 1) object.nr = 1;
         if (object.partAt(1) < 1) object.part(1) = 1;
         for (int i = 2; i <= object.nr; ++i) {
-            if (object.partAt(i) <= object.partAt(i - 1)) partOrderStop(gisID, i, object.partAt(i), object.nr);
+            if (object.partAt(i) <= object.partAt(i - 1))
+                partOrderStop(gisID, i, object.partAt(i), object.nr);
         }
     }
     layerFormat(layer, "gisWriteObject").writeObject(gisID, object);

@@ -40,9 +40,8 @@ bool gisObjectType(int gisID, GisObject& object);
 // Reads the coordinates of the object just typed into x, y (position p at [p-1], grown as
 // needed up to maxNodes). With allVertices: xRef, yRef a reference point, angle a direction in
 // degrees and length the length of the object (see the kinds in the implementation).
-void gisReadObject(int gisID, GisObject& object, std::vector<double>& x, std::vector<double>& y,
-                   int maxNodes, int& nNodes, double& xRef, double& yRef, float& angle,
-                   float& length, bool allVertices);
+void gisReadObject(int gisID, GisObject& object, std::vector<double>& x, std::vector<double>& y, int maxNodes,
+                   int& nNodes, double& xRef, double& yRef, float& angle, float& length, bool allVertices);
 // The attribute record of the current object as a comma-separated line.
 void gisReadRecord(int gisID, const GisObject& object, std::string& line);
 

@@ -7,9 +7,6 @@
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
 #include "core/paths.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/os_paths.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "gis/dbf.h"
@@ -17,6 +14,9 @@
 #include "gis/layers.h"
 #include "gis/mifreader.h"
 #include "gis/shp.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/os_paths.h"
 
 namespace gm::gis {
 
@@ -70,8 +70,10 @@ int trackInputLayer(std::string_view fileName, int slot) {
             core::unitFile(g.gisWorkspaceUnit).writeLine(line);
         }
     } else {
-        gisReport("WARNING 0317 - Exceeded limit of input GIS layers that can be tracked (layer referencing may not be complete).",
-                  0);
+        gisReport(
+            "WARNING 0317 - Exceeded limit of input GIS layers that can be tracked (layer referencing may "
+            "not be complete).",
+            0);
         g.gisInputLayerCount = kMaxInputLayers;
     }
     if (g.gisInputLayersMifUnit > 0) {
@@ -93,8 +95,8 @@ int gisFileType(std::string_view extension, bool allowDbfCsv) {
     gisFatal("ERROR 0252 - " + ext + " is not a supported GIS file format.");
 }
 
-int gisOpenLayer(std::string_view fileName, std::string_view geometryLetters,
-                 std::string_view mode, bool allowDbfCsv) {
+int gisOpenLayer(std::string_view fileName, std::string_view geometryLetters, std::string_view mode,
+                 bool allowDbfCsv) {
     GisLayerCommon& g = gisCommon();
     const std::string name = core::TRIMF(fileName);
     consoleAndLog("Opening GIS Layer: " + name);
@@ -153,7 +155,8 @@ void gisCloseLayer(int& gisID) {
         return;
     }
     GisLayerEntry& layer = gisLayer(gisID, "gisCloseLayer");
-    consoleAndLogAfterBreak("Closing GIS Layer " + core::AINTEGER(gisID) + " [" + layer.gisLayerName + "]...");
+    consoleAndLogAfterBreak("Closing GIS Layer " + core::AINTEGER(gisID) + " [" + layer.gisLayerName +
+                            "]...");
     if (layer.gisLayerOutput) gisWriteEoF(gisID);
     layerFormat(layer, "gisCloseLayer").close(gisID);
     layer.gisLayerOpen = false;

@@ -15,8 +15,8 @@ namespace gm::gis {
 // shapefiles only): one letter per set to create, P points, L lines, R regions, in either case.
 // allowDbfCsv lets a .dbf or .csv file be opened alone as an attribute table. Returns the
 // gisID, or 0 when an input set named by a geometry letter does not exist.
-int gisOpenLayer(std::string_view fileName, std::string_view geometryLetters,
-                 std::string_view mode, bool allowDbfCsv);
+int gisOpenLayer(std::string_view fileName, std::string_view geometryLetters, std::string_view mode,
+                 bool allowDbfCsv);
 
 // The format code of a lower-case extension with its point: 1 MapInfo, 2 shapefile, -1 CSV
 // table (with allowDbfCsv); any other extension ends the run with ERROR 0252.

@@ -3,10 +3,10 @@
 
 #include "core/exits.h"
 #include "core/numbers.h"
-#include "platform/console.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "gis/layers.h"
+#include "platform/console.h"
 
 namespace gm::gis {
 
@@ -39,15 +39,15 @@ void gisFatal(std::string_view line1, std::string_view line2, int n) {
     core::EXITS();
 }
 
-void gisCheckFiniteVertices(int gisID, int objectNumber, const std::vector<double>& x, const std::vector<double>& y,
-                            int n) {
+void gisCheckFiniteVertices(int gisID, int objectNumber, const std::vector<double>& x,
+                            const std::vector<double>& y, int n) {
     // A coordinate that is not a number drops out of every bound, inside and distance test, and an
     // infinite one would reach every output that carries the vertex.
     for (int k = 0; k < n; ++k) {
         if (std::isfinite(x[std::size_t(k)]) && std::isfinite(y[std::size_t(k)])) continue;
         platform::console().lineAfterEmptyLine("ERROR - Vertex " + core::AINTEGER(k + 1) + " of object " +
-                                           core::AINTEGER(objectNumber) + " of GIS layer " +
-                                           gisLayer(gisID).gisLayerName + " is not a finite number.");
+                                               core::AINTEGER(objectNumber) + " of GIS layer " +
+                                               gisLayer(gisID).gisLayerName + " is not a finite number.");
         core::EXITS();
     }
 }

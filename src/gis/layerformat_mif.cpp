@@ -1,13 +1,13 @@
 // The MapInfo MIF/MID layer format.
 #include <string>
 
-#include "platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "gis/layerformat.h"
 #include "gis/mifheader.h"
 #include "gis/mifreader.h"
 #include "gis/mifwriter.h"
+#include "platform/files.h"
 
 namespace gm::gis {
 

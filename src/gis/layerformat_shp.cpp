@@ -5,12 +5,12 @@
 
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
-#include "platform/console.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "gis/dbf.h"
 #include "gis/layerformat.h"
 #include "gis/shp.h"
+#include "platform/console.h"
 
 namespace gm::gis {
 
@@ -42,14 +42,27 @@ public:
             int set = 0;
             int shapeType = 0;
             switch (letter) {
-            case 'P': case 'p': set = 1; shapeType = 1; break;
-            case 'L': case 'l': set = 2; shapeType = 3; break;
-            case 'R': case 'r': set = 3; shapeType = 5; break;
-            default: gisShouldNotBeHere("OpenshpFileType");
+                case 'P':
+                case 'p':
+                    set = 1;
+                    shapeType = 1;
+                    break;
+                case 'L':
+                case 'l':
+                    set = 2;
+                    shapeType = 3;
+                    break;
+                case 'R':
+                case 'r':
+                    set = 3;
+                    shapeType = 5;
+                    break;
+                default: gisShouldNotBeHere("OpenshpFileType");
             }
             GisLayerFiles& files = gisLayerFiles(gisID, set);
             files.shapeType = shapeType;
-            OpenshpFile(name, std::string(1, letter), dbfHeader(gisID, set).dbfUnit, files, code, allowDbfCsv);
+            OpenshpFile(name, std::string(1, letter), dbfHeader(gisID, set).dbfUnit, files, code,
+                        allowDbfCsv);
         }
         return true;
     }
@@ -71,9 +84,9 @@ public:
             shpReadHeader(set.units[0], set.fileCode, set.fileLength, set.version, set.shapeType, set.xmin,
                           set.ymin, set.xmax, set.ymax);
             platform::console().line("Shapefile Code: " + core::AINTEGER(set.fileCode) +
-                                 "  Length: " + core::AINTEGER(set.fileLength));
+                                     "  Length: " + core::AINTEGER(set.fileLength));
             platform::console().line("Shapefile Version: " + core::AINTEGER(set.version) +
-                                 "  Type: " + core::AINTEGER(set.shapeType));
+                                     "  Type: " + core::AINTEGER(set.shapeType));
         }
         dbfReadHeader(dbf);
         dbf.nRecordsDone = 0;

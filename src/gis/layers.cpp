@@ -4,10 +4,10 @@
 
 #include "core/exits.h"
 #include "core/numbers.h"
-#include "platform/console.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "gis/shp.h"
+#include "platform/console.h"
 
 namespace gm::gis {
 
@@ -36,7 +36,7 @@ void resetGisCommon() { commonInstance() = GisLayerCommon{}; }
 void gisShouldNotBeHere(std::string_view tag) {
     platform::console().newline();
     platform::console().line("Should not be here [" + std::string(tag) + "] - please contact " +
-                         std::string(gisSupportContact()) + ".");
+                             std::string(gisSupportContact()) + ".");
     core::EXITS();
 }
 
@@ -70,8 +70,7 @@ void GisAttributeDefinition::clear() {
     type.clear();
 }
 
-void GisAttributeDefinition::add(std::string_view attrName, std::string_view typeWord,
-                                 int attrWidth) {
+void GisAttributeDefinition::add(std::string_view attrName, std::string_view typeWord, int attrWidth) {
     if (nField >= kMaxGisAttributes) {
         limitError("More than " + core::AINTEGER(kMaxGisAttributes) +
                    " attributes in a GIS layer definition.");
@@ -88,8 +87,7 @@ void GisAttributeDefinition::add(std::string_view attrName, std::string_view typ
 void checkGisID(int gisID, std::string_view routine) {
     if (gisID < 1) {
         platform::console().line("Should not be here " + std::string(routine) +
-                             "[gisID=0] - please contact " + std::string(gisSupportContact()) +
-                             ".");
+                                 "[gisID=0] - please contact " + std::string(gisSupportContact()) + ".");
         core::EXITS();
     }
     if (gisID > kMaxGisLayers) {
@@ -142,9 +140,8 @@ void gisInitialise(int logUnit, std::string_view programName, std::string_view w
         core::OPENFREEUNIT(g.gisInputLayersMifUnit, "O ", inputLayers + "_input_layers.mif");
         core::OPENFREEUNIT(g.gisInputLayersMidUnit, "O ", inputLayers + "_input_layers.mid");
         platform::FileUnit& f = core::unitFile(g.gisInputLayersMifUnit);
-        for (const char* line : {"Version 300", "Charset \"WindowsLatin1\"", "Delimiter \",\"",
-                                 "Columns 3", "  ID Integer", "  Open_ID Integer",
-                                 "  Layer Char(254)", "Data", ""}) {
+        for (const char* line : {"Version 300", "Charset \"WindowsLatin1\"", "Delimiter \",\"", "Columns 3",
+                                 "  ID Integer", "  Open_ID Integer", "  Layer Char(254)", "Data", ""}) {
             f.writeLine(line);
         }
     } else {

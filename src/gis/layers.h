@@ -17,12 +17,12 @@ namespace gm::gis {
 
 // Capacities of the layer table and its records. Storage grows on demand; these are the
 // limits that the routines check (past them the run ends with a clear error).
-inline constexpr int kMaxGisLayers = 100;        // slots of the layer table (gisID 1..100)
-inline constexpr int kMaxGisParts = 10000;       // parts (sections, rings) of one object
-inline constexpr int kMaxGisVertices = 100000;   // vertices of one object to be written
-inline constexpr int kMaxGisAttributes = 256;    // attributes of a layer
-inline constexpr int kMaxInputLayers = 1000;     // entries of the input-layer list (999 used)
-inline constexpr int kShapeSets = 3;             // shapefile sets per slot: P, L, R
+inline constexpr int kMaxGisLayers = 100;       // slots of the layer table (gisID 1..100)
+inline constexpr int kMaxGisParts = 10000;      // parts (sections, rings) of one object
+inline constexpr int kMaxGisVertices = 100000;  // vertices of one object to be written
+inline constexpr int kMaxGisAttributes = 256;   // attributes of a layer
+inline constexpr int kMaxInputLayers = 1000;    // entries of the input-layer list (999 used)
+inline constexpr int kShapeSets = 3;            // shapefile sets per slot: P, L, R
 
 // Layer format codes of GisLayerEntry::gisLayerFormat.
 inline constexpr int kGisFormatFree = 0;
@@ -32,7 +32,7 @@ inline constexpr int kGisFormatCsv = -1;  // only while gisOpenLayer runs
 
 // One object: what the readers found or what the writers are to write.
 struct GisObject {
-    bool none = false;           // object without geometry
+    bool none = false;  // object without geometry
     bool point = false;
     bool line = false;           // two-vertex line
     bool pline = false;          // polyline of one section
@@ -42,16 +42,16 @@ struct GisObject {
     bool rect = false;
     bool roundRect = false;
     bool arc = false;
-    bool center = false;         // the last line examined by the MIF object search was a Center line
+    bool center = false;  // the last line examined by the MIF object search was a Center line
     bool text = false;
     bool multiPoint = false;
-    bool geometryDone = false;   // the coordinate reader or shapefile writer finished the object
-    int itemCount = 1;           // sections, polygons or points announced by the object
-    int nr = 1;                  // number of parts
+    bool geometryDone = false;  // the coordinate reader or shapefile writer finished the object
+    int itemCount = 1;          // sections, polygons or points announced by the object
+    int nr = 1;                 // number of parts
     // Part indexes, part k at ir[k-1]. Written objects: the first vertex of each part.
     // Regions read with all vertices: the position of the last vertex of each ring.
     std::vector<int> ir = std::vector<int>(1, 1);
-    std::string keyword;         // the object's keyword as read (upper case), for messages
+    std::string keyword;  // the object's keyword as read (upper case), for messages
 
     // Part index k (1-based), growing the storage as needed. A k outside 1..kMaxGisParts
     // ends the run with a clear error.
@@ -96,9 +96,9 @@ struct GisAttributeDef {
 
 // One slot of the layer table.
 struct GisLayerEntry {
-    std::string gisLayerName;     // name given to gisOpenLayer, trimmed
-    int gisLayerFormat = 0;       // kGisFormatFree, kGisFormatMif, kGisFormatShp
-    int gisLayerInputIndex = 0;   // position of the layer's path in InputLayerList (input)
+    std::string gisLayerName;    // name given to gisOpenLayer, trimmed
+    int gisLayerFormat = 0;      // kGisFormatFree, kGisFormatMif, kGisFormatShp
+    int gisLayerInputIndex = 0;  // position of the layer's path in InputLayerList (input)
     bool gisLayerOpen = false;
     bool gisEndOfData = false;    // the layer's main file is at its end after the latest read
     bool gisLayerOutput = false;  // opened for output
@@ -106,16 +106,16 @@ struct GisLayerEntry {
 
 // Per-slot MIF header data and attribute list.
 struct GisLayerHeader {
-    std::string mifLine;        // the last .mif line examined by the object search
-    std::string mifLineRest;    // the rest of the current object line after its keyword
-    int mifUnit = 0;            // unit of the .mif file; 0 when none
-    int midUnit = 0;            // unit of the .mid file (or of a CSV table)
-    std::string mifStyleLine1;  // written after every MIF object when not blank
-    std::string mifStyleLine2;  // written after the first when that is written and this is not blank
-    int nAttr = 0;              // attributes of a MIF layer read
+    std::string mifLine;                // the last .mif line examined by the object search
+    std::string mifLineRest;            // the rest of the current object line after its keyword
+    int mifUnit = 0;                    // unit of the .mif file; 0 when none
+    int midUnit = 0;                    // unit of the .mid file (or of a CSV table)
+    std::string mifStyleLine1;          // written after every MIF object when not blank
+    std::string mifStyleLine2;          // written after the first when that is written and this is not blank
+    int nAttr = 0;                      // attributes of a MIF layer read
     std::vector<std::string> attrName;  // attribute i at attrName[i-1] (32 characters at most)
     std::vector<std::string> attrType;  // type word as read, such as "Char(50)" (24 at most)
-    char mifDelimiter = ',';    // the .mid field delimiter declared by the header's Delimiter line
+    char mifDelimiter = ',';            // the .mid field delimiter declared by the header's Delimiter line
 };
 
 // The shapefile sets (GisLayerFiles) and DBF tables (DbfHeader) of each slot, three of each per
@@ -125,29 +125,29 @@ struct GisLayerHeader {
 // The whole state of the GIS layers.
 struct GisLayerCommon {
     std::array<GisLayerEntry, kMaxGisLayers> GisLayerTable;  // slot gisID at [gisID-1]
-    GisVertexBuffer vertexBuffer;   // GisVertexBuffer
-    std::string gisDataLine;        // attribute values of the object to write (gisWriteRecord)
-    std::string gisDataLineLarge;   // the same for gisWriteRecordLarge
-    GisObject gisO_;                // the object record that callers pass to the object operations
-    GisObject gisO2_;               // a second object record, for a caller writing two layers at once
+    GisVertexBuffer vertexBuffer;                            // GisVertexBuffer
+    std::string gisDataLine;          // attribute values of the object to write (gisWriteRecord)
+    std::string gisDataLineLarge;     // the same for gisWriteRecordLarge
+    GisObject gisO_;                  // the object record that callers pass to the object operations
+    GisObject gisO2_;                 // a second object record, for a caller writing two layers at once
     GisAttributeDef gisAttributeDef;  // filled by the MIF column-definition reader
     int gisWorkspaceUnit = -1;        // workspace tracking file, -1 when none
     int gisInputLayersMifUnit = -1;   // tracking table .mif, -1 when none
     int gisInputLayersMidUnit = -1;   // tracking table .mid, -1 when none
     int gisInputLayerCount = 0;       // entries of InputLayerList in use
     std::string gisTabExtension = ".tab";
-    std::string mifProjectionRef;   // reference CoordSys line for input MIF layers (normalised)
-    std::string shpProjectionRef;   // reference projection text for input shapefile layers
-    std::string mifCoordSys;        // CoordSys line of every new MIF layer
-    std::string shpProjection;      // projection text of every new shapefile set and grid
+    std::string mifProjectionRef;             // reference CoordSys line for input MIF layers (normalised)
+    std::string shpProjectionRef;             // reference projection text for input shapefile layers
+    std::string mifCoordSys;                  // CoordSys line of every new MIF layer
+    std::string shpProjection;                // projection text of every new shapefile set and grid
     std::vector<std::string> InputLayerList;  // paths of the distinct input layers, entry i at [i-1]
     bool gisSaveDateCheck = false;
     bool gisSaveDateError = false;
     bool gisProjectionError = false;
-    GisAttributeDefinition attributeDefinition;  // GisAttributeDefinition
+    GisAttributeDefinition attributeDefinition;             // GisAttributeDefinition
     std::array<GisLayerHeader, kMaxGisLayers> layerHeader;  // GisLayerHeader, slot gisID at [gisID-1]
-    int gisLogUnit = 0;             // unit of the GIS log; 0 or less: no log
-    std::array<std::string, 4> GisMessageBuffer;  // message line n at [n-1]
+    int gisLogUnit = 0;                                     // unit of the GIS log; 0 or less: no log
+    std::array<std::string, 4> GisMessageBuffer;            // message line n at [n-1]
 };
 
 // The one instance of the state block.
@@ -173,8 +173,12 @@ GisLayerEntry& gisLayer(int gisID, std::string_view routine = "gisLayer");
 GisLayerHeader& gisLayerHeader(int gisID, std::string_view routine = "gisLayerHeader");
 // The first and second object style lines of a layer (mifStyleLine1 and mifStyleLine2 of its
 // header), which the MIF writer writes after each object when not blank.
-inline std::string& gisObjectStyle(int gisID) { return gisLayerHeader(gisID, "gisObjectStyle").mifStyleLine1; }
-inline std::string& gisObjectStyle2(int gisID) { return gisLayerHeader(gisID, "gisObjectStyle2").mifStyleLine2; }
+inline std::string& gisObjectStyle(int gisID) {
+    return gisLayerHeader(gisID, "gisObjectStyle").mifStyleLine1;
+}
+inline std::string& gisObjectStyle2(int gisID) {
+    return gisLayerHeader(gisID, "gisObjectStyle2").mifStyleLine2;
+}
 
 // Prints "Should not be here [" + tag + "] - please contact <address>." after an empty line
 // and ends the run.
@@ -205,7 +209,7 @@ void gisReport(std::string_view line1, int n = 1, std::string_view line2 = {});
 [[noreturn]] void gisFatal(std::string_view line1, std::string_view line2 = {}, int n = 1);
 // Ends the run when one of the vertices 1..n of object `objectNumber` (from 1) of the layer is no
 // finite number, naming the vertex, the object and the layer.
-void gisCheckFiniteVertices(int gisID, int objectNumber, const std::vector<double>& x, const std::vector<double>& y,
-                            int n);
+void gisCheckFiniteVertices(int gisID, int objectNumber, const std::vector<double>& x,
+                            const std::vector<double>& y, int n);
 
 }  // namespace gm::gis

@@ -4,10 +4,10 @@
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
-#include "platform/console.h"
-#include "platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
+#include "platform/console.h"
+#include "platform/files.h"
 
 namespace gm::gis {
 
@@ -28,8 +28,8 @@ void warnAndPause(std::string_view line1, std::string_view line2 = {}) {
 
 }  // namespace
 
-void mifSplitAttributeLine(std::string_view line, std::string& name, std::string& type,
-                           std::size_t nameCut, std::size_t typeCut) {
+void mifSplitAttributeLine(std::string_view line, std::string& name, std::string& type, std::size_t nameCut,
+                           std::size_t typeCut) {
     std::string text = core::TRIMF(line);
     std::string_view t = text;
     std::size_t blank = t.find(' ');
@@ -39,8 +39,7 @@ void mifSplitAttributeLine(std::string_view line, std::string& name, std::string
 }
 
 FlagSearch findLineWithFlag(platform::FileUnit& file, std::string_view flag, std::size_t cut,
-                            std::string& line,
-                            const std::function<void(std::string_view)>& eachLine) {
+                            std::string& line, const std::function<void(std::string_view)>& eachLine) {
     line = "XXX";
     while (!core::FLAGEXISTS(firstChars(line, cut), flag) && !file.atEnd()) {
         if (file.readLine(line) != platform::IoStatus::Ok) return FlagSearch::failed;
@@ -62,8 +61,7 @@ void gisReadAttributeDefinition(int gisID) {
 }
 
 std::string gisNormaliseProjection(std::string_view projection) {
-    return core::TRIMF(core::REMOVEQUOTES(
-        core::REMOVETABS(core::REMOVESPACES(core::UPPERCASE(projection)))));
+    return core::TRIMF(core::REMOVEQUOTES(core::REMOVETABS(core::REMOVESPACES(core::UPPERCASE(projection)))));
 }
 
 std::string mifFindCoordSys(int unit) {
@@ -132,20 +130,20 @@ void mifReadAttributeDefinition(int unit, GisAttributeDef& definition) {
     if (core::unitFile(unit).readLine(line) != platform::IoStatus::Ok) {
         gisFatal("ERROR 0316 - Could not read attribute definitions in .mif file");
     }
-    mifSplitAttributeLine(firstChars(line, kHeaderLineCut), definition.name, definition.type, 256,
-                          24);
+    mifSplitAttributeLine(firstChars(line, kHeaderLineCut), definition.name, definition.type, 256, 24);
 }
 
 void mifCopyHeader(int inputUnit, int outputUnit) {
-    platform::console().line("Copying header info from file unit " + core::AINTEGER(inputUnit) +
-                         " to " + core::AINTEGER(outputUnit) + "...");
+    platform::console().line("Copying header info from file unit " + core::AINTEGER(inputUnit) + " to " +
+                             core::AINTEGER(outputUnit) + "...");
     platform::FileUnit& in = core::unitFile(inputUnit);
     platform::FileUnit& out = core::unitFile(outputUnit);
     in.rewind();
     std::string line;
     while (!in.atEnd()) {
         platform::IoStatus status = in.readLine(line);
-        if (status == platform::IoStatus::End) gisFatal("ERROR 0302 - End of File encountered (mifCopyHeader)");
+        if (status == platform::IoStatus::End)
+            gisFatal("ERROR 0302 - End of File encountered (mifCopyHeader)");
         if (status != platform::IoStatus::Ok) gisFatal("ERROR 0301 - Reading data (mifCopyHeader)");
         std::string_view text = firstChars(line, kHeaderLineCut);
         if (core::FLAGEXISTS(text, "Columns")) break;

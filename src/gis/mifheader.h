@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files.h"
 #include "gis/layers.h"
+#include "platform/files.h"
 
 namespace gm::gis {
 
@@ -52,13 +52,12 @@ enum class FlagSearch { found, notFound, failed };
 // when none was read). failed: a read failed.
 // eachLine, when given, sees every line read.
 FlagSearch findLineWithFlag(platform::FileUnit& file, std::string_view flag, std::size_t cut,
-                            std::string& line,
-                            const std::function<void(std::string_view)>& eachLine = {});
+                            std::string& line, const std::function<void(std::string_view)>& eachLine = {});
 
 // An attribute line of a MIF header split into its name (the text before the first blank of
 // the left-adjusted line, cut to nameCut characters) and its type word (the text after that
 // blank without trailing blanks, cut to typeCut characters; blanks after the first stay).
-void mifSplitAttributeLine(std::string_view line, std::string& name, std::string& type,
-                           std::size_t nameCut, std::size_t typeCut);
+void mifSplitAttributeLine(std::string_view line, std::string& name, std::string& type, std::size_t nameCut,
+                           std::size_t typeCut);
 
 }  // namespace gm::gis

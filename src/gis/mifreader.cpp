@@ -11,11 +11,11 @@
 #include "core/messages.h"
 #include "core/numbers.h"
 #include "core/paths.h"
-#include "platform/console.h"
-#include "platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "gis/mifheader.h"
+#include "platform/console.h"
+#include "platform/files.h"
 
 namespace gm::gis {
 
@@ -31,12 +31,18 @@ struct ObjectKeyword {
     bool GisObject::*flag;  // nullptr: COLLECTION, which is refused
 };
 constexpr ObjectKeyword kObjectKeywords[] = {
-    {"POINT", &GisObject::point},       {"PLINE MULTIPLE", &GisObject::plineMultiple},
-    {"PLINE", &GisObject::pline},       {"LINE", &GisObject::line},
-    {"REGION", &GisObject::region},     {"MULTIPOINT", &GisObject::multiPoint},
-    {"NONE", &GisObject::none},         {"RECT", &GisObject::rect},
-    {"ROUNDRECT", &GisObject::roundRect}, {"TEXT", &GisObject::text},
-    {"ARC", &GisObject::arc},           {"ELLIPSE", &GisObject::ellipse},
+    {"POINT", &GisObject::point},
+    {"PLINE MULTIPLE", &GisObject::plineMultiple},
+    {"PLINE", &GisObject::pline},
+    {"LINE", &GisObject::line},
+    {"REGION", &GisObject::region},
+    {"MULTIPOINT", &GisObject::multiPoint},
+    {"NONE", &GisObject::none},
+    {"RECT", &GisObject::rect},
+    {"ROUNDRECT", &GisObject::roundRect},
+    {"TEXT", &GisObject::text},
+    {"ARC", &GisObject::arc},
+    {"ELLIPSE", &GisObject::ellipse},
     {"COLLECTION", nullptr},
 };
 constexpr std::string_view kCentreKeyword = "CENTER";
@@ -157,8 +163,8 @@ void readSection(platform::FileUnit& file, int n, std::vector<double>& x, std::v
 
 // The rings of a region, in the region layout (all vertices), or counted with only the first
 // vertex of the first ring read.
-void readRegion(platform::FileUnit& file, GisObject& object, std::vector<double>& x,
-                std::vector<double>& y, int maxNodes, int& nNodes, bool allVertices) {
+void readRegion(platform::FileUnit& file, GisObject& object, std::vector<double>& x, std::vector<double>& y,
+                int maxNodes, int& nNodes, bool allVertices) {
     int64_t total = 0;
     for (int k = 1; k <= object.nr; ++k) {
         int n = readCount(nextLine(file));
@@ -275,8 +281,7 @@ void OpenmifFile(std::string_view fileName, int& mifUnit, int& midUnit, std::str
         core::OPENFREEUNIT(midUnit, mode, second);
         if (!(input && g.gisSaveDateCheck && isMid)) return;
         std::string tabName = core::FILENAMEPATH(second) + g.gisTabExtension;
-        if (core::CHECKMISAVEDATE(second, tabName, mifUnit, midUnit, g.gisSaveDateError,
-                                  g.gisLogUnit)) {
+        if (core::CHECKMISAVEDATE(second, tabName, mifUnit, midUnit, g.gisSaveDateError, g.gisLogUnit)) {
             return;
         }
     }
@@ -300,8 +305,8 @@ void mifReadHeader(GisLayerHeader& header) {
     }
     if (count < 1) gisFatal("ERROR 0319 - No attributes specified in .mif file.");
     if (count > kMaxGisAttributes) {
-        gisFatal("ERROR - The .mif file declares " + core::AINTEGER(count) +
-                 " attributes; at most " + core::AINTEGER(kMaxGisAttributes) + " are supported.");
+        gisFatal("ERROR - The .mif file declares " + core::AINTEGER(count) + " attributes; at most " +
+                 core::AINTEGER(kMaxGisAttributes) + " are supported.");
     }
     header.nAttr = count;
     header.attrName.assign(static_cast<std::size_t>(count), std::string());
@@ -369,8 +374,8 @@ bool mifReadObjectType(int mifUnit, std::string& line, std::string& rest, GisObj
 }
 
 bool mifReadObject(int mifUnit, std::string& rest, GisObject& object, std::vector<double>& x,
-                   std::vector<double>& y, int maxNodes, int& nNodes, bool& centreMissing,
-                   double& xRef, double& yRef, bool allVertices) {
+                   std::vector<double>& y, int maxNodes, int& nNodes, bool& centreMissing, double& xRef,
+                   double& yRef, bool allVertices) {
     platform::FileUnit& file = core::unitFile(mifUnit);
     object.geometryDone = false;
     nNodes = 0;

@@ -41,8 +41,8 @@ bool mifReadObjectType(int mifUnit, std::string& line, std::string& rest, GisObj
 // lines are skipped. A region's Center line, when it follows the region's style lines, gives
 // xRef, yRef and sets centreMissing false. Always true when it returns.
 bool mifReadObject(int mifUnit, std::string& rest, GisObject& object, std::vector<double>& x,
-                   std::vector<double>& y, int maxNodes, int& nNodes, bool& centreMissing,
-                   double& xRef, double& yRef, bool allVertices);
+                   std::vector<double>& y, int maxNodes, int& nNodes, bool& centreMissing, double& xRef,
+                   double& yRef, bool allVertices);
 
 // False when requested <= limit; otherwise ERROR 0310 naming both, and the run ends.
 bool mifNodeLimitError(int requested, int limit);

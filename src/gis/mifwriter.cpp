@@ -7,9 +7,9 @@
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
-#include "platform/console.h"
 #include "core/text.h"
 #include "core/units.h"
+#include "platform/console.h"
 
 namespace gm::gis {
 
@@ -22,8 +22,8 @@ constexpr int kMaxCharWidth = 254;
 constexpr int kDefaultDecimalWidth = 20;
 
 // MapInfo column types that take no width.
-constexpr std::array<std::string_view, 8> kTypesWithoutWidth = {
-    "INTEGER", "SMALLINT", "LARGEINT", "FLOAT", "DATE", "LOGICAL", "DATETIME", "TIME"};
+constexpr std::array<std::string_view, 8> kTypesWithoutWidth = {"INTEGER", "SMALLINT", "LARGEINT", "FLOAT",
+                                                                "DATE",    "LOGICAL",  "DATETIME", "TIME"};
 
 [[noreturn]] void objectError(const std::string& text) {
     platform::console().newline();
@@ -61,16 +61,16 @@ void appendCountLine(std::string& out, std::string_view text, int n) {
 void appendParts(std::string& out, const GisObject& object, const GisVertexBuffer& vb) {
     const int nr = object.nr;
     if (nr < 1 || nr > kMaxGisParts) {
-        objectError("A GIS object to be written has " + core::AINTEGER(nr) +
-                    " parts; 1 to " + core::AINTEGER(kMaxGisParts) + " are possible.");
+        objectError("A GIS object to be written has " + core::AINTEGER(nr) + " parts; 1 to " +
+                    core::AINTEGER(kMaxGisParts) + " are possible.");
     }
     for (int k = 1; k <= nr; ++k) {
         const int first = object.partAt(k);
         const int last = k < nr ? object.partAt(k + 1) - 1 : vb.nVert;
         if (first < 1 || last < first || last > vb.nVert) {
             objectError("Part " + core::AINTEGER(k) + " of a GIS object to be written (vertices " +
-                        core::AINTEGER(first) + " to " + core::AINTEGER(last) +
-                        ") does not lie within its " + core::AINTEGER(vb.nVert) + " vertices.");
+                        core::AINTEGER(first) + " to " + core::AINTEGER(last) + ") does not lie within its " +
+                        core::AINTEGER(vb.nVert) + " vertices.");
         }
         appendCountLine(out, " ", last - first + 1);
         appendVertices(out, vb, first, last);
@@ -107,8 +107,7 @@ void appendTextString(std::string& out, std::string_view text) {
 // one; the first single quote followed by blanks only up to the next comma or the end of the
 // line closes the value (other single quotes are part of it). npos when none does.
 std::size_t closingQuote(std::string_view line, std::size_t open) {
-    for (std::size_t k = line.find('"', open + 1); k != std::string_view::npos;
-         k = line.find('"', k + 1)) {
+    for (std::size_t k = line.find('"', open + 1); k != std::string_view::npos; k = line.find('"', k + 1)) {
         if (k + 1 < line.size() && line[k + 1] == '"') {
             ++k;
             continue;
@@ -142,11 +141,11 @@ std::string mifColumnType(std::string_view typeWord, int width) {
 void mifWriteHeader(const GisAttributeDefinition& definition, int mifUnit) {
     const int n = definition.nField < 0 ? 0 : definition.nField;
     if (n > kMaxGisAttributes) {
-        objectError("A GIS layer to be written has " + core::AINTEGER(n) +
-                    " attributes; at most " + core::AINTEGER(kMaxGisAttributes) + " are possible.");
+        objectError("A GIS layer to be written has " + core::AINTEGER(n) + " attributes; at most " +
+                    core::AINTEGER(kMaxGisAttributes) + " are possible.");
     }
-    const std::size_t held = std::min({definition.name.size(), definition.type.size(),
-                                       definition.width.size()});
+    const std::size_t held =
+        std::min({definition.name.size(), definition.type.size(), definition.width.size()});
     if (static_cast<std::size_t>(n) > held) {
         objectError("The attribute definition of a GIS layer gives " + core::AINTEGER(n) +
                     " attributes but holds " + core::AINTEGER(static_cast<int>(held)) + ".");
@@ -169,13 +168,12 @@ void mifWriteObject(const GisObject& object, int mifUnit, std::string_view style
                     std::string_view styleLine2) {
     const GisVertexBuffer& vb = gisCommon().vertexBuffer;
     if (vb.nVert < 0 || vb.nVert > kMaxGisVertices) {
-        objectError("A GIS object to be written has " + core::AINTEGER(vb.nVert) +
-                    " vertices; at most " + core::AINTEGER(kMaxGisVertices) + " are possible.");
+        objectError("A GIS object to be written has " + core::AINTEGER(vb.nVert) + " vertices; at most " +
+                    core::AINTEGER(kMaxGisVertices) + " are possible.");
     }
     if (vb.vertX.size() < static_cast<std::size_t>(vb.nVert) ||
         vb.vertY.size() < static_cast<std::size_t>(vb.nVert)) {
-        objectError("The vertex buffer holds fewer than its " + core::AINTEGER(vb.nVert) +
-                    " vertices.");
+        objectError("The vertex buffer holds fewer than its " + core::AINTEGER(vb.nVert) + " vertices.");
     }
     std::string out;
     out.reserve(64 + static_cast<std::size_t>(vb.nVert) * 34);
@@ -251,8 +249,8 @@ std::string mifRecordLine(std::string_view dataLine) {
     for (;;) {
         std::size_t j = i;
         while (j < line.size() && line[j] == ' ') ++j;
-        std::size_t close = j < line.size() && line[j] == '"' ? closingQuote(line, j)
-                                                             : std::string_view::npos;
+        std::size_t close =
+            j < line.size() && line[j] == '"' ? closingQuote(line, j) : std::string_view::npos;
         std::size_t end;  // the comma after the value, or the line's end
         if (close != std::string_view::npos) {
             // A quoted value: a doubled quote inside stands for one; every other quote inside is

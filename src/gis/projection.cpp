@@ -2,14 +2,14 @@
 
 #include "core/exits.h"
 #include "core/paths.h"
-#include "platform/console.h"
-#include "platform/files.h"
+#include "core/say.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "gis/layers.h"
 #include "gis/mifheader.h"
-#include "core/say.h"
 #include "grids/gridfiles.h"
+#include "platform/console.h"
+#include "platform/files.h"
 
 namespace gm::gis {
 namespace {
@@ -68,7 +68,8 @@ void gis_get_projection(std::string_view fileName, std::string& coordSysText, st
     } else if (core::BLANK(ext) && !name.empty()) {
         mif = platform::resolveExistingPath(name + ".mif");
     } else {
-        core::sayAfterEmptyLine("ERROR - Unable to determine gis file type, expecting .mif or .shp. File: " + name);
+        core::sayAfterEmptyLine("ERROR - Unable to determine gis file type, expecting .mif or .shp. File: " +
+                                name);
         platform::console().newline();
         core::EXITS();
     }

@@ -70,7 +70,8 @@ GisObject& profileObject() {
 }  // namespace
 
 int openProfileCheckLayer(std::string_view name) {
-    defineAttributes({{"Elevation", "Float", 0}, {"Type", "Char", 250}, {"Label", "Char", 250}, {"Chainage", "Float", 0}});
+    defineAttributes(
+        {{"Elevation", "Float", 0}, {"Type", "Char", 250}, {"Label", "Char", 250}, {"Chainage", "Float", 0}});
     const int gisID = gisOpenLayer(name, "PL", "O ", false);
     gisWriteHeader(gisID);
     gisObjectInitialise(profileObject());
@@ -187,7 +188,8 @@ void writeBreaklineLine(int gisID, const std::vector<double>& x, const std::vect
     writeObject(gisID, gisCommon().gisO2_, &GisObject::pline);
 }
 
-void writeBreaklineCheck(int gisID, const gridops::BreaklineSample& s, float nodata, std::string_view options) {
+void writeBreaklineCheck(int gisID, const gridops::BreaklineSample& s, float nodata,
+                         std::string_view options) {
     using gridops::BreaklineOutcome;
     GisObject& object = breaklineCheckObject();
     if (s.rule == gridops::BreaklineRule::transect) {

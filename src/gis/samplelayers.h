@@ -45,6 +45,7 @@ void writeBreaklineLine(int gisID, const std::vector<double>& x, const std::vect
 // The check objects of one vertex: a transect line (Z 99999, count -99) and its cell point; or a
 // buffer's cell point and its polygon with the elevation found (99999 when its window left the
 // DEM, NODATA_value when no cell counted) and the count.
-void writeBreaklineCheck(int gisID, const gridops::BreaklineSample& s, float nodata, std::string_view options);
+void writeBreaklineCheck(int gisID, const gridops::BreaklineSample& s, float nodata,
+                         std::string_view options);
 
 }  // namespace gm::gis

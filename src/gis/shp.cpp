@@ -10,11 +10,11 @@
 #include "core/freeform.h"
 #include "core/numbers.h"
 #include "core/paths.h"
-#include "platform/console.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "gis/bytes.h"
 #include "gis/shpcommon.h"
+#include "platform/console.h"
 
 namespace gm::gis {
 
@@ -50,15 +50,15 @@ std::string recordName(int record) { return "Record " + count(record) + " of the
 void checkRecordCounts(int record, std::int32_t parts, std::int32_t points, std::int64_t fixedBytes,
                        std::size_t bytes) {
     if (parts < 0 || points < 0) {
-        gisFatal("ERROR - " + recordName(record) + " gives a negative count (" + count(parts) +
-                 " parts, " + count(points) + " points).");
+        gisFatal("ERROR - " + recordName(record) + " gives a negative count (" + count(parts) + " parts, " +
+                 count(points) + " points).");
     }
-    const std::int64_t needed = fixedBytes + 4 * static_cast<std::int64_t>(parts) +
-                                16 * static_cast<std::int64_t>(points);
+    const std::int64_t needed =
+        fixedBytes + 4 * static_cast<std::int64_t>(parts) + 16 * static_cast<std::int64_t>(points);
     if (needed > static_cast<std::int64_t>(bytes)) {
-        gisFatal("ERROR - " + recordName(record) + " gives " + count(parts) + " parts and " +
-                 count(points) + " points, more than its content of " +
-                 count(static_cast<std::int64_t>(bytes)) + " bytes holds.");
+        gisFatal("ERROR - " + recordName(record) + " gives " + count(parts) + " parts and " + count(points) +
+                 " points, more than its content of " + count(static_cast<std::int64_t>(bytes)) +
+                 " bytes holds.");
     }
 }
 
@@ -86,7 +86,8 @@ void pointAt(const ShpReader& r, std::int32_t index, double& x, double& y) {  //
     y = bytes::doubleLE(p + 8);
 }
 
-constexpr std::string_view kEndInType = "ERROR 0425 - End of .shp file encountered whilst reading object type.";
+constexpr std::string_view kEndInType =
+    "ERROR 0425 - End of .shp file encountered whilst reading object type.";
 constexpr std::string_view kEndInPoints =
     "ERROR 0430 - End of .shp file encountered whilst reading object coordinates.";
 
@@ -184,8 +185,10 @@ void buildRings(const GisObject& object, const GisVertexBuffer& buffer, GisLayer
         const double area = signedArea2(rx.data() + b, ry.data() + b, m);
         const bool wantClockwise = depth % 2 == 0;
         if (area != 0.0 && (area < 0.0) != wantClockwise) {
-            std::reverse(rx.begin() + static_cast<std::ptrdiff_t>(b), rx.begin() + static_cast<std::ptrdiff_t>(b + m));
-            std::reverse(ry.begin() + static_cast<std::ptrdiff_t>(b), ry.begin() + static_cast<std::ptrdiff_t>(b + m));
+            std::reverse(rx.begin() + static_cast<std::ptrdiff_t>(b),
+                         rx.begin() + static_cast<std::ptrdiff_t>(b + m));
+            std::reverse(ry.begin() + static_cast<std::ptrdiff_t>(b),
+                         ry.begin() + static_cast<std::ptrdiff_t>(b + m));
         }
     }
 }
@@ -241,28 +244,28 @@ void resetShapefileTables() {
 
 std::string_view shapeTypeName(int type) {
     switch (type) {
-    case 0: return "Null Shape";
-    case 1: return "Point";
-    case 3: return "Polyline";
-    case 5: return "Polygon";
-    case 8: return "MultiPoint";
-    case 11: return "PointZ";
-    case 13: return "PolyLineZ";
-    case 15: return "PolygonZ";
-    case 18: return "MultiPointZ";
-    case 21: return "PointM";
-    case 23: return "PolyLineM";
-    case 25: return "PolygonM";
-    case 28: return "MultiPointM";
-    case 31: return "MultiPatch";
-    default: return "Unknown";
+        case 0: return "Null Shape";
+        case 1: return "Point";
+        case 3: return "Polyline";
+        case 5: return "Polygon";
+        case 8: return "MultiPoint";
+        case 11: return "PointZ";
+        case 13: return "PolyLineZ";
+        case 15: return "PolygonZ";
+        case 18: return "MultiPointZ";
+        case 21: return "PointM";
+        case 23: return "PolyLineM";
+        case 25: return "PolygonM";
+        case 28: return "MultiPointM";
+        case 31: return "MultiPatch";
+        default: return "Unknown";
     }
 }
 
 // ---- opening ----------------------------------------------------------------------------------
 
-bool OpenshpFile(std::string_view fileName, std::string_view letter, int& dbfUnit,
-                 GisLayerFiles& set, std::string_view mode, bool allowDbfCsv) {
+bool OpenshpFile(std::string_view fileName, std::string_view letter, int& dbfUnit, GisLayerFiles& set,
+                 std::string_view mode, bool allowDbfCsv) {
     dbfUnit = 0;
     for (int k = 0; k < 4; ++k) set.units[static_cast<std::size_t>(k)] = 0;
     const bool input = isMode(mode, "I ");
@@ -296,10 +299,15 @@ bool OpenshpFile(std::string_view fileName, std::string_view letter, int& dbfUni
                 const std::string name = core::TRIMF(prjCheckProjcs(line));
                 if (name != core::TRIMF(g.shpProjectionRef)) {
                     if (g.gisProjectionError) {
-                        gisFatal("ERROR 0305 - Projection of .shp file is different to that specified by the SHP Projection == command.",
-                                 "Use \"GIS Projection Check == WARNING\" to change message to a WARNING.");
+                        gisFatal(
+                            "ERROR 0305 - Projection of .shp file is different to that specified by the SHP "
+                            "Projection == command.",
+                            "Use \"GIS Projection Check == WARNING\" to change message to a WARNING.");
                     }
-                    gisReport("WARNING 0305 - Projection of .shp file is different to that specified by the SHP Projection == command.", 0);
+                    gisReport(
+                        "WARNING 0305 - Projection of .shp file is different to that specified by the SHP "
+                        "Projection == command.",
+                        0);
                 }
             }
             const std::string found = existingCompanion(working);
@@ -324,7 +332,10 @@ std::string prjCheckProjcs(std::string& line) {
     line = core::UPPERCASE(line);
     const std::size_t at = line.find("PROJCS[");
     if (at == std::string::npos) {
-        gisReport("WARNING 0420 - Could not find PROJCS definition.  Projection of .shp file might not be cartesian.", 0);
+        gisReport(
+            "WARNING 0420 - Could not find PROJCS definition.  Projection of .shp file might not be "
+            "cartesian.",
+            0);
         return {};
     }
     std::string name;
@@ -335,9 +346,8 @@ std::string prjCheckProjcs(std::string& line) {
 
 // ---- reading ----------------------------------------------------------------------------------
 
-void shpReadHeader(int unit, std::int32_t& fileCode, std::int32_t& fileLength,
-                   std::int32_t& version, std::int32_t& shapeType, double& xmin, double& ymin,
-                   double& xmax, double& ymax) {
+void shpReadHeader(int unit, std::int32_t& fileCode, std::int32_t& fileLength, std::int32_t& version,
+                   std::int32_t& shapeType, double& xmin, double& ymin, double& xmax, double& ymax) {
     platform::FileUnit& file = core::unitFile(unit);
     file.rewind();
     unsigned char head[kHeaderBytes];
@@ -387,7 +397,8 @@ int shpIndexRecords(GisLayerFiles& set, const DbfHeader& dbf) {
         pos = end;
     }
     const int records = static_cast<int>(r.recordStart.size());
-    const bool complete = records == 0 || r.recordBytes.back() == 2 * static_cast<std::int64_t>(r.recordWords.back());
+    const bool complete =
+        records == 0 || r.recordBytes.back() == 2 * static_cast<std::int64_t>(r.recordWords.back());
     // The records are walked by their own lengths: an index file (.shx) is not needed. A .dbf
     // with more records than the .shp leaves the rest unread; one with fewer is reported when
     // its end is met.
@@ -422,7 +433,8 @@ void needNextRecord(const GisLayerFiles& set) {
     const int records = shpRecordsInFile(set);
     if (r.nextRecord <= records) return;
     if (r.lastCutShort && r.nextRecord == records + 1) {
-        gisFatal(kEndInType, recordName(records) + " gives a content length of " + count(r.recordWords.back()) +
+        gisFatal(kEndInType, recordName(records) + " gives a content length of " +
+                                 count(r.recordWords.back()) +
                                  " 16-bit words, which runs past the end of the file.");
     }
     gisFatal(kEndInType);
@@ -462,67 +474,65 @@ bool shpReadObjectType(GisLayerFiles& set, std::int32_t& recordType, GisObject& 
     r.multiPointNext = 1;
     object.nr = 0;
     switch (type) {
-    case 0:
-        object.none = true;
-        break;
-    case 1:
-        checkRecordCounts(record, 0, 1, 4, size);
-        r.pointCount = 1;
-        r.pointsAt = 4;
-        object.point = true;
-        break;
-    case 3:
-    case 5: {
-        checkRecordCounts(record, 0, 0, 44, size);
-        // The box and the part count are read with the type, and so are the point count and
-        // the part table of a polyline; a polygon's point count and part table are read with its
-        // points (a polygon cut before them ends the run there).
-        needContent(r, type == 3 ? 44 : 40, kEndInType);
-        const std::int32_t parts = bytes::int32LE(r.content.data() + 36);
-        const bool countsHere = r.available >= 44;
-        const std::int32_t points = countsHere ? bytes::int32LE(r.content.data() + 40) : 0;
-        if (parts < 0 || points < 0) checkRecordCounts(record, parts, points, 44, size);
-        if (static_cast<std::int64_t>(parts) + 1 > kMaxGisParts) {
-            if (type == 3) {
-                gisFatal("ERROR 0421 - Exceeded maximum number of parts in a .shp polyline.  Limit is " +
+        case 0: object.none = true; break;
+        case 1:
+            checkRecordCounts(record, 0, 1, 4, size);
+            r.pointCount = 1;
+            r.pointsAt = 4;
+            object.point = true;
+            break;
+        case 3:
+        case 5: {
+            checkRecordCounts(record, 0, 0, 44, size);
+            // The box and the part count are read with the type, and so are the point count and
+            // the part table of a polyline; a polygon's point count and part table are read with its
+            // points (a polygon cut before them ends the run there).
+            needContent(r, type == 3 ? 44 : 40, kEndInType);
+            const std::int32_t parts = bytes::int32LE(r.content.data() + 36);
+            const bool countsHere = r.available >= 44;
+            const std::int32_t points = countsHere ? bytes::int32LE(r.content.data() + 40) : 0;
+            if (parts < 0 || points < 0) checkRecordCounts(record, parts, points, 44, size);
+            if (static_cast<std::int64_t>(parts) + 1 > kMaxGisParts) {
+                if (type == 3) {
+                    gisFatal("ERROR 0421 - Exceeded maximum number of parts in a .shp polyline.  Limit is " +
+                             count(kMaxGisParts));
+                }
+                gisFatal("ERROR 0422 - Exceeded maximum number of regions within a .shp region.  Limit is " +
                          count(kMaxGisParts));
             }
-            gisFatal("ERROR 0422 - Exceeded maximum number of regions within a .shp region.  Limit is " +
-                     count(kMaxGisParts));
+            checkRecordCounts(record, parts, points, 44, size);
+            r.partCount = parts;
+            r.pointCount = points;
+            r.partsAt = 44;
+            r.pointsAt = 44 + 4 * static_cast<std::size_t>(parts);
+            if (type == 3) needContent(r, r.pointsAt, kEndInType);
+            if (countsHere && r.available >= r.pointsAt) checkPartTable(r, record);
+            if (type == 3) {
+                object.itemCount = parts;
+                if (parts == 1) object.pline = true;
+                if (parts > 1) object.plineMultiple = true;
+                for (int k = 1; k <= parts; ++k) object.part(k) = partFirst(r, k);
+                object.part(parts + 1) = points;
+            } else {
+                object.region = true;
+                object.nr = parts;
+            }
+            break;
         }
-        checkRecordCounts(record, parts, points, 44, size);
-        r.partCount = parts;
-        r.pointCount = points;
-        r.partsAt = 44;
-        r.pointsAt = 44 + 4 * static_cast<std::size_t>(parts);
-        if (type == 3) needContent(r, r.pointsAt, kEndInType);
-        if (countsHere && r.available >= r.pointsAt) checkPartTable(r, record);
-        if (type == 3) {
-            object.itemCount = parts;
-            if (parts == 1) object.pline = true;
-            if (parts > 1) object.plineMultiple = true;
-            for (int k = 1; k <= parts; ++k) object.part(k) = partFirst(r, k);
-            object.part(parts + 1) = points;
-        } else {
-            object.region = true;
-            object.nr = parts;
+        case 8: {
+            checkRecordCounts(record, 0, 0, 40, size);
+            needContent(r, 40, kEndInType);
+            const std::int32_t points = bytes::int32LE(r.content.data() + 36);
+            checkRecordCounts(record, 0, points, 40, size);
+            r.pointCount = points;
+            r.pointsAt = 40;
+            object.multiPoint = true;
+            object.itemCount = points;
+            break;
         }
-        break;
-    }
-    case 8: {
-        checkRecordCounts(record, 0, 0, 40, size);
-        needContent(r, 40, kEndInType);
-        const std::int32_t points = bytes::int32LE(r.content.data() + 36);
-        checkRecordCounts(record, 0, points, 40, size);
-        r.pointCount = points;
-        r.pointsAt = 40;
-        object.multiPoint = true;
-        object.itemCount = points;
-        break;
-    }
-    default:
-        gisFatal("ERROR 0423 - Unsupported .shp object type " + std::string(shapeTypeName(type)) + " [" +
-                 count(type) + "]");
+        default:
+            gisFatal("ERROR 0423 - Unsupported .shp object type " + std::string(shapeTypeName(type)) + " [" +
+                     count(type) + "]");
     }
     object.keyword = std::string(shapeTypeName(type));
     recordType = type;
@@ -537,96 +547,98 @@ bool shpNodeLimitError(int requested, int limit) {
                  "Limit" + core::formatInteger(limit, 8));
 }
 
-bool shpReadObject(GisLayerFiles& set, std::int32_t recordType, GisObject& object,
-                   std::vector<double>& x, std::vector<double>& y, int maxNodes, int& nNodes,
-                   bool allVertices) {
+bool shpReadObject(GisLayerFiles& set, std::int32_t recordType, GisObject& object, std::vector<double>& x,
+                   std::vector<double>& y, int maxNodes, int& nNodes, bool allVertices) {
     const ShpReader& r = set.reader;
     object.geometryDone = false;
     switch (recordType) {
-    case 0:
-        return true;
-    case 1:
-    case 8: {
-        std::int32_t index = 0;
-        if (recordType == 8) index = set.reader.multiPointNext++ - 1;
-        if (index >= r.pointCount) {
-            nNodes = 0;
-            break;
-        }
-        needContent(r, r.pointsAt + 16 * static_cast<std::size_t>(index + 1), kEndInPoints);
-        ensureSize(x, 1);
-        ensureSize(y, 1);
-        pointAt(r, index, x[0], y[0]);
-        nNodes = 1;
-        break;
-    }
-    case 3: {
-        object.nr += 1;
-        const int k = object.nr;
-        if (k > r.partCount) {
-            nNodes = 0;
-            break;
-        }
-        const std::int32_t first = partFirst(r, k);
-        const std::int32_t end = k < r.partCount ? partFirst(r, k + 1) : r.pointCount;
-        const int n = end - first;
-        nNodes = n;
-        needContent(r, r.pointsAt + 16 * static_cast<std::size_t>(end), kEndInPoints);
-        if (allVertices) {
-            shpNodeLimitError(n, maxNodes);
-            ensureSize(x, n);
-            ensureSize(y, n);
-            for (int i = 0; i < n; ++i) pointAt(r, first + i, x[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)]);
-        } else if (n > 0) {  // the first vertex, which callers may use whenever n > 0
+        case 0: return true;
+        case 1:
+        case 8: {
+            std::int32_t index = 0;
+            if (recordType == 8) index = set.reader.multiPointNext++ - 1;
+            if (index >= r.pointCount) {
+                nNodes = 0;
+                break;
+            }
+            needContent(r, r.pointsAt + 16 * static_cast<std::size_t>(index + 1), kEndInPoints);
             ensureSize(x, 1);
             ensureSize(y, 1);
-            pointAt(r, first, x[0], y[0]);
+            pointAt(r, index, x[0], y[0]);
+            nNodes = 1;
+            break;
         }
-        break;
-    }
-    case 5: {
-        // A polygon whose point count or part table was cut off ends here.
-        needContent(r, r.pointsAt, kEndInPoints);
-        const int parts = r.partCount;
-        const int points = r.pointCount;
-        needContent(r, r.pointsAt + 16 * static_cast<std::size_t>(points), kEndInPoints);
-        if (!allVertices) {
-            for (int k = 1; k <= parts; ++k) object.part(k) = partFirst(r, k);
-            object.part(parts + 1) = points;
-            object.nr = parts;
-            nNodes = points;
-            if (points > 0) {  // the first vertex, which callers may use whenever nNodes > 0
+        case 3: {
+            object.nr += 1;
+            const int k = object.nr;
+            if (k > r.partCount) {
+                nNodes = 0;
+                break;
+            }
+            const std::int32_t first = partFirst(r, k);
+            const std::int32_t end = k < r.partCount ? partFirst(r, k + 1) : r.pointCount;
+            const int n = end - first;
+            nNodes = n;
+            needContent(r, r.pointsAt + 16 * static_cast<std::size_t>(end), kEndInPoints);
+            if (allVertices) {
+                shpNodeLimitError(n, maxNodes);
+                ensureSize(x, n);
+                ensureSize(y, n);
+                for (int i = 0; i < n; ++i)
+                    pointAt(r, first + i, x[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)]);
+            } else if (n > 0) {  // the first vertex, which callers may use whenever n > 0
                 ensureSize(x, 1);
                 ensureSize(y, 1);
-                pointAt(r, 0, x[0], y[0]);
+                pointAt(r, first, x[0], y[0]);
             }
             break;
         }
-        shpNodeLimitError(parts + points, maxNodes);
-        ensureSize(x, static_cast<std::int64_t>(parts) + points);
-        ensureSize(y, static_cast<std::int64_t>(parts) + points);
-        int rings = 0;
-        std::size_t k = 0;  // positions filled so far
-        for (int j = 1; j <= parts; ++j) {
-            const std::int32_t first = partFirst(r, j);
-            const std::int32_t end = j < parts ? partFirst(r, j + 1) : points;
-            const int n = end - first;
-            if (n <= 0) continue;  // an empty ring has no geometry
-            for (int i = 0; i < n; ++i) pointAt(r, first + i, x[k + static_cast<std::size_t>(i)], y[k + static_cast<std::size_t>(i)]);
-            const std::size_t copy = n >= 2 ? k + 1 : k;
-            x[k + static_cast<std::size_t>(n)] = x[copy];
-            y[k + static_cast<std::size_t>(n)] = y[copy];
-            ++rings;
-            object.part(rings) = static_cast<int>(k) + n;
-            k += static_cast<std::size_t>(n) + 1;
+        case 5: {
+            // A polygon whose point count or part table was cut off ends here.
+            needContent(r, r.pointsAt, kEndInPoints);
+            const int parts = r.partCount;
+            const int points = r.pointCount;
+            needContent(r, r.pointsAt + 16 * static_cast<std::size_t>(points), kEndInPoints);
+            if (!allVertices) {
+                for (int k = 1; k <= parts; ++k) object.part(k) = partFirst(r, k);
+                object.part(parts + 1) = points;
+                object.nr = parts;
+                nNodes = points;
+                if (points > 0) {  // the first vertex, which callers may use whenever nNodes > 0
+                    ensureSize(x, 1);
+                    ensureSize(y, 1);
+                    pointAt(r, 0, x[0], y[0]);
+                }
+                break;
+            }
+            shpNodeLimitError(parts + points, maxNodes);
+            ensureSize(x, static_cast<std::int64_t>(parts) + points);
+            ensureSize(y, static_cast<std::int64_t>(parts) + points);
+            int rings = 0;
+            std::size_t k = 0;  // positions filled so far
+            for (int j = 1; j <= parts; ++j) {
+                const std::int32_t first = partFirst(r, j);
+                const std::int32_t end = j < parts ? partFirst(r, j + 1) : points;
+                const int n = end - first;
+                if (n <= 0) continue;  // an empty ring has no geometry
+                for (int i = 0; i < n; ++i)
+                    pointAt(r, first + i, x[k + static_cast<std::size_t>(i)],
+                            y[k + static_cast<std::size_t>(i)]);
+                const std::size_t copy = n >= 2 ? k + 1 : k;
+                x[k + static_cast<std::size_t>(n)] = x[copy];
+                y[k + static_cast<std::size_t>(n)] = y[copy];
+                ++rings;
+                object.part(rings) = static_cast<int>(k) + n;
+                k += static_cast<std::size_t>(n) + 1;
+            }
+            object.nr = rings;
+            object.part(rings + 1) = points;
+            nNodes = static_cast<int>(k);
+            break;
         }
-        object.nr = rings;
-        object.part(rings + 1) = points;
-        nNodes = static_cast<int>(k);
-        break;
-    }
-    default:
-        gisFatal("Should not be here [shpReadObject].  Please contact " + std::string(gisSupportContact()) + ".");
+        default:
+            gisFatal("Should not be here [shpReadObject].  Please contact " +
+                     std::string(gisSupportContact()) + ".");
     }
     object.geometryDone = true;
     return true;
@@ -714,7 +726,8 @@ void shpWriteObject(GisObject& object, GisLayerFiles& set) {
     std::int64_t contentBytes = 4;
     if (type == 1) contentBytes = 20;
     if (type == 8) contentBytes = 40 + 16 * static_cast<std::int64_t>(points);
-    if (type == 3 || type == 5) contentBytes = 44 + 4 * static_cast<std::int64_t>(parts) + 16 * static_cast<std::int64_t>(points);
+    if (type == 3 || type == 5)
+        contentBytes = 44 + 4 * static_cast<std::int64_t>(parts) + 16 * static_cast<std::int64_t>(points);
     const std::int64_t words = contentBytes / 2;
     if (static_cast<std::int64_t>(set.fileLength) + 4 + words > INT32_MAX) {
         gisFatal("ERROR - The .shp file would grow beyond the largest length a shapefile can record (" +

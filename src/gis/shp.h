@@ -58,13 +58,13 @@ struct ShpReader {
 struct GisLayerFiles {
     // Units, unit k at units[k-1]: 1 .shp, 2 unused, 3 .shx, 4 unused, 5 .prj; 0 when not open.
     std::array<int, 5> units{};
-    std::int32_t fileCode = 0;      // input: as read; output: 9994
-    std::int32_t fileLength = 0;    // .shp length in 16-bit words
-    std::int32_t version = 0;       // 1000
-    std::int32_t shapeType = 0;     // of the set's header
-    std::int32_t recordType = 0;    // of the record last read or written
-    std::int32_t recordCount = 0;   // records written so far
-    std::int32_t recordOffset = 0;  // offset of the next record in 16-bit words
+    std::int32_t fileCode = 0;                                // input: as read; output: 9994
+    std::int32_t fileLength = 0;                              // .shp length in 16-bit words
+    std::int32_t version = 0;                                 // 1000
+    std::int32_t shapeType = 0;                               // of the set's header
+    std::int32_t recordType = 0;                              // of the record last read or written
+    std::int32_t recordCount = 0;                             // records written so far
+    std::int32_t recordOffset = 0;                            // offset of the next record in 16-bit words
     double xmin = 0.0, ymin = 0.0, xmax = -1.0, ymax = -1.0;  // extents of the set
 
     ShpReader reader;  // input only
@@ -90,17 +90,16 @@ std::string_view shapeTypeName(int type);
 // not exist. mode "O ": creates layer_<letter>.shp, .shx, .prj and .dbf. The .dbf unit goes to
 // dbfUnit. The file name must have the extension ".shp" (".dbf" with allowDbfCsv, when only the
 // table is opened).
-bool OpenshpFile(std::string_view fileName, std::string_view letter, int& dbfUnit,
-                 GisLayerFiles& set, std::string_view mode, bool allowDbfCsv);
+bool OpenshpFile(std::string_view fileName, std::string_view letter, int& dbfUnit, GisLayerFiles& set,
+                 std::string_view mode, bool allowDbfCsv);
 
 // The name of the projected coordinate system of a .prj line (upper-cased in place), or blank
 // with WARNING 0420 when the line has no "PROJCS[".
 std::string prjCheckProjcs(std::string& line);
 
 // Reads the 100-byte header of a .shp or .shx from the start of the file on unit.
-void shpReadHeader(int unit, std::int32_t& fileCode, std::int32_t& fileLength,
-                   std::int32_t& version, std::int32_t& shapeType, double& xmin, double& ymin,
-                   double& xmax, double& ymax);
+void shpReadHeader(int unit, std::int32_t& fileCode, std::int32_t& fileLength, std::int32_t& version,
+                   std::int32_t& shapeType, double& xmin, double& ymin, double& xmax, double& ymax);
 
 // Indexes the records of an input set's .shp (from byte 100 to the end of the file; a last
 // record cut short counts) and warns when the .dbf holds more records. Returns the number of
@@ -123,9 +122,8 @@ bool shpReadObjectType(GisLayerFiles& set, std::int32_t& recordType, GisObject& 
 // call (object.nr counts the parts read); all rings of a polygon in the region layout (each
 // ring followed by a copy of its second point; ir(k) the position of ring k's last point).
 // With allVertices false nothing beyond the first position is stored. Always true.
-bool shpReadObject(GisLayerFiles& set, std::int32_t recordType, GisObject& object,
-                   std::vector<double>& x, std::vector<double>& y, int maxNodes, int& nNodes,
-                   bool allVertices);
+bool shpReadObject(GisLayerFiles& set, std::int32_t recordType, GisObject& object, std::vector<double>& x,
+                   std::vector<double>& y, int maxNodes, int& nNodes, bool allVertices);
 
 // False when requested <= limit; otherwise ERROR 0310 and the run ends.
 bool shpNodeLimitError(int requested, int limit);

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files.h"
 #include "gis/layers.h"
+#include "platform/files.h"
 
 namespace gm::gis {
 

@@ -38,9 +38,9 @@ void finish(BreaklineSample& r, const CellStats& stats, Statistic statistic, boo
 
 }  // namespace
 
-BreaklineSample sampleBreaklineVertex(const grids::GridHeader& h, const grids::Grid& values, const std::vector<double>& x,
-                                      const std::vector<double>& y, int m, int k, float width,
-                                      std::string_view options) {
+BreaklineSample sampleBreaklineVertex(const grids::GridHeader& h, const grids::Grid& values,
+                                      const std::vector<double>& x, const std::vector<double>& y, int m,
+                                      int k, float width, std::string_view options) {
     BreaklineSample r;
     const std::size_t at = static_cast<std::size_t>(k - 1);
     const double px = x[at], py = y[at];
@@ -112,7 +112,8 @@ BreaklineSample sampleBreaklineVertex(const grids::GridHeader& h, const grids::G
             double cx = 0.0, cy = 0.0;
             cellCentre(h, row, col, cx, cy);
             float v = 0.0f;
-            if (insideBuffer(r.polygon, cx, cy, h.xllcorner) && cellValue(h, values, row, col, v)) stats.take(v, cx, cy);
+            if (insideBuffer(r.polygon, cx, cy, h.xllcorner) && cellValue(h, values, row, col, v))
+                stats.take(v, cx, cy);
         }
     }
     finish(r, stats, statistic, true);

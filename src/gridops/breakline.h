@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "grids/grid.h"
 #include "gridops/linesampling.h"
+#include "grids/grid.h"
 
 namespace gm::gridops {
 
@@ -48,8 +48,8 @@ struct BreaklineSample {
 
 // Samples the DEM at densified vertex k (1-based) of the m vertices of a line (m >= 2 for the
 // transect rule, which needs the line's direction).
-BreaklineSample sampleBreaklineVertex(const grids::GridHeader& h, const grids::Grid& values, const std::vector<double>& x,
-                                      const std::vector<double>& y, int m, int k, float width,
-                                      std::string_view options);
+BreaklineSample sampleBreaklineVertex(const grids::GridHeader& h, const grids::Grid& values,
+                                      const std::vector<double>& x, const std::vector<double>& y, int m,
+                                      int k, float width, std::string_view options);
 
 }  // namespace gm::gridops

@@ -1,7 +1,7 @@
 #include "gridops/cellrules.h"
 
-#include "platform/parallel.h"
 #include "geometry/regionwalk.h"
+#include "platform/parallel.h"
 
 namespace gm::gridops {
 
@@ -55,7 +55,8 @@ void foldCells(std::span<const float> input, float nodata, std::span<float> resu
     float* src = source.empty() ? nullptr : source.data();
     // Pieces of a million cells or more go to the cores.
     platform::parallelRanges(int64_t(n), int64_t(1) << 20, [=](int64_t from, int64_t to) {
-        foldPiece(in + from, res + from, src ? src + from : nullptr, std::size_t(to - from), nodata, k, takes);
+        foldPiece(in + from, res + from, src ? src + from : nullptr, std::size_t(to - from), nodata, k,
+                  takes);
     });
 }
 }  // namespace
@@ -65,8 +66,8 @@ void foldMaximumCells(std::span<const float> input, float nodata, std::span<floa
     foldCells(input, nodata, result, source, k, "foldMaximumCells", [](float v, float r) { return v > r; });
 }
 
-void foldMinimumCells(std::span<const float> input, float nodata, std::span<float> result,
-                      float resultNodata, std::span<float> source, float k) {
+void foldMinimumCells(std::span<const float> input, float nodata, std::span<float> result, float resultNodata,
+                      std::span<float> source, float k) {
     foldCells(input, nodata, result, source, k, "foldMinimumCells",
               [resultNodata](float v, float r) { return (r == resultNodata) | (v < r); });
 }
@@ -93,31 +94,31 @@ int64_t countWetCellsAbove(std::span<const float> values, float nodata, float cu
 void differenceCells(std::span<float> a, float nodataA, std::span<float> b, float nodataB,
                      DifferenceRule rule, float outNodata) {
     switch (rule) {
-    case DifferenceRule::wetDry: {
-        const std::size_t n = a.size();
-        checkLength(b.size(), n, "differenceCells");
-        float* __restrict pa = a.data();
-        float* __restrict pb = b.data();
-        for (std::size_t c = 0; c < n; ++c) {
-            const float va = pa[c], vb = pb[c];
-            const bool hasA = va != nodataA, hasB = vb != nodataB;
-            pa[c] = (hasA & hasB) ? va - vb : outNodata;
-            pb[c] = (hasA & !hasB) ? kWetInFirstOnly : (!hasA & hasB) ? kWetInSecondOnly : outNodata;
+        case DifferenceRule::wetDry: {
+            const std::size_t n = a.size();
+            checkLength(b.size(), n, "differenceCells");
+            float* __restrict pa = a.data();
+            float* __restrict pb = b.data();
+            for (std::size_t c = 0; c < n; ++c) {
+                const float va = pa[c], vb = pb[c];
+                const bool hasA = va != nodataA, hasB = vb != nodataB;
+                pa[c] = (hasA & hasB) ? va - vb : outNodata;
+                pb[c] = (hasA & !hasB) ? kWetInFirstOnly : (!hasA & hasB) ? kWetInSecondOnly : outNodata;
+            }
+            break;
         }
-        break;
-    }
-    case DifferenceRule::change:
-        replaceWithRule(a, b, "differenceCells", [=](float va, float vb) {
-            const bool hasA = va != nodataA, hasB = vb != nodataB;
-            const float d = hasA ? (hasB ? va - vb : va) : -vb;
-            return (hasA | hasB) ? d : outNodata;
-        });
-        break;
-    case DifferenceRule::noWetDry:
-        replaceWithRule(a, b, "differenceCells", [=](float va, float vb) {
-            return ((va != nodataA) & (vb != nodataB)) ? va - vb : outNodata;
-        });
-        break;
+        case DifferenceRule::change:
+            replaceWithRule(a, b, "differenceCells", [=](float va, float vb) {
+                const bool hasA = va != nodataA, hasB = vb != nodataB;
+                const float d = hasA ? (hasB ? va - vb : va) : -vb;
+                return (hasA | hasB) ? d : outNodata;
+            });
+            break;
+        case DifferenceRule::noWetDry:
+            replaceWithRule(a, b, "differenceCells", [=](float va, float vb) {
+                return ((va != nodataA) & (vb != nodataB)) ? va - vb : outNodata;
+            });
+            break;
     }
 }
 

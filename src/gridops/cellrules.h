@@ -57,7 +57,7 @@ void fuzzyFractionCells(std::span<float> counts, int nFiles, float outNodata);
 // earlier input's cell.
 void foldMaximumCells(std::span<const float> input, float nodata, std::span<float> result,
                       std::span<float> source, float k);
-void foldMinimumCells(std::span<const float> input, float nodata, std::span<float> result,
-                      float resultNodata, std::span<float> source, float k);
+void foldMinimumCells(std::span<const float> input, float nodata, std::span<float> result, float resultNodata,
+                      std::span<float> source, float k);
 
 }  // namespace gm::gridops

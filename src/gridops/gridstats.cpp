@@ -7,8 +7,8 @@
 #include <new>
 #include <string>
 
-#include "platform/parallel.h"
 #include "geometry/regionwalk.h"
+#include "platform/parallel.h"
 
 namespace gm::gridops {
 
@@ -70,8 +70,8 @@ LayerPointers layersOf(std::span<const grids::Grid> stack, std::initializer_list
 // a value x replaces the current one m), then the gate: a cell whose extreme is not wet gets
 // nodata in both grids.
 template <class Replaces>
-void extreme(std::span<const grids::Grid> stack, float nodata, grids::Grid& value, grids::Grid& source, std::string_view tag,
-             Replaces replaces) {
+void extreme(std::span<const grids::Grid> stack, float nodata, grids::Grid& value, grids::Grid& source,
+             std::string_view tag, Replaces replaces) {
     const LayerPointers layers = layersOf(stack, {&value, &source}, tag);
     const int n = static_cast<int>(stack.size());
     const float threshold = wetThreshold(nodata);
@@ -158,7 +158,8 @@ void statMean(std::span<const grids::Grid> stack, float nodata, grids::Grid& val
                 const float* __restrict x = layers[k] + base;
                 for (int64_t c = 0; c < len; ++c) {
                     v[c] += x[c];  // grid order
-                    lowest[c] = select(maskOf((x[c] < lowest[c]) | (x[c] != x[c])), x[c], lowest[c]);  // a NaN stays
+                    lowest[c] =
+                        select(maskOf((x[c] < lowest[c]) | (x[c] != x[c])), x[c], lowest[c]);  // a NaN stays
                 }
             }
             for (int64_t c = 0; c < len; ++c) {
@@ -221,7 +222,7 @@ struct StackOrder::SortWork {
     alignas(64) int32_t equal[kRow];  // still equal to the largest value
     alignas(64) int32_t above[kRow];  // the grid of the first position not below the mean
     alignas(64) int32_t found[kRow];
-    alignas(64) int32_t sign[kRow];   // the sign bit of the maximum's own value
+    alignas(64) int32_t sign[kRow];  // the sign bit of the maximum's own value
 };
 
 StackOrder::StackOrder() = default;
@@ -235,7 +236,8 @@ int StackOrder::allocate(int n, int64_t cells) {
     release();
     if (n < 1 || n > kMaxStackGrids || cells < 0) return 1;
     const int64_t bytes = bytesFor(n, cells);
-    order_.reset(new (std::nothrow) uint8_t[static_cast<std::size_t>(std::max<int64_t>(bytes - 2 * cells, 1))]);
+    order_.reset(new (std::nothrow)
+                     uint8_t[static_cast<std::size_t>(std::max<int64_t>(bytes - 2 * cells, 1))]);
     summary_.reset(new (std::nothrow) uint16_t[static_cast<std::size_t>(std::max<int64_t>(cells, 1))]);
     work_.clear();
     work_.emplace_back(new (std::nothrow) SortWork);
@@ -257,8 +259,10 @@ void StackOrder::release() {
 }
 
 void StackOrder::sort(std::span<grids::Grid> stack, float nodata, grids::Grid* mean) {
-    if (!order_ || static_cast<int>(stack.size()) != grids_) geometry::detail::geometryMisuse("StackOrder::sort");
-    const LayerPointers in = layersOf(std::span<const grids::Grid>(stack.data(), stack.size()), {}, "StackOrder::sort");
+    if (!order_ || static_cast<int>(stack.size()) != grids_)
+        geometry::detail::geometryMisuse("StackOrder::sort");
+    const LayerPointers in =
+        layersOf(std::span<const grids::Grid>(stack.data(), stack.size()), {}, "StackOrder::sort");
     if (stack[0].size() != cells_ || (mean != nullptr && mean->size() != cells_))
         geometry::detail::geometryMisuse("StackOrder::sort");
     const int n = grids_;
@@ -325,10 +329,12 @@ void StackOrder::sort(std::span<grids::Grid> stack, float nodata, grids::Grid* m
                     const float* __restrict x = val[k];
                     for (int64_t c = 0; c < len; ++c) m[c] += x[c];
                 }
-                for (int64_t c = 0; c < len; ++c) m[c] = select(maskOf(lowest[c] > threshold), m[c] / count, nodata);
+                for (int64_t c = 0; c < len; ++c)
+                    m[c] = select(maskOf(lowest[c] > threshold), m[c] / count, nodata);
             }
             summarise(w, base, len, mean != nullptr ? mean->data() + base : nullptr, threshold);
-            for (int p = 0; p < n; ++p) std::memcpy(out[p] + base, sorted[p], std::size_t(len) * sizeof(float));
+            for (int p = 0; p < n; ++p)
+                std::memcpy(out[p] + base, sorted[p], std::size_t(len) * sizeof(float));
             for (int p = 0; 2 * p < n; ++p) {
                 uint8_t* __restrict plane = order_.get() + p * cells_ + base;
                 const int32_t* __restrict lo = at[2 * p];
@@ -412,7 +418,8 @@ void StackOrder::checkResult(const grids::Grid& out, std::string_view tag) const
     if (!summary_ || out.size() != cells_) geometry::detail::geometryMisuse(tag);
 }
 
-void StackOrder::minimum(std::span<const grids::Grid> stack, float nodata, bool values, grids::Grid& out) const {
+void StackOrder::minimum(std::span<const grids::Grid> stack, float nodata, bool values,
+                         grids::Grid& out) const {
     checkResult(out, "StackOrder::minimum");
     const LayerPointers layers = layersOf(stack, {&out}, "StackOrder::minimum");
     overCells(cells_, kPieceBlocks, [&](int64_t from, int64_t to) {
@@ -421,15 +428,18 @@ void StackOrder::minimum(std::span<const grids::Grid> stack, float nodata, bool 
         const float* __restrict lowest = layers[0];
         float* __restrict o = out.data();
         if (values) {
-            for (int64_t c = from; c < to; ++c) o[c] = select(maskOf((summary[c] & 15) == 0), lowest[c], nodata);
+            for (int64_t c = from; c < to; ++c)
+                o[c] = select(maskOf((summary[c] & 15) == 0), lowest[c], nodata);
         } else {
             for (int64_t c = from; c < to; ++c)
-                o[c] = select(maskOf((summary[c] & 15) == 0), static_cast<float>((plane[c] & 15) + 1), nodata);
+                o[c] =
+                    select(maskOf((summary[c] & 15) == 0), static_cast<float>((plane[c] & 15) + 1), nodata);
         }
     });
 }
 
-void StackOrder::maximum(std::span<const grids::Grid> stack, float nodata, bool values, grids::Grid& out) const {
+void StackOrder::maximum(std::span<const grids::Grid> stack, float nodata, bool values,
+                         grids::Grid& out) const {
     checkResult(out, "StackOrder::maximum");
     const LayerPointers layers = layersOf(stack, {&out}, "StackOrder::maximum");
     const int n = grids_;

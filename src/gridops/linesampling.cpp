@@ -147,14 +147,15 @@ TransectCells::TransectCells(const Transect& t, const grids::GridHeader& h, int 
     // Both ways of forming an offset stay within a few units in the last place of the largest
     // term, (|x0| + |xllcorner|) / cs or |s|, from the exact sum; the tolerance is ten times that.
     const double reach = std::max(std::fabs(double(lo)), std::fabs(double(hi)));
-    const double size = (std::fabs(t.x0) + std::fabs(h.xllcorner) + std::fabs(t.y0) + std::fabs(h.yllcorner)) / cs;
+    const double size =
+        (std::fabs(t.x0) + std::fabs(h.xllcorner) + std::fabs(t.y0) + std::fabs(h.yllcorner)) / cs;
     tolerance_ = 1e-14 * (size + reach + 1.0);
     const double limit = 1073741824.0;  // 2^30
     auto within = [&](double base, double step) {
         return std::fabs(base + lo * step) < limit && std::fabs(base + hi * step) < limit;
     };
-    quick_ = cs > 0.0 && t.cs == cs && std::isfinite(size) && tolerance_ < 0.01 && within(colBase_, colStep_) &&
-             within(rowBase_, rowStep_);
+    quick_ = cs > 0.0 && t.cs == cs && std::isfinite(size) && tolerance_ < 0.01 &&
+             within(colBase_, colStep_) && within(rowBase_, rowStep_);
 }
 
 void TransectCells::gatherValues(const grids::Grid& values, int lo, int hi, float* out) const {
@@ -168,7 +169,8 @@ void TransectCells::gatherValues(const grids::Grid& values, int lo, int hi, floa
     // Forming the start and the step adds at most 2^-33 (1 + |s|) to the offsets' error.
     const double reach = std::max(std::fabs(double(lo)), std::fabs(double(hi)));
     const double band = std::ceil((tolerance_ + (2.0 + reach) * 0x1p-33) * 0x1p32) + 1.0;
-    const bool fixed = quick_ && band < 0x1p29 && std::fabs(colBase_) < 0x1p29 && std::fabs(rowBase_) < 0x1p29;
+    const bool fixed =
+        quick_ && band < 0x1p29 && std::fabs(colBase_) < 0x1p29 && std::fabs(rowBase_) < 0x1p29;
     auto toFixed = [](double v) {
         const double whole = std::floor(v);
         return (static_cast<int64_t>(whole) << 32) + std::llround((v - whole) * 0x1p32);

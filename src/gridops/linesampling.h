@@ -54,8 +54,8 @@ struct DensifyRule {
 
 // Densifies vertices 1..n (x[p-1], y[p-1]) into ox, oy (replaced): per segment its start and its
 // inserted points (and its end with repeatJoints), then the last vertex (without repeatJoints).
-// n = 1 gives the vertex alone (nothing with repeatJoints). False, with ox, oy holding the points so far, when the result
-// would hold more than `limit` points (nothing beyond the limit is ever formed).
+// n = 1 gives the vertex alone (nothing with repeatJoints). False, with ox, oy holding the points so far,
+// when the result would hold more than `limit` points (nothing beyond the limit is ever formed).
 bool densifyLine(const std::vector<double>& x, const std::vector<double>& y, int n, float spacing,
                  const DensifyRule& rule, std::size_t limit, std::vector<double>& ox,
                  std::vector<double>& oy);
@@ -155,7 +155,8 @@ private:
 };
 
 template <class Take>
-void Transect::forEachCell(const grids::GridHeader& h, const grids::Grid& values, int lo, int hi, Take take) const {
+void Transect::forEachCell(const grids::GridHeader& h, const grids::Grid& values, int lo, int hi,
+                           Take take) const {
     clipToGrid(h, lo, hi);
     if (lo > hi) return;
     const TransectCells cells(*this, h, lo, hi);
@@ -217,8 +218,16 @@ struct CellStats {
     void take(float v, double x = 0.0, double y = 0.0) {
         ++count;
         sum += v;
-        if (v > maximum) { maximum = v; maxX = x; maxY = y; }
-        if (v < minimum) { minimum = v; minX = x; minY = y; }
+        if (v > maximum) {
+            maximum = v;
+            maxX = x;
+            maxY = y;
+        }
+        if (v < minimum) {
+            minimum = v;
+            minX = x;
+            minY = y;
+        }
     }
     // The statistic's value (count must be above 0); the mean is sum / count in single.
     float value(Statistic s) const {

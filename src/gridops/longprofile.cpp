@@ -21,7 +21,8 @@ bool densifyProfile(const std::vector<double>& x, const std::vector<double>& y, 
 int allocateProfile(ProfileLine& line) {
     const std::size_t m = line.x.size();
     try {
-        for (auto* v : {&line.chainage, &line.direction, &line.normal, &line.invert, &line.leftBank, &line.rightBank}) {
+        for (auto* v :
+             {&line.chainage, &line.direction, &line.normal, &line.invert, &line.leftBank, &line.rightBank}) {
             v->assign(m, 0.0f);
         }
         for (auto* v : {&line.invertX, &line.invertY, &line.leftX, &line.leftY, &line.rightX, &line.rightY}) {
@@ -119,8 +120,8 @@ void searchProfile(ProfileLine& line, const grids::GridHeader& h, const grids::G
     }
 }
 
-void crossLinePoints(const ProfileLine& line, const grids::GridHeader& h, int k, int from, int to,
-                     double& x1, double& y1, double& x2, double& y2) {
+void crossLinePoints(const ProfileLine& line, const grids::GridHeader& h, int k, int from, int to, double& x1,
+                     double& y1, double& x2, double& y2) {
     const std::size_t at = static_cast<std::size_t>(k - 1);
     const Transect t(line.x[at], line.y[at], h.cellsize, line.normal[at]);
     t.point(from, x1, y1);

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
 #include "grids/grid.h"
+#include "platform/files.h"
 
 namespace gm::gridops {
 
@@ -73,8 +73,8 @@ void searchProfile(ProfileLine& line, const grids::GridHeader& h, const grids::G
 
 // The end points of the cross lines written to the check layer: sample points `from` and `to`
 // of vertex k across the line.
-void crossLinePoints(const ProfileLine& line, const grids::GridHeader& h, int k, int from, int to,
-                     double& x1, double& y1, double& x2, double& y2);
+void crossLinePoints(const ProfileLine& line, const grids::GridHeader& h, int k, int from, int to, double& x1,
+                     double& y1, double& x2, double& y2);
 
 // Writes the table: the title line, then per vertex the chainage (12 characters, 2 decimals)
 // and the invert, left bank and right bank (8 characters, 3 decimals; asterisks for a missing

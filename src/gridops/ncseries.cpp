@@ -8,15 +8,16 @@
 
 #include "core/exits.h"
 #include "core/numbers.h"
-#include "platform/console.h"
 #include "geometry/regionwalk.h"
+#include "platform/console.h"
 
 namespace gm::gridops {
 
 namespace {
 
 // The address that the "references" attribute names.
-constexpr const char* kReferences = "To be compliant with Delft-FEWS (https://oss.deltares.nl/web/delft-fews)";
+constexpr const char* kReferences =
+    "To be compliant with Delft-FEWS (https://oss.deltares.nl/web/delft-fews)";
 
 void putCoordinateAttributes(grids::NcFile& f, int var, const char* standard, const char* longName,
                              const char* units, const char* axis) {
@@ -28,7 +29,7 @@ void putCoordinateAttributes(grids::NcFile& f, int var, const char* standard, co
 
 [[noreturn]] void tooMany(const char* what) {
     platform::console().line("\nERROR - Greater than " + core::AINTEGER(kMaxSeriesCoordinates) + " " + what +
-                         " in grid.  Contact " + std::string(core::supportContact()));
+                             " in grid.  Contact " + std::string(core::supportContact()));
     core::EXITS();
 }
 
@@ -99,7 +100,8 @@ void GridSeriesFile::defineVariables() {
     putCoordinateAttributes(file_, yVar_, "Y", "y-coordinate in Cartesian system", "m", "Y");
     xVar_ = file_.defineVariable("x", NC_DOUBLE, {xDim_}, "nf90_def_var(x)", c);
     putCoordinateAttributes(file_, xVar_, "X", "x-coordinate in Cartesian system", "m", "X");
-    dataVar_ = file_.defineVariable("data_temporal", NC_FLOAT, {timeDim_, yDim_, xDim_}, "nf90_def_var(data)", c);
+    dataVar_ =
+        file_.defineVariable("data_temporal", NC_FLOAT, {timeDim_, yDim_, xDim_}, "nf90_def_var(data)", c);
     file_.putReal(dataVar_, "_FillValue", layout_.fill, "nf90_def_var_fill(data)");
     maxVar_ = file_.defineVariable("data_max", NC_FLOAT, {yDim_, xDim_}, "nf90_def_var(data)", c);
     file_.putReal(maxVar_, "_FillValue", layout_.fill, "nf90_def_var_fill(data)");
@@ -108,10 +110,12 @@ void GridSeriesFile::defineVariables() {
 
 void GridSeriesFile::writeCoordinates() {
     if (layout_.ncols > kMaxSeriesCoordinates) tooMany("columns");
-    file_.putVariable(xVar_, std::span<const double>(centres(layout_.xllcorner, layout_.cellsize, layout_.ncols)),
+    file_.putVariable(xVar_,
+                      std::span<const double>(centres(layout_.xllcorner, layout_.cellsize, layout_.ncols)),
                       "nf90_put_var (x)");
     if (layout_.nrows > kMaxSeriesCoordinates) tooMany("rows");
-    file_.putVariable(yVar_, std::span<const double>(centres(layout_.yllcorner, layout_.cellsize, layout_.nrows)),
+    file_.putVariable(yVar_,
+                      std::span<const double>(centres(layout_.yllcorner, layout_.cellsize, layout_.nrows)),
                       "nf90_put_var (y)");
 }
 

@@ -42,8 +42,7 @@ VertexExtent vertexExtent(std::span<const double> x, std::span<const double> y, 
 }
 
 int64_t RegionCells::fill(const SampleFrame& frame, const CellBox& window, std::span<const double> x,
-                          std::span<const double> y, int n, std::span<const int> partEnds,
-                          int nParts) {
+                          std::span<const double> y, int n, std::span<const int> partEnds, int nParts) {
     window_ = window.within(frame.nrows, frame.ncols);
     const std::size_t cells = std::size_t(window_.rows()) * std::size_t(window_.cols());
     if (cells == 0) return 0;
@@ -66,14 +65,14 @@ int64_t RegionCells::fill(const SampleFrame& frame, const CellBox& window, std::
     int fr = 0, fc = 0, lr = 0, lc = 0;
     int64_t count = 0;
     geometry::GRID_INSIDE_POLYGON_8(std::span<uint8_t>(mask_.data(), cells),
-                          std::span<int8_t>(crossings_.data(), cells), {}, {}, window_.rows(),
-                          window_.cols(), frame.cs, frame.cs, 0, 0, false, false, false, false,
-                          0.0f, false, fr, fc, lr, lc, count, x_, y_, {}, n, partEnds, nParts);
+                                    std::span<int8_t>(crossings_.data(), cells), {}, {}, window_.rows(),
+                                    window_.cols(), frame.cs, frame.cs, 0, 0, false, false, false, false,
+                                    0.0f, false, fr, fc, lr, lc, count, x_, y_, {}, n, partEnds, nParts);
     return count;
 }
 
-void gatherRegionValues(const RegionCells& cells, const grids::Grid& grid, float nodata,
-                        std::size_t limit, RegionValues& out) {
+void gatherRegionValues(const RegionCells& cells, const grids::Grid& grid, float nodata, std::size_t limit,
+                        RegionValues& out) {
     out.values.clear();
     out.minimum = 99999.0f;
     out.maximum = -99999.0f;
@@ -132,8 +131,10 @@ std::vector<int64_t> elevationTotals(std::span<const float> values, std::span<co
     }
     for (const float v : values) {
         const auto at = std::lower_bound(heights.begin(), heights.end(), v);
-        if (at == heights.end()) ++above;
-        else ++totals[std::size_t(at - heights.begin())];
+        if (at == heights.end())
+            ++above;
+        else
+            ++totals[std::size_t(at - heights.begin())];
     }
     totals[0] = std::max<int64_t>(totals[0], 1);
     for (std::size_t k = 1; k < totals.size(); ++k) totals[k] += totals[k - 1];
@@ -191,11 +192,10 @@ void forEachRingCell(const SampleFrame& f, const grids::Grid& grid, float nodata
 // happen (see the constructor), and every cell takes the test otherwise.
 class RingRows {
 public:
-    RingRows(const SampleFrame& f, double xp, double yp, float r)
-        : ring_(searchRing(xp, yp, r)), f_(f) {
+    RingRows(const SampleFrame& f, double xp, double yp, float r) : ring_(searchRing(xp, yp, r)), f_(f) {
         const double radius = static_cast<double>(r);
-        const double scale =
-            1.0 + std::fabs(xp) + std::fabs(yp) + std::fabs(f.xll) + std::fabs(f.yll) + std::fabs(radius) + std::fabs(f.cs);
+        const double scale = 1.0 + std::fabs(xp) + std::fabs(yp) + std::fabs(f.xll) + std::fabs(f.yll) +
+                             std::fabs(radius) + std::fabs(f.cs);
         quick_ = std::isfinite(radius) && std::isfinite(scale) && radius > 0.0 && f.cs > 0.0 &&
                  radius >= 1e-9 * scale && f.cs >= 1e-12 * scale && radius <= 1e4 * (10.0 + f.cs);
         eps_ = 1e-4 * radius;
@@ -224,9 +224,12 @@ public:
         for (const Side& side : sides_) {
             if (cy < side.low || cy > side.high) continue;
             double x = side.xa;
-            if (side.ya == cy) x = side.xa;
-            else if (side.yb == cy) x = side.xb;
-            else x = std::clamp(side.xa + (cy - side.ya) * side.slope, side.left, side.right);
+            if (side.ya == cy)
+                x = side.xa;
+            else if (side.yb == cy)
+                x = side.xb;
+            else
+                x = std::clamp(side.xa + (cy - side.ya) * side.slope, side.left, side.right);
             if (!r.meets) lo = hi = x;
             lo = std::min(lo, x);
             hi = std::max(hi, x);
@@ -312,8 +315,8 @@ CellBox searchBox(const SampleFrame& f, double xp, double yp, float r) {
     return b;
 }
 
-FoundCell nearestRingCell(const SampleFrame& f, const grids::Grid& grid, float nodata, double xp,
-                          double yp, float r) {
+FoundCell nearestRingCell(const SampleFrame& f, const grids::Grid& grid, float nodata, double xp, double yp,
+                          float r) {
     FoundCell best;
     const CellBox box = searchBox(f, xp, yp, r);
     if (box.empty() || !box.inside(f.nrows, f.ncols)) {
@@ -340,7 +343,8 @@ FoundCell nearestRingCell(const SampleFrame& f, const grids::Grid& grid, float n
         if (!row.meets) return;
         const RingRows::Columns c = rows.columns(row, box.c1, box.c2);
         const float* values = grid.row(i);
-        const int mid = std::clamp(geometry::truncCell(std::round((xp - f.xll) / f.cs)), c.first, std::max(c.first, c.last));
+        const int mid = std::clamp(geometry::truncCell(std::round((xp - f.xll) / f.cs)), c.first,
+                                   std::max(c.first, c.last));
         // dir +1: columns mid..last (eastward), dir -1: mid - 1 down to first (westward).
         for (int dir = 1; dir >= -1; dir -= 2) {
             const int start = dir > 0 ? mid : mid - 1;
@@ -355,8 +359,8 @@ FoundCell nearestRingCell(const SampleFrame& f, const grids::Grid& grid, float n
                     if (outward) break;
                     continue;
                 }
-                const bool wins = d < best.distance ||
-                                  (best.found && (i < bestRow || (i == bestRow && j < bestCol)));
+                const bool wins =
+                    d < best.distance || (best.found && (i < bestRow || (i == bestRow && j < bestCol)));
                 if (!wins || !rows.inside(row, cx)) continue;
                 best = {true, v, d, cx, cy};
                 bestRow = i, bestCol = j;
@@ -370,7 +374,8 @@ FoundCell nearestRingCell(const SampleFrame& f, const grids::Grid& grid, float n
         for (int i = start; dir > 0 ? i <= stop : i >= stop; i += dir) {
             const double cy = f.yll + double(i) * f.cs;
             // The nearest a cell of this row can be (no difference across).
-            if (geometry::DISTANCE_8(xp, yp, xp, cy) > best.distance && (dir > 0 ? cy >= yp : cy <= yp)) break;
+            if (geometry::DISTANCE_8(xp, yp, xp, cy) > best.distance && (dir > 0 ? cy >= yp : cy <= yp))
+                break;
             scanRow(i, cy);
         }
     }
@@ -378,8 +383,8 @@ FoundCell nearestRingCell(const SampleFrame& f, const grids::Grid& grid, float n
     return best;
 }
 
-void ringExtremes(const SampleFrame& f, const grids::Grid& grid, float nodata, double xp, double yp,
-                  float r, FoundCell& minimum, FoundCell& maximum) {
+void ringExtremes(const SampleFrame& f, const grids::Grid& grid, float nodata, double xp, double yp, float r,
+                  FoundCell& minimum, FoundCell& maximum) {
     minimum = FoundCell{};
     maximum = FoundCell{};
     minimum.value = 99999.0f;

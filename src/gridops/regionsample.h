@@ -84,8 +84,8 @@ struct RegionValues {
 };
 // Gathers the values of the cells that `cells` found (rows from the south, columns from the
 // west within each row), at most `limit` of them.
-void gatherRegionValues(const RegionCells& cells, const grids::Grid& grid, float nodata,
-                        std::size_t limit, RegionValues& out);
+void gatherRegionValues(const RegionCells& cells, const grids::Grid& grid, float nodata, std::size_t limit,
+                        RegionValues& out);
 
 // The heights of a table from `minimum` to `maximum` (single precision): minimum + 0.001, the
 // first tenth above minimum + 0.002, then steps of 0.1 (up to 20; from the 11th on the tenths end

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "geometry/geometry.h"
 #include "geometry/gridcells.h"
-#include "grids/gridvalue.h"
 #include "geometry/regionwalk.h"
+#include "grids/gridvalue.h"
 #include "grids/remapsupport.h"
 
 namespace gm::gridops {
@@ -90,8 +90,7 @@ void fillCoarse(const grids::Grid& levels, std::span<const std::uint8_t> wet,
 
 }  // namespace
 
-std::int64_t remapWetFlags(grids::Grid& levels, float nodata, float freeboard,
-                           std::span<std::uint8_t> wet) {
+std::int64_t remapWetFlags(grids::Grid& levels, float nodata, float freeboard, std::span<std::uint8_t> wet) {
     const std::size_t cells = std::size_t(levels.size());
     if (wet.size() < cells) geometry::detail::geometryMisuse("remapWetFlags");
     const float threshold = nodata + 0.01f;
@@ -137,11 +136,12 @@ void remapFillNeighbours(const grids::Grid& levels, std::span<const std::uint8_t
     const int nrows = levels.nrows();
     const int ncols = levels.ncols();
     const std::span<const float> values(levels.data(), std::size_t(levels.size()));
-    fillCoarse(levels, wet, flags, nodata, K, beforeRow,
-               [&](int i, int j) {
-                   return grids::IDWNEIGHBOURVALUE(i, j, nrows, ncols, wet, values, kPower, nodata);
-               },
-               "remapFillNeighbours");
+    fillCoarse(
+        levels, wet, flags, nodata, K, beforeRow,
+        [&](int i, int j) {
+            return grids::IDWNEIGHBOURVALUE(i, j, nrows, ncols, wet, values, kPower, nodata);
+        },
+        "remapFillNeighbours");
 }
 
 namespace {
@@ -155,8 +155,8 @@ struct WetCell {
     float v;
 };
 
-float allWetValue(int i, int j, int nrows, int ncols, int wanted,
-                  const std::vector<WetCell>& cells, std::vector<std::pair<std::array<float, 4>, float>>& work) {
+float allWetValue(int i, int j, int nrows, int ncols, int wanted, const std::vector<WetCell>& cells,
+                  std::vector<std::pair<std::array<float, 4>, float>>& work) {
     const int k = geometry::truncCell(std::sqrt(static_cast<float>(wanted)));
     const int r0 = std::max(i - k, 1), r1 = std::min(i + k, nrows);
     const int c0 = std::max(j - k, 1), c1 = std::min(j + k, ncols);
@@ -179,8 +179,7 @@ float allWetValue(int i, int j, int nrows, int ncols, int wanted,
         }
         work.push_back({{d, float(m), float(section), float(position)}, w.v});
     }
-    std::sort(work.begin(), work.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(work.begin(), work.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     float weights = 0.0f;
     float weighted = 0.0f;
     for (const auto& [key, v] : work) {
@@ -221,16 +220,17 @@ void remapFillNearest(int npt, const grids::Grid& levels, std::span<const std::u
     std::vector<float> distances;
     std::vector<float> candidates;
     std::vector<std::pair<std::array<float, 4>, float>> work;
-    fillCoarse(levels, wet, flags, nodata, K, beforeRow,
-               [&](int i, int j) {
-                   if (!few) {
-                       return grids::REMAPVALUE(npt, i, j, nrows, ncols, wet, values, distances,
-                                         candidates, kPower, nodata);
-                   }
-                   if (allWet.empty()) return nodata;
-                   return allWetValue(i, j, nrows, ncols, npt, allWet, work);
-               },
-               "remapFillNearest");
+    fillCoarse(
+        levels, wet, flags, nodata, K, beforeRow,
+        [&](int i, int j) {
+            if (!few) {
+                return grids::REMAPVALUE(npt, i, j, nrows, ncols, wet, values, distances, candidates, kPower,
+                                         nodata);
+            }
+            if (allWet.empty()) return nodata;
+            return allWetValue(i, j, nrows, ncols, npt, allWet, work);
+        },
+        "remapFillNearest");
 }
 
 void remapTinLevels(const RemapFrame& coarse, const RemapFrame& fine, const grids::Grid& L,
@@ -303,8 +303,8 @@ void remapTinLevels(const RemapFrame& coarse, const RemapFrame& fine, const grid
 }
 
 void remapIdwLevels(const RemapFrame& coarse, const RemapFrame& fine, const grids::Grid& L,
-                    const grids::Grid& K, const grids::Grid& Z, float demNodata, float nodata, float freeboard,
-                    grids::Grid& H, FineState& S, const RowCallback& beforeRow) {
+                    const grids::Grid& K, const grids::Grid& Z, float demNodata, float nodata,
+                    float freeboard, grids::Grid& H, FineState& S, const RowCallback& beforeRow) {
     checkFrame(coarse, "remapIdwLevels");
     checkFrame(fine, "remapIdwLevels");
     checkGrid(L, coarse, "remapIdwLevels");
@@ -350,7 +350,7 @@ void remapIdwLevels(const RemapFrame& coarse, const RemapFrame& fine, const grid
             if (!(double(geometry::DISTANCE_8(x, y, centre(coarse.xll, jc, cs), yc)) <= cs)) continue;
             s[j - 1] = kFineWet;
             const float level = grids::GRIDVALUEATPOINT(x, y, coarse.xll, coarse.yll, coarse.ncols,
-                                                 coarse.nrows, cs, csY, k, nodata);
+                                                        coarse.nrows, cs, csY, k, nodata);
             h[j - 1] = level >= z[j - 1] && groundHolds(z[j - 1], demNodata) ? level : nodata;
         }
     }
@@ -367,9 +367,9 @@ void remapIdwLevels(const RemapFrame& coarse, const RemapFrame& fine, const grid
 // a cell made wet goes straight on to its east neighbour.
 
 FineExtension::FineExtension(const RemapFrame& coarse, const RemapFrame& fine, const grids::Grid& K,
-                             const grids::Grid& Z, float demNodata, float nodata, grids::Grid& H, FineState& S)
-    : coarse_(coarse), fine_(fine), K_(K), Z_(Z), demNodata_(demNodata), nodata_(nodata), H_(H),
-      S_(S) {
+                             const grids::Grid& Z, float demNodata, float nodata, grids::Grid& H,
+                             FineState& S)
+    : coarse_(coarse), fine_(fine), K_(K), Z_(Z), demNodata_(demNodata), nodata_(nodata), H_(H), S_(S) {
     checkFrame(coarse, "FineExtension");
     checkFrame(fine, "FineExtension");
     checkGrid(K, coarse, "FineExtension");
@@ -384,8 +384,7 @@ FineExtension::FineExtension(const RemapFrame& coarse, const RemapFrame& fine, c
         const std::int8_t* above = i < nrows ? s - ncols : nullptr;
         for (int j = 0; j < ncols; ++j) {
             if (s[j] != kFineUndecided) continue;
-            const bool reached = (j > 0 && s[j - 1] == kFineWet) ||
-                                 (j + 1 < ncols && s[j + 1] == kFineWet) ||
+            const bool reached = (j > 0 && s[j - 1] == kFineWet) || (j + 1 < ncols && s[j + 1] == kFineWet) ||
                                  (below && below[j] == kFineWet) || (above && above[j] == kFineWet);
             if (reached) candidates_.push_back(std::int64_t(i - 1) * ncols + j);
         }
@@ -396,10 +395,9 @@ bool FineExtension::decide(int i, int j) {
     const std::int64_t p = geometry::cellIndex(fine_.nrows, fine_.ncols, i, j);
     const double x = centre(fine_.xll, j, fine_.cellsize);
     const double y = centre(fine_.yll, i, fine_.cellsizeY);
-    const float level = grids::GRIDVALUEATPOINT(x, y, coarse_.xll, coarse_.yll, coarse_.ncols,
-                                         coarse_.nrows, coarse_.cellsize, coarse_.cellsizeY,
-                                         std::span<const float>(K_.data(), std::size_t(K_.size())),
-                                         nodata_);
+    const float level = grids::GRIDVALUEATPOINT(
+        x, y, coarse_.xll, coarse_.yll, coarse_.ncols, coarse_.nrows, coarse_.cellsize, coarse_.cellsizeY,
+        std::span<const float>(K_.data(), std::size_t(K_.size())), nodata_);
     const float z = Z_.data()[p];
     if (level != nodata_ && level >= z && groundHolds(z, demNodata_)) {
         S_[std::size_t(p)] = kFineWet;
@@ -484,8 +482,8 @@ void remapKeepWetLevels(const FineState& S, float nodata, grids::Grid& H) {
     }
 }
 
-void remapDepths(const grids::Grid& Z, float demNodata, float nodata, FineState& S, grids::Grid& H, grids::Grid& D,
-                 const RowCallback& beforeRow) {
+void remapDepths(const grids::Grid& Z, float demNodata, float nodata, FineState& S, grids::Grid& H,
+                 grids::Grid& D, const RowCallback& beforeRow) {
     const int nrows = Z.nrows();
     const int ncols = Z.ncols();
     if (H.nrows() != nrows || H.ncols() != ncols || D.nrows() != nrows || D.ncols() != ncols ||
@@ -500,8 +498,7 @@ void remapDepths(const grids::Grid& Z, float demNodata, float nodata, FineState&
         float* d = D.row(i);
         for (int j = 0; j < ncols; ++j) {
             const float level = h[j];
-            if (s[j] == kFineWet && level != nodata && level >= z[j] &&
-                groundHolds(z[j], demNodata)) {
+            if (s[j] == kFineWet && level != nodata && level >= z[j] && groundHolds(z[j], demNodata)) {
                 d[j] = level - z[j];
             } else {
                 if (s[j] == kFineWet) s[j] = kFineDry;
@@ -513,8 +510,7 @@ void remapDepths(const grids::Grid& Z, float demNodata, float nodata, FineState&
 }
 
 void remapNearestOntoFine(const RemapFrame& coarse, const RemapFrame& fine, const grids::Grid& K,
-                          const FineState& S, float nodata, grids::Grid& H,
-                          const RowCallback& beforeRow) {
+                          const FineState& S, float nodata, grids::Grid& H, const RowCallback& beforeRow) {
     checkFrame(coarse, "remapNearestOntoFine");
     checkFrame(fine, "remapNearestOntoFine");
     checkGrid(K, coarse, "remapNearestOntoFine");

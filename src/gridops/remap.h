@@ -43,8 +43,7 @@ using RowCallback = std::function<void(int row)>;
 
 // Wet flags of the water levels: a cell is wet when its level exceeds nodata + 0.01 (single
 // precision); wet levels are raised by the freeboard. Returns the number of wet cells.
-std::int64_t remapWetFlags(grids::Grid& levels, float nodata, float freeboard,
-                           std::span<std::uint8_t> wet);
+std::int64_t remapWetFlags(grids::Grid& levels, float nodata, float freeboard, std::span<std::uint8_t> wet);
 
 // Wet flags of a further result grid: its value exceeds nodata + 0.01 and is not the grid's own
 // no-data value. Returns the number of wet cells.
@@ -81,8 +80,8 @@ void remapTinLevels(const RemapFrame& coarse, const RemapFrame& fine, const grid
 // or nodata when that lies below the ground or the ground holds no data. H is nodata at every
 // other cell (its level is formed when the extension reaches it) and S undecided.
 void remapIdwLevels(const RemapFrame& coarse, const RemapFrame& fine, const grids::Grid& L,
-                    const grids::Grid& K, const grids::Grid& Z, float demNodata, float nodata, float freeboard,
-                    grids::Grid& H, FineState& S, const RowCallback& beforeRow = {});
+                    const grids::Grid& K, const grids::Grid& Z, float demNodata, float nodata,
+                    float freeboard, grids::Grid& H, FineState& S, const RowCallback& beforeRow = {});
 
 // The growth of the wet area over the fine grid, one pass at a time. A pass visits the fine cells
 // rows outer, columns inner, changing S in place: an undecided cell with a wet edge neighbour
@@ -91,8 +90,8 @@ void remapIdwLevels(const RemapFrame& coarse, const RemapFrame& fine, const grid
 // a cell made wet in a pass counts for the cells after it in the same pass.
 class FineExtension {
 public:
-    FineExtension(const RemapFrame& coarse, const RemapFrame& fine, const grids::Grid& K, const grids::Grid& Z,
-                  float demNodata, float nodata, grids::Grid& H, FineState& S);
+    FineExtension(const RemapFrame& coarse, const RemapFrame& fine, const grids::Grid& K,
+                  const grids::Grid& Z, float demNodata, float nodata, grids::Grid& H, FineState& S);
     // One pass; returns the number of cells made wet.
     std::int64_t pass();
 
@@ -120,8 +119,8 @@ void remapKeepWetLevels(const FineState& S, float nodata, grids::Grid& H);
 // Depths: D = H - Z where S is wet, H holds a level, H >= Z and the ground holds data; elsewhere
 // H and D become nodata, and a wet state without a depth becomes dry, so that afterwards S is
 // wet exactly where a depth was given.
-void remapDepths(const grids::Grid& Z, float demNodata, float nodata, FineState& S, grids::Grid& H, grids::Grid& D,
-                 const RowCallback& beforeRow = {});
+void remapDepths(const grids::Grid& Z, float demNodata, float nodata, FineState& S, grids::Grid& H,
+                 grids::Grid& D, const RowCallback& beforeRow = {});
 
 // A further grid on the fine cells: each fine cell with a depth (S wet) takes K at the coarse
 // centre nearest to its centre (ties to the west and south; cells beyond the coarse grid take

@@ -44,9 +44,13 @@ public:
 
     void add(const float* row, float nodata) {
         switch (method_) {
-        case BlockMethod::average: addAverage(row, nodata); break;
-        case BlockMethod::minimum: addExtreme(row, nodata, [](float v, float cur) { return v < cur; }); break;
-        case BlockMethod::maximum: addExtreme(row, nodata, [](float v, float cur) { return v > cur; }); break;
+            case BlockMethod::average: addAverage(row, nodata); break;
+            case BlockMethod::minimum:
+                addExtreme(row, nodata, [](float v, float cur) { return v < cur; });
+                break;
+            case BlockMethod::maximum:
+                addExtreme(row, nodata, [](float v, float cur) { return v > cur; });
+                break;
         }
     }
 
@@ -54,8 +58,8 @@ public:
         if (method_ == BlockMethod::average) {
             for (int j = 0; j < ncolsOut_; ++j) {
                 const int64_t n = count_[j];
-                out[j] = n > 0 ? static_cast<float>(sum_[j] / static_cast<double>(static_cast<float>(n)))
-                               : nodata;
+                out[j] =
+                    n > 0 ? static_cast<float>(sum_[j] / static_cast<double>(static_cast<float>(n))) : nodata;
             }
         } else {
             for (int j = 0; j < ncolsOut_; ++j) out[j] = have_[j] ? extreme_[j] : nodata;

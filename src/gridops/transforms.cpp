@@ -14,8 +14,7 @@ void checkSameLength(std::size_t a, std::size_t b, std::string_view routine) {
 }
 }  // namespace
 
-void cutoffFilter(std::span<const float> values, float cutoff, float nodataOut,
-                  std::span<float> out) {
+void cutoffFilter(std::span<const float> values, float cutoff, float nodataOut, std::span<float> out) {
     checkSameLength(values.size(), out.size(), "cutoffFilter");
     const float* __restrict in = values.data();
     float* __restrict res = out.data();
@@ -40,8 +39,7 @@ void cutoffFilter(std::span<const float> test, float cutoff, std::span<const flo
     }
 }
 
-void linearTransform(std::span<const float> values, float nodata, float m, float c,
-                     std::span<float> out) {
+void linearTransform(std::span<const float> values, float nodata, float m, float c, std::span<float> out) {
     checkSameLength(values.size(), out.size(), "linearTransform");
     const float* __restrict in = values.data();
     float* __restrict res = out.data();

@@ -8,12 +8,10 @@
 
 namespace gm::gridops {
 
-
 // Cut-off filter of one grid: a cell at or above the cut-off keeps its value, any other cell
 // (NaN included) becomes nodataOut. The input's own NODATA value is not special: it passes
 // when it lies at or above the cut-off.
-void cutoffFilter(std::span<const float> values, float cutoff, float nodataOut,
-                  std::span<float> out);
+void cutoffFilter(std::span<const float> values, float cutoff, float nodataOut, std::span<float> out);
 
 // Cut-off filter of two grids: where the test grid is at or above the cut-off and the value
 // grid holds a value (not its own NODATA value), the cell takes the value grid's value;
@@ -23,8 +21,7 @@ void cutoffFilter(std::span<const float> test, float cutoff, std::span<const flo
 
 // y = m x + c in single precision (the product rounded, then the sum: never fused) for every
 // cell not equal to nodata; NODATA cells stay nodata.
-void linearTransform(std::span<const float> values, float nodata, float m, float c,
-                     std::span<float> out);
+void linearTransform(std::span<const float> values, float nodata, float m, float c, std::span<float> out);
 
 // Magnitude from which a cell counts as wet in the flood extent.
 inline constexpr float kExtentWetDepth = 0.0001f;

@@ -92,9 +92,9 @@ LineCount countLines(const char* b, const char* e) {
         for (int k = 0; k < 4; ++k) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
             const __m128i lf = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
-            const __m128i bl = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
-                                                         _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
-                                            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), lf));
+            const __m128i bl = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), lf));
             feeds |= std::uint64_t(unsigned(_mm_movemask_epi8(lf))) << (16 * k);
             blanks |= std::uint64_t(unsigned(_mm_movemask_epi8(bl))) << (16 * k);
         }
@@ -109,8 +109,10 @@ LineCount countLines(const char* b, const char* e) {
     }
 #endif
     for (; p < e; ++p) {
-        if (*p == '\n') line(false);
-        else held = held || !blankChar(*p);
+        if (*p == '\n')
+            line(false);
+        else
+            held = held || !blankChar(*p);
     }
     if (held) line(false);  // a last line without its line feed
     return c;
@@ -152,10 +154,10 @@ PointLinesRead readPointLines(platform::FileUnit& f, grids::PointSetRecord& poin
             core::FreeFormScanner s(p, complete);
             double x = 0.0, y = 0.0;
             float z = 0.0f;
-            const bool read = std::int64_t(points.points.size()) < room && s.scanDouble(x) == core::Scan::value &&
-                              s.scanDouble(y) == core::Scan::value && s.scanFloat(z) == core::Scan::value &&
-                              !holdsLineFeed(p, s.position()) && std::isfinite(x) && std::isfinite(y) &&
-                              std::isfinite(z);
+            const bool read = std::int64_t(points.points.size()) < room &&
+                              s.scanDouble(x) == core::Scan::value && s.scanDouble(y) == core::Scan::value &&
+                              s.scanFloat(z) == core::Scan::value && !holdsLineFeed(p, s.position()) &&
+                              std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
             if (!read) {
                 r.badLine = line;
                 return false;

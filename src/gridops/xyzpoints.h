@@ -12,8 +12,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/files.h"
 #include "grids/gridchecks.h"
+#include "platform/files.h"
 
 namespace gm::gridops {
 
@@ -72,7 +72,7 @@ private:
     struct Axis {
         double threshold;
         bool started = false;
-        double first = 0.0;  // the first point's coordinate
+        double first = 0.0;                             // the first point's coordinate
         double lowest = HUGE_VAL, highest = -HUGE_VAL;  // (coordinates beyond 9e29 too)
         double fine = HUGE_VAL, coarse = HUGE_VAL;
         void add(double v) {
@@ -102,7 +102,8 @@ private:
 // points.count becomes the number of points read. badLine: the first point line that does not
 // hold three numbers (x and y finite), a line that would hold a point beyond the room, or a
 // line at which the file could not be read.
-PointLinesRead readPointLines(platform::FileUnit& f, grids::PointSetRecord& points, PointExtent* extent = nullptr);
+PointLinesRead readPointLines(platform::FileUnit& f, grids::PointSetRecord& points,
+                              PointExtent* extent = nullptr);
 
 // Extent and spacing of points.points[0 .. count-1] (count >= 1): xmin, xmax, ymin, ymax, and
 // the spacing dx (dy likewise, with yThreshold), from x1, the first point's x:

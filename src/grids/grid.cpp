@@ -85,7 +85,8 @@ float Grid::at(int i, int j) const {
 void Grid::fill(float value) {
     // Fresh storage is faulted in by the threads that fill it, a piece each.
     float* p = data();
-    platform::parallelRanges(size(), int64_t(1) << 22, [p, value](int64_t b, int64_t e) { std::fill(p + b, p + e, value); });
+    platform::parallelRanges(size(), int64_t(1) << 22,
+                             [p, value](int64_t b, int64_t e) { std::fill(p + b, p + e, value); });
 }
 
 }  // namespace gm::grids

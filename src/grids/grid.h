@@ -29,8 +29,8 @@ struct GridHeader {
     float cellsize = -1.0f;       // cell size in x
     float cellsize_y = -1.0f;     // cell size in y; always set equal to cellsize by the reader
     float NODATA_value = -9999.0f;
-    int unit = 0;                 // unit on which the grid (or its .hdr) stays open for READGRIDDATA
-    std::string projection;       // the PROJCS line of the grid's .prj, or empty
+    int unit = 0;            // unit on which the grid (or its .hdr) stays open for READGRIDDATA
+    std::string projection;  // the PROJCS line of the grid's .prj, or empty
 };
 
 // nrows x ncols single-precision values with 1-based (row, column) access.

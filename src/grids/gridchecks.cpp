@@ -7,12 +7,12 @@
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
-#include "platform/console.h"
-#include "platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
-#include "grids/ncloader.h"
 #include "geometry/regionwalk.h"
+#include "grids/ncloader.h"
+#include "platform/console.h"
+#include "platform/files.h"
 
 namespace gm::grids {
 
@@ -56,20 +56,20 @@ void CHECKGRIDSMATCH(int nrows1, int ncols1, double xllcorner1, double yllcorner
         differ = true;
     };
     if (nrows1 != nrows2)
-        report("ERROR - number of rows for input grids do not match. Rows = " + core::AINTEGER(nrows1) + " and " +
-               core::AINTEGER(nrows2));
+        report("ERROR - number of rows for input grids do not match. Rows = " + core::AINTEGER(nrows1) +
+               " and " + core::AINTEGER(nrows2));
     if (ncols1 != ncols2)
         report("ERROR - number of columns for input grids do not match. Columns = " + core::AINTEGER(ncols1) +
                " and " + core::AINTEGER(ncols2));
     if (std::fabs(xllcorner1 - xllcorner2) > tolerance)
-        report("ERROR - x coordinates of input grids do not match. xll = " + core::AREAL8(xllcorner1) + " and " +
-               core::AREAL8(xllcorner2));
+        report("ERROR - x coordinates of input grids do not match. xll = " + core::AREAL8(xllcorner1) +
+               " and " + core::AREAL8(xllcorner2));
     if (std::fabs(yllcorner1 - yllcorner2) > tolerance)
-        report("ERROR - y coordinates of input grids do not match. yll = " + core::AREAL8(yllcorner1) + " and " +
-               core::AREAL8(yllcorner2));
+        report("ERROR - y coordinates of input grids do not match. yll = " + core::AREAL8(yllcorner1) +
+               " and " + core::AREAL8(yllcorner2));
     if (std::fabs(cellsize1 - cellsize2) > tolerance)
-        report("ERROR - cell size of input grids do not match. cell sizes = " + core::AREAL8(cellsize1) + " and " +
-               core::AREAL8(cellsize2));
+        report("ERROR - cell size of input grids do not match. cell sizes = " + core::AREAL8(cellsize1) +
+               " and " + core::AREAL8(cellsize2));
     if (!differ) return;
     console().line("\nERROR - dimensions of grids do not match (see above for details).");
     core::EXITS();

@@ -3,8 +3,8 @@
 // and to the projection files (gridfiles_prj.cpp).
 #include "grids/gridfiles.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "core/exits.h"
@@ -13,12 +13,12 @@
 #include "core/messages.h"
 #include "core/numbers.h"
 #include "core/paths.h"
-#include "platform/console.h"
-#include "platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
-#include "grids/gridformats.h"
 #include "geometry/regionwalk.h"
+#include "grids/gridformats.h"
+#include "platform/console.h"
+#include "platform/files.h"
 
 namespace gm::grids {
 
@@ -37,7 +37,8 @@ void rowProgress(int i, int every) {
 }
 
 void gridDataFailure() {
-    core::fatalMessage("ERROR 2334 - Reading Grid file data.  Check format and file is complete by viewing in GIS.");
+    core::fatalMessage(
+        "ERROR 2334 - Reading Grid file data.  Check format and file is complete by viewing in GIS.");
 }
 
 int64_t replaceNonFinite(float* values, std::size_t n, float nodata) {
@@ -92,7 +93,8 @@ ItemRead readItem(std::string_view text, T& target) {
 // separator). A .flt that is longer is read as far as the grid goes, with a warning.
 void checkDataSize(std::string_view file, const GridHeader& header) {
     const int64_t cells = int64_t(header.nrows) * header.ncols;
-    const std::string size = core::AINTEGER(header.nrows) + " rows by " + core::AINTEGER(header.ncols) + " columns";
+    const std::string size =
+        core::AINTEGER(header.nrows) + " rows by " + core::AINTEGER(header.ncols) + " columns";
     int64_t have = 0;
     int64_t need = 0;
     std::string what;
@@ -102,22 +104,26 @@ void checkDataSize(std::string_view file, const GridHeader& header) {
         need = 4 * cells;
         what = "The file " + std::string(core::withoutTrailingBlanks(file)) + " holds ";
         if (have > need) {
-            console().line("\nWARNING - The file " + std::string(core::withoutTrailingBlanks(file)) + " holds " +
-                           core::AINTEGER8(have) + " bytes, more than the " + core::AINTEGER8(need) +
-                           " bytes (4 a value) of " + size + "; the rest is not read.");
+            console().line("\nWARNING - The file " + std::string(core::withoutTrailingBlanks(file)) +
+                           " holds " + core::AINTEGER8(have) + " bytes, more than the " +
+                           core::AINTEGER8(need) + " bytes (4 a value) of " + size +
+                           "; the rest is not read.");
             return;
         }
         if (have == need) return;
-        what += core::AINTEGER8(have) + " bytes; " + size + " need " + core::AINTEGER8(need) + " bytes (4 a value).";
+        what += core::AINTEGER8(have) + " bytes; " + size + " need " + core::AINTEGER8(need) +
+                " bytes (4 a value).";
     } else {
         const platform::FileUnit& f = core::unitFile(header.unit);
         have = f.size() - f.position();
         need = 2 * cells - 1;
         if (have >= need) return;
-        what = "The values of " + std::string(core::withoutTrailingBlanks(file)) + " hold " + core::AINTEGER8(have) +
-               " bytes; " + size + " need at least " + core::AINTEGER8(need) + " (a digit and a separator a value).";
+        what = "The values of " + std::string(core::withoutTrailingBlanks(file)) + " hold " +
+               core::AINTEGER8(have) + " bytes; " + size + " need at least " + core::AINTEGER8(need) +
+               " (a digit and a separator a value).";
     }
-    core::setMessageLine(1, "ERROR 2334 - Reading Grid file data.  Check format and file is complete by viewing in GIS.");
+    core::setMessageLine(
+        1, "ERROR 2334 - Reading Grid file data.  Check format and file is complete by viewing in GIS.");
     core::setMessageLine(2, what);
     core::DMESSAGE(1);
     core::EXITS();
@@ -125,7 +131,8 @@ void checkDataSize(std::string_view file, const GridHeader& header) {
 
 // The value store must hold the nrows x ncols values the caller names.
 void checkValueStore(const Grid& values, int ncols, int nrows, std::string_view tag) {
-    if (values.nrows() != std::max(nrows, 0) || values.ncols() != std::max(ncols, 0)) geometry::detail::geometryMisuse(tag);
+    if (values.nrows() != std::max(nrows, 0) || values.ncols() != std::max(ncols, 0))
+        geometry::detail::geometryMisuse(tag);
 }
 
 }  // namespace
@@ -196,17 +203,19 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
             // The first line without a keyword ends the header: it is the first line of values.
             if (lineCount > kMaxHeaderLines)
                 core::fatalMessage(
-                    "ERROR 2332 - Failed to find header information in external grid file.  Check format of file.");
+                    "ERROR 2332 - Failed to find header information in external grid file.  Check format of "
+                    "file.");
             f.backspace();
             break;
         }
         if (r == ItemRead::bad) headerLineFailure(line);
     }
     // A corner or cell size that is no finite number places no cell anywhere.
-    const bool finite = std::isfinite(header.xllcorner) && std::isfinite(header.yllcorner) &&
-                        std::isfinite(header.cellsize);
+    const bool finite =
+        std::isfinite(header.xllcorner) && std::isfinite(header.yllcorner) && std::isfinite(header.cellsize);
     if (!(header.ncols > 0 && header.nrows > 0 && xGiven && yGiven && header.cellsize > 0.0f && finite))
-        core::fatalMessage("ERROR 2333 - Insufficient header information in external grid file.  Check format of file.");
+        core::fatalMessage(
+            "ERROR 2333 - Insufficient header information in external grid file.  Check format of file.");
 
     // A centre coordinate names the centre of the lower-left cell, half a cell from the corner.
     if (xCentre) header.xllcorner -= header.cellsize / 2.0f;
@@ -238,9 +247,9 @@ void READGRIDDATA(std::string_view file, int& unit, int format, Grid& values, in
                        core::AREALD(NODATA_value, 1) + ".");
 }
 
-void WRITEGRID(int format, std::string_view name, int ncols, int nrows, double xllcorner,
-               double yllcorner, double cellsize, float NODATA_value, const Grid& values,
-               std::string_view projection, int decimals) {
+void WRITEGRID(int format, std::string_view name, int ncols, int nrows, double xllcorner, double yllcorner,
+               double cellsize, float NODATA_value, const Grid& values, std::string_view projection,
+               int decimals) {
     if (format != 1 && format != 2) geometry::detail::geometryMisuse("grid_format");
     checkValueStore(values, ncols, nrows, "i.ne.nval");
     if (format == 1 && decimals > gridio::kMaxDecimals) {
@@ -255,8 +264,9 @@ void WRITEGRID(int format, std::string_view name, int ncols, int nrows, double x
     const gridio::ValueRange range = gridio::valueRange(values);
     const std::int64_t overflowed = range.nonFinite;
     if (overflowed > 0)
-        console().line("\nWARNING - " + core::AINTEGER8(overflowed) + (overflowed == 1 ? " value" : " values") +
-                       " for " + base + (format == 1 ? ".asc" : ".flt") +
+        console().line("\nWARNING - " + core::AINTEGER8(overflowed) +
+                       (overflowed == 1 ? " value" : " values") + " for " + base +
+                       (format == 1 ? ".asc" : ".flt") +
                        " beyond the single-precision range or not a number, written as NODATA_value " +
                        core::AREALD(NODATA_value, 1) + ".");
 

@@ -49,9 +49,9 @@ void READGRIDDATA(std::string_view file, int& unit, int format, Grid& values, in
 // Writes `values` (nrows x ncols) as name + ".asc" (format 1) or name + ".hdr" and name + ".flt"
 // (format 2), replacing existing files, and name + ".prj" holding `projection` when that is not
 // blank. `name` has no extension. ASCII values get `decimals` decimals (3 when negative).
-void WRITEGRID(int format, std::string_view name, int ncols, int nrows, double xllcorner,
-               double yllcorner, double cellsize, float NODATA_value, const Grid& values,
-               std::string_view projection, int decimals);
+void WRITEGRID(int format, std::string_view name, int ncols, int nrows, double xllcorner, double yllcorner,
+               double cellsize, float NODATA_value, const Grid& values, std::string_view projection,
+               int decimals);
 
 // Older header routines on a text unit the caller has opened; `name` is used only in the
 // console lines.

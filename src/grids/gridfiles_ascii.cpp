@@ -2,9 +2,9 @@
 // caller opened.
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -14,14 +14,14 @@
 #include "core/fixedfmt.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
-#include "platform/console.h"
-#include "platform/parallel.h"
-#include "platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "geometry/geometry.h"
 #include "grids/gridfiles.h"
 #include "grids/gridformats.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/parallel.h"
 
 namespace gm::grids {
 
@@ -87,14 +87,16 @@ void progressDown(int from, int to) {
 // lines as it takes; the rest of its last line is passed over. Progress numbers are printed
 // for the rows below `progressFrom` (those above were printed already).
 // Returns the number of values that were no finite single-precision number (stored as nodata).
-int64_t readAsciiSequential(platform::FileUnit& f, Grid& values, int ncols, int nrows, int progressFrom, float nodata) {
+int64_t readAsciiSequential(platform::FileUnit& f, Grid& values, int ncols, int nrows, int progressFrom,
+                            float nodata) {
     core::FreeFormChunkReader reader([&f](char* dst, std::size_t max) { return f.readBlock(dst, max); },
                                      kTextBlock);
     int64_t replaced = 0;
     for (int i = nrows; i >= 1; --i) {
         if (i < progressFrom) rowProgress(i, 1000);
         std::size_t done = 0;
-        if (reader.readFloats(values.row(i), std::size_t(ncols), done) != core::Scan::value) gridDataFailure();
+        if (reader.readFloats(values.row(i), std::size_t(ncols), done) != core::Scan::value)
+            gridDataFailure();
         replaced += replaceNonFinite(values.row(i), std::size_t(ncols), nodata);
         // The rest of the row's last line is passed over; the next row begins on a new line.
         if (i > 1) reader.skipLine();
@@ -108,15 +110,16 @@ int64_t readAsciiSequential(platform::FileUnit& f, Grid& values, int ncols, int 
 // cores scan a block, the next one is read. Returns false as soon as a line does not begin
 // with ncols values (a wrapped row, an empty line, a bad item) or the file ends before nrows
 // lines, or a line is longer than a block: the caller then reads the values again with the
-// one-pass reader, which gives the same values for any layout and the errors. `progressShown` is the lowest row whose
-// progress number (if any) has been printed. Values that are no finite single-precision number
-// are stored as nodata and counted in `replaced`.
-bool readAsciiParallel(platform::FileUnit& f, Grid& values, int ncols, int nrows, int& progressShown, float nodata,
-                       int64_t& replaced) {
+// one-pass reader, which gives the same values for any layout and the errors. `progressShown` is the lowest
+// row whose progress number (if any) has been printed. Values that are no finite single-precision number are
+// stored as nodata and counted in `replaced`.
+bool readAsciiParallel(platform::FileUnit& f, Grid& values, int ncols, int nrows, int& progressShown,
+                       float nodata, int64_t& replaced) {
     const int workers = platform::workerCount();
     // Blocks no larger than the values (and one byte more, to see the end of the file).
     const std::size_t left = std::size_t(std::max<int64_t>(f.size() - f.position(), 0)) + 1;
-    const std::size_t blockBytes = std::min(left, std::max<std::size_t>(kTextBlock, std::size_t(workers) * kPieceBytes));
+    const std::size_t blockBytes =
+        std::min(left, std::max<std::size_t>(kTextBlock, std::size_t(workers) * kPieceBytes));
     Block buffers[2] = {Block(blockBytes), Block(blockBytes)};
     int current = 0;
     bool fileEnded = false;
@@ -127,8 +130,8 @@ bool readAsciiParallel(platform::FileUnit& f, Grid& values, int ncols, int nrows
         return at + got;
     };
     std::size_t have = readInto(buffers[0], 0);  // bytes in the current block
-    int64_t lineBase = 0;                         // index of the block's first line
-    std::vector<std::uint32_t> ends;  // the line ends of the current block
+    int64_t lineBase = 0;                        // index of the block's first line
+    std::vector<std::uint32_t> ends;             // the line ends of the current block
     while (lineBase < nrows) {
         if (have == 0) return false;
         const char* text = buffers[current].data();
@@ -199,7 +202,8 @@ void writeAsciiSequential(platform::FileUnit& f, const Grid& values, int ncols, 
     // One field and a line end always fit; the buffer is written out when the next might not. It
     // is no larger than the whole text of a small grid (an operation writing many small grids
     // would otherwise clear a full block for each).
-    const std::size_t text = std::size_t(std::max(nrows, 0)) * (std::size_t(std::max(ncols, 0)) * std::size_t(nw) + 1) + 1;
+    const std::size_t text =
+        std::size_t(std::max(nrows, 0)) * (std::size_t(std::max(ncols, 0)) * std::size_t(nw) + 1) + 1;
     std::vector<char> buf(std::max(std::min(kTextBlock, text), std::size_t(nw) + 2));
     char* p = buf.data();
     char* const limit = buf.data() + buf.size() - (nw + 1);
@@ -252,7 +256,8 @@ void writeAsciiParallel(platform::FileUnit& f, const Grid& values, int ncols, in
             f.writeBlock(buffers[current].data(), std::size_t(count) * rowBytes);
         };
         if (nextCount > 0)
-            platform::parallelRangesBeside(nextCount, 1, format(buffers[1 - current].data(), nextTop, nextCount), writeThis);
+            platform::parallelRangesBeside(
+                nextCount, 1, format(buffers[1 - current].data(), nextTop, nextCount), writeThis);
         else
             writeThis();
         top = nextTop;
@@ -309,8 +314,8 @@ ValueRange valueRange(const Grid& values) {
     return all;
 }
 
-void writeAsciiValues(int unit, const Grid& values, int ncols, int nrows, int decimals, const ValueRange& range,
-                      float nodata) {
+void writeAsciiValues(int unit, const Grid& values, int ncols, int nrows, int decimals,
+                      const ValueRange& range, float nodata) {
     const Written written{range.nonFinite > 0, nodata};
     const int nd = decimals >= 0 ? decimals : 3;
     const int nw = asciiFieldWidth(range, nd, nodata);
@@ -338,12 +343,12 @@ struct OldHeaderKeyword {
 };
 
 void readOldHeader(int unit, std::string_view name, int& nrows, int& ncols, double& xllcorner,
-                   double& yllcorner, float& cellsize, float& NODATA_value, bool* classified,
-                   int* nClasses) {
+                   double& yllcorner, float& cellsize, float& NODATA_value, bool* classified, int* nClasses) {
     console().line("\nReading Header for: " + std::string(core::withoutTrailingBlanks(name)));
     platform::FileUnit& f = core::unitFile(unit);
     auto readValue = [&](const std::string& line, std::size_t from, auto& target) {
-        const std::string_view text = from < line.size() ? std::string_view(line).substr(from) : std::string_view();
+        const std::string_view text =
+            from < line.size() ? std::string_view(line).substr(from) : std::string_view();
         core::FreeFormScanner s(text);
         core::Scan r;
         if constexpr (std::is_same_v<std::decay_t<decltype(target)>, int>) {
@@ -364,7 +369,8 @@ void readOldHeader(int unit, std::string_view name, int& nrows, int& ncols, doub
         const platform::IoStatus st = f.readLineView(view);
         if (st == platform::IoStatus::End) break;
         if (st == platform::IoStatus::Error) {
-            console().line("\nERROR - Reading grid header line from " + std::string(core::withoutTrailingBlanks(name)));
+            console().line("\nERROR - Reading grid header line from " +
+                           std::string(core::withoutTrailingBlanks(name)));
             core::EXITS();
         }
         line = core::TRIMF(cutLine(view));
@@ -474,6 +480,5 @@ void WRITECLASSGRIDROWS(int unit, const Grid& classes, float NODATA_value) {
     }
     f.writeBlock(buf.data(), std::size_t(p - buf.data()));
 }
-
 
 }  // namespace gm::grids

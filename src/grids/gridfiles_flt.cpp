@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "core/paths.h"
+#include "core/units.h"
+#include "grids/gridformats.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/parallel.h"
-#include "core/units.h"
-#include "grids/gridformats.h"
 
 namespace gm::grids::gridio {
 

@@ -3,12 +3,12 @@
 
 #include "core/exits.h"
 #include "core/paths.h"
-#include "platform/console.h"
-#include "platform/files.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "grids/gridfiles.h"
 #include "grids/gridformats.h"
+#include "platform/console.h"
+#include "platform/files.h"
 
 namespace gm::grids::gridio {
 

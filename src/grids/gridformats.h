@@ -73,7 +73,6 @@ std::int64_t readFltValues(std::string_view file, Grid& values, float nodata);
 void writeFltValues(int hdrUnit, const std::string& base, const Grid& values, bool patchNonFinite,
                     float nodata);
 
-
 // ---- projection files (.prj) ----
 
 // The PROJCS line of the projection file beside `file`, or empty.

@@ -30,9 +30,8 @@ float ORIENT2D_8(double x0, double y0, double x1, double y1, double x2, double y
     return static_cast<float>((x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0));
 }
 
-float GRIDVALUEATPOINT(double x, double y, double xll, double yll, int ncols, int nrows,
-                       double cellwidth, double cellheight, std::span<const float> values,
-                       float nodata) {
+float GRIDVALUEATPOINT(double x, double y, double xll, double yll, int ncols, int nrows, double cellwidth,
+                       double cellheight, std::span<const float> values, float nodata) {
     geometry::detail::checkCellSize(cellwidth, "GRIDVALUEATPOINT");
     geometry::detail::checkCellSize(cellheight, "GRIDVALUEATPOINT");
     if (nrows < 1 || ncols < 1) return nodata;

@@ -30,8 +30,7 @@ float ORIENT2D_8(double x0, double y0, double x1, double y1, double x2, double y
 // A value is no-data when it lies within 0.001 of nodata (single precision). A grid without
 // rows or columns gives nodata. values must hold nrows x ncols entries; a cell width or height
 // that is not a positive number ends the run with an error.
-float GRIDVALUEATPOINT(double x, double y, double xll, double yll, int ncols, int nrows,
-                       double cellwidth, double cellheight, std::span<const float> values,
-                       float nodata);
+float GRIDVALUEATPOINT(double x, double y, double xll, double yll, int ncols, int nrows, double cellwidth,
+                       double cellheight, std::span<const float> values, float nodata);
 
 }  // namespace gm::grids

@@ -7,18 +7,18 @@
 
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
-#include "platform/console.h"
 #include "geometry/geometry.h"
 #include "geometry/gridcells.h"
 #include "geometry/regionwalk.h"
+#include "platform/console.h"
 
 namespace gm::grids {
 
 namespace {
 
 // Single-precision constants used in double arithmetic.
-constexpr double kGrow = static_cast<double>(0.000001f);     // enlargement of a triangle
-constexpr double kVertical = static_cast<double>(0.001f);    // x difference of a vertical line
+constexpr double kGrow = static_cast<double>(0.000001f);      // enlargement of a triangle
+constexpr double kVertical = static_cast<double>(0.001f);     // x difference of a vertical line
 constexpr double kShortest = static_cast<double>(0.000001f);  // least divisor of a fraction
 
 double length(double x1, double y1, double x2, double y2) {
@@ -104,19 +104,19 @@ void checkNodes(std::span<const std::int32_t> triangles, int ntri, int nnodes) {
             const std::int32_t node = triangles[std::size_t(e - 1) * 3 + std::size_t(k)];
             if (node >= 1 && node <= nnodes) continue;
             geometry::detail::geometryStop("ERROR - Triangle " + core::AINTEGER(e) + " refers to node " +
-                                 core::AINTEGER(node) + ", which is not one of the " +
-                                 core::AINTEGER(nnodes < 0 ? 0 : nnodes) + " nodes.");
+                                           core::AINTEGER(node) + ", which is not one of the " +
+                                           core::AINTEGER(nnodes < 0 ? 0 : nnodes) + " nodes.");
         }
     }
 }
 
 }  // namespace
 
-void CALCREMAPFACTORS(double xll, double yll, double dx, double dy,
-                      std::span<std::int32_t> crossings, std::span<std::int32_t> element,
-                      std::span<float> sidefraction, std::span<float> rayfraction, int nrows,
-                      int ncols, std::span<const std::int32_t> triangles, int ntri,
-                      std::span<const double> x, std::span<const double> y, int nnodes) {
+void CALCREMAPFACTORS(double xll, double yll, double dx, double dy, std::span<std::int32_t> crossings,
+                      std::span<std::int32_t> element, std::span<float> sidefraction,
+                      std::span<float> rayfraction, int nrows, int ncols,
+                      std::span<const std::int32_t> triangles, int ntri, std::span<const double> x,
+                      std::span<const double> y, int nnodes) {
     geometry::detail::checkCellSize(dx, "CALCREMAPFACTORS");
     geometry::detail::checkCellSize(dy, "CALCREMAPFACTORS");
     if (nrows < 0) nrows = 0;

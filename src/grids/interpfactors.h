@@ -31,10 +31,10 @@ namespace gm::grids {
 //
 // Ends the run with an error when dx or dy is not a positive number or a node number lies
 // outside 1 .. nnodes, and as an internal failure when an array is shorter than its count.
-void CALCREMAPFACTORS(double xll, double yll, double dx, double dy,
-                      std::span<std::int32_t> crossings, std::span<std::int32_t> element,
-                      std::span<float> sidefraction, std::span<float> rayfraction, int nrows,
-                      int ncols, std::span<const std::int32_t> triangles, int ntri,
-                      std::span<const double> x, std::span<const double> y, int nnodes);
+void CALCREMAPFACTORS(double xll, double yll, double dx, double dy, std::span<std::int32_t> crossings,
+                      std::span<std::int32_t> element, std::span<float> sidefraction,
+                      std::span<float> rayfraction, int nrows, int ncols,
+                      std::span<const std::int32_t> triangles, int ntri, std::span<const double> x,
+                      std::span<const double> y, int nnodes);
 
 }  // namespace gm::grids

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "core/exits.h"
-#include "platform/console.h"
-#include "platform/files.h"
+#include "geometry/regionwalk.h"
 #include "grids/gridchecks.h"
 #include "grids/ncloader.h"
-#include "geometry/regionwalk.h"
+#include "platform/console.h"
+#include "platform/files.h"
 
 namespace gm::grids {
 
@@ -23,7 +23,9 @@ std::size_t product(std::span<const std::size_t> count) {
 }
 
 // A call that would make the library read past the caller's values: a fault of the caller.
-[[noreturn]] void misuse(std::string_view what) { geometry::detail::geometryMisuse("netCDF " + std::string(what)); }
+[[noreturn]] void misuse(std::string_view what) {
+    geometry::detail::geometryMisuse("netCDF " + std::string(what));
+}
 
 }  // namespace
 
@@ -77,7 +79,7 @@ void NcFile::create(const std::string& path, NcFormat format, std::string_view l
         platform::discardOutput(path);
         platform::console().newline();
         platform::console().line("ERROR - Could not close netCDF file \"" + path + "\" (" +
-                             (status != NC_NOERR ? netcdfErrorText(status) : why) + ").");
+                                 (status != NC_NOERR ? netcdfErrorText(status) : why) + ").");
         return false;
     });
 }
@@ -91,8 +93,7 @@ int NcFile::defineDimension(std::string_view name, std::size_t length, std::stri
 
 int NcFile::defineVariable(std::string_view name, nc_type type, std::initializer_list<int> dims,
                            std::string_view label, const NcCompression* compression) {
-    return defineVariable(name, type, std::span<const int>(dims.begin(), dims.size()), label,
-                          compression);
+    return defineVariable(name, type, std::span<const int>(dims.begin(), dims.size()), label, compression);
 }
 
 int NcFile::defineVariable(std::string_view name, nc_type type, std::span<const int> dims,
@@ -100,8 +101,7 @@ int NcFile::defineVariable(std::string_view name, nc_type type, std::span<const 
     checkOpen(label);
     const NetcdfApi& api = netcdfApi();
     int varid = -1;
-    NCCHECK(api.def_var(ncid_, cstr(name).c_str(), type, static_cast<int>(dims.size()), dims.data(),
-                        &varid),
+    NCCHECK(api.def_var(ncid_, cstr(name).c_str(), type, static_cast<int>(dims.size()), dims.data(), &varid),
             label);
     if (compression != nullptr) {
         NCCHECK(api.def_var_deflate(ncid_, varid, compression->shuffle ? 1 : 0,
@@ -113,8 +113,7 @@ int NcFile::defineVariable(std::string_view name, nc_type type, std::span<const 
 
 void NcFile::putText(int varid, std::string_view name, std::string_view value, std::string_view label) {
     checkOpen(label);
-    NCCHECK(netcdfApi().put_att_text(ncid_, varid, cstr(name).c_str(), value.size(), value.data()),
-            label);
+    NCCHECK(netcdfApi().put_att_text(ncid_, varid, cstr(name).c_str(), value.size(), value.data()), label);
 }
 
 void NcFile::putReal(int varid, std::string_view name, float value, std::string_view label) {
@@ -160,18 +159,24 @@ namespace {
 // The library routine for a value type.
 template <class T>
 auto putWhole(const NetcdfApi& api) {
-    if constexpr (std::is_same_v<T, float>) return api.put_var_float;
-    else return api.put_var_double;
+    if constexpr (std::is_same_v<T, float>)
+        return api.put_var_float;
+    else
+        return api.put_var_double;
 }
 template <class T>
 auto putArea(const NetcdfApi& api) {
-    if constexpr (std::is_same_v<T, float>) return api.put_vara_float;
-    else return api.put_vara_double;
+    if constexpr (std::is_same_v<T, float>)
+        return api.put_vara_float;
+    else
+        return api.put_vara_double;
 }
 template <class T>
 auto putOne(const NetcdfApi& api) {
-    if constexpr (std::is_same_v<T, float>) return api.put_var1_float;
-    else return api.put_var1_double;
+    if constexpr (std::is_same_v<T, float>)
+        return api.put_var1_float;
+    else
+        return api.put_var1_double;
 }
 
 }  // namespace

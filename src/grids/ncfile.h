@@ -30,7 +30,7 @@ struct NcCompression {
     bool shuffle = false;
 };
 
-inline constexpr int kNcGlobal = NC_GLOBAL;        // the variable id of global attributes
+inline constexpr int kNcGlobal = NC_GLOBAL;  // the variable id of global attributes
 inline constexpr std::size_t kNcUnlimited = NC_UNLIMITED;
 
 class NcFile {
@@ -52,8 +52,8 @@ public:
     // the deflate level and shuffle are set under the same label.
     int defineVariable(std::string_view name, nc_type type, std::initializer_list<int> dims,
                        std::string_view label, const NcCompression* compression = nullptr);
-    int defineVariable(std::string_view name, nc_type type, std::span<const int> dims,
-                       std::string_view label, const NcCompression* compression = nullptr);
+    int defineVariable(std::string_view name, nc_type type, std::span<const int> dims, std::string_view label,
+                       const NcCompression* compression = nullptr);
     void putText(int varid, std::string_view name, std::string_view value, std::string_view label);
     void putReal(int varid, std::string_view name, float value, std::string_view label);
     void putReal(int varid, std::string_view name, double value, std::string_view label);

@@ -21,8 +21,7 @@ struct NetcdfApi {
     int (*def_var)(int ncid, const char* name, nc_type type, int ndims, const int* dimids,
                    int* varid) = nullptr;
     int (*def_var_deflate)(int ncid, int varid, int shuffle, int deflate, int level) = nullptr;
-    int (*put_att_text)(int ncid, int varid, const char* name, std::size_t len,
-                        const char* value) = nullptr;
+    int (*put_att_text)(int ncid, int varid, const char* name, std::size_t len, const char* value) = nullptr;
     int (*put_att_float)(int ncid, int varid, const char* name, nc_type type, std::size_t len,
                          const float* value) = nullptr;
     int (*put_att_double)(int ncid, int varid, const char* name, nc_type type, std::size_t len,
@@ -31,12 +30,10 @@ struct NetcdfApi {
     int (*put_var_double)(int ncid, int varid, const double* values) = nullptr;
     int (*put_vara_float)(int ncid, int varid, const std::size_t* start, const std::size_t* count,
                           const float* values) = nullptr;
-    int (*put_vara_double)(int ncid, int varid, const std::size_t* start,
-                           const std::size_t* count, const double* values) = nullptr;
-    int (*put_var1_float)(int ncid, int varid, const std::size_t* index,
-                          const float* value) = nullptr;
-    int (*put_var1_double)(int ncid, int varid, const std::size_t* index,
-                           const double* value) = nullptr;
+    int (*put_vara_double)(int ncid, int varid, const std::size_t* start, const std::size_t* count,
+                           const double* values) = nullptr;
+    int (*put_var1_float)(int ncid, int varid, const std::size_t* index, const float* value) = nullptr;
+    int (*put_var1_double)(int ncid, int varid, const std::size_t* index, const double* value) = nullptr;
     int (*inq_varndims)(int ncid, int varid, int* ndims) = nullptr;
     int (*inq_vardimid)(int ncid, int varid, int* dimids) = nullptr;
     int (*inq_dimlen)(int ncid, int dimid, std::size_t* len) = nullptr;

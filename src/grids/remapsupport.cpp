@@ -7,11 +7,11 @@
 #include <string>
 
 #include "core/fixedfmt.h"
-#include "platform/console.h"
 #include "geometry/geometry.h"
 #include "geometry/gridcells.h"
-#include "grids/gridchecks.h"
 #include "geometry/regionwalk.h"
+#include "grids/gridchecks.h"
+#include "platform/console.h"
 
 namespace gm::grids {
 
@@ -35,8 +35,8 @@ std::size_t cellCount(int nrows, int ncols) {
 }
 
 // Ends the run when (i, j) lies outside the grid or an array is shorter than the grid.
-void checkCellArgs(int i, int j, int nrows, int ncols, std::size_t wetSize,
-                   std::size_t valueSize, const char* routine) {
+void checkCellArgs(int i, int j, int nrows, int ncols, std::size_t wetSize, std::size_t valueSize,
+                   const char* routine) {
     const std::size_t cells = cellCount(nrows, ncols);
     if (i < 1 || i > nrows || j < 1 || j > ncols || wetSize < cells || valueSize < cells) {
         geometry::detail::geometryMisuse(routine);
@@ -70,9 +70,9 @@ struct WeightedSum {
 // the window of half-width n around each dry cell.
 
 struct BufferReach {
-    int n;              // window half-width
-    std::int64_t sMax;  // largest squared distance within the radius
-    int rowReach;       // largest row distance that can reach a cell
+    int n;                        // window half-width
+    std::int64_t sMax;            // largest squared distance within the radius
+    int rowReach;                 // largest row distance that can reach a cell
     std::vector<int> halfWidths;  // interval half-width by row distance, where tabulated
 
     int halfWidth(int g) const {
@@ -132,8 +132,7 @@ void bufferRows(T* store, const std::uint8_t* wet, std::uint8_t* out, int nrows,
 
 template <class T>
 void bufferWithWorkGrid(const std::uint8_t* wet, std::uint8_t* out, int nrows, int ncols,
-                        const BufferReach& reach, std::int64_t& wetCount,
-                        std::int64_t& addedCount) {
+                        const BufferReach& reach, std::int64_t& wetCount, std::int64_t& addedCount) {
     std::vector<T> work;
     try {
         work.resize(cellCount(nrows, ncols));
@@ -145,12 +144,11 @@ void bufferWithWorkGrid(const std::uint8_t* wet, std::uint8_t* out, int nrows, i
 
 }  // namespace
 
-void BUFFERWETCELLS(int ncols, int nrows, float cellsize, std::span<const std::uint8_t> wet,
-                    float radius, std::span<std::uint8_t> buffered) {
+void BUFFERWETCELLS(int ncols, int nrows, float cellsize, std::span<const std::uint8_t> wet, float radius,
+                    std::span<std::uint8_t> buffered) {
     geometry::detail::checkCellSize(cellsize, "BUFFERWETCELLS");
     const std::size_t cells = cellCount(nrows, ncols);
-    if (wet.size() < cells || buffered.size() < cells ||
-        (cells > 0 && wet.data() == buffered.data())) {
+    if (wet.size() < cells || buffered.size() < cells || (cells > 0 && wet.data() == buffered.data())) {
         geometry::detail::geometryMisuse("BUFFERWETCELLS");
     }
 
@@ -185,25 +183,25 @@ void BUFFERWETCELLS(int ncols, int nrows, float cellsize, std::span<const std::u
         if (far <= std::numeric_limits<std::uint8_t>::max()) {
             // The flags of a row are written only after its distances have been read, so the
             // output grid itself holds the northward distances.
-            bufferRows(buffered.data(), wet.data(), buffered.data(), nrows, ncols, reach,
-                       wetCount, addedCount);
+            bufferRows(buffered.data(), wet.data(), buffered.data(), nrows, ncols, reach, wetCount,
+                       addedCount);
         } else if (far <= std::numeric_limits<std::uint16_t>::max()) {
-            bufferWithWorkGrid<std::uint16_t>(wet.data(), buffered.data(), nrows, ncols, reach,
-                                              wetCount, addedCount);
+            bufferWithWorkGrid<std::uint16_t>(wet.data(), buffered.data(), nrows, ncols, reach, wetCount,
+                                              addedCount);
         } else {
-            bufferWithWorkGrid<std::int32_t>(wet.data(), buffered.data(), nrows, ncols, reach,
-                                             wetCount, addedCount);
+            bufferWithWorkGrid<std::int32_t>(wet.data(), buffered.data(), nrows, ncols, reach, wetCount,
+                                             addedCount);
         }
     }
 
     platform::console().line("Found " + core::formatInteger(wetCount, 12) +
-                         " wet cells in input grid and added " +
-                         core::formatInteger(addedCount, 12) + " buffered cells.");
+                             " wet cells in input grid and added " + core::formatInteger(addedCount, 12) +
+                             " buffered cells.");
 }
 
 float REMAPVALUE(int npt, int i, int j, int nrows, int ncols, std::span<const std::uint8_t> wet,
-                 std::span<const float> values, std::vector<float>& distances,
-                 std::vector<float>& candidates, float exponent, float noWetCells) {
+                 std::span<const float> values, std::vector<float>& distances, std::vector<float>& candidates,
+                 float exponent, float noWetCells) {
     checkCellArgs(i, j, nrows, ncols, wet.size(), values.size(), "REMAPVALUE");
     if (npt < 1) npt = 1;
     distances.clear();

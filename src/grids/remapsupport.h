@@ -32,8 +32,8 @@ inline constexpr float kNoWetCellValue = -9999.0f;
 //     " buffered cells."
 // with both counts right-aligned in 12 characters. wet and buffered must be distinct arrays. A
 // cell size that is not a positive number ends the run with an error.
-void BUFFERWETCELLS(int ncols, int nrows, float cellsize, std::span<const std::uint8_t> wet,
-                    float radius, std::span<std::uint8_t> buffered);
+void BUFFERWETCELLS(int ncols, int nrows, float cellsize, std::span<const std::uint8_t> wet, float radius,
+                    std::span<std::uint8_t> buffered);
 
 // The inverse-distance value at cell (i, j) from the npt wet cells nearest to it, found by a
 // square window of half-width trunc(sqrt(npt)) around the cell, widened one ring at a time
@@ -44,16 +44,14 @@ void BUFFERWETCELLS(int ncols, int nrows, float cellsize, std::span<const std::u
 // When the whole grid holds fewer than npt wet cells, the value comes from those there are;
 // when it holds none, the result is noWetCells. A wet cell (i, j) itself gives its own value.
 float REMAPVALUE(int npt, int i, int j, int nrows, int ncols, std::span<const std::uint8_t> wet,
-                 std::span<const float> values, std::vector<float>& distances,
-                 std::vector<float>& candidates, float exponent,
-                 float noWetCells = kNoWetCellValue);
+                 std::span<const float> values, std::vector<float>& distances, std::vector<float>& candidates,
+                 float exponent, float noWetCells = kNoWetCellValue);
 
 // The inverse-distance value at cell (i, j) from the wet cells among its eight neighbours
 // (fewer at the grid's edges). With exponent 2 a side neighbour weighs 1 and a diagonal one
 // 1/2. Without a wet neighbour the result is noWetCells; a wet cell (i, j) itself gives its own
 // value.
 float IDWNEIGHBOURVALUE(int i, int j, int nrows, int ncols, std::span<const std::uint8_t> wet,
-                        std::span<const float> values, float exponent,
-                        float noWetCells = kNoWetCellValue);
+                        std::span<const float> values, float exponent, float noWetCells = kNoWetCellValue);
 
 }  // namespace gm::grids

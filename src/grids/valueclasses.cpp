@@ -145,8 +145,7 @@ void setRedRamp(std::vector<ValueClass>& classes) {
 ClassFinder::ClassFinder(std::span<const ValueClass> classes) {
     upper_.reserve(classes.size());
     for (const ValueClass& c : classes) {
-        if (std::isnan(c.upper) || (!upper_.empty() && !(c.upper >= upper_.back())))
-            ordered_ = false;
+        if (std::isnan(c.upper) || (!upper_.empty() && !(c.upper >= upper_.back()))) ordered_ = false;
         upper_.push_back(c.upper);
     }
 }
@@ -176,10 +175,12 @@ void ClassFinder::find(const float* values, std::size_t m, std::int32_t* numbers
 
 void classifyCells(std::span<const float> in, float NODATA_value, const ClassFinder& finder,
                    std::span<float> out) {
-    forEachRun(in, finder, [&](std::size_t first, const float* v, const std::int32_t* numbers, std::size_t m) {
-        float* const o = out.data() + first;
-        for (std::size_t i = 0; i < m; ++i) o[i] = v[i] == NODATA_value ? NODATA_value : float(numbers[i]);
-    });
+    forEachRun(in, finder,
+               [&](std::size_t first, const float* v, const std::int32_t* numbers, std::size_t m) {
+                   float* const o = out.data() + first;
+                   for (std::size_t i = 0; i < m; ++i)
+                       o[i] = v[i] == NODATA_value ? NODATA_value : float(numbers[i]);
+               });
 }
 
 void countClassCells(std::span<const float> in, float NODATA_value, const ClassFinder& finder,
@@ -209,7 +210,8 @@ std::vector<std::string> histogramTable(std::span<const ValueClass> bins,
         core::appendFixed(line, percent, 6, 2);
     };
     for (std::size_t k = 0; k < bins.size(); ++k) {
-        std::string line = core::AREAL(bins[k].upper) + "," + std::string(core::withoutTrailingBlanks(bins[k].name));
+        std::string line =
+            core::AREAL(bins[k].upper) + "," + std::string(core::withoutTrailingBlanks(bins[k].name));
         tail(line, k < counts.size() ? counts[k] : 0);
         lines.push_back(std::move(line));
     }

@@ -22,8 +22,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files.h"
 #include "grids/grid.h"
+#include "platform/files.h"
 
 namespace gm::grids {
 
@@ -59,9 +59,9 @@ ClassLineDecode decodeClassLine(std::string_view line, bool withColours, ValueCl
 struct ClassFileRead {
     enum Status {
         ok,
-        empty,     // not even a header line
-        tooMany,   // more than the capacity of class lines
-        badLine,   // see ClassLineDecode
+        empty,    // not even a header line
+        tooMany,  // more than the capacity of class lines
+        badLine,  // see ClassLineDecode
         badField,
     } status = ok;
     std::string header;               // line 1 (up to kClassLineCapacity characters)

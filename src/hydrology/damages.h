@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "grids/grid.h"
 #include "geometry/gridcells.h"
+#include "grids/grid.h"
 
 namespace gm::hydrology {
 
@@ -35,11 +35,11 @@ inline constexpr float kNoDepth = -99.0f;
 // ---- Capacities ----------------------------------------------------------------------------
 
 struct DamageCapacities {
-    int maxBuildings = 1000;    // "Maximum Building"
-    int maxVertices = 100;      // "Maximum Vertice" / "Maximum Vertex"
-    int maxCurves = 100;        // "Maximum Damage Curve"
-    int maxCurvePoints = 100;   // "Maximum Point in Curve"
-    int maxResults = 25;        // "Maximum Results"
+    int maxBuildings = 1000;   // "Maximum Building"
+    int maxVertices = 100;     // "Maximum Vertice" / "Maximum Vertex"
+    int maxCurves = 100;       // "Maximum Damage Curve"
+    int maxCurvePoints = 100;  // "Maximum Point in Curve"
+    int maxResults = 25;       // "Maximum Results"
 };
 
 // First pass over the damages file for the five capacity keywords (the last line giving one
@@ -51,8 +51,8 @@ void dmg_scan_max_sizes(const std::string& fileName, DamageCapacities& caps);
 
 struct DamageCurve {
     int nPoints = 0;
-    std::string name;            // at most kDamageNameLength characters
-    std::vector<float> depth;    // strictly increasing
+    std::string name;          // at most kDamageNameLength characters
+    std::vector<float> depth;  // strictly increasing
     std::vector<float> damage;
 };
 
@@ -71,15 +71,15 @@ void dmg_read_curve(const std::string& curveFileName, DamageCurveList& curves, i
 
 // Damage of a curve at a depth: the end values outside the curve (the notice "Depth exceeds
 // highest value in curve." at or above its last depth), linear inside, 0 for NaN.
-float dmg_curve_damage(std::span<const float> depths, std::span<const float> damages,
-                       float depthValue, int pointCount);
+float dmg_curve_damage(std::span<const float> depths, std::span<const float> damages, float depthValue,
+                       int pointCount);
 
 // ---- Buildings -------------------------------------------------------------------------------
 
 struct Building {
-    int kind = 0;          // 1 point, 2 region
-    int nVert = 0;         // 1 for a point; a region as the reader gives it (closed ring + copy)
-    int curve = 0;         // 1-based curve index
+    int kind = 0;   // 1 point, 2 region
+    int nVert = 0;  // 1 for a point; a region as the reader gives it (closed ring + copy)
+    int curve = 0;  // 1-based curve index
     std::string propertyId;
     float floorLevel = 0.0f;
     float multiplier = 0.0f;
@@ -93,12 +93,16 @@ struct BuildingList {
     int nBuildings = 0;
     int maxBuildings = 1000;
     int maxVertices = 100;
-    int nResults = 0;            // size of every building's damage list
+    int nResults = 0;  // size of every building's damage list
     std::vector<Building> buildings;
-    std::vector<double> x, y;    // the vertices of all buildings, building after building
+    std::vector<double> x, y;  // the vertices of all buildings, building after building
 
-    std::span<const double> vertX(const Building& b) const { return {x.data() + b.firstVertex, std::size_t(b.nVert)}; }
-    std::span<const double> vertY(const Building& b) const { return {y.data() + b.firstVertex, std::size_t(b.nVert)}; }
+    std::span<const double> vertX(const Building& b) const {
+        return {x.data() + b.firstVertex, std::size_t(b.nVert)};
+    }
+    std::span<const double> vertY(const Building& b) const {
+        return {y.data() + b.firstVertex, std::size_t(b.nVert)};
+    }
 };
 
 // Appends the points and single-polygon regions of a GIS layer, each with its curve (by name,
@@ -141,8 +145,8 @@ private:
 };
 
 // Reads results grid k and gives every building its damage k (regionMethod 1 "Max", 2 "Avg").
-void dmg_calc_res(BuildingList& buildings, const DamageCurveList& curves,
-                  const DamageResultList& results, int k, int regionMethod, RegionCells& cells);
+void dmg_calc_res(BuildingList& buildings, const DamageCurveList& curves, const DamageResultList& results,
+                  int k, int regionMethod, RegionCells& cells);
 
 // The level of each building in one grid: the value at a point's cell, the largest or mean value
 // of a region's cells (NODATA when there is none).
@@ -165,9 +169,8 @@ std::vector<std::string> damageAttributeNames(const DamageResultList& results, s
 std::string damageDataLine(const BuildingList& buildings, int b, const DamageCurveList& curves);
 
 // Writes the damages layer and the CSV table.
-void dmg_write_gis(const std::string& layerName, const std::string& csvName,
-                   const BuildingList& buildings, const DamageResultList& results,
-                   const DamageCurveList& curves);
+void dmg_write_gis(const std::string& layerName, const std::string& csvName, const BuildingList& buildings,
+                   const DamageResultList& results, const DamageCurveList& curves);
 
 // ---- The damages file's main pass ------------------------------------------------------------
 
@@ -180,16 +183,15 @@ struct DamagesInput {
 // The keyword pass: building layers (onFirstLayer is called with the first), curves (read at
 // once), results grids with their AEP (badNumber(line) reports an unreadable one and must end
 // the run) and the region method.
-void readDamagesFile(const std::string& fileName, const DamageCapacities& caps,
-                     DamageCurveList& curves, DamagesInput& input,
-                     const std::function<void(const std::string&)>& onFirstLayer,
+void readDamagesFile(const std::string& fileName, const DamageCapacities& caps, DamageCurveList& curves,
+                     DamagesInput& input, const std::function<void(const std::string&)>& onFirstLayer,
                      const std::function<void(const std::string&)>& badNumber);
 
 // The results by decreasing AEP; equal AEPs keep their order.
 DamageResultList sortDamageResults(const std::vector<DamageResult>& read);
 
 // The layer and table names from the first building layer and the -out name (empty: none).
-void damagesOutputNames(const std::string& firstLayer, const std::string& outName,
-                        std::string& layerName, std::string& csvName);
+void damagesOutputNames(const std::string& firstLayer, const std::string& outName, std::string& layerName,
+                        std::string& csvName);
 
 }  // namespace gm::hydrology

@@ -7,12 +7,12 @@
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
+#include "core/say.h"
 #include "core/text.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
 #include "hydrology/damages.h"
-#include "core/say.h"
 
 namespace gm::hydrology {
 
@@ -58,8 +58,9 @@ void dmg_read_buildings(const std::string& layerName, BuildingList& list, int /*
             continue;
         }
         if (object.region && object.nr >= 2) {
-            core::failAfterEmptyLine("ERROR - Multiple region objects not yet supported.  Please disaggregate / remove "
-                 "holes.");
+            core::failAfterEmptyLine(
+                "ERROR - Multiple region objects not yet supported.  Please disaggregate / remove "
+                "holes.");
         }
         int m = 0;
         double xRef = 0.0, yRef = 0.0;
@@ -69,23 +70,25 @@ void dmg_read_buildings(const std::string& layerName, BuildingList& list, int /*
             if (m > list.maxVertices) {
                 sayAfterEmptyLine(
                     "ERROR - Region objects contains too many vertices. Maximum vertices in a "
-                    "single region:" + core::AINTEGER(list.maxVertices));
+                    "single region:" +
+                    core::AINTEGER(list.maxVertices));
                 say("   This can be specified with Maximum Vertices == <maximum vertices> in the "
                     ".dmg file.");
                 core::EXITS();
             }
             // The damages layer writes the ring without the reader's copy of its second vertex.
             if (m - 1 > gis::kMaxGisVertices) {
-                core::failAfterEmptyLine("ERROR - Region objects contains too many vertices to be written to the "
-                     "damages layer (" + core::AINTEGER(m) + "; a written object holds at most " +
-                     core::AINTEGER(gis::kMaxGisVertices + 1) + " as read).");
+                core::failAfterEmptyLine(
+                    "ERROR - Region objects contains too many vertices to be written to the "
+                    "damages layer (" +
+                    core::AINTEGER(m) + "; a written object holds at most " +
+                    core::AINTEGER(gis::kMaxGisVertices + 1) + " as read).");
             }
         }
         Building& b = newBuilding(list);
         const int n = list.nBuildings;
         if (object.region) {
-            say("Building " + core::AINTEGER(n) + " is a polygon with " + core::AINTEGER(m) +
-                " nodes.");
+            say("Building " + core::AINTEGER(n) + " is a polygon with " + core::AINTEGER(m) + " nodes.");
             b.kind = 2;
             b.nVert = m;
             const auto xs = std::span<const double>(x.data(), std::size_t(m));
@@ -110,8 +113,7 @@ void dmg_read_buildings(const std::string& layerName, BuildingList& list, int /*
         std::string typeName;
         float multiplier = 0.0f;
         if (!core::readList(record, core::TextTarget{typeName, kDamageNameLength},
-                            core::TextTarget{b.propertyId, kDamageNameLength}, b.floorLevel,
-                            multiplier) ||
+                            core::TextTarget{b.propertyId, kDamageNameLength}, b.floorLevel, multiplier) ||
             !std::isfinite(b.floorLevel) || std::isinf(multiplier)) {
             failWithLine("ERROR - Extracting attribute data for GIS object.  Data: ", record);
         }
@@ -125,7 +127,8 @@ void dmg_read_buildings(const std::string& layerName, BuildingList& list, int /*
             }
         }
         if (b.curve == 0) {
-            core::failAfterEmptyLine("ERROR - Unable to find " + core::TRIMF(typeName) + " in damage curves.");
+            core::failAfterEmptyLine("ERROR - Unable to find " + core::TRIMF(typeName) +
+                                     " in damage curves.");
         }
     }
     sayAfterEmptyLine(" Finished reading building data.");

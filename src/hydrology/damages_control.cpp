@@ -6,9 +6,9 @@
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
+#include "core/say.h"
 #include "core/text.h"
 #include "hydrology/damages.h"
-#include "core/say.h"
 #include "hydrology/rainlayers.h"
 
 namespace gm::hydrology {
@@ -26,26 +26,26 @@ std::string_view commandFrom(const std::string& command, std::size_t from) {
 
 }  // namespace
 
-void readDamagesFile(const std::string& fileName, const DamageCapacities& caps,
-                     DamageCurveList& curves, DamagesInput& input,
-                     const std::function<void(const std::string&)>& onFirstLayer,
+void readDamagesFile(const std::string& fileName, const DamageCapacities& caps, DamageCurveList& curves,
+                     DamagesInput& input, const std::function<void(const std::string&)>& onFirstLayer,
                      const std::function<void(const std::string&)>& badNumber) {
     sayAfterEmptyLine("Opening damages .dmg file: " + core::TRIMF(fileName));
     int layerLines = 0;
     forEachControlLine(fileName, [&](const std::string& line, const std::string& value,
                                      const std::string& command) {
-        if (core::FLAGEXISTS(command, "Read GIS Building") ||
-            core::FLAGEXISTS(command, "Read MI Building")) {
+        if (core::FLAGEXISTS(command, "Read GIS Building") || core::FLAGEXISTS(command, "Read MI Building")) {
             ++layerLines;
             sayAfterEmptyLine("Debug - nGISF: " + core::AINTEGER(layerLines));
             sayAfterEmptyLine("Debug - k: " + core::AINTEGER(layerLines));
             if (layerLines > kMaxBuildingLayers) {
                 core::failAfterEmptyLine("ERROR - Number of building polygons exceeds maximum:" +
-                     core::AINTEGER(kMaxBuildingLayers));
+                                         core::AINTEGER(kMaxBuildingLayers));
             }
             input.buildingLayers.push_back(core::TRIMF(value));
-            if (layerLines == 1) onFirstLayer(input.buildingLayers.back());
-            else sayAfterEmptyLine("Projection check not yet implemented.");
+            if (layerLines == 1)
+                onFirstLayer(input.buildingLayers.back());
+            else
+                sayAfterEmptyLine("Projection check not yet implemented.");
         } else if (core::FLAGEXISTS(command, "Read Curve")) {
             sayAfterEmptyLine("Debug - dmg_curve_%ncurve: " + core::AINTEGER(curves.ncurve + 1));
             sayAfterEmptyLine("Debug - i: " + core::AINTEGER(curves.ncurve + 1));
@@ -70,15 +70,20 @@ void readDamagesFile(const std::string& fileName, const DamageCapacities& caps,
             }
             if (!percent) result.aep *= 100.0f;
             if (!(result.aep > 0.0f) || !std::isfinite(result.aep)) {
-                failWithLine("ERROR - The AEP of a results grid must be a number greater than 0 "
-                             "on following line in damages file:",
-                             line);
+                failWithLine(
+                    "ERROR - The AEP of a results grid must be a number greater than 0 "
+                    "on following line in damages file:",
+                    line);
             }
             input.resultsRead.push_back(result);
         } else if (core::FLAGEXISTS(command, "Region Inspection Method")) {
-            if (core::ASAME(value, "Max")) input.regionMethod = 1;
-            else if (core::ASAME(value, "Avg")) input.regionMethod = 2;
-            else core::failAfterEmptyLine("ERROR - Unexpected Region Inspection Method use \"Max\" or \"Avg\"");
+            if (core::ASAME(value, "Max"))
+                input.regionMethod = 1;
+            else if (core::ASAME(value, "Avg"))
+                input.regionMethod = 2;
+            else
+                core::failAfterEmptyLine(
+                    "ERROR - Unexpected Region Inspection Method use \"Max\" or \"Avg\"");
         }
     });
     sayAfterEmptyLine("Finished Read Damages File.");

@@ -6,12 +6,12 @@
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
-#include "platform/files.h"
+#include "core/say.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "hydrology/damages.h"
-#include "core/say.h"
 #include "hydrology/rainlayers.h"
+#include "platform/files.h"
 
 namespace gm::hydrology {
 
@@ -24,40 +24,44 @@ void dmg_scan_max_sizes(const std::string& fileName, DamageCapacities& caps) {
     forEachControlLine(fileName, [&](const std::string& line, const std::string& value,
                                      const std::string& command) {
         int* target = nullptr;
-        if (core::FLAGEXISTS(command, "Maximum Building")) target = &caps.maxBuildings;
-        else if (core::FLAGEXISTS(command, "Maximum Vertice") ||
-                 core::FLAGEXISTS(command, "Maximum Vertex")) target = &caps.maxVertices;
-        else if (core::FLAGEXISTS(command, "Maximum Damage Curve")) target = &caps.maxCurves;
-        else if (core::FLAGEXISTS(command, "Maximum Point in Curve")) target = &caps.maxCurvePoints;
-        else if (core::FLAGEXISTS(command, "Maximum Results")) target = &caps.maxResults;
-        else return;
+        if (core::FLAGEXISTS(command, "Maximum Building"))
+            target = &caps.maxBuildings;
+        else if (core::FLAGEXISTS(command, "Maximum Vertice") || core::FLAGEXISTS(command, "Maximum Vertex"))
+            target = &caps.maxVertices;
+        else if (core::FLAGEXISTS(command, "Maximum Damage Curve"))
+            target = &caps.maxCurves;
+        else if (core::FLAGEXISTS(command, "Maximum Point in Curve"))
+            target = &caps.maxCurvePoints;
+        else if (core::FLAGEXISTS(command, "Maximum Results"))
+            target = &caps.maxResults;
+        else
+            return;
         int v = *target;
         if (!core::readList(value, v)) {
-            failWithLine("ERROR - Extracting maximum arrays size as parameter on following line in "
-                         "damages file:",
-                         line);
+            failWithLine(
+                "ERROR - Extracting maximum arrays size as parameter on following line in "
+                "damages file:",
+                line);
         }
         if (v < 0) {
-            failWithLine("ERROR - A maximum array size cannot be negative on following line in "
-                         "damages file:",
-                         line);
+            failWithLine(
+                "ERROR - A maximum array size cannot be negative on following line in "
+                "damages file:",
+                line);
         }
         *target = v;
     });
     say("   Done.");
     sayAfterEmptyLine("Maximum number of buildings: " + core::AINTEGER(caps.maxBuildings));
-    sayAfterEmptyLine("Maximum number of vertices in a single building: " +
-                      core::AINTEGER(caps.maxVertices));
+    sayAfterEmptyLine("Maximum number of vertices in a single building: " + core::AINTEGER(caps.maxVertices));
     sayAfterEmptyLine("Maximum number of damages curves: " + core::AINTEGER(caps.maxCurves));
-    sayAfterEmptyLine("Maximum number of points in damage curve: " +
-                      core::AINTEGER(caps.maxCurvePoints));
+    sayAfterEmptyLine("Maximum number of points in damage curve: " + core::AINTEGER(caps.maxCurvePoints));
     sayAfterEmptyLine("Maximum number of results grids: " + core::AINTEGER(caps.maxResults));
 }
 
 int DamageCurveList::add(std::string_view name) {
     if (ncurve >= maxCurves) {
-        sayAfterEmptyLine("ERROR - Number of damage curves exceeds maximum: " +
-                          core::AINTEGER(maxCurves));
+        sayAfterEmptyLine("ERROR - Number of damage curves exceeds maximum: " + core::AINTEGER(maxCurves));
         say("   This can be specified with Maximum Damage Curves == <maximum curves> in the .dmg "
             "file.");
         core::EXITS();
@@ -115,8 +119,7 @@ void dmg_read_curve(const std::string& curveFileName, DamageCurveList& list, int
     }
 }
 
-float dmg_curve_damage(std::span<const float> depths, std::span<const float> damages,
-                       float d, int n) {
+float dmg_curve_damage(std::span<const float> depths, std::span<const float> damages, float d, int n) {
     if (d <= depths[0]) return damages[0];
     if (d >= depths[std::size_t(n - 1)]) {
         say("Depth exceeds highest value in curve.");

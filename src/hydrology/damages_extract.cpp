@@ -7,14 +7,14 @@
 
 #include "core/exits.h"
 #include "core/numbers.h"
-#include "geometry/geometry.h"
-#include "geometry/gridcells.h"
-#include "grids/gridchecks.h"
-#include "grids/gridfiles.h"
-#include "gridops/linesampling.h"
-#include "hydrology/damages.h"
 #include "core/say.h"
 #include "core/text.h"
+#include "geometry/geometry.h"
+#include "geometry/gridcells.h"
+#include "gridops/linesampling.h"
+#include "grids/gridchecks.h"
+#include "grids/gridfiles.h"
+#include "hydrology/damages.h"
 
 namespace gm::hydrology {
 
@@ -41,8 +41,8 @@ bool nearestCell(double q, int& cell) {
 }  // namespace
 
 void RegionCells::prepare(const BuildingList& list, const grids::GridHeader& h) {
-    if (ready_ && nrows_ == h.nrows && ncols_ == h.ncols && xll_ == h.xllcorner &&
-        yll_ == h.yllcorner && cellsize_ == h.cellsize && start_.size() == std::size_t(list.nBuildings) + 1) {
+    if (ready_ && nrows_ == h.nrows && ncols_ == h.ncols && xll_ == h.xllcorner && yll_ == h.yllcorner &&
+        cellsize_ == h.cellsize && start_.size() == std::size_t(list.nBuildings) + 1) {
         return;
     }
     ready_ = true;
@@ -64,17 +64,17 @@ void RegionCells::prepare(const BuildingList& list, const grids::GridHeader& h) 
             // A vertex that is no finite number places the region nowhere: no cell is its own.
             leaves_[std::size_t(b - 1)] = 1;
         } else if (bd.kind == 2) {
-            leaves_[std::size_t(b - 1)] = bd.xMin < h.xllcorner || bd.yMin < h.yllcorner ||
-                                          bd.xMax > xEast || bd.yMax > yNorth;
+            leaves_[std::size_t(b - 1)] =
+                bd.xMin < h.xllcorner || bd.yMin < h.yllcorner || bd.xMax > xEast || bd.yMax > yNorth;
             // The bounding box widened by one cell, clipped to the grid.
             const int fc = std::max(geometry::truncCell((bd.xMin - h.xllcorner) / cs) - 1, 1);
             const int lc = std::min(geometry::truncCell((bd.xMax - h.xllcorner) / cs) + 1, h.ncols);
             const int fr = std::max(geometry::truncCell((bd.yMin - h.yllcorner) / cs) - 1, 1);
             const int lr = std::min(geometry::truncCell((bd.yMax - h.yllcorner) / cs) + 1, h.nrows);
             // The crossings are counted from west of the building as well as of the grid.
-            geometry::cellsInsideRegion8(h.xllcorner, h.yllcorner, h.cellsize, h.nrows, h.ncols, fr, lr,
-                                      fc, lc, list.vertX(bd), list.vertY(bd), bd.nVert, kOnePart, 1,
-                                      std::min(h.xllcorner, bd.xMin), runs_);
+            geometry::cellsInsideRegion8(h.xllcorner, h.yllcorner, h.cellsize, h.nrows, h.ncols, fr, lr, fc,
+                                         lc, list.vertX(bd), list.vertY(bd), bd.nVert, kOnePart, 1,
+                                         std::min(h.xllcorner, bd.xMin), runs_);
         }
         start_.push_back(runs_.size());
     }
@@ -93,8 +93,8 @@ float dmg_building_level(const BuildingList& list, int b, const grids::GridHeade
         const double x = list.x[bd.firstVertex], y = list.y[bd.firstVertex];
         int col = 0, row = 0;
         if (!nearestCell((x - h.xllcorner) / double(h.cellsize), col) ||
-            !nearestCell((y - h.yllcorner) / double(h.cellsize_y), row) || row < 1 ||
-            row > h.nrows || col < 1 || col > h.ncols) {
+            !nearestCell((y - h.yllcorner) / double(h.cellsize_y), row) || row < 1 || row > h.nrows ||
+            col < 1 || col > h.ncols) {
             sayAfterEmptyLine("WARNING - Building is outside grid area.");
             return nodata;
         }
@@ -120,8 +120,8 @@ float dmg_building_level(const BuildingList& list, int b, const grids::GridHeade
     core::failAfterEmptyLine("ERROR - Unexpected region inspection method [dmg_calc_res]");
 }
 
-void dmg_calc_res(BuildingList& list, const DamageCurveList& curves,
-                  const DamageResultList& results, int k, int regionMethod, RegionCells& cells) {
+void dmg_calc_res(BuildingList& list, const DamageCurveList& curves, const DamageResultList& results, int k,
+                  int regionMethod, RegionCells& cells) {
     const std::string name = core::TRIMF(results.results[std::size_t(k - 1)].gridName);
     sayAfterEmptyLine("Loading grid data...");
     grids::GridHeader h;
@@ -144,8 +144,7 @@ void dmg_calc_res(BuildingList& list, const DamageCurveList& curves,
         float damage = 0.0f;
         if (level != h.NODATA_value) {
             const DamageCurve& c = curves.curves[std::size_t(bd.curve - 1)];
-            damage = dmg_curve_damage(c.depth, c.damage, level - bd.floorLevel, c.nPoints) *
-                     bd.multiplier;
+            damage = dmg_curve_damage(c.depth, c.damage, level - bd.floorLevel, c.nPoints) * bd.multiplier;
             // Every factor is finite, but their product can pass the single-precision range.
             if (!std::isfinite(damage)) tooLarge("Damage", bd);
         }
@@ -160,10 +159,11 @@ void dmg_annual_damage(BuildingList& list, const DamageResultList& results) {
         for (int k = 1; k < results.nRes; ++k) {
             const double p0 = double(results.results[std::size_t(k - 1)].aep) / 100.0;
             const double p1 = double(results.results[std::size_t(k)].aep) / 100.0;
-            sum += (p0 - p1) * 0.5 *
-                   (double(bd.damage[std::size_t(k - 1)]) + double(bd.damage[std::size_t(k)]));
+            sum +=
+                (p0 - p1) * 0.5 * (double(bd.damage[std::size_t(k - 1)]) + double(bd.damage[std::size_t(k)]));
         }
-        if (!(std::fabs(sum) <= double(std::numeric_limits<float>::max()))) tooLarge("Average annual damage", bd);
+        if (!(std::fabs(sum) <= double(std::numeric_limits<float>::max())))
+            tooLarge("Average annual damage", bd);
         bd.aad = static_cast<float>(sum);
     }
 }

@@ -7,14 +7,14 @@
 #include "core/exits.h"
 #include "core/numbers.h"
 #include "core/paths.h"
-#include "platform/files.h"
+#include "core/say.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
 #include "hydrology/damages.h"
-#include "core/say.h"
+#include "platform/files.h"
 
 namespace gm::hydrology {
 
@@ -29,7 +29,6 @@ constexpr std::size_t kDamageNameChars = 20;
 constexpr std::size_t kMifNameChars = 32;
 constexpr std::size_t kDbfNameChars = 10;
 
-
 }  // namespace
 
 std::vector<std::string> damageAttributeNames(const DamageResultList& results, std::size_t stored) {
@@ -39,7 +38,8 @@ std::vector<std::string> damageAttributeNames(const DamageResultList& results, s
     for (const char* fixed : {"Prop_Type", "Prop_ID", "FFL", "Multiplier", "AAD"}) used.insert(key(fixed));
     std::vector<std::string> names;
     for (int r = 1; r <= results.nRes; ++r) {
-        std::string name = core::CLEANATTRIBUTENAME("Dmg_" + core::AREAL(results.results[std::size_t(r - 1)].aep) + "AEP");
+        std::string name =
+            core::CLEANATTRIBUTENAME("Dmg_" + core::AREAL(results.results[std::size_t(r - 1)].aep) + "AEP");
         if (name.size() > kDamageNameChars) name.resize(kDamageNameChars);
         if (!used.insert(key(name)).second) {
             std::string unique;
@@ -72,9 +72,8 @@ std::string damageDataLine(const BuildingList& list, int b, const DamageCurveLis
     return line;
 }
 
-void dmg_write_gis(const std::string& layerName, const std::string& csvName,
-                   const BuildingList& list, const DamageResultList& results,
-                   const DamageCurveList& curves) {
+void dmg_write_gis(const std::string& layerName, const std::string& csvName, const BuildingList& list,
+                   const DamageResultList& results, const DamageCurveList& curves) {
     say("Writing building damages data to GIS...");
     gis::GisAttributeDefinition& def = gis::gisAttributeDefinition();
     def.clear();
@@ -147,8 +146,8 @@ void dmg_write_gis(const std::string& layerName, const std::string& csvName,
     core::CLOSER(unit);
 }
 
-void damagesOutputNames(const std::string& firstLayer, const std::string& outName,
-                        std::string& layerName, std::string& csvName) {
+void damagesOutputNames(const std::string& firstLayer, const std::string& outName, std::string& layerName,
+                        std::string& csvName) {
     auto ext10 = [](std::string_view path) {
         std::string e = core::FILEEXT(path);
         if (e.size() > 10) e.resize(10);
@@ -159,8 +158,8 @@ void damagesOutputNames(const std::string& firstLayer, const std::string& outNam
     auto settled = [](std::string& name) {
         const std::string safe = core::dataName(name, '_');
         if (safe == name) return;
-        sayAfterEmptyLine("WARNING - The output name " + name + " holds a control character; it is written as " +
-                          safe + ".");
+        sayAfterEmptyLine("WARNING - The output name " + name +
+                          " holds a control character; it is written as " + safe + ".");
         name = safe;
     };
     if (outName.empty()) {

@@ -13,7 +13,6 @@ public:
     // out[i] = 1.0f / std::pow(d[i], exponent) for i < n (out may be d).
     void apply(const float* d, float* out, std::size_t n) const;
 
-
 private:
     float exponent_;
 };

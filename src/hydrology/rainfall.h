@@ -39,8 +39,8 @@ inline constexpr int kMaxRainNodes = 1000;
 
 // One rainfall location.
 struct RainfallPoint {
-    std::string name;    // matched against the hyetograph names
-    float f1 = 0.0f;     // rainfall factors (never below 0.001 once read)
+    std::string name;  // matched against the hyetograph names
+    float f1 = 0.0f;   // rainfall factors (never below 0.001 once read)
     float f2 = 0.0f;
     double x = 0.0;
     double y = 0.0;
@@ -49,7 +49,7 @@ struct RainfallPoint {
 
 struct RainfallPointList {
     int nLocations = 0;
-    int capacity = 100;                // "Maximum RF Locations"
+    int capacity = 100;                 // "Maximum RF Locations"
     std::vector<RainfallPoint> points;  // point p at points[p - 1]
 };
 
@@ -63,8 +63,8 @@ struct Hyetograph {
 
 struct HyetographList {
     int nHyetographs = 0;
-    int capacity = 100;   // "Maximum RF Locations"
-    int maxPoints = 100;  // "Maximum Points in Hyetograph"
+    int capacity = 100;                   // "Maximum RF Locations"
+    int maxPoints = 100;                  // "Maximum Points in Hyetograph"
     std::vector<Hyetograph> hyetographs;  // hyetograph h at hyetographs[h - 1]
 
     // Adds an empty hyetograph of the given name (ends the run past the capacity) and returns it.
@@ -110,8 +110,7 @@ struct PolygonSetup {
 // holds, and writes the grids "rf_index" and "rf_fac" (ASCII, in the working folder).
 // setup.index and setup.factor must be allocated and filled with -999 by the caller.
 void rf_read_polygons(const std::string& controlFile, const RainfallPointList& points,
-                      const HyetographList& hyetographs, const RainGrid& grid,
-                      PolygonSetup& setup);
+                      const HyetographList& hyetographs, const RainGrid& grid, PolygonSetup& setup);
 
 // One step: depth = value(step) of the cell's hyetograph x factor, added to the total, for every
 // owned cell.
@@ -123,8 +122,8 @@ void rf_step_polygon(const HyetographList& hyetographs, int step, const PolygonS
 // Reads the "Read GIS RF Triangle" layers named in the control file: each triangle's corners
 // snapped to the nearest rainfall point (closer than 0.001). triangles gets three point numbers
 // per triangle. More than `capacity` triangles ends the run.
-void rf_read_triangles(const std::string& controlFile, const RainfallPointList& points,
-                       int capacity, std::vector<std::int32_t>& triangles, int& nTriangles);
+void rf_read_triangles(const std::string& controlFile, const RainfallPointList& points, int capacity,
+                       std::vector<std::int32_t>& triangles, int& nTriangles);
 
 struct TinSetup {
     std::vector<std::int32_t> element;  // triangle of the cell, 0 for none
@@ -227,8 +226,8 @@ struct RainfallGridDefinition {
     double yOrigin = 0.0;
     float extentX = 0.0f;
     float extentY = 0.0f;
-    int nRows = 0;  // N
-    int nCols = 0;  // M
+    int nRows = 0;   // N
+    int nCols = 0;   // M
     int format = 1;  // 1 ASCII grid, 2 binary float grid, 3 netCDF
     int method = 0;  // 1 polygons, 2 triangles, 3 inverse distance
     int idwMaxPoints = 0;

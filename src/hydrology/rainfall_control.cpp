@@ -8,12 +8,12 @@
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
-#include "platform/files.h"
+#include "core/say.h"
 #include "core/text.h"
 #include "core/units.h"
-#include "core/say.h"
 #include "hydrology/rainfall.h"
 #include "hydrology/rainlayers.h"
+#include "platform/files.h"
 
 namespace gm::hydrology {
 
@@ -55,8 +55,7 @@ void readRainfallControl(const std::string& controlFile, RainfallGridDefinition&
                          RainfallPointList& points, HyetographList& hyetographs,
                          const std::function<void(const std::string&)>& badNumber) {
     sayAfterEmptyLine("Opening rainfall control file file: " + core::TRIMF(controlFile));
-    auto onLine = [&](const std::string& line, const std::string& value,
-                      const std::string& command) {
+    auto onLine = [&](const std::string& line, const std::string& value, const std::string& command) {
         if (core::FLAGEXISTS(command, "RF GRID Cell Size")) {
             readNumbers(value, line, badNumber, def.cellSize);
             if (!(def.cellSize >= 0.001f) || !std::isfinite(def.cellSize)) {
@@ -69,18 +68,24 @@ void readRainfallControl(const std::string& controlFile, RainfallGridDefinition&
             } else if (core::FLAGEXISTS(command, "(N,M)")) {
                 readNumbers(value, line, badNumber, def.nRows, def.nCols);
             } else {
-                core::failAfterEmptyLine("ERROR - Unregonised RF GRID SIZE Option. Expecting \"(X,Y)\" or \"(N,M)\"");
+                core::failAfterEmptyLine(
+                    "ERROR - Unregonised RF GRID SIZE Option. Expecting \"(X,Y)\" or \"(N,M)\"");
             }
         } else if (core::FLAGEXISTS(command, "RF GRID Origin")) {
             readNumbers(value, line, badNumber, def.xOrigin, def.yOrigin);
         } else if (core::FLAGEXISTS(command, "Read GIS RF Points")) {
             rf_read_points(core::TRIMF(value), points);
         } else if (core::FLAGEXISTS(command, "RF Grid Format")) {
-            if (core::FLAGEXISTS(value, "ASC")) def.format = 1;
-            else if (core::FLAGEXISTS(value, "FLT")) def.format = 2;
+            if (core::FLAGEXISTS(value, "ASC"))
+                def.format = 1;
+            else if (core::FLAGEXISTS(value, "FLT"))
+                def.format = 2;
             // "netcdf" holds no "NC" but names the same format.
-            else if (core::FLAGEXISTS(value, "NC") || core::FLAGEXISTS(value, "netcdf")) def.format = 3;
-            else core::failAfterEmptyLine("ERROR - Unregonised RF GRID Format Option. Expecting \"ASC\", \"FLT\" or \"NC\"");
+            else if (core::FLAGEXISTS(value, "NC") || core::FLAGEXISTS(value, "netcdf"))
+                def.format = 3;
+            else
+                core::failAfterEmptyLine(
+                    "ERROR - Unregonised RF GRID Format Option. Expecting \"ASC\", \"FLT\" or \"NC\"");
         } else if (core::FLAGEXISTS(command, "Rainfall Hyetograph")) {
             const std::string name =
                 core::TRIMF(command.size() > 19 ? std::string_view(command).substr(19) : "");
@@ -88,12 +93,16 @@ void readRainfallControl(const std::string& controlFile, RainfallGridDefinition&
             say("New hyetogrpah :" + core::TRIMF(h.name));
             rf_read_hyetograph(core::TRIMF(value), hyetographs);
         } else if (core::FLAGEXISTS(command, "RF Interpolation Method")) {
-            if (core::FLAGEXISTS(value, "Poly")) def.method = 1;
-            else if (core::FLAGEXISTS(value, "TIN")) def.method = 2;
-            else if (core::FLAGEXISTS(value, "IDW")) def.method = 3;
+            if (core::FLAGEXISTS(value, "Poly"))
+                def.method = 1;
+            else if (core::FLAGEXISTS(value, "TIN"))
+                def.method = 2;
+            else if (core::FLAGEXISTS(value, "IDW"))
+                def.method = 3;
             else {
-                sayAfterEmptyLine("ERROR - Unregonised RF Interpolation Method Option. Expecting "
-                                  "\"POLY\", \"TIN\" or \"IDW\"");
+                sayAfterEmptyLine(
+                    "ERROR - Unregonised RF Interpolation Method Option. Expecting "
+                    "\"POLY\", \"TIN\" or \"IDW\"");
                 say("    Found: " + core::TRIMF(value));
                 core::EXITS();
             }
@@ -109,7 +118,8 @@ void readRainfallControl(const std::string& controlFile, RainfallGridDefinition&
                    core::FLAGEXISTS(command, "Read GIS RF Triangle")) {
             // read by the capacity pass and the method set-up
         } else {
-            core::failAfterEmptyLine("ERROR - Unregonised Rainfall control file command: " + core::TRIMF(line));
+            core::failAfterEmptyLine("ERROR - Unregonised Rainfall control file command: " +
+                                     core::TRIMF(line));
         }
     };
     forEachControlLine(controlFile, onLine,
@@ -122,15 +132,15 @@ void checkHyetographTimes(const HyetographList& list) {
     const Hyetograph& first = list.hyetographs[0];
     for (int h = 2; h <= list.nHyetographs; ++h) {
         const Hyetograph& other = list.hyetographs[h - 1];
-        const std::string mismatch = "ERROR - Rainfall times in hyteographs do not match. Names: " +
-                                     core::TRIMF(first.name) + " and " +
-                                     core::TRIMF(other.name);
+        const std::string mismatch =
+            "ERROR - Rainfall times in hyteographs do not match. Names: " + core::TRIMF(first.name) +
+            " and " + core::TRIMF(other.name);
         if (other.nPoints != first.nPoints) core::failAfterEmptyLine(mismatch);
         for (int k = 1; k <= first.nPoints; ++k) {
             if (!(std::fabs(first.time[k - 1] - other.time[k - 1]) > 0.001f)) continue;
             sayAfterEmptyLine(mismatch);
-            say("    Times for timestep " + core::AINTEGER(k) + " are " +
-                core::AREAL(first.time[k - 1]) + " and " + core::AREAL(other.time[k - 1]));
+            say("    Times for timestep " + core::AINTEGER(k) + " are " + core::AREAL(first.time[k - 1]) +
+                " and " + core::AREAL(other.time[k - 1]));
             core::EXITS();
         }
     }
@@ -139,10 +149,12 @@ void checkHyetographTimes(const HyetographList& list) {
 
 void defineRainfallGrid(RainfallGridDefinition& def) {
     if (!def.cellSizeGiven) {
-        core::failAfterEmptyLine("ERROR - RF GRID Cell Size not specified.  Please use \"RF GRID Cell Size == \"");
+        core::failAfterEmptyLine(
+            "ERROR - RF GRID Cell Size not specified.  Please use \"RF GRID Cell Size == \"");
     }
     if (def.nRows > 0 && def.extentX > 0.0f) {
-        core::failAfterEmptyLine("ERROR - Both \"Grid Size (X,Y) == \" and \"Grid Size (N,M) ==\" specified.");
+        core::failAfterEmptyLine(
+            "ERROR - Both \"Grid Size (X,Y) == \" and \"Grid Size (N,M) ==\" specified.");
     }
     if (def.extentX > 0.001f && def.extentY > 1.0f) {
         sayAfterEmptyLine("Determining rainfall grid size.");
@@ -153,7 +165,8 @@ void defineRainfallGrid(RainfallGridDefinition& def) {
     }
     sayAfterEmptyLine("Rainfall Grid Dimensions (N,M): " + core::AINTEGER(def.nRows) + "," +
                       core::AINTEGER(def.nCols));
-    if (!(def.nRows > 0 && def.nCols > 0)) core::failAfterEmptyLine("ERROR - Rainfall grid dimensions are invalid.");
+    if (!(def.nRows > 0 && def.nCols > 0))
+        core::failAfterEmptyLine("ERROR - Rainfall grid dimensions are invalid.");
 }
 
 std::string StepNames::next(float time) {

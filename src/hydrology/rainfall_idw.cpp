@@ -16,11 +16,11 @@
 #define GM_IDW_X86 1
 #endif
 
-#include "geometry/geometry.h"
 #include "core/say.h"
+#include "geometry/geometry.h"
 #include "hydrology/idw_power.h"
-#include "platform/parallel.h"
 #include "hydrology/rainfall.h"
+#include "platform/parallel.h"
 
 namespace gm::hydrology {
 
@@ -52,10 +52,15 @@ inline double centre(double origin, int index, double cellSize) {
 
 // What the weights of a cell are computed from.
 struct Source {
-    Source(const RainGrid& g, const RainfallPointList& points, int nWeights, float maxDist,
-           float exponent)
-        : grid(g), n(std::size_t(nWeights)), np(std::size_t(points.nLocations)),
-          cut(maxDist > 0.001f), maxDistance(maxDist), power(exponent), px(np), py(np) {
+    Source(const RainGrid& g, const RainfallPointList& points, int nWeights, float maxDist, float exponent)
+        : grid(g),
+          n(std::size_t(nWeights)),
+          np(std::size_t(points.nLocations)),
+          cut(maxDist > 0.001f),
+          maxDistance(maxDist),
+          power(exponent),
+          px(np),
+          py(np) {
         for (std::size_t k = 0; k < np; ++k) {
             px[k] = points.points[k].x;
             py[k] = points.points[k].y;
@@ -116,8 +121,8 @@ void blockWeights(const Source& src, const float* distance, float* w, double* su
 
 // The weighted sums of point values of a block of cells for `steps` steps (point values of step
 // t at pv + t * stride; sums of step t at s + t * kBlock): each cell's sum formed in point order.
-void blockSums(const float* wb, const float* pv, std::size_t stride, std::size_t steps,
-               std::size_t n, double* s) {
+void blockSums(const float* wb, const float* pv, std::size_t stride, std::size_t steps, std::size_t n,
+               double* s) {
     typedef double Pair __attribute__((vector_size(16)));
     static_assert(kBlock == 8);
     for (std::size_t t = 0; t < steps; ++t) {
@@ -140,8 +145,8 @@ void blockSums(const float* wb, const float* pv, std::size_t stride, std::size_t
 #ifdef GM_IDW_X86
 // The same three on eight lanes at once (AVX2 without fused multiply-adds: every operation the
 // one of the plain form, rounded the same).
-__attribute__((target("avx2"))) void blockDistancesAvx2(const Source& src, const double* x,
-                                                        const double* y, float* distance) {
+__attribute__((target("avx2"))) void blockDistancesAvx2(const Source& src, const double* x, const double* y,
+                                                        float* distance) {
     const __m256d xl = _mm256_loadu_pd(x), xh = _mm256_loadu_pd(x + 4);
     const __m256d yl = _mm256_loadu_pd(y), yh = _mm256_loadu_pd(y + 4);
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
@@ -154,13 +159,14 @@ __attribute__((target("avx2"))) void blockDistancesAvx2(const Source& src, const
                                                                    _mm256_cvtpd_ps(_mm256_sub_pd(pxk, xl))));
         const __m256 dySquare = _mm256_mul_ps(dy, dy);
         const __m256 d = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), dySquare));
-        const __m256 zero = _mm256_and_ps(_mm256_cmp_ps(dx, tiny, _CMP_LT_OQ), _mm256_cmp_ps(dy, tiny, _CMP_LT_OQ));
+        const __m256 zero =
+            _mm256_and_ps(_mm256_cmp_ps(dx, tiny, _CMP_LT_OQ), _mm256_cmp_ps(dy, tiny, _CMP_LT_OQ));
         _mm256_storeu_ps(distance + k * kBlock, _mm256_andnot_ps(zero, d));
     }
 }
 
-__attribute__((target("avx2"))) void blockWeightsAvx2(const Source& src, const float* distance,
-                                                      float* w, double* sums, int* exact) {
+__attribute__((target("avx2"))) void blockWeightsAvx2(const Source& src, const float* distance, float* w,
+                                                      double* sums, int* exact) {
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
     const __m256 infinity = _mm256_set1_ps(std::numeric_limits<float>::infinity());
     const __m256 maxDistance = _mm256_set1_ps(src.maxDistance);
@@ -207,8 +213,8 @@ __attribute__((target("avx2"))) void blockSumsAvx2T(const float* wb, const float
     }
 }
 
-void blockSumsAvx2(const float* wb, const float* pv, std::size_t stride, std::size_t steps,
-                   std::size_t n, double* s) {
+void blockSumsAvx2(const float* wb, const float* pv, std::size_t stride, std::size_t steps, std::size_t n,
+                   double* s) {
     std::size_t t = 0;
     for (; t + 4 <= steps; t += 4) blockSumsAvx2T<4>(wb, pv + t * stride, stride, n, s + t * kBlock);
     switch (steps - t) {
@@ -239,8 +245,8 @@ struct BlockKernels {
 // The weights of the kBlock cells from storage position c0 (slot k of cell c0 + q at
 // w[k * kBlock + q]; 0 for positions past the last cell) and their sums. distance: scratch of
 // n x kBlock.
-void allPointsBlock(const Source& src, const BlockKernels& kernels, std::size_t c0,
-                    std::size_t cells, float* w, double* sums, float* distance) {
+void allPointsBlock(const Source& src, const BlockKernels& kernels, std::size_t c0, std::size_t cells,
+                    float* w, double* sums, float* distance) {
     const std::size_t n = src.n;
     const std::size_t nCols = std::size_t(src.grid.nCols);
     const double cellSize = static_cast<double>(src.grid.cellSize);
@@ -272,8 +278,15 @@ void allPointsBlock(const Source& src, const BlockKernels& kernels, std::size_t 
 // Scratch of the nearest-points search of one row.
 struct NearScratch {
     NearScratch(std::size_t np, std::size_t n, std::size_t nCols)
-        : dyAbs(np), dySquare(np), order(np), orderX(np), orderDy(np), orderDy2(np), nearD(n + 1),
-          nearK(n + 1), rowD(nCols * n, 1.0f) {}
+        : dyAbs(np),
+          dySquare(np),
+          order(np),
+          orderX(np),
+          orderDy(np),
+          orderDy2(np),
+          nearD(n + 1),
+          nearK(n + 1),
+          rowD(nCols * n, 1.0f) {}
     std::vector<float> dyAbs, dySquare;
     std::vector<std::int32_t> order;
     std::vector<double> orderX;
@@ -285,8 +298,8 @@ struct NearScratch {
 
 // The weights of row i: w and idx (n slots a cell), count and weightSum, from the row's first
 // cell.
-void nearestRow(const Source& src, int i, NearScratch& s, float* w, std::int32_t* idx,
-                std::int32_t* count, double* weightSum) {
+void nearestRow(const Source& src, int i, NearScratch& s, float* w, std::int32_t* idx, std::int32_t* count,
+                double* weightSum) {
     const std::size_t n = src.n;
     const std::size_t np = src.np;
     const double cellSize = static_cast<double>(src.grid.cellSize);
@@ -395,8 +408,7 @@ void nearestSums(const float* weight, const std::int32_t* pointIndex, const std:
     };
     std::size_t c = 0;
     for (; c + 4 <= cells; c += 4) {
-        if (count[c] != full || count[c + 1] != full || count[c + 2] != full ||
-            count[c + 3] != full) {
+        if (count[c] != full || count[c + 1] != full || count[c + 2] != full || count[c + 3] != full) {
             for (std::size_t q = 0; q < 4; ++q) one(c + q);
             continue;
         }
@@ -442,22 +454,24 @@ void formBatch(const Source& src, IdwSetup& setup, const std::vector<float>& pv,
     if (setup.useAllPoints) {
         const std::int64_t blocks = std::int64_t((cells + kBlock - 1) / kBlock);
         const BlockKernels kernels;
-        platform::parallelChunks(blocks, itemsOf(kChunkWeights, n * kBlock), [&](std::int64_t b0, std::int64_t b1) {
-            std::vector<float> w(n * kBlock), distance(n * kBlock);
-            std::vector<double> s(steps * kBlock);
-            double ws[kBlock];
-            for (std::int64_t b = b0; b < b1; ++b) {
-                const std::size_t c0 = std::size_t(b) * kBlock;
-                allPointsBlock(src, kernels, c0, cells, w.data(), ws, distance.data());
-                kernels.sums(w.data(), pv.data(), np, steps, n, s.data());
-                const std::size_t last = std::min(kBlock, cells - c0);
-                for (std::size_t t = 0; t < steps; ++t) {
-                    float* out = batch + t * cells + c0;
-                    const double* st = s.data() + t * kBlock;
-                    for (std::size_t q = 0; q < last; ++q) finishCell(st[q], ws[q], out[q], total[c0 + q]);
+        platform::parallelChunks(
+            blocks, itemsOf(kChunkWeights, n * kBlock), [&](std::int64_t b0, std::int64_t b1) {
+                std::vector<float> w(n * kBlock), distance(n * kBlock);
+                std::vector<double> s(steps * kBlock);
+                double ws[kBlock];
+                for (std::int64_t b = b0; b < b1; ++b) {
+                    const std::size_t c0 = std::size_t(b) * kBlock;
+                    allPointsBlock(src, kernels, c0, cells, w.data(), ws, distance.data());
+                    kernels.sums(w.data(), pv.data(), np, steps, n, s.data());
+                    const std::size_t last = std::min(kBlock, cells - c0);
+                    for (std::size_t t = 0; t < steps; ++t) {
+                        float* out = batch + t * cells + c0;
+                        const double* st = s.data() + t * kBlock;
+                        for (std::size_t q = 0; q < last; ++q)
+                            finishCell(st[q], ws[q], out[q], total[c0 + q]);
+                    }
                 }
-            }
-        });
+            });
         return;
     }
     const std::size_t nCols = std::size_t(setup.grid.nCols);
@@ -472,8 +486,9 @@ void formBatch(const Source& src, IdwSetup& setup, const std::vector<float>& pv,
             const std::size_t c0 = std::size_t(r) * nCols;
             for (std::size_t t = 0; t < steps; ++t) {
                 float* out = batch + t * cells + c0;
-                nearestSums(w.data(), idx.data(), count.data(), pv.data() + t * np, n, nCols,
-                            [&](std::size_t c, double sum) { finishCell(sum, ws[c], out[c], total[c0 + c]); });
+                nearestSums(
+                    w.data(), idx.data(), count.data(), pv.data() + t * np, n, nCols,
+                    [&](std::size_t c, double sum) { finishCell(sum, ws[c], out[c], total[c0 + c]); });
             }
         }
     });
@@ -551,27 +566,30 @@ void rf_set_idw_weights(const RainGrid& grid, const RainfallPointList& points, f
         if (setup.useAllPoints) {
             const std::int64_t blocks = std::int64_t((cells + kBlock - 1) / kBlock);
             const BlockKernels kernels;
-            platform::parallelChunks(blocks, itemsOf(kChunkWeights, n * kBlock), [&](std::int64_t b0, std::int64_t b1) {
-                std::vector<float> distance(n * kBlock);
-                double sums[kBlock];
-                for (std::int64_t b = b0; b < b1; ++b) {
-                    const std::size_t c0 = std::size_t(b) * kBlock;
-                    allPointsBlock(src, kernels, c0, cells, setup.weight.get() + c0 * n, sums, distance.data());
-                    const std::size_t last = std::min(kBlock, cells - c0);
-                    std::copy(sums, sums + last, setup.weightSum.get() + c0);
-                }
-            });
+            platform::parallelChunks(
+                blocks, itemsOf(kChunkWeights, n * kBlock), [&](std::int64_t b0, std::int64_t b1) {
+                    std::vector<float> distance(n * kBlock);
+                    double sums[kBlock];
+                    for (std::int64_t b = b0; b < b1; ++b) {
+                        const std::size_t c0 = std::size_t(b) * kBlock;
+                        allPointsBlock(src, kernels, c0, cells, setup.weight.get() + c0 * n, sums,
+                                       distance.data());
+                        const std::size_t last = std::min(kBlock, cells - c0);
+                        std::copy(sums, sums + last, setup.weightSum.get() + c0);
+                    }
+                });
         } else {
             const std::size_t nCols = std::size_t(grid.nCols);
-            platform::parallelChunks(grid.nRows, itemsOf(kChunkWeights, nCols * n), [&](std::int64_t r0, std::int64_t r1) {
-                NearScratch scratch(src.np, n, nCols);
-                for (std::int64_t r = r0; r < r1; ++r) {  // storage row r: row nRows - r
-                    const std::size_t c0 = std::size_t(r) * nCols;
-                    nearestRow(src, grid.nRows - int(r), scratch, setup.weight.get() + c0 * n,
-                               setup.pointIndex.get() + c0 * n, setup.count.get() + c0,
-                               setup.weightSum.get() + c0);
-                }
-            });
+            platform::parallelChunks(
+                grid.nRows, itemsOf(kChunkWeights, nCols * n), [&](std::int64_t r0, std::int64_t r1) {
+                    NearScratch scratch(src.np, n, nCols);
+                    for (std::int64_t r = r0; r < r1; ++r) {  // storage row r: row nRows - r
+                        const std::size_t c0 = std::size_t(r) * nCols;
+                        nearestRow(src, grid.nRows - int(r), scratch, setup.weight.get() + c0 * n,
+                                   setup.pointIndex.get() + c0 * n, setup.count.get() + c0,
+                                   setup.weightSum.get() + c0);
+                    }
+                });
         }
     }
     say("Done");
@@ -589,8 +607,8 @@ void rf_step_idw(const RainfallPointList& points, const HyetographList& hyetogra
     if (cells == 0) return;
 
     if (!setup.table) {
-        const bool inBatch = setup.batchSteps > 0 && step >= setup.batchFirst &&
-                             step < setup.batchFirst + setup.batchSteps;
+        const bool inBatch =
+            setup.batchSteps > 0 && step >= setup.batchFirst && step < setup.batchFirst + setup.batchSteps;
         if (!inBatch) {
             const int nSteps = hyetographs.hyetographs.empty() ? step : hyetographs.hyetographs[0].nPoints;
             setup.batchFirst = step;
@@ -600,7 +618,8 @@ void rf_step_idw(const RainfallPointList& points, const HyetographList& hyetogra
             std::vector<float> one;
             for (int t = 0; t < setup.batchSteps; ++t) {
                 rf_point_values(points, hyetographs, step + t, one);
-                std::copy(one.begin(), one.begin() + std::ptrdiff_t(np), values.begin() + std::ptrdiff_t(std::size_t(t) * np));
+                std::copy(one.begin(), one.begin() + std::ptrdiff_t(np),
+                          values.begin() + std::ptrdiff_t(std::size_t(t) * np));
             }
             const Source src(setup.grid, points, setup.nWeights, setup.maxDistance, setup.exponent);
             formBatch(src, setup, values, total);
@@ -615,25 +634,26 @@ void rf_step_idw(const RainfallPointList& points, const HyetographList& hyetogra
     if (setup.useAllPoints) {
         const std::int64_t blocks = std::int64_t((cells + kBlock - 1) / kBlock);
         const BlockKernels kernels;
-        platform::parallelRanges(blocks, itemsOf(kGrainWeights, n * kBlock), [&](std::int64_t b0, std::int64_t b1) {
-            double s[kBlock];
-            for (std::int64_t b = b0; b < b1; ++b) {
-                const std::size_t c0 = std::size_t(b) * kBlock;
-                kernels.sums(weight + c0 * n, pv, n, 1, n, s);
-                const std::size_t last = std::min(kBlock, cells - c0);
-                for (std::size_t q = 0; q < last; ++q) {
-                    finishCell(s[q], weightSum[c0 + q], depth[c0 + q], total[c0 + q]);
+        platform::parallelRanges(
+            blocks, itemsOf(kGrainWeights, n * kBlock), [&](std::int64_t b0, std::int64_t b1) {
+                double s[kBlock];
+                for (std::int64_t b = b0; b < b1; ++b) {
+                    const std::size_t c0 = std::size_t(b) * kBlock;
+                    kernels.sums(weight + c0 * n, pv, n, 1, n, s);
+                    const std::size_t last = std::min(kBlock, cells - c0);
+                    for (std::size_t q = 0; q < last; ++q) {
+                        finishCell(s[q], weightSum[c0 + q], depth[c0 + q], total[c0 + q]);
+                    }
                 }
-            }
-        });
+            });
         return;
     }
     const std::int64_t pieces = std::int64_t((cells + 3) / 4);  // runs of four cells
     platform::parallelRanges(pieces, itemsOf(kGrainWeights, 4 * n), [&](std::int64_t p0, std::int64_t p1) {
         const std::size_t c0 = std::size_t(p0) * 4;
         const std::size_t c1 = std::min(cells, std::size_t(p1) * 4);
-        nearestSums(weight + c0 * n, setup.pointIndex.get() + c0 * n, setup.count.get() + c0, pv, n,
-                    c1 - c0, [&](std::size_t c, double sum) {
+        nearestSums(weight + c0 * n, setup.pointIndex.get() + c0 * n, setup.count.get() + c0, pv, n, c1 - c0,
+                    [&](std::size_t c, double sum) {
                         finishCell(sum, weightSum[c0 + c], depth[c0 + c], total[c0 + c]);
                     });
     });

@@ -8,15 +8,15 @@
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
-#include "platform/files.h"
+#include "core/say.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
-#include "core/say.h"
 #include "hydrology/rainfall.h"
 #include "hydrology/rainlayers.h"
+#include "platform/files.h"
 
 namespace gm::hydrology {
 
@@ -57,31 +57,32 @@ Hyetograph& HyetographList::add(std::string_view name) {
 }
 
 void rf_scan_max_sizes(const std::string& controlFile, int& maxLocations, int& maxPoints) {
-    sayAfterEmptyLine(
-        "Scanning rainfaill control file to determine if maximum array sizes are defined...");
-    forEachControlLine(controlFile, [&](const std::string& line, const std::string& value,
-                                        const std::string& command) {
-        int* target = nullptr;
-        if (core::FLAGEXISTS(command, "Maximum RF Locations")) {
-            target = &maxLocations;
-        } else if (core::FLAGEXISTS(command, "Maximum Points in Hyetograph")) {
-            target = &maxPoints;
-        } else {
-            return;
-        }
-        int v = *target;
-        if (!core::readList(value, v)) {
-            failWithLine("ERROR - Extracting maximum arrays size as parameter on following line in "
-                         "rainfall control file:",
-                         line);
-        }
-        if (v < 1) {
-            failWithLine("ERROR - A maximum array size must be at least 1 on following line in "
-                         "rainfall control file:",
-                         line);
-        }
-        *target = v;
-    });
+    sayAfterEmptyLine("Scanning rainfaill control file to determine if maximum array sizes are defined...");
+    forEachControlLine(controlFile,
+                       [&](const std::string& line, const std::string& value, const std::string& command) {
+                           int* target = nullptr;
+                           if (core::FLAGEXISTS(command, "Maximum RF Locations")) {
+                               target = &maxLocations;
+                           } else if (core::FLAGEXISTS(command, "Maximum Points in Hyetograph")) {
+                               target = &maxPoints;
+                           } else {
+                               return;
+                           }
+                           int v = *target;
+                           if (!core::readList(value, v)) {
+                               failWithLine(
+                                   "ERROR - Extracting maximum arrays size as parameter on following line in "
+                                   "rainfall control file:",
+                                   line);
+                           }
+                           if (v < 1) {
+                               failWithLine(
+                                   "ERROR - A maximum array size must be at least 1 on following line in "
+                                   "rainfall control file:",
+                                   line);
+                           }
+                           *target = v;
+                       });
     say("   Done.");
     sayAfterEmptyLine("Maximum number of rainfall locations: " + core::AINTEGER(maxLocations));
     sayAfterEmptyLine("Maximum number of points in hyetograph: " + core::AINTEGER(maxPoints));
@@ -139,7 +140,8 @@ void rf_read_hyetograph(const std::string& fileName, HyetographList& list) {
     platform::FileUnit& file = core::unitFile(unit);
     std::string line;
     if (file.atEnd()) {
-        core::failAfterEmptyLine("ERROR - Rainfall hyetograph file has no header line: " + core::TRIMF(fileName));
+        core::failAfterEmptyLine("ERROR - Rainfall hyetograph file has no header line: " +
+                                 core::TRIMF(fileName));
     }
     if (file.readLine(line) != platform::IoStatus::Ok) {
         failWithLine("ERROR - Reading following line in rainfall hyetograph:", line);
@@ -189,7 +191,8 @@ void rf_link_hyetographs(const HyetographList& hyetographs, RainfallPointList& p
             }
         }
         if (p.hyetograph == 0) {
-            core::failAfterEmptyLine("ERROR - Could not find rainfall hyetogpraph with name: " + core::TRIMF(p.name));
+            core::failAfterEmptyLine("ERROR - Could not find rainfall hyetogpraph with name: " +
+                                     core::TRIMF(p.name));
         }
     }
     say("   Done");

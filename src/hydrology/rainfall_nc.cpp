@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/units.h"
 #include "core/say.h"
 #include "core/text.h"
+#include "core/units.h"
 #include "hydrology/rainfall.h"
 
 namespace gm::hydrology {
@@ -35,8 +35,8 @@ int defineCoordinate(grids::NcFile& file, const std::string& axis, int dim) {
 
 }  // namespace
 
-void RainfallNetcdf::create(const std::string& fileName, int nCols, int nRows, double xOrigin,
-                            double yOrigin, double cellSize) {
+void RainfallNetcdf::create(const std::string& fileName, int nCols, int nRows, double xOrigin, double yOrigin,
+                            double cellSize) {
     const std::string name = core::TRIMF(fileName);
     core::sayAfterEmptyLine("Opening output .nc file: " + name);
     core::refuseReplacingInput(name);
@@ -62,11 +62,9 @@ void RainfallNetcdf::create(const std::string& fileName, int nCols, int nRows, d
     yVar_ = defineCoordinate(file_, "y", yDim);
     xVar_ = defineCoordinate(file_, "x", xDim);
 
-    depthVar_ = file_.defineVariable("rainfall_depth", NC_FLOAT, {timeDim, yDim, xDim},
-                                     "nf90_def_var(data)");
+    depthVar_ = file_.defineVariable("rainfall_depth", NC_FLOAT, {timeDim, yDim, xDim}, "nf90_def_var(data)");
     file_.putReal(depthVar_, "_FillValue", kRainNoData, "nf90_def_var_fill(data)");
-    totalVar_ = file_.defineVariable("total_rainfall_depth", NC_FLOAT, {yDim, xDim},
-                                     "nf90_def_var(data)");
+    totalVar_ = file_.defineVariable("total_rainfall_depth", NC_FLOAT, {yDim, xDim}, "nf90_def_var(data)");
     file_.putReal(totalVar_, "_FillValue", kRainNoData, "nf90_def_var_fill(data)");
     file_.endDefine("nf90_enddef");
 

@@ -13,8 +13,8 @@ class RainfallNetcdf {
 public:
     // Creates (replaces) the file, defines its structure and writes the x and y coordinates of
     // the cell centres. The file stays open until close() or the end of the run.
-    void create(const std::string& fileName, int nCols, int nRows, double xOrigin,
-                double yOrigin, double cellSize);
+    void create(const std::string& fileName, int nCols, int nRows, double xOrigin, double yOrigin,
+                double cellSize);
     // Time record k (from 1): the time and the rows of the step grid, row 1 (south) first.
     void writeStep(int k, float time, const grids::Grid& step);
     // The total grid, row 1 first.

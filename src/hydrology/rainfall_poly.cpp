@@ -8,19 +8,19 @@
 
 #include "core/ctlines.h"
 #include "core/freeform.h"
-#include "platform/files.h"
+#include "core/say.h"
 #include "core/text.h"
 #include "core/units.h"
+#include "geometry/geometry.h"
+#include "geometry/gridcells.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
-#include "geometry/geometry.h"
-#include "geometry/gridcells.h"
 #include "grids/gridchecks.h"
 #include "grids/gridfiles.h"
-#include "core/say.h"
 #include "hydrology/rainfall.h"
 #include "hydrology/rainlayers.h"
+#include "platform/files.h"
 
 namespace gm::hydrology {
 
@@ -39,9 +39,8 @@ struct RegionRain {
 };
 
 // Ties the region to a hyetograph: returns its number.
-int regionHyetograph(RegionRain& rain, const std::vector<double>& x, const std::vector<double>& y,
-                     int n, double xRef, const RainfallPointList& points,
-                     const HyetographList& hyetographs) {
+int regionHyetograph(RegionRain& rain, const std::vector<double>& x, const std::vector<double>& y, int n,
+                     double xRef, const RainfallPointList& points, const HyetographList& hyetographs) {
     static const int partEnds[1] = {1};
     if (!core::BLANK(std::string_view(rain.name))) {
         if (rain.f1 < 0.001f) {
@@ -66,12 +65,14 @@ int regionHyetograph(RegionRain& rain, const std::vector<double>& x, const std::
             rain.f2 = pt.f2;
         }
         if (inside == 0) core::failAfterEmptyLine("ERROR - No rainfall points inside region.");
-        if (core::BLANK(std::string_view(rain.name))) core::failAfterEmptyLine("ERROR - No Rainfall name for polygon / point.");
+        if (core::BLANK(std::string_view(rain.name)))
+            core::failAfterEmptyLine("ERROR - No Rainfall name for polygon / point.");
     }
     for (int h = 1; h <= hyetographs.nHyetographs; ++h) {
         if (core::ASAME(hyetographs.hyetographs[h - 1].name, rain.name)) return h;
     }
-    core::failAfterEmptyLine("ERROR - Could not find rainfall hyetogpraph with name: " + core::TRIMF(rain.name));
+    core::failAfterEmptyLine("ERROR - Could not find rainfall hyetogpraph with name: " +
+                             core::TRIMF(rain.name));
 }
 
 // Writes the index grid (as reals) and the factor grid as "rf_index" and "rf_fac".
@@ -81,19 +82,18 @@ void writeSetupGrids(const RainGrid& grid, const PolygonSetup& setup) {
     grids::CHECKALLOCATION(indexGrid.allocate(grid.nRows, grid.nCols));
     float* out = indexGrid.data();
     for (std::size_t c = 0; c < grid.cells(); ++c) out[c] = static_cast<float>(setup.index[c]);
-    grids::WRITEGRID(1, "rf_index", grid.nCols, grid.nRows, grid.xOrigin, grid.yOrigin, cell,
-                     kRainNoData, indexGrid, "", 3);
+    grids::WRITEGRID(1, "rf_index", grid.nCols, grid.nRows, grid.xOrigin, grid.yOrigin, cell, kRainNoData,
+                     indexGrid, "", 3);
     indexGrid.release();
-    grids::WRITEGRID(1, "rf_fac", grid.nCols, grid.nRows, grid.xOrigin, grid.yOrigin, cell,
-                     kRainNoData, setup.factor, "", 3);
+    grids::WRITEGRID(1, "rf_fac", grid.nCols, grid.nRows, grid.xOrigin, grid.yOrigin, cell, kRainNoData,
+                     setup.factor, "", 3);
     sayAfterEmptyLine(" Finished reading rainfall polygons.");
 }
 
 }  // namespace
 
 void rf_read_polygons(const std::string& controlFile, const RainfallPointList& points,
-                      const HyetographList& hyetographs, const RainGrid& grid,
-                      PolygonSetup& setup) {
+                      const HyetographList& hyetographs, const RainGrid& grid, PolygonSetup& setup) {
     say("Searching rainfall control file for polygons: " + core::TRIMF(controlFile));
     const double cell = static_cast<double>(grid.cellSize);
     const double half = static_cast<double>(0.5f * grid.cellSize);
@@ -140,8 +140,7 @@ void rf_read_polygons(const std::string& controlFile, const RainfallPointList& p
             }
         }
     };
-    forEachRegionLayer(controlFile, "Read GIS RF Polygon", onRegion,
-                       [&] { writeSetupGrids(grid, setup); });
+    forEachRegionLayer(controlFile, "Read GIS RF Polygon", onRegion, [&] { writeSetupGrids(grid, setup); });
 }
 
 void rf_step_polygon(const HyetographList& hyetographs, int step, const PolygonSetup& setup,

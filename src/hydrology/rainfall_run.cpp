@@ -10,12 +10,12 @@
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
 #include "core/paths.h"
+#include "core/say.h"
+#include "core/text.h"
 #include "core/units.h"
 #include "grids/gridchecks.h"
 #include "grids/gridfiles.h"
 #include "grids/interpfactors.h"
-#include "core/say.h"
-#include "core/text.h"
 #include "hydrology/rainfall_nc.h"
 
 namespace gm::hydrology {
@@ -32,7 +32,8 @@ void memoryLine(std::int64_t count, std::int64_t bytesEach) {
     const unsigned __int128 bytes =
         static_cast<unsigned __int128>(count < 0 ? 0 : count) * static_cast<unsigned __int128>(bytesEach);
     const unsigned __int128 kb = bytes / 1000;
-    const std::int64_t shown = kb > static_cast<unsigned __int128>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(kb);
+    const std::int64_t shown =
+        kb > static_cast<unsigned __int128>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(kb);
     say("Memory required: " + core::AINTEGER8(shown) + "kB");
 }
 
@@ -66,8 +67,9 @@ void setupTin(RainfallRun& run) {
     sayAfterEmptyLine("Using rainfall TIN interpolation.");
     if (run.points.nLocations > kMaxRainNodes) {
         core::failAfterEmptyLine("ERROR - More than " + core::AINTEGER(kMaxRainNodes) +
-             " rainfall locations (\"Read GIS RF Points\") for TIN interpolation: the "
-             "triangulation holds at most " + core::AINTEGER(kMaxRainNodes) + " nodes.");
+                                 " rainfall locations (\"Read GIS RF Points\") for TIN interpolation: the "
+                                 "triangulation holds at most " +
+                                 core::AINTEGER(kMaxRainNodes) + " nodes.");
     }
     say("Allocating memory for tin interpolation factors.");
     memoryLine(cellCount(run.grid), 20);
@@ -84,8 +86,7 @@ void setupTin(RainfallRun& run) {
     memoryLine(std::int64_t(kMaxRainTriangles) * 12 + std::int64_t(kMaxRainNodes) * 24, 1);
     say("   Done.");
     rf_link_hyetographs(run.hyetographs, run.points);
-    rf_read_triangles(run.controlFile, run.points, kMaxRainTriangles, tin.triangles,
-                      tin.nTriangles);
+    rf_read_triangles(run.controlFile, run.points, kMaxRainTriangles, tin.triangles, tin.nTriangles);
     const int nNodes = run.points.nLocations;
     std::vector<double> nodeX(static_cast<std::size_t>(nNodes)), nodeY(static_cast<std::size_t>(nNodes));
     for (int k = 0; k < nNodes; ++k) {
@@ -93,9 +94,9 @@ void setupTin(RainfallRun& run) {
         nodeY[k] = run.points.points[k].y;
     }
     const double cell = static_cast<double>(run.grid.cellSize);
-    grids::CALCREMAPFACTORS(run.grid.xOrigin, run.grid.yOrigin, cell, cell, crossings, tin.element,
-                            tin.side, tin.ray, run.grid.nRows, run.grid.nCols, tin.triangles,
-                            tin.nTriangles, nodeX, nodeY, nNodes);
+    grids::CALCREMAPFACTORS(run.grid.xOrigin, run.grid.yOrigin, cell, cell, crossings, tin.element, tin.side,
+                            tin.ray, run.grid.nRows, run.grid.nCols, tin.triangles, tin.nTriangles, nodeX,
+                            nodeY, nNodes);
     crossings.clear();
     crossings.shrink_to_fit();
     grids::CHECKALLOCATION(0);
@@ -105,8 +106,8 @@ void setupTin(RainfallRun& run) {
     for (std::size_t c = 0; c < cells; ++c) {
         out[c] = tin.element[c] > 0 ? static_cast<float>(tin.element[c]) : kRainNoData;
     }
-    grids::WRITEGRID(1, "rf_giit", run.grid.nCols, run.grid.nRows, run.grid.xOrigin,
-                     run.grid.yOrigin, cell, kRainNoData, run.depth, "", run.decimals);
+    grids::WRITEGRID(1, "rf_giit", run.grid.nCols, run.grid.nRows, run.grid.xOrigin, run.grid.yOrigin, cell,
+                     kRainNoData, run.depth, "", run.decimals);
 }
 
 void setupIdw(RainfallRun& run) {
@@ -119,8 +120,8 @@ void setupIdw(RainfallRun& run) {
     if (n <= 0) {
         n = nLocations;
         idw.useAllPoints = true;
-        say("Maximum number of points in IDW interpolation not specified, using all " +
-            core::AINTEGER(n) + " points");
+        say("Maximum number of points in IDW interpolation not specified, using all " + core::AINTEGER(n) +
+            " points");
     } else if (n >= nLocations) {
         n = nLocations;
         idw.useAllPoints = true;
@@ -155,8 +156,7 @@ void setupIdw(RainfallRun& run) {
 
 }  // namespace
 
-void readRainfallInputs(RainfallRun& run,
-                        const std::function<void(const std::string&)>& badNumber) {
+void readRainfallInputs(RainfallRun& run, const std::function<void(const std::string&)>& badNumber) {
     RainfallGridDefinition& def = run.def;
     rf_scan_max_sizes(run.controlFile, def.maxLocations, def.maxPoints);
     sayAfterEmptyLine("Allocating memory for rainfall curves...");
@@ -170,8 +170,9 @@ void readRainfallInputs(RainfallRun& run,
 
     readRainfallControl(run.controlFile, def, run.points, run.hyetographs, badNumber);
     if (def.method == 0) {
-        core::failAfterEmptyLine("ERROR - Rainfall Interpolation method not specified.  Please use \"RF "
-             "Interpolation Method == \"");
+        core::failAfterEmptyLine(
+            "ERROR - Rainfall Interpolation method not specified.  Please use \"RF "
+            "Interpolation Method == \"");
     }
     checkHyetographTimes(run.hyetographs);
     defineRainfallGrid(def);
@@ -200,12 +201,10 @@ void computeRainfallStep(RainfallRun& run, int k) {
     switch (run.def.method) {
         case 1: rf_step_polygon(run.hyetographs, k, run.polygons, run.depth, run.total); break;
         case 2:
-            rf_step_tin(run.points, run.hyetographs, k, run.tin, run.pointValue, run.depth,
-                        run.total);
+            rf_step_tin(run.points, run.hyetographs, k, run.tin, run.pointValue, run.depth, run.total);
             break;
         default:
-            rf_step_idw(run.points, run.hyetographs, k, run.idw, run.pointValue, run.depth,
-                        run.total);
+            rf_step_idw(run.points, run.hyetographs, k, run.idw, run.pointValue, run.depth, run.total);
             break;
     }
     // Depths are finite numbers as read, but a depth times its factors, or the sum of the steps,
@@ -238,9 +237,8 @@ void writeRainfallSteps(RainfallRun& run, RainfallNetcdf* nc) {
         const std::string name = names.next(time);
         core::unitFile(run.indexUnit)
             .writeLine(core::formatFixed(time, 12, 3) + "," + name + (format == 1 ? ".asc" : ".flt"));
-        grids::WRITEGRID(format, name, run.grid.nCols, run.grid.nRows, run.grid.xOrigin,
-                         run.grid.yOrigin, cell, kRainNoData, run.depth, run.projection,
-                         run.decimals);
+        grids::WRITEGRID(format, name, run.grid.nCols, run.grid.nRows, run.grid.xOrigin, run.grid.yOrigin,
+                         cell, kRainNoData, run.depth, run.projection, run.decimals);
     }
     core::CLOSER(run.indexUnit);
     if (format == 3) {

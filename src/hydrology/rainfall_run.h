@@ -26,15 +26,15 @@ struct RainfallRun {
     TinSetup tin;
     IdwSetup idw;
     std::vector<float> pointValue;
-    int decimals = 3;            // decimals of the ASCII grids written
-    std::string projection;      // projection text of the step and total grids
-    int indexUnit = 0;           // the index table of the step grids
+    int decimals = 3;        // decimals of the ASCII grids written
+    std::string projection;  // projection text of the step and total grids
+    int indexUnit = 0;       // the index table of the step grids
 };
 
 // Capacity pass, main pass, hyetograph check, grid definition and the two result grids (the
-// total at 0.0), and the index table opened. badNumber reports an unreadable number of a control line and ends the run.
-void readRainfallInputs(RainfallRun& run,
-                        const std::function<void(const std::string&)>& badNumber);
+// total at 0.0), and the index table opened. badNumber reports an unreadable number of a control line and
+// ends the run.
+void readRainfallInputs(RainfallRun& run, const std::function<void(const std::string&)>& badNumber);
 
 // The set-up of the chosen method (polygons, triangles or inverse distance).
 void setupRainfallMethod(RainfallRun& run);

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/numbers.h"
-#include "geometry/geometry.h"
 #include "core/say.h"
 #include "core/text.h"
+#include "geometry/geometry.h"
 #include "hydrology/rainfall.h"
 #include "hydrology/rainlayers.h"
 
@@ -19,8 +19,8 @@ namespace gm::hydrology {
 using core::say;
 using core::sayAfterEmptyLine;
 
-void rf_read_triangles(const std::string& controlFile, const RainfallPointList& points,
-                       int capacity, std::vector<std::int32_t>& triangles, int& nTriangles) {
+void rf_read_triangles(const std::string& controlFile, const RainfallPointList& points, int capacity,
+                       std::vector<std::int32_t>& triangles, int& nTriangles) {
     say("Allocating array for storing distances.");
     std::vector<float> distance(static_cast<std::size_t>(std::max(points.nLocations, 0)));
     say("   Done.");
@@ -34,9 +34,10 @@ void rf_read_triangles(const std::string& controlFile, const RainfallPointList& 
         readSinglePartRegion(id, objectNumber, x, y, n);
         if (n != 5) core::failAfterEmptyLine("ERROR - Polygon object is not a triangle.");
         if (nTriangles >= capacity) {
-            core::failAfterEmptyLine("ERROR - More than " + core::AINTEGER(capacity) +
-                 " triangles in the \"Read GIS RF Triangle\" layers (the most the triangulation "
-                 "holds).");
+            core::failAfterEmptyLine(
+                "ERROR - More than " + core::AINTEGER(capacity) +
+                " triangles in the \"Read GIS RF Triangle\" layers (the most the triangulation "
+                "holds).");
         }
         ++nTriangles;
         for (int k = 0; k < 3; ++k) {

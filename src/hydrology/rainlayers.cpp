@@ -1,22 +1,21 @@
 #include "hydrology/rainlayers.h"
 
 #include "core/ctlines.h"
-#include "platform/files.h"
+#include "core/say.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
-#include "core/say.h"
 #include "hydrology/rainfall.h"
+#include "platform/files.h"
 
 namespace gm::hydrology {
 
-void forEachControlLine(
-    const std::string& controlFile,
-    const std::function<void(const std::string& line, const std::string& value,
-                             const std::string& command)>& onLine,
-    const std::function<void()>& beforeClose) {
+void forEachControlLine(const std::string& controlFile,
+                        const std::function<void(const std::string& line, const std::string& value,
+                                                 const std::string& command)>& onLine,
+                        const std::function<void()>& beforeClose) {
     int unit = 0;
     core::OPENFREEUNIT(unit, "I ", controlFile);
     std::string line, value, command;
@@ -30,9 +29,10 @@ void forEachControlLine(
     core::CLOSER(unit);
 }
 
-void forEachRegionLayer(const std::string& controlFile, std::string_view keyword,
-                        const std::function<void(int gisID, int objectNumber, const std::string& record)>& onRegion,
-                        const std::function<void()>& onEnd) {
+void forEachRegionLayer(
+    const std::string& controlFile, std::string_view keyword,
+    const std::function<void(int gisID, int objectNumber, const std::string& record)>& onRegion,
+    const std::function<void()>& onEnd) {
     std::string record;
     auto onLine = [&](const std::string&, const std::string& value, const std::string& command) {
         if (!core::FLAGEXISTS(command, keyword)) return;
@@ -50,8 +50,9 @@ void forEachRegionLayer(const std::string& controlFile, std::string_view keyword
                 continue;
             }
             if (object.nr > 1) {
-                core::failAfterEmptyLine("ERROR - Multiple region objects not yet supported for rainfall "
-                             "polygons.  Please disaggregate / remove holes.");
+                core::failAfterEmptyLine(
+                    "ERROR - Multiple region objects not yet supported for rainfall "
+                    "polygons.  Please disaggregate / remove holes.");
             }
             onRegion(id, objectNumber, record);
         }
@@ -60,7 +61,8 @@ void forEachRegionLayer(const std::string& controlFile, std::string_view keyword
     forEachControlLine(controlFile, onLine, onEnd);
 }
 
-void readSinglePartRegion(int gisID, int objectNumber, std::vector<double>& x, std::vector<double>& y, int& n) {
+void readSinglePartRegion(int gisID, int objectNumber, std::vector<double>& x, std::vector<double>& y,
+                          int& n) {
     double xRef = 0.0, yRef = 0.0;
     float angle = 0.0f, length = 0.0f;
     n = 0;

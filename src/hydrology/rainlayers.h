@@ -11,23 +11,24 @@ namespace gm::hydrology {
 // Reads the control file line by line: comment and blank lines, and lines that do not split at
 // "==", are passed over; onLine gets each other line (cut to the rainfall line length) with its
 // value and command. beforeClose runs at the end of the file, before the file is closed.
-void forEachControlLine(
-    const std::string& controlFile,
-    const std::function<void(const std::string& line, const std::string& value,
-                             const std::string& command)>& onLine,
-    const std::function<void()>& beforeClose = {});
+void forEachControlLine(const std::string& controlFile,
+                        const std::function<void(const std::string& line, const std::string& value,
+                                                 const std::string& command)>& onLine,
+                        const std::function<void()>& beforeClose = {});
 
 // Reads the control file and, for every line whose command holds `keyword`, opens the layer named
 // by its value and calls onRegion(gisID, objectNumber, record) for each region of one part, with
 // its place among the layer's objects (from 1) (a region of more
 // parts ends the run; other objects are skipped with a warning). onRegion reads the region's
 // vertices. onEnd runs at the end of the control file, before it is closed.
-void forEachRegionLayer(const std::string& controlFile, std::string_view keyword,
-                        const std::function<void(int gisID, int objectNumber, const std::string& record)>& onRegion,
-                        const std::function<void()>& onEnd);
+void forEachRegionLayer(
+    const std::string& controlFile, std::string_view keyword,
+    const std::function<void(int gisID, int objectNumber, const std::string& record)>& onRegion,
+    const std::function<void()>& onEnd);
 
 // Reads the vertices of the current region (at most 1000000) into x, y; n is their count. A
 // vertex that is no finite number ends the run, naming the object.
-void readSinglePartRegion(int gisID, int objectNumber, std::vector<double>& x, std::vector<double>& y, int& n);
+void readSinglePartRegion(int gisID, int objectNumber, std::vector<double>& x, std::vector<double>& y,
+                          int& n);
 
 }  // namespace gm::hydrology

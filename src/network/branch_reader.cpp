@@ -6,12 +6,12 @@
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
+#include "core/say.h"
 #include "core/text.h"
+#include "geometry/geometry.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
-#include "geometry/geometry.h"
 #include "network/linelayer.h"
-#include "core/say.h"
 
 namespace gm::network {
 namespace {
@@ -47,7 +47,6 @@ void computeChainagesAndExtents(BranchTable& branches) {
 }
 
 }  // namespace
-
 
 void xs_read_branches(std::string_view fileName, BranchTable& branches, XConnectorTable& connectors) {
     branches.layerName(branches.layer_count) = std::string(fileName);
@@ -95,8 +94,9 @@ void xs_read_branches(std::string_view fileName, BranchTable& branches, XConnect
             roughness = 1.0f;
             core::sayAfterEmptyLine("WARNING - Branch Roughness less than or equal to 0 setting to 1.");
         }
-        BranchRecord& r = appendRecord(branches.branches, branches.count, branches.capacity,
-                                       "ERROR - More than the allowed number of branches.  Maximmum branches: ");
+        BranchRecord& r =
+            appendRecord(branches.branches, branches.count, branches.capacity,
+                         "ERROR - More than the allowed number of branches.  Maximmum branches: ");
         r.name = kept;
         r.roughness = roughness;
         const bool noUcs = core::ASAME(v.ucs, "F") || core::ASAME(v.ucs, "N");

@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "core/ctlines.h"
-#include "core/say.h"
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
+#include "core/say.h"
 #include "core/text.h"
 #include "core/units.h"
+#include "gis/projection.h"
 #include "network/branch_reader.h"
 #include "network/flc.h"
 #include "network/nwk_writer.h"
-#include "gis/projection.h"
 #include "network/records.h"
 #include "network/sampling.h"
 #include "network/section_reader.h"
@@ -40,7 +40,6 @@ using core::sayAfterEmptyLine;
     onLineError(line);
     core::EXITS();
 }
-
 
 constexpr int kMaxFlcLayers = 2000;
 
@@ -128,15 +127,16 @@ float constantValue(CrossSectionTable& sections, bool materials, const std::stri
                     const std::string& line, const LineError& onLineError) {
     requireSections(sections);
     const float v = numberValue(value, line, onLineError);
-    sayAfterEmptyLine(std::string(materials ? "egc>> - Setting material value for all " : "egc>> - Setting elevations for all ") +
+    sayAfterEmptyLine(std::string(materials ? "egc>> - Setting material value for all "
+                                            : "egc>> - Setting elevations for all ") +
                       core::AINTEGER(sections.count) + " sections to " + core::AREAL(v));
     fillSlots(sections, materials, v);
     say("   Done.");
     return v;
 }
 
-void command(EgcSettings& set, EgcTables& t, const std::string& cmd, const std::string& value, const std::string& line,
-             const LineError& onLineError) {
+void command(EgcSettings& set, EgcTables& t, const std::string& cmd, const std::string& value,
+             const std::string& line, const LineError& onLineError) {
     auto has = [&](std::string_view keyword) { return core::FLAGEXISTS(cmd, keyword); };
     if (has("Read GIS Branch") || has("Read MI Branch")) {
         layerProjection(set, value);
@@ -219,7 +219,8 @@ void xs_build_network(const std::string& controlFile, const LineError& onLineErr
     if (set.flcPerLength > 0.0f) {
         for (int i = 1; i <= t.lines.count; ++i) t.lines.line(i).Exit_Loss = set.flcPerLength;
     }
-    if (set.writeNwk) xs_write_nwk_files(t.lines, t.branches, set.bendiness, set.outputNwkGiven, set.outputNwk);
+    if (set.writeNwk)
+        xs_write_nwk_files(t.lines, t.branches, set.bendiness, set.outputNwkGiven, set.outputNwk);
 }
 
 }  // namespace gm::network

@@ -7,14 +7,14 @@
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
+#include "core/say.h"
 #include "core/text.h"
+#include "geometry/geometry.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
-#include "geometry/geometry.h"
 #include "network/linelayer.h"
 #include "network/records.h"
-#include "core/say.h"
 
 namespace gm::network {
 
@@ -32,7 +32,8 @@ void xs_read_flc(std::string_view fileName, NetworkLineTable& network) {
     auto singleRegion = [](const gis::GisObject& object) {
         if (!object.region) return false;
         if (object.nr > 1) {
-            core::sayAfterEmptyLine("ERROR - Multiple region objects not yet supported.  Please disaggregate / remove holes.");
+            core::sayAfterEmptyLine(
+                "ERROR - Multiple region objects not yet supported.  Please disaggregate / remove holes.");
             core::EXITS();
         }
         return true;
@@ -42,7 +43,8 @@ void xs_read_flc(std::string_view fileName, NetworkLineTable& network) {
         const std::vector<double>& x = region.x;
         const std::vector<double>& y = region.y;
         ++regions;
-        core::sayAfterEmptyLine("Region " + core::AINTEGER(regions) + " with " + core::AINTEGER(n) + " nodes...");
+        core::sayAfterEmptyLine("Region " + core::AINTEGER(regions) + " with " + core::AINTEGER(n) +
+                                " nodes...");
 
         float flc = 0.0f;
         // An infinite FLC (also one beyond the single-precision range) is no loss a line can take;
@@ -65,8 +67,8 @@ void xs_read_flc(std::string_view fileName, NetworkLineTable& network) {
         }
         if (inside.empty()) {
             core::sayAfterEmptyLine("WARNING - No network lines start within region object.");
-            core::say("  XY of first polygon vertex is: " + (n > 0 ? core::AREAL8(x[0]) : std::string("0.")) + ", " +
-                    (n > 0 ? core::AREAL8(y[0]) : std::string("0.")));
+            core::say("  XY of first polygon vertex is: " + (n > 0 ? core::AREAL8(x[0]) : std::string("0.")) +
+                      ", " + (n > 0 ? core::AREAL8(y[0]) : std::string("0.")));
         }
         // Losses of overlapping regions add up on a line; a sum past the single-precision range
         // would reach the network layer as an infinity, so it ends the run here.
@@ -75,7 +77,8 @@ void xs_read_flc(std::string_view fileName, NetworkLineTable& network) {
             sum += loss;
             if (!std::isfinite(sum)) {
                 core::sayAfterEmptyLine("ERROR - The form losses added to network line " + core::AINTEGER(i) +
-                                        " pass the single-precision range (region " + core::AINTEGER(regions) + ").");
+                                        " pass the single-precision range (region " +
+                                        core::AINTEGER(regions) + ").");
                 core::EXITS();
             }
         };

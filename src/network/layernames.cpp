@@ -6,14 +6,15 @@
 #include "core/exits.h"
 #include "core/numbers.h"
 #include "core/paths.h"
-#include "platform/files.h"
-#include "gis/layers.h"
 #include "core/say.h"
 #include "core/text.h"
+#include "gis/layers.h"
+#include "platform/files.h"
 
 namespace gm::network {
 
-std::string outputLayerName(std::string_view path, std::string_view newStart, std::initializer_list<PrefixRule> rules) {
+std::string outputLayerName(std::string_view path, std::string_view newStart,
+                            std::initializer_list<PrefixRule> rules) {
     const std::string e = core::FILENAMEEXT(path);
     std::string rest;
     bool matched = false;
@@ -39,7 +40,8 @@ std::vector<std::string> layerFiles(std::string_view name, char outputLetter) {
     const std::string trimmed = core::TRIMF(name);
     const std::string ext = core::FILEEXT(trimmed);
     const bool mifExt = core::ASAME(ext, ".mif") || core::ASAME(ext, ".mid");
-    const std::string base = (mifExt || core::ASAME(ext, ".shp")) ? core::TRIMF(core::FILENAMEPATH(trimmed)) : trimmed;
+    const std::string base =
+        (mifExt || core::ASAME(ext, ".shp")) ? core::TRIMF(core::FILENAMEPATH(trimmed)) : trimmed;
     if (core::ASAME(ext, ".shp")) {
         const std::string set = outputLetter ? base + "_" + outputLetter : base;
         return {set + ".shp", set + ".shx", set + ".dbf", set + ".prj"};
@@ -54,16 +56,18 @@ void noteLayerWritten(std::string_view name, std::string_view what) {
     const std::string file = platform::osPath(layerFiles(name, 'L').front());
     const auto [at, fresh] = written.emplace(file, std::string(what));
     if (fresh) return;
-    core::sayAfterEmptyLine("WARNING - The " + std::string(what) + " layer " + core::TRIMF(name) + " replaces the " + at->second +
-                  " layer written to the same file earlier in this run.");
+    core::sayAfterEmptyLine("WARNING - The " + std::string(what) + " layer " + core::TRIMF(name) +
+                            " replaces the " + at->second +
+                            " layer written to the same file earlier in this run.");
     at->second = std::string(what);
 }
 
 void refuseOversizedObject(int vertices, std::string_view object, std::string_view layerName) {
     if (vertices <= gis::kMaxGisVertices) return;
-    core::sayAfterEmptyLine("ERROR - " + std::string(object) + " of layer " + core::TRIMF(layerName) + " has " +
-                  core::AINTEGER(vertices) + " vertices; an object of a layer written holds at most " +
-                  core::AINTEGER(gis::kMaxGisVertices) + ".");
+    core::sayAfterEmptyLine("ERROR - " + std::string(object) + " of layer " + core::TRIMF(layerName) +
+                            " has " + core::AINTEGER(vertices) +
+                            " vertices; an object of a layer written holds at most " +
+                            core::AINTEGER(gis::kMaxGisVertices) + ".");
     core::EXITS();
 }
 
@@ -75,9 +79,10 @@ void refuseReplacingInputLayer(std::string_view outputName, char geometryLetter,
             for (const std::string& in : layerFiles(input, 0)) {
                 platform::FileIdentity inId;
                 if (platform::fileIdentity(platform::osPath(in), inId) && inId == outId) {
-                    core::sayAfterEmptyLine("ERROR - The " + std::string(what) + " layer " + core::TRIMF(outputName) +
-                                  " would replace the input layer " + input +
-                                  ".  Rename the input layer or choose another output name.");
+                    core::sayAfterEmptyLine("ERROR - The " + std::string(what) + " layer " +
+                                            core::TRIMF(outputName) + " would replace the input layer " +
+                                            input +
+                                            ".  Rename the input layer or choose another output name.");
                     core::EXITS();
                 }
             }

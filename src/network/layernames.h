@@ -16,7 +16,8 @@ struct PrefixRule {
     std::size_t tested;
 };
 
-std::string outputLayerName(std::string_view path, std::string_view newStart, std::initializer_list<PrefixRule> rules);
+std::string outputLayerName(std::string_view path, std::string_view newStart,
+                            std::initializer_list<PrefixRule> rules);
 
 // Ends the run, before anything is written, when the layer to be written under `outputName`
 // (shapefile sets named with "_" and the geometry letter) would replace a file of a layer read in

@@ -1,11 +1,11 @@
 #include "network/linelayer.h"
 
 #include "core/exits.h"
+#include "core/say.h"
 #include "core/text.h"
 #include "gis/gislayer_io.h"
 #include "gis/layers.h"
 #include "network/records.h"
-#include "core/say.h"
 
 namespace gm::network {
 
@@ -35,7 +35,8 @@ void forEachLine(int gisID, const std::function<void(const LineObject&)>& take) 
         [](const gis::GisObject& object) {
             if (!object.line && !object.pline && !object.plineMultiple) return false;
             if (object.plineMultiple) {
-                core::sayAfterEmptyLine("ERROR - Combined polylines not yet supported.  Please disaggregate.");
+                core::sayAfterEmptyLine(
+                    "ERROR - Combined polylines not yet supported.  Please disaggregate.");
                 core::EXITS();
             }
             return true;

@@ -4,13 +4,13 @@
 
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
+#include "core/say.h"
 #include "core/text.h"
+#include "geometry/geometry.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
-#include "geometry/geometry.h"
 #include "network/layernames.h"
-#include "core/say.h"
 
 namespace gm::network {
 namespace {
@@ -65,7 +65,8 @@ template <class Wanted>
 void checkLayer(const std::string& name, const NetworkLineTable& network, Wanted&& wanted) {
     for (int i = 1; i <= network.count; ++i) {
         const NetworkLineRecord& l = network.line(i);
-        if (wanted(l)) refuseOversizedObject(l.nvert, "Network line " + core::AINTEGER(i) + " (" + l.ID + ")", name);
+        if (wanted(l))
+            refuseOversizedObject(l.nvert, "Network line " + core::AINTEGER(i) + " (" + l.ID + ")", name);
     }
     refuseReplacingInputLayer(name, 'L', "1d_nwk");
 }
@@ -87,7 +88,8 @@ bool writeLayer(const std::string& name, const NetworkLineTable& network, int ex
         if (!wanted(l)) continue;
         gis::GisVertexBuffer& vb = gis::gisVertexBuffer();
         vb.clear();
-        for (int p = 0; p < l.nvert; ++p) vb.add(l.x[static_cast<std::size_t>(p)], l.y[static_cast<std::size_t>(p)]);
+        for (int p = 0; p < l.nvert; ++p)
+            vb.add(l.x[static_cast<std::size_t>(p)], l.y[static_cast<std::size_t>(p)]);
         gis::gisObjectStyle(gisID) = penOf(l.Type);
         gis::gisWriteObject(gisID, object);
         gis::gisDataLine() = networkDataLine(l, exitDecimals, bendiness, zeroMinLength);
@@ -100,7 +102,8 @@ bool writeLayer(const std::string& name, const NetworkLineTable& network, int ex
 
 }  // namespace
 
-std::string networkDataLine(const NetworkLineRecord& l, int exitDecimals, bool bendiness, bool& zeroMinLength) {
+std::string networkDataLine(const NetworkLineRecord& l, int exitDecimals, bool bendiness,
+                            bool& zeroMinLength) {
     std::string out;
     out.reserve(260);
     quoted(out, l.ID);
@@ -127,7 +130,8 @@ std::string networkDataLine(const NetworkLineRecord& l, int exitDecimals, bool b
         if (l.nvert >= 1) {
             const std::size_t last = static_cast<std::size_t>(l.nvert - 1);
             minimum = geometry::DISTANCE_8(l.x[last], l.y[last], l.x[0], l.y[0]);
-            for (std::size_t j = 1; j <= last; ++j) actual += geometry::DISTANCE_8(l.x[j], l.y[j], l.x[j - 1], l.y[j - 1]);
+            for (std::size_t j = 1; j <= last; ++j)
+                actual += geometry::DISTANCE_8(l.x[j], l.y[j], l.x[j - 1], l.y[j - 1]);
         }
         float sinuosity = 0.0f;
         if (minimum > 0.0f) {
@@ -161,7 +165,8 @@ void xs_write_nwk_files(NetworkLineTable& network, const BranchTable& branches, 
     int files = 0;
     if (outputNameGiven) {
         files = 1;
-        core::sayAfterEmptyLine("Using user-specfied output file: " + std::string(core::withoutTrailingBlanks(outputName)));
+        core::sayAfterEmptyLine("Using user-specfied output file: " +
+                                std::string(core::withoutTrailingBlanks(outputName)));
         for (int i = 1; i <= network.count; ++i) network.line(i).layer_index = 1;
     } else {
         files = branches.layer_count;
@@ -171,11 +176,12 @@ void xs_write_nwk_files(NetworkLineTable& network, const BranchTable& branches, 
     defineAttributes(bendiness);
     std::vector<std::string> names;
     for (int k = 1; k <= files; ++k) {
-        names.push_back(outputNameGiven ? std::string(outputName)
-                                        : outputLayerName(k <= static_cast<int>(branches.layer_name.size())
-                                                              ? branches.layer_name[static_cast<std::size_t>(k - 1)]
-                                                              : std::string(),
-                                                          "1d_nwk", {{"1d_branches", 12}, {"1d_br", 6}}));
+        names.push_back(outputNameGiven
+                            ? std::string(outputName)
+                            : outputLayerName(k <= static_cast<int>(branches.layer_name.size())
+                                                  ? branches.layer_name[static_cast<std::size_t>(k - 1)]
+                                                  : std::string(),
+                                              "1d_nwk", {{"1d_branches", 12}, {"1d_br", 6}}));
         checkLayer(names.back(), network, [k](const NetworkLineRecord& l) { return l.layer_index == k; });
     }
     bool zeroMinLength = false;
@@ -184,8 +190,9 @@ void xs_write_nwk_files(NetworkLineTable& network, const BranchTable& branches, 
                                     [k](const NetworkLineRecord& l) { return l.layer_index == k; });
     }
     if (zeroMinLength) {
-        core::sayAfterEmptyLine("WARNING - A network line starts and ends at the same point: its Min_Len is 0, "
-                      "Sinuosity_Index written as 0.0.");
+        core::sayAfterEmptyLine(
+            "WARNING - A network line starts and ends at the same point: its Min_Len is 0, "
+            "Sinuosity_Index written as 0.0.");
     }
     core::sayAfterEmptyLine("Finished writing 1d_nwk file.");
 }

@@ -25,6 +25,7 @@ void xs_write_nwk_files(NetworkLineTable& network, const BranchTable& branches, 
 
 // The data line of one network line (exitDecimals 3 or 6; the three lengths appended with
 // bendiness). A zero Min_Len gives a Sinuosity_Index of 0.0 and sets zeroMinLength.
-std::string networkDataLine(const NetworkLineRecord& line, int exitDecimals, bool bendiness, bool& zeroMinLength);
+std::string networkDataLine(const NetworkLineRecord& line, int exitDecimals, bool bendiness,
+                            bool& zeroMinLength);
 
 }  // namespace gm::network

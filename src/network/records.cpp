@@ -20,8 +20,9 @@ std::string& grownEntry(std::vector<std::string>& list, int k) {
 std::string& CrossSectionTable::layerName(int k) { return grownEntry(layer_name, k); }
 std::string& CrossSectionTable::layerFolder(int k) { return grownEntry(layer_folder, k); }
 std::string CrossSectionTable::folderOf(int k) const {
-    return k >= 1 && k <= static_cast<int>(layer_folder.size()) ? layer_folder[static_cast<std::size_t>(k - 1)]
-                                                                  : std::string();
+    return k >= 1 && k <= static_cast<int>(layer_folder.size())
+               ? layer_folder[static_cast<std::size_t>(k - 1)]
+               : std::string();
 }
 std::string& BranchTable::layerName(int k) { return grownEntry(layer_name, k); }
 

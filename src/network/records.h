@@ -35,12 +35,12 @@ inline constexpr double kEmptyMax = -std::numeric_limits<double>::max();
 
 // One cross-section line.
 struct CrossSectionRecord {
-    std::string name;       // cut-line Name or 1d_tab Source; replaced by the settled Source
-    std::string xs_type;    // 1d_tab Type (2)
-    std::string flags;      // 1d_tab Flags (8)
+    std::string name;                   // cut-line Name or 1d_tab Source; replaced by the settled Source
+    std::string xs_type;                // 1d_tab Type (2)
+    std::string flags;                  // 1d_tab Flags (8)
     std::array<std::string, 6> column;  // Column_1 .. Column_6 at [0..5] (20 each)
-    float distance = 0.0f;   // cut-line Distance, or 1d_tab Z_Increment
-    float z_maximum = 0.0f;  // 1d_tab Z_Maximum
+    float distance = 0.0f;              // cut-line Distance, or 1d_tab Z_Increment
+    float z_maximum = 0.0f;             // 1d_tab Z_Maximum
     bool split_tf = true;
     bool extract_tf = true;
     std::string extraction_method;  // (20)
@@ -77,8 +77,8 @@ struct CrossSectionTable {
     int count = 0;
     int capacity = kMaxSections;
     int layer_count = 0;
-    std::vector<std::string> layer_name;    // layer k at [k-1]; grows with the layers
-    std::vector<std::string> layer_folder;  // layer k at [k-1]
+    std::vector<std::string> layer_name;       // layer k at [k-1]; grows with the layers
+    std::vector<std::string> layer_folder;     // layer k at [k-1]
     std::vector<CrossSectionRecord> sections;  // record i at [i-1]
 
     CrossSectionRecord& section(int i) { return sections.at(static_cast<std::size_t>(i - 1)); }
@@ -93,9 +93,9 @@ struct CrossSectionTable {
 // One branch polyline with the crossings found on it.
 struct BranchRecord {
     int nvert = 0;
-    std::string name;         // (250)
+    std::string name;  // (250)
     float roughness = 0.0f;
-    std::string ucs;          // "F" or "T"
+    std::string ucs;  // "F" or "T"
     float form_loss = 0.0f;
     std::string channel_type;  // (4)
     int layer_index = 0;

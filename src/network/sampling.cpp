@@ -5,12 +5,12 @@
 
 #include "core/exits.h"
 #include "core/numbers.h"
+#include "core/say.h"
 #include "core/text.h"
 #include "geometry/geometry.h"
+#include "gridops/linesampling.h"
 #include "grids/gridchecks.h"
 #include "grids/gridfiles.h"
-#include "gridops/linesampling.h"
-#include "core/say.h"
 
 namespace gm::network {
 namespace {
@@ -42,14 +42,15 @@ struct Sampler {
         const float p = d + 90.0f;
         const float n = s.buffer_dist / h.cellsize * 0.5f + 1.0f;
         const int steps = geometry::truncCell(n);
-        const gridops::Transect line(s.pt_x[static_cast<std::size_t>(j - 1)], s.pt_y[static_cast<std::size_t>(j - 1)],
-                                   h.cellsize, p);
+        const gridops::Transect line(s.pt_x[static_cast<std::size_t>(j - 1)],
+                                     s.pt_y[static_cast<std::size_t>(j - 1)], h.cellsize, p);
         const int reach = s.npts < 2 ? std::min(steps, 0) : steps;
         line.forEachCell(h, values, -reach, reach, [&](float v, int, int, int) { run.take(v); });
     }
 
     void buffer(const CrossSectionRecord& s, int j, Running& run) const {
-        const double x0 = s.pt_x[static_cast<std::size_t>(j - 1)], y0 = s.pt_y[static_cast<std::size_t>(j - 1)];
+        const double x0 = s.pt_x[static_cast<std::size_t>(j - 1)],
+                     y0 = s.pt_y[static_cast<std::size_t>(j - 1)];
         const gridops::BufferPolygon polygon = gridops::bufferPolygon(x0, y0, s.buffer_dist);
         const gridops::CellWindow w = gridops::bufferWindow(h, x0, y0, s.buffer_dist);
         if (!w.inside(h)) return;
@@ -58,7 +59,8 @@ struct Sampler {
             for (int col = w.colLow; col <= w.colHigh; ++col) {
                 const double cx = h.xllcorner + col * cell, cy = h.yllcorner + row * cell;
                 float v = 0.0f;
-                if (gridops::insideBuffer(polygon, cx, cy, h.xllcorner) && gridops::cellValue(h, values, row, col, v)) {
+                if (gridops::insideBuffer(polygon, cx, cy, h.xllcorner) &&
+                    gridops::cellValue(h, values, row, col, v)) {
                     run.take(v);
                 }
             }
@@ -97,7 +99,8 @@ void xs_sample_grid(std::string_view gridName, CrossSectionTable& table, bool ma
     grids::GridHeader header;
     grids::READGRIDHEADER(core::TRIMF(gridName), header);
     if (!(header.cellsize > 0.0f)) {
-        core::sayAfterEmptyLine("ERROR - The cell size of grid " + core::TRIMF(gridName) + " is not a positive number.");
+        core::sayAfterEmptyLine("ERROR - The cell size of grid " + core::TRIMF(gridName) +
+                                " is not a positive number.");
         core::EXITS();
     }
     const std::int64_t kb = std::int64_t(std::max(header.nrows, 0)) * std::max(header.ncols, 0) * 4 / 1000;
@@ -114,7 +117,8 @@ void xs_sample_grid(std::string_view gridName, CrossSectionTable& table, bool ma
         CrossSectionRecord& s = table.section(i);
         if (!s.extract_tf) continue;
         if (s.npts <= 0) {
-            core::sayAfterEmptyLine("ERROR - Vertices have not been defined use \"Set XS dx\" before any read grid commands.");
+            core::sayAfterEmptyLine(
+                "ERROR - Vertices have not been defined use \"Set XS dx\" before any read grid commands.");
             core::EXITS();
         }
         const std::size_t n = static_cast<std::size_t>(s.npts);

@@ -5,18 +5,19 @@
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
+#include "core/say.h"
 #include "core/text.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "network/linelayer.h"
-#include "core/say.h"
 
 namespace gm::network {
 namespace {
 
 constexpr int kTabAttributes = 12;
 
-core::ListRead readCutLine(const std::string& line, CrossSectionRecord& r, std::string& split, std::string& extract) {
+core::ListRead readCutLine(const std::string& line, CrossSectionRecord& r, std::string& split,
+                           std::string& extract) {
     return core::readList(line, core::TextTarget{r.name, 250}, r.distance, core::TextTarget{split, 12},
                           core::TextTarget{extract, 12}, core::TextTarget{r.extraction_method, 20},
                           core::TextTarget{r.buffer_method, 20}, r.buffer_dist);
@@ -47,7 +48,9 @@ void xs_read_sections(std::string_view fileName, CrossSectionTable& table) {
         core::say("    Split_TF - True / False for splitting branch, set to false for centre sections");
         core::say("    Extract_TF- True / False for extracting section, set to false to skip");
         core::say("    Extraction_Method - min, max or average");
-        core::say("    Buffer_Method - Optional method for extracting values from grid: point {default}, buffer and perpendicular");
+        core::say(
+            "    Buffer_Method - Optional method for extracting values from grid: point {default}, buffer "
+            "and perpendicular");
         core::say("    Buffer_Dist - Distance for use with buffer or perpendicular options.");
     } else {
         core::sayAfterEmptyLine("Found 12 or more attributes, expecting GIS layer to be in 1d_tab format.");

@@ -5,16 +5,16 @@
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
 #include "core/paths.h"
-#include "platform/dirs.h"
-#include "platform/files.h"
+#include "core/say.h"
 #include "core/text.h"
 #include "core/units.h"
+#include "geometry/geometry.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
-#include "geometry/geometry.h"
 #include "network/layernames.h"
-#include "core/say.h"
+#include "platform/dirs.h"
+#include "platform/files.h"
 
 namespace gm::network {
 namespace {
@@ -22,7 +22,8 @@ namespace {
 constexpr int kField = 8;
 
 std::int32_t wholeNumber(float v, MaterialWhole whole) {
-    const double w = whole == MaterialWhole::nearest ? std::round(static_cast<double>(v)) : std::trunc(static_cast<double>(v));
+    const double w = whole == MaterialWhole::nearest ? std::round(static_cast<double>(v))
+                                                     : std::trunc(static_cast<double>(v));
     if (std::isnan(w)) return 0;
     if (w >= 2147483647.0) return 2147483647;
     if (w <= -2147483648.0) return -2147483647 - 1;
@@ -33,7 +34,8 @@ std::int32_t wholeNumber(float v, MaterialWhole whole) {
 void realField(std::string& out, double v) { core::appendFixedOrFull(out, v, kField, 3); }
 void integerField(std::string& out, std::int32_t v) { core::appendIntegerOrFull(out, v, kField); }
 
-void tableLine(std::string& out, double chainage, const CrossSectionRecord& s, int j, bool materials, MaterialWhole whole) {
+void tableLine(std::string& out, double chainage, const CrossSectionRecord& s, int j, bool materials,
+               MaterialWhole whole) {
     out.clear();
     realField(out, chainage);
     out += ',';
@@ -57,8 +59,9 @@ bool tableStaysInside(std::string_view name, int section) {
         start = end + 1;
     }
     if (!inside) {
-        core::sayAfterEmptyLine("WARNING - The table of cross-section " + core::AINTEGER(section) + " (" + std::string(trimmed) +
-                      ") would lie outside the folder of its layer; it is not written.");
+        core::sayAfterEmptyLine("WARNING - The table of cross-section " + core::AINTEGER(section) + " (" +
+                                std::string(trimmed) +
+                                ") would lie outside the folder of its layer; it is not written.");
     }
     return inside;
 }
@@ -67,13 +70,16 @@ void TableFiles::note(const std::string& path, int section) {
     const std::string key = platform::osPath(path);
     const auto [at, fresh] = seen_.emplace(key, section);
     if (fresh) return;
-    core::sayAfterEmptyLine("WARNING - Cross-sections " + core::AINTEGER(at->second) + " and " + core::AINTEGER(section) +
-                  " write the same table " + path + "; the later replaces the earlier.");
+    core::sayAfterEmptyLine("WARNING - Cross-sections " + core::AINTEGER(at->second) + " and " +
+                            core::AINTEGER(section) + " write the same table " + path +
+                            "; the later replaces the earlier.");
 }
 
-void writeSectionTable(const std::string& path, const CrossSectionRecord& s, bool materials, MaterialWhole whole) {
+void writeSectionTable(const std::string& path, const CrossSectionRecord& s, bool materials,
+                       MaterialWhole whole) {
     const std::string folder = core::FILEFOLDERPATH(path);
-    if (!core::BLANK(folder) && !platform::folderExists(platform::osPath(folder))) platform::createFolders(platform::osPath(folder));
+    if (!core::BLANK(folder) && !platform::folderExists(platform::osPath(folder)))
+        platform::createFolders(platform::osPath(folder));
     int unit = 0;
     core::OPENFREEUNIT(unit, "O ", path);
     platform::FileUnit& file = core::unitFile(unit);
@@ -98,7 +104,8 @@ void xs_write_csv(const CrossSectionTable& table, bool materials) {
         if (!s.extract_tf) continue;
         const std::string name(core::withoutTrailingBlanks(s.name));
         if (!tableStaysInside(name, i)) continue;
-        const std::string path = core::TRIMF(std::string(core::withoutTrailingBlanks(table.folderOf(s.layer_index))) + name);
+        const std::string path =
+            core::TRIMF(std::string(core::withoutTrailingBlanks(table.folderOf(s.layer_index))) + name);
         files.note(path, i);
         core::sayAfterEmptyLine("Writing cross-section data to: " + name);
         writeSectionTable(path, s, materials, MaterialWhole::nearest);
@@ -130,7 +137,8 @@ void xs_write_check(const CrossSectionTable& table, bool materials, std::string_
             gis::gisWriteObject(gisID, object);
             std::string& line = gis::gisDataLine();
             line = "\"" + source + "\",\"" + core::AREAL(s.z(j)) + "\"";
-            if (materials) line += ",\"" + core::AINTEGER(wholeNumber(s.mat(j), MaterialWhole::nearest)) + "\"";
+            if (materials)
+                line += ",\"" + core::AINTEGER(wholeNumber(s.mat(j), MaterialWhole::nearest)) + "\"";
             gis::gisWriteRecord(gisID, object);
         }
     }

@@ -17,7 +17,8 @@ enum class MaterialWhole { nearest, truncated };
 // Writes one section's table to `path` (the folders of the path are made when missing). Numbers
 // are right-aligned in 8 characters (3 decimals for chainage and elevation); a number wider than
 // that is written in full.
-void writeSectionTable(const std::string& path, const CrossSectionRecord& section, bool materials, MaterialWhole whole);
+void writeSectionTable(const std::string& path, const CrossSectionRecord& section, bool materials,
+                       MaterialWhole whole);
 
 // Whether a table name taken from a section's Source stays inside the folder it is written
 // below: relative (no leading "/" or "\", no drive) and without a ".." step. When it does not,

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "core/exits.h"
+#include "core/say.h"
 #include "core/text.h"
 #include "geometry/geometry.h"
-#include "core/say.h"
 
 namespace gm::network {
 namespace {
@@ -24,8 +24,9 @@ struct Snapper {
         ++r.n_cross;
         ++pieces;
         if (r.n_cross > branches.max_crossings) {
-            core::sayAfterEmptyLine("ERROR - More than " + std::to_string(branches.max_crossings) +
-                          " sections in branch: " + std::string(core::withoutTrailingBlanks(r.name)));
+            core::sayAfterEmptyLine(
+                "ERROR - More than " + std::to_string(branches.max_crossings) +
+                " sections in branch: " + std::string(core::withoutTrailingBlanks(r.name)));
             core::EXITS();
         }
         const std::size_t n = static_cast<std::size_t>(r.n_cross);
@@ -42,7 +43,8 @@ struct Snapper {
     }
 
     // Records the meeting on the section, and an entry on the branch when the section splits.
-    void record(CrossSectionRecord& s, int b, bool onVertex, float chainage, double x, double y, int bv, int sv) {
+    void record(CrossSectionRecord& s, int b, bool onVertex, float chainage, double x, double y, int bv,
+                int sv) {
         const BranchRecord& r = branches.branch(b);
         s.branch_name = r.name;
         s.branch_chainage = chainage;
@@ -79,13 +81,13 @@ struct Snapper {
             const std::size_t j1 = static_cast<std::size_t>(j - 2), j2 = static_cast<std::size_t>(j - 1);
             for (int k = 2; k <= s.nvert; ++k) {
                 const std::size_t k1 = static_cast<std::size_t>(k - 2), k2 = static_cast<std::size_t>(k - 1);
-                if (geometry::INTERSECT_LINE_V2_8(r.x[j1], r.y[j1], r.x[j2], r.y[j2], s.x[k1], s.y[k1], s.x[k2],
-                                               s.y[k2]) != 3) {
+                if (geometry::INTERSECT_LINE_V2_8(r.x[j1], r.y[j1], r.x[j2], r.y[j2], s.x[k1], s.y[k1],
+                                                  s.x[k2], s.y[k2]) != 3) {
                     continue;
                 }
                 double xi = 0.0, yi = 0.0;
-                if (!geometry::INTERSECTION_POINT_8(r.x[j1], r.y[j1], r.x[j2], r.y[j2], s.x[k1], s.y[k1], s.x[k2],
-                                                 s.y[k2], xi, yi)) {
+                if (!geometry::INTERSECTION_POINT_8(r.x[j1], r.y[j1], r.x[j2], r.y[j2], s.x[k1], s.y[k1],
+                                                    s.x[k2], s.y[k2], xi, yi)) {
                     continue;
                 }
                 s.branch_name = r.name;

@@ -7,8 +7,8 @@
 
 #include "core/exits.h"
 #include "core/numbers.h"
-#include "core/text.h"
 #include "core/say.h"
+#include "core/text.h"
 
 namespace gm::network {
 namespace {
@@ -44,7 +44,8 @@ struct Splitter {
     }
     void dropLine() { --network.count; }
 
-    void fromBranch(NetworkLineRecord& l, const BranchRecord& b, const std::string& fullName, int from, int to) {
+    void fromBranch(NetworkLineRecord& l, const BranchRecord& b, const std::string& fullName, int from,
+                    int to) {
         l.ID = cutName(fullName);
         fullNames.resize(static_cast<std::size_t>(network.count));
         fullNames.back() = fullName;
@@ -108,7 +109,8 @@ struct Splitter {
                 made = false;
             } else {
                 const std::string name =
-                    j == 1 ? base + "_0" : base + "_" + chainageText(b.cross_chainage[static_cast<std::size_t>(prev - 1)]);
+                    j == 1 ? base + "_0"
+                           : base + "_" + chainageText(b.cross_chainage[static_cast<std::size_t>(prev - 1)]);
                 fromBranch(l, b, name, s, k);
                 if (b.cross_on_vertex[li]) {
                     s = k;
@@ -124,7 +126,8 @@ struct Splitter {
             used[li] = 1;
         }
         NetworkLineRecord& rest = nextLine();
-        fromBranch(rest, b, base + "_" + chainageText(b.cross_chainage[static_cast<std::size_t>(last - 1)]), s, b.nvert);
+        fromBranch(rest, b, base + "_" + chainageText(b.cross_chainage[static_cast<std::size_t>(last - 1)]),
+                   s, b.nvert);
 
         const int lines = network.count - first + 1;
         float share = 0.0f;
@@ -139,7 +142,9 @@ struct Splitter {
     // The chainage of a split point in a line name: truncated, at least five digits.
     static std::string chainageText(float chainage) {
         const double t = std::trunc(static_cast<double>(chainage));
-        const std::int32_t v = t >= 2147483647.0 ? 2147483647 : t <= -2147483648.0 ? -2147483647 - 1 : static_cast<std::int32_t>(t);
+        const std::int32_t v = t >= 2147483647.0    ? 2147483647
+                               : t <= -2147483648.0 ? -2147483647 - 1
+                                                    : static_cast<std::int32_t>(t);
         return core::AINTEGERPREC0(v, 5);
     }
 
@@ -166,7 +171,8 @@ struct Splitter {
 
 }  // namespace
 
-void xs_allocate_network(NetworkLineTable& network, const BranchTable& branches, const XConnectorTable& connectors) {
+void xs_allocate_network(NetworkLineTable& network, const BranchTable& branches,
+                         const XConnectorTable& connectors) {
     core::sayAfterEmptyLine("Allocating memory for storing 1d_nwk data...");
     const int extent = connectors.count + branches.piece_count;
     network.lines.assign(static_cast<std::size_t>(std::max(extent, 0)), NetworkLineRecord{});

@@ -12,10 +12,10 @@ namespace gm::network {
 
 // One line of the 1d_nwk network; the attributes in the order of the layer's columns.
 struct NetworkLineRecord {
-    std::string ID;          // (12) blank for connectors
-    std::string Type;        // (4)
-    std::string Ignore;      // (1)
-    std::string UCS;         // (1)
+    std::string ID;      // (12) blank for connectors
+    std::string Type;    // (4)
+    std::string Ignore;  // (1)
+    std::string UCS;     // (1)
     float n_or_n_F = 0.0f;
     float US_Invert = 0.0f;
     float DS_Invert = 0.0f;
@@ -50,7 +50,8 @@ inline constexpr std::size_t kLineIdWidth = 12;
 // The driver's allocation before splitting: the two announcements and one cleared line per
 // connector and network piece. Vertex lists are sized by each line as it is made, so a connector
 // longer than every branch fits.
-void xs_allocate_network(NetworkLineTable& network, const BranchTable& branches, const XConnectorTable& connectors);
+void xs_allocate_network(NetworkLineTable& network, const BranchTable& branches,
+                         const XConnectorTable& connectors);
 
 // Cuts the branches into network lines and appends the connectors. The vertex before a split
 // point inside a segment is moved onto the split point in the branch table (the next line starts

@@ -4,9 +4,9 @@
 
 #include "core/exits.h"
 #include "core/numbers.h"
+#include "core/say.h"
 #include "core/text.h"
 #include "gridops/linesampling.h"
-#include "core/say.h"
 
 namespace gm::network {
 namespace {
@@ -17,9 +17,10 @@ namespace {
     if (s.layer_index >= 1 && s.layer_index <= static_cast<int>(table.layer_name.size())) {
         layer = core::TRIMF(table.layer_name[static_cast<std::size_t>(s.layer_index - 1)]);
     }
-    core::sayAfterEmptyLine("ERROR - Cross-section " + core::AINTEGER(i) + " of layer " + layer + " needs more than " +
-                  core::AINTEGER(kMaxSamplePoints) + " sample points at a spacing of " + core::AREAL(spacing) +
-                  ".  Use a larger spacing or a Distance attribute.");
+    core::sayAfterEmptyLine("ERROR - Cross-section " + core::AINTEGER(i) + " of layer " + layer +
+                            " needs more than " + core::AINTEGER(kMaxSamplePoints) +
+                            " sample points at a spacing of " + core::AREAL(spacing) +
+                            ".  Use a larger spacing or a Distance attribute.");
     core::EXITS();
 }
 

@@ -6,12 +6,12 @@
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
 #include "core/paths.h"
+#include "core/say.h"
 #include "core/text.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
 #include "network/layernames.h"
-#include "core/say.h"
 
 namespace gm::network {
 namespace {
@@ -26,7 +26,8 @@ void defineAttributes() {
     d.add("Source", "Char", kSourceWidth);
     d.add("Type", "Char", 2);
     d.add("Flags", "Char", 8);
-    for (const char* c : {"Column_1", "Column_2", "Column_3", "Column_4", "Column_5", "Column_6"}) d.add(c, "Char", 20);
+    for (const char* c : {"Column_1", "Column_2", "Column_3", "Column_4", "Column_5", "Column_6"})
+        d.add(c, "Char", 20);
     d.add("Z_Increment", "Float", 0);
     d.add("Z_Maximum", "Float", 0);
     d.add("Skew", "Float", 0);
@@ -72,7 +73,9 @@ void sourceError(int i, bool blankBefore) {
     }
 }
 
-bool sourceMissing(const CrossSectionRecord& s) { return core::BLANK(s.name) && !s.intersected && !s.snapped; }
+bool sourceMissing(const CrossSectionRecord& s) {
+    return core::BLANK(s.name) && !s.intersected && !s.snapped;
+}
 
 // Settles a section's Source, warning when it is wider than its attribute. The Source names the
 // section's table file, so a control character in it (from a line or branch name) becomes "_" in
@@ -82,12 +85,13 @@ void settle(CrossSectionRecord& s, int i) {
     const std::string safe = core::dataName(s.name, '_');
     if (safe != core::withoutTrailingBlanks(s.name)) {
         core::sayAfterEmptyLine("WARNING - The Source of cross-section " + core::AINTEGER(i) +
-                      " holds a control character; its table is named " + safe + ".");
+                                " holds a control character; its table is named " + safe + ".");
         s.name = safe;
     }
     if (static_cast<int>(s.name.size()) > kSourceWidth) {
-        core::sayAfterEmptyLine("WARNING - The Source of cross-section " + core::AINTEGER(i) + " is longer than its " +
-                      core::AINTEGER(kSourceWidth) + "-character field (the record carries it whole): " + s.name);
+        core::sayAfterEmptyLine("WARNING - The Source of cross-section " + core::AINTEGER(i) +
+                                " is longer than its " + core::AINTEGER(kSourceWidth) +
+                                "-character field (the record carries it whole): " + s.name);
     }
 }
 
@@ -97,7 +101,9 @@ template <class Takes>
 void checkLayer(const std::string& name, const CrossSectionTable& table, Takes&& takes) {
     for (int i = 1; i <= table.count; ++i) {
         const CrossSectionRecord& s = table.section(i);
-        if (takes(s)) refuseOversizedObject(s.nvert + (s.intersected ? 1 : 0), "Cross-section " + core::AINTEGER(i), name);
+        if (takes(s))
+            refuseOversizedObject(s.nvert + (s.intersected ? 1 : 0), "Cross-section " + core::AINTEGER(i),
+                                  name);
     }
     refuseReplacingInputLayer(name, 'L', "1d_xs");
 }
@@ -180,7 +186,8 @@ void xs_write_xs_files(CrossSectionTable& table, bool materials, bool writeXs, b
                        std::string_view outputName) {
     int layers = 0;
     if (outputGiven) {
-        core::sayAfterEmptyLine("Using user-specified output file: " + std::string(core::withoutTrailingBlanks(outputName)));
+        core::sayAfterEmptyLine("Using user-specified output file: " +
+                                std::string(core::withoutTrailingBlanks(outputName)));
         layers = 1;
         table.layerName(1) = std::string(outputName);
         table.layerFolder(1) = core::FILEFOLDERPATH(outputName);

@@ -1,9 +1,9 @@
 #include "platform/console.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <unistd.h>
 
 namespace gm::platform {
 
@@ -45,9 +45,7 @@ void keepRunningWhenOutputCloses() {
 
 }  // namespace
 
-Console::Console() : terminal_(::isatty(1) == 1), lastFlushNs_(nowNs()) {
-    keepRunningWhenOutputCloses();
-}
+Console::Console() : terminal_(::isatty(1) == 1), lastFlushNs_(nowNs()) { keepRunningWhenOutputCloses(); }
 
 Console::~Console() { flush(); }
 

@@ -1,11 +1,11 @@
 #include "platform/dirs.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <sys/stat.h>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
@@ -131,7 +131,8 @@ void noteCreatedFile(const std::string& path) {
     std::pair<uint64_t, uint64_t> key;
     if (!folderKey(cut == std::string::npos ? std::string() : path.substr(0, cut + 1), key)) return;
     auto found = k.folders.find(key);
-    if (found != k.folders.end()) found->second.add(path.substr(cut == std::string::npos ? 0 : cut + 1), true);
+    if (found != k.folders.end())
+        found->second.add(path.substr(cut == std::string::npos ? 0 : cut + 1), true);
 }
 
 std::int64_t folderListingCount() { return kept().reads.load(); }

@@ -1,20 +1,19 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
 #include <string_view>
-#include <sys/stat.h>
 #include <system_error>
 #include <unordered_map>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/dirs.h"
 #include "platform/os_paths.h"
 #include "platform/parallel.h"
-
 
 namespace gm::platform {
 
@@ -139,10 +138,8 @@ void discardStaged(const std::string& key) {
 
 class FileHandle {
 public:
-    FileHandle(int fd, const FileIdentity& id, bool readable, bool writable, bool stream,
-               int64_t diskSize)
-        : fd_(fd), id_(id), readable_(readable), writable_(writable), stream_(stream),
-          diskSize_(diskSize) {}
+    FileHandle(int fd, const FileIdentity& id, bool readable, bool writable, bool stream, int64_t diskSize)
+        : fd_(fd), id_(id), readable_(readable), writable_(writable), stream_(stream), diskSize_(diskSize) {}
     ~FileHandle() {
         int err = 0;
         closeFd(err);
@@ -228,8 +225,8 @@ public:
             // Pieces of a few MB: the kernel takes a whole large block in one call far less
             // steadily (and more slowly) than in pieces.
             constexpr size_t kWritePiece = size_t(4) << 20;
-            ssize_t w = rawWrite(off + static_cast<int64_t>(done), in + done,
-                                 std::min(n - done, kWritePiece));
+            ssize_t w =
+                rawWrite(off + static_cast<int64_t>(done), in + done, std::min(n - done, kWritePiece));
             if (w < 0) {
                 if (errno == EINTR) continue;
                 err = errno;
@@ -245,8 +242,7 @@ public:
         if (!dirty_) return true;
         size_t done = dirtyLo_;
         while (done < dirtyHi_) {
-            ssize_t w = rawWrite(winStart_ + static_cast<int64_t>(done), win_.data() + done,
-                                 dirtyHi_ - done);
+            ssize_t w = rawWrite(winStart_ + static_cast<int64_t>(done), win_.data() + done, dirtyHi_ - done);
             if (w < 0) {
                 if (errno == EINTR) continue;
                 err = errno;
@@ -590,8 +586,8 @@ bool FileUnit::open(std::string_view name, const FileOpenSpec& spec, std::string
         if (!finalExisted) noteCreatedFile(finalPath);
         bool regular = S_ISREG(fst.st_mode);
         handle = std::make_shared<FileHandle>(
-            fd, FileIdentity{static_cast<uint64_t>(fst.st_dev), static_cast<uint64_t>(fst.st_ino)},
-            readable, spec.write, !regular, regular ? static_cast<int64_t>(fst.st_size) : 0);
+            fd, FileIdentity{static_cast<uint64_t>(fst.st_dev), static_cast<uint64_t>(fst.st_ino)}, readable,
+            spec.write, !regular, regular ? static_cast<int64_t>(fst.st_size) : 0);
         if (regular) openHandles().list.push_back(handle);
         if (!key.empty()) handle->setStagedKey(key);
     }
@@ -611,8 +607,10 @@ bool FileUnit::closeReporting(std::string* error) {
         // The last connection: the output is complete, or it failed and goes.
         const std::string& key = handle_->stagedKey();
         if (!key.empty()) {
-            if (ok) ok = commitStaged(key, err);
-            else discardStaged(key);
+            if (ok)
+                ok = commitStaged(key, err);
+            else
+                discardStaged(key);
         }
     } else {
         ok = handle_->flush(err);

@@ -30,7 +30,7 @@
 namespace gm::platform {
 
 enum class ByteOrder { Little, Big };
-enum class [[nodiscard]] IoStatus { Ok = 0, End = -1, Error = 1 };
+enum class [[nodiscard]] IoStatus{Ok = 0, End = -1, Error = 1};
 
 // The name as the file system takes it: trailing blanks dropped, every "\" turned into "/".
 std::string osPath(std::string_view name);
@@ -64,10 +64,10 @@ bool fileIdentity(std::string_view name, FileIdentity& id);
 
 // Outputs are written under a temporary name: a file opened to be replaced or created is
 // written as ".<name>.gm-tmp-<process id>-<n>" in its own folder and renamed over its name when
-// its last connection is closed, so an output's name only ever holds a complete file. Opens that keep an existing file (append, shared) write
-// in place, or continue the temporary file of an output still being written. Until then every
-// lookup here (fileExists, fileIdentity, fileSize, resolveExistingPath, open) reaches the file
-// being written under the output's name. A name that is no regular file (a device), or whose
+// its last connection is closed, so an output's name only ever holds a complete file. Opens that keep an
+// existing file (append, shared) write in place, or continue the temporary file of an output still being
+// written. Until then every lookup here (fileExists, fileIdentity, fileSize, resolveExistingPath, open)
+// reaches the file being written under the output's name. A name that is no regular file (a device), or whose
 // folder takes no new file, is written in place.
 //
 // For files written outside the FileUnits (netCDF): stageOutput(name) gives the path to create
@@ -84,13 +84,13 @@ void discardStagedOutputs();
 
 // How a FileUnit opens its file.
 struct FileOpenSpec {
-    bool binary = false;          // byte stream (else text lines)
-    bool write = false;           // writes allowed (else read only)
-    bool create = false;          // created when missing (write only)
-    bool truncate = false;        // emptied when it exists (write only)
-    bool append = false;          // positioned at the end after opening
+    bool binary = false;    // byte stream (else text lines)
+    bool write = false;     // writes allowed (else read only)
+    bool create = false;    // created when missing (write only)
+    bool truncate = false;  // emptied when it exists (write only)
+    bool append = false;    // positioned at the end after opening
     ByteOrder order = ByteOrder::Little;
-    int recordLength = 0;         // > 0: direct access with records of this many bytes
+    int recordLength = 0;  // > 0: direct access with records of this many bytes
 };
 
 class FileHandle;  // the shared open file (files.cpp)

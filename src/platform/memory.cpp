@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <limits>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -49,8 +49,9 @@ const std::string& defragPolicy() {
         std::getline(in, text);
         const std::size_t open = text.find('[');
         const std::size_t close = text.find(']', open == std::string::npos ? 0 : open);
-        return open == std::string::npos || close == std::string::npos ? std::string()
-                                                                         : text.substr(open + 1, close - open - 1);
+        return open == std::string::npos || close == std::string::npos
+                   ? std::string()
+                   : text.substr(open + 1, close - open - 1);
     }();
     return policy;
 }
@@ -133,7 +134,8 @@ void* acquireZeroedBlock(std::size_t bytes, std::size_t& mapped) {
     if (head > 0) ::munmap(raw, head);
     if (total - head - kGuard - length > 0)
         ::munmap(reinterpret_cast<void*>(start + length), total - head - kGuard - length);
-    if (markForHugePages(defragPolicy(), length, length >= (std::size_t(4) << 20) ? freeHugeBlockBytesNow() : -1))
+    if (markForHugePages(defragPolicy(), length,
+                         length >= (std::size_t(4) << 20) ? freeHugeBlockBytesNow() : -1))
         ::madvise(reinterpret_cast<void*>(start), length, MADV_HUGEPAGE);
     ASAN_POISON_MEMORY_REGION(reinterpret_cast<void*>(start - kGuard), kGuard);
     ASAN_POISON_MEMORY_REGION(reinterpret_cast<void*>(start + bytes), length - bytes);

@@ -23,7 +23,8 @@ void setWorkerCount(int n);
 template <class F>
 void parallelRanges(int64_t n, int64_t grain, F&& fn) {
     if (n <= 0) return;
-    const int64_t pieces = std::min<int64_t>(workerCount(), std::max<int64_t>(n / std::max<int64_t>(grain, 1), 1));
+    const int64_t pieces =
+        std::min<int64_t>(workerCount(), std::max<int64_t>(n / std::max<int64_t>(grain, 1), 1));
     if (pieces <= 1) {
         fn(int64_t(0), n);
         return;

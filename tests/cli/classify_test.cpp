@@ -21,12 +21,14 @@ using gmtest::writeFile;
 namespace {
 
 // A 2 x 3 grid: 0.1 0.3 1.0 / 1.7 -2 NODATA (north row first).
-const char* const kGridHeader = "ncols 3\nnrows 2\nxllcorner 100\nyllcorner 200\ncellsize 10\nNODATA_value -9999\n";
+const char* const kGridHeader =
+    "ncols 3\nnrows 2\nxllcorner 100\nyllcorner 200\ncellsize 10\nNODATA_value -9999\n";
 const char* const kGridRows = "0.1 0.3 1.0\n1.7 -2 -9999\n";
 
 void writeFltGrid(const std::string& base, const std::vector<float>& values) {
-    writeFile(base + ".hdr", "ncols 3\nnrows 2\nxllcorner 100\nyllcorner 200\ncellsize 10\n"
-                             "NODATA_value -9999\nbyteorder LSBFIRST\n");
+    writeFile(base + ".hdr",
+              "ncols 3\nnrows 2\nxllcorner 100\nyllcorner 200\ncellsize 10\n"
+              "NODATA_value -9999\nbyteorder LSBFIRST\n");
     std::string bytes(values.size() * 4, '\0');
     std::memcpy(bytes.data(), values.data(), bytes.size());
     writeFile(base + ".flt", bytes);
@@ -63,19 +65,24 @@ TEST_F(Classify, ValuesAtTheClassEdges) {
     auto r = runGridmorph({"-classify", "classes.csv", "-b", "d.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(contains(r.out, "\nClassifying  grid.\n\nLoading grid data...\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nAllocating 0Kb memory for storing input grid...\n"
-                                "\nAllocating 0Kb memory for storing output grid...\n\nReading data...\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "\nAllocating 0Kb memory for storing input grid...\n"
+                         "\nAllocating 0Kb memory for storing output grid...\n\nReading data...\n"))
         << r.out;
-    EXPECT_TRUE(contains(r.out, "\nGetting classifications from: classes.csv\nMaximum number of classes: 100\n"))
+    EXPECT_TRUE(
+        contains(r.out, "\nGetting classifications from: classes.csv\nMaximum number of classes: 100\n"))
         << r.out;
-    EXPECT_TRUE(contains(r.out, "\nSkipping first line: Upper,Name\n\nNumber of classes found: 3\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nProcessing Row:\n\n   Done.\n"
-                                "Setting output format based on input grids.  To set use -asc or -flt.\n"
-                                "\nWriting clssified grid to: d_classified\n"))
+    EXPECT_TRUE(contains(r.out, "\nSkipping first line: Upper,Name\n\nNumber of classes found: 3\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out,
+                         "\nProcessing Row:\n\n   Done.\n"
+                         "Setting output format based on input grids.  To set use -asc or -flt.\n"
+                         "\nWriting clssified grid to: d_classified\n"))
         << r.out;
     // 0.1 is class 1, 0.3 class 2, 1.0 class 3, 1.7 Above, a negative value class 1.
-    EXPECT_TRUE(contains(readFile(dir.file("d_classified.asc")),
-                         "NODATA_value -9999.0\n     1.000     2.000     3.000\n     4.000     1.000 -9999.000\n"));
+    EXPECT_TRUE(
+        contains(readFile(dir.file("d_classified.asc")),
+                 "NODATA_value -9999.0\n     1.000     2.000     3.000\n     4.000     1.000 -9999.000\n"));
 
     // A binary float input gives a binary float class grid; -out names it.
     writeFltGrid(dir.file("f"), {0.1f, 0.3f, 1.0f, 1.7f, -2.0f, -9999.0f});
@@ -88,10 +95,12 @@ TEST_F(Classify, ValuesAtTheClassEdges) {
 TEST_F(Classify, AsciiClassGridWithTheRedRamp) {
     auto r = runGridmorph({"-classify", "classes.csv", "-grc", "-b", "d.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "Writting .asc in classified format.\n\nTrying to open file d_classified.asc...OK."))
+    EXPECT_TRUE(
+        contains(r.out, "Writting .asc in classified format.\n\nTrying to open file d_classified.asc...OK."))
         << r.out;
-    EXPECT_TRUE(contains(r.out, "\nWriting Header for: d_classified.asc\n"
-                                "\nAllocating 0Kb memory for conversion to integer grid...\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "\nWriting Header for: d_classified.asc\n"
+                         "\nAllocating 0Kb memory for conversion to integer grid...\n"))
         << r.out;
     EXPECT_FALSE(contains(r.out, "Writing clssified grid to:")) << r.out;
     EXPECT_EQ(readFile(dir.file("d_classified.asc")),
@@ -109,13 +118,15 @@ TEST_F(Classify, AsciiClassGridWithTheRedRamp) {
 TEST_F(Classify, ColoursFromTheClassesFile) {
     // A blank line is a class of its own that takes no value; the classes around it are not
     // compared.
-    writeFile(dir.file("rgb.csv"), "Upper,Name,R,G,B\r\n0.5,Low,0,0,255\r\n\r\n0.3,Medium,0,128,255\r\n1.0,High\r\n");
+    writeFile(dir.file("rgb.csv"),
+              "Upper,Name,R,G,B\r\n0.5,Low,0,0,255\r\n\r\n0.3,Medium,0,128,255\r\n1.0,High\r\n");
     auto r = runGridmorph({"-classify", "rgb.csv", "-RGB", "-grc", "-b", "d.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(readFile(dir.file("d_classified.asc")),
-                         "nClasses  5\n  1 \"Low\"    0   0 255\n  2 \"\"    0   0   0\n"
-                         "  3 \"Medium\"    0 128 255\n  4 \"High\"    0   0   0\n  5 \"Above\"  255   0   0\n"
-                         "   1   1   4\n   5   1   0\n"));
+    EXPECT_TRUE(
+        contains(readFile(dir.file("d_classified.asc")),
+                 "nClasses  5\n  1 \"Low\"    0   0 255\n  2 \"\"    0   0   0\n"
+                 "  3 \"Medium\"    0 128 255\n  4 \"High\"    0   0   0\n  5 \"Above\"  255   0   0\n"
+                 "   1   1   4\n   5   1   0\n"));
 
     // -RGB without -grc: the warning, then a binary float grid as if -flt had been given.
     r = runGridmorph({"-classify", "rgb.csv", "-RGB", "-b", "d.asc"}, dir.str());
@@ -142,68 +153,79 @@ TEST_F(Classify, ErrorsEndWithStatusOne) {
     writeFile(dir.file("inf.csv"), "h\n0.5 a\ninf b\n");
     writeFile(dir.file("big.csv"), "h\n-1e39 a\n1.0 b\n");
     writeFile(dir.file("infrgb.csv"), "h\n0.5,a,1,2,3\n-Infinity,b,1,2,3\n");
-    expectErrorEnds(dir, {
-        {{"-classify", "nan.csv", "d.asc"},
-         "\nERROR - Reading following line in classes file:\n\nnan,Low\n(line 2 of the file)\n\n"},
-        {{"-classify", "inf.csv", "d.asc"},
-         "\nERROR - Reading following line in classes file:\n\ninf b\n(line 3 of the file)\n\n"},
-        {{"-classify", "big.csv", "d.asc"},
-         "\nERROR - Reading following line in classes file:\n\n-1e39 a\n(line 2 of the file)\n\n"},
-        {{"-classify", "infrgb.csv", "-RGB", "-grc", "d.asc"},
-         "\n Could not convert \"-Infinity\" in column  1 to a real value for the upper value field.\n"
-         "Line 3 of the classes file: -Infinity,b,1,2,3\n"},
-        {{"-classify", "classes.csv", "d.asc", "e.asc"},
-         "\nERROR - Only a single grid file accepted for \"-classify\" option.\n"},
-        {{"-classify", "many.csv", "d.asc"}, "\nERROR - Number of classes exceeds maximum.\n"},
-        {{"-classify", "one.csv", "d.asc"}, "\nNumber of classes found: 1\n...Closed File Unit:1001\n"
-                                            "\nERROR - Less than two classes found.\n"},
-        {{"-classify", "order.csv", "d.asc"},
-         "\nERROR - Classes not in increasing order.\n   Upper value 0.2 of class 3 (line 4) is below 0.5 of "
-         "class 2.\n"},
-        {{"-classify", "text.csv", "d.asc"},
-         "\nERROR - Reading following line in classes file:\n\nhigh 1.0\n(line 3 of the file)\n\n"},
-        {{"-classify", "blank.csv", "d.asc"},
-         "\nERROR - Reading following line in classes file:\n\n\n(line 3 of the file)\n\n"},
-        {{"-classify", "empty.csv", "d.asc"},
-         "\nERROR - The classes file is empty (line 1, the header line, is missing): empty.csv\n"},
-        {{"-classify", "badrgb.csv", "-RGB", "-grc", "d.asc"},
-         "\n Could not convert \"two\" in column  4 to an integer value for the green field.\n"
-         "Line 3 of the classes file: 1.0,b,1,two,3\n"},
-        {{"-classify", "classes.csv", "-grc", "f.flt"},
-         "\nERROR - \"-grc\" option only valid, if outputting to a .asc grid.\n"},
-        {{"-classify", "classes.csv", "-grc", "-flt", "d.asc"},
-         "\nERROR - \"-grc\" option only valid, if outputting to a .asc grid.\n"},
-        {{"-classify", "classes.csv", "-out", "d", "d.asc"}, "would replace the input file"},
-        {{"-classify", "missing.csv", "d.asc"}, "\"missing.csv\" cannot be found"},
-    }, "d_classified.asc");
+    expectErrorEnds(
+        dir,
+        {
+            {{"-classify", "nan.csv", "d.asc"},
+             "\nERROR - Reading following line in classes file:\n\nnan,Low\n(line 2 of the file)\n\n"},
+            {{"-classify", "inf.csv", "d.asc"},
+             "\nERROR - Reading following line in classes file:\n\ninf b\n(line 3 of the file)\n\n"},
+            {{"-classify", "big.csv", "d.asc"},
+             "\nERROR - Reading following line in classes file:\n\n-1e39 a\n(line 2 of the file)\n\n"},
+            {{"-classify", "infrgb.csv", "-RGB", "-grc", "d.asc"},
+             "\n Could not convert \"-Infinity\" in column  1 to a real value for the upper value field.\n"
+             "Line 3 of the classes file: -Infinity,b,1,2,3\n"},
+            {{"-classify", "classes.csv", "d.asc", "e.asc"},
+             "\nERROR - Only a single grid file accepted for \"-classify\" option.\n"},
+            {{"-classify", "many.csv", "d.asc"}, "\nERROR - Number of classes exceeds maximum.\n"},
+            {{"-classify", "one.csv", "d.asc"},
+             "\nNumber of classes found: 1\n...Closed File Unit:1001\n"
+             "\nERROR - Less than two classes found.\n"},
+            {{"-classify", "order.csv", "d.asc"},
+             "\nERROR - Classes not in increasing order.\n   Upper value 0.2 of class 3 (line 4) is below "
+             "0.5 of "
+             "class 2.\n"},
+            {{"-classify", "text.csv", "d.asc"},
+             "\nERROR - Reading following line in classes file:\n\nhigh 1.0\n(line 3 of the file)\n\n"},
+            {{"-classify", "blank.csv", "d.asc"},
+             "\nERROR - Reading following line in classes file:\n\n\n(line 3 of the file)\n\n"},
+            {{"-classify", "empty.csv", "d.asc"},
+             "\nERROR - The classes file is empty (line 1, the header line, is missing): empty.csv\n"},
+            {{"-classify", "badrgb.csv", "-RGB", "-grc", "d.asc"},
+             "\n Could not convert \"two\" in column  4 to an integer value for the green field.\n"
+             "Line 3 of the classes file: 1.0,b,1,two,3\n"},
+            {{"-classify", "classes.csv", "-grc", "f.flt"},
+             "\nERROR - \"-grc\" option only valid, if outputting to a .asc grid.\n"},
+            {{"-classify", "classes.csv", "-grc", "-flt", "d.asc"},
+             "\nERROR - \"-grc\" option only valid, if outputting to a .asc grid.\n"},
+            {{"-classify", "classes.csv", "-out", "d", "d.asc"}, "would replace the input file"},
+            {{"-classify", "missing.csv", "d.asc"}, "\"missing.csv\" cannot be found"},
+        },
+        "d_classified.asc");
     EXPECT_EQ(readFile(dir.file("d.asc")), std::string(kGridHeader) + kGridRows);
 }
 
 TEST(Histogram, BinsAtTheirEdgesAndNodata) {
     TempDir dir;
-    writeFile(dir.file("depth.asc"), "ncols 5\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n"
-                                     "0.2 0.5 0.7 3.0 -9999\n");
+    writeFile(dir.file("depth.asc"),
+              "ncols 5\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n"
+              "0.2 0.5 0.7 3.0 -9999\n");
     writeFile(dir.file("bins.csv"), "Depth,Label\n0.5 Low\n1.0,High\n");
     auto r = runGridmorph({"-histogram", "bins.csv", "-b", "depth.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(contains(r.out, "\nCreating Historgram.\n\nLoading grid data...\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nGetting histogram bins from: bins.csv\nMaximum number of bins: 100\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nGetting histogram bins from: bins.csv\nMaximum number of bins: 100\n"))
+        << r.out;
     EXPECT_TRUE(contains(r.out, "\nSkipping first line: Depth,Label\n\nNumber of bins found: 2\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nProcessing Row:\n\n   Done.\n\nFound 4 non-null values.\n"
-                                "\nWriting histogram data to: depth_histogram.csv\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "\nProcessing Row:\n\n   Done.\n\nFound 4 non-null values.\n"
+                         "\nWriting histogram data to: depth_histogram.csv\n"))
         << r.out;
     EXPECT_EQ(readFile(dir.file("depth_histogram.csv")),
-              "\"Bin\",\"Label\",\"Count\",\"Percentage\"\n0.5,Low,           2, 50.00\n1.,High,           1, 25.00\n"
+              "\"Bin\",\"Label\",\"Count\",\"Percentage\"\n0.5,Low,           2, 50.00\n1.,High,           "
+              "1, 25.00\n"
               "Above 1.,Above 1.,           1, 25.00\n");
 
     // No valid cell: 0 per cent, not NaN. The table name drops the extension twice.
-    writeFile(dir.file("run.final.asc"), "ncols 2\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n"
-                                         "NODATA_value -9999\n-9999 -9999\n");
+    writeFile(dir.file("run.final.asc"),
+              "ncols 2\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n"
+              "NODATA_value -9999\n-9999 -9999\n");
     r = runGridmorph({"-histogram", "bins.csv", "-b", "run.final.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(contains(r.out, "\nFound 0 non-null values.\n")) << r.out;
     EXPECT_EQ(readFile(dir.file("run_histogram.csv")),
-              "\"Bin\",\"Label\",\"Count\",\"Percentage\"\n0.5,Low,           0,  0.00\n1.,High,           0,  0.00\n"
+              "\"Bin\",\"Label\",\"Count\",\"Percentage\"\n0.5,Low,           0,  0.00\n1.,High,           "
+              "0,  0.00\n"
               "Above 1.,Above 1.,           0,  0.00\n");
 
     // -out with a folder; 100 bins with cells above the last.
@@ -213,9 +235,11 @@ TEST(Histogram, BinsAtTheirEdgesAndNodata) {
     writeFile(dir.file("many.csv"), many);
     r = runGridmorph({"-histogram", "many.csv", "-b", "-out", "results/h", "depth.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nUsing output file name specified with -out switch: \"results/h\"\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nUsing output file name specified with -out switch: \"results/h\"\n"))
+        << r.out;
     const std::string table = readFile(dir.file("results/h_histogram.csv"));
-    EXPECT_TRUE(contains(table, "\n0.1,b100,           0,  0.00\nAbove 0.1,Above 0.1,           4,100.00\n")) << table;
+    EXPECT_TRUE(contains(table, "\n0.1,b100,           0,  0.00\nAbove 0.1,Above 0.1,           4,100.00\n"))
+        << table;
 }
 
 TEST(Histogram, ErrorsEndWithStatusOne) {
@@ -233,27 +257,31 @@ TEST(Histogram, ErrorsEndWithStatusOne) {
     writeFile(dir.file("inf.csv"), "h\n0.5 Low\ninf High\n");
     writeFile(dir.file("minf.csv"), "h\n-inf Low\n0.5 High\n");
     writeFile(dir.file("big.csv"), "h\n0.5 Low\n1e39 High\n");
-    expectErrorEnds(dir, {
-        {{"-histogram", "nan.csv", "a.asc"},
-         "\nERROR - Reading following line in classes file:\n\nNaN,Low\n(line 2 of the file)\n\n"},
-        {{"-histogram", "inf.csv", "a.asc"},
-         "\nERROR - Reading following line in classes file:\n\ninf High\n(line 3 of the file)\n\n"},
-        {{"-histogram", "minf.csv", "a.asc"},
-         "\nERROR - Reading following line in classes file:\n\n-inf Low\n(line 2 of the file)\n\n"},
-        {{"-histogram", "big.csv", "a.asc"},
-         "\nERROR - Reading following line in classes file:\n\n1e39 High\n(line 3 of the file)\n\n"},
-        {{"-histogram", "one.csv", "a.asc", "b.asc"},
-         "\nERROR - Only a single grid file accepetd for \"-histogram\" option.\n"},
-        {{"-histogram", "one.csv", "a.asc"}, "\nERROR - Less than two bins found.\n"},
-        {{"-histogram", "order.csv", "a.asc"},
-         "\nERROR - Bins not in increasing order.\n   Upper value 0.4 of bin 2 (line 3) is below 0.5 of bin 1.\n"},
-        {{"-histogram", "bad.csv", "a.asc"},
-         "\nERROR - Reading following line in classes file:\n\n1.0\n(line 3 of the file)\n\n"},
-        {{"-histogram", "empty.csv", "a.asc"},
-         "\nERROR - The bins file is empty (line 1, the header line, is missing): empty.csv\n"},
-        {{"-histogram", "many.csv", "a.asc"}, "\nERROR - Number of bins exceeds maximum.\n"},
-        {{"-histogram", "missing.csv", "a.asc"}, "\"missing.csv\" cannot be found"},
-    }, "a_histogram.csv");
+    expectErrorEnds(
+        dir,
+        {
+            {{"-histogram", "nan.csv", "a.asc"},
+             "\nERROR - Reading following line in classes file:\n\nNaN,Low\n(line 2 of the file)\n\n"},
+            {{"-histogram", "inf.csv", "a.asc"},
+             "\nERROR - Reading following line in classes file:\n\ninf High\n(line 3 of the file)\n\n"},
+            {{"-histogram", "minf.csv", "a.asc"},
+             "\nERROR - Reading following line in classes file:\n\n-inf Low\n(line 2 of the file)\n\n"},
+            {{"-histogram", "big.csv", "a.asc"},
+             "\nERROR - Reading following line in classes file:\n\n1e39 High\n(line 3 of the file)\n\n"},
+            {{"-histogram", "one.csv", "a.asc", "b.asc"},
+             "\nERROR - Only a single grid file accepetd for \"-histogram\" option.\n"},
+            {{"-histogram", "one.csv", "a.asc"}, "\nERROR - Less than two bins found.\n"},
+            {{"-histogram", "order.csv", "a.asc"},
+             "\nERROR - Bins not in increasing order.\n   Upper value 0.4 of bin 2 (line 3) is below 0.5 of "
+             "bin 1.\n"},
+            {{"-histogram", "bad.csv", "a.asc"},
+             "\nERROR - Reading following line in classes file:\n\n1.0\n(line 3 of the file)\n\n"},
+            {{"-histogram", "empty.csv", "a.asc"},
+             "\nERROR - The bins file is empty (line 1, the header line, is missing): empty.csv\n"},
+            {{"-histogram", "many.csv", "a.asc"}, "\nERROR - Number of bins exceeds maximum.\n"},
+            {{"-histogram", "missing.csv", "a.asc"}, "\"missing.csv\" cannot be found"},
+        },
+        "a_histogram.csv");
 }
 
 }  // namespace

@@ -15,8 +15,9 @@
 namespace gmtest {
 namespace {
 
-const std::string kMultiLinePrj = "PROJCS[\"GDA94 / MGA zone 56\",\n  GEOGCS[\"GDA94\",DATUM[\"x\"]],\n"
-                                  "  UNIT[\"metre\",1]]\n";
+const std::string kMultiLinePrj =
+    "PROJCS[\"GDA94 / MGA zone 56\",\n  GEOGCS[\"GDA94\",DATUM[\"x\"]],\n"
+    "  UNIT[\"metre\",1]]\n";
 
 TEST(Conv, EachGridGoesToTheOtherFormatBesideItself) {
     TempDir dir;
@@ -26,7 +27,8 @@ TEST(Conv, EachGridGoesToTheOtherFormatBesideItself) {
     writeAscGrid(dir.file("v.asc"), 3, 2, "1 2 3\n4 5 6\n");
     auto r = runGridmorph({"-conv", "-b", "h.asc", "d.flt", "v.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nConverting grid formats.\n\nProcessing 3 input grids.\n\nProecsing File:  1: h.asc\n"))
+    EXPECT_TRUE(contains(
+        r.out, "\nConverting grid formats.\n\nProcessing 3 input grids.\n\nProecsing File:  1: h.asc\n"))
         << r.out;
     EXPECT_TRUE(contains(r.out, "\nAllocating 0Kb memory for external grid...\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "\nProecsing File:  2: d.flt\n")) << r.out;
@@ -36,7 +38,8 @@ TEST(Conv, EachGridGoesToTheOtherFormatBesideItself) {
     EXPECT_FALSE(contains(r.out, "Using output format")) << r.out;
 
     // .asc to .flt: the same values and NODATA value, the multi-line projection file untouched.
-    EXPECT_EQ(readFloats(dir.file("h.flt")), (std::vector<float>{1.5f, -9999.0f, 0.0f, -2.25f, 7.0f, 1000.0f}));
+    EXPECT_EQ(readFloats(dir.file("h.flt")),
+              (std::vector<float>{1.5f, -9999.0f, 0.0f, -2.25f, 7.0f, 1000.0f}));
     EXPECT_TRUE(contains(readFile(dir.file("h.hdr")), "NODATA_value -9999.0\nbyteorder LSBFIRST\n"));
     EXPECT_EQ(readFile(dir.file("h.prj")), kMultiLinePrj);
     EXPECT_TRUE(fileExists(dir.file("v.flt")));
@@ -55,9 +58,9 @@ TEST(Conv, EachGridGoesToTheOtherFormatBesideItself) {
 
     // GDAL reads the converted grid with the input's values.
     if (!haveTool("gdal_translate")) GTEST_SKIP() << "gdal_translate not installed: GDAL cross-check skipped";
-    EXPECT_EQ(gdalFloat32Values(dir.file("d.asc"), dir.str()), gdalFloat32Values(dir.file("d.flt"), dir.str()));
-    EXPECT_EQ(gdalFloat32Values(dir.file("v.flt"), dir.str()),
-              (std::vector<float>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(gdalFloat32Values(dir.file("d.asc"), dir.str()),
+              gdalFloat32Values(dir.file("d.flt"), dir.str()));
+    EXPECT_EQ(gdalFloat32Values(dir.file("v.flt"), dir.str()), (std::vector<float>{1, 2, 3, 4, 5, 6}));
 }
 
 TEST(Conv, FormatOptionsOnlyRefuseAndOutNamesOneGrid) {
@@ -76,7 +79,8 @@ TEST(Conv, FormatOptionsOnlyRefuseAndOutNamesOneGrid) {
     ASSERT_EQ(r.status, 1) << r.out;  // the folder "sub" does not exist
     r = runGridmorph({"-conv", "-b", "-out", "renamed", "c.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nUsing output file name specified with -out switch: \"renamed\"\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nUsing output file name specified with -out switch: \"renamed\"\n"))
+        << r.out;
     EXPECT_EQ(readFloats(dir.file("renamed.flt")), (std::vector<float>{1, 2, 3, 4, 5, 6}));
 
     struct Case {
@@ -86,12 +90,17 @@ TEST(Conv, FormatOptionsOnlyRefuseAndOutNamesOneGrid) {
     };
     const std::vector<Case> cases = {
         {{"-conv", "-b", "-asc", "a.flt", "c.asc", "b.flt"},
-         "\nERROR - Input grid is .asc format and \"-asc\" specified.\n", {"c.flt"}},
-        {{"-conv", "-b", "-flt", "a.flt"}, "\nERROR - Input grid is .flt format and \"-flt\" specified.\n", {}},
+         "\nERROR - Input grid is .asc format and \"-asc\" specified.\n",
+         {"c.flt"}},
+        {{"-conv", "-b", "-flt", "a.flt"},
+         "\nERROR - Input grid is .flt format and \"-flt\" specified.\n",
+         {}},
         {{"-conv", "-b", "-out", "x.asc", "c.asc"},
-         "\nERROR - Input grid is .asc format and \"-asc\" specified.\n", {"x.asc", "x.flt"}},
+         "\nERROR - Input grid is .asc format and \"-asc\" specified.\n",
+         {"x.asc", "x.flt"}},
         {{"-conv", "-b", "-out", "y", "a.flt", "c.asc"},
-         "\nERROR - Cannot use \"-out\" option when converting multiple grids.\n", {"y.asc", "y.flt", "c.flt"}},
+         "\nERROR - Cannot use \"-out\" option when converting multiple grids.\n",
+         {"y.asc", "y.flt", "c.flt"}},
     };
     std::filesystem::remove(dir.file("a.asc"));
     for (const auto& c : cases) {
@@ -146,10 +155,18 @@ TEST(Count, CountsValuesOfTheFirstGridOnly) {
     };
     const std::vector<Case> cases = {
         {{"-count", "d.flt"}, "d_count.txt", "Input grid file: d\nNumber of wet cells:              6\n"},
-        {{"-count", "-cd0.1", "d.flt"}, "d_count.txt", "Input grid file: d\nNumber of wet cells:              2\n"},
-        {{"-count", "-cd-1000", "d.flt"}, "d_count.txt", "Input grid file: d\nNumber of wet cells:              6\n"},
-        {{"-count", "dry.asc", "d.flt"}, "dry_count.txt", "Input grid file: dry\nNumber of wet cells:              0\n"},
-        {{"-count", "-out", "wet cells", "d.flt"}, "wet cells", "Input grid file: d\nNumber of wet cells:              6\n"},
+        {{"-count", "-cd0.1", "d.flt"},
+         "d_count.txt",
+         "Input grid file: d\nNumber of wet cells:              2\n"},
+        {{"-count", "-cd-1000", "d.flt"},
+         "d_count.txt",
+         "Input grid file: d\nNumber of wet cells:              6\n"},
+        {{"-count", "dry.asc", "d.flt"},
+         "dry_count.txt",
+         "Input grid file: dry\nNumber of wet cells:              0\n"},
+        {{"-count", "-out", "wet cells", "d.flt"},
+         "wet cells",
+         "Input grid file: d\nNumber of wet cells:              6\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
@@ -159,7 +176,8 @@ TEST(Count, CountsValuesOfTheFirstGridOnly) {
         EXPECT_EQ(readFile(dir.file(c.file)), c.content) << c.args[1];
         // The console line: after the line that closes the (empty) row-number line.
         const std::string line = c.content.substr(c.content.find("Number"));
-        EXPECT_TRUE(contains(r.out, "\nCounting number of wet cells.\n\nProcessing Row:\n\n" + line)) << r.out;
+        EXPECT_TRUE(contains(r.out, "\nCounting number of wet cells.\n\nProcessing Row:\n\n" + line))
+            << r.out;
         std::filesystem::remove(dir.file(c.file));
     }
     EXPECT_FALSE(fileExists(dir.file("d_count.txt")));
@@ -184,18 +202,21 @@ TEST(Count, AgreesWithNumpyOnALargerGrid) {
     EXPECT_TRUE(contains(r.out, "\nAllocating 34Kb memory for storing input grid...\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "\nProcessing Row:\n     100     200\nNumber of wet cells: ")) << r.out;
     const std::string text = readFile(dir.file("depth_count.txt"));
-    EXPECT_TRUE(contains(text, "Number of wet cells: " + std::string(14 - std::to_string(expected).size(), ' ') +
-                                   std::to_string(expected) + "\n"))
+    EXPECT_TRUE(
+        contains(text, "Number of wet cells: " + std::string(14 - std::to_string(expected).size(), ' ') +
+                           std::to_string(expected) + "\n"))
         << text;
 
     const std::string python = pythonWithGdal();
-    if (python.empty()) GTEST_SKIP() << "python3 with numpy and GDAL not installed: numpy cross-check skipped";
-    auto py = runProgram(python,
-                         {"-c",
-                          "import sys, numpy\nfrom osgeo import gdal\nds = gdal.Open(sys.argv[1])\nb = ds.GetRasterBand(1)\n"
-                          "a = b.ReadAsArray()\nprint('count', numpy.count_nonzero(a != b.GetNoDataValue()))",
-                          dir.file("depth.asc")},
-                         dir.str(), 60.0);
+    if (python.empty())
+        GTEST_SKIP() << "python3 with numpy and GDAL not installed: numpy cross-check skipped";
+    auto py = runProgram(
+        python,
+        {"-c",
+         "import sys, numpy\nfrom osgeo import gdal\nds = gdal.Open(sys.argv[1])\nb = ds.GetRasterBand(1)\n"
+         "a = b.ReadAsArray()\nprint('count', numpy.count_nonzero(a != b.GetNoDataValue()))",
+         dir.file("depth.asc")},
+        dir.str(), 60.0);
     ASSERT_EQ(py.status, 0) << py.out;
     EXPECT_TRUE(contains(py.out, "count " + std::to_string(expected) + "\n")) << py.out;
 }

@@ -17,7 +17,8 @@ constexpr float N = -9999.0f;
 TEST(Cutoff, OneGridRuleAndConsoleLines) {
     TempDir dir;
     // 0.7 as a cell and as the cut-off are the same float: it passes (in double it would not).
-    writeAscGrid(dir.file("g.asc"), {.ncols = 4, .nrows = 2}, "0.7 0.6999999 0.7000001 2.5\n-9999 0.05 0.1 -0.7\n");
+    writeAscGrid(dir.file("g.asc"), {.ncols = 4, .nrows = 2},
+                 "0.7 0.6999999 0.7000001 2.5\n-9999 0.05 0.1 -0.7\n");
     auto r = runGridmorph({"-cd0.7", "-b", "-flt", "g.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(inOrder(r.out, {"\n   File  1: g.asc\nProcessing cutoff option.\n",
@@ -41,7 +42,7 @@ TEST(Cutoff, NamesAndRulesForEachCutoff) {
     const std::vector<Case> cases = {
         {"-cd0.1", "_cd0.1", {N, N, 0.1f, N, 2.5f, N}},
         {"-cd1", "_cd1.", {N, N, N, N, 2.5f, N}},
-        {"-cd0", "_cd0.", {N, 0.0f, 0.1f, 0.05f, 2.5f, N}},              // negatives go, zero stays
+        {"-cd0", "_cd0.", {N, 0.0f, 0.1f, 0.05f, 2.5f, N}},                // negatives go, zero stays
         {"-cd-10000", "_cd-10000.", {-1.0f, 0.0f, 0.1f, 0.05f, 2.5f, N}},  // NODATA passes as itself
         {"-cd2.5e-3", "_cd0.0025", {N, N, 0.1f, 0.05f, 2.5f, N}},
         {"-CD1.50", "_cd1.5", {N, N, N, N, 2.5f, N}},
@@ -57,7 +58,8 @@ TEST(Cutoff, NamesAndRulesForEachCutoff) {
     // Without a format option the output takes the input's: an ASCII grid.
     auto r = runGridmorph({"-cd0.1", "-b", "-decimal2", "g.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(readFile(dir.file("g_cd0.1.asc")), "\n -9999.00 -9999.00     0.10 -9999.00     2.50 -9999.00\n"))
+    EXPECT_TRUE(contains(readFile(dir.file("g_cd0.1.asc")),
+                         "\n -9999.00 -9999.00     0.10 -9999.00     2.50 -9999.00\n"))
         << readFile(dir.file("g_cd0.1.asc"));
 }
 
@@ -70,13 +72,14 @@ TEST(Cutoff, TwoGridsTakeTheSecondGridsValuesBesideIt) {
     writeFile(dir.file("wl/h.prj"), "PROJCS[\"levels\"]\n");
     auto r = runGridmorph({"-cd0.3", "-b", "-flt", "d.asc", "wl/h.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(inOrder(r.out, {"Processing cutoff option.\n",
-                                "\nMore than one input file specified, using \"d.asc\" for setting cutoff "
-                                "depth / threshold.\n",
-                                "\nAllocating 0Kb memory for storing grid 1...\n",
-                                "\nAllocating 0Kb memory for storing output grid...\n", "\nReading: d.asc\n",
-                                "\nAllocating 0Kb memory for storing grid 2...\n", "\nReading: wl/h.asc\n",
-                                "\nProcessing Row:\n\n   Done.\n", "\nWriting output to: wl/h_filtered0.3\n"}))
+    EXPECT_TRUE(
+        inOrder(r.out, {"Processing cutoff option.\n",
+                        "\nMore than one input file specified, using \"d.asc\" for setting cutoff "
+                        "depth / threshold.\n",
+                        "\nAllocating 0Kb memory for storing grid 1...\n",
+                        "\nAllocating 0Kb memory for storing output grid...\n", "\nReading: d.asc\n",
+                        "\nAllocating 0Kb memory for storing grid 2...\n", "\nReading: wl/h.asc\n",
+                        "\nProcessing Row:\n\n   Done.\n", "\nWriting output to: wl/h_filtered0.3\n"}))
         << r.out;
     // At the cut-off, below it, the second grid's NODATA, the first grid's NODATA, a value.
     EXPECT_EQ(readFloats(dir.file("wl/h_filtered0.3.flt")), (std::vector<float>{12.5f, N, N, N, 7.25f}));
@@ -105,7 +108,8 @@ TEST(Cutoff, ThirdNameIsTheOutput) {
                                 "Setting output format based on input grids.  To set use -asc or -flt.\n",
                                 "\nWriting output to: res\n"}))
         << r.out;
-    EXPECT_TRUE(contains(readFile(dir.file("res.asc")), "\n     5.500 -9999.000\n")) << readFile(dir.file("res.asc"));
+    EXPECT_TRUE(contains(readFile(dir.file("res.asc")), "\n     5.500 -9999.000\n"))
+        << readFile(dir.file("res.asc"));
     EXPECT_EQ(readFile(dir.file("res.txt")), "placeholder\n");
     EXPECT_FALSE(fileExists(dir.file("other.asc")));
 
@@ -115,7 +119,8 @@ TEST(Cutoff, ThirdNameIsTheOutput) {
         SCOPED_TRACE(third);
         r = runGridmorph({"-cd0.5", "-b", "d.asc", "h.asc", third}, dir.str());
         ASSERT_EQ(r.status, 0) << r.out;
-        EXPECT_TRUE(contains(r.out, std::string("   Using third filename as output: \"") + third + "\".\n")) << r.out;
+        EXPECT_TRUE(contains(r.out, std::string("   Using third filename as output: \"") + third + "\".\n"))
+            << r.out;
         const std::string base = std::string(third).substr(0, std::string(third).size() - 4);
         EXPECT_TRUE(contains(r.out, "\nWriting output to: " + base + "\n")) << r.out;
         EXPECT_TRUE(contains(readFile(dir.file(base + ".asc")), "\n     5.500 -9999.000\n"));

@@ -43,25 +43,41 @@ using Ring = std::vector<std::pair<double, double>>;
 struct Bld {
     int kind;  // 1 point, 2 region, 0 a polyline (passed over)
     Ring ring;
-    std::string mid;                  // the .mid line
-    std::string curve, ffl, mult;     // what the reference takes (mult after the 0.0001 rule)
+    std::string mid;               // the .mid line
+    std::string curve, ffl, mult;  // what the reference takes (mult after the 0.0001 rule)
 };
 
 const std::vector<Bld> kBuildings = {
     {1, {{125.3, 235.7}}, "\"Residential\",\"P-1\",10.2,2", "Residential", "10.2", "2"},
-    {2, {{132.4, 212.3}, {158.6, 214.1}, {157.2, 238.8}, {145.1, 241.7}, {133.9, 236.2}},
-     "\"Commercial\",\"P,2\",10.0,1.5", "Commercial", "10.0", "1.5"},
+    {2,
+     {{132.4, 212.3}, {158.6, 214.1}, {157.2, 238.8}, {145.1, 241.7}, {133.9, 236.2}},
+     "\"Commercial\",\"P,2\",10.0,1.5",
+     "Commercial",
+     "10.0",
+     "1.5"},
     // Across the west edge; its multiplier is empty, so 1 (not the 1.5 before).
-    {2, {{93.3, 221.3}, {127.7, 223.1}, {126.2, 246.6}, {94.1, 245.9}},
-     "\"Residential\",\"P\"\"3\",10.1,", "Residential", "10.1", "1"},
+    {2,
+     {{93.3, 221.3}, {127.7, 223.1}, {126.2, 246.6}, {94.1, 245.9}},
+     "\"Residential\",\"P\"\"3\",10.1,",
+     "Residential",
+     "10.1",
+     "1"},
     {1, {{151.3, 218.4}}, "\"Commercial\",\"P4\",10.0,1", "Commercial", "10.0", "1"},  // NODATA cell
     {0, {{100.0, 200.0}, {110.0, 210.0}}, "\"Residential\",\"LINE\",0,1", "", "", ""},
     {1, {{50.0, 150.0}}, "\"Residential\",\"P5\",10.0,1", "Residential", "10.0", "1"},  // off the grid
-    {2, {{300.3, 300.3}, {320.7, 300.3}, {320.7, 320.7}, {300.3, 320.7}},
-     "\"Residential\",\"P6\",10.0,1", "Residential", "10.0", "1"},  // off the grid
+    {2,
+     {{300.3, 300.3}, {320.7, 300.3}, {320.7, 320.7}, {300.3, 320.7}},
+     "\"Residential\",\"P6\",10.0,1",
+     "Residential",
+     "10.0",
+     "1"},  // off the grid
     // Near the south edge, inside the grid; multiplier 0 reads as 1.
-    {2, {{112.2, 203.4}, {138.9, 203.4}, {138.9, 217.7}, {112.2, 217.7}},
-     "\"Commercial\",\"P7\",9.8,0", "Commercial", "9.8", "1"},
+    {2,
+     {{112.2, 203.4}, {138.9, 203.4}, {138.9, 217.7}, {112.2, 217.7}},
+     "\"Commercial\",\"P7\",9.8,0",
+     "Commercial",
+     "9.8",
+     "1"},
     {1, {{115.5, 255.2}}, "residential,P9,5.0,1", "Residential", "5.0", "1"},  // beyond the curve
 };
 
@@ -81,8 +97,8 @@ void writeBuildingsMif(const TempDir& dir, const std::string& base, const std::v
         if (b.kind == 1) {
             mif += "Point " + num(b.ring[0].first) + " " + num(b.ring[0].second) + "\n";
         } else if (b.kind == 0) {
-            mif += "Line " + num(b.ring[0].first) + " " + num(b.ring[0].second) + " " +
-                   num(b.ring[1].first) + " " + num(b.ring[1].second) + "\n";
+            mif += "Line " + num(b.ring[0].first) + " " + num(b.ring[0].second) + " " + num(b.ring[1].first) +
+                   " " + num(b.ring[1].second) + "\n";
         } else {
             mif += "Region 1\n  " + std::to_string(b.ring.size() + 1) + "\n";
             for (const auto& [x, y] : b.ring) mif += num(x) + " " + num(y) + "\n";
@@ -106,16 +122,17 @@ struct Fixture {
     // shifted: the 2 % grid lies 4 m further east and 3 m further south than the others.
     explicit Fixture(const std::vector<Bld>& blds = kBuildings, bool shifted = false) {
         writeFile(dir.file("lvl_10.asc"), levelGrid(0.0));
-        writeFile(dir.file("lvl_2.asc"), shifted ? levelGrid(0.45, "xllcorner 104\nyllcorner 197\n")
-                                                 : levelGrid(0.45));
+        writeFile(dir.file("lvl_2.asc"),
+                  shifted ? levelGrid(0.45, "xllcorner 104\nyllcorner 197\n") : levelGrid(0.45));
         writeFile(dir.file("lvl_1.asc"), levelGrid(0.9));
         // The last grid read carries a projection of its own: the layer must not take it.
         writeFile(dir.file("lvl_1.prj"), "PROJCS[\"Grid_Only\",GEOGCS[\"GCS_WGS_1984\"]]\n");
         writeFile(dir.file("res.csv"), "Depth,Damage\n-0.5,0\n0,1000\n0.5,4000\n1.0,9000\n2.0,15000\n");
         writeFile(dir.file("com.csv"), "Depth Damage\r\n0 200\r\n0.25 1200.5\r\n1.5 8000\r\n");
         writeBuildingsMif(dir, "bld", blds);
-        std::string spec = "grid 10 lvl_10.asc\ngrid 1 lvl_1.asc\ngrid 2 lvl_2.asc\n"
-                           "curve Residential res.csv\ncurve Commercial com.csv\n";
+        std::string spec =
+            "grid 10 lvl_10.asc\ngrid 1 lvl_1.asc\ngrid 2 lvl_2.asc\n"
+            "curve Residential res.csv\ncurve Commercial com.csv\n";
         for (const Bld& b : blds) {
             if (b.kind == 0) continue;
             spec += "building " + std::to_string(b.kind) + " " + b.curve + " " + b.ffl + " " + b.mult;
@@ -126,9 +143,11 @@ struct Fixture {
     }
     std::string dmg(const std::string& extra, const std::string& layers = "Read GIS Building == bld.mif\n") {
         return "! damages test\nMaximum Results == 5\nRead Curve Residential == res.csv\n"
-               "Read Curve Commercial == com.csv\n" + layers +
+               "Read Curve Commercial == com.csv\n" +
+               layers +
                "Read Result 0.1 == lvl_10.asc\nRead Result % 1 == lvl_1.asc\n"
-               "Read Result % 2 == lvl_2.asc\n" + extra;
+               "Read Result % 2 == lvl_2.asc\n" +
+               extra;
     }
     gmtest::RunResult run(const std::string& control, std::vector<std::string> more = {}) {
         writeFile(dir.file("run.dmg"), control);
@@ -157,14 +176,16 @@ TEST(Damages, DamagesAndAnnualDamageAgainstPythonReference) {
         auto r = f.run(f.dmg("Region Inspection Method == " + method.substr(0, 3) + "\n"));
         ASSERT_EQ(r.status, 0) << r.out;
         ASSERT_FALSE(r.timedOut);
-        auto ref = runProgram(python(), {gmtest::dataPath("damages/reference.py"), "spec.txt",
-                                         "bld_Damages.csv", method.substr(0, 3)},
-                              f.dir.str(), 60);
+        auto ref = runProgram(
+            python(),
+            {gmtest::dataPath("damages/reference.py"), "spec.txt", "bld_Damages.csv", method.substr(0, 3)},
+            f.dir.str(), 60);
         EXPECT_EQ(ref.status, 0) << ref.out << "\n" << readFile(f.dir.file("bld_Damages.csv"));
         // Grids ordered by decreasing AEP; the polyline passed over; warnings only for the
         // buildings that leave the grid (the west-edge and the far region, the far point), once
         // per grid; no pause; the notice of a depth beyond the curve.
-        EXPECT_TRUE(contains(r.out, "Grid 1 is: lvl_10.asc\nGrid 2 is: lvl_2.asc\nGrid 3 is: lvl_1.asc")) << r.out;
+        EXPECT_TRUE(contains(r.out, "Grid 1 is: lvl_10.asc\nGrid 2 is: lvl_2.asc\nGrid 3 is: lvl_1.asc"))
+            << r.out;
         EXPECT_EQ(occurrences(r.out, "WARNING - Object is not a point or region, skipping."), 1);
         if (shifted) continue;
         EXPECT_EQ(occurrences(r.out, "WARNING - Polygon partially or fully outside of results grid."), 6);
@@ -195,9 +216,10 @@ TEST(Damages, TableText) {
 // and add nothing to the annual damage.
 TEST(Damages, EqualAepsInBothForms) {
     Fixture f;
-    auto r = f.run("Read Curve Residential == res.csv\nRead Curve Commercial == com.csv\n"
-                   "Read GIS Building == bld.mif\nRead Result 0.01 == lvl_2.asc\n"
-                   "Read Result % 1 == lvl_1.asc\n");
+    auto r = f.run(
+        "Read Curve Residential == res.csv\nRead Curve Commercial == com.csv\n"
+        "Read GIS Building == bld.mif\nRead Result 0.01 == lvl_2.asc\n"
+        "Read Result % 1 == lvl_1.asc\n");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(contains(r.out, "Grid 1 is: lvl_2.asc\nGrid 2 is: lvl_1.asc")) << r.out;
     const std::string csv = readFile(f.dir.file("bld_Damages.csv"));
@@ -217,7 +239,8 @@ TEST(Damages, LayersReadBackByOgrinfo) {
     // MIF layer: the texts with a comma and a quote come back whole.
     auto r = f.run(f.dmg(""));
     ASSERT_EQ(r.status, 0) << r.out;
-    std::string mif = runProgram(gmtest::toolPath("ogrinfo"), {"-al", "-q", "bld_Damages.mif"}, f.dir.str()).out;
+    std::string mif =
+        runProgram(gmtest::toolPath("ogrinfo"), {"-al", "-q", "bld_Damages.mif"}, f.dir.str()).out;
     EXPECT_TRUE(contains(mif, "Prop_ID (String) = P,2")) << mif;
     EXPECT_TRUE(contains(mif, "Prop_ID (String) = P\"3")) << mif;
     EXPECT_TRUE(contains(mif, "Dmg_10AEP (Real) = 4760")) << mif;
@@ -226,11 +249,12 @@ TEST(Damages, LayersReadBackByOgrinfo) {
     // Shapefile buildings in two layers (regions, then points), made by ogr2ogr with a .prj.
     std::vector<Bld> regions, points;
     for (const Bld& b : kBuildings) (b.kind == 2 ? regions : points).push_back(b);
-    for (auto& [name, set] : {std::pair<std::string, std::vector<Bld>*>{"breg", &regions}, {"bpt", &points}}) {
+    for (auto& [name, set] :
+         {std::pair<std::string, std::vector<Bld>*>{"breg", &regions}, {"bpt", &points}}) {
         writeBuildingsMif(f.dir, name + "_src", *set);
         auto c = runProgram(gmtest::toolPath("ogr2ogr"),
-                            {"-f", "ESRI Shapefile", "-skipfailures", "-nlt", name == "breg" ? "POLYGON" : "POINT",
-                             name + ".shp", name + "_src.mif"},
+                            {"-f", "ESRI Shapefile", "-skipfailures", "-nlt",
+                             name == "breg" ? "POLYGON" : "POINT", name + ".shp", name + "_src.mif"},
                             f.dir.str());
         ASSERT_EQ(c.status, 0) << c.out;
         writeFile(f.dir.file(name + ".prj"), kPrjBuildings + "\n");
@@ -238,20 +262,23 @@ TEST(Damages, LayersReadBackByOgrinfo) {
     r = f.run(f.dmg("", "Read GIS Building == breg.shp\nRead GIS Building == bpt.shp\n"));
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(contains(r.out, "Projection check not yet implemented.")) << r.out;
-    const std::string so = runProgram(gmtest::toolPath("ogrinfo"), {"-al", "-so", "breg_Damages_R.shp"}, f.dir.str()).out;
+    const std::string so =
+        runProgram(gmtest::toolPath("ogrinfo"), {"-al", "-so", "breg_Damages_R.shp"}, f.dir.str()).out;
     for (const char* field : {"Prop_Type: String (100.0)", "Prop_ID: String (100.0)", "FFL: Real",
                               "Multiplier: Real", "Dmg_10AEP: Real", "Dmg_2AEP: Real", "Dmg_1AEP: Real",
                               "AAD: Real", "Feature Count: 4", "Buildings_Grid"}) {
         EXPECT_TRUE(contains(so, field)) << field << "\n" << so;
     }
     EXPECT_FALSE(contains(so, "Grid_Only")) << so;
-    const std::string reg = runProgram(gmtest::toolPath("ogrinfo"), {"-al", "-q", "breg_Damages_R.shp"}, f.dir.str()).out;
+    const std::string reg =
+        runProgram(gmtest::toolPath("ogrinfo"), {"-al", "-q", "breg_Damages_R.shp"}, f.dir.str()).out;
     EXPECT_TRUE(contains(reg, "Prop_ID (String) = P,2")) << reg;
     EXPECT_TRUE(contains(reg, "Dmg_10AEP (Real) = 4085.0")) << reg;
     EXPECT_TRUE(contains(reg, "AAD (Real) = 569.6")) << reg;
     EXPECT_TRUE(contains(reg, "POLYGON ((")) << reg;
     EXPECT_TRUE(contains(reg, "112.2 203.4")) << reg;
-    const std::string pt = runProgram(gmtest::toolPath("ogrinfo"), {"-al", "-q", "breg_Damages_P.shp"}, f.dir.str()).out;
+    const std::string pt =
+        runProgram(gmtest::toolPath("ogrinfo"), {"-al", "-q", "breg_Damages_P.shp"}, f.dir.str()).out;
     EXPECT_TRUE(contains(pt, "POINT (125.3 235.7)")) << pt;
     EXPECT_TRUE(contains(pt, "Prop_ID (String) = P9")) << pt;
     EXPECT_TRUE(contains(readFile(f.dir.file("breg_Damages_P.prj")), "Buildings_Grid"));
@@ -262,14 +289,16 @@ TEST(Damages, LayersReadBackByOgrinfo) {
 TEST(Damages, RegionWithAVertexThatIsNoNumberGetsNoLevel) {
     Fixture f;
     writeFile(f.dir.file("nan.mif"),
-              "Version 300\nDelimiter \",\"\nCoordSys NonEarth Units \"m\"\nColumns 4\n  T Char(20)\n  I Char(20)\n  F Float\n  M Float\n"
+              "Version 300\nDelimiter \",\"\nCoordSys NonEarth Units \"m\"\nColumns 4\n  T Char(20)\n  I "
+              "Char(20)\n  F Float\n  M Float\n"
               "Data\n\nRegion 1\n  5\n112 212\n148 212\n148 nan\n112 248\n112 212\n"
               "Region 1\n  5\nnan 212\n148 212\n148 248\n112 248\nnan 212\n"
               "Region 1\n  5\n112 212\n148 212\n148 248\n112 248\n112 212\n");
     writeFile(f.dir.file("nan.mid"), "Residential,N1,10,1\nResidential,N2,10,1\nResidential,OK,10,1\n");
     auto r = f.run(f.dmg("", "Read GIS Building == nan.mif\n"));
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(occurrences(r.out, "WARNING - Polygon partially or fully outside of results grid."), 6) << r.out;
+    EXPECT_EQ(occurrences(r.out, "WARNING - Polygon partially or fully outside of results grid."), 6)
+        << r.out;
     const std::string csv = readFile(f.dir.file("nan_Damages.csv"));
     EXPECT_TRUE(contains(csv, "\"Residential\",\"N1\",10.,1.,0.,0.,0.,0.\n")) << csv;
     EXPECT_TRUE(contains(csv, "\"Residential\",\"N2\",10.,1.,0.,0.,0.,0.\n")) << csv;
@@ -285,14 +314,16 @@ TEST(Damages, MultiplierThatIsNotFiniteIsRefused) {
         std::string multiplier;
         std::string message;  // empty: the run ends normally
     };
-    const std::string attribute = "ERROR - Extracting attribute data for GIS object.  Data: \n\nResidential,P1,10,";
+    const std::string attribute =
+        "ERROR - Extracting attribute data for GIS object.  Data: \n\nResidential,P1,10,";
     const std::vector<Case> cases = {
         {"inf", attribute + "inf"},
         {"-inf", attribute + "-inf"},
         {"1e39", attribute + "1e39"},
         {"-1e39", attribute + "-1e39"},
-        {"3e38", "\nERROR - Damage of building P1 lies beyond the single-precision range (a damage times the "
-                 "building's multiplier).\n"},
+        {"3e38",
+         "\nERROR - Damage of building P1 lies beyond the single-precision range (a damage times the "
+         "building's multiplier).\n"},
         {"nan", ""},
         {"3", ""},
     };
@@ -300,7 +331,8 @@ TEST(Damages, MultiplierThatIsNotFiniteIsRefused) {
         SCOPED_TRACE(c.multiplier);
         Fixture f;
         writeFile(f.dir.file("m.mif"),
-                  "Version 300\nDelimiter \",\"\nCoordSys NonEarth Units \"m\"\nColumns 4\n  T Char(20)\n  I Char(20)\n"
+                  "Version 300\nDelimiter \",\"\nCoordSys NonEarth Units \"m\"\nColumns 4\n  T Char(20)\n  I "
+                  "Char(20)\n"
                   "  F Float\n  M Float\nData\n\nPoint 125.3 235.7\n");
         writeFile(f.dir.file("m.mid"), "Residential,P1,10," + c.multiplier + "\n");
         auto r = f.run(f.dmg("", "Read GIS Building == m.mif\n"));
@@ -326,23 +358,46 @@ TEST(Damages, ErrorsEndWithStatusOne) {
     Fixture f;
     const std::string bld = "Read GIS Building == bld.mif\n";
     const std::vector<Case> cases = {
-        {"buildings", f.dmg("Maximum Buildings == 3\n"), "ERROR - Number of buildings exceeds maximum: 3\n   This can be specified with Maximum Buildings"},
-        {"vertices", f.dmg("Maximum Vertices == 6\n"), "ERROR - Region objects contains too many vertices. Maximum vertices in a single region:6\n   This can be specified with Maximum Vertices"},
-        {"curves", "Maximum Damage Curves == 1\n" + f.dmg(""), "ERROR - Number of damage curves exceeds maximum: 1\n   This can be specified with Maximum Damage Curves"},
-        {"curve points", "Maximum Point in Curve == 4\n" + f.dmg(""), "ERROR - Number of bins exceeds maximum.\n   This can be specified with Maximum Point in Curve"},
-        {"results", "Maximum Results == 2\n" + f.dmg("").substr(f.dmg("").find("Read Curve")), "ERROR - Number of damages results files exceeds maximum: 2\n   This can be specified with Maximum Results"},
-        {"capacity value", "Maximum Results == many\n" + f.dmg(""), "ERROR - Extracting maximum arrays size as parameter on following line in damages file:\n\nMaximum Results == many"},
-        {"aep zero", f.dmg("Read Result 0 == lvl_1.asc\n"), "ERROR - The AEP of a results grid must be a number greater than 0 on following line in damages file:\n\nRead Result 0 == lvl_1.asc"},
-        {"aep negative", f.dmg("Read Result % -2 == lvl_1.asc\n"), "ERROR - The AEP of a results grid must be a number greater than 0"},
-        {"aep unreadable", f.dmg("Read Result x == lvl_1.asc\n"), "ERROR - Reading following line in classes file:\n\nRead Result x == lvl_1.asc"},
-        {"no building layer", "Read Curve Residential == res.csv\nRead Result % 1 == lvl_1.asc\n", "ERROR - The damages file names no building layer."},
-        {"unknown curve", "Read Curve Residential == res.csv\n" + bld + "Read Result % 1 == lvl_1.asc\n", "ERROR - Unable to find Commercial in damage curves."},
-        {"region method", f.dmg("Region Inspection Method == Median\n"), "ERROR - Unexpected Region Inspection Method use \"Max\" or \"Avg\""},
+        {"buildings", f.dmg("Maximum Buildings == 3\n"),
+         "ERROR - Number of buildings exceeds maximum: 3\n   This can be specified with Maximum Buildings"},
+        {"vertices", f.dmg("Maximum Vertices == 6\n"),
+         "ERROR - Region objects contains too many vertices. Maximum vertices in a single region:6\n   This "
+         "can be specified with Maximum Vertices"},
+        {"curves", "Maximum Damage Curves == 1\n" + f.dmg(""),
+         "ERROR - Number of damage curves exceeds maximum: 1\n   This can be specified with Maximum Damage "
+         "Curves"},
+        {"curve points", "Maximum Point in Curve == 4\n" + f.dmg(""),
+         "ERROR - Number of bins exceeds maximum.\n   This can be specified with Maximum Point in Curve"},
+        {"results", "Maximum Results == 2\n" + f.dmg("").substr(f.dmg("").find("Read Curve")),
+         "ERROR - Number of damages results files exceeds maximum: 2\n   This can be specified with Maximum "
+         "Results"},
+        {"capacity value", "Maximum Results == many\n" + f.dmg(""),
+         "ERROR - Extracting maximum arrays size as parameter on following line in damages file:\n\nMaximum "
+         "Results == many"},
+        {"aep zero", f.dmg("Read Result 0 == lvl_1.asc\n"),
+         "ERROR - The AEP of a results grid must be a number greater than 0 on following line in damages "
+         "file:\n\nRead Result 0 == lvl_1.asc"},
+        {"aep negative", f.dmg("Read Result % -2 == lvl_1.asc\n"),
+         "ERROR - The AEP of a results grid must be a number greater than 0"},
+        {"aep unreadable", f.dmg("Read Result x == lvl_1.asc\n"),
+         "ERROR - Reading following line in classes file:\n\nRead Result x == lvl_1.asc"},
+        {"no building layer", "Read Curve Residential == res.csv\nRead Result % 1 == lvl_1.asc\n",
+         "ERROR - The damages file names no building layer."},
+        {"unknown curve", "Read Curve Residential == res.csv\n" + bld + "Read Result % 1 == lvl_1.asc\n",
+         "ERROR - Unable to find Commercial in damage curves."},
+        {"region method", f.dmg("Region Inspection Method == Median\n"),
+         "ERROR - Unexpected Region Inspection Method use \"Max\" or \"Avg\""},
         {"two files", f.dmg(""), "ERROR - Only one .dmg file can be specified.", {"run.dmg"}},
         // The table would replace a curve file: refused before the layer is opened.
-        {"output over an input", f.dmg(""), "ERROR - The output file \"res.csv\" would replace a file read earlier in this run.", {"-out", "res.csv"}},
+        {"output over an input",
+         f.dmg(""),
+         "ERROR - The output file \"res.csv\" would replace a file read earlier in this run.",
+         {"-out", "res.csv"}},
         {"missing curve file", "Read Curve Residential == nothere.csv\n" + bld, "nothere.csv"},
-        {"missing grid", "Read Curve Residential == res.csv\nRead Curve Commercial == com.csv\n" + bld + "Read Result % 1 == nogrid.asc\n", "nogrid.asc"},
+        {"missing grid",
+         "Read Curve Residential == res.csv\nRead Curve Commercial == com.csv\n" + bld +
+             "Read Result % 1 == nogrid.asc\n",
+         "nogrid.asc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -352,22 +407,27 @@ TEST(Damages, ErrorsEndWithStatusOne) {
     EXPECT_FALSE(gmtest::fileExists(f.dir.file("res.csv.mif")));
     // A region of two polygons.
     writeFile(f.dir.file("multi.mif"),
-              "Version 300\nDelimiter \",\"\nCoordSys NonEarth Units \"m\"\nColumns 4\n  T Char(20)\n  I Char(20)\n  F Float\n  M Float\n"
+              "Version 300\nDelimiter \",\"\nCoordSys NonEarth Units \"m\"\nColumns 4\n  T Char(20)\n  I "
+              "Char(20)\n  F Float\n  M Float\n"
               "Data\n\nRegion 2\n  4\n110 210\n120 210\n120 220\n110 210\n  4\n130 230\n140 230\n"
               "140 240\n130 230\n");
     writeFile(f.dir.file("multi.mid"), "Residential,M1,10,1\n");
     auto multi = f.run("Read Curve Residential == res.csv\nRead GIS Building == multi.mif\n");
     EXPECT_EQ(multi.status, 1) << multi.out;
-    EXPECT_TRUE(contains(multi.out, "ERROR - Multiple region objects not yet supported.  Please "
-                                    "disaggregate / remove holes.")) << multi.out;
+    EXPECT_TRUE(contains(multi.out,
+                         "ERROR - Multiple region objects not yet supported.  Please "
+                         "disaggregate / remove holes."))
+        << multi.out;
     // A floor level that is no finite number would give a NaN depth and a silent damage of 0.
     writeFile(f.dir.file("ffl.mif"),
-              "Version 300\nDelimiter \",\"\nCoordSys NonEarth Units \"m\"\nColumns 4\n  T Char(20)\n  I Char(20)\n  F Float\n  M Float\n"
+              "Version 300\nDelimiter \",\"\nCoordSys NonEarth Units \"m\"\nColumns 4\n  T Char(20)\n  I "
+              "Char(20)\n  F Float\n  M Float\n"
               "Data\n\nPoint 125.3 235.7\n");
     for (const std::string ffl : {"nan", "inf"}) {
         writeFile(f.dir.file("ffl.mid"), "Residential,F1," + ffl + ",1\n");
         auto r = f.run("Read Curve Residential == res.csv\nRead GIS Building == ffl.mif\n");
-        EXPECT_TRUE(gmtest::endedWithError(r, "ERROR - Extracting attribute data for GIS object.  Data: \n\nResidential,F1," + ffl + ",1"));
+        EXPECT_TRUE(gmtest::endedWithError(
+            r, "ERROR - Extracting attribute data for GIS object.  Data: \n\nResidential,F1," + ffl + ",1"));
     }
     // Curve files that are refused.
     const std::vector<std::pair<std::string, std::string>> curveCases = {

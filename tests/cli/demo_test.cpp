@@ -17,7 +17,8 @@ using namespace gmtest;
 
 std::set<std::string> filesUnder(const std::string& folder) {
     std::set<std::string> names;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) names.insert(e.path().string());
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        names.insert(e.path().string());
     return names;
 }
 
@@ -65,10 +66,12 @@ TEST(Demo, EveryStepWritesItsOutputsInItsOwnFolder) {
 
     if (haveTool("ncdump")) {
         const RunResult nc = runTool("ncdump", {"-h", out + "/4_rain/storm.nc"}, dir.str());
-        EXPECT_TRUE(contains(nc.out, "x = 24 ;\n\ty = 16 ;\n\ttime = UNLIMITED ; // (25 currently)")) << nc.out;
+        EXPECT_TRUE(contains(nc.out, "x = 24 ;\n\ty = 16 ;\n\ttime = UNLIMITED ; // (25 currently)"))
+            << nc.out;
     }
     if (haveTool("ogrinfo")) {
-        const RunResult layer = runTool("ogrinfo", {"-al", "-so", out + "/5_damages/buildings_Damages.mif"}, dir.str());
+        const RunResult layer =
+            runTool("ogrinfo", {"-al", "-so", out + "/5_damages/buildings_Damages.mif"}, dir.str());
         EXPECT_TRUE(contains(layer.out, "Feature Count: 20")) << layer.out;
     }
 }

@@ -21,7 +21,8 @@ namespace {
 constexpr float kND = -9999.0f;
 void writePair(const TempDir& dir) {
     writeAscGrid(dir.file("first.asc"), 4, 2, "5 3 -9999 5\n-9999 0 2 -999\n");
-    writeFltGrid(dir.file("second"), 4, 2, {3.0f, 5.0f, 3.0f, -999.0f, -999.0f, 7.5f, -9999.0f, 1.0f}, "-999");
+    writeFltGrid(dir.file("second"), 4, 2, {3.0f, 5.0f, 3.0f, -999.0f, -999.0f, 7.5f, -9999.0f, 1.0f},
+                 "-999");
 }
 
 std::vector<float> run(const TempDir& dir, std::vector<std::string> args, const std::string& output) {
@@ -44,14 +45,16 @@ TEST(Dif, RulesOverEveryCombination) {
     EXPECT_EQ(readAscValues(dir.file("first - second_wd.asc")),
               (std::vector<float>{kND, kND, -99, 99, kND, kND, kND, kND}));
     EXPECT_TRUE(contains(r.out, "   File  2: second.flt\nProcessing \"-dif\" option.\n")) << r.out;
-    for (const char* line : {"\nAllocating 0Kb memory for storing grid 1...\n", "\nAllocating 0Kb memory for storing grid 2...\n",
-                             "\nAllocating 0Kb memory for storing difference grid...\n",
-                             "\nAllocating 0Kb memory for storing wet/dry grid...\n", "\nReading: first.asc\n",
-                             "\nReading: second.flt\n",
-                             "\nProcessing difference calculations...\n\nProcessing row:\nDone processing differences.\n"
-                             "Setting output format based on input grids.  To set use -asc or -flt.\n",
-                             "\nWriting difference values to: first - second\n",
-                             "\nWriting wet/dry file to: first - second_wd\n"})
+    for (const char* line :
+         {"\nAllocating 0Kb memory for storing grid 1...\n",
+          "\nAllocating 0Kb memory for storing grid 2...\n",
+          "\nAllocating 0Kb memory for storing difference grid...\n",
+          "\nAllocating 0Kb memory for storing wet/dry grid...\n", "\nReading: first.asc\n",
+          "\nReading: second.flt\n",
+          "\nProcessing difference calculations...\n\nProcessing row:\nDone processing differences.\n"
+          "Setting output format based on input grids.  To set use -asc or -flt.\n",
+          "\nWriting difference values to: first - second\n",
+          "\nWriting wet/dry file to: first - second_wd\n"})
         EXPECT_TRUE(contains(r.out, line)) << line << "\n" << r.out;
 
     // -change: a missing value counts as zero; no wet/dry grid.
@@ -90,10 +93,12 @@ TEST(Dif, OutputNamesAndFormats) {
     r = runGridmorph({"-dif", "-b", "first.asc", "second.flt", "diff_h.flt"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(contains(r.out, "\nUsing 3rd filename for setting output filename\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nUsing output file name specified with -out switch: \"diff_h\"\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nUsing output file name specified with -out switch: \"diff_h\"\n"))
+        << r.out;
     EXPECT_EQ(readFloats(dir.file("diff_h.flt")),
               (std::vector<float>{2, -2, kND, kND, kND, -7.5f, 2.0f + 9999.0f, -1000}));
-    EXPECT_EQ(readFloats(dir.file("diff_h_wd.flt")), (std::vector<float>{kND, kND, -99, 99, kND, kND, kND, kND}));
+    EXPECT_EQ(readFloats(dir.file("diff_h_wd.flt")),
+              (std::vector<float>{kND, kND, -99, 99, kND, kND, kND, kND}));
 }
 
 // Error ends of -dif and -multiply: status 1, the message, nothing written, the matched grid
@@ -112,7 +117,8 @@ TEST(DifMultiply, ErrorEnds) {
     };
     const std::vector<Case> cases = {
         {{"-dif", "first.asc"}, "\nERROR - More than one file requried for -dif.\n"},
-        {{"-dif", "first.asc", "b*.asc", "x", "y"}, "\nERROR - More than three files specified for -dif option.\n"},
+        {{"-dif", "first.asc", "b*.asc", "x", "y"},
+         "\nERROR - More than three files specified for -dif option.\n"},
         {{"-dif", "first.asc", "small.asc"}, "ERROR"},
         {{"-multiply", "first.asc"}, "\nERROR - Multiply function requires two input grids.\n"},
         {{"-multiply", "first.asc", "b1.asc", "b2.asc", "b3.asc"},
@@ -145,7 +151,8 @@ TEST(DifMultiply, ErrorEnds) {
         {{"-dif", "c1.asc", "b*.asc"}, "\nERROR - A maximum of three grids are used for -dif options.\n"},
         {{"-multiply", "b*.asc"}, "\nERROR - The " + third + "; -multiply uses two."},
         {{"-multiply", "-asc", "first.asc", "c*.asc"}, "\nERROR - The " + third + "; -multiply uses two."},
-        {{"-multiply", "first.asc", "b*.asc"}, "\nERROR - More than three files specified with the mulitply option.\n"},
+        {{"-multiply", "first.asc", "b*.asc"},
+         "\nERROR - More than three files specified with the mulitply option.\n"},
     };
     for (const auto& c : wildcard) {
         EXPECT_FALSE(contains(refused(c), "Trying to open"));
@@ -182,7 +189,8 @@ TEST(Multiply, ProductsAndNames) {
     // A typed third name that does not exist names the output.
     r = runGridmorph({"-multiply", "-b", "first.asc", "second.flt", "prod.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nProcessing multiply option.\n   Using third filename as output: \"prod.asc\".\n"))
+    EXPECT_TRUE(
+        contains(r.out, "\nProcessing multiply option.\n   Using third filename as output: \"prod.asc\".\n"))
         << r.out;
     EXPECT_TRUE(contains(r.out, "\nUsing specified output file name: \"prod\"\n")) << r.out;
     EXPECT_EQ(readAscValues(dir.file("prod.asc")), product);
@@ -212,13 +220,14 @@ TEST(DifMultiply, AgreeWithGdalCalc) {
     }
     writeFltGrid(dir.file("a"), ncols, nrows, a);
     writeFltGrid(dir.file("b"), ncols, nrows, b, "-999");
-    for (auto [flag, expr, ours] : {std::tuple{"-dif", "A-B", "a - b.flt"}, std::tuple{"-multiply", "A*B", "a_mlt_b.flt"}}) {
+    for (auto [flag, expr, ours] :
+         {std::tuple{"-dif", "A-B", "a - b.flt"}, std::tuple{"-multiply", "A*B", "a_mlt_b.flt"}}) {
         auto r = runGridmorph({flag, "-b", "a.flt", "b.flt"}, dir.str());
         ASSERT_EQ(r.status, 0) << r.out;
         auto calc = runProgram("/usr/bin/env",
-                               {"gdal_calc.py", "--quiet", "--overwrite", "-A", dir.file("a.flt"), "-B", dir.file("b.flt"),
-                                "--calc=" + std::string(expr), "--type=Float32", "--format=EHdr",
-                                "--outfile=" + dir.file("calc.flt")},
+                               {"gdal_calc.py", "--quiet", "--overwrite", "-A", dir.file("a.flt"), "-B",
+                                dir.file("b.flt"), "--calc=" + std::string(expr), "--type=Float32",
+                                "--format=EHdr", "--outfile=" + dir.file("calc.flt")},
                                dir.str(), 60.0);
         ASSERT_EQ(calc.status, 0) << calc.out;
         const std::vector<float> mine = readFloats(dir.file(ours));
@@ -236,8 +245,9 @@ TEST(DifMultiply, AgreeWithGdalCalc) {
         }
         EXPECT_GT(compared, 2000);
         // The progress line of 131 rows.
-        EXPECT_TRUE(contains(r.out, std::string(flag) == "-dif" ? "\nProcessing row:\n     100Done processing differences.\n"
-                                                                : "\nProcessing Row:\n     100\n   Done.\n"))
+        EXPECT_TRUE(contains(r.out, std::string(flag) == "-dif"
+                                        ? "\nProcessing row:\n     100Done processing differences.\n"
+                                        : "\nProcessing Row:\n     100\n   Done.\n"))
             << r.out;
     }
 }

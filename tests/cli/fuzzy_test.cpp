@@ -21,16 +21,19 @@ TEST(Fuzzy, FractionOfGridsWithAValue) {
     writeAscGrid(dir.file("g4.asc"), 5, 1, "4 0 0.5 -9999 0.5\n", "0.5");
     auto r = runGridmorph({"-fuzzy", "-b", "g1.asc", "g2.flt", "g3.asc", "g4.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(readAscValues(dir.file("g1_fuzzy.asc")), (std::vector<float>{0.75f, 1.0f, -9999.0f, 0.5f, 0.75f}));
+    EXPECT_EQ(readAscValues(dir.file("g1_fuzzy.asc")),
+              (std::vector<float>{0.75f, 1.0f, -9999.0f, 0.5f, 0.75f}));
     EXPECT_TRUE(contains(r.out, "\nLoading header info...\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nAllocating 0Kb memory for storing input grid...\n\n"
-                                "Allocating 0Kb memory for storing output grid...\n\nProcessing: g1.asc\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "\nAllocating 0Kb memory for storing input grid...\n\n"
+                         "Allocating 0Kb memory for storing output grid...\n\nProcessing: g1.asc\n"))
         << r.out;
     EXPECT_TRUE(contains(r.out, "\nProcessing: g2.flt\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "\nProcessing row:\n\n   Done.\n\nProcessing: g4.asc\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nScaling by number of files...\n\nProcessing row:\n"
-                                "Setting output format based on input grids.  To set use -asc or -flt.\n\n"
-                                "Writing fuzzy values to: g1_fuzzy\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "\nScaling by number of files...\n\nProcessing row:\n"
+                         "Setting output format based on input grids.  To set use -asc or -flt.\n\n"
+                         "Writing fuzzy values to: g1_fuzzy\n"))
         << r.out;
 
     // One grid: 1.0 wherever it holds a value; -out and -flt.
@@ -56,11 +59,13 @@ TEST(Fuzzy, RowNumbersAndErrors) {
     ASSERT_EQ(r.status, 0) << r.out;
     // The scaling loop has no closing line: the format line continues the row numbers.
     EXPECT_TRUE(contains(r.out, "\nProcessing row:\n     100\n   Done.\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nScaling by number of files...\n\nProcessing row:\n     100Setting output format"))
+    EXPECT_TRUE(
+        contains(r.out, "\nScaling by number of files...\n\nProcessing row:\n     100Setting output format"))
         << r.out;
     const std::vector<float> v = readAscValues(dir.file("a_fuzzy.asc"));
     ASSERT_EQ(v.size(), std::size_t(ncols * nrows));
-    EXPECT_EQ(std::vector<float>(v.begin(), v.begin() + 6), (std::vector<float>{-9999, -9999, 1, 1, -9999, 1}));
+    EXPECT_EQ(std::vector<float>(v.begin(), v.begin() + 6),
+              (std::vector<float>{-9999, -9999, 1, 1, -9999, 1}));
 
     // A grid of other dimensions ends the run before anything is written.
     writeAscGrid(dir.file("c.asc"), ncols, 2, "1 2 3\n4 5 6\n");

@@ -41,8 +41,8 @@ TEST(HostileGrid, NonFiniteCornerOrCellSizeIsRefused) {
         {"nan", "10"}, {"inf", "10"}, {"100", "inf"}, {"100", "nan"}};
     for (const auto& [corner, cell] : cases) {
         TempDir dir;
-        writeFile(dir.file("a.asc"), "ncols 2\nnrows 1\nxllcorner " + corner + "\nyllcorner 0\ncellsize " + cell +
-                                         "\nNODATA_value -9999\n1 2\n");
+        writeFile(dir.file("a.asc"), "ncols 2\nnrows 1\nxllcorner " + corner + "\nyllcorner 0\ncellsize " +
+                                         cell + "\nNODATA_value -9999\n1 2\n");
         auto r = runGridmorph({"-b", "-count", "a.asc"}, dir.str());
         EXPECT_EQ(r.status, 1) << corner << " " << cell << "\n" << r.out;
         EXPECT_NE(r.out.find("ERROR 2333"), std::string::npos) << r.out;
@@ -66,14 +66,30 @@ TEST(HostileGrid, CellsThatAreNotFiniteAreNoValue) {
         std::string warning;
     };
     const std::vector<Case> cases = {
-        {"beyond single precision", "1e39 2 3\n-1e308 5 3.4e38\n", {}, {-99, 2, 3, -99, 5, 3.4e38f},
-         "\nWARNING - 2 values of g.asc not finite or beyond the single-precision range, taken as NODATA_value -99.0.\n"},
-        {"words", "nan 2 Infinity\n4 -inf 6\n", {}, {-99, 2, -99, 4, -99, 6},
-         "\nWARNING - 3 values of g.asc not finite or beyond the single-precision range, taken as NODATA_value -99.0.\n"},
-        {"flt", "", {nan, 2, inf, 4, 5, -inf}, {-99, 2, -99, 4, 5, -99},
-         "\nWARNING - 3 values of g.flt not finite or beyond the single-precision range, taken as NODATA_value -99.0.\n"},
-        {"flt one", "", {1, 2, 3, 4, 5, nan}, {1, 2, 3, 4, 5, -99},
-         "\nWARNING - 1 value of g.flt not finite or beyond the single-precision range, taken as NODATA_value -99.0.\n"},
+        {"beyond single precision",
+         "1e39 2 3\n-1e308 5 3.4e38\n",
+         {},
+         {-99, 2, 3, -99, 5, 3.4e38f},
+         "\nWARNING - 2 values of g.asc not finite or beyond the single-precision range, taken as "
+         "NODATA_value -99.0.\n"},
+        {"words",
+         "nan 2 Infinity\n4 -inf 6\n",
+         {},
+         {-99, 2, -99, 4, -99, 6},
+         "\nWARNING - 3 values of g.asc not finite or beyond the single-precision range, taken as "
+         "NODATA_value -99.0.\n"},
+        {"flt",
+         "",
+         {nan, 2, inf, 4, 5, -inf},
+         {-99, 2, -99, 4, 5, -99},
+         "\nWARNING - 3 values of g.flt not finite or beyond the single-precision range, taken as "
+         "NODATA_value -99.0.\n"},
+        {"flt one",
+         "",
+         {1, 2, 3, 4, 5, nan},
+         {1, 2, 3, 4, 5, -99},
+         "\nWARNING - 1 value of g.flt not finite or beyond the single-precision range, taken as "
+         "NODATA_value -99.0.\n"},
         {"all finite", "1 2 3\n4 5 6\n", {}, {1, 2, 3, 4, 5, 6}, ""},
     };
     for (const Case& c : cases) {
@@ -115,9 +131,10 @@ TEST(HostileGrid, ManyBadCellsGiveOneWarning) {
     auto r = runGridmorph({"-b", "-conv", "big.asc"}, dir.str(), 60);
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(occurrences(r.out, "WARNING"), 1) << r.out.substr(0, 2000);
-    EXPECT_NE(r.out.find("\nWARNING - 1200000 values of big.asc not finite or beyond the single-precision range, "
-                         "taken as NODATA_value -9999.0.\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find("\nWARNING - 1200000 values of big.asc not finite or beyond the single-precision range, "
+                   "taken as NODATA_value -9999.0.\n"),
+        std::string::npos)
         << r.out.substr(0, 2000);
 }
 
@@ -138,10 +155,18 @@ TEST(HostileGrid, ArithmeticPastTheFloatRangeIsWrittenAsNoValue) {
         std::string warning;
     };
     const std::vector<Case> cases = {
-        {"difference of huge values", {"-dif", "a.asc", "b.asc"}, false, "a - b.asc", {-99, -1, 0, 3},
+        {"difference of huge values",
+         {"-dif", "a.asc", "b.asc"},
+         false,
+         "a - b.asc",
+         {-99, -1, 0, 3},
          "\nWARNING - 1 value for a - b.asc beyond the single-precision range or not a number, written as "
          "NODATA_value -99.0.\n"},
-        {"product of huge values", {"-multiply", "a.flt", "b.flt", "p"}, true, "p.flt", {-99, 2, 0, -99},
+        {"product of huge values",
+         {"-multiply", "a.flt", "b.flt", "p"},
+         true,
+         "p.flt",
+         {-99, 2, 0, -99},
          "\nWARNING - 2 values for p.flt beyond the single-precision range or not a number, written as "
          "NODATA_value -99.0.\n"},
     };
@@ -155,11 +180,13 @@ TEST(HostileGrid, ArithmeticPastTheFloatRangeIsWrittenAsNoValue) {
             gmtest::writeAscGrid(dir.file("a.asc"), 2, 2, "3e38 1\n2 5\n", "-99");
             gmtest::writeAscGrid(dir.file("b.asc"), 2, 2, "-3e38 2\n2 2\n", "-99");
         }
-        auto r = runGridmorph([&] {
-            std::vector<std::string> a{"-b"};
-            a.insert(a.end(), c.args.begin(), c.args.end());
-            return a;
-        }(), dir.str());
+        auto r = runGridmorph(
+            [&] {
+                std::vector<std::string> a{"-b"};
+                a.insert(a.end(), c.args.begin(), c.args.end());
+                return a;
+            }(),
+            dir.str());
         ASSERT_EQ(r.status, 0) << r.out;
         EXPECT_EQ(gmtest::occurrences(r.out, "WARNING"), 1) << r.out;
         EXPECT_TRUE(gmtest::contains(r.out, c.warning)) << r.out;
@@ -194,7 +221,8 @@ TEST(HostileGrid, ArithmeticPastTheFloatRangeInALargeGrid) {
     auto r = runGridmorph({"-b", "-dif", "a.asc", "b.asc"}, dir.str(), 120);
     ASSERT_EQ(r.status, 0) << r.out.substr(0, 2000);
     EXPECT_EQ(gmtest::occurrences(r.out, "WARNING"), 1) << r.out.substr(0, 2000);
-    EXPECT_TRUE(gmtest::contains(r.out, "\nWARNING - 600000 values for a - b.asc beyond the single-precision range"))
+    EXPECT_TRUE(
+        gmtest::contains(r.out, "\nWARNING - 600000 values for a - b.asc beyond the single-precision range"))
         << r.out.substr(0, 2000);
     const std::vector<float> values = gmtest::readAscValues(dir.file("a - b.asc"));
     ASSERT_EQ(values.size(), 1200000u);

@@ -29,7 +29,8 @@ constexpr int kCols = 30, kRows = 24;
 // deep along column 12 and NODATA in rows 20-24 of columns 1-5.
 float demValue(int row, int col) {
     if (row >= 20 && col <= 5) return -9999.0f;
-    return 50.0f + 0.5f * static_cast<float>(row) + 0.25f * static_cast<float>(col) - (col == 12 ? 8.0f : 0.0f);
+    return 50.0f + 0.5f * static_cast<float>(row) + 0.25f * static_cast<float>(col) -
+           (col == 12 ? 8.0f : 0.0f);
 }
 
 std::string header() {
@@ -39,7 +40,8 @@ std::string header() {
 void writeDem(const std::string& folder) {
     std::string text = header();
     for (int row = kRows; row >= 1; --row) {
-        for (int col = 1; col <= kCols; ++col) text += std::to_string(demValue(row, col)) + (col < kCols ? " " : "\n");
+        for (int col = 1; col <= kCols; ++col)
+            text += std::to_string(demValue(row, col)) + (col < kCols ? " " : "\n");
     }
     writeFile(folder + "/dem.asc", text);
     std::vector<float> values;
@@ -54,16 +56,18 @@ void writeDem(const std::string& folder) {
 
 const char* kCoordSys = "CoordSys Earth Projection 8, 116, \"m\", 153, 0, 0.9996, 500000, 10000000\n";
 const char* kPrj =
-    "PROJCS[\"unnamed\",GEOGCS[\"GCS_unnamed\",DATUM[\"D_GDA_1994\",SPHEROID[\"GRS_80\",6378137.0,298.257222101]],"
+    "PROJCS[\"unnamed\",GEOGCS[\"GCS_unnamed\",DATUM[\"D_GDA_1994\",SPHEROID[\"GRS_80\",6378137.0,298."
+    "257222101]],"
     "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],PROJECTION[\"Transverse_Mercator\"],"
-    "PARAMETER[\"False_Easting\",500000.0],PARAMETER[\"False_Northing\",10000000.0],PARAMETER[\"Central_Meridian\","
+    "PARAMETER[\"False_Easting\",500000.0],PARAMETER[\"False_Northing\",10000000.0],PARAMETER[\"Central_"
+    "Meridian\","
     "153.0],PARAMETER[\"Scale_Factor\",0.9996],PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]";
 
 // A MIF/MID layer of the given columns, objects and records.
 void writeMif(const std::string& base, const std::string& columns, const std::string& objects,
               const std::string& records) {
-    writeFile(base + ".mif", std::string("Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n") + kCoordSys +
-                                 columns + "Data\n\n" + objects);
+    writeFile(base + ".mif", std::string("Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n") +
+                                 kCoordSys + columns + "Data\n\n" + objects);
     writeFile(base + ".mid", records);
 }
 
@@ -109,7 +113,8 @@ class Lines : public ::testing::Test {
 public:
     void SetUp() override {
         writeDem(dir.str());
-        writeMif(file("lines"), "Columns 2\n  Label Char(50)\n  Id Integer\n", profileObjects(), profileRecords());
+        writeMif(file("lines"), "Columns 2\n  Label Char(50)\n  Id Integer\n", profileObjects(),
+                 profileRecords());
     }
     gmtest::RunResult run(const std::vector<std::string>& args) {
         gmtest::RunResult r = gmtest::runGridmorph(args, dir.str(), 30);
@@ -128,8 +133,9 @@ public:
     // The shapefile twin of a MIF layer, made by GDAL.
     bool shapefileOf(const std::string& mif, const std::string& shp) {
         if (!gmtest::haveTool("ogr2ogr")) return false;
-        const gmtest::RunResult r = runProgram(gmtest::toolPath("ogr2ogr"),
-                                               {"-f", "ESRI Shapefile", "-skipfailures", "-nlt", "LINESTRING", shp, mif}, dir.str());
+        const gmtest::RunResult r =
+            runProgram(gmtest::toolPath("ogr2ogr"),
+                       {"-f", "ESRI Shapefile", "-skipfailures", "-nlt", "LINESTRING", shp, mif}, dir.str());
         std::filesystem::remove(file(std::filesystem::path(shp).replace_extension(".cpg").string()));
         writeFile(file(std::filesystem::path(shp).replace_extension(".prj").string()), kPrj);
         return r.status == 0;
@@ -150,19 +156,27 @@ public:
 TEST_F(Lines, ProfilesAgainstTheReferenceWithTheCheckLayer) {
     const gmtest::RunResult r = run({"-b", "-lp", "lines.mif", "dem.asc", "-lpmd20", "-cpsd30", "-check"});
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nUsing a spacing along the line of 20.\n   Use -lpmd<distance> input argument to modify.\n"));
+    EXPECT_TRUE(contains(
+        r.out,
+        "\nUsing a spacing along the line of 20.\n   Use -lpmd<distance> input argument to modify.\n"));
     EXPECT_TRUE(contains(r.out, "\nUsing search distance of 30.\n"));
     EXPECT_TRUE(contains(r.out, "\nPolyline 1 with 2 nodes...\n"));
     EXPECT_TRUE(contains(r.out, "\nPolyline 7 with 2 nodes...\n"));
     EXPECT_FALSE(contains(r.out, "Polyline 8"));  // the point and the region are passed over
-    EXPECT_TRUE(contains(r.out, "WARNING - The label sub/Reach holds a folder separator, drive or control character; its table is named with sub_Reach")) << r.out;
-    EXPECT_TRUE(contains(r.out, "WARNING - Line 7 (label East) would write the table of an earlier line; its table is lines_East_2.csv."));
+    EXPECT_TRUE(contains(r.out,
+                         "WARNING - The label sub/Reach holds a folder separator, drive or control "
+                         "character; its table is named with sub_Reach"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out,
+                         "WARNING - Line 7 (label East) would write the table of an earlier line; its table "
+                         "is lines_East_2.csv."));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "lines_sub"));
 
     // East: 137.5 m at 20 m gives 7 parts; the header and the first vertex exactly.
     const std::string east = readFile(file("lines_East.csv"));
-    EXPECT_EQ(east.substr(0, east.find('\n', 46) + 1),
-              "\"Chainage\",\"Invert\",\"Left Bank\",\"Right Bank\"\n        0.00,  51.250,  56.750,  53.250\n");
+    EXPECT_EQ(
+        east.substr(0, east.find('\n', 46) + 1),
+        "\"Chainage\",\"Invert\",\"Left Bank\",\"Right Bank\"\n        0.00,  51.250,  56.750,  53.250\n");
     EXPECT_EQ(occurrences(east, "\n"), 1 + 8);
     // Wholly off the grid: every value missing.
     const std::string off = readFile(file("lines_Off.csv"));
@@ -186,8 +200,9 @@ TEST_F(Lines, ProfilesAgainstTheReferenceWithTheCheckLayer) {
     EXPECT_TRUE(contains(all, "Label (String) = sub/Reach"));
     // The invert of East's first vertex: the centre of the lowest cell (row 2, the southernmost
     // the cross line reaches); its banks at the sample points.
-    const std::size_t invert = all.find("Elevation (Real) = 51.25\n  Type (String) = Invert\n  Label (String) = East\n"
-                                        "  Chainage (Real) = 0\n");
+    const std::size_t invert = all.find(
+        "Elevation (Real) = 51.25\n  Type (String) = Invert\n  Label (String) = East\n"
+        "  Chainage (Real) = 0\n");
     ASSERT_NE(invert, std::string::npos);
     EXPECT_EQ(all.find("POINT (1002.5 2007.5)", invert), all.find("POINT", invert));
 }
@@ -195,9 +210,12 @@ TEST_F(Lines, ProfilesAgainstTheReferenceWithTheCheckLayer) {
 TEST_F(Lines, ProfilesOfAShapefileWithAnOutNameAndABinaryGrid) {
     if (!shapefileOf("lines.mif", "lines.shp")) GTEST_SKIP() << "ogr2ogr is not installed";
     std::filesystem::create_directory(dir.path() / "out");
-    const gmtest::RunResult r = run({"-b", "-lp", "lines.shp", "demf.flt", "-lpmd20", "-cpsd30", "-check", "-out", "out/prof"});
+    const gmtest::RunResult r =
+        run({"-b", "-lp", "lines.shp", "demf.flt", "-lpmd20", "-cpsd30", "-check", "-out", "out/prof"});
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nUsing specified output file: out/prof\n   Appending file extension - revised file: out/prof.shp\n"));
+    EXPECT_TRUE(contains(r.out,
+                         "\nUsing specified output file: out/prof\n   Appending file extension - revised "
+                         "file: out/prof.shp\n"));
     EXPECT_TRUE(contains(r.out, "\nUsing specified output file: out/prof.shp\n"));
     // The same tables as from the MIF layer and the ASCII grid.
     const gmtest::RunResult m = run({"-b", "-lp", "lines.mif", "dem.asc", "-lpmd20", "-cpsd30"});
@@ -247,16 +265,19 @@ TEST_F(Lines, AProjectionOfSeveralLinesIsKeptWhole) {
 // table's name, "?" on the console; none reaches a file name or the console.
 TEST_F(Lines, ControlCharactersInALabel) {
     writeMif(file("ctl"), "Columns 2\n  Label Char(20)\n  Id Integer\n", "Line 1010 2020 1050 2020\n",
-             "\"a\x01" "b\x1b[31m\",1\n");
+             "\"a\x01"
+             "b\x1b[31m\",1\n");
     const gmtest::RunResult r = run({"-b", "-lp", "ctl.mif", "dem.asc"});
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(gmtest::fileExists(file("ctl_a_b_[31m.csv")));
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-        EXPECT_EQ(entry.path().filename().string().find_first_of("\x01\x1b"), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().filename().string().find_first_of("\x01\x1b"), std::string::npos)
+            << entry.path();
     }
     EXPECT_EQ(r.out.find_first_of("\x01\x1b"), std::string::npos) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nWARNING - The label a?b?[31m holds a folder separator, drive or control "
-                                "character; its table is named with a_b_[31m to stay in the output folder.\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "\nWARNING - The label a?b?[31m holds a folder separator, drive or control "
+                         "character; its table is named with a_b_[31m to stay in the output folder.\n"))
         << r.out;
     EXPECT_TRUE(contains(r.out, "processing of LP line: a?b?[31m\n")) << r.out;
 }
@@ -265,11 +286,14 @@ TEST_F(Lines, ProfileSpacingKeepsShortSegmentsAndWarnsAtDuplicateVertices) {
     // A line with a vertex given twice: the second is a duplicate inner vertex. A second line
     // whose label field is empty.
     writeMif(file("dup"), "Columns 2\n  Label Char(10)\n  Id Integer\n",
-             "Pline 4\n1010 2010\n1030 2010\n1030 2010\n1050 2010\nLine 1010 2020 1050 2020\n", "\"Dup\",1\n,2\n");
+             "Pline 4\n1010 2010\n1030 2010\n1030 2010\n1050 2010\nLine 1010 2020 1050 2020\n",
+             "\"Dup\",1\n,2\n");
     const gmtest::RunResult r = run({"-lp", "dup.mif", "dem.asc", "-lpmd25"});
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nWARNING - Duplicate Vertices along line.  This may cause issues with determining angles.\n"
-                                "  Profile: Dup Chainage: 20. Calculated Distance: 0.\n"))
+    EXPECT_TRUE(contains(
+        r.out,
+        "\nWARNING - Duplicate Vertices along line.  This may cause issues with determining angles.\n"
+        "  Profile: Dup Chainage: 20. Calculated Distance: 0.\n"))
         << r.out;
     const std::string table = readFile(file("dup_Dup.csv"));
     EXPECT_EQ(occurrences(table, "\n"), 5);  // segments of 20 m keep their vertices
@@ -281,8 +305,9 @@ TEST_F(Lines, ProfileSpacingKeepsShortSegmentsAndWarnsAtDuplicateVertices) {
 
 TEST_F(Lines, ProfileValuesTooWideForTheirFieldsAreKept) {
     // Elevations in feet above 10000 and one deep cell: found values never become asterisks.
-    writeFile(file("high.asc"), "ncols 3\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 10\nNODATA_value -9999\n"
-                                "12345.5 12345.5 12345.5\n12345.5 -123456.5 12345.5\n12345.5 12345.5 12345.5\n");
+    writeFile(file("high.asc"),
+              "ncols 3\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 10\nNODATA_value -9999\n"
+              "12345.5 12345.5 12345.5\n12345.5 -123456.5 12345.5\n12345.5 12345.5 12345.5\n");
     writeMif(file("one"), "Columns 1\n  Label Char(10)\n", "Line 20 20 30 20\n", "\"Hi\"\n");
     const gmtest::RunResult r = run({"-b", "-lp", "one.mif", "high.asc", "-lpmd100", "-cpsd20", "-check"});
     ASSERT_EQ(r.status, 0) << r.out;
@@ -304,20 +329,21 @@ struct BreaklineCase {
 };
 
 const std::vector<BreaklineCase> kBreaklines = {
-    {"0,0,0,\"\"", {"990", "2031", "1040", "2031"}},           // one cell, spacing 0, crossing the west edge
-    {"0,12,3,\"Max\"", {"1012", "2012", "1080", "2080"}},      // four cells, diagonal
+    {"0,0,0,\"\"", {"990", "2031", "1040", "2031"}},       // one cell, spacing 0, crossing the west edge
+    {"0,12,3,\"Max\"", {"1012", "2012", "1080", "2080"}},  // four cells, diagonal
     {"0,10,7.5,\"Perp Max\"", {"1061", "2003", "1061", "2090"}},  // transect, m = 1, due north
-    {"0,15,12,\"perp\"", {"1030", "2050", "1120", "2050"}},    // transect mean across the channel, due east
-    {"0,20,14,\"min\"", {"1040", "2040", "1100", "2080"}},     // buffer minimum
-    {"0,20,14,\"\"", {"1005", "2095", "1040", "2095"}},        // buffer over the NODATA block and the edge
-    {"0,0,0,\"\"", {"500", "500", "600", "600"}},              // wholly off the DEM
+    {"0,15,12,\"perp\"", {"1030", "2050", "1120", "2050"}},  // transect mean across the channel, due east
+    {"0,20,14,\"min\"", {"1040", "2040", "1100", "2080"}},   // buffer minimum
+    {"0,20,14,\"\"", {"1005", "2095", "1040", "2095"}},      // buffer over the NODATA block and the edge
+    {"0,0,0,\"\"", {"500", "500", "600", "600"}},            // wholly off the DEM
 };
 
 std::string breaklineObjects() {
     std::string objects;
     for (const BreaklineCase& c : kBreaklines) {
         objects += "Pline " + std::to_string(c.vertices.size() / 2) + "\n";
-        for (std::size_t k = 0; k < c.vertices.size(); k += 2) objects += c.vertices[k] + " " + c.vertices[k + 1] + "\n";
+        for (std::size_t k = 0; k < c.vertices.size(); k += 2)
+            objects += c.vertices[k] + " " + c.vertices[k + 1] + "\n";
     }
     return objects + "Point 1050 2050\n";
 }
@@ -336,11 +362,13 @@ TEST_F(Lines, BreaklinesAgainstTheReferenceInBothFormats) {
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(contains(r.out, "\nProcessing -brkline option... \n"));
     EXPECT_TRUE(contains(r.out, "\nExtracting elevations along breakline file: 2d_zsh_M01_L.mif\n"));
-    EXPECT_TRUE(contains(r.out, "\nPolyline 7 with 2 nodes...\nInserting vertices along line.\n   Done.\n"
-                                "Extracting elevations ...\n\n"));
+    EXPECT_TRUE(contains(r.out,
+                         "\nPolyline 7 with 2 nodes...\nInserting vertices along line.\n   Done.\n"
+                         "Extracting elevations ...\n\n"));
     // Outside vertices are skipped with a warning: 2 of the first line, 2 of the last, and the
     // buffer windows of the sixth that leave the DEM.
-    EXPECT_GE(occurrences(r.out, "WARNING - Vertex is outside of DEM, no elevation point written."), 4) << r.out;
+    EXPECT_GE(occurrences(r.out, "WARNING - Vertex is outside of DEM, no elevation point written."), 4)
+        << r.out;
     const std::string mid = readFile(file("2d_zsh_M01_L_brkline.mid"));
     EXPECT_EQ(occurrences(mid, "99999.000"), 7) << mid;  // the lines alone: no 99999 elevation points
     EXPECT_TRUE(contains(mid, "       99999.000,   0.000,  14.000,\"min\"\n")) << mid;  // the line itself
@@ -351,7 +379,8 @@ TEST_F(Lines, BreaklinesAgainstTheReferenceInBothFormats) {
     ASSERT_TRUE(shapefileOf("2d_zsh_M01_L.mif", "2d_zsh_M01_L.shp"));
     const gmtest::RunResult s = run({"-b", "-brkline", "2d_zsh_M01_L.shp", "dem.asc", "-check"});
     ASSERT_EQ(s.status, 0) << s.out;
-    EXPECT_EQ(reference({"brkline", "2d_zsh_M01_L.shp", "2d_zsh_M01_brkline_P.shp,2d_zsh_M01_brkline_L.shp", "dem.asc"}),
+    EXPECT_EQ(reference({"brkline", "2d_zsh_M01_L.shp", "2d_zsh_M01_brkline_P.shp,2d_zsh_M01_brkline_L.shp",
+                         "dem.asc"}),
               "OK\n");
     EXPECT_EQ(readFile(file("2d_zsh_M01_brkline_P.prj")), std::string(kPrj) + "\n");
     const std::string out = ogrinfo({"-al", "-so", "2d_zsh_M01_brkline_P.shp"});
@@ -392,22 +421,32 @@ struct ErrorCase {
 // A line with a vertex that is no finite number has no chainage, direction or place: it is
 // skipped with a warning (as a line of one vertex is) instead of writing NaN into the outputs.
 TEST_F(Lines, LinesWithAVertexThatIsNoNumberAreSkipped) {
-    const std::string objects = "Pline 3\n1010 2010\nnan 2010\n1050 2010\nLine 1010 2020 inf 2020\nLine 1010 2020 1050 2020\n";
+    const std::string objects =
+        "Pline 3\n1010 2010\nnan 2010\n1050 2010\nLine 1010 2020 inf 2020\nLine 1010 2020 1050 2020\n";
     writeMif(file("nanlp"), "Columns 1\n  Label Char(10)\n", objects, "\"Bad\"\n\"Inf\"\n\"Good\"\n");
     const gmtest::RunResult r = run({"-b", "-lp", "nanlp.mif", "dem.asc", "-check"});
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nWARNING - Line Bad has a vertex that is not a finite number and is skipped.\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nWARNING - Line Inf has a vertex that is not a finite number and is skipped.\n")) << r.out;
+    EXPECT_TRUE(
+        contains(r.out, "\nWARNING - Line Bad has a vertex that is not a finite number and is skipped.\n"))
+        << r.out;
+    EXPECT_TRUE(
+        contains(r.out, "\nWARNING - Line Inf has a vertex that is not a finite number and is skipped.\n"))
+        << r.out;
     EXPECT_FALSE(gmtest::fileExists(file("nanlp_Bad.csv")));
     EXPECT_FALSE(gmtest::fileExists(file("nanlp_Inf.csv")));
     EXPECT_TRUE(gmtest::fileExists(file("nanlp_Good.csv")));
-    EXPECT_FALSE(contains(readFile(file("nanlp_LP_check.mif")) + readFile(file("nanlp_LP_check.mid")), "NaN"));
+    EXPECT_FALSE(
+        contains(readFile(file("nanlp_LP_check.mif")) + readFile(file("nanlp_LP_check.mid")), "NaN"));
 
     writeMif(file("nanbrk"), kZshColumns, objects, "0,0,0,\"\"\n0,0,0,\"\"\n0,0,0,\"\"\n");
     const gmtest::RunResult b = run({"-b", "-brkline", "nanbrk.mif", "dem.asc", "-check"});
     ASSERT_EQ(b.status, 0) << b.out;
-    EXPECT_TRUE(contains(b.out, "\nWARNING - Line 1 has a vertex that is not a finite number and is skipped.\n")) << b.out;
-    EXPECT_TRUE(contains(b.out, "\nWARNING - Line 2 has a vertex that is not a finite number and is skipped.\n")) << b.out;
+    EXPECT_TRUE(
+        contains(b.out, "\nWARNING - Line 1 has a vertex that is not a finite number and is skipped.\n"))
+        << b.out;
+    EXPECT_TRUE(
+        contains(b.out, "\nWARNING - Line 2 has a vertex that is not a finite number and is skipped.\n"))
+        << b.out;
     const std::string written = readFile(file("nanbrk_brkline.mif")) + readFile(file("nanbrk_check.mif"));
     EXPECT_FALSE(contains(written, "NaN")) << written;
     EXPECT_FALSE(contains(written, "Inf")) << written;
@@ -415,8 +454,8 @@ TEST_F(Lines, LinesWithAVertexThatIsNoNumberAreSkipped) {
 }
 
 TEST_F(Lines, ErrorEndsHaveStatusOne) {
-    writeMif(file("multi"), "Columns 1\n  Label Char(10)\n", "Pline Multiple 2\n2\n1010 2010\n1020 2010\n2\n1010 2020\n1020 2020\n",
-             "\"M\"\n");
+    writeMif(file("multi"), "Columns 1\n  Label Char(10)\n",
+             "Pline Multiple 2\n2\n1010 2010\n1020 2010\n2\n1010 2020\n1020 2020\n", "\"M\"\n");
     writeMif(file("blank"), "Columns 1\n  Label Char(10)\n", "Pline 2\n1010 2010\n1020 2010\n", "\n");
     writeMif(file("quote"), "Columns 1\n  Label Char(10)\n", "Pline 2\n1010 2010\n1020 2010\n", "\"abc\n");
     writeMif(file("short"), kZshColumns, "Pline 2\n1010 2010\n1020 2010\n", "0,0,0\n");
@@ -428,35 +467,55 @@ TEST_F(Lines, ErrorEndsHaveStatusOne) {
     writeFile(file("lines.csv"), "x\n");
     writeFile(file("noprj.shp"), "");
     const std::vector<ErrorCase> cases = {
-        {"zero spacing", {"-b", "-lp", "lines.mif", "dem.asc", "-lpmd0"},
+        {"zero spacing",
+         {"-b", "-lp", "lines.mif", "dem.asc", "-lpmd0"},
          "ERROR - The spacing along the line (-lpmd) must be greater than 0.  Read: 0."},
-        {"negative spacing", {"-b", "-lp", "lines.mif", "dem.asc", "-lpmd-5"},
+        {"negative spacing",
+         {"-b", "-lp", "lines.mif", "dem.asc", "-lpmd-5"},
          "ERROR - The spacing along the line (-lpmd) must be greater than 0.  Read: -5."},
         {"lp without grid", {"-b", "-lp", "lines.mif"}, "ERROR - No valid files found."},
-        {"lp csv layer", {"-b", "-lp", "lines.csv", "dem.asc"},
+        {"lp csv layer",
+         {"-b", "-lp", "lines.csv", "dem.asc"},
          "ERROR - Unable to determine gis file type, expecting .mif or .shp. File: lines.csv"},
-        {"lp shapefile without prj", {"-b", "-lp", "noprj.shp", "dem.asc"}, "ERROR - Projection file does not exist"},
-        {"lp multiple polyline", {"-b", "-lp", "multi.mif", "dem.asc"},
+        {"lp shapefile without prj",
+         {"-b", "-lp", "noprj.shp", "dem.asc"},
+         "ERROR - Projection file does not exist"},
+        {"lp multiple polyline",
+         {"-b", "-lp", "multi.mif", "dem.asc"},
          "\nERROR - Combined polylines not yet supported.  Please disaggregate.\n"},
-        {"lp blank record", {"-b", "-lp", "blank.mif", "dem.asc"}, "ERROR - Reading row       1 of .asc file"},
-        {"lp unreadable label", {"-b", "-lp", "quote.mif", "dem.asc"},
+        {"lp blank record",
+         {"-b", "-lp", "blank.mif", "dem.asc"},
+         "ERROR - Reading row       1 of .asc file"},
+        {"lp unreadable label",
+         {"-b", "-lp", "quote.mif", "dem.asc"},
          "\nERROR - Reading following line in classes file:\n\n\"abc\n\n"},
-        {"lp too many vertices", {"-b", "-lp", "longlp.mif", "dem.asc", "-lpmd1"},
+        {"lp too many vertices",
+         {"-b", "-lp", "longlp.mif", "dem.asc", "-lpmd1"},
          "ERROR - Line L needs more than 1000000 vertices at a spacing of 1."},
-        {"lp check replacing its input", {"-b", "-lp", "lines.mif", "dem.asc", "-check", "-out", "lines.mif"},
+        {"lp check replacing its input",
+         {"-b", "-lp", "lines.mif", "dem.asc", "-check", "-out", "lines.mif"},
          "would replace the input layer"},
-        {"lp missing grid", {"-b", "-lp", "lines.mif", "nogrid.asc"}, "ERROR - No valid file found for input: nogrid.asc"},
-        {"brkline two grids", {"-b", "-brkline", "short.mif", "dem.asc", "demf.flt"},
+        {"lp missing grid",
+         {"-b", "-lp", "lines.mif", "nogrid.asc"},
+         "ERROR - No valid file found for input: nogrid.asc"},
+        {"brkline two grids",
+         {"-b", "-brkline", "short.mif", "dem.asc", "demf.flt"},
          "ERROR - Only one input grid file supported."},
         {"brkline without grid", {"-b", "-brkline", "short.mif"}, "ERROR - No valid files found."},
-        {"brkline short record", {"-b", "-brkline", "short.mif", "dem.asc"}, "ERROR - Reading row       1 of .asc file"},
-        {"brkline bad value", {"-b", "-brkline", "badz.mif", "dem.asc"},
+        {"brkline short record",
+         {"-b", "-brkline", "short.mif", "dem.asc"},
+         "ERROR - Reading row       1 of .asc file"},
+        {"brkline bad value",
+         {"-b", "-brkline", "badz.mif", "dem.asc"},
          "ERROR - Reading following line in classes file:\n\n0,abc,0,\"\"\n"},
-        {"brkline width not a number", {"-b", "-brkline", "nanw.mif", "dem.asc"},
+        {"brkline width not a number",
+         {"-b", "-brkline", "nanw.mif", "dem.asc"},
          "ERROR - Reading following line in classes file:\n\n0,0,nan,\"\"\n"},
-        {"brkline multiple polyline", {"-b", "-brkline", "multi.mif", "dem.asc"},
+        {"brkline multiple polyline",
+         {"-b", "-brkline", "multi.mif", "dem.asc"},
          "\nERROR - Combined polylines not yet supported.  Please disaggregate.\n"},
-        {"brkline too many vertices", {"-b", "-brkline", "long.mif", "dem.asc"},
+        {"brkline too many vertices",
+         {"-b", "-brkline", "long.mif", "dem.asc"},
          "ERROR - Line 1 needs more than 100000 vertices at its spacing of 0.5"},
     };
     for (const ErrorCase& c : cases) {

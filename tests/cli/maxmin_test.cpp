@@ -20,14 +20,16 @@ namespace {
 
 // A 2 x 3 ASCII grid; rows from the north.
 void writeAsc(const std::string& path, const std::string& rows, const std::string& nodata = "-9999") {
-    writeFile(path, "ncols 3\nnrows 2\nxllcorner 100\nyllcorner 200\ncellsize 10\nNODATA_value " +
-                        nodata + "\n" + rows);
+    writeFile(path, "ncols 3\nnrows 2\nxllcorner 100\nyllcorner 200\ncellsize 10\nNODATA_value " + nodata +
+                        "\n" + rows);
 }
 
 // The same grid frame as a binary float grid (little-endian), values from the north.
 void writeFlt(const std::string& base, const std::vector<float>& values, float nodata) {
-    writeFile(base + ".hdr", "ncols 3\nnrows 2\nxllcorner 100\nyllcorner 200\ncellsize 10\n"
-                             "NODATA_value " + std::to_string(nodata) + "\nbyteorder LSBFIRST\n");
+    writeFile(base + ".hdr",
+              "ncols 3\nnrows 2\nxllcorner 100\nyllcorner 200\ncellsize 10\n"
+              "NODATA_value " +
+                  std::to_string(nodata) + "\nbyteorder LSBFIRST\n");
     std::string bytes(values.size() * 4, '\0');
     std::memcpy(bytes.data(), values.data(), bytes.size());
     writeFile(base + ".flt", bytes);
@@ -48,12 +50,14 @@ TEST(Program, HelpScreenWithoutArguments) {
     auto r = runGridmorph({}, dir.str(), 10);
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(contains(r.out, "\nBuild 2020-10-AA\n\nPerforms operations on the .asc (ASCII Grid) "
-                                "and .flt (binary float) files.\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "\nBuild 2020-10-AA\n\nPerforms operations on the .asc (ASCII Grid) "
+                         "and .flt (binary float) files.\n"))
         << r.out;
     EXPECT_TRUE(contains(r.out, "  Flags:\n     \"-b\" batch mode, no Enter key required when finished.\n"));
-    EXPECT_TRUE(contains(r.out, "      Applies a buffer distance of 20m, and adds a freeboard of 0.2m "
-                                "to the original water level grid.\n"));
+    EXPECT_TRUE(contains(r.out,
+                         "      Applies a buffer distance of 20m, and adds a freeboard of 0.2m "
+                         "to the original water level grid.\n"));
     EXPECT_FALSE(contains(r.out, "Finished."));
 }
 
@@ -67,20 +71,31 @@ TEST(Program, CommandLineErrorsEndWithStatusOne) {
         {{"-zzz"}, "\nERROR - Incorrect flag specified: \"-zzz\"\n", true},
         {{"-max", "-fe", "a.asc"}, "\nERROR - More than one operational flag specified.\n", true},
         {{"a.asc"}, "\nERROR - No operational flag specified.\n", true},
-        {{"-src", "a.asc"}, "\nERROR - The src switch is only used in combination with the min and "
-                            "max commands. Please check your batch syntax.\n", true},
+        {{"-src", "a.asc"},
+         "\nERROR - The src switch is only used in combination with the min and "
+         "max commands. Please check your batch syntax.\n",
+         true},
         {{"-max"}, "\n ERROR - No valid files found.\n", true},
         {{"-max", "missing*.asc"}, "\nERROR - No valid file found for input: missing*.asc\n", true},
         {{"-max", "a.asc", "-out"}, "ERROR - No output file name given after the -out switch.", true},
-        {{"-cd", "0.1", "a.asc"}, "\nERROR - Unable to read value of cutoff depth, ensure no space "
-                                  "between flag and value: \"-cd\"\n", true},
-        {{"-b", "-statRankX", "a.asc"}, "\nERROR - Reading \"-statRank\" should be followed by \"All\" "
-                                        "or integer rank instead: \"X\"\n", true},
-        {{"-resize", "a.asc"}, "\nERROR - Unable to read the number given with the flag: \"-resize\"\n", true},
-        {{"-remap", "-fb-0.5", "a.asc"}, "\nCHECK - Free boarding specified, use IDW interporation.\n"
-                                         "\nERROR - Freeboard can not be less than 0.\n", false},
-        {{"-remap", "-bd0.001", "a.asc"}, "\nCHECK - Buffer distance specified, use IDW interporation.\n"
-                                          "\nERROR - Buffer distance can not be less than or equal to 0.\n",
+        {{"-cd", "0.1", "a.asc"},
+         "\nERROR - Unable to read value of cutoff depth, ensure no space "
+         "between flag and value: \"-cd\"\n",
+         true},
+        {{"-b", "-statRankX", "a.asc"},
+         "\nERROR - Reading \"-statRank\" should be followed by \"All\" "
+         "or integer rank instead: \"X\"\n",
+         true},
+        {{"-resize", "a.asc"},
+         "\nERROR - Unable to read the number given with the flag: \"-resize\"\n",
+         true},
+        {{"-remap", "-fb-0.5", "a.asc"},
+         "\nCHECK - Free boarding specified, use IDW interporation.\n"
+         "\nERROR - Freeboard can not be less than 0.\n",
+         false},
+        {{"-remap", "-bd0.001", "a.asc"},
+         "\nCHECK - Buffer distance specified, use IDW interporation.\n"
+         "\nERROR - Buffer distance can not be less than or equal to 0.\n",
          false},
     };
     for (const auto& c : cases) {
@@ -117,7 +132,6 @@ TEST(Program, RunsWithoutABlockAndWarningsGoOn) {
         << r.out;
     EXPECT_TRUE(contains(r.out, "\nFinished.\nPress Enter to Close")) << r.out;
     EXPECT_TRUE(gmtest::fileExists(dir.file("w.asc")));
-
 }
 
 TEST(Program, NamesAfterTheWaterLevelFlag) {
@@ -128,8 +142,9 @@ TEST(Program, NamesAfterTheWaterLevelFlag) {
     // blank and matches no file.
     auto r = runGridmorph({"-remap", "-b", "a.asc", "-wl", "b.asc"}, dir.str());
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nInput File  1: b.asc\n   File  1: b.asc\n\nInput File  2: \n"
-                                "\nERROR - No valid file found for input: \n"))
+    EXPECT_TRUE(contains(r.out,
+                         "\nInput File  1: b.asc\n   File  1: b.asc\n\nInput File  2: \n"
+                         "\nERROR - No valid file found for input: \n"))
         << r.out;
 }
 
@@ -140,9 +155,10 @@ TEST(Program, WildcardsExpandInSortedOrder) {
     writeAsc(dir.file("a.asc"), "1 2 3\n4 5 6\n");
     auto r = runGridmorph({"-max", "-b", "b*.asc", "a.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nChecking for wildcards in filenames...\n\nInput File  1: b*.asc\n"
-                                "   File  1: b1.asc\n   File  2: b2.asc\n\nInput File  2: a.asc\n"
-                                "   File  3: a.asc\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "\nChecking for wildcards in filenames...\n\nInput File  1: b*.asc\n"
+                         "   File  1: b1.asc\n   File  2: b2.asc\n\nInput File  2: a.asc\n"
+                         "   File  3: a.asc\n"))
         << r.out;
     EXPECT_EQ(readFile(dir.file("b1(maxmax)_src_legend.csv")),
               "\"Value in Grid\",\"Source Grid File\"\n1,b1.asc\n2,b2.asc\n3,a.asc\n");
@@ -153,7 +169,8 @@ TEST(Program, WildcardsExpandInSortedOrder) {
     writeAsc(dir.file("sub/x1.asc"), "1 2 3\n4 5 6\n");
     r = runGridmorph({"-min", "-b", "sub/x*.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nInput File  1: sub/x*.asc\n   File  1: sub/x1.asc\n   File  2: sub/x2.asc\n"))
+    EXPECT_TRUE(
+        contains(r.out, "\nInput File  1: sub/x*.asc\n   File  1: sub/x1.asc\n   File  2: sub/x2.asc\n"))
         << r.out;
     EXPECT_EQ(readFile(dir.file("sub/x1(minmin)_src_legend.csv")),
               "\"Value in Grid\",\"Source Grid File\"\n1,sub/x1.asc\n2,sub/x2.asc\n");
@@ -192,8 +209,7 @@ TEST(Program, MinimumWithOutputNameAndFormat) {
     auto r = runGridmorph({"-min", "-b", "-src", "-out", "low.flt", "a.flt", "b.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(contains(r.out, "\nSupressing source grid following \"-src\" option.\n"));
-    EXPECT_TRUE(contains(r.out, "\nUsing output file name specified with -out switch: \"low\"\n"))
-        << r.out;
+    EXPECT_TRUE(contains(r.out, "\nUsing output file name specified with -out switch: \"low\"\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "Using output format .flt as specified.\n"));
     std::vector<float> low = readFlt(dir.file("low.flt"));
     EXPECT_EQ(low, (std::vector<float>{1, 5, 4, -1, 7, -9999}));
@@ -212,27 +228,35 @@ TEST(Program, FrameTextsInTheirOrder) {
     writeAsc(dir.file("b.asc"), "1 2 3\n4 5 6\n");
     auto r = runGridmorph({"-max", "-b", "-out", "m.flt", "a.asc", "b.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(inOrder(
-        r.out,
-        {"\nBuild 2020-10-AA\n\n",
-         "\nChecking specified output name: m.flt includes file extension...\n",
-         "\nOutput file extension is .flt, setting output format to -flt.\n",
-         "\nChecking for wildcards in filenames...\n", "\nProcessing \"-max\" option.\n",
-         "\nExternal Grid Info: 2 rows by 3 columns with 10. cell size.\n",
-         "\nAllocating 0Kb memory for external grid...\n",
-         "\nAllocating 0Kb memory for storing maximum / minimum values data...\n",
-         "\nAllocating 0Kb memory for storing maximums / minimum source data...\n",
-         "\nProcessing: a.asc\n", "\nReading ASCII grid...\n", "\nComparing maximums...\n   Done.\n",
-         "\nProcessing: b.asc\n", "\nExternal Grid Info:", "\nReading ASCII grid...\n",
-         "\nComparing maximums...\n   Done.\n",
-         "\nUsing output file name specified with -out switch: \"m\"\nUsing output format .flt as specified.\n",
-         "\nWriting maximum / minimum values to: m\n", "\nWriting FLT grid...\nFinished writing FLT grid.\n",
-         "\nWriting maximum / minimum source file to: m_src\n", "\nWriting FLT grid...\n",
-         "\nWriting legend for source file to: m_src_legend.csv\n", "\nFinished.\n"}))
+    EXPECT_TRUE(inOrder(r.out, {"\nBuild 2020-10-AA\n\n",
+                                "\nChecking specified output name: m.flt includes file extension...\n",
+                                "\nOutput file extension is .flt, setting output format to -flt.\n",
+                                "\nChecking for wildcards in filenames...\n",
+                                "\nProcessing \"-max\" option.\n",
+                                "\nExternal Grid Info: 2 rows by 3 columns with 10. cell size.\n",
+                                "\nAllocating 0Kb memory for external grid...\n",
+                                "\nAllocating 0Kb memory for storing maximum / minimum values data...\n",
+                                "\nAllocating 0Kb memory for storing maximums / minimum source data...\n",
+                                "\nProcessing: a.asc\n",
+                                "\nReading ASCII grid...\n",
+                                "\nComparing maximums...\n   Done.\n",
+                                "\nProcessing: b.asc\n",
+                                "\nExternal Grid Info:",
+                                "\nReading ASCII grid...\n",
+                                "\nComparing maximums...\n   Done.\n",
+                                "\nUsing output file name specified with -out switch: \"m\"\nUsing output "
+                                "format .flt as specified.\n",
+                                "\nWriting maximum / minimum values to: m\n",
+                                "\nWriting FLT grid...\nFinished writing FLT grid.\n",
+                                "\nWriting maximum / minimum source file to: m_src\n",
+                                "\nWriting FLT grid...\n",
+                                "\nWriting legend for source file to: m_src_legend.csv\n",
+                                "\nFinished.\n"}))
         << r.out;
     EXPECT_FALSE(contains(r.out, "Press Enter"));
-    EXPECT_EQ(readFile(dir.file("m_src.hdr")), "ncols 3\nnrows 2\nxllcorner 100.\nyllcorner 200.\ncellsize 10.\n"
-                                               "NODATA_value -9999.0\nbyteorder LSBFIRST\n");
+    EXPECT_EQ(readFile(dir.file("m_src.hdr")),
+              "ncols 3\nnrows 2\nxllcorner 100.\nyllcorner 200.\ncellsize 10.\n"
+              "NODATA_value -9999.0\nbyteorder LSBFIRST\n");
     EXPECT_EQ(readFlt(dir.file("m_src.flt")), (std::vector<float>{1, 1, 1, 1, 1, 1}));  // ties: the first
 }
 
@@ -248,7 +272,8 @@ TEST(Program, CellRulesAtTheEdgesOfTheValues) {
     EXPECT_TRUE(contains(readFile(dir.file("a(maxmax).asc")),
                          "NODATA_value -9999.0\n -9999. -9999.     5.\n    -3.     2.     2.\n"))
         << readFile(dir.file("a(maxmax).asc"));
-    EXPECT_TRUE(contains(readFile(dir.file("a(maxmax)_src.asc")), "\n -9999. -9999.     1.\n     2.     1.     1.\n"))
+    EXPECT_TRUE(
+        contains(readFile(dir.file("a(maxmax)_src.asc")), "\n -9999. -9999.     1.\n     2.     1.     1.\n"))
         << readFile(dir.file("a(maxmax)_src.asc"));
 
     r = runGridmorph({"-min", "-b", "-decimal0", "a.asc", "b.asc", "c.asc"}, dir.str());
@@ -280,15 +305,17 @@ TEST(Program, OutputsTakeTheProjectionOfTheLastGridRead) {
 
 TEST(Program, KilobyteFigureOfAMillionCells) {
     TempDir dir;
-    const std::string header = "ncols 1000\nnrows 1000\nxllcorner 0\nyllcorner 0\ncellsize 1\n"
-                               "NODATA_value -9999\nbyteorder LSBFIRST\n";
+    const std::string header =
+        "ncols 1000\nnrows 1000\nxllcorner 0\nyllcorner 0\ncellsize 1\n"
+        "NODATA_value -9999\nbyteorder LSBFIRST\n";
     writeFile(dir.file("g.hdr"), header);
     writeFile(dir.file("g.flt"), std::string(std::size_t(4000000), '\0'));
     auto r = runGridmorph({"-max", "-b", "-src", "g.flt"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nAllocating 4000Kb memory for external grid...\n"
-                                "\nAllocating 4000Kb memory for storing maximum / minimum values data...\n"
-                                "\nProcessing: g.flt\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "\nAllocating 4000Kb memory for external grid...\n"
+                         "\nAllocating 4000Kb memory for storing maximum / minimum values data...\n"
+                         "\nProcessing: g.flt\n"))
         << r.out;
     EXPECT_EQ(readFile(dir.file("g(maxmax).flt")).size(), std::size_t(4000000));
 }
@@ -332,8 +359,9 @@ TEST(Program, OutputNeverReplacesAnInput) {
 TEST(Program, MismatchedGridsEndTheRun) {
     TempDir dir;
     writeAsc(dir.file("a.asc"), "1 2 3\n4 5 6\n");
-    writeFile(dir.file("b.asc"), "ncols 3\nnrows 2\nxllcorner 100.02\nyllcorner 200\ncellsize 10\n"
-                                 "NODATA_value -9999\n1 2 3\n4 5 6\n");
+    writeFile(dir.file("b.asc"),
+              "ncols 3\nnrows 2\nxllcorner 100.02\nyllcorner 200\ncellsize 10\n"
+              "NODATA_value -9999\n1 2 3\n4 5 6\n");
     auto r = runGridmorph({"-max", "-b", "a.asc", "b.asc"}, dir.str());
     EXPECT_TRUE(gmtest::endedWithError(r, "ERROR - dimensions of grids do not match"));
     EXPECT_FALSE(gmtest::fileExists(dir.file("a(maxmax).asc")));

@@ -23,21 +23,24 @@ using gmtest::contains;
 // Three 4 x 6 grids (rows from the north); the second has its own NODATA value -999.
 void writeSeries(const TempDir& dir) {
     const std::string head = "ncols 6\nnrows 4\nxllcorner 100\nyllcorner 200\ncellsize 10\n";
-    writeFile(dir.file("t1.asc"), head + "NODATA_value -9999\n"
-                                         "1 2 3 4 5 6\n"
-                                         "7 8 9 10 11 12\n"
-                                         "-9999 -9999 0.5 0.25 -9998.995 1\n"
-                                         "21 22 23 24 25 26\n");
-    writeFile(dir.file("t2.asc"), head + "NODATA_value -999\n"
-                                         "6 5 4 3 2 1\n"
-                                         "-999 -999 -999 -999 -999 -999\n"
-                                         "-999 3 0.25 0.5 -999 -999\n"
-                                         "20 30 20 30 20 30\n");
-    writeFile(dir.file("t3.asc"), head + "NODATA_value -9999\n"
-                                         "0 0 0 0 0 0\n"
-                                         "1 1 1 1 1 1\n"
-                                         "-9999 -9999 -9999 -9999 -9999 -9999\n"
-                                         "2 2 2 2 2 2\n");
+    writeFile(dir.file("t1.asc"), head +
+                                      "NODATA_value -9999\n"
+                                      "1 2 3 4 5 6\n"
+                                      "7 8 9 10 11 12\n"
+                                      "-9999 -9999 0.5 0.25 -9998.995 1\n"
+                                      "21 22 23 24 25 26\n");
+    writeFile(dir.file("t2.asc"), head +
+                                      "NODATA_value -999\n"
+                                      "6 5 4 3 2 1\n"
+                                      "-999 -999 -999 -999 -999 -999\n"
+                                      "-999 3 0.25 0.5 -999 -999\n"
+                                      "20 30 20 30 20 30\n");
+    writeFile(dir.file("t3.asc"), head +
+                                      "NODATA_value -9999\n"
+                                      "0 0 0 0 0 0\n"
+                                      "1 1 1 1 1 1\n"
+                                      "-9999 -9999 -9999 -9999 -9999 -9999\n"
+                                      "2 2 2 2 2 2\n");
 }
 
 std::string ncdump(const std::vector<std::string>& args, const TempDir& dir) {
@@ -92,29 +95,35 @@ TEST(NetcdfSeries, HeaderValuesAndConsole) {
     writeSeries(dir);
     auto r = runGridmorph({"-b", "-nc", "t1.asc", "t2.asc", "t3.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nConverting grid into netcdf format.\nUsing NetCDF Compression Level: 1\n"
-                                "Using NetCDF Shuffle == -1\nOpening output netcdf file: t1.nc\n\n"
-                                "Processing 3 input grids.\n\nProcessing File: 1: t1.asc\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "\nConverting grid into netcdf format.\nUsing NetCDF Compression Level: 1\n"
+                         "Using NetCDF Shuffle == -1\nOpening output netcdf file: t1.nc\n\n"
+                         "Processing 3 input grids.\n\nProcessing File: 1: t1.asc\n"))
         << r.out;
-    EXPECT_TRUE(contains(r.out, "\nProcessing 1st file - defining netcdf output file.\n\nDefining dimensions in "
-                                "netcdf file:\n   Finished defining dimensions.\n\nDefining variables in netcdf "
-                                "file:\n   Finished defining variables.\n\nWriting coordinates to netcdf file...\n"
-                                "   Done.\n\nWriting time to netcdf file...\n   Done\n"));
-    EXPECT_TRUE(contains(r.out, "\nWriting data to netcdf file...\n   Done\n\nDeallocating memory...\n   Done.\n"
-                                "\nClosing netcdf file...\n   Done.\n"));
+    EXPECT_TRUE(contains(r.out,
+                         "\nProcessing 1st file - defining netcdf output file.\n\nDefining dimensions in "
+                         "netcdf file:\n   Finished defining dimensions.\n\nDefining variables in netcdf "
+                         "file:\n   Finished defining variables.\n\nWriting coordinates to netcdf file...\n"
+                         "   Done.\n\nWriting time to netcdf file...\n   Done\n"));
+    EXPECT_TRUE(contains(r.out,
+                         "\nWriting data to netcdf file...\n   Done\n\nDeallocating memory...\n   Done.\n"
+                         "\nClosing netcdf file...\n   Done.\n"));
     const std::string header = ncdump({"-h", "t1.nc"}, dir);
     EXPECT_TRUE(contains(header, std::string("netcdf t1 {\n") + kHeader)) << header;
     const std::string all = ncdump({"t1.nc"}, dir);
     // Rows south first; grid 2's own NODATA (-999) is the fill value; -9998.995 is written as
     // it is but stays out of the maximum.
-    EXPECT_EQ(dataPart(all),
-              "\ndata:\n\n time = 1, 2, 3 ;\n\n y = 205, 215, 225, 235 ;\n\n x = 105, 115, 125, 135, 145, 155 ;\n\n"
-              " data_temporal =\n"
-              "  21, 22, 23, 24, 25, 26,\n  _, _, 0.5, 0.25, -9998.995, 1,\n  7, 8, 9, 10, 11, 12,\n  1, 2, 3, 4, 5, 6,\n"
-              "  20, 30, 20, 30, 20, 30,\n  _, 3, 0.25, 0.5, _, _,\n  _, _, _, _, _, _,\n  6, 5, 4, 3, 2, 1,\n"
-              "  2, 2, 2, 2, 2, 2,\n  _, _, _, _, _, _,\n  1, 1, 1, 1, 1, 1,\n  0, 0, 0, 0, 0, 0 ;\n\n"
-              " data_max =\n"
-              "  21, 30, 23, 30, 25, 30,\n  _, 3, 0.5, 0.5, _, 1,\n  7, 8, 9, 10, 11, 12,\n  6, 5, 4, 4, 5, 6 ;\n}\n")
+    EXPECT_EQ(
+        dataPart(all),
+        "\ndata:\n\n time = 1, 2, 3 ;\n\n y = 205, 215, 225, 235 ;\n\n x = 105, 115, 125, 135, 145, 155 ;\n\n"
+        " data_temporal =\n"
+        "  21, 22, 23, 24, 25, 26,\n  _, _, 0.5, 0.25, -9998.995, 1,\n  7, 8, 9, 10, 11, 12,\n  1, 2, 3, 4, "
+        "5, 6,\n"
+        "  20, 30, 20, 30, 20, 30,\n  _, 3, 0.25, 0.5, _, _,\n  _, _, _, _, _, _,\n  6, 5, 4, 3, 2, 1,\n"
+        "  2, 2, 2, 2, 2, 2,\n  _, _, _, _, _, _,\n  1, 1, 1, 1, 1, 1,\n  0, 0, 0, 0, 0, 0 ;\n\n"
+        " data_max =\n"
+        "  21, 30, 23, 30, 25, 30,\n  _, 3, 0.5, 0.5, _, 1,\n  7, 8, 9, 10, 11, 12,\n  6, 5, 4, 4, 5, 6 "
+        ";\n}\n")
         << all;
 }
 
@@ -125,7 +134,8 @@ TEST(NetcdfSeries, StorageSettingsOfTheFlags) {
         std::string level;
         bool shuffle;
     };
-    const Case cases[] = {{{}, "1", true}, {{"-nc_comp5", "-nc_shuffle0"}, "5", false}, {{"-nc_comp9"}, "9", true}};
+    const Case cases[] = {
+        {{}, "1", true}, {{"-nc_comp5", "-nc_shuffle0"}, "5", false}, {{"-nc_comp9"}, "9", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         TempDir dir;
@@ -135,8 +145,8 @@ TEST(NetcdfSeries, StorageSettingsOfTheFlags) {
         args.insert(args.end(), {"t1.asc", "t2.asc"});
         auto r = runGridmorph(args, dir.str());
         ASSERT_EQ(r.status, 0) << r.out;
-        EXPECT_TRUE(contains(r.out, "Using NetCDF Compression Level: " + c.level + "\nUsing NetCDF Shuffle == " +
-                                        (c.shuffle ? "-1" : "0") + "\n"));
+        EXPECT_TRUE(contains(r.out, "Using NetCDF Compression Level: " + c.level +
+                                        "\nUsing NetCDF Shuffle == " + (c.shuffle ? "-1" : "0") + "\n"));
         const std::string dump = ncdump({"-s", "-h", "t1.nc"}, dir);
         EXPECT_TRUE(contains(dump, ":_Format = \"netCDF-4\" ;")) << dump;
         for (const std::string var : {"time", "y", "x", "data_temporal", "data_max"}) {
@@ -151,7 +161,8 @@ TEST(NetcdfSeries, RowByRowWritesTheSameValues) {
     TempDir dir;
     writeSeries(dir);
     auto whole = runGridmorph({"-b", "-nc", "-out", "whole", "t1.asc", "t2.asc", "t3.asc"}, dir.str());
-    auto rows = runGridmorph({"-b", "-nc", "-nc_part1", "-out", "rows.NC", "t1.asc", "t2.asc", "t3.asc"}, dir.str());
+    auto rows =
+        runGridmorph({"-b", "-nc", "-nc_part1", "-out", "rows.NC", "t1.asc", "t2.asc", "t3.asc"}, dir.str());
     ASSERT_EQ(whole.status, 0) << whole.out;
     ASSERT_EQ(rows.status, 0) << rows.out;
     EXPECT_TRUE(contains(whole.out, "\nUsing output file name specified with -out switch: \"whole\"\n"));
@@ -204,7 +215,8 @@ TEST(NetcdfSeries, RefusedLevelEndsTheRunBeforeAnyFile) {
     writeSeries(dir);
     auto r = runGridmorph({"-b", "-nc", "-nc_comp12", "t1.asc", "t2.asc"}, dir.str());
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nERROR - Unable to read the number given with the flag: \"-nc_comp12\"\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nERROR - Unable to read the number given with the flag: \"-nc_comp12\"\n"))
+        << r.out;
     EXPECT_FALSE(gmtest::fileExists(dir.file("t1.nc")));
 }
 
@@ -216,12 +228,14 @@ TEST(NetcdfSeries, CoordinateTablesOverTheirCapacity) {
         // Values enough for the header's size (the reader checks it), 4 MB.
         std::string values;
         for (int k = 0; k < 2 * 1000001; ++k) values += "1 ";
-        writeFile(dir.file("wide.asc"), std::string(c[0]) + "xllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n" +
-                                            values + "\n");
+        writeFile(
+            dir.file("wide.asc"),
+            std::string(c[0]) + "xllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n" + values + "\n");
         auto r = runGridmorph({"-b", "-nc", "wide.asc"}, dir.str());
         EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_TRUE(contains(r.out, "\nWriting coordinates to netcdf file...\n\nERROR - Greater than 1000000 " +
-                                        std::string(c[1]) + " in grid.  Contact support@gridmorph.org\n"))
+        EXPECT_TRUE(
+            contains(r.out, "\nWriting coordinates to netcdf file...\n\nERROR - Greater than 1000000 " +
+                                std::string(c[1]) + " in grid.  Contact support@gridmorph.org\n"))
             << r.out;
     }
 }

@@ -105,7 +105,8 @@ void expectEgcOutputs(Creek& t, const std::string& nwk, const std::string& xs) {
     EXPECT_TRUE(contains(xf, "LINESTRING (1300 4962,1300 5000,1300 5038)")) << xf;  // snapped: as read
 
     const std::string c = t.ogrinfo("model.egc_check.mif");
-    EXPECT_TRUE(contains(c, "Feature Count: 52")) << c;  // every sample point: 12 + 14 + 12 + 12 (Skip too) + 2
+    EXPECT_TRUE(contains(c, "Feature Count: 52"))
+        << c;  // every sample point: 12 + 14 + 12 + 12 (Skip too) + 2
     EXPECT_TRUE(contains(c, "Mat: Integer")) << c;
 
     t.expectReference({{"csv/Creek_150.0.csv", {"1150", "4962", "1150", "5038"}},
@@ -140,8 +141,8 @@ TEST_F(Creek, EgcWithShapefilesKeepsTheLayerProjection) {
 }
 
 TEST_F(Creek, XsWithShapefileInputs) {
-    const gmtest::RunResult r =
-        run({"-b", "-xs", "1d_cut_creek.shp", "-branch", "1d_br_creek.shp", "-mat", "mat.asc", "-default_n2.7", "dem.asc"});
+    const gmtest::RunResult r = run({"-b", "-xs", "1d_cut_creek.shp", "-branch", "1d_br_creek.shp", "-mat",
+                                     "mat.asc", "-default_n2.7", "dem.asc"});
     ASSERT_EQ(r.status, 0) << r.out;
     if (!gmtest::haveTool("ogrinfo")) GTEST_SKIP() << "ogrinfo is not installed";
     EXPECT_TRUE(contains(ogrinfo("1d_nwk_creek_L.shp"), "Feature Count: 6"));
@@ -163,7 +164,8 @@ TEST_F(Creek, ErrorEnds) {
         std::string egc, message;
     };
     for (const Case& c : std::vector<Case>{
-             {"Read GIS XS == missing.mif\n", "Check file exists and press enter or enter another file name: "},
+             {"Read GIS XS == missing.mif\n",
+              "Check file exists and press enter or enter another file name: "},
              {"Read GIS Branch == 1d_br_creek.mif\nSet XS dx == 5\n",
               "\n\nERROR - Set XS used before any cross-sections have been read.\n"},
              {"Read GIS XS == 1d_cut_creek.mif\nSet XS dx == five\n",
@@ -173,10 +175,12 @@ TEST_F(Creek, ErrorEnds) {
               "ERROR - Reading following line in classes file:\n\nSet XS dx == nan\n\n"},
              {"Read GIS XS == 1d_cut_creek.mif\nSet XS dx == 7\nSet XS Z == -Inf\n",
               "ERROR - Reading following line in classes file:\n\nSet XS Z == -Inf\n\n"},
-             {"FLC per Unit Length == NaN\n", "ERROR - Reading following line in classes file:\n\nFLC per Unit Length == NaN\n\n"},
+             {"FLC per Unit Length == NaN\n",
+              "ERROR - Reading following line in classes file:\n\nFLC per Unit Length == NaN\n\n"},
              {"Read GIS XS == 1d_cut_creek.mif\nRead Grid Z == dem.asc\n",
               "ERROR - Vertices have not been defined use \"Set XS dx\" before any read grid commands."},
-             {"Read GIS Branch == short.mif\n", "\n\nERROR - Reading following line in branch file:\n\n\"A\",0.03\n\n"},
+             {"Read GIS Branch == short.mif\n",
+              "\n\nERROR - Reading following line in branch file:\n\n\"A\",0.03\n\n"},
              // Vertices and values that are no finite number (a value beyond the single-precision
              // range reads as infinite).
              {"Read GIS Branch == infbr.mif\n",
@@ -201,11 +205,15 @@ TEST_F(Creek, ErrorEnds) {
                                    std::filesystem::copy_options::overwrite_existing);
         std::filesystem::copy_file(file("1d_cut_creek.mid"), file("1d_xs_own.mid"),
                                    std::filesystem::copy_options::overwrite_existing);
-        writeFile(file("short.mif"), "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nCoordSys NonEarth Units \"m\"\nColumns 2\n"
-                                     "  Name Char(10)\n  n Float\nData\n\nLine 0 0 1 1\n");
+        writeFile(file("short.mif"),
+                  "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nCoordSys NonEarth Units "
+                  "\"m\"\nColumns 2\n"
+                  "  Name Char(10)\n  n Float\nData\n\nLine 0 0 1 1\n");
         writeFile(file("short.mid"), "\"A\",0.03\n");
-        const std::string head = "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nCoordSys NonEarth Units \"m\"\n";
-        const std::string branchColumns = "Columns 4\n  Name Char(20)\n  n Float\n  UCS Char(5)\n  FLC Float\nData\n\n";
+        const std::string head =
+            "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nCoordSys NonEarth Units \"m\"\n";
+        const std::string branchColumns =
+            "Columns 4\n  Name Char(20)\n  n Float\n  UCS Char(5)\n  FLC Float\nData\n\n";
         writeFile(file("infbr.mif"), head + branchColumns + "Line 0 0 1 1\nPline 3\n0 0\ninf 5\n10 10\n");
         writeFile(file("infbr.mid"), "\"A\",0.03,\"T\",0.9\n\"B\",0.03,\"T\",0.9\n");
         writeFile(file("infn.mif"), head + branchColumns + "Line 0 0 1 1\n");
@@ -215,9 +223,10 @@ TEST_F(Creek, ErrorEnds) {
         writeFile(file("bigflc.mid"), "1e39\n");
         writeFile(file("nanflc.mif"), head + region + "1140 nan\n1160 4990\n1160 5010\n");
         writeFile(file("nanflc.mid"), "0.4\n");
-        const std::string cutColumns = "Columns 7\n  Name Char(20)\n  Distance Float\n  Split_TF Char(1)\n"
-                                       "  Extract_TF Char(1)\n  Extraction_Method Char(10)\n  Buffer_Method Char(15)\n"
-                                       "  Buffer_Dist Float\nData\n\n";
+        const std::string cutColumns =
+            "Columns 7\n  Name Char(20)\n  Distance Float\n  Split_TF Char(1)\n"
+            "  Extract_TF Char(1)\n  Extraction_Method Char(10)\n  Buffer_Method Char(15)\n"
+            "  Buffer_Dist Float\nData\n\n";
         writeFile(file("infxs.mif"), head + cutColumns + "Line 1150 4962 1150 5038\n");
         writeFile(file("infxs.mid"), "\"A\",-1e39,\"T\",\"T\",\"\",\"\",0\n");
         writeFile(file("nanxs.mif"), head + cutColumns + "Line nan 4962 1150 5038\n");
@@ -247,7 +256,8 @@ TEST_F(Creek, XsErrorEnds) {
               "\n\nERROR - Cross-section must either have a source specified or cross a branch.\n\n"
               "Cross-section number  = 1\n"},
              {{"-b", "-xs", "1d_cut_creek.csv", "dem.asc"},
-              "\n\nERROR - Unable to determine gis file type, expecting .mif or .shp. File: 1d_cut_creek.csv\n"},
+              "\n\nERROR - Unable to determine gis file type, expecting .mif or .shp. File: "
+              "1d_cut_creek.csv\n"},
          }) {
         const gmtest::RunResult r = run(c.args);
         EXPECT_TRUE(gmtest::endedWithError(r, c.message));
@@ -257,14 +267,15 @@ TEST_F(Creek, XsErrorEnds) {
 
 TEST_F(Creek, OutputNamesWithFoldersAndSwitches) {
     std::filesystem::create_directory(file("out"));
-    writeFile(file("names.egc"),
-              "Read GIS Branch == 1d_br_creek.mif\nRead GIS XS == 1d_cut_creek.mif\nSet XS dx == 50\n"
-              "Output XS == out/all xs.shp\nOutput Nwk == \"out/net work.mif\"\nWrite NWK == off\nWrite NWK == No\n"
-              "Set XS Z == 12.5\n");
+    writeFile(
+        file("names.egc"),
+        "Read GIS Branch == 1d_br_creek.mif\nRead GIS XS == 1d_cut_creek.mif\nSet XS dx == 50\n"
+        "Output XS == out/all xs.shp\nOutput Nwk == \"out/net work.mif\"\nWrite NWK == off\nWrite NWK == No\n"
+        "Set XS Z == 12.5\n");
     const gmtest::RunResult r = run({"-b", "-egc", "names.egc"});
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(contains(r.out, "Using user-specified output file: out/all")) << r.out;
-    EXPECT_TRUE(gmtest::fileExists(file("out/all.mif")));  // the first word, its "/" kept
+    EXPECT_TRUE(gmtest::fileExists(file("out/all.mif")));        // the first word, its "/" kept
     EXPECT_FALSE(gmtest::fileExists(file("out/net work.mif")));  // "off" in any case switches it off
     // Tables sit in the folder of the output layer; constants reach every sample point.
     const std::string t = readFile(file("out/Snap300.csv"));
@@ -308,10 +319,13 @@ TEST_F(Creek, TablesStayInsideTheLayerFolder) {
     const std::string header = kCutLayerHeader;
     std::filesystem::create_directory(file("work"));
     const std::string outside = dir.path().string() + "/absolute";
-    writeFile(file("work/cuts.mif"), header + "Line 1150 4962 1150 5038\nLine 1250 4962 1250 5038\n"
-                                              "Line 1300 4962 1300 5038\nLine 1350 4962 1350 5038\n");
-    writeFile(file("work/cuts.mid"), "\"../up\",0,\"T\",\"T\",\"\",\"\",0\n\"sub\\\\..\\\\..\\\\up2\",0,\"T\",\"T\",\"\",\"\",0\n"
-                                     "\"" + outside + "\",0,\"T\",\"T\",\"\",\"\",0\n\"sub/ok\",0,\"T\",\"T\",\"\",\"\",0\n");
+    writeFile(file("work/cuts.mif"), header +
+                                         "Line 1150 4962 1150 5038\nLine 1250 4962 1250 5038\n"
+                                         "Line 1300 4962 1300 5038\nLine 1350 4962 1350 5038\n");
+    writeFile(file("work/cuts.mid"),
+              "\"../up\",0,\"T\",\"T\",\"\",\"\",0\n\"sub\\\\..\\\\..\\\\up2\",0,\"T\",\"T\",\"\",\"\",0\n"
+              "\"" +
+                  outside + "\",0,\"T\",\"T\",\"\",\"\",0\n\"sub/ok\",0,\"T\",\"T\",\"\",\"\",0\n");
     writeFile(file("run.egc"), "Read GIS XS == work/cuts.mif\nSet XS dx == 10\nRead Grid Z == dem.asc\n");
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"-b", "-xs", "work/cuts.mif", "dem.asc"},
@@ -322,8 +336,10 @@ TEST_F(Creek, TablesStayInsideTheLayerFolder) {
         for (const char* gone : {"up.csv", "up2.csv", "absolute.csv"}) {
             EXPECT_FALSE(gmtest::fileExists(file(gone))) << gone;
         }
-        EXPECT_TRUE(contains(r.out, "WARNING - The table of cross-section 1 (../up.csv) would lie outside the "
-                                    "folder of its layer; it is not written.")) << r.out;
+        EXPECT_TRUE(contains(r.out,
+                             "WARNING - The table of cross-section 1 (../up.csv) would lie outside the "
+                             "folder of its layer; it is not written."))
+            << r.out;
         EXPECT_TRUE(contains(r.out, "WARNING - The table of cross-section 3 (" + outside)) << r.out;
         EXPECT_TRUE(gmtest::fileExists(file("work/sub/ok.csv")));
     }
@@ -336,7 +352,9 @@ TEST_F(Creek, ControlCharactersInSectionNames) {
     const std::string header = kCutLayerHeader;
     std::filesystem::create_directory(file("work"));
     writeFile(file("work/cuts.mif"), header + "Line 1150 4962 1150 5038\n");
-    writeFile(file("work/cuts.mid"), "\"a\x01" "b\x1b[31m\",0,\"T\",\"T\",\"\",\"\",0\n");
+    writeFile(file("work/cuts.mid"),
+              "\"a\x01"
+              "b\x1b[31m\",0,\"T\",\"T\",\"\",\"\",0\n");
     writeFile(file("run.egc"), "Read GIS XS == work/cuts.mif\nSet XS dx == 10\nRead Grid Z == dem.asc\n");
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"-b", "-xs", "work/cuts.mif", "dem.asc"},
@@ -351,12 +369,14 @@ TEST_F(Creek, ControlCharactersInSectionNames) {
             EXPECT_EQ(name.find_first_of("\x01\x1b"), std::string::npos) << name;
         }
         EXPECT_EQ(r.out.find_first_of("\x01\x1b"), std::string::npos) << r.out;
-        EXPECT_TRUE(contains(r.out, "\nWARNING - The Source of cross-section 1 holds a control character; its "
-                                    "table is named a_b_[31m.csv.\n"))
+        EXPECT_TRUE(contains(r.out,
+                             "\nWARNING - The Source of cross-section 1 holds a control character; its "
+                             "table is named a_b_[31m.csv.\n"))
             << r.out;
         EXPECT_TRUE(contains(r.out, "Writing cross-section data to: a_b_[31m.csv\n")) << r.out;
     }
-    EXPECT_TRUE(contains(ogrinfoFull("work/1d_xscuts.mif"), "Source (String) = a_b_[31m.csv")) << ogrinfoFull("work/1d_xscuts.mif");
+    EXPECT_TRUE(contains(ogrinfoFull("work/1d_xscuts.mif"), "Source (String) = a_b_[31m.csv"))
+        << ogrinfoFull("work/1d_xscuts.mif");
 }
 
 }  // namespace
@@ -373,17 +393,24 @@ TEST_F(Creek, LayersWrittenUnderOneNameAreReported) {
               "Read GIS XS == 1d_cut_creek.mif\nRead GIS XS == 1d_tab_creek.mif\nSet XS dx == 10\n");
     const gmtest::RunResult r = run({"-b", "-egc", "twice.egc"});
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nWARNING - The 1d_xs layer 1d_xs_creek.mif replaces the 1d_xs layer written to "
-                                "the same file earlier in this run.\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nWARNING - The 1d_nwk layer 1d_nwk_creek.mif replaces the 1d_nwk layer written "
-                                "to the same file earlier in this run.\n")) << r.out;
+    EXPECT_TRUE(contains(r.out,
+                         "\nWARNING - The 1d_xs layer 1d_xs_creek.mif replaces the 1d_xs layer written to "
+                         "the same file earlier in this run.\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out,
+                         "\nWARNING - The 1d_nwk layer 1d_nwk_creek.mif replaces the 1d_nwk layer written "
+                         "to the same file earlier in this run.\n"))
+        << r.out;
     // One name for the sections and the network.
-    writeFile(file("same.egc"), "Read GIS Branch == 1d_br_creek.mif\nRead GIS XS == 1d_cut_creek.mif\n"
-                                "Set XS dx == 10\nOutput XS == same.mif\nOutput Nwk == same.mif\n");
+    writeFile(file("same.egc"),
+              "Read GIS Branch == 1d_br_creek.mif\nRead GIS XS == 1d_cut_creek.mif\n"
+              "Set XS dx == 10\nOutput XS == same.mif\nOutput Nwk == same.mif\n");
     const gmtest::RunResult same = run({"-b", "-egc", "same.egc"});
     ASSERT_EQ(same.status, 0) << same.out;
-    EXPECT_TRUE(contains(same.out, "\nWARNING - The 1d_nwk layer same.mif replaces the 1d_xs layer written to the "
-                                   "same file earlier in this run.\n")) << same.out;
+    EXPECT_TRUE(contains(same.out,
+                         "\nWARNING - The 1d_nwk layer same.mif replaces the 1d_xs layer written to the "
+                         "same file earlier in this run.\n"))
+        << same.out;
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ std::string randomRows(int nrows, int ncols, unsigned seed, const std::vector<st
     return rows;
 }
 
-void expectSameCells(const std::vector<float>& ours, const std::vector<float>& theirs, const std::string& what) {
+void expectSameCells(const std::vector<float>& ours, const std::vector<float>& theirs,
+                     const std::string& what) {
     ASSERT_EQ(ours.size(), theirs.size()) << what;
     int differ = 0;
     for (std::size_t k = 0; k < ours.size(); ++k) {
@@ -58,7 +59,8 @@ void expectSameCells(const std::vector<float>& ours, const std::vector<float>& t
 }
 
 // gdal_calc.py over the grids in Float32, written as raw little-endian floats.
-std::vector<float> gdalCalc(const TempDir& dir, const std::vector<std::string>& inputs, const std::string& calc) {
+std::vector<float> gdalCalc(const TempDir& dir, const std::vector<std::string>& inputs,
+                            const std::string& calc) {
     std::vector<std::string> args;
     const char* letters[] = {"-A", "-B"};
     for (std::size_t k = 0; k < inputs.size(); ++k) {
@@ -76,15 +78,18 @@ TEST(CrossCheck, TransformAndCutoffEqualGdalCalcInFloat32) {
     if (!haveTool("gdal_calc.py")) GTEST_SKIP() << "gdal_calc.py not installed: cross-check skipped";
     TempDir dir;
     // 0.7 itself and its neighbours in single precision, a third, and random values.
-    writeAscGrid(dir.file("d.asc"), {.ncols = 15, .nrows = 20},
-                 randomRows(20, 15, 11, {"0.7", "0.69999999", "0.70000005", "0.3333333", "0.3", "0.29999998"}));
-    writeAscGrid(dir.file("h.asc"), {.ncols = 15, .nrows = 20, .nodata = "-1"}, randomRows(20, 15, 12, {"-1", "-1"}));
+    writeAscGrid(
+        dir.file("d.asc"), {.ncols = 15, .nrows = 20},
+        randomRows(20, 15, 11, {"0.7", "0.69999999", "0.70000005", "0.3333333", "0.3", "0.29999998"}));
+    writeAscGrid(dir.file("h.asc"), {.ncols = 15, .nrows = 20, .nodata = "-1"},
+                 randomRows(20, 15, 12, {"-1", "-1"}));
 
     struct Transform {
         std::string m, c;
     };
     for (const Transform& t : {Transform{"-2.5", "0.1"}, Transform{"0.3", "-7.25"}, Transform{"3", "-1"}}) {
-        auto r = runGridmorph({"-trans_m" + t.m, "-trans_c" + t.c, "-b", "-flt", "-out", "t", "d.asc"}, dir.str());
+        auto r =
+            runGridmorph({"-trans_m" + t.m, "-trans_c" + t.c, "-b", "-flt", "-out", "t", "d.asc"}, dir.str());
         ASSERT_EQ(r.status, 0) << r.out;
         expectSameCells(readFloats(dir.file("t.flt")),
                         gdalCalc(dir, {"d.asc"}, "A*numpy.float32(" + t.m + ")+numpy.float32(" + t.c + ")"),
@@ -99,9 +104,10 @@ TEST(CrossCheck, TransformAndCutoffEqualGdalCalcInFloat32) {
                         "cut-off " + cut);
         r = runGridmorph({"-cd" + cut, "-b", "-flt", "-out", "c2", "d.asc", "h.asc"}, dir.str());
         ASSERT_EQ(r.status, 0) << r.out;
-        expectSameCells(readFloats(dir.file("c2.flt")),
-                        gdalCalc(dir, {"d.asc", "h.asc"}, "numpy.where((A>=numpy.float32(" + cut + "))&(B!=-1),B,-9999)"),
-                        "two-grid cut-off " + cut);
+        expectSameCells(
+            readFloats(dir.file("c2.flt")),
+            gdalCalc(dir, {"d.asc", "h.asc"}, "numpy.where((A>=numpy.float32(" + cut + "))&(B!=-1),B,-9999)"),
+            "two-grid cut-off " + cut);
     }
 }
 
@@ -151,16 +157,35 @@ TEST(CrossCheck, ResizeEqualsGdalwarpAndANumpyBlockReduction) {
             for (const std::string method : {"avg", "min", "max"}) {
                 const std::string what = std::to_string(s.nrows) + "x" + std::to_string(s.ncols) + " by " +
                                          std::to_string(f) + " " + method;
-                auto r = runGridmorph({"-resize" + std::to_string(f), "-rm_" + method, "-b", "-flt", "-out", "o", "g.asc"},
-                                      dir.str());
+                auto r = runGridmorph(
+                    {"-resize" + std::to_string(f), "-rm_" + method, "-b", "-flt", "-out", "o", "g.asc"},
+                    dir.str());
                 ASSERT_EQ(r.status, 0) << r.out;
                 const std::vector<float> ours = readFloats(dir.file("o.flt"));
                 const std::string gdalMethod = method == "avg" ? "average" : method;
-                RunResult w = runTool("gdalwarp", {"-q", "-overwrite", "-r", gdalMethod, "-tr", std::to_string(size),
-                                                   std::to_string(size), "-te", "1000", "2000",
-                                                   std::to_string(1000 + co * size), std::to_string(2000 + no * size),
-                                                   "-srcnodata", "-9999", "-dstnodata", "-9999", "-of", "ENVI", "-ot",
-                                                   "Float32", "g.asc", "w.img"},
+                RunResult w = runTool("gdalwarp",
+                                      {"-q",
+                                       "-overwrite",
+                                       "-r",
+                                       gdalMethod,
+                                       "-tr",
+                                       std::to_string(size),
+                                       std::to_string(size),
+                                       "-te",
+                                       "1000",
+                                       "2000",
+                                       std::to_string(1000 + co * size),
+                                       std::to_string(2000 + no * size),
+                                       "-srcnodata",
+                                       "-9999",
+                                       "-dstnodata",
+                                       "-9999",
+                                       "-of",
+                                       "ENVI",
+                                       "-ot",
+                                       "Float32",
+                                       "g.asc",
+                                       "w.img"},
                                       dir.str());
                 ASSERT_EQ(w.status, 0) << w.out;
                 std::vector<float> warped = readFloats(dir.file("w.img"));
@@ -170,7 +195,7 @@ TEST(CrossCheck, ResizeEqualsGdalwarpAndANumpyBlockReduction) {
                 // compared with it, and numpy checks every cell.
                 if (method == "avg") {
                     const bool partialNorth = s.nrows % f != 0, partialEast = s.ncols % f != 0;
-                    for (int i = 0; i < no; ++i) {      // i = 0: the north row
+                    for (int i = 0; i < no; ++i) {  // i = 0: the north row
                         for (int j = 0; j < co; ++j) {
                             if ((partialNorth && i == 0) || (partialEast && j == co - 1))
                                 warped[i * co + j] = ours[i * co + j];
@@ -179,13 +204,15 @@ TEST(CrossCheck, ResizeEqualsGdalwarpAndANumpyBlockReduction) {
                 }
                 expectSameCells(ours, warped, "gdalwarp " + what);
                 if (python.empty()) continue;
-                RunResult p = runProgram(python, {"blocks.py", "g.asc", std::to_string(f), method, "n.bin"}, dir.str(), 60.0);
+                RunResult p = runProgram(python, {"blocks.py", "g.asc", std::to_string(f), method, "n.bin"},
+                                         dir.str(), 60.0);
                 ASSERT_EQ(p.status, 0) << p.out;
                 expectSameCells(ours, readFloats(dir.file("n.bin")), "numpy " + what);
             }
         }
     }
-    if (python.empty()) GTEST_SKIP() << "no python3 with numpy: the partial tiles of the average were not checked";
+    if (python.empty())
+        GTEST_SKIP() << "no python3 with numpy: the partial tiles of the average were not checked";
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // reference of the formulas, gdal_grid, a ray-casting reference of the polygon grids and ncdump.
 #include <gtest/gtest.h>
 
-
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -84,8 +83,7 @@ void writeFixture(const TempDir& dir) {
     writeFile(dir.file("grid.csv"), "4,5,100,200,10\n");
 }
 
-std::string controlFile(const std::string& method, const std::string& format,
-                        const std::string& extra = "") {
+std::string controlFile(const std::string& method, const std::string& format, const std::string& extra = "") {
     return "! rainfall test\nRF GRID Cell Size == 10\nRF GRID Size (N,M) == 4, 5\n"
            "RF GRID Origin == 100, 200\nRead GIS RF Points == gauges.mif\n"
            "Rainfall Hyetograph G1 == g1.csv\nRainfall Hyetograph G2 == g2.csv\n"
@@ -126,7 +124,6 @@ gmtest::RunResult runRf(const TempDir& dir, const std::string& control,
     writeFile(dir.file(name), control);
     return runGridmorph({"-b", "-rf", name}, dir.str());
 }
-
 
 TEST(Rainfall, InverseDistanceAgainstFloat32Reference) {
     if (python().empty()) GTEST_SKIP() << "python3 with numpy and GDAL not found";
@@ -188,10 +185,10 @@ TEST(Rainfall, PolygonGridsAgainstRayCasting) {
     // A named region (G1, 1.5 x 1) and an unnamed one holding G2 and then the fourth point, which
     // decides as the last in point order (hyetograph G3, factors 2 x 1). The second overlaps the
     // first.
-    writeRegions(dir, "poly",
-                 {{{100, 200}, {127, 200}, {127, 222}, {100, 222}},
-                  {{123, 213}, {152, 213}, {152, 245}, {130, 245}}},
-                 {"\"G1\",1.5,1", "\"\",0,0"});
+    writeRegions(
+        dir, "poly",
+        {{{100, 200}, {127, 200}, {127, 222}, {100, 222}}, {{123, 213}, {152, 213}, {152, 245}, {130, 245}}},
+        {"\"G1\",1.5,1", "\"\",0,0"});
     writeFile(dir.file("regions.csv"),
               "1,1.5,100 200;127 200;127 222;100 222\n3,2,123 213;152 213;152 245;130 245\n");
     auto r = runRf(dir, controlFile("Poly", "ASC", "read gis rf polygons == poly.mif\n"));
@@ -236,75 +233,106 @@ TEST(Rainfall, ErrorsEndWithStatusOne) {
     };
     const std::string idw = controlFile("IDW", "ASC");
     const std::vector<Case> cases = {
-        {"missing cell size", without(idw, "Cell Size"),
+        {"missing cell size",
+         without(idw, "Cell Size"),
          {"\nERROR - RF GRID Cell Size not specified.  Please use \"RF GRID Cell Size == \"\n"}},
-        {"cell size too small", "RF GRID Cell Size == 0.0005\n" + without(idw, "Cell Size"),
+        {"cell size too small",
+         "RF GRID Cell Size == 0.0005\n" + without(idw, "Cell Size"),
          {"\nERROR - Invalud RF GRID CELL SIZE Option: 0.0005\n"}},
-        {"locations past the capacity", "Maximum RF Locations == 3\n" + idw,
+        {"locations past the capacity",
+         "Maximum RF Locations == 3\n" + idw,
          {"\nERROR - Number of rainfall locations exceeds maximum.\n   Please specify with "
           "\"Maximum RF Locations == \"\n"}},
-        {"hyetographs past the capacity", hyetographsFirst("Maximum RF Locations == 2\n"),
+        {"hyetographs past the capacity",
+         hyetographsFirst("Maximum RF Locations == 2\n"),
          {"ERROR - Number of rainfall hyetographs exceeds maximum.\n   Please specify with "
           "\"Maximum RF Locations == \"\n"}},
-        {"hyetograph points past the capacity", "Maximum Points in Hyetograph == 2\n" + idw,
+        {"hyetograph points past the capacity",
+         "Maximum Points in Hyetograph == 2\n" + idw,
          {"ERROR - Number of data points in hyetogprah exceeds maximum.\n   Please specify with "
           "\"Maximum Points in Hyetograph == \"\n"}},
-        {"capacity below 1", "Maximum RF Locations == 0\n" + idw,
+        {"capacity below 1",
+         "Maximum RF Locations == 0\n" + idw,
          {"\nERROR - A maximum array size must be at least 1 on following line in rainfall "
           "control file:\n\nMaximum RF Locations == 0\n\n"}},
-        {"capacity unreadable", "maximum rf locations == many\n" + idw,
+        {"capacity unreadable",
+         "maximum rf locations == many\n" + idw,
          {"\nERROR - Extracting maximum arrays size as parameter on following line in rainfall "
           "control file:\n\nmaximum rf locations == many\n\n"}},
-        {"unreadable number", "RF GRID Origin == 100, abc\n" + idw,
+        {"unreadable number",
+         "RF GRID Origin == 100, abc\n" + idw,
          {"\nERROR - Reading line number in rainfall control file: RF GRID Origin == 100, abc\n"}},
-        {"origin not a number", "RF GRID Origin == nan, 200\n" + idw,
+        {"origin not a number",
+         "RF GRID Origin == nan, 200\n" + idw,
          {"\nERROR - Reading line number in rainfall control file: RF GRID Origin == nan, 200\n"}},
-        {"exponent infinite", "IDW Exponent == inf\n" + idw,
+        {"exponent infinite",
+         "IDW Exponent == inf\n" + idw,
          {"\nERROR - Reading line number in rainfall control file: IDW Exponent == inf\n"}},
-        {"unknown keyword", idw + "RF Colour == blue\n",
+        {"unknown keyword",
+         idw + "RF Colour == blue\n",
          {"\nERROR - Unregonised Rainfall control file command: RF Colour == blue\n"}},
-        {"no method", without(idw, "Method"),
+        {"no method",
+         without(idw, "Method"),
          {"\nERROR - Rainfall Interpolation method not specified.  Please use \"RF Interpolation "
           "Method == \"\n"}},
-        {"unknown method", idw + "RF Interpolation Method == kriging\n",
+        {"unknown method",
+         idw + "RF Interpolation Method == kriging\n",
          {"\nERROR - Unregonised RF Interpolation Method Option. Expecting \"POLY\", \"TIN\" or "
           "\"IDW\"\n    Found: kriging\n"}},
-        {"unknown format", idw + "RF Grid Format == tif\n",
+        {"unknown format",
+         idw + "RF Grid Format == tif\n",
          {"\nERROR - Unregonised RF GRID Format Option. Expecting \"ASC\", \"FLT\" or \"NC\"\n"}},
-        {"unknown size form", idw + "RF GRID Size == 4, 5\n",
+        {"unknown size form",
+         idw + "RF GRID Size == 4, 5\n",
          {"\nERROR - Unregonised RF GRID SIZE Option. Expecting \"(X,Y)\" or \"(N,M)\"\n"}},
-        {"both size forms", idw + "RF GRID Size (X,Y) == 40, 50\n",
+        {"both size forms",
+         idw + "RF GRID Size (X,Y) == 40, 50\n",
          {"\nERROR - Both \"Grid Size (X,Y) == \" and \"Grid Size (N,M) ==\" specified.\n"}},
-        {"grid beyond memory", without(idw, "Size (N,M)") + "RF GRID Size (N,M) == 2147483647, 2147483647\n",
+        {"grid beyond memory",
+         without(idw, "Size (N,M)") + "RF GRID Size (N,M) == 2147483647, 2147483647\n",
          {"\nMemory required: 36893488113059364kB\n", "\nERROR - Could not allocate enough memory (RAM).\n"}},
-        {"extent Y of 1", without(idw, "Size (N,M)") + "RF GRID Size (X,Y) == 40, 1\n",
+        {"extent Y of 1",
+         without(idw, "Size (N,M)") + "RF GRID Size (X,Y) == 40, 1\n",
          {"\nRainfall Grid Dimensions (N,M): 0,0\n\nERROR - Rainfall grid dimensions are invalid.\n"}},
-        {"times differ", idw + "Rainfall Hyetograph G4 == g4.csv\n",
+        {"times differ",
+         idw + "Rainfall Hyetograph G4 == g4.csv\n",
          {"\nERROR - Rainfall times in hyteographs do not match. Names: G1 and G4\n    Times for "
           "timestep 2 are 0.5 and 0.502\n"}},
-        {"point counts differ", idw + "Rainfall Hyetograph G5 == g5.csv\n",
+        {"point counts differ",
+         idw + "Rainfall Hyetograph G5 == g5.csv\n",
          {"\nERROR - Rainfall times in hyteographs do not match. Names: G1 and G5\n"}},
-        {"times not ascending", idw + "Rainfall Hyetograph G6 == g6.csv\n",
+        {"times not ascending",
+         idw + "Rainfall Hyetograph G6 == g6.csv\n",
          {"\nERROR - Time values in rainfall hyetograph not in ascending order.\n"}},
-        {"one data line", idw + "Rainfall Hyetograph G7 == g7.csv\n",
+        {"one data line",
+         idw + "Rainfall Hyetograph G7 == g7.csv\n",
          {"\nERROR - Less than 2 points in rainfall hyetograph.\n"}},
-        {"empty hyetograph file", idw + "Rainfall Hyetograph G9 == g9.csv\n",
+        {"empty hyetograph file",
+         idw + "Rainfall Hyetograph G9 == g9.csv\n",
          {"\nERROR - Rainfall hyetograph file has no header line: g9.csv\n"}},
-        {"header only", idw + "Rainfall Hyetograph G0 == g0.csv\n",
+        {"header only",
+         idw + "Rainfall Hyetograph G0 == g0.csv\n",
          {"\nERROR - Less than 2 points in rainfall hyetograph.\n"}},
-        {"blank data line", idw + "Rainfall Hyetograph G8 == g8.csv\n",
+        {"blank data line",
+         idw + "Rainfall Hyetograph G8 == g8.csv\n",
          {"\nERROR - Reading following line in rainfall hyetograph:\n\n\n\n"}},
-        {"rainfall not a number", idw + "Rainfall Hyetograph GN == gn.csv\n",
+        {"rainfall not a number",
+         idw + "Rainfall Hyetograph GN == gn.csv\n",
          {"\nERROR - Reading following line in rainfall hyetograph:\n\n0.5,nan\n\n"}},
-        {"rainfall infinite", idw + "Rainfall Hyetograph GI == gi.csv\n",
+        {"rainfall infinite",
+         idw + "Rainfall Hyetograph GI == gi.csv\n",
          {"\nERROR - Reading following line in rainfall hyetograph:\n\n1,-Inf\n\n"}},
-        {"point without hyetograph", without(idw, "Hyetograph G3"),
+        {"point without hyetograph",
+         without(idw, "Hyetograph G3"),
          {"\nERROR - Could not find rainfall hyetogpraph with name: G3\n"}},
-        {"no hyetograph", "RF GRID Cell Size == 10\nRF Interpolation Method == IDW\n",
+        {"no hyetograph",
+         "RF GRID Cell Size == 10\nRF Interpolation Method == IDW\n",
          {"\nERROR - No rainfall hyetogrpahs specified.\n"}},
-        {"factor not a number", "Read GIS RF Points == nanf.mif\n" + idw,
+        {"factor not a number",
+         "Read GIS RF Points == nanf.mif\n" + idw,
          {"\nERROR - Extracting attribute data for GIS object.  Data: \n\n\"N1\",NaN,1\n\n"}},
-        {"short attribute line", "Read GIS RF Points == short.mif\n" + idw,
+        {"short attribute line",
+         "Read GIS RF Points == short.mif\n" + idw,
          {"\nERROR - Extracting attribute data for GIS object.  Data: \n\n\"S1\",1\n\n"}},
     };
     for (const Case& c : cases) {
@@ -338,8 +366,7 @@ TEST(Rainfall, OnlyOneControlFile) {
     writeFile(dir.file("b.txt"), controlFile("IDW", "ASC"));
     auto r = runGridmorph({"-b", "-rf", "a.txt", "b.txt"}, dir.str());
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(contains(r.out, "\nERROR - Only one rainfall control file can be specified.\n"))
-        << r.out;
+    EXPECT_TRUE(contains(r.out, "\nERROR - Only one rainfall control file can be specified.\n")) << r.out;
 }
 
 // Triangulation limits: more than 1000 triangles, or more than 1000 points as its nodes.
@@ -352,8 +379,9 @@ TEST(Rainfall, TriangulationCapacities) {
         writeRegions(dir, "tri", rings, std::vector<std::string>(1001, "\"T\",0,0"));
         auto r = runRf(dir, controlFile("TIN", "ASC", "Read GIS RF Triangle == tri.mif\n"));
         EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(contains(r.out, "\nERROR - More than 1000 triangles in the \"Read GIS RF "
-                                    "Triangle\" layers (the most the triangulation holds).\n"))
+        EXPECT_TRUE(contains(r.out,
+                             "\nERROR - More than 1000 triangles in the \"Read GIS RF "
+                             "Triangle\" layers (the most the triangulation holds).\n"))
             << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
     }
     {
@@ -365,9 +393,10 @@ TEST(Rainfall, TriangulationCapacities) {
         auto r = runRf(dir, "Maximum RF Locations == 2000\n" +
                                 controlFile("TIN", "ASC", "Read GIS RF Points == many.mif\n"));
         EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(contains(r.out, "\nERROR - More than 1000 rainfall locations (\"Read GIS RF "
-                                    "Points\") for TIN interpolation: the triangulation holds at "
-                                    "most 1000 nodes.\n"))
+        EXPECT_TRUE(contains(r.out,
+                             "\nERROR - More than 1000 rainfall locations (\"Read GIS RF "
+                             "Points\") for TIN interpolation: the triangulation holds at "
+                             "most 1000 nodes.\n"))
             << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
     }
 }
@@ -391,11 +420,14 @@ TEST(Rainfall, DepthsBeyondSinglePrecisionEndTheRun) {
             for (const char* g : {"g1.csv", "g2.csv", "g3.csv"})
                 writeFile(dir.file(g), "Time,Rain\n0,0\n0.5," + c.depth + "\n1," + c.depth + "\n");
             writeRegions(dir, "tri", {{{113.3005, 207.1}, {141.7, 236.2}, {118.9, 233.4}}}, {"\"T1\",0,0"});
-            auto r = runRf(dir, controlFile(method, "ASC", std::string(method) == "TIN" ? "Read GIS RF Triangles == tri.mif\n" : ""));
+            auto r = runRf(
+                dir, controlFile(method, "ASC",
+                                 std::string(method) == "TIN" ? "Read GIS RF Triangles == tri.mif\n" : ""));
             EXPECT_EQ(r.status, 1) << r.out;
-            EXPECT_TRUE(contains(r.out, "\nERROR - Rainfall depth at time " + c.time +
-                                            " lies beyond the single-precision range (a hyetograph depth times "
-                                            "its factors, or the total up to that time).\n"))
+            EXPECT_TRUE(
+                contains(r.out, "\nERROR - Rainfall depth at time " + c.time +
+                                    " lies beyond the single-precision range (a hyetograph depth times "
+                                    "its factors, or the total up to that time).\n"))
                 << r.out;
             EXPECT_FALSE(gmtest::fileExists(dir.file("rain_total.asc")));
             for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
@@ -431,7 +463,9 @@ TEST(Rainfall, LayerNumbersThatAreNotFinite) {
          }},
         {"triangle vertex", controlFile("TIN", "ASC", "Read GIS RF Triangles == tri.mif\n"),
          "\nERROR - Vertex 2 of object 1 of GIS layer tri.mif is not a finite number.\n",
-         [&](const TempDir& d) { writeRegions(d, "tri", {{{113.3, 207.1}, {nan, 236.2}, {118.9, 233.4}}}, {"\"T1\",0,0"}); }},
+         [&](const TempDir& d) {
+             writeRegions(d, "tri", {{{113.3, 207.1}, {nan, 236.2}, {118.9, 233.4}}}, {"\"T1\",0,0"});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -456,8 +490,9 @@ TEST(Rainfall, StepNamesStayDistinct) {
     auto r = runGridmorph({"-b", "-rf", "rain.txt", "-out", "other"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_FALSE(gmtest::fileExists(dir.file("other.asc")));
-    EXPECT_TRUE(contains(r.out, "\nWARNING - Time step name rain_t1000. is already used by an "
-                                "earlier step; writing this step as rain_t1000._2\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "\nWARNING - Time step name rain_t1000. is already used by an "
+                         "earlier step; writing this step as rain_t1000._2\n"))
         << r.out;
     EXPECT_EQ(readFile(dir.file("rain_index.csv")),
               "       0.000,rain_t0..asc\n    1000.300,rain_t1000..asc\n"
@@ -500,8 +535,9 @@ TEST(Rainfall, NetcdfFileThroughNcdump) {
     const std::string extra = "IDW Max Point == 2\nIDW Max Distance == 12\n";
     auto r = runRf(dir, controlFile("IDW", "netcdf", extra), "storm.txt");
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nOpening output .nc file: storm.nc\n\nCreated NETCDF file "
-                                "\"storm.nc\"\nFinished initialising netcdf file.\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "\nOpening output .nc file: storm.nc\n\nCreated NETCDF file "
+                         "\"storm.nc\"\nFinished initialising netcdf file.\n"))
         << r.out;
     EXPECT_EQ(readFile(dir.file("storm_index.csv")), "");  // the table exists and stays empty
     EXPECT_FALSE(gmtest::fileExists(dir.file("storm_total.asc")));
@@ -567,8 +603,9 @@ TEST(Rainfall, NetcdfFileNeverReplacesAnInput) {
     control.replace(control.find("g3.csv"), 6, "rain.nc");
     auto r = runRf(dir, control);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(contains(r.out, "\nERROR - The output file \"rain.nc\" would replace a file read "
-                                "earlier in this run.  Choose another output name.\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "\nERROR - The output file \"rain.nc\" would replace a file read "
+                         "earlier in this run.  Choose another output name.\n"))
         << r.out;
     EXPECT_EQ(readFile(dir.file("rain.nc")), g3);
 }
@@ -603,15 +640,35 @@ TEST(Rainfall, RegionLayerErrorsAndWarnings) {
     const std::vector<std::pair<double, double>> square = {{101, 201}, {119, 201}, {119, 219}, {101, 219}};
     const std::vector<std::pair<double, double>> empty = {{300, 300}, {310, 300}, {310, 310}, {300, 310}};
     const std::vector<Case> cases = {
-        {"named region, small factors", "Poly", {square}, {"\"g2\",0.0005,0.001"}, 0,
+        {"named region, small factors",
+         "Poly",
+         {square},
+         {"\"g2\",0.0005,0.001"},
+         0,
          {"\nWARNING - F1 rainfall factor of 0 set to 1. RF Name: g2\n"}},
-        {"region without a gauge", "Poly", {empty}, {"\"\",1,1"}, 1,
+        {"region without a gauge",
+         "Poly",
+         {empty},
+         {"\"\",1,1"},
+         1,
          {"\nERROR - No rainfall points inside region.\n"}},
-        {"name without a hyetograph", "Poly", {square}, {"\"Gx\",1,1"}, 1,
+        {"name without a hyetograph",
+         "Poly",
+         {square},
+         {"\"Gx\",1,1"},
+         1,
          {"\nERROR - Could not find rainfall hyetogpraph with name: Gx\n"}},
-        {"short attribute line", "Poly", {square}, {"\"G1\",1"}, 1,
+        {"short attribute line",
+         "Poly",
+         {square},
+         {"\"G1\",1"},
+         1,
          {"\nERROR - Extracting attribute data for GIS object.  Data: \n\n\"G1\",1\n\n"}},
-        {"four corners", "TIN", {square}, {"\"T\",0,0"}, 1,
+        {"four corners",
+         "TIN",
+         {square},
+         {"\"T\",0,0"},
+         1,
          {"\nERROR - Polygon object is not a triangle.\n"}},
     };
     for (const Case& c : cases) {
@@ -635,12 +692,14 @@ TEST(Rainfall, RegionLayerErrorsAndWarnings) {
                   "Region 2\n  4\n101 201\n109 201\n109 209\n101 201\n  4\n111 211\n119 211\n"
                   "119 219\n111 211\n");
         writeFile(dir.file("layer.mid"), "\"P\"\n\"R\"\n");
-        auto r = runRf(dir, controlFile(method, "ASC", "Read GIS RF " +
-                                                           std::string(method == "TIN" ? "Triangle" : "Polygon") +
-                                                           " == layer.mif\n"));
+        auto r =
+            runRf(dir, controlFile(method, "ASC",
+                                   "Read GIS RF " + std::string(method == "TIN" ? "Triangle" : "Polygon") +
+                                       " == layer.mif\n"));
         EXPECT_TRUE(gmtest::endedWithError(r, "\nWARNING - Object is not a polygon and is being skipped.\n"));
-        EXPECT_TRUE(contains(r.out, "\nERROR - Multiple region objects not yet supported for rainfall "
-                                    "polygons.  Please disaggregate / remove holes.\n"))
+        EXPECT_TRUE(contains(r.out,
+                             "\nERROR - Multiple region objects not yet supported for rainfall "
+                             "polygons.  Please disaggregate / remove holes.\n"))
             << r.out;
     }
 }

@@ -24,12 +24,11 @@ namespace {
 using gmtest::contains;
 
 // An ASCII grid whose value (i, j) (row 1 south) comes from f.
-void writeAsc(const std::string& path, int nrows, int ncols, double xll, double yll, double cs,
-              float nodata, const std::function<float(int, int)>& f) {
+void writeAsc(const std::string& path, int nrows, int ncols, double xll, double yll, double cs, float nodata,
+              const std::function<float(int, int)>& f) {
     std::string text = "ncols " + std::to_string(ncols) + "\nnrows " + std::to_string(nrows) +
                        "\nxllcorner " + std::to_string(xll) + "\nyllcorner " + std::to_string(yll) +
-                       "\ncellsize " + std::to_string(cs) + "\nNODATA_value " + std::to_string(nodata) +
-                       "\n";
+                       "\ncellsize " + std::to_string(cs) + "\nNODATA_value " + std::to_string(nodata) + "\n";
     char buf[32];
     for (int i = nrows; i >= 1; --i) {
         for (int j = 1; j <= ncols; ++j) {
@@ -80,9 +79,8 @@ float ground(int i, int j) {
 }
 
 void writeScene(const TempDir& dir) {
-    writeAsc(dir.file("wl.asc"), 12, 16, 1000, 2000, 10, kNoData, [](int i, int j) {
-        return coarseWet(i, j) ? level(coarseX(j), coarseY(i)) : kNoData;
-    });
+    writeAsc(dir.file("wl.asc"), 12, 16, 1000, 2000, 10, kNoData,
+             [](int i, int j) { return coarseWet(i, j) ? level(coarseX(j), coarseY(i)) : kNoData; });
     writeAsc(dir.file("dem.asc"), 48, 64, 1002.5, 1997.5, 2.5, kNoData, ground);
     // The maximum extent: columns up to 13 of rows 2 to 11.
     writeAsc(dir.file("ext.asc"), 12, 16, 1000, 2000, 10, kNoData,
@@ -277,11 +275,14 @@ TEST(Remap, TriangulationAgainstAnIndependentInterpolation) {
         if (fb != "0") args.insert(args.begin(), "-fb" + fb);  // before -remap: still method 3
         auto r = runGridmorph(args, dir.str());
         ASSERT_EQ(r.status, 0) << r.out;
-        EXPECT_TRUE(contains(r.out, "\nSetting extent flags for tin interporation 15.\n"
-                                    "Found           96 wet cells in input grid and added           48 buffered cells.\n"))
+        EXPECT_TRUE(
+            contains(r.out,
+                     "\nSetting extent flags for tin interporation 15.\n"
+                     "Found           96 wet cells in input grid and added           48 buffered cells.\n"))
             << r.out;
-        EXPECT_TRUE(contains(r.out, "\nExtending flood extent by one cell.\nTotal rows: 12\nProcessing row:\n"
-                                    "      10   Done.\n\nBeginning TIN interpolation.\nTotal rows: 48\n"))
+        EXPECT_TRUE(contains(r.out,
+                             "\nExtending flood extent by one cell.\nTotal rows: 12\nProcessing row:\n"
+                             "      10   Done.\n\nBeginning TIN interpolation.\nTotal rows: 48\n"))
             << r.out;
         EXPECT_EQ(contains(r.out, "\nAdding user specified freeboard of: 0.3\n"), fb != "0");
         EXPECT_FALSE(gmtest::fileExists(dir.file("wl_h_IDW.flt")));
@@ -295,13 +296,14 @@ TEST(Remap, TriangulationAgainstAnIndependentInterpolation) {
 TEST(Remap, InverseDistanceFillAgainstThePartWeights) {
     TempDir dir;
     writeScene(dir);
-    auto r = runGridmorph({"-remap", "-b", "-flt", "-idw_npt5", "-fb0.2", "-bd5", "-wl", "wl.asc",
-                           "-dem", "dem.asc", "-ext", "ext.asc"},
+    auto r = runGridmorph({"-remap", "-b", "-flt", "-idw_npt5", "-fb0.2", "-bd5", "-wl", "wl.asc", "-dem",
+                           "dem.asc", "-ext", "ext.asc"},
                           dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(contains(r.out, "\nUsing specified number of points for IDW interpolation of 5\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nChecking water level and maximum extent grids match...\n    Done.\n"
-                                "Reading max extent data\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "\nChecking water level and maximum extent grids match...\n    Done.\n"
+                         "Reading max extent data\n"))
         << r.out;
     // The buffer distance of 5 m bounds the growth to int(5 / 2.5) + 1 = 3 passes.
     EXPECT_TRUE(contains(r.out, "\nExtending extent outward, maximum number of iterations: 3\n")) << r.out;
@@ -323,14 +325,17 @@ TEST(Remap, FurtherGridsCarriedByNearestCentre) {
                            "run_h_max.asc", "Model_D_Results/haz.asc"},
                           dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "   Number of grids to remap without interporation:  3\n   depth_d_max.asc\n"
-                                "   run_h_max.asc\n   Model_D_Results/haz.asc\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "   Number of grids to remap without interporation:  3\n   depth_d_max.asc\n"
+                         "   run_h_max.asc\n   Model_D_Results/haz.asc\n"))
         << r.out;
-    EXPECT_TRUE(contains(r.out, "\nSkipping water depth gird: depth_d_max.asc\n"
-                                "Skipping water level gird: run_h_max.asc\n"
-                                "Processing: Model_D_Results/haz.asc\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "\nSkipping water depth gird: depth_d_max.asc\n"
+                         "Skipping water level gird: run_h_max.asc\n"
+                         "Processing: Model_D_Results/haz.asc\n"))
         << r.out;
-    EXPECT_TRUE(contains(r.out, "\nChecking grid extent matches water level grid...\n    OK.\nReading grid data\n"))
+    EXPECT_TRUE(
+        contains(r.out, "\nChecking grid extent matches water level grid...\n    OK.\nReading grid data\n"))
         << r.out;
     EXPECT_FALSE(gmtest::fileExists(dir.file("depth_d_max_remap.flt")));
     EXPECT_FALSE(gmtest::fileExists(dir.file("run_h_max_remap.flt")));
@@ -368,18 +373,22 @@ TEST(Remap, GrowthSnapshotsAndSmallNoDataValues) {
     for (const float nodata : {-9999.0f, -1.0f, 1.0f}) {
         TempDir dir;
         // One coarse row of 30 cells of 10 m: only the easternmost is wet (level 8).
-        writeAsc(dir.file("wl.asc"), 1, 30, 0, 0, 10, nodata, [&](int, int j) { return j == 30 ? 8.0f : nodata; });
+        writeAsc(dir.file("wl.asc"), 1, 30, 0, 0, 10, nodata,
+                 [&](int, int j) { return j == 30 ? 8.0f : nodata; });
         // Two fine rows of 1 m cells under it (250 columns from x = 50), ground 5.
         writeAsc(dir.file("dem.asc"), 2, 250, 50, 0, 1, -9999.0f, [](int, int) { return 5.0f; });
         auto r = runGridmorph({"-remap", "-idw_npt0", "-b", "-wl", "wl.asc", "-dem", "dem.asc"}, dir.str());
         ASSERT_EQ(r.status, 0) << r.out;
-        EXPECT_TRUE(contains(r.out, "\nMax number of points for IDW interpolation not specified, defaulting to 12\n"))
+        EXPECT_TRUE(
+            contains(r.out, "\nMax number of points for IDW interpolation not specified, defaulting to 12\n"))
             << r.out;
-        EXPECT_TRUE(contains(r.out, "\nWARNING - Maximum extent not limited by buffer distance or specified extent, "
-                                    "processing may be slow.\n"))
+        EXPECT_TRUE(contains(r.out,
+                             "\nWARNING - Maximum extent not limited by buffer distance or specified extent, "
+                             "processing may be slow.\n"))
             << r.out;
         EXPECT_FALSE(contains(r.out, "Press Enter")) << r.out;  // batch mode: no pause
-        EXPECT_TRUE(contains(r.out, "\nExtending extent outward, maximum number of iterations: 1000\n")) << r.out;
+        EXPECT_TRUE(contains(r.out, "\nExtending extent outward, maximum number of iterations: 1000\n"))
+            << r.out;
         // Ten columns start wet; 240 passes reach the west end, the 241st adds none.
         EXPECT_TRUE(contains(r.out, "\nIteration 1 extra wet cells 2\n")) << r.out;
         EXPECT_TRUE(contains(r.out, "\nIteration 240 extra wet cells 2\nIteration 241 extra wet cells 0\n"))
@@ -389,13 +398,15 @@ TEST(Remap, GrowthSnapshotsAndSmallNoDataValues) {
         EXPECT_TRUE(gmtest::fileExists(dir.file("wl_d2_iter200.asc")));
         EXPECT_FALSE(gmtest::fileExists(dir.file("wl_d2_iter300.asc")));
         const std::string depth = readFile(dir.file("wl_remap_d.asc"));
-        EXPECT_TRUE(contains(depth, std::string("\nNODATA_value ") +
-                                        (nodata == 1.0f ? "1" : nodata == -1.0f ? "-1" : "-9999")))
+        EXPECT_TRUE(contains(depth, std::string("\nNODATA_value ") + (nodata == 1.0f    ? "1"
+                                                                      : nodata == -1.0f ? "-1"
+                                                                                        : "-9999")))
             << depth.substr(0, 120);
         // Every fine cell ends with a depth of 3.
         EXPECT_EQ(depth.find("5.000"), std::string::npos);
         std::size_t threes = 0;
-        for (std::size_t p = depth.find("3.000"); p != std::string::npos; p = depth.find("3.000", p + 1)) ++threes;
+        for (std::size_t p = depth.find("3.000"); p != std::string::npos; p = depth.find("3.000", p + 1))
+            ++threes;
         EXPECT_EQ(threes, 500u) << nodata;
     }
 }
@@ -407,7 +418,8 @@ TEST(Remap, AllDryGrid) {
     writeAsc(dir.file("dem.asc"), 12, 12, 0, 0, 5, kNoData, [](int, int) { return 1.0f; });
     writeAsc(dir.file("haz.asc"), 6, 6, 0, 0, 10, kNoData, [](int, int) { return 2.0f; });
     for (const std::string method : {"-tin", "-idw_npt4"}) {
-        auto r = runGridmorph({"-remap", "-b", method, "-wl", "wl.asc", "-dem", "dem.asc", "haz.asc"}, dir.str());
+        auto r =
+            runGridmorph({"-remap", "-b", method, "-wl", "wl.asc", "-dem", "dem.asc", "haz.asc"}, dir.str());
         ASSERT_EQ(r.status, 0) << r.out;
         EXPECT_TRUE(contains(r.out, "Found            0 wet cells") || method != "-tin") << r.out;
         EXPECT_TRUE(contains(r.out, "\nIteration 1 extra wet cells 0\n") || method == "-tin") << r.out;
@@ -434,7 +446,8 @@ TEST(Remap, ErrorsEndWithStatusOne) {
         {{"-remap", "-b", "-wl", "wl.asc", "-dem", "nodem.asc"}, "nodem.asc"},
         {{"-remap", "-b", "-bd10", "-wl", "wl.asc", "-dem", "dem.asc", "-ext", "other.asc"},
          "\nChecking water level and maximum extent grids match...\n"},
-        {{"-remap", "-b", "-wl", "wl.asc", "-dem", "dem.asc", "other.asc"}, "Checking grid extent matches water level grid..."},
+        {{"-remap", "-b", "-wl", "wl.asc", "-dem", "dem.asc", "other.asc"},
+         "Checking grid extent matches water level grid..."},
     };
     for (const auto& c : cases) {
         auto r = runGridmorph(c.args, dir.str());
@@ -483,7 +496,9 @@ TEST(Remap, DemNoDataAboveTheGround) {
             ASSERT_EQ(r.status, 0) << r.out;
             const std::string depth = readFile(dir.file("wl_remap_d.asc"));
             std::size_t threes = 0;
-            for (std::size_t p = depth.find(" 3.000"); p != std::string::npos; p = depth.find(" 3.000", p + 1)) ++threes;
+            for (std::size_t p = depth.find(" 3.000"); p != std::string::npos;
+                 p = depth.find(" 3.000", p + 1))
+                ++threes;
             EXPECT_GT(threes, 100u) << method << " " << demNodata << "\n" << depth;
             EXPECT_EQ(depth.find("10002.000"), std::string::npos) << method;
         }

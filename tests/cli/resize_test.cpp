@@ -25,23 +25,25 @@ TEST(Resize, TenBySevenByThree) {
     writeAscGrid(dir.file("g.asc"), {.ncols = 7, .nrows = 10, .cellsize = "0.1"}, numberedRows(10, 7));
     auto r = runGridmorph({"-resize3", "-b", "g.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(inOrder(r.out, {"\nResizing grid.\n", "\nLoading grid data...\n",
-                                "\nAllocating 0Kb memory for storing input grid...\n", "\nReading ASCII grid...\n",
-                                "Current grid size =     0.1000\nResize factor     =          3\n"
-                                "New cell size (c) =     0.3000\n",
-                                "\nAllocating 0Kb memory for storing output grid...\n",
-                                "\nProcessing Output Row:\nSetting output format based on input grids.",
-                                "\nWriting resized grid to: g_resize3\n", "\nFinished.\n"}))
+    EXPECT_TRUE(
+        inOrder(r.out, {"\nResizing grid.\n", "\nLoading grid data...\n",
+                        "\nAllocating 0Kb memory for storing input grid...\n", "\nReading ASCII grid...\n",
+                        "Current grid size =     0.1000\nResize factor     =          3\n"
+                        "New cell size (c) =     0.3000\n",
+                        "\nAllocating 0Kb memory for storing output grid...\n",
+                        "\nProcessing Output Row:\nSetting output format based on input grids.",
+                        "\nWriting resized grid to: g_resize3\n", "\nFinished.\n"}))
         << r.out;
     EXPECT_FALSE(contains(r.out, "Reading: "));
     // 4 rows by 3 columns from the input's corner; the cell size is the float 0.3 widened.
     // The north row holds input row 10 alone, the east column input column 7 alone.
-    EXPECT_EQ(readFile(dir.file("g_resize3.asc")),
-              "ncols 3\nnrows 4\nxllcorner 100.\nyllcorner 200.\ncellsize 0.3000000119\nNODATA_value -9999.0\n"
-              "  1002.000  1005.000  1007.000\n"
-              "   802.000   805.000   807.000\n"
-              "   502.000   505.000   507.000\n"
-              "   202.000   205.000   207.000\n");
+    EXPECT_EQ(
+        readFile(dir.file("g_resize3.asc")),
+        "ncols 3\nnrows 4\nxllcorner 100.\nyllcorner 200.\ncellsize 0.3000000119\nNODATA_value -9999.0\n"
+        "  1002.000  1005.000  1007.000\n"
+        "   802.000   805.000   807.000\n"
+        "   502.000   505.000   507.000\n"
+        "   202.000   205.000   207.000\n");
 }
 
 TEST(Resize, MethodsOnPartialTilesAndNoData) {
@@ -70,7 +72,8 @@ TEST(Resize, MethodsOnPartialTilesAndNoData) {
         args.insert(args.end(), {"-resize2", "-b", "-flt", "g.asc"});
         auto r = runGridmorph(args, dir.str());
         ASSERT_EQ(r.status, 0) << r.out;
-        EXPECT_EQ(readFloats(dir.file("g_resize2.flt")), c.expected) << (c.flags.empty() ? "" : c.flags.back());
+        EXPECT_EQ(readFloats(dir.file("g_resize2.flt")), c.expected)
+            << (c.flags.empty() ? "" : c.flags.back());
     }
     EXPECT_EQ(readFile(dir.file("g_resize2.hdr")),
               "ncols 2\nnrows 2\nxllcorner 100.\nyllcorner 200.\ncellsize 20.\nNODATA_value -9999.0\n"
@@ -78,7 +81,8 @@ TEST(Resize, MethodsOnPartialTilesAndNoData) {
 
     // A tile of NODATA cells alone is NODATA under every method; a NODATA value of 9999 does
     // not hide maxima below it.
-    writeAscGrid(dir.file("n.asc"), {.ncols = 4, .nrows = 2, .nodata = "9999"}, "9999 9999 -3 -5\n9999 9999 -9999 9999\n");
+    writeAscGrid(dir.file("n.asc"), {.ncols = 4, .nrows = 2, .nodata = "9999"},
+                 "9999 9999 -3 -5\n9999 9999 -9999 9999\n");
     for (const std::string m : {"-rm_avg", "-rm_min", "-rm_max"}) {
         auto r = runGridmorph({m, "-resize2", "-b", "-flt", "n.asc"}, dir.str());
         ASSERT_EQ(r.status, 0) << r.out;
@@ -96,12 +100,15 @@ TEST(Resize, FactorOneKeepsTheGridAndNineByNineHasFullTiles) {
     for (int i = 9; i >= 1; --i)
         for (int j = 1; j <= 9; ++j) input.push_back(float(100 * i + j));
     EXPECT_EQ(readFloats(dir.file("same.flt")), input);
-    EXPECT_TRUE(contains(readFile(dir.file("same.hdr")), "ncols 9\nnrows 9\nxllcorner 100.\nyllcorner 200.\ncellsize 2.5\n"));
+    EXPECT_TRUE(contains(readFile(dir.file("same.hdr")),
+                         "ncols 9\nnrows 9\nxllcorner 100.\nyllcorner 200.\ncellsize 2.5\n"));
 
     r = runGridmorph({"-resize3", "-rm_max", "-b", "-flt", "g.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(readFloats(dir.file("g_resize3.flt")), (std::vector<float>{903, 906, 909, 603, 606, 609, 303, 306, 309}));
-    EXPECT_TRUE(contains(readFile(dir.file("g_resize3.hdr")), "ncols 3\nnrows 3\nxllcorner 100.\nyllcorner 200.\ncellsize 7.5\n"));
+    EXPECT_EQ(readFloats(dir.file("g_resize3.flt")),
+              (std::vector<float>{903, 906, 909, 603, 606, 609, 303, 306, 309}));
+    EXPECT_TRUE(contains(readFile(dir.file("g_resize3.hdr")),
+                         "ncols 3\nnrows 3\nxllcorner 100.\nyllcorner 200.\ncellsize 7.5\n"));
 }
 
 TEST(Resize, RowNumbersOfTheOutputRows) {
@@ -126,12 +133,16 @@ TEST(Resize, ErrorsEndWithStatusOne) {
     const std::vector<Case> cases = {
         {{"-resize2", "a.asc", "b.asc"},
          "\nResizing grid.\n\nERROR - More than one grid file specified with the resize option.\n"},
-        {{"-resize0", "a.asc"}, "\nERROR - The resize factor must be a whole number of 1 or more: \"-resize0\"\n"},
-        {{"-resize-3", "a.asc"}, "\nERROR - The resize factor must be a whole number of 1 or more: \"-resize-3\"\n"},
-        {{"-resize2.5", "a.asc"}, "\nERROR - Unable to read the number given with the flag: \"-resize2.5\"\n"},
+        {{"-resize0", "a.asc"},
+         "\nERROR - The resize factor must be a whole number of 1 or more: \"-resize0\"\n"},
+        {{"-resize-3", "a.asc"},
+         "\nERROR - The resize factor must be a whole number of 1 or more: \"-resize-3\"\n"},
+        {{"-resize2.5", "a.asc"},
+         "\nERROR - Unable to read the number given with the flag: \"-resize2.5\"\n"},
         {{"-resize2", "-out", "a.asc", "a.asc"}, "would replace the input file \"a.asc\""},
         // No float holds the coarse cell size.
-        {{"-resize2", "big.asc"}, "\nERROR - The cell size of the resized grid is too large for a grid file.\n"},
+        {{"-resize2", "big.asc"},
+         "\nERROR - The cell size of the resized grid is too large for a grid file.\n"},
     };
     const std::string before = readFile(dir.file("a.asc"));
     for (const Case& c : cases) {

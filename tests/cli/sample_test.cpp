@@ -32,8 +32,9 @@ std::string num(double v) {
 
 // A 40 x 30 DEM of 10 m cells at (1000, 2000): an uneven surface with three NODATA cells.
 void writeDem(const TempDir& dir, const std::string& name = "dem.asc") {
-    std::string text = "ncols 40\nnrows 30\nxllcorner 1000\nyllcorner 2000\ncellsize 10\n"
-                       "NODATA_value -9999\n";
+    std::string text =
+        "ncols 40\nnrows 30\nxllcorner 1000\nyllcorner 2000\ncellsize 10\n"
+        "NODATA_value -9999\n";
     for (int r = 30; r >= 1; --r) {
         for (int c = 1; c <= 40; ++c) {
             double z = 100.0 + 0.5 * c + 0.25 * r + ((r * 7 + c * 3) % 11) * 0.1;
@@ -44,14 +45,14 @@ void writeDem(const TempDir& dir, const std::string& name = "dem.asc") {
     writeFile(dir.file(name), text);
 }
 
-const char* kMifHead = "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"
-                       "CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000, 10000)\n";
+const char* kMifHead =
+    "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"
+    "CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000, 10000)\n";
 
 // A region layer of the twelve node-table columns: one region (of one or more rings) per
 // record, a point object after the first region.
-void writeRegions(const TempDir& dir, const std::string& base,
-                  const std::vector<std::vector<Ring>>& regions, const std::vector<std::string>& records,
-                  bool withPoint = true) {
+void writeRegions(const TempDir& dir, const std::string& base, const std::vector<std::vector<Ring>>& regions,
+                  const std::vector<std::string>& records, bool withPoint = true) {
     std::string mif = std::string(kMifHead) +
                       "Columns 12\n  Name Char(50)\n  A Char(2)\n  B Char(8)\n  C Char(20)\n"
                       "  D Char(20)\n  E Char(20)\n  F Char(20)\n  G Char(20)\n  H Char(20)\n"
@@ -114,21 +115,22 @@ struct CalPoint {
     std::string label;
     std::string observed;
     double x, y;
-    std::string third;       // the layer's third value (may be empty)
-    std::string modelled;    // the modelled value the reference takes from the layer, or empty
+    std::string third;     // the layer's third value (may be empty)
+    std::string modelled;  // the modelled value the reference takes from the layer, or empty
 };
 
 // Points inside the grid, on a cell corner, near a NODATA cell, and one too near the west edge
 // for its search box.
 const std::vector<CalPoint> kPoints = {
-    {"P1", "110.5", 1104.0, 2104.0, "1999", ""},  {"On corner", "112", 1100.0, 2100.0, "2001", ""},
-    {"P3", "103.25", 1083.3, 2046.1, "", ""},      {"Edge", "100", 1012.0, 2150.0, "2003", ""},
-    {"P5", "120", 1327.7, 2101.9, "2004", ""},     {"P,6", "99.5", 1331.0, 2098.0, "2005", ""},
+    {"P1", "110.5", 1104.0, 2104.0, "1999", ""}, {"On corner", "112", 1100.0, 2100.0, "2001", ""},
+    {"P3", "103.25", 1083.3, 2046.1, "", ""},    {"Edge", "100", 1012.0, 2150.0, "2003", ""},
+    {"P5", "120", 1327.7, 2101.9, "2004", ""},   {"P,6", "99.5", 1331.0, 2098.0, "2005", ""},
 };
 
 // A point layer of Obs (Float), Name (Char) and a third column of the given definition.
 void writePointLayer(const TempDir& dir, const std::string& base, const std::vector<CalPoint>& points,
-                     const std::string& third = "  Year Integer\n", const std::string& second = "  Name Char(20)\n") {
+                     const std::string& third = "  Year Integer\n",
+                     const std::string& second = "  Name Char(20)\n") {
     std::string mif = std::string(kMifHead) + "Columns 3\n  Obs Float\n" + second + third + "Data\n\n";
     std::string mid;
     for (const CalPoint& p : points) {
@@ -169,7 +171,8 @@ TEST(CalibrationPoints, MifLayerAgainstReferenceSearch) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         auto r = runGridmorph(args, dir.str());
         ASSERT_EQ(r.status, 0) << r.out;
-        EXPECT_TRUE(contains(r.out, "Using search distance of " + c.cpsd + (c.cpsd.find('.') == std::string::npos ? "." : "")))
+        EXPECT_TRUE(contains(
+            r.out, "Using search distance of " + c.cpsd + (c.cpsd.find('.') == std::string::npos ? "." : "")))
             << r.out;
         reference(dir, {"cp", dir.str(), "dem.asc", "points.csv", c.cpsd, c.cpmm, "pts.csv"});
         // Result layer: the two first columns carried, the Year column not; one point per input.
@@ -226,7 +229,8 @@ TEST(CalibrationPoints, ModelledColumnAndEmptyValues) {
     writePointLayer(dir2, "obs", {{"A", "110", 1104.0, 2104.0, "1", ""}, {"B", "", 1154.0, 2134.0, "2", ""}});
     r = runGridmorph({"-b", "-cp", "obs.mif", "-cpsd60", "dem.asc"}, dir2.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "WARNING - Calibration point \"B\" (object 2) has no observed value")) << r.out;
+    EXPECT_TRUE(contains(r.out, "WARNING - Calibration point \"B\" (object 2) has no observed value"))
+        << r.out;
     const std::string table = readFile(dir2.file("obs.csv"));
     EXPECT_TRUE(contains(table, "\"B\",99999.000,")) << table;
     EXPECT_TRUE(contains(table, ",99999.000,    ")) << table;
@@ -246,25 +250,43 @@ TEST(CalibrationPoints, NumbersThatAreNotFinite) {
     };
     const std::string ok = "1104 2104";
     const std::vector<Case> cases = {
-        {"x beyond double", {ok, "1e400 2062.5", "inf 2000", "1154 -1e999"},
-         {"110,\"A\",112.5", "111,\"B\",1", "112,\"C\",1", "113,\"D\",1"}, 0,
+        {"x beyond double",
+         {ok, "1e400 2062.5", "inf 2000", "1154 -1e999"},
+         {"110,\"A\",112.5", "111,\"B\",1", "112,\"C\",1", "113,\"D\",1"},
+         0,
          "\nWARNING - 3 calibration points have a coordinate that is not a finite number and are skipped.\n"},
-        {"one point nan", {ok, "nan 2100"}, {"110,\"A\",112.5", "111,\"B\",1"}, 0,
+        {"one point nan",
+         {ok, "nan 2100"},
+         {"110,\"A\",112.5", "111,\"B\",1"},
+         0,
          "\nWARNING - 1 calibration point has a coordinate that is not a finite number and is skipped.\n"},
-        {"observed infinite", {ok}, {"inf,\"A\",112.5"}, 1,
+        {"observed infinite",
+         {ok},
+         {"inf,\"A\",112.5"},
+         1,
          "ERROR - Reading the attributes of object 1 of GIS layer: v.mif"},
-        {"observed beyond float", {ok}, {"1e39,\"A\",112.5"}, 1,
+        {"observed beyond float",
+         {ok},
+         {"1e39,\"A\",112.5"},
+         1,
          "ERROR - Reading the attributes of object 1 of GIS layer: v.mif"},
-        {"modelled not a number", {ok}, {"110,\"A\",nan"}, 1,
+        {"modelled not a number",
+         {ok},
+         {"110,\"A\",nan"},
+         1,
          "ERROR - Reading the attributes of object 1 of GIS layer: v.mif"},
-        {"modelled infinite", {ok}, {"110,\"A\",-inf"}, 1,
+        {"modelled infinite",
+         {ok},
+         {"110,\"A\",-inf"},
+         1,
          "ERROR - Reading the attributes of object 1 of GIS layer: v.mif"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         writeDem(dir);
-        std::string mif = std::string(kMifHead) + "Columns 3\n  Obs Float\n  Name Char(20)\n  Modelled Float\nData\n\n";
+        std::string mif =
+            std::string(kMifHead) + "Columns 3\n  Obs Float\n  Name Char(20)\n  Modelled Float\nData\n\n";
         std::string mid;
         for (std::size_t k = 0; k < c.points.size(); ++k) {
             mif += "Point " + c.points[k] + "\n";
@@ -292,12 +314,14 @@ TEST(CalibrationPoints, WidthlessColumnsAndSymbols) {
     writeDem(dir);
     // A Date second column and a Year third column: read, carried as text; the year is no
     // modelled value.
-    writePointLayer(dir, "pts", {{"20200101", "110", 1104.0, 2104.0, "2020", ""},
-                                 {"20210101", "140", 1154.0, 2134.0, "2021", ""},
-                                 {"20220101", "90", 1204.0, 2164.0, "2022", ""}},
+    writePointLayer(dir, "pts",
+                    {{"20200101", "110", 1104.0, 2104.0, "2020", ""},
+                     {"20210101", "140", 1154.0, 2134.0, "2021", ""},
+                     {"20220101", "90", 1204.0, 2164.0, "2022", ""}},
                     "  Year SmallInt\n", "  When Date\n");
-    writeFile(dir.file("cfg.csv"), "Threshold,Symbol,Colour,Size\n-5,34,255,12\n5,35,65280,12\n"
-                                   "5,36,16711680,12\n");
+    writeFile(dir.file("cfg.csv"),
+              "Threshold,Symbol,Colour,Size\n-5,34,255,12\n5,35,65280,12\n"
+              "5,36,16711680,12\n");
     auto r = runGridmorph({"-b", "-cp", "pts.mif", "-cpsd60", "-config", "cfg.csv", "dem.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
     const std::string res = readFile(dir.file("pts_Res.mif"));
@@ -305,8 +329,7 @@ TEST(CalibrationPoints, WidthlessColumnsAndSymbols) {
     // Differences about -1.7, -31.4 and +29: classes 5 (first of the equal pair), -5, none.
     EXPECT_TRUE(contains(res, "Symbol (35,65280,12)")) << res;
     EXPECT_TRUE(contains(res, "Symbol (34,255,12)")) << res;
-    EXPECT_TRUE(contains(r.out, "Warning above difference is above highest value in config file."))
-        << r.out;
+    EXPECT_TRUE(contains(r.out, "Warning above difference is above highest value in config file.")) << r.out;
     EXPECT_TRUE(contains(r.out, "Number of thresholds in CP file: 3")) << r.out;
 }
 
@@ -322,7 +345,8 @@ TEST(CalibrationPoints, ShapefileLayerAndOutName) {
     ASSERT_EQ(conv.status, 0) << conv.out;
     writeFile(dir.file("shp/pts.prj"), "PROJCS[\"Local\",GEOGCS[\"x\"]]\n");
     std::filesystem::create_directories(dir.path() / "out");
-    auto r = runGridmorph({"-b", "-cp", "shp/pts.shp", "-out", "out/res.shp", "-cpsd60", "dem.asc"}, dir.str());
+    auto r =
+        runGridmorph({"-b", "-cp", "shp/pts.shp", "-out", "out/res.shp", "-cpsd60", "dem.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(contains(r.out, "Using specified output file: out/res.shp")) << r.out;
     reference(dir, {"cp", dir.str(), "dem.asc", "points.csv", "60", "0", "out/res.csv"});
@@ -345,7 +369,8 @@ TEST(CalibrationPoints, ShapefileLayerAndOutName) {
     writeFile(dir.file("shp/pts.dbf"), dbf);
     r = runGridmorph({"-b", "-cp", "shp/pts.shp", "-out", "out/c.shp", "-cpsd60", "dem.asc"}, dir.str());
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(contains(r.out, "ERROR - 1st GIS attribute is not a float type.\n\n   Attribute 1 type: Char"))
+    EXPECT_TRUE(
+        contains(r.out, "ERROR - 1st GIS attribute is not a float type.\n\n   Attribute 1 type: Char"))
         << r.out;
 }
 
@@ -364,7 +389,8 @@ TEST(ElevationArea, TablesAgainstNumpyCount) {
     reference(dir, {"na", dir.str(), "dem.asc", "regions.csv"});
     EXPECT_TRUE(contains(r.out, "Processing -na option... \n")) << r.out;
     EXPECT_TRUE(contains(r.out, "\nRegion 1 with 10 nodes...\nFound ")) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nRegion 2 with 5 nodes...\nUsing user defined minimum value (skew column)\n"))
+    EXPECT_TRUE(
+        contains(r.out, "\nRegion 2 with 5 nodes...\nUsing user defined minimum value (skew column)\n"))
         << r.out;
     EXPECT_TRUE(contains(r.out, "Writing nodal-area data to: NodeB.csv")) << r.out;
     EXPECT_FALSE(contains(r.out, "NotARegion")) << r.out;
@@ -374,9 +400,9 @@ TEST(ElevationArea, EmptyUserMinimumIsNoMinimum) {
     TempDir dir;
     writeDem(dir);
     // The first region sets a user minimum; the second leaves the value empty: no minimum.
-    writeRegions(dir, "n", {{kConcave}, {kTriangle}},
-                 {nodeRecord("First", "95.5"),
-                  "\"Second\",\"a\",\"b\",\"c\",\"d\",\"e\",\"f\",\"g\",\"h\",1.5,2.5,"});
+    writeRegions(
+        dir, "n", {{kConcave}, {kTriangle}},
+        {nodeRecord("First", "95.5"), "\"Second\",\"a\",\"b\",\"c\",\"d\",\"e\",\"f\",\"g\",\"h\",1.5,2.5,"});
     auto r = runGridmorph({"-b", "-na", "n.mif", "dem.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
     const std::string line = "Using user defined minimum value (skew column)";
@@ -393,7 +419,8 @@ TEST(ElevationArea, NumbersThatLeaveNoTable) {
         std::string what, minimum, cell, message;
     };
     const std::vector<Case> cases = {
-        {"minimum beyond float", "-1e308", "", "ERROR - Reading the attributes of object 1 of GIS layer: n.mif"},
+        {"minimum beyond float", "-1e308", "",
+         "ERROR - Reading the attributes of object 1 of GIS layer: n.mif"},
         {"minimum infinite", "inf", "", "ERROR - Reading the attributes of object 1 of GIS layer: n.mif"},
         {"minimum not a number", "nan", "", "ERROR - Reading the attributes of object 1 of GIS layer: n.mif"},
         {"integer minimum cell", "0", "-2147483648", "ERROR - Should not be here. DEM value above maximum."},
@@ -402,7 +429,8 @@ TEST(ElevationArea, NumbersThatLeaveNoTable) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         std::string text = "ncols 4\nnrows 4\nxllcorner 0\nyllcorner 0\ncellsize 10\nNODATA_value -9999\n";
-        for (int r = 0; r < 4; ++r) text += "1 2 " + (c.cell.empty() || r != 1 ? std::string("3") : c.cell) + " 4\n";
+        for (int r = 0; r < 4; ++r)
+            text += "1 2 " + (c.cell.empty() || r != 1 ? std::string("3") : c.cell) + " 4\n";
         writeFile(dir.file("d.asc"), text);
         writeRegions(dir, "n", {{Ring{{12.5, 12.5}, {35.5, 12.5}, {35.5, 35.5}, {12.5, 35.5}}}},
                      {nodeRecord("T", c.minimum)}, false);
@@ -419,7 +447,8 @@ TEST(ElevationArea, ValuesAboveTheLastHeightReportedOnceAndEndTheRun) {
     std::string text = "ncols 10\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 10\nNODATA_value -9999\n";
     for (int r = 0; r < 3; ++r) text += "0 500 1000 1500 2000 2500 3000 3500 4000 5000\n";
     writeFile(dir.file("big.asc"), text);
-    writeRegions(dir, "n", {{Ring{{12.5, 12.5}, {95.5, 12.5}, {95.5, 25.5}, {12.5, 25.5}}}}, {nodeRecord("T")});
+    writeRegions(dir, "n", {{Ring{{12.5, 12.5}, {95.5, 12.5}, {95.5, 25.5}, {12.5, 25.5}}}},
+                 {nodeRecord("T")});
     auto r = runGridmorph({"-b", "-na", "n.mif", "big.asc"}, dir.str());
     // An ERROR line ends the run: the table that would leave six values out is not written.
     ASSERT_EQ(r.status, 1) << r.out;
@@ -438,12 +467,12 @@ TEST(Trim, GridsAgainstGdalRasterize) {
     writeDem(dir);
     writeRegions(dir, "cut", {{kConcave}, {kTriangle}, {kOverEdge}},
                  {nodeRecord("NodeA"), nodeRecord("NodeB"), nodeRecord("Edge")});
-    writeFile(dir.file("regions.csv"), regionLine("NodeA", kConcave) + regionLine("NodeB", kTriangle) +
-                                           regionLine("Edge", kOverEdge));
+    writeFile(dir.file("regions.csv"),
+              regionLine("NodeA", kConcave) + regionLine("NodeB", kTriangle) + regionLine("Edge", kOverEdge));
     auto r = runGridmorph({"-b", "-trim", "cut.mif", "dem.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    reference(dir, {"trim", dir.str(), "dem.asc", "regions.csv", "NodeA_dem.asc", "NodeB_dem.asc",
-                    "Edge_dem.asc"});
+    reference(
+        dir, {"trim", dir.str(), "dem.asc", "regions.csv", "NodeA_dem.asc", "NodeB_dem.asc", "Edge_dem.asc"});
     EXPECT_TRUE(contains(r.out, "\nWARNING - Part of region extends outside of grid, region name: Edge\n"))
         << r.out;
     EXPECT_FALSE(contains(r.out, "region name: NodeA")) << r.out;
@@ -462,17 +491,20 @@ TEST(Trim, OutputNames) {
         {{"-trim", "two.mif", "a.asc", "b.asc", "-out", "res"},
          {"res_a_R1.asc", "res_a_R2.asc", "res_b_R1.asc", "res_b_R2.asc"},
          "\"-out\" flag.\n   Appending grid and region name..."},
-        {{"-trim", "two.mif", "a.asc", "-out", "res"}, {"res_R1.asc", "res_R2.asc"},
+        {{"-trim", "two.mif", "a.asc", "-out", "res"},
+         {"res_R1.asc", "res_R2.asc"},
          "More than region specified with output file name: \"res\"\n   Appending grid name..."},
-        {{"-trim", "one.mif", "a.asc", "b.asc", "-out", "res.flt"}, {"res_a.flt", "res_b.hdr"},
+        {{"-trim", "one.mif", "a.asc", "b.asc", "-out", "res.flt"},
+         {"res_a.flt", "res_b.hdr"},
          "More than 1 grid file specified with output file name: \"res\"\n   Appending grid name..."},
-        {{"-trim", "one.mif", "a.asc", "-out", "res", "-flt"}, {"res.flt"},
+        {{"-trim", "one.mif", "a.asc", "-out", "res", "-flt"},
+         {"res.flt"},
          "Using specified output file name: \"res\""},
         // Without -out the output lies beside its grid; the grid's folder never enters the middle.
-        {{"-trim", "two.mif", "sub/c.flt"}, {"sub/R1_c.asc", "sub/R2_c.asc"},
-         "Writing output to: sub/R2_c"},
+        {{"-trim", "two.mif", "sub/c.flt"}, {"sub/R1_c.asc", "sub/R2_c.asc"}, "Writing output to: sub/R2_c"},
         // Two regions of one name: the second output replaces the first, and the run says so.
-        {{"-trim", "same.mif", "a.asc"}, {"R1_a.asc"},
+        {{"-trim", "same.mif", "a.asc"},
+         {"R1_a.asc"},
          "\nWARNING - Output name R1_a repeats an earlier output of this run: that grid is replaced.\n"},
     };
     for (const Case& c : cases) {
@@ -481,8 +513,9 @@ TEST(Trim, OutputNames) {
         writeDem(dir, "a.asc");
         writeDem(dir, "b.asc");
         std::filesystem::create_directories(dir.path() / "sub");
-        writeFile(dir.file("sub/c.hdr"), "ncols 40\nnrows 30\nxllcorner 1000\nyllcorner 2000\ncellsize 10\n"
-                                         "NODATA_value -9999\nbyteorder LSBFIRST\n");
+        writeFile(dir.file("sub/c.hdr"),
+                  "ncols 40\nnrows 30\nxllcorner 1000\nyllcorner 2000\ncellsize 10\n"
+                  "NODATA_value -9999\nbyteorder LSBFIRST\n");
         writeFile(dir.file("sub/c.flt"), std::string(40 * 30 * 4, '\0'));
         writeRegions(dir, "two", {{kConcave}, {kTriangle}}, {nodeRecord("R1"), nodeRecord("R2")});
         writeRegions(dir, "one", {{kTriangle}}, {nodeRecord("R1")});
@@ -491,7 +524,8 @@ TEST(Trim, OutputNames) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         auto r = runGridmorph(args, dir.str());
         ASSERT_EQ(r.status, 0) << r.out;
-        for (const std::string& out : c.outputs) EXPECT_TRUE(gmtest::fileExists(dir.file(out))) << out << r.out;
+        for (const std::string& out : c.outputs)
+            EXPECT_TRUE(gmtest::fileExists(dir.file(out))) << out << r.out;
         EXPECT_TRUE(contains(r.out, c.line)) << r.out;
     }
 }
@@ -543,13 +577,15 @@ TEST(Trim, ManyRegionsBesideAProjectionFileGiveTheSameGridsEachWithItsPrj) {
             auto r = runGridmorph({"-b", "-trim", "lots.mif", "dem.asc", format}, dir->str());
             ASSERT_EQ(r.status, 0) << r.out;
         }
-        const std::vector<std::string> extensions =
-            std::string(format) == "-asc" ? std::vector<std::string>{".asc"} : std::vector<std::string>{".flt", ".hdr"};
+        const std::vector<std::string> extensions = std::string(format) == "-asc"
+                                                        ? std::vector<std::string>{".asc"}
+                                                        : std::vector<std::string>{".flt", ".hdr"};
         for (int k = 1; k <= 400; ++k) {
             const std::string base = std::string(1, 'R').append(std::to_string(k)).append("_dem");
             for (const std::string& ext : extensions) {
                 ASSERT_TRUE(gmtest::fileExists(plain.file(base + ext))) << base << ext;
-                ASSERT_EQ(readFile(withPrj.file(base + ext)), readFile(plain.file(base + ext))) << base << ext;
+                ASSERT_EQ(readFile(withPrj.file(base + ext)), readFile(plain.file(base + ext)))
+                    << base << ext;
             }
             ASSERT_EQ(readFile(withPrj.file(base + ".prj")), projcs + "\n") << base;
             ASSERT_FALSE(gmtest::fileExists(plain.file(base + ".prj"))) << base;
@@ -577,7 +613,8 @@ TEST(Trim, ARecordLengthPastTheEndOfTheShapefileEndsTheRun) {
     };
     // Record headers: number and content length (16-bit words), big-endian.
     std::vector<std::size_t> records{100};
-    for (int k = 0; k < 2; ++k) records.push_back(records.back() + 8 + 2 * std::size_t(lengthAt(records.back() + 4)));
+    for (int k = 0; k < 2; ++k)
+        records.push_back(records.back() + 8 + 2 * std::size_t(lengthAt(records.back() + 4)));
     ASSERT_EQ(records.back() + 8 + 2 * std::size_t(lengthAt(records.back() + 4)), whole.size());
     struct Case {
         int record;  // 1-based
@@ -588,15 +625,18 @@ TEST(Trim, ARecordLengthPastTheEndOfTheShapefileEndsTheRun) {
         SCOPED_TRACE("record " + std::to_string(c.record));
         std::string spoilt = whole;
         const std::size_t at = records[std::size_t(c.record - 1)] + 4;
-        for (int b = 0; b < 4; ++b) spoilt[at + std::size_t(b)] = char((unsigned(c.words) >> (24 - 8 * b)) & 0xFF);
+        for (int b = 0; b < 4; ++b)
+            spoilt[at + std::size_t(b)] = char((unsigned(c.words) >> (24 - 8 * b)) & 0xFF);
         writeFile(dir.file("shp/three.shp"), spoilt);
         auto r = runGridmorph({"-b", "-trim", "shp/three.shp", "dem.asc"}, dir.str());
         EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_TRUE(contains(r.out, "\nERROR 0425 - End of .shp file encountered whilst reading object type.\nRecord " +
-                                        std::to_string(c.record) + " of the .shp file gives a content length of " +
-                                        std::to_string(c.words) + " 16-bit words"))
+        EXPECT_TRUE(contains(
+            r.out, "\nERROR 0425 - End of .shp file encountered whilst reading object type.\nRecord " +
+                       std::to_string(c.record) + " of the .shp file gives a content length of " +
+                       std::to_string(c.words) + " 16-bit words"))
             << r.out;
-        for (const char* name : {"A_dem.asc", "B_dem.asc", "C_dem.asc"}) EXPECT_FALSE(gmtest::fileExists(dir.file(name)));
+        for (const char* name : {"A_dem.asc", "B_dem.asc", "C_dem.asc"})
+            EXPECT_FALSE(gmtest::fileExists(dir.file(name)));
     }
 }
 
@@ -610,61 +650,99 @@ TEST(SampleErrors, EveryErrorEndsWithStatusOne) {
     };
     const std::vector<Case> cases = {
         // Calibration points.
-        {"cp char observed", {"-cp", "charobs.mif", "dem.asc"}, "ERROR - 1st GIS attribute is not a float type."},
+        {"cp char observed",
+         {"-cp", "charobs.mif", "dem.asc"},
+         "ERROR - 1st GIS attribute is not a float type."},
         // The layer reader itself refuses a layer without columns.
-        {"cp no attributes", {"-cp", "noattr.mif", "dem.asc"}, "ERROR 0319 - No attributes specified in .mif file."},
-        {"cp one attribute", {"-cp", "single.mif", "dem.asc"},
+        {"cp no attributes",
+         {"-cp", "noattr.mif", "dem.asc"},
+         "ERROR 0319 - No attributes specified in .mif file."},
+        {"cp one attribute",
+         {"-cp", "single.mif", "dem.asc"},
          "ERROR - Expecting at least 2 GIS attirbutes for input calibration point layer."},
-        {"cp unreadable observed", {"-cp", "badobs.mif", "dem.asc"},
+        {"cp unreadable observed",
+         {"-cp", "badobs.mif", "dem.asc"},
          "ERROR - Reading the attributes of object 1 of GIS layer: badobs.mif"},
-        {"cp layer type", {"-cp", "pts.txt", "dem.asc"},
+        {"cp layer type",
+         {"-cp", "pts.txt", "dem.asc"},
          "ERROR - Unable to determine gis file type, expecting .mif or .shp."},
         {"cp shp without prj", {"-cp", "noprj.shp", "dem.asc"}, "ERROR - Projection file does not exist"},
-        {"cp one threshold", {"-cp", "pts.mif", "-config", "one.csv", "dem.asc"},
+        {"cp one threshold",
+         {"-cp", "pts.mif", "-config", "one.csv", "dem.asc"},
          "ERROR - Less than two thresholds found."},
-        {"cp thresholds order", {"-cp", "pts.mif", "-config", "order.csv", "dem.asc"},
+        {"cp thresholds order",
+         {"-cp", "pts.mif", "-config", "order.csv", "dem.asc"},
          "ERROR - Thresholds in CP config file not in increasing order."},
-        {"cp threshold line", {"-cp", "pts.mif", "-config", "badline.csv", "dem.asc"},
+        {"cp threshold line",
+         {"-cp", "pts.mif", "-config", "badline.csv", "dem.asc"},
          "ERROR - Reading following line in classes file:\n\n1.5,,\n"},
-        {"cp too many thresholds", {"-cp", "pts.mif", "-config", "many.csv", "dem.asc"},
+        {"cp too many thresholds",
+         {"-cp", "pts.mif", "-config", "many.csv", "dem.asc"},
          "ERROR - Number of lines in CP config file exceeds maximum."},
-        {"cp empty config", {"-cp", "pts.mif", "-config", "empty.csv", "dem.asc"},
+        {"cp empty config",
+         {"-cp", "pts.mif", "-config", "empty.csv", "dem.asc"},
          "ERROR - The calibration point config file holds no line: empty.csv"},
         // Elevation-area tables.
-        {"na two grids", {"-na", "nodes.mif", "dem.asc", "dem2.asc"}, "ERROR - Only one input grid file supported."},
+        {"na two grids",
+         {"-na", "nodes.mif", "dem.asc", "dem2.asc"},
+         "ERROR - Only one input grid file supported."},
         {"na outside", {"-na", "edge.mif", "dem.asc"}, "ERROR - Region is outside of DEM."},
-        {"na hole", {"-na", "hole.mif", "dem.asc"},
+        {"na hole",
+         {"-na", "hole.mif", "dem.asc"},
          "ERROR - Multiple region objects not yet supported.  Please disaggregate / remove holes."},
-        {"na no values", {"-na", "nodes.mif", "flat.asc"}, "ERROR - Maximum value less or equal to minimum value."},
-        {"na short line", {"-na", "short.mif", "dem.asc"}, "ERROR - Reading the attributes of object 1 of GIS layer: short.mif"},
+        {"na no values",
+         {"-na", "nodes.mif", "flat.asc"},
+         "ERROR - Maximum value less or equal to minimum value."},
+        {"na short line",
+         {"-na", "short.mif", "dem.asc"},
+         "ERROR - Reading the attributes of object 1 of GIS layer: short.mif"},
         {"na text number", {"-na", "textnum.mif", "dem.asc"}, "ERROR - Reading the attributes of object 1"},
-        {"na parent folder", {"-na", "dotdot.mif", "dem.asc"},
-         "ERROR - The name \"..\" of region 1 (object 1) cannot name a file in the output folder: it names a folder."},
-        {"na separator", {"-na", "slash.mif", "dem.asc"},
-         "ERROR - The name \"../../x\" of region 1 (object 1) cannot name a file in the output folder: it holds a folder separator."},
-        {"na absolute", {"-na", "absolute.mif", "dem.asc"}, "cannot name a file in the output folder: it holds a folder separator."},
-        {"na blank", {"-na", "blank.mif", "dem.asc"}, "cannot name a file in the output folder: it is blank."},
-        {"na control", {"-na", "control.mif", "dem.asc"}, "\"a?b\" of region 1 (object 1) cannot name a file in the output folder: it holds a control character."},
+        {"na parent folder",
+         {"-na", "dotdot.mif", "dem.asc"},
+         "ERROR - The name \"..\" of region 1 (object 1) cannot name a file in the output folder: it names a "
+         "folder."},
+        {"na separator",
+         {"-na", "slash.mif", "dem.asc"},
+         "ERROR - The name \"../../x\" of region 1 (object 1) cannot name a file in the output folder: it "
+         "holds a folder separator."},
+        {"na absolute",
+         {"-na", "absolute.mif", "dem.asc"},
+         "cannot name a file in the output folder: it holds a folder separator."},
+        {"na blank",
+         {"-na", "blank.mif", "dem.asc"},
+         "cannot name a file in the output folder: it is blank."},
+        {"na control",
+         {"-na", "control.mif", "dem.asc"},
+         "\"a?b\" of region 1 (object 1) cannot name a file in the output folder: it holds a control "
+         "character."},
         {"na replaces input", {"-na", "clash.mif", "dem.asc"}, "would replace the input file"},
-        {"na vertex not a number", {"-na", "nanvertex.mif", "dem.asc"},
+        {"na vertex not a number",
+         {"-na", "nanvertex.mif", "dem.asc"},
          "ERROR - Vertex 2 of object 1 of GIS layer nanvertex.mif is not a finite number."},
         // Trimming.
-        {"trim outside", {"-trim", "east.mif", "dem.asc"},
+        {"trim outside",
+         {"-trim", "east.mif", "dem.asc"},
          "ERROR - Entire region is outside of grid, region name: Far\n    Grid Name: dem.asc"},
-        {"trim vertices", {"-trim", "many.mif", "dem.asc"},
+        {"trim vertices",
+         {"-trim", "many.mif", "dem.asc"},
          "ERROR - Region objects contains too many vertices.  Please contact "},
         {"trim hole", {"-trim", "hole.mif", "dem.asc"}, "ERROR - Multiple region objects not yet supported."},
         {"trim separator", {"-trim", "slash.mif", "dem.asc"}, "holds a folder separator."},
-        {"trim no name", {"-trim", "nothing.mif", "dem.asc"}, "ERROR - Reading the attributes of object 1 of GIS layer: nothing.mif"},
-        {"trim vertex not a number", {"-trim", "nanvertex.mif", "dem.asc"},
+        {"trim no name",
+         {"-trim", "nothing.mif", "dem.asc"},
+         "ERROR - Reading the attributes of object 1 of GIS layer: nothing.mif"},
+        {"trim vertex not a number",
+         {"-trim", "nanvertex.mif", "dem.asc"},
          "ERROR - Vertex 2 of object 1 of GIS layer nanvertex.mif is not a finite number."},
-        {"trim vertex infinite", {"-trim", "infvertex.mif", "dem.asc"},
+        {"trim vertex infinite",
+         {"-trim", "infvertex.mif", "dem.asc"},
          "ERROR - Vertex 3 of object 1 of GIS layer infvertex.mif is not a finite number."},
     };
     TempDir dir;
     writeDem(dir);
     writeDem(dir, "dem2.asc");
-    std::string flat = "ncols 40\nnrows 30\nxllcorner 1000\nyllcorner 2000\ncellsize 10\nNODATA_value -9999\n";
+    std::string flat =
+        "ncols 40\nnrows 30\nxllcorner 1000\nyllcorner 2000\ncellsize 10\nNODATA_value -9999\n";
     for (int r = 0; r < 30; ++r) {
         for (int c = 0; c < 40; ++c) flat += c == 39 ? "-9999\n" : "-9999 ";
     }
@@ -676,7 +754,8 @@ TEST(SampleErrors, EveryErrorEndsWithStatusOne) {
         mif.replace(mif.find("Obs Float"), 9, "Obs Char(9)");
         writeFile(dir.file("charobs.mif"), mif);
     }
-    writeFile(dir.file("single.mif"), std::string(kMifHead) + "Columns 1\n  Obs Float\nData\n\nPoint 1100 2100\n");
+    writeFile(dir.file("single.mif"),
+              std::string(kMifHead) + "Columns 1\n  Obs Float\nData\n\nPoint 1100 2100\n");
     writeFile(dir.file("single.mid"), "1\n");
     writeFile(dir.file("noattr.mif"), std::string(kMifHead) + "Columns 0\nData\n\nPoint 1100 2100\n");
     writeFile(dir.file("noattr.mid"), "\n");
@@ -701,7 +780,8 @@ TEST(SampleErrors, EveryErrorEndsWithStatusOne) {
     writeRegions(dir, "blank", {{kConcave}}, {nodeRecord("")}, false);
     writeRegions(dir, "control", {{kConcave}}, {nodeRecord("a\tb")}, false);
     writeRegions(dir, "clash", {{kConcave}}, {nodeRecord("dem.asc")}, false);
-    writeRegions(dir, "east", {{Ring{{1500.5, 2100.5}, {1600.5, 2100.5}, {1550.5, 2200.5}}}}, {nodeRecord("Far")});
+    writeRegions(dir, "east", {{Ring{{1500.5, 2100.5}, {1600.5, 2100.5}, {1550.5, 2200.5}}}},
+                 {nodeRecord("Far")});
     Ring hundred;
     for (int k = 0; k < 100; ++k) {
         const double a = 2 * M_PI * k / 100;
@@ -711,8 +791,8 @@ TEST(SampleErrors, EveryErrorEndsWithStatusOne) {
     writeRegions(dir, "nothing", {{kConcave}}, {""}, false);
     // A vertex coordinate that is not a number (an export of an undefined value) must not pass
     // as a region with one side missing.
-    for (const auto& [base, from, to] : {std::tuple{"nanvertex", "1251.9000", "nan"},
-                                         std::tuple{"infvertex", "2081.2000", "inf"}}) {
+    for (const auto& [base, from, to] :
+         {std::tuple{"nanvertex", "1251.9000", "nan"}, std::tuple{"infvertex", "2081.2000", "inf"}}) {
         writeRegions(dir, base, {{kConcave}}, {nodeRecord("Bad")}, false);
         std::string mif = readFile(dir.file(std::string(base) + ".mif"));
         mif.replace(mif.find(from), std::string(from).size(), to);

@@ -27,7 +27,8 @@ void writeStackGrid(const std::string& path, unsigned seed, const std::string& n
     std::mt19937 gen(seed);
     const char* pool[] = {"1.5", "2.25", "2.25", "0", "7", "-3.125", "10.5", "-9998.995", "NODATA", "NODATA"};
     std::uniform_int_distribution<int> pick(0, 9);
-    std::string text = "ncols 7\nnrows 5\nxllcorner 1000\nyllcorner 2000\ncellsize 5\nNODATA_value " + nodataText + "\n";
+    std::string text =
+        "ncols 7\nnrows 5\nxllcorner 1000\nyllcorner 2000\ncellsize 5\nNODATA_value " + nodataText + "\n";
     for (int i = 0; i < 5; ++i) {
         for (int j = 0; j < 7; ++j) {
             const std::string v = pool[pick(gen)];
@@ -60,7 +61,8 @@ std::vector<std::string> stackOf(const TempDir& dir, int n) {
 
 std::vector<std::string> filesIn(const TempDir& dir) {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -109,7 +111,8 @@ TEST(Statistics, EveryStatisticMatchesNumpyCellByCell) {
         EXPECT_EQ(check.status, 0) << check.out;
         EXPECT_FALSE(contains(check.out, "MISMATCH")) << check.out;
         int compared = 0;
-        for (std::size_t at = check.out.find("OK _"); at != std::string::npos; at = check.out.find("OK _", at + 1))
+        for (std::size_t at = check.out.find("OK _"); at != std::string::npos;
+             at = check.out.find("OK _", at + 1))
             ++compared;
         EXPECT_EQ(compared, c.outputs) << check.out;
         // The legend lists every input in order.
@@ -126,12 +129,14 @@ TEST(Statistics, OutputNamesAndTheirOrder) {
     args.insert(args.end(), grids.begin(), grids.end());
     auto r = runGridmorph(args, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nProcessing Grid Stats.\nProcessing stats from 3 grids.\nProcessing all 3 ranks\n"
-                                "For 3 files the median rank is 2\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "\nProcessing Grid Stats.\nProcessing stats from 3 grids.\nProcessing all 3 ranks\n"
+                         "For 3 files the median rank is 2\n"))
         << r.out;
     EXPECT_TRUE(contains(r.out, "Allocating 0 Mb of memory for storing all grids."));
-    EXPECT_TRUE(contains(r.out, "\nFinished reading input grids.\nSetting output format based on input grids.  "
-                                "To set use -asc or -flt.\n"));
+    EXPECT_TRUE(contains(r.out,
+                         "\nFinished reading input grids.\nSetting output format based on input grids.  "
+                         "To set use -asc or -flt.\n"));
     const std::vector<std::string> lines{
         "\nWriting legend for source file to: s1_Src_legend.csv\n",
         "\nWriting rank values to: s1_Rank1_Val\n",
@@ -148,9 +153,10 @@ TEST(Statistics, OutputNamesAndTheirOrder) {
             EXPECT_GT(at[i], at[i - 1]) << lines[i];
         }
     }
-    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"s1.asc", "s1_Median_Src.asc", "s1_Median_Val.asc",
-                                                      "s1_Rank1_Src.asc", "s1_Rank1_Val.asc", "s1_Rank3_Src.asc",
-                                                      "s1_Rank3_Val.asc", "s1_Src_legend.csv", "s2.asc", "s3.asc"}));
+    EXPECT_EQ(filesIn(dir),
+              (std::vector<std::string>{"s1.asc", "s1_Median_Src.asc", "s1_Median_Val.asc",
+                                        "s1_Rank1_Src.asc", "s1_Rank1_Val.asc", "s1_Rank3_Src.asc",
+                                        "s1_Rank3_Val.asc", "s1_Src_legend.csv", "s2.asc", "s3.asc"}));
     // The source grid of rank 1 holds grid numbers; a cell without any wet grid holds NODATA.
     const std::string src = readFile(dir.file("s1_Rank1_Src.asc"));
     EXPECT_TRUE(contains(src, "NODATA_value -9999.0\n")) << src;
@@ -161,9 +167,11 @@ TEST(Statistics, FractionAloneWritesTheLegendToo) {
     const std::vector<std::string> grids = stackOf(dir, 2);
     auto r = runGridmorph({"-b", "-statFrac", "-asc", grids[0], grids[1]}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nProcessing grid fraction wet...\nDone.\n\nWriting fraction values to: s1_Frac_Wet\n"))
+    EXPECT_TRUE(contains(
+        r.out, "\nProcessing grid fraction wet...\nDone.\n\nWriting fraction values to: s1_Frac_Wet\n"))
         << r.out;
-    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"s1.asc", "s1_Frac_Wet.asc", "s1_Src_legend.csv", "s2.asc"}));
+    EXPECT_EQ(filesIn(dir),
+              (std::vector<std::string>{"s1.asc", "s1_Frac_Wet.asc", "s1_Src_legend.csv", "s2.asc"}));
 }
 
 // Every error ends with status 1 before any output is written: no legend, no minimum.
@@ -176,13 +184,21 @@ TEST(Statistics, ErrorsLeaveNoOutput) {
     };
     const Case cases[] = {
         {2, {"-statMin", "-statRank3"}, "\nERROR - Unable to process rank 3 as only 2 input grids.\n"},
-        {4, {"-statMin", "-statRank1", "-statRank2", "-statRank4", "-statRank4", "-statMedian"},
+        {4,
+         {"-statMin", "-statRank1", "-statRank2", "-statRank4", "-statRank4", "-statMedian"},
          "\nERROR - Number of ranks specified greater than number of input files.\n"},
-        {3, {"-statMax", "-statRank0"}, "\nERROR - Unable to process rank 0: ranks start at 1 (the lowest value).\n"},
-        {3, {"-statMax", "-statRank-2"}, "\nERROR - Unable to process rank -2: ranks start at 1 (the lowest value).\n"},
+        {3,
+         {"-statMax", "-statRank0"},
+         "\nERROR - Unable to process rank 0: ranks start at 1 (the lowest value).\n"},
+        {3,
+         {"-statMax", "-statRank-2"},
+         "\nERROR - Unable to process rank -2: ranks start at 1 (the lowest value).\n"},
         {1, {"-statMin"}, "\nERROR - Expecting more than 1 grid for \"-stat\" option..\n"},
         {11, {"-statMin"}, "\nERROR - Expecting a maximum of 10 grids for \"-stat\" option..\n"},
-        {2, {"-statMin"}, "\nERROR - \"NODATA_value\" data does not match for grid s1.asc and s2.asc\n", "-999"},
+        {2,
+         {"-statMin"},
+         "\nERROR - \"NODATA_value\" data does not match for grid s1.asc and s2.asc\n",
+         "-999"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

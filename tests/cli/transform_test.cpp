@@ -22,7 +22,10 @@ TEST(Transform, ValuesOfEachMultiplierAndAddValue) {
     // Cells: 1.25, NODATA, 1/3 (as a float), 4999.5, -2.
     const float third = 1.0f / 3.0f;
     const std::vector<Case> cases = {
-        {{"-trans_m2", "-trans_c0.5"}, "    2.0000", "    0.5000", {3.0f, N, 2.0f * third + 0.5f, 9999.5f, -3.5f}},
+        {{"-trans_m2", "-trans_c0.5"},
+         "    2.0000",
+         "    0.5000",
+         {3.0f, N, 2.0f * third + 0.5f, 9999.5f, -3.5f}},
         // Only the add value: the multiplier stays 1.
         {{"-trans_c-1"}, "    1.0000", "   -1.0000", {0.25f, N, third - 1.0f, 4998.5f, -3.0f}},
         // The product is rounded before the sum: 1/3 x 3 is exactly 1 in single precision, so
@@ -32,14 +35,15 @@ TEST(Transform, ValuesOfEachMultiplierAndAddValue) {
         {{"-trans_m-2"}, "   -2.0000", "    0.0000", {-2.5f, N, -2.0f * third, N, 4.0f}},
     };
     TempDir dir;
-    writeAscGrid(dir.file("g.asc"), {.ncols = 5, .nrows = 1}, "1.25 -9999 0.3333333432674407958984375 4999.5 -2\n");
+    writeAscGrid(dir.file("g.asc"), {.ncols = 5, .nrows = 1},
+                 "1.25 -9999 0.3333333432674407958984375 4999.5 -2\n");
     for (const Case& c : cases) {
         std::vector<std::string> args = c.flags;
         args.insert(args.end(), {"-b", "-flt", "g.asc"});
         auto r = runGridmorph(args, dir.str());
         ASSERT_EQ(r.status, 0) << r.out;
-        EXPECT_TRUE(contains(r.out, "\nTransforming data (y = mx + c).\nMultiplier (m) = " + c.multiplierLine +
-                                        "\nAdd Value  (c) = " + c.addLine + "\n"))
+        EXPECT_TRUE(contains(r.out, "\nTransforming data (y = mx + c).\nMultiplier (m) = " +
+                                        c.multiplierLine + "\nAdd Value  (c) = " + c.addLine + "\n"))
             << r.out;
         EXPECT_EQ(readFloats(dir.file("g_trans.flt")), c.expected) << c.flags[0];
     }
@@ -59,14 +63,17 @@ TEST(Transform, ConsoleLinesNamesAndAsciiForms) {
                                 "\nWriting transformed values to: g_trans\n", "\nFinished.\n"}))
         << r.out;
     EXPECT_FALSE(contains(r.out, "other.asc...OK"));
-    EXPECT_TRUE(contains(readFile(dir.file("g_trans.asc")), "NODATA_value -9999.0\n    -0.000     0.000 -9999.000\n"))
+    EXPECT_TRUE(
+        contains(readFile(dir.file("g_trans.asc")), "NODATA_value -9999.0\n    -0.000     0.000 -9999.000\n"))
         << readFile(dir.file("g_trans.asc"));
 
     // -out names the output as given.
     r = runGridmorph({"-trans_c1", "-b", "-out", "shifted.flt", "g.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nUsing output file name specified with -out switch: \"shifted\"\n"
-                                "Using output format .flt as specified.\n\nWriting transformed values to: shifted\n"))
+    EXPECT_TRUE(
+        contains(r.out,
+                 "\nUsing output file name specified with -out switch: \"shifted\"\n"
+                 "Using output format .flt as specified.\n\nWriting transformed values to: shifted\n"))
         << r.out;
     EXPECT_EQ(readFloats(dir.file("shifted.flt")), (std::vector<float>{1.0001f, 1.0f, N}));
 }
@@ -76,11 +83,12 @@ TEST(FloodExtent, WetCellsBecomeOne) {
     writeAscGrid(dir.file("d.asc"), {.ncols = 7, .nrows = 1}, "0 0.00005 -0.00005 0.0001 0.5 -0.2 -9999\n");
     auto r = runGridmorph({"-fe", "-b", "d.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(inOrder(r.out, {"\nLoading grid data...\n", "\nAllocating 0Kb memory for storing input grid...\n",
-                                "\nAllocating 0Kb memory for storing output grid...\n", "\nReading ASCII grid...\n",
-                                "\nCreating flood extent.\n\nProcessing Row:\n"
-                                "Setting output format based on input grids.  To set use -asc or -flt.\n",
-                                "\nWriting transformed values to: d_extent\n", "\nFinished.\n"}))
+    EXPECT_TRUE(
+        inOrder(r.out, {"\nLoading grid data...\n", "\nAllocating 0Kb memory for storing input grid...\n",
+                        "\nAllocating 0Kb memory for storing output grid...\n", "\nReading ASCII grid...\n",
+                        "\nCreating flood extent.\n\nProcessing Row:\n"
+                        "Setting output format based on input grids.  To set use -asc or -flt.\n",
+                        "\nWriting transformed values to: d_extent\n", "\nFinished.\n"}))
         << r.out;
     EXPECT_FALSE(contains(r.out, "Reading: "));
     EXPECT_TRUE(contains(readFile(dir.file("d_extent.asc")),
@@ -96,7 +104,8 @@ TEST(FloodExtent, RowNumbersStayOnAnOpenLine) {
     // The extent has no closing line: the format line continues the row numbers.
     auto r = runGridmorph({"-fe", "-b", "d.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nProcessing Row:\n     100     200Setting output format based on input grids."))
+    EXPECT_TRUE(
+        contains(r.out, "\nProcessing Row:\n     100     200Setting output format based on input grids."))
         << r.out;
     // The transform closes the line before "Done"; with -out the confirmation comes after an
     // empty line.
@@ -105,7 +114,8 @@ TEST(FloodExtent, RowNumbersStayOnAnOpenLine) {
     EXPECT_TRUE(contains(r.out, "\nProcessing Row:\n     100     200\nDone\n")) << r.out;
     r = runGridmorph({"-fe", "-b", "-out", "e", "d.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "     100     200\n\nUsing output file name specified with -out switch: \"e\"\n"))
+    EXPECT_TRUE(
+        contains(r.out, "     100     200\n\nUsing output file name specified with -out switch: \"e\"\n"))
         << r.out;
 }
 

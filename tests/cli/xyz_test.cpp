@@ -36,12 +36,18 @@ AscGrid parseAsc(const std::string& text) {
     std::istringstream in(text);
     std::string word;
     while (in >> word) {
-        if (word == "ncols") in >> g.ncols;
-        else if (word == "nrows") in >> g.nrows;
-        else if (word == "xllcorner") in >> g.xll;
-        else if (word == "yllcorner") in >> g.yll;
-        else if (word == "cellsize") in >> g.cellsize;
-        else if (word == "NODATA_value") in >> g.nodata;
+        if (word == "ncols")
+            in >> g.ncols;
+        else if (word == "nrows")
+            in >> g.nrows;
+        else if (word == "xllcorner")
+            in >> g.xll;
+        else if (word == "yllcorner")
+            in >> g.yll;
+        else if (word == "cellsize")
+            in >> g.cellsize;
+        else if (word == "NODATA_value")
+            in >> g.nodata;
         else {
             g.values.push_back(std::stod(word));
             break;
@@ -55,15 +61,15 @@ AscGrid parseAsc(const std::string& text) {
 // A lattice of nrows x ncols points at the spacing, rows from the north (as GDAL wants them),
 // each row west to east; z = 10 * row + column + 0.5 (row 1 south). `gap` (row, column) is
 // left out when given.
-std::string lattice(double spacing, double x0, double y0, int nrows, int ncols, int gapRow = 0, int gapCol = 0,
-                    const char* lineEnd = "\n") {
+std::string lattice(double spacing, double x0, double y0, int nrows, int ncols, int gapRow = 0,
+                    int gapCol = 0, const char* lineEnd = "\n") {
     std::string text;
     char line[96];
     for (int r = nrows; r >= 1; --r) {
         for (int c = 1; c <= ncols; ++c) {
             if (r == gapRow && c == gapCol) continue;
-            std::snprintf(line, sizeof line, "%.4f %.4f %.1f%s", x0 + (c - 1) * spacing, y0 + (r - 1) * spacing,
-                          10.0 * r + c + 0.5, lineEnd);
+            std::snprintf(line, sizeof line, "%.4f %.4f %.1f%s", x0 + (c - 1) * spacing,
+                          y0 + (r - 1) * spacing, 10.0 * r + c + 0.5, lineEnd);
             text += line;
         }
     }
@@ -75,18 +81,21 @@ TEST(Xyz, TheSpecimenLatticeOfSixPoints) {
     writeFile(dir.file("pts.xyz"), "100 500 1\n110 500 2\n120 500 3\n100 510 4\n110 510 5\n120 510 6\n");
     auto r = runGridmorph({"-xyz", "-b", "pts.xyz"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nProcessing \"-xyz\" option.\n\nOpening input .xyz file: pts.xyz\n"
-                                "Scanning to determine size...\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "\nProcessing \"-xyz\" option.\n\nOpening input .xyz file: pts.xyz\n"
+                         "Scanning to determine size...\n"))
         << r.out;
-    EXPECT_TRUE(contains(r.out, "   Done.\n\nTotal number of points: 6\n\nAllocating memory for processing of "
-                                "input...\n   Done.\n\nRewinding input file...\n   Done.\n   Done.\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "   Done.\n\nTotal number of points: 6\n\nAllocating memory for processing of "
+                         "input...\n   Done.\n\nRewinding input file...\n   Done.\n   Done.\n"))
         << r.out;
-    EXPECT_TRUE(contains(r.out, "\nDeterming extents...\n   Done\n\nX Minimum: 100.\nX Maximum: 120.\n"
-                                "Y Minimum: 500.\nY Maximum: 510.\ndx:        10.\ndy:        10.\n"
-                                "number rows: 1\nnumber cols: 2\n\nAllocating memory for output grid...\n   Done.\n"
-                                "\nInitialising grids...\n\nSorting data into grid...\n\n   Done.\n"
-                                "\nSetting output grid to .asc by default.  To set use -asc or -flt.\n"
-                                "\nWriting output to: pts_xyz_to_grid\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "\nDeterming extents...\n   Done\n\nX Minimum: 100.\nX Maximum: 120.\n"
+                         "Y Minimum: 500.\nY Maximum: 510.\ndx:        10.\ndy:        10.\n"
+                         "number rows: 1\nnumber cols: 2\n\nAllocating memory for output grid...\n   Done.\n"
+                         "\nInitialising grids...\n\nSorting data into grid...\n\n   Done.\n"
+                         "\nSetting output grid to .asc by default.  To set use -asc or -flt.\n"
+                         "\nWriting output to: pts_xyz_to_grid\n"))
         << r.out;
     EXPECT_EQ(readFile(dir.file("pts_xyz_to_grid.asc")),
               "ncols 3\nnrows 2\nxllcorner 95.\nyllcorner 495.\ncellsize 10.\nNODATA_value -999.0\n"
@@ -101,8 +110,8 @@ TEST(Xyz, LatticesOfAnySpacingRebuildEveryPoint) {
         int gapRow, gapCol;
     };
     const Case cases[] = {
-        {0.6, 0.0, 1000.0, 0, 0},           {0.25, 500000.0, 6000000.0, 0, 0}, {0.5, -20.0, 33.5, 3, 4},
-        {0.6, 312345.6, 5812345.6, 2, 2},   {10.0, 100.0, 500.0, 0, 0},        {0.1, 7.3, 7.3, 1, 7},
+        {0.6, 0.0, 1000.0, 0, 0},         {0.25, 500000.0, 6000000.0, 0, 0}, {0.5, -20.0, 33.5, 3, 4},
+        {0.6, 312345.6, 5812345.6, 2, 2}, {10.0, 100.0, 500.0, 0, 0},        {0.1, 7.3, 7.3, 1, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("spacing " + std::to_string(c.spacing) + " at " + std::to_string(c.x0));
@@ -122,7 +131,8 @@ TEST(Xyz, LatticesOfAnySpacingRebuildEveryPoint) {
         for (int row = nrows; row >= 1; --row) {
             for (int col = 1; col <= ncols; ++col) {
                 const std::size_t k = std::size_t((nrows - row) * ncols + col - 1);
-                const double expected = (row == c.gapRow && col == c.gapCol) ? -999.0 : 10.0 * row + col + 0.5;
+                const double expected =
+                    (row == c.gapRow && col == c.gapCol) ? -999.0 : 10.0 * row + col + 0.5;
                 EXPECT_EQ(g.values[k], expected) << "row " << row << " column " << col;
             }
         }
@@ -154,7 +164,8 @@ TEST(Xyz, BlankLinesAndCrlfGiveTheSameGrid) {
     TempDir dir;
     const std::string clean = lattice(0.25, 10.0, 20.0, 3, 4);
     writeFile(dir.file("a.xyz"), clean);
-    writeFile(dir.file("b.xyz"), std::string(1, '\n') + lattice(0.25, 10.0, 20.0, 3, 4, 0, 0, "\r\n\r\n") + "\n  \n");
+    writeFile(dir.file("b.xyz"),
+              std::string(1, '\n') + lattice(0.25, 10.0, 20.0, 3, 4, 0, 0, "\r\n\r\n") + "\n  \n");
     ASSERT_EQ(runGridmorph({"-xyz", "-b", "a.xyz"}, dir.str()).status, 0);
     auto r = runGridmorph({"-xyz", "-b", "b.xyz"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
@@ -167,8 +178,9 @@ TEST(Xyz, OutputNameAndFormat) {
     writeFile(dir.file("pts.txt"), "0 0 1.5\n2.5 0 2.5\n0 2.5 3.5\n2.5 2.5 4.5\n");
     auto r = runGridmorph({"-xyz", "-b", "-out", "grid.flt", "pts.txt"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nUsing specified output file name: \"grid\"\n"
-                                "\nUsing output format .flt as specified.\n\nWriting output to: grid\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "\nUsing specified output file name: \"grid\"\n"
+                         "\nUsing output format .flt as specified.\n\nWriting output to: grid\n"))
         << r.out;
     EXPECT_EQ(readFile(dir.file("grid.hdr")),
               "ncols 2\nnrows 2\nxllcorner -1.25\nyllcorner -1.25\ncellsize 2.5\nNODATA_value -999.0\n"
@@ -186,16 +198,18 @@ TEST(Xyz, OutputNameAndFormat) {
     writeFile(dir.file("rect.xyz"), "0 0 1\n0.25 0 2\n0 0.5 3\n0.25 0.5 4\n");
     r = runGridmorph({"-xyz", "-b", "rect.xyz"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "\ndx:        0.25\ndy:        0.5\n"
-                                "\nWARNING - dx and dy differ: the rows are 0.5 apart, the cells 0.25 high.\n"
-                                "number rows: 1\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "\ndx:        0.25\ndy:        0.5\n"
+                         "\nWARNING - dx and dy differ: the rows are 0.5 apart, the cells 0.25 high.\n"
+                         "number rows: 1\n"))
         << r.out;
 
     // Points that never leave the first point's coordinates: one cell, the last point's value.
     writeFile(dir.file("one.xyz"), "5 5 1\n5 5 2\n");
     r = runGridmorph({"-xyz", "-b", "one.xyz"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "\ndx:        9999.\ndy:        9999.\nnumber rows: 0\nnumber cols: 0\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\ndx:        9999.\ndy:        9999.\nnumber rows: 0\nnumber cols: 0\n"))
+        << r.out;
     EXPECT_EQ(readFile(dir.file("one_xyz_to_grid.asc")),
               "ncols 1\nnrows 1\nxllcorner -4994.5\nyllcorner -4994.5\ncellsize 9999.\nNODATA_value -999.0\n"
               "  2.000\n");
@@ -208,15 +222,18 @@ TEST(Xyz, ErrorsEndWithStatusOne) {
         std::string message;
     };
     const Case cases[] = {
-        {"text instead of numbers", "0 0 1\n\n1 0 2\nx y z\n", "\nERROR - Reading line number in .xyz file:4\n"},
+        {"text instead of numbers", "0 0 1\n\n1 0 2\nx y z\n",
+         "\nERROR - Reading line number in .xyz file:4\n"},
         {"two values on a line", "0 0 1\n1 0\n0 1 3\n", "\nERROR - Reading line number in .xyz file:2\n"},
-        {"dx and dy differ", "0 0 1\n10 0 2\n0 5 3\n10 5 4\n", "\nERROR - Detected dx and dy not the same.\n"},
+        {"dx and dy differ", "0 0 1\n10 0 2\n0 5 3\n10 5 4\n",
+         "\nERROR - Detected dx and dy not the same.\n"},
         {"one row of points", "0 0 1\n10 0 2\n20 0 3\n", "\nERROR - Detected dx and dy not the same.\n"},
         {"no points", "\n \n", "\nERROR - No points found in .xyz file: pts.xyz\n"},
         // A z that is no finite single-precision number would become a cell of the grid.
         {"z not a number", "0 0 1\n1 0 nan\n0 1 3\n", "\nERROR - Reading line number in .xyz file:2\n"},
         {"z infinite", "0 0 1\n1 0 2\n0 1 -inf\n", "\nERROR - Reading line number in .xyz file:3\n"},
-        {"z beyond single precision", "0 0 1e39\n1 0 2\n0 1 3\n", "\nERROR - Reading line number in .xyz file:1\n"},
+        {"z beyond single precision", "0 0 1e39\n1 0 2\n0 1 3\n",
+         "\nERROR - Reading line number in .xyz file:1\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::writeScratch("g.hdr", parts[0]);
             path = fuzz::writeScratch("g.flt", parts[1]);
         } else {
-            path = fuzz::writeScratch("g.asc", std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+            path = fuzz::writeScratch("g.asc",
+                                      std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
         }
         fuzz::writeScratch("g.prj", "");
         grids::GridHeader h;

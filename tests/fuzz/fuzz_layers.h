@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
-#include "fuzz_support.h"
 #include "gis/layers.h"
 
 namespace gm::fuzz {

@@ -92,7 +92,8 @@ void checkItems(std::string_view text) {
         if (itemStatus != Scan::value) break;
     }
     if (k != done) finding("row reader count differs", std::string(text.substr(0, 200)));
-    if (k < one.size() && rowStatus != itemStatus) finding("row reader status differs", std::string(text.substr(0, 200)));
+    if (k < one.size() && rowStatus != itemStatus)
+        finding("row reader status differs", std::string(text.substr(0, 200)));
     for (std::size_t i = 0; i < done; ++i)
         if (!sameBits(row[i], one[i])) finding("row reader value differs", std::string(text.substr(0, 200)));
 }
@@ -111,7 +112,7 @@ void checkFixed(double v, int w, int d) {
         char field[512];
         const std::string f(field, gm::core::writeFixed(field, v, w, d));
         const std::string want = int(got.size()) <= w ? std::string(std::size_t(w) - got.size(), ' ') + got
-                                                       : std::string(std::size_t(w), '*');
+                                                      : std::string(std::size_t(w), '*');
         if (f != want) finding("fixed field differs", f + " vs " + want);
     }
     // Round trips through the scanner.

@@ -1,18 +1,18 @@
 #include "fuzz_support.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <unistd.h>
 
 #include "core/exits.h"
 #include "core/messages.h"
-#include "platform/console.h"
 #include "core/units.h"
 #include "gis/attrgrid.h"
 #include "gis/dbf.h"
 #include "gis/layers.h"
 #include "gis/shp.h"
+#include "platform/console.h"
 
 namespace gm::fuzz {
 

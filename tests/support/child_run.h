@@ -2,15 +2,15 @@
 // standard output captured, to check ends of the run (exit status, last lines, pauses).
 #pragma once
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <functional>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "core/exits.h"
 #include "platform/console.h"

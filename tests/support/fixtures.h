@@ -14,7 +14,6 @@
 
 namespace gmtest {
 
-
 inline bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -41,7 +40,8 @@ inline ::testing::AssertionResult inOrder(const std::string& text, const std::ve
 inline ::testing::AssertionResult endedWithError(const RunResult& r, const std::string& message) {
     if (r.timedOut) return ::testing::AssertionFailure() << "timed out:\n" << r.out;
     if (r.status != 1) return ::testing::AssertionFailure() << "status " << r.status << ":\n" << r.out;
-    if (!contains(r.out, message)) return ::testing::AssertionFailure() << "missing \"" << message << "\" in:\n" << r.out;
+    if (!contains(r.out, message))
+        return ::testing::AssertionFailure() << "missing \"" << message << "\" in:\n" << r.out;
     return ::testing::AssertionSuccess();
 }
 
@@ -83,7 +83,6 @@ inline std::string pythonWithNumpy() {
     }
     return "";
 }
-
 
 // Header of an ncols x nrows grid at (100, 200) with cell size 10.
 inline std::string gridHeader(int ncols, int nrows, const std::string& nodata) {

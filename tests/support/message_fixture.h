@@ -9,8 +9,8 @@
 
 #include "core/exits.h"
 #include "core/messages.h"
-#include "platform/console.h"
 #include "core/units.h"
+#include "platform/console.h"
 
 namespace gm::core {
 

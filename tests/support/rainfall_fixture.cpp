@@ -44,8 +44,8 @@ const std::vector<IdwCase>& idwCases() {
         {"all gauges, exponent 0", "IDW Exponent == 0\n", 0xf136d1cde25219b8ull},
         {"all gauges, cut at 45 m", "IDW Max Distance == 45\n", 0x5dec45a8ae852666ull},
         {"nearest 4", "IDW Max Point == 4\n", 0xf8bd8eed922dac98ull},
-        {"nearest 4, cut at 45 m, exponent 3.3", "IDW Max Point == 4\nIDW Max Distance == 45\nIDW Exponent == 3.3\n",
-         0x0862ce5806d35e63ull},
+        {"nearest 4, cut at 45 m, exponent 3.3",
+         "IDW Max Point == 4\nIDW Max Distance == 45\nIDW Exponent == 3.3\n", 0x0862ce5806d35e63ull},
     };
     return cases;
 }

@@ -1,18 +1,18 @@
 #include "support/testutil.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fcntl.h>
 #include <fstream>
 #include <random>
-#include <signal.h>
 #include <sstream>
 #include <stdexcept>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace gmtest {
 
@@ -49,8 +49,8 @@ void writeFile(const std::string& path, const std::string& content) {
 
 bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
 
-RunResult runProgram(const std::string& exe, const std::vector<std::string>& args,
-                     const std::string& workdir, double timeoutSeconds) {
+RunResult runProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& workdir,
+                     double timeoutSeconds) {
     RunResult r;
     int pipefd[2];
     if (pipe(pipefd) != 0) return r;
@@ -132,8 +132,8 @@ std::string pythonWith(const std::string& modules) {
 
 std::vector<float> gdalFloat32Values(const std::string& input, const std::string& workdir) {
     const std::string out = (std::filesystem::path(workdir) / "gdal_values.bin").string();
-    RunResult r = runProgram("/usr/bin/env", {"gdal_translate", "-q", "-of", "ENVI", "-ot", "Float32", input, out},
-                             workdir, 60.0);
+    RunResult r = runProgram(
+        "/usr/bin/env", {"gdal_translate", "-q", "-of", "ENVI", "-ot", "Float32", input, out}, workdir, 60.0);
     if (r.status != 0) return {};
     const std::string bytes = readFile(out);
     std::vector<float> v(bytes.size() / 4);

@@ -28,15 +28,15 @@ void writeFile(const std::string& path, const std::string& content);
 bool fileExists(const std::string& path);
 
 struct RunResult {
-    int status = -1;        // exit status; -1 when killed or not started
+    int status = -1;  // exit status; -1 when killed or not started
     bool timedOut = false;
-    std::string out;        // standard output and standard error, interleaved
+    std::string out;  // standard output and standard error, interleaved
 };
 
 // Runs a program (no shell) in a working folder, standard input connected to /dev/null,
 // killed after the time limit.
-RunResult runProgram(const std::string& exe, const std::vector<std::string>& args,
-                     const std::string& workdir, double timeoutSeconds = 20.0);
+RunResult runProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& workdir,
+                     double timeoutSeconds = 20.0);
 
 // Runs the built gridmorph binary.
 RunResult runGridmorph(const std::vector<std::string>& args, const std::string& workdir,

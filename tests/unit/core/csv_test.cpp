@@ -45,16 +45,11 @@ struct ValueCase {
 
 TEST(CsvValue, ReadsOneNumericField) {
     const ValueCase cases[] = {
-        {"a,1.5", 2, true, 1.5f},
-        {"a,1.5", 3, false, 0.0f},
-        {"a,,3", 2, false, 0.0f},
-        {"a,,3", 3, true, 3.0f},
-        {"12", 1, true, 12.0f},
-        {" 1 2 ,x", 1, true, 12.0f},  // blanks inside a field do not count
-        {"2.5e2,", 1, true, 250.0f},
-        {"x,abc", 2, false, 0.0f},
-        {"1.5x", 1, false, 0.0f},
-        {"a,   ", 2, false, 0.0f},
+        {"a,1.5", 2, true, 1.5f},    {"a,1.5", 3, false, 0.0f},
+        {"a,,3", 2, false, 0.0f},    {"a,,3", 3, true, 3.0f},
+        {"12", 1, true, 12.0f},      {" 1 2 ,x", 1, true, 12.0f},  // blanks inside a field do not count
+        {"2.5e2,", 1, true, 250.0f}, {"x,abc", 2, false, 0.0f},
+        {"1.5x", 1, false, 0.0f},    {"a,   ", 2, false, 0.0f},
         {"-.5", 1, true, -0.5f},
     };
     for (const auto& c : cases) {
@@ -116,10 +111,12 @@ TEST(CsvExports, WrappersReachTheRoutines) {
     EXPECT_EQ(::CSVVALUE("a,4.25", 6, 2, &v), 1);
     EXPECT_EQ(v, 4.25f);
     char out[5];
-    EXPECT_EQ(::EXTRACTSTRING(line.data(), n(line), lower.data(), n(lower), "name", 4, 0, out, sizeof out), 7);
+    EXPECT_EQ(::EXTRACTSTRING(line.data(), n(line), lower.data(), n(lower), "name", 4, 0, out, sizeof out),
+              7);
     EXPECT_EQ(std::string(out, 5), "Main ");  // cut at the buffer, full length returned
     char rem[64];
-    EXPECT_EQ(::EXTRACTSTRINGREM(line.data(), n(line), lower.data(), n(lower), "name", 4, 0, rem, sizeof rem), 19);
+    EXPECT_EQ(::EXTRACTSTRINGREM(line.data(), n(line), lower.data(), n(lower), "name", 4, 0, rem, sizeof rem),
+              19);
     EXPECT_STREQ(rem, "Main St,Depth = 2.5");
     EXPECT_EQ(::EXTRACTREAL(line.data(), n(line), lower.data(), n(lower), "depth", 5, 0, 0.0f), 2.5f);
     EXPECT_EQ(::EXTRACTINTEGER(line.data(), n(line), lower.data(), n(lower), "", 0, 9, 77), 77);

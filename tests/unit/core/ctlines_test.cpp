@@ -83,8 +83,8 @@ TEST(ControlLineExports, LinesChangedInPlaceAndSplitIntoBuffers) {
 
     const std::string text = "Read GIS Network == x.shp   ";
     char value[8], command[64];
-    EXPECT_EQ(::CHECKLINE(text.data(), static_cast<int64_t>(text.size()), "network", 7, "==", 2, 0,
-                          value, sizeof value, command, sizeof command),
+    EXPECT_EQ(::CHECKLINE(text.data(), static_cast<int64_t>(text.size()), "network", 7, "==", 2, 0, value,
+                          sizeof value, command, sizeof command),
               1);
     EXPECT_STREQ(value, " x.shp");
     EXPECT_STREQ(command, "Read GIS Network");
@@ -111,12 +111,8 @@ TEST_F(ReadLineTest, ReadsSplitsAndStopsAtTheEnd) {
         std::string line;
     };
     const Expected expected[] = {
-        {false, ""},
-        {true, "Read GISNetwork == net"},
-        {false, ""},
-        {false, ""},
-        {false, ""},
-        {true, "Cell Size == 5"},
+        {false, ""}, {true, "Read GISNetwork == net"}, {false, ""}, {false, ""},
+        {false, ""}, {true, "Cell Size == 5"},
     };
     std::string line;
     for (const auto& e : expected) {
@@ -129,7 +125,9 @@ TEST_F(ReadLineTest, ReadsSplitsAndStopsAtTheEnd) {
     // Reading past the end is fatal, with the unit right-aligned in five columns.
     EXPECT_THROW(READLINE(unit, line), FatalExit);
     const std::string out = output();
-    EXPECT_EQ(out.rfind("\nERROR 0202 - End-of-file encountered reading text line from file unit number 1001\n", 0), 0u)
+    EXPECT_EQ(
+        out.rfind("\nERROR 0202 - End-of-file encountered reading text line from file unit number 1001\n", 0),
+        0u)
         << out;
     EXPECT_EQ(dmessages().errors, 1);
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "support/child_run.h"
-#include "platform/files.h"
 #include "core/units.h"
+#include "platform/files.h"
+#include "support/child_run.h"
 #include "support/message_fixture.h"
 #include "support/testutil.h"
 
@@ -141,13 +141,14 @@ TEST_F(SaveDate, MissingTable) {
     int u1 = 0, u2 = 0;
     EXPECT_TRUE(CHECKMISAVEDATE(mid, tab, u1, u2, false, 0));
     EXPECT_EQ(output(), "Checking save date is later than that of " + tab + "...NOT OK\n\n" +
-                            "WARNING 0004 - Could not access save date of \"" + mid +
-                            "\" to check with \"" + tab + "\"\n");
+                            "WARNING 0004 - Could not access save date of \"" + mid + "\" to check with \"" +
+                            tab + "\"\n");
     EXPECT_THROW(CHECKMISAVEDATE(mid, tab, u1, u2, true, 0), FatalExit);
-    EXPECT_NE(output().find("ERROR 0004 - Could not access save date of \"" + mid + "\" to check with \"" +
-                            tab + "\"\n\nNOTE - If using VORMEL.exe, use CHECK MI SAVE DATE == "
-                                  "WARNING or OFF to suppress check\n\n"),
-              std::string::npos);
+    EXPECT_NE(
+        output().find("ERROR 0004 - Could not access save date of \"" + mid + "\" to check with \"" + tab +
+                      "\"\n\nNOTE - If using VORMEL.exe, use CHECK MI SAVE DATE == "
+                      "WARNING or OFF to suppress check\n\n"),
+        std::string::npos);
 }
 
 TEST_F(SaveDate, NewerTable) {

@@ -62,7 +62,8 @@ TEST(FixedFormatFloats, ShortWholePartsOfEitherSignInFields) {
                                              : plain.size() > std::size_t(w)
                                                  ? std::string(std::size_t(w), '*')
                                                  : std::string(std::size_t(w) - plain.size(), ' ') + plain;
-                ASSERT_EQ(gm::core::formatFixed(f, w, d), expected) << "value " << f << " decimals " << d << " width " << w;
+                ASSERT_EQ(gm::core::formatFixed(f, w, d), expected)
+                    << "value " << f << " decimals " << d << " width " << w;
             }
         }
     }
@@ -75,7 +76,7 @@ TEST(FixedFormatFloats, TiesGoToEven) {
         const char* text;
     };
     const Case cases[] = {
-        {0.125f, 2, "0.12"}, {0.375f, 2, "0.38"}, {2.5f, 0, "2."},     {3.5f, 0, "4."},
+        {0.125f, 2, "0.12"}, {0.375f, 2, "0.38"},     {2.5f, 0, "2."},       {3.5f, 0, "4."},
         {-0.5f, 0, "-0."},   {-0.0004f, 3, "-0.000"}, {1.0625f, 3, "1.062"}, {12.25f, 1, "12.2"},
     };
     for (const Case& c : cases) EXPECT_EQ(gm::core::formatFixed(c.v, 0, c.d), c.text) << c.v;

@@ -43,27 +43,27 @@ TEST(FixedFormat, Table) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const FixedCase cases[] = {
-        {0.125, 0, 2, "0.12"},           // exact tie: to even
-        {0.375, 0, 2, "0.38"},           // exact tie: to even
-        {2.5, 0, 0, "2."},               // tie with no decimals, the point kept
+        {0.125, 0, 2, "0.12"},  // exact tie: to even
+        {0.375, 0, 2, "0.38"},  // exact tie: to even
+        {2.5, 0, 0, "2."},      // tie with no decimals, the point kept
         {3.5, 0, 0, "4."},
         {-2.5, 0, 0, "-2."},
         {0.1, 0, 1, "0.1"},
-        {0.15, 0, 1, "0.1"},             // 0.1499999... in binary
+        {0.15, 0, 1, "0.1"},  // 0.1499999... in binary
         {0.25, 0, 1, "0.2"},
         {1.5, 10, 3, "     1.500"},
         {-9999.0, 10, 3, " -9999.000"},
         {12.25, 10, 3, "    12.250"},
-        {-0.0001, 8, 3, "  -0.000"},     // a negative value that rounds to zero keeps its sign
+        {-0.0001, 8, 3, "  -0.000"},  // a negative value that rounds to zero keeps its sign
         {-0.0, 0, 2, "-0.00"},
         {0.0, 0, 0, "0."},
         {0.3, 0, 0, "0."},
         {0.5, 0, 0, "0."},
         {0.51, 0, 0, "1."},
-        {12345.6, 5, 1, "*****"},        // too wide
-        {12345.6, 7, 1, "12345.6"},      // exactly wide enough
+        {12345.6, 5, 1, "*****"},    // too wide
+        {12345.6, 7, 1, "12345.6"},  // exactly wide enough
         {-1.0, 2, 1, "**"},
-        {999.96, 0, 1, "1000.0"},        // the rounding carries into the whole part
+        {999.96, 0, 1, "1000.0"},  // the rounding carries into the whole part
         {static_cast<double>(0.1f), 0, 10, "0.1000000015"},
         {1e19, 21, 0, "10000000000000000000."},
         {1e19, 20, 0, "********************"},
@@ -71,7 +71,7 @@ TEST(FixedFormat, Table) {
         {inf, 0, 3, "Inf"},
         {-inf, 6, 3, "  -Inf"},
         {-inf, 3, 3, "***"},
-        {5.0, 4, -2, "  5."},            // negative decimals count as 0
+        {5.0, 4, -2, "  5."},                           // negative decimals count as 0
         {1.0, 20, 2147483647, "********************"},  // decimals alone overflow the field
         {1e300, 8, 100, "********"},
     };
@@ -109,22 +109,23 @@ TEST(FixedFormat, MatchesPrintfOnRandomValues) {
     for (int i = 0; i < 200000; ++i) {
         double v;
         switch (i % 4) {
-        case 0:  // decimal magnitudes around the fast path's limits
-            v = unit(rng) * std::pow(2.0, exponent(rng));
-            break;
-        case 1: {  // exact ties: k / 2^s
-            const int s = 1 + static_cast<int>(bits(rng) % 12);
-            v = std::ldexp(static_cast<double>(static_cast<std::int64_t>(bits(rng) % 2000001) - 1000000), -s);
-            break;
-        }
-        case 2:  // any bit pattern that is a finite number
-            do {
-                v = std::bit_cast<double>(bits(rng));
-            } while (!std::isfinite(v));
-            break;
-        default:  // single-precision values widened
-            v = static_cast<double>(static_cast<float>(unit(rng) * std::pow(10.0, exponent(rng) % 8)));
-            break;
+            case 0:  // decimal magnitudes around the fast path's limits
+                v = unit(rng) * std::pow(2.0, exponent(rng));
+                break;
+            case 1: {  // exact ties: k / 2^s
+                const int s = 1 + static_cast<int>(bits(rng) % 12);
+                v = std::ldexp(static_cast<double>(static_cast<std::int64_t>(bits(rng) % 2000001) - 1000000),
+                               -s);
+                break;
+            }
+            case 2:  // any bit pattern that is a finite number
+                do {
+                    v = std::bit_cast<double>(bits(rng));
+                } while (!std::isfinite(v));
+                break;
+            default:  // single-precision values widened
+                v = static_cast<double>(static_cast<float>(unit(rng) * std::pow(10.0, exponent(rng) % 8)));
+                break;
         }
         const int d = (i % 4 == 2) ? decimals(rng) % 12 : decimals(rng);
         ASSERT_EQ(formatFixed(v, 0, d), printfForm(v, d)) << "v=" << v << " d=" << d;
@@ -146,9 +147,17 @@ TEST(FixedFormat, FieldsMatchPrintfPaddingAndAsterisks) {
 }
 
 TEST(FixedFormat, LargeAndTinyValuesTakeTheGeneralPath) {
-    const double values[] = {1.8e19, 1.8446744073709552e19, 123456789012345678901234.0, 1e308,
-                             std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
-                             4.9406564584124654e-324, 2.2250738585072014e-308, 0.5e-5, 9.5, 0.95};
+    const double values[] = {1.8e19,
+                             1.8446744073709552e19,
+                             123456789012345678901234.0,
+                             1e308,
+                             std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::denorm_min(),
+                             4.9406564584124654e-324,
+                             2.2250738585072014e-308,
+                             0.5e-5,
+                             9.5,
+                             0.95};
     for (double v : values) {
         for (int d : {0, 1, 5, 19, 20, 40, 330}) {
             ASSERT_EQ(formatFixed(v, 0, d), printfForm(v, d)) << v << " d=" << d;
@@ -174,8 +183,12 @@ TEST(IntegerFormat, Table) {
 namespace {
 
 TEST(FixedFormat, OrFullKeepsValuesTooWideForTheField) {
-    const struct { double v; int w, d; const char* text; } reals[] = {
-        {12.5, 8, 3, "  12.500"}, {12345.5, 8, 3, "12345.500"}, {-123456.5, 9, 3, "-123456.500"},
+    const struct {
+        double v;
+        int w, d;
+        const char* text;
+    } reals[] = {
+        {12.5, 8, 3, "  12.500"},     {12345.5, 8, 3, "12345.500"}, {-123456.5, 9, 3, "-123456.500"},
         {99999.0, 9, 3, "99999.000"}, {0.0, 0, 2, "0.00"},
     };
     for (const auto& c : reals) {
@@ -183,8 +196,15 @@ TEST(FixedFormat, OrFullKeepsValuesTooWideForTheField) {
         appendFixedOrFull(out, c.v, c.w, c.d);
         EXPECT_EQ(out, std::string("x") + c.text) << c.v;
     }
-    const struct { long long n; int w; const char* text; } integers[] = {
-        {-99, 8, "     -99"}, {123456789, 8, "123456789"}, {-1234567, 8, "-1234567"}, {7, 0, "7"},
+    const struct {
+        long long n;
+        int w;
+        const char* text;
+    } integers[] = {
+        {-99, 8, "     -99"},
+        {123456789, 8, "123456789"},
+        {-1234567, 8, "-1234567"},
+        {7, 0, "7"},
     };
     for (const auto& c : integers) {
         std::string out = "x";

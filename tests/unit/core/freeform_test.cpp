@@ -51,8 +51,8 @@ TEST(FreeForm, ListsOfFloats) {
         {"1 2 3 4 5", 2, ListStatus::ok, 0, {1, 2}},        // items after the last target ignored
         {"1,,3", 3, ListStatus::ok, 0, {1, kUnset, 3}},     // empty item: left as it was
         {"1, ,3", 3, ListStatus::ok, 0, {1, kUnset, 3}},
-        {",5", 2, ListStatus::ok, 0, {kUnset, 5}},          // a leading comma: first item empty
-        {"1,2,", 3, ListStatus::ok, 0, {1, 2, kUnset}},     // a comma before the end: empty item
+        {",5", 2, ListStatus::ok, 0, {kUnset, 5}},       // a leading comma: first item empty
+        {"1,2,", 3, ListStatus::ok, 0, {1, 2, kUnset}},  // a comma before the end: empty item
         {"1,2,", 4, ListStatus::missing, 4, {1, 2, kUnset, kUnset}},
         {"1 2", 3, ListStatus::missing, 3, {1, 2, kUnset}},
         {"", 1, ListStatus::missing, 1, {kUnset}},
@@ -64,17 +64,17 @@ TEST(FreeForm, ListsOfFloats) {
         {"NaN inf -Infinity", 3, ListStatus::ok, 0, {kUnset, inf, -inf}},  // NaN checked below
         {"1e39 -1e39 1e-50", 3, ListStatus::ok, 0, {inf, -inf, 0}},
         {"1 x 3", 3, ListStatus::bad, 2, {1, kUnset, kUnset}},
-        {"1.5+3", 1, ListStatus::bad, 1, {kUnset}},     // exponent without its letter
-        {"3*1.0", 1, ListStatus::bad, 1, {kUnset}},     // repeat counts are not read
-        {"0x10", 1, ListStatus::bad, 1, {kUnset}},      // no hexadecimal
+        {"1.5+3", 1, ListStatus::bad, 1, {kUnset}},  // exponent without its letter
+        {"3*1.0", 1, ListStatus::bad, 1, {kUnset}},  // repeat counts are not read
+        {"0x10", 1, ListStatus::bad, 1, {kUnset}},   // no hexadecimal
         {"1e", 1, ListStatus::bad, 1, {kUnset}},
         {"1q5", 1, ListStatus::bad, 1, {kUnset}},
         {"--1", 1, ListStatus::bad, 1, {kUnset}},
         {"-", 1, ListStatus::bad, 1, {kUnset}},
         {".", 1, ListStatus::bad, 1, {kUnset}},
         {"1..2", 1, ListStatus::bad, 1, {kUnset}},
-        {"'5'", 1, ListStatus::bad, 1, {kUnset}},       // no numbers in quotes
-        {"1;2", 1, ListStatus::bad, 1, {kUnset}},       // a semicolon separates nothing
+        {"'5'", 1, ListStatus::bad, 1, {kUnset}},  // no numbers in quotes
+        {"1;2", 1, ListStatus::bad, 1, {kUnset}},  // a semicolon separates nothing
         {"nan(1)", 1, ListStatus::bad, 1, {kUnset}},
         {"12apples", 1, ListStatus::bad, 1, {kUnset}},
     };
@@ -101,19 +101,29 @@ TEST(FreeForm, Integers) {
         int value;
     };
     const IntCase cases[] = {
-        {"12", true, 12},          {"12 apples", true, 12},   {" +7,", true, 7},
+        {"12", true, 12},
+        {"12 apples", true, 12},
+        {" +7,", true, 7},
         {"-2147483648", true, std::numeric_limits<int>::min()},
         {"2147483647", true, std::numeric_limits<int>::max()},
-        {"2147483648", false, 0},  {"-2147483649", false, 0}, {"12.5", false, 0},
-        {"12.", false, 0},         {"1e3", false, 0},         {"x", false, 0},
-        {"", false, 0},            {"5,000", true, 5},        {"10 grids", true, 10},
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"12.5", false, 0},
+        {"12.", false, 0},
+        {"1e3", false, 0},
+        {"x", false, 0},
+        {"", false, 0},
+        {"5,000", true, 5},
+        {"10 grids", true, 10},
     };
     for (const IntCase& c : cases) {
         int v = -1;
         FreeFormScanner s(c.text);
         EXPECT_EQ(s.nextInt(v), c.ok) << '"' << c.text << '"';
-        if (c.ok) EXPECT_EQ(v, c.value) << '"' << c.text << '"';
-        else EXPECT_EQ(v, -1) << "a failed read leaves the target: \"" << c.text << '"';
+        if (c.ok)
+            EXPECT_EQ(v, c.value) << '"' << c.text << '"';
+        else
+            EXPECT_EQ(v, -1) << "a failed read leaves the target: \"" << c.text << '"';
     }
     std::int64_t big = 0;
     EXPECT_TRUE(FreeFormScanner("-9223372036854775808").nextInt64(big));
@@ -238,38 +248,41 @@ std::vector<std::string> randomTokens(unsigned seed, int count) {
     };
     for (int i = 0; i < count; ++i) {
         std::string t;
-        if (rng() % 3 == 0) t += '-';
-        else if (rng() % 10 == 0) t += '+';
+        if (rng() % 3 == 0)
+            t += '-';
+        else if (rng() % 10 == 0)
+            t += '+';
         switch (kind(rng)) {
-        case 0:  // grid values: up to 7 digits in all
-            t += digitString(1 + static_cast<int>(rng() % 4)) + "." + digitString(static_cast<int>(rng() % 4));
-            break;
-        case 1:  // leading zeros and fractions only
-            t += "0.";
-            t += digitString(digits(rng));
-            break;
-        case 2:
-            t += '.';
-            t += digitString(1 + static_cast<int>(rng() % 8));
-            break;
-        case 3:  // many digits
-            t += digitString(digits(rng)) + "." + digitString(digits(rng));
-            break;
-        case 4:  // exponents with every letter
-            t += digitString(1 + static_cast<int>(rng() % 9)) + "." + digitString(static_cast<int>(rng() % 9)) +
-                 "eEdD"[rng() % 4] + std::to_string(expo(rng));
-            break;
-        case 5:  // integers
-            t += digitString(1 + static_cast<int>(rng() % 12));
-            break;
-        default: {  // shortest and long forms of random floats
-            const float f = std::bit_cast<float>(static_cast<std::uint32_t>(rng()) & 0x7F7FFFFFu);
-            char buf[64];
-            const auto r = std::to_chars(buf, buf + sizeof buf, f);
-            t += std::string(buf, r.ptr);
-            if (t.find('e') == std::string::npos && t.find('.') == std::string::npos) t += ".0";
-            break;
-        }
+            case 0:  // grid values: up to 7 digits in all
+                t += digitString(1 + static_cast<int>(rng() % 4)) + "." +
+                     digitString(static_cast<int>(rng() % 4));
+                break;
+            case 1:  // leading zeros and fractions only
+                t += "0.";
+                t += digitString(digits(rng));
+                break;
+            case 2:
+                t += '.';
+                t += digitString(1 + static_cast<int>(rng() % 8));
+                break;
+            case 3:  // many digits
+                t += digitString(digits(rng)) + "." + digitString(digits(rng));
+                break;
+            case 4:  // exponents with every letter
+                t += digitString(1 + static_cast<int>(rng() % 9)) + "." +
+                     digitString(static_cast<int>(rng() % 9)) + "eEdD"[rng() % 4] + std::to_string(expo(rng));
+                break;
+            case 5:  // integers
+                t += digitString(1 + static_cast<int>(rng() % 12));
+                break;
+            default: {  // shortest and long forms of random floats
+                const float f = std::bit_cast<float>(static_cast<std::uint32_t>(rng()) & 0x7F7FFFFFu);
+                char buf[64];
+                const auto r = std::to_chars(buf, buf + sizeof buf, f);
+                t += std::string(buf, r.ptr);
+                if (t.find('e') == std::string::npos && t.find('.') == std::string::npos) t += ".0";
+                break;
+            }
         }
         out.push_back(t);
     }
@@ -358,8 +371,8 @@ TEST(FreeForm, FormatterOutputReadsBackExactly) {
 // every way the chunk boundaries cut items, quotes and comma pairs.
 TEST(FreeForm, ChunkBoundariesDoNotChangeWhatIsRead) {
     std::string text;
-    const char* pieces[] = {"  12.345", " -9999", " 0.5", ",", " 1.5e3", ",,", "7", "\n",
-                            "   \n", " 3.25D-2", "  +4", " 1234567.5", ", 0.000001", " 8\n"};
+    const char* pieces[] = {"  12.345", " -9999", " 0.5",     ",",    " 1.5e3",     ",,",         "7",
+                            "\n",       "   \n",  " 3.25D-2", "  +4", " 1234567.5", ", 0.000001", " 8\n"};
     for (int k = 0; k < 40; ++k)
         for (const char* p : pieces) text += p;
     // The reference: the whole text at once.

@@ -85,11 +85,8 @@ struct DetailCase {
 
 TEST_F(MessagesTest, LineFourJoinsTheDetails) {
     const DetailCase cases[] = {
-        {"a", "", "c", "a; c"},
-        {"", "b", "", "; b"},
-        {"a", "b", "c", "a; b; c"},
-        {"", "", "", ""},
-        {"  a  ", "", "", "  a"},
+        {"a", "", "c", "a; c"}, {"", "b", "", "; b"},     {"a", "b", "c", "a; b; c"},
+        {"", "", "", ""},       {"  a  ", "", "", "  a"},
     };
     for (const auto& c : cases) {
         setMessageLine(1, "CHECK 0001 - details");

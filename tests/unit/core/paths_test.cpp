@@ -21,7 +21,8 @@ struct SplitCase {
 
 TEST(PathSplitting, Table) {
     const SplitCase cases[] = {
-        {"C:\\data\\depth_max.asc", ".asc", "depth_max", "depth_max.asc", "C:\\data\\depth_max", "C:\\data\\"},
+        {"C:\\data\\depth_max.asc", ".asc", "depth_max", "depth_max.asc", "C:\\data\\depth_max",
+         "C:\\data\\"},
         {"C:/data/depth_max.asc", ".asc", "depth_max", "depth_max.asc", "C:/data/depth_max", "C:/data/"},
         {"C:/data\\dem.asc", ".asc", "dem", "dem.asc", "C:/data\\dem", "C:/data\\"},
         {"C:\\data/dem.asc", ".asc", "dem", "dem.asc", "C:\\data/dem", "C:\\data/"},
@@ -61,7 +62,12 @@ TEST(PathSplitting, ExtensionKeepsOrLowersCase) {
 }
 
 TEST(PathSplitting, UnderscoreParts) {
-    struct Case { const char* path; const char* nameNo; const char* namePathNo; const char* underscoreExt; };
+    struct Case {
+        const char* path;
+        const char* nameNo;
+        const char* namePathNo;
+        const char* underscoreExt;
+    };
     const Case cases[] = {
         {"C:\\data\\depth_max.asc", "depth", "C:\\data\\depth", "_max"},
         {"C:\\my_data\\dem.asc", "dem", "C:\\my_data\\dem", ""},
@@ -80,7 +86,11 @@ TEST(PathSplitting, UnderscoreParts) {
 }
 
 TEST(PathJoining, CleanPath) {
-    struct Case { const char* path; const char* adjusted; const char* cleaned; };
+    struct Case {
+        const char* path;
+        const char* adjusted;
+        const char* cleaned;
+    };
     const Case cases[] = {
         {"C:\\data\\\\x//y.asc", "C:\\data\\\\x//y.asc", "C:\\data\\x/y.asc"},
         {"\\\\server\\a\\\\b", "\\\\server\\a\\\\b", "\\\\server\\a\\\\b"},
@@ -97,30 +107,37 @@ TEST(PathJoining, CleanPath) {
 }
 
 TEST(PathJoining, RemoveDotDot) {
-    struct Case { const char* path; const char* result; };
+    struct Case {
+        const char* path;
+        const char* result;
+    };
     const Case cases[] = {
         {"C:\\data\\run\\..\\grids\\.\\dem.asc", "C:\\data\\grids\\dem.asc"},
         {"..\\..\\a\\..\\b", "..\\..\\b"},
         {"a\\..\\c", "c"},
         {"  a\\b\\..\\..\\c", "c"},
-        {"\\..\\a", "\\..\\a"},                  // a leading parent step stays
+        {"\\..\\a", "\\..\\a"},  // a leading parent step stays
         {"C:\\data\\\\x.asc", "C:\\data\\x.asc"},
         {"\\\\server\\share\\x", "\\\\server\\share\\x"},
         {"a\\.\\.\\b", "a\\b"},
-        {"a/b/../c", "a/b/../c"},               // '/' steps are left to the file system
+        {"a/b/../c", "a/b/../c"},  // '/' steps are left to the file system
         // Sound results where a plain textual removal would go wrong:
         {"/home/u/run\\..\\x.asc", "/home/u/x.asc"},  // the folder before a step ends at '/' too
-        {".\\..\\x", ".\\..\\x"},                // "." is not a folder to remove
+        {".\\..\\x", ".\\..\\x"},                     // "." is not a folder to remove
         {"a\\.\\..\\b", "b"},
         {"..\\.\\..\\b", "..\\..\\b"},
-        {"C:\\..\\x", "C:\\..\\x"},              // a drive is never removed
+        {"C:\\..\\x", "C:\\..\\x"},  // a drive is never removed
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(REMOVEDOTDOT(c.path), c.result) << c.path;
 }
 
 TEST(PathJoining, AddFolder) {
-    struct Case { const char* folder; const char* file; const char* result; };
+    struct Case {
+        const char* folder;
+        const char* file;
+        const char* result;
+    };
     const Case cases[] = {
         {"C:\\data", "dem.asc", "C:\\data\\dem.asc"},
         {"C:\\data\\", "  dem.asc", "C:\\data\\dem.asc"},
@@ -129,7 +146,7 @@ TEST(PathJoining, AddFolder) {
         {"C:\\data", "D:\\x.asc", "D:\\x.asc"},
         {"C:\\data", "\\\\srv\\x.asc", "\\\\srv\\x.asc"},
         {"C:\\data", "\\sub\\x.asc", "C:\\data\\sub\\x.asc"},  // single leading separator: relative
-        {"/home/u/run", "/tmp/x.asc", "/tmp/x.asc"},            // absolute on this system
+        {"/home/u/run", "/tmp/x.asc", "/tmp/x.asc"},           // absolute on this system
         {"/home/u/run", "x.asc", "/home/u/run\\x.asc"},
         {"   ", "x.asc", "x.asc"},
         {"  C:\\data ", "", "C:\\data"},
@@ -141,7 +158,11 @@ TEST(PathJoining, AddFolder) {
 }
 
 TEST(PathJoining, DrivePathToFolder) {
-    struct Case { const char* path; const char* rewritten; int code; };
+    struct Case {
+        const char* path;
+        const char* rewritten;
+        int code;
+    };
     const Case cases[] = {
         {"c:\\data\\dem.asc", "C Drive\\data\\dem.asc", 0},
         {"\\\\server\\share\\x.asc", "URL\\server\\share\\x.asc", 0},

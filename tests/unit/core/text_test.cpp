@@ -8,16 +8,20 @@ namespace gm::core {
 namespace {
 
 TEST(TextTests, FlagExists) {
-    struct Case { const char* line; const char* flag; bool found; };
+    struct Case {
+        const char* line;
+        const char* flag;
+        bool found;
+    };
     const Case cases[] = {
         {"Maximum Vertices == 10", "maximum vertice", true},
         {"anything", "", true},
         {"anything", "     ", true},
         {"", "", true},
         {"", "x", false},
-        {"ncols 10", " ncols", false},        // leading blanks of the flag are searched
+        {"ncols 10", " ncols", false},  // leading blanks of the flag are searched
         {"x  ncols 10", " ncols", true},
-        {"ncols      ", "ncols   ", true},    // trailing blanks of both never count
+        {"ncols      ", "ncols   ", true},  // trailing blanks of both never count
         {"ncol", "ncols", false},
         {"abc ", "c ", true},
         {"Read GIS Branches == a.mif", "read gis branches", true},
@@ -52,17 +56,22 @@ TEST(TextTests, GisKeywordTests) {
 }
 
 TEST(TextTests, SameIgnoringQuotesTabsBlanksAndCase) {
-    struct Case { const char* a; const char* b; bool same; bool sameCs; };
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+        bool sameCs;
+    };
     const Case cases[] = {
         {"\"Depth\"", "  depth  ", true, false},
         {"\"Depth\"", "  Depth  ", true, true},
         {"'Depth'", "\tDepth", true, true},
         {"De\"p\"th", "DEPTH", true, false},
         {"Depth", "Dept", false, false},
-        {"a b", "ab", false, false},          // inner blanks count
+        {"a b", "ab", false, false},  // inner blanks count
         {"", "   ", true, true},
         {"\"\"", "\t", true, true},
-        {"\xE9", "\xC9", false, false},       // only A-Z/a-z change case
+        {"\xE9", "\xC9", false, false},  // only A-Z/a-z change case
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ASAME(c.a, c.b), c.same) << c.a << " / " << c.b;
@@ -95,7 +104,11 @@ TEST(TextTests, BlankDeletesTabsFromTheText) {
 }
 
 TEST(TextTests, NumberLine) {
-    struct Case { const char* line; bool number; const char* adjusted; };
+    struct Case {
+        const char* line;
+        bool number;
+        const char* adjusted;
+    };
     const Case cases[] = {
         {"-12.5 3", true, "-12.5 3"},
         {"   ", true, ""},
@@ -115,10 +128,13 @@ TEST(TextTests, NumberLine) {
 }
 
 TEST(TextTests, PositiveIntegerNumber) {
-    struct Case { const char* text; bool integer; };
+    struct Case {
+        const char* text;
+        bool integer;
+    };
     const Case cases[] = {
-        {" 0042", true}, {"", false}, {"   ", false}, {"4 2", false},
-        {"+4", false},   {"-4", false}, {"7  ", true}, {"1.0", false},
+        {" 0042", true}, {"", false},   {"   ", false}, {"4 2", false},
+        {"+4", false},   {"-4", false}, {"7  ", true},  {"1.0", false},
     };
     for (const Case& c : cases) {
         std::string t = c.text;
@@ -139,7 +155,12 @@ TEST(TextTests, Ss256CutsAfter256Characters) {
 
 TEST(TextEditing, OneTextRoutines) {
     using Routine = std::string (*)(std::string_view);
-    struct Case { const char* name; Routine routine; const char* text; const char* result; };
+    struct Case {
+        const char* name;
+        Routine routine;
+        const char* text;
+        const char* result;
+    };
     const Case cases[] = {
         {"REMOVETABS", REMOVETABS, "\ta\tb \t", "ab"},
         {"REMOVESPACES", REMOVESPACES, " a b  c ", "abc"},
@@ -151,7 +172,7 @@ TEST(TextEditing, OneTextRoutines) {
         {"LOWERCASE", LOWERCASE, "Depth_MAX.ASC", "depth_max.asc"},
         {"LOWERCASE", LOWERCASE, "\xC9", "\xC9"},
         {"TRIMF", TRIMF, "   x  ", "x"},
-        {"TRIMF", TRIMF, "\t x", "\t x"},          // a tab is not a blank
+        {"TRIMF", TRIMF, "\t x", "\t x"},  // a tab is not a blank
         {"TRIMF", TRIMF, "    ", ""},
         {"TRIMF", TRIMF, " a b ", "a b"},
     };
@@ -159,9 +180,12 @@ TEST(TextEditing, OneTextRoutines) {
 }
 
 TEST(TextEditing, AttributeNamesAndAlphanumerics) {
-    struct Case { const char* text; const char* clean; };
+    struct Case {
+        const char* text;
+        const char* clean;
+    };
     const Case cases[] = {
-        {"Max depth (m)", "Maxdepthm"}, {"%%%", "X"}, {"", "X"}, {"   ", "X"},
+        {"Max depth (m)", "Maxdepthm"}, {"%%%", "X"},       {"", "X"}, {"   ", "X"},
         {"Depth_1 [m]", "Depth_1m"},    {"\xE9t\xE9", "t"},
     };
     for (const Case& c : cases) EXPECT_EQ(CLEANATTRIBUTENAME(c.text), c.clean) << c.text;
@@ -176,18 +200,24 @@ TEST(TextEditing, AttributeNamesAndAlphanumerics) {
 TEST(TextEditing, ReplaceFirstAndAll) {
     // REPLACE changes the first occurrence, REPLACEALL every one; the search ignores case, the
     // replacement goes in as written; searched and replacement lose their trailing blanks.
-    struct Case { const char* text; const char* searched; const char* replacement; const char* first; const char* all; };
+    struct Case {
+        const char* text;
+        const char* searched;
+        const char* replacement;
+        const char* first;
+        const char* all;
+    };
     const Case cases[] = {
         {"Depth_MAX", "max", "Min", "Depth_Min", "Depth_Min"},
         {"Max_MAX_max", "max", "Min", "Min_MAX_max", "Min_Min_Min"},
         {"a-b-c", "-", "_", "a_b-c", "a_b_c"},
         {"abc", "x", "y", "abc", "abc"},
-        {"abc", "", "X", "Xabc", "Xabc"},          // a blank searched text is found at the start, once
+        {"abc", "", "X", "Xabc", "Xabc"},  // a blank searched text is found at the start, once
         {"abc", "   ", "X  ", "Xabc", "Xabc"},
         {"a b c", "b ", "", "a  c", "a  c"},
-        {"a-b", "-", " ", "ab", "ab"},             // a blank replacement deletes
-        {"aaa", "a", "aa", "aaaa", "aaaaaa"},      // replacement holding the searched text: bounded
-        {"ab", "B", "xbx", "axbx", "axbx"},        // ... also in another case
+        {"a-b", "-", " ", "ab", "ab"},         // a blank replacement deletes
+        {"aaa", "a", "aa", "aaaa", "aaaaaa"},  // replacement holding the searched text: bounded
+        {"ab", "B", "xbx", "axbx", "axbx"},    // ... also in another case
         {"xx", "x", "", "x", ""},
         {"", "a", "b", "", ""},
         // Each replacement is followed by a search from the start of the result, so occurrences
@@ -214,8 +244,12 @@ TEST(TextTests, DataNames) {
         bool inFolder;
         std::string name;
     } cases[] = {
-        {"a\x01" "b\x1b[31m", '_', false, "a_b_[31m"},
-        {"a\x01" "b\x1b[31m", '?', false, "a?b?[31m"},
+        {"a\x01"
+         "b\x1b[31m",
+         '_', false, "a_b_[31m"},
+        {"a\x01"
+         "b\x1b[31m",
+         '?', false, "a?b?[31m"},
         {"sub/a:b\\c\x7f\t  ", '_', false, "sub/a:b\\c__"},
         {"sub/a:b\\c\x7f\t  ", '_', true, "sub_a_b_c__"},
         {"  Reach 1 \xe9  ", '_', true, "  Reach 1 \xe9"},

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "support/child_run.h"
 #include "core/units.h"
+#include "support/child_run.h"
 #include "support/testutil.h"
 
 using namespace gm::core;

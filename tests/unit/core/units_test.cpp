@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "support/child_run.h"
 #include "gridmorph/gridmorph.h"
+#include "support/child_run.h"
 #include "support/message_fixture.h"
 #include "support/testutil.h"
 
@@ -56,8 +56,8 @@ TEST_F(UnitsTest, OpenAndCloseLinesAndLowestFreeUnit) {
     EXPECT_EQ(c, 1001);
     EXPECT_EQ(output(), "\nTrying to open file " + in + "...OK.\nOpened File Unit:1001\n" +
                             "\nTrying to open file " + dir.file("out.asc") + "...OK.  File Unit:1002\n" +
-                            "...Closed File Unit:1001\n" + "\nTrying to open file " +
-                            dir.file("out.flt") + "...OK.  File Unit:1001\n");
+                            "...Closed File Unit:1001\n" + "\nTrying to open file " + dir.file("out.flt") +
+                            "...OK.  File Unit:1001\n");
     int zero = 0;
     CLOSER(zero);
     CLOSER(a);  // already 0
@@ -141,9 +141,9 @@ TEST_F(UnitsTest, MissingInputDialogue) {
     std::string check = "\nCHECK 0008 - \"" + missing + "\" cannot be found\n";
     std::string ask = "\nCheck file exists and press enter or enter another file name: ";
     EXPECT_EQ(output(), "\nTrying to open file " + missing + "..." + check + ask +
-                            "\nNo file name entered.  Trying file again...\n" +
-                            "\nTrying to open file " + missing + "..." + check + ask +
-                            "\nTrying to open file " + there + "...OK.\nOpened File Unit:1001\n");
+                            "\nNo file name entered.  Trying file again...\n" + "\nTrying to open file " +
+                            missing + "..." + check + ask + "\nTrying to open file " + there +
+                            "...OK.\nOpened File Unit:1001\n");
     // With a description the question names it; at the end of input the run ends.
     std::string asked = missing;
     int v = 0;
@@ -159,7 +159,8 @@ TEST_F(UnitsTest, UnknownModeAndQuietMode) {
     OPENFILE(u, name, 0, "ZZ", "", 0, 0);
     std::string field = name;
     field.resize(80, ' ');
-    EXPECT_EQ(output(), "\nTrying to open file " + name + "...  Unrecognised file type ZZ file " + field + "\n");
+    EXPECT_EQ(output(),
+              "\nTrying to open file " + name + "...  Unrecognised file type ZZ file " + field + "\n");
     EXPECT_FALSE(unitIsOpen(1500));
     OPENFILE(u, name, 0, "IO", "", 0, 0);
     EXPECT_EQ(output(), "\nTrying to open file " + name + "...");

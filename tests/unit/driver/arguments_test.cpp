@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/exits.h"
-#include "platform/console.h"
 #include "driver/arguments.h"
 #include "driver/options.h"
 #include "driver/program_steps.h"
+#include "platform/console.h"
 #include "support/stop_capture.h"
 
 using namespace gm;
@@ -65,8 +65,8 @@ TEST_F(Arguments, KeywordsSetTheirFlags) {
 }
 
 TEST_F(Arguments, GluedValues) {
-    ASSERT_EQ(read({"-cd0.25", "-resize5", "-trans_m0.3048", "-trans_c10", "-nc_comp5",
-                    "-decimal2", "-cpsd500", "-cpmm100", "-lpmd250", "-idw_npt8", "-default_n0.03"}),
+    ASSERT_EQ(read({"-cd0.25", "-resize5", "-trans_m0.3048", "-trans_c10", "-nc_comp5", "-decimal2",
+                    "-cpsd500", "-cpmm100", "-lpmd250", "-idw_npt8", "-default_n0.03"}),
               -1);
     const auto& o = options;
     EXPECT_FLOAT_EQ(o.cutoff, 0.25f);
@@ -126,8 +126,7 @@ TEST_F(Arguments, WaterLevelGridIsTheFirstInput) {
 TEST_F(Arguments, StatisticRanks) {
     ASSERT_EQ(read({"-statRank3", "-statRank1", "-statRank3"}), -1);
     EXPECT_EQ(options.StatRankList, (std::vector<int>{3, 1, 3}));
-    EXPECT_NE(output.find("Adding Rank: 3\nAdding Rank: 1\nAdding Rank: 3\n"), std::string::npos)
-        << output;
+    EXPECT_NE(output.find("Adding Rank: 3\nAdding Rank: 1\nAdding Rank: 3\n"), std::string::npos) << output;
 }
 
 TEST_F(Arguments, ErrorsEndTheRun) {
@@ -137,22 +136,27 @@ TEST_F(Arguments, ErrorsEndTheRun) {
     };
     const std::vector<Case> cases = {
         {{"-ma"}, "\nERROR - Incorrect flag specified: \"-ma\""},
-        {{"-cd"}, "\nERROR - Unable to read value of cutoff depth, ensure no space between flag "
-                  "and value: \"-cd\""},
-        {{"-cpsd"}, "\nERROR - Unable to read value of calibration point search distance (cpsd).\n"
-                    "   Please ensure no space exists between flag and value (e.g. cpsd500). Read "
-                    "argument: \"-cpsd\""},
+        {{"-cd"},
+         "\nERROR - Unable to read value of cutoff depth, ensure no space between flag "
+         "and value: \"-cd\""},
+        {{"-cpsd"},
+         "\nERROR - Unable to read value of calibration point search distance (cpsd).\n"
+         "   Please ensure no space exists between flag and value (e.g. cpsd500). Read "
+         "argument: \"-cpsd\""},
         {{"-resize"}, "ERROR - "},
         {{"-cdx"}, "ERROR - Unable to read value of cutoff depth"},
-        {{"-statRankX"}, "\nERROR - Reading \"-statRank\" should be followed by \"All\" or integer "
-                         "rank instead: \"X\""},
-        {{"-statFoo"}, "\nERROR - Expecting  one of \"All\", \"Mean\", \"Median\", \"Min\", "
-                       "\"Max\", \"Frac\", \"Rank<>\". Found: \"-statFoo\""},
+        {{"-statRankX"},
+         "\nERROR - Reading \"-statRank\" should be followed by \"All\" or integer "
+         "rank instead: \"X\""},
+        {{"-statFoo"},
+         "\nERROR - Expecting  one of \"All\", \"Mean\", \"Median\", \"Min\", "
+         "\"Max\", \"Frac\", \"Rank<>\". Found: \"-statFoo\""},
         {{"-fb-1"}, "\nERROR - Freeboard can not be less than 0."},
         {{"-bd0.001"}, "\nERROR - Buffer distance can not be less than or equal to 0."},
         // "nan" and "inf" are no usable values.
-        {{"-cdnan"}, "\nERROR - Unable to read value of cutoff depth, ensure no space between flag "
-                     "and value: \"-cdnan\""},
+        {{"-cdnan"},
+         "\nERROR - Unable to read value of cutoff depth, ensure no space between flag "
+         "and value: \"-cdnan\""},
         {{"-fbinf"}, "\nERROR - Unable to read the number given with the flag: \"-fbinf\""},
         {{"-trans_mNaN"}, "\nERROR - Unable to read the number given with the flag: \"-trans_mNaN\""},
     };
@@ -179,7 +183,8 @@ TEST_F(Arguments, CombinationChecks) {
     const std::vector<Case> cases = {
         {{"a.asc"}, 1, "\nERROR - No operational flag specified."},
         {{"-max", "-fe", "a.asc"}, 1, "\nERROR - More than one operational flag specified."},
-        {{"-src", "-statMean", "a.asc"}, 1,
+        {{"-src", "-statMean", "a.asc"},
+         1,
          "\nERROR - The src switch is only used in combination with the min and max commands."},
         {{"-dif", "a.asc"}, 1, "\nERROR - More than one file requried for -dif."},
         {{"-dif", "a", "b", "c", "d"}, 1, "\nERROR - More than three files specified for -dif option."},
@@ -188,7 +193,8 @@ TEST_F(Arguments, CombinationChecks) {
         {{"-count", "-cd0.1", "a.asc"}, -1, ""},
         {{"-trans_m2", "-trans_c1", "a.asc"}, -1, ""},
         {{"-dif", "-nowetdry", "-change", "a", "b"}, -1, ""},
-        {{"-count", "-RGB", "a.asc"}, -1,
+        {{"-count", "-RGB", "a.asc"},
+         -1,
          "\nWARNING - RGB option only valid for classify operation. Flag ignored."},
     };
     for (const auto& c : cases) {
@@ -243,9 +249,9 @@ TEST_F(Arguments, ThirdNameOfMultiplyIsSetAsideAsTheOutput) {
     EXPECT_FALSE(o.outGiven);
     EXPECT_FALSE(o.formatChosen);
     // Two or four typed names stay input names.
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"-multiply", "a", "b"}, std::vector<std::string>{"-multiply", "a", "b", "c", "d"},
-          std::vector<std::string>{"-max", "a", "b", "c"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-multiply", "a", "b"},
+                                                 std::vector<std::string>{"-multiply", "a", "b", "c", "d"},
+                                                 std::vector<std::string>{"-max", "a", "b", "c"}}) {
         options = driver::OperationOptions{};
         platform::console().startCapture();
         ASSERT_EQ(read(args, true), -1) << output;

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "core/exits.h"
-#include "platform/console.h"
-#include "platform/dirs.h"
 #include "core/units.h"
 #include "driver/gridframe.h"
 #include "driver/options.h"
 #include "gis/layers.h"
-#include "support/testutil.h"
 #include "inprocess_fixture.h"
+#include "platform/console.h"
+#include "platform/dirs.h"
+#include "support/testutil.h"
 
 using namespace gm;
 
@@ -34,8 +34,8 @@ TEST_F(Frame, AllocationLinesGiveTheKilobyteFigure) {
         int nrows, ncols;
         std::string figure;
     };
-    const std::vector<Case> cases = {{1000, 1000, "4000Kb"}, {10, 10, "0Kb"}, {0, 5, "0Kb"},
-                                     {-3, 5, "0Kb"}, {250, 1, "1Kb"}};
+    const std::vector<Case> cases = {
+        {1000, 1000, "4000Kb"}, {10, 10, "0Kb"}, {0, 5, "0Kb"}, {-3, 5, "0Kb"}, {250, 1, "1Kb"}};
     for (const Case& c : cases) {
         platform::console().startCapture();
         grids::Grid g;
@@ -49,8 +49,7 @@ TEST_F(Frame, AllocationLinesGiveTheKilobyteFigure) {
 }
 
 TEST_F(Frame, InputLoopHandsEachGridItsOwnNodata) {
-    inputs = {grid("a.asc", "1 2 3\n4 5 6\n", "-9999"),
-                                  grid("b.asc", "-1 7 8\n9 10 11\n", "-1")};
+    inputs = {grid("a.asc", "1 2 3\n4 5 6\n", "-9999"), grid("b.asc", "-1 7 8\n9 10 11\n", "-1")};
     frame.readFirstHeader();
     grids::Grid buffer;
     frame.allocate(buffer, "input");
@@ -72,9 +71,8 @@ TEST_F(Frame, InputLoopHandsEachGridItsOwnNodata) {
 
 TEST_F(Frame, FurtherGridOffTheFirstEndsTheRun) {
     // A corner 0.005 away passes; 0.02 away ends the run.
-    inputs = {grid("a.asc", "1 2 3\n4 5 6\n", "-9999"),
-                                  grid("b.asc", "1 2 3\n4 5 6\n", "-9999", "100.005"),
-                                  grid("c.asc", "1 2 3\n4 5 6\n", "-9999", "100.02")};
+    inputs = {grid("a.asc", "1 2 3\n4 5 6\n", "-9999"), grid("b.asc", "1 2 3\n4 5 6\n", "-9999", "100.005"),
+              grid("c.asc", "1 2 3\n4 5 6\n", "-9999", "100.02")};
     frame.readFirstHeader();
     grids::Grid buffer;
     frame.allocate(buffer, "input");
@@ -103,7 +101,8 @@ TEST_F(Frame, OutputNamesAndFormats) {
     platform::console().startCapture();
     EXPECT_EQ(frame.outputName("(maxmax)", true), "elsewhere");
     EXPECT_EQ(frame.chooseFormat(1), 2);
-    EXPECT_EQ(out(), "\nUsing specified output file name: \"elsewhere\"\nUsing output format .flt as specified.\n");
+    EXPECT_EQ(out(),
+              "\nUsing specified output file name: \"elsewhere\"\nUsing output format .flt as specified.\n");
 
     options.flt = false;
     options.asc = true;
@@ -165,8 +164,7 @@ TEST_F(Frame, ManyOutputsBesideAProjectionFileReadTheFolderOnce) {
     frame.allocate(g, "output", 1.5f);
     const driver::OutputGrid desc = frame.firstOutput(1);
     constexpr int kOutputs = 300;
-    for (int k = 0; k < kOutputs; ++k)
-        frame.write("Writing", dir.file("out" + std::to_string(k)), g, desc);
+    for (int k = 0; k < kOutputs; ++k) frame.write("Writing", dir.file("out" + std::to_string(k)), g, desc);
     driver::OutputGrid flt = desc;
     flt.format = 2;
     frame.write("Writing", dir.file("dem"), g, flt);
@@ -186,9 +184,9 @@ TEST_F(Frame, RowLoopVisitsRowsSouthFirstInRunsBetweenRowNumbers) {
         int nrows, ncols;
         std::string progress;
     };
-    for (const Case& c : {Case{1, 5, ""}, Case{99, 3, ""}, Case{100, 2, "     100"},
-                          Case{250, 4, "     100     200"}, Case{301, 1, "     100     200     300"},
-                          Case{7, 0, ""}, Case{0, 9, ""}}) {
+    for (const Case& c :
+         {Case{1, 5, ""}, Case{99, 3, ""}, Case{100, 2, "     100"}, Case{250, 4, "     100     200"},
+          Case{301, 1, "     100     200     300"}, Case{7, 0, ""}, Case{0, 9, ""}}) {
         platform::console().reset();
         platform::console().startCapture();
         // Every storage position visited once; the runs recorded in order.

@@ -13,9 +13,9 @@
 #include "driver/options.h"
 #include "driver/program_steps.h"
 #include "gis/layers.h"
+#include "inprocess_fixture.h"
 #include "platform/console.h"
 #include "support/testutil.h"
-#include "inprocess_fixture.h"
 
 using namespace gm;
 
@@ -52,7 +52,8 @@ TEST_F(Operation, MaximumWithItsSourceGridAndLegend) {
                                     grid("b.asc", "3 -1 -1\n4 7 -0.5\n", "-1"),
                                     grid("c.asc", "2 6 -9999\n9 1 -2\n")};
     ASSERT_EQ(run({"-max", "-b"}, inputs), -1) << output;
-    const std::string header = "ncols 3\nnrows 2\nxllcorner 100.\nyllcorner 200.\ncellsize 10.\nNODATA_value -9999.0\n";
+    const std::string header =
+        "ncols 3\nnrows 2\nxllcorner 100.\nyllcorner 200.\ncellsize 10.\nNODATA_value -9999.0\n";
     EXPECT_EQ(gmtest::readFile(dir.file("a(maxmax).asc")),
               header + "     3.000     6.000 -9999.000\n     9.000     7.000     0.000\n");
     EXPECT_EQ(gmtest::readFile(dir.file("a(maxmax)_src.asc")),
@@ -64,7 +65,8 @@ TEST_F(Operation, MaximumWithItsSourceGridAndLegend) {
     EXPECT_TRUE(printed("\nProcessing: " + inputs[2] + "\n")) << output;
     EXPECT_TRUE(printed("\nComparing maximums...\n   Done.\n")) << output;
     EXPECT_TRUE(printed("Setting output format based on input grids.  To set use -asc or -flt.\n")) << output;
-    EXPECT_TRUE(printed("\nWriting legend for source file to: " + dir.file("a(maxmax)_src_legend.csv"))) << output;
+    EXPECT_TRUE(printed("\nWriting legend for source file to: " + dir.file("a(maxmax)_src_legend.csv")))
+        << output;
 }
 
 TEST_F(Operation, OutputThatWouldReplaceAnInputEndsTheRun) {

@@ -2,22 +2,23 @@
 // gets its .prj, and the run reads the folder's entries at most once.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdint>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "core/exits.h"
-#include "platform/dirs.h"
 #include "driver/program.h"
-#include "support/testutil.h"
+#include "platform/dirs.h"
 #include "support/child_run.h"
+#include "support/testutil.h"
 
 namespace {
 
 TEST(RunFolders, TrimToManyRegionsBesideAProjectionFileReadsTheFolderOnce) {
     gmtest::TempDir dir;
-    std::string grid = "ncols 40\nnrows 30\nxllcorner 1000\nyllcorner 2000\ncellsize 10\nNODATA_value -9999\n";
+    std::string grid =
+        "ncols 40\nnrows 30\nxllcorner 1000\nyllcorner 2000\ncellsize 10\nNODATA_value -9999\n";
     for (int r = 0; r < 30; ++r) {
         for (int c = 0; c < 40; ++c) grid += std::to_string(100 + r + c) + (c == 39 ? "\n" : " ");
     }
@@ -25,9 +26,10 @@ TEST(RunFolders, TrimToManyRegionsBesideAProjectionFileReadsTheFolderOnce) {
     const std::string projcs = "PROJCS[\"GDA94_MGA_zone_56\",GEOGCS[\"GCS_GDA_1994\"]]";
     gmtest::writeFile(dir.file("dem.prj"), projcs + "\n");
     constexpr int kRegions = 250;
-    std::string mif = "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"
-                      "CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000, 10000)\n"
-                      "Columns 1\n  Name Char(20)\nData\n\n";
+    std::string mif =
+        "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"
+        "CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000, 10000)\n"
+        "Columns 1\n  Name Char(20)\nData\n\n";
     std::string mid;
     for (int k = 0; k < kRegions; ++k) {
         const int x = 1005 + (k % 25) * 15, y = 2005 + (k / 25) * 28;

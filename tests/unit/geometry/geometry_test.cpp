@@ -44,11 +44,11 @@ TEST(SideTests, PointsSidesAndSegments) {
         bool meet;
     };
     const Case cases[] = {
-        {{0, 0, 2, 0, 1, -1, 1, 1}, true},    // proper crossing
-        {{0, 0, 2, 0, 2, 0, 3, 5}, true},     // touching at an end
-        {{0, 0, 1, 0, 2, 0, 3, 0}, true},     // collinear, apart
-        {{0, 0, 1, 1, 2, 0, 3, 1}, false},    // parallel, apart
-        {{0, 0, 2, 0, 3, -1, 3, 1}, false},   // beyond the end
+        {{0, 0, 2, 0, 1, -1, 1, 1}, true},   // proper crossing
+        {{0, 0, 2, 0, 2, 0, 3, 5}, true},    // touching at an end
+        {{0, 0, 1, 0, 2, 0, 3, 0}, true},    // collinear, apart
+        {{0, 0, 1, 1, 2, 0, 3, 1}, false},   // parallel, apart
+        {{0, 0, 2, 0, 3, -1, 3, 1}, false},  // beyond the end
     };
     for (const Case& k : cases) {
         const auto& c = k.c;
@@ -63,13 +63,11 @@ TEST(SideTests, CrossingCodes) {
         int code;
     };
     const Case cases[] = {
-        {{0, 0, 2, 0, 1, -1, 1, 1}, 3},
-        {{0, 0, 2, 0, 0, -1, 0, 1}, 2},   // at the first end of 1-2: outside it
-        {{0, 0, 2, 0, 2, -1, 2, 1}, 3},   // at its second end: inside
-        {{0, 0, 2, 0, 3, -1, 3, 1}, 2},
-        {{0, 0, 1, 1, 2, 0, 3, 1}, 0},
-        {{0, 0, 1, 1, 2, 2, 3, 3}, -1},
-        {{0, 0, 2, 0, 1, 1, 1, 2}, 1},    // the line 3-4 would reach 1-2 below its first end
+        {{0, 0, 2, 0, 1, -1, 1, 1}, 3}, {{0, 0, 2, 0, 0, -1, 0, 1}, 2},  // at the first end of 1-2: outside
+                                                                         // it
+        {{0, 0, 2, 0, 2, -1, 2, 1}, 3},                                  // at its second end: inside
+        {{0, 0, 2, 0, 3, -1, 3, 1}, 2}, {{0, 0, 1, 1, 2, 0, 3, 1}, 0},  {{0, 0, 1, 1, 2, 2, 3, 3}, -1},
+        {{0, 0, 2, 0, 1, 1, 1, 2}, 1},  // the line 3-4 would reach 1-2 below its first end
         {{0, 0, 2, 0, 5, 1, 5, 2}, 4},
     };
     for (const Case& k : cases) {
@@ -142,10 +140,10 @@ TEST(PointInRegion, UnitSquareAndItsSides) {
         bool in;
     };
     const Case cases[] = {
-        {0.5, 0.5, true}, {1.5, 0.5, false}, {-0.5, 0.5, false},
-        {0.0, 0.5, true},   // on the left side: that side counts as crossed
-        {1.0, 0.5, false},  // on the right side: both sides crossed
-        {0.5, 1.5, false}, {0.5, -0.5, false},
+        {0.5, 0.5, true},   {1.5, 0.5, false},
+        {-0.5, 0.5, false}, {0.0, 0.5, true},  // on the left side: that side counts as crossed
+        {1.0, 0.5, false},                     // on the right side: both sides crossed
+        {0.5, 1.5, false},  {0.5, -0.5, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
@@ -447,8 +445,7 @@ TEST_F(GeometryStops, ArraysShorterThanTheirCountsAndZeroSizes) {
     const std::vector<double> x = {0, 1, 1}, y = {0, 0, 1};
     const std::vector<int> ends = {1};
     std::string out = stops([&] { INSIDE_POLYGON_8(0.5, 0.5, x, y, 4, -1.0, ends, 1); });
-    EXPECT_NE(out.find("Should not be here [INSIDE_POLYGON_8] - please contact "),
-              std::string::npos);
+    EXPECT_NE(out.find("Should not be here [INSIDE_POLYGON_8] - please contact "), std::string::npos);
     int r0, c0, r1, c1;
     float a, b, c, d;
     const std::vector<float> px = {1}, py = {1};
@@ -468,14 +465,32 @@ namespace {
 TEST(GeometryExports, NamesAndCalls) {
     void* lib = dlopen(GM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << dlerror();
-    const char* names[] = {
-        "ANGLE2D", "HYD_PARAM", "HYD_PARAM2", "DISTANCE", "DISTANCE_8", "GEO_SHIFT",
-        "SET_SUB_GRID_AREA", "SAME_POINT", "SAME_POINT_8", "SAME_SIDE", "SAME_SIDE_8",
-        "INTERSECT_POINT", "INTERSECT_LINE", "INTERSECT_LINE_8", "INTERSECT_LINE_V2",
-        "INTERSECT_LINE_V2_8", "INTERSECTION_POINT", "INTERSECTION_POINT_8", "INSIDE_POLYGON",
-        "INSIDE_POLYGON_8", "INTERPOLATE_TRIANGLE", "INTERPOLATE_TRIANGLE_8",
-        "INTERPOLATE_TRIANGLE_NO_CHECKS", "INTERPOLATE_ELEMENT_8", "VECTOR_MAGNITUDE",
-        "CIRCLE_WIDTH"};
+    const char* names[] = {"ANGLE2D",
+                           "HYD_PARAM",
+                           "HYD_PARAM2",
+                           "DISTANCE",
+                           "DISTANCE_8",
+                           "GEO_SHIFT",
+                           "SET_SUB_GRID_AREA",
+                           "SAME_POINT",
+                           "SAME_POINT_8",
+                           "SAME_SIDE",
+                           "SAME_SIDE_8",
+                           "INTERSECT_POINT",
+                           "INTERSECT_LINE",
+                           "INTERSECT_LINE_8",
+                           "INTERSECT_LINE_V2",
+                           "INTERSECT_LINE_V2_8",
+                           "INTERSECTION_POINT",
+                           "INTERSECTION_POINT_8",
+                           "INSIDE_POLYGON",
+                           "INSIDE_POLYGON_8",
+                           "INTERPOLATE_TRIANGLE",
+                           "INTERPOLATE_TRIANGLE_8",
+                           "INTERPOLATE_TRIANGLE_NO_CHECKS",
+                           "INTERPOLATE_ELEMENT_8",
+                           "VECTOR_MAGNITUDE",
+                           "CIRCLE_WIDTH"};
     for (const char* name : names) EXPECT_NE(dlsym(lib, name), nullptr) << name;
     EXPECT_EQ(dlsym(lib, "POLYGON_AREA"), nullptr);
 

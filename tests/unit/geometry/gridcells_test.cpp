@@ -47,8 +47,12 @@ struct Fill {
     int64_t count = -7;
 
     Fill(int rows, int cols)
-        : nrows(rows), ncols(cols), mask(std::size_t(rows) * cols), crossings(mask.size()),
-          ints(mask.size()), reals(mask.size()) {}
+        : nrows(rows),
+          ncols(cols),
+          mask(std::size_t(rows) * cols),
+          crossings(mask.size()),
+          ints(mask.size()),
+          reals(mask.size()) {}
     uint8_t& at(int r, int c) { return mask[cellIndex(nrows, ncols, r, c)]; }
     int32_t& intAt(int r, int c) { return ints[cellIndex(nrows, ncols, r, c)]; }
     float& realAt(int r, int c) { return reals[cellIndex(nrows, ncols, r, c)]; }
@@ -61,16 +65,14 @@ struct Fill {
         std::vector<float> corners;
     };
     void run(const Region& g, const Options& o) {
-        GRID_INSIDE_POLYGON(mask, crossings, ints, reals, nrows, ncols, float(o.dx), float(o.dy),
-                            o.rowMargin, o.colMargin, o.clear, o.set, o.useInt, o.useReal,
-                            o.value, o.add, r0, c0, r1, c1, count, g.fx(), g.fy(), o.corners,
-                            g.n(), g.ends, g.parts());
+        GRID_INSIDE_POLYGON(mask, crossings, ints, reals, nrows, ncols, float(o.dx), float(o.dy), o.rowMargin,
+                            o.colMargin, o.clear, o.set, o.useInt, o.useReal, o.value, o.add, r0, c0, r1, c1,
+                            count, g.fx(), g.fy(), o.corners, g.n(), g.ends, g.parts());
     }
     void run8(const Region& g, const Options& o) {
-        GRID_INSIDE_POLYGON_8(mask, crossings, ints, reals, nrows, ncols, o.dx, o.dy,
-                              o.rowMargin, o.colMargin, o.clear, o.set, o.useInt, o.useReal,
-                              o.value, o.add, r0, c0, r1, c1, count, g.x, g.y, o.corners, g.n(),
-                              g.ends, g.parts());
+        GRID_INSIDE_POLYGON_8(mask, crossings, ints, reals, nrows, ncols, o.dx, o.dy, o.rowMargin,
+                              o.colMargin, o.clear, o.set, o.useInt, o.useReal, o.value, o.add, r0, c0, r1,
+                              c1, count, g.x, g.y, o.corners, g.n(), g.ends, g.parts());
     }
     // The marked cells as "r,c" in row then column order.
     std::string marked() {
@@ -323,8 +325,7 @@ TEST(PointLists, InsideFlagsAndValues) {
     const int npts = int(px.size());
     GRID_INSIDE_POLYGON_5(flags, px, py, npts, count, g.x, g.y, g.n(), g.ends, g.parts());
     const std::vector<float> fpx(px.begin(), px.end()), fpy(py.begin(), py.end());
-    GRID_INSIDE_POLYGON_4(flags4, fpx, fpy, npts, count4, g.fx(), g.fy(), g.n(), g.ends,
-                          g.parts());
+    GRID_INSIDE_POLYGON_4(flags4, fpx, fpy, npts, count4, g.fx(), g.fy(), g.n(), g.ends, g.parts());
     EXPECT_EQ(flags, expected);
     EXPECT_EQ(flags4, expected);
     EXPECT_EQ(count, 3);
@@ -360,8 +361,8 @@ struct Line {
 Line gridline5(float x1, float y1, float x2, float y2, bool single = false, int rowOffset = 0,
                int colOffset = 0, int capacity = 100, float dx = 1, float dy = 1) {
     Line l(capacity);
-    GRIDLINE_5(x1, y1, x2, y2, single, dx, dy, l.r0, l.r1, l.c0, l.c1, l.count, l.rows, l.cols,
-               capacity, rowOffset, colOffset);
+    GRIDLINE_5(x1, y1, x2, y2, single, dx, dy, l.r0, l.r1, l.c0, l.c1, l.count, l.rows, l.cols, capacity,
+               rowOffset, colOffset);
     return l;
 }
 
@@ -399,8 +400,8 @@ TEST(GridLines, CellsAlongSegments) {
 
 TEST(GridLines, EarlierForms) {
     Line b;
-    GRIDLINE_B(0.7f, 0.2f, 2.8f, 0.9f, false, 1, 1, b.r0, b.r1, b.c0, b.c1, b.count, b.rows,
-               b.cols, 100, 0, 0);
+    GRIDLINE_B(0.7f, 0.2f, 2.8f, 0.9f, false, 1, 1, b.r0, b.r1, b.c0, b.c1, b.count, b.rows, b.cols, 100, 0,
+               0);
     // The whole row line of the first end cell is crossed at x = 1.6, in cell (1, 2).
     EXPECT_EQ(b.cells(), "1,2 1,2 1,3 ");
     Line a;
@@ -408,8 +409,7 @@ TEST(GridLines, EarlierForms) {
     EXPECT_EQ(a.cells(), "1,1 1,2 1,3 ");
     GRIDLINE_A(0.3f, 0.2f, 0.9f, 3.7f, 1, 1, a.r0, a.r1, a.c0, a.c1, a.count, a.rows, a.cols, 100);
     EXPECT_EQ(a.cells(), "1,1 2,1 3,1 4,1 ");
-    GRIDLINE_A(0.3f, 0.3f, 0.3f, 0.30001f, 1, 1, a.r0, a.r1, a.c0, a.c1, a.count, a.rows, a.cols,
-               100);
+    GRIDLINE_A(0.3f, 0.3f, 0.3f, 0.30001f, 1, 1, a.r0, a.r1, a.c0, a.c1, a.count, a.rows, a.cols, 100);
     EXPECT_EQ(a.cells(), "1,1 ");
     // Inside one cell, meeting no line.
     GRIDLINE_A(0.6f, 0.6f, 0.9f, 0.8f, 1, 1, a.r0, a.r1, a.c0, a.c1, a.count, a.rows, a.cols, 100);
@@ -513,9 +513,7 @@ TEST_F(GridCellStops, PartCountCapacityAndSizes) {
     std::vector<int> flags(1);
     int count = 0;
     const std::vector<double> px = {3}, py = {3};
-    out = stops([&] {
-        GRID_INSIDE_POLYGON_5(flags, px, py, 1, count, two.x, two.y, two.n(), two.ends, 1);
-    });
+    out = stops([&] { GRID_INSIDE_POLYGON_5(flags, px, py, 1, count, two.x, two.y, two.n(), two.ends, 1); });
     EXPECT_NE(out.find("grid_inside_polygon routine [5] - contact "), std::string::npos);
 
     out = stops([&] { gridline5(0.2f, 0.2f, 3.8f, 0.6f, false, 0, 0, 2); });
@@ -558,8 +556,8 @@ TEST(GridInsidePolygon, AgreesWithGdalRasterize) {
         return r;
     };
     const std::vector<std::vector<std::array<double, 2>>> rings = {
-        ring(1055.3, 2051.7, 18, 45, 41), ring(1057.1, 2049.2, 4, 9, 9),
-        ring(1101.7, 2087.3, 3, 8, 7), ring(996.1, 2020.4, 6, 14, 12)};
+        ring(1055.3, 2051.7, 18, 45, 41), ring(1057.1, 2049.2, 4, 9, 9), ring(1101.7, 2087.3, 3, 8, 7),
+        ring(996.1, 2020.4, 6, 14, 12)};
     // GeoJSON: the big ring with its hole, the island, the ring off the edge.
     auto coords = [](const std::vector<std::array<double, 2>>& r) {
         std::string s = "[";
@@ -573,8 +571,9 @@ TEST(GridInsidePolygon, AgreesWithGdalRasterize) {
     };
     const std::string json =
         "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":{},"
-        "\"geometry\":{\"type\":\"MultiPolygon\",\"coordinates\":[[" + coords(rings[0]) + "," +
-        coords(rings[1]) + "],[" + coords(rings[2]) + "],[" + coords(rings[3]) + "]]}}]}";
+        "\"geometry\":{\"type\":\"MultiPolygon\",\"coordinates\":[[" +
+        coords(rings[0]) + "," + coords(rings[1]) + "],[" + coords(rings[2]) + "],[" + coords(rings[3]) +
+        "]]}}]}";
     gmtest::TempDir dir;
     gmtest::writeFile(dir.file("region.geojson"), json);
     char extent[4][32];
@@ -582,12 +581,28 @@ TEST(GridInsidePolygon, AgreesWithGdalRasterize) {
     std::snprintf(extent[1], 32, "%.17g", y0);
     std::snprintf(extent[2], 32, "%.17g", x0 + ncols * d);
     std::snprintf(extent[3], 32, "%.17g", y0 + nrows * d);
-    const gmtest::RunResult r = gmtest::runProgram(
-        "/usr/bin/env",
-        {"gdal_rasterize", "-q", "-burn", "1", "-init", "0", "-ot", "Byte", "-of", "ENVI", "-te",
-         extent[0], extent[1], extent[2], extent[3], "-tr", "2", "2", dir.file("region.geojson"),
-         dir.file("gdal.bin")},
-        dir.str(), 60.0);
+    const gmtest::RunResult r = gmtest::runProgram("/usr/bin/env",
+                                                   {"gdal_rasterize",
+                                                    "-q",
+                                                    "-burn",
+                                                    "1",
+                                                    "-init",
+                                                    "0",
+                                                    "-ot",
+                                                    "Byte",
+                                                    "-of",
+                                                    "ENVI",
+                                                    "-te",
+                                                    extent[0],
+                                                    extent[1],
+                                                    extent[2],
+                                                    extent[3],
+                                                    "-tr",
+                                                    "2",
+                                                    "2",
+                                                    dir.file("region.geojson"),
+                                                    dir.file("gdal.bin")},
+                                                   dir.str(), 60.0);
     ASSERT_EQ(r.status, 0) << r.out;
     const std::string gdal = gmtest::readFile(dir.file("gdal.bin"));
     ASSERT_EQ(gdal.size(), std::size_t(ncols * nrows));
@@ -607,8 +622,8 @@ TEST(GridInsidePolygon, AgreesWithGdalRasterize) {
     int64_t gdalCount = 0;
     for (std::size_t i = 0; i < gdal.size(); ++i) {
         gdalCount += gdal[i] == 1;
-        ASSERT_EQ(int(f.mask[i]), int(gdal[i])) << "cell " << nrows - int(i) / ncols << ","
-                                                << int(i) % ncols + 1;
+        ASSERT_EQ(int(f.mask[i]), int(gdal[i]))
+            << "cell " << nrows - int(i) / ncols << "," << int(i) % ncols + 1;
     }
     EXPECT_EQ(f.count, gdalCount);
     EXPECT_GT(gdalCount, 500);
@@ -657,8 +672,8 @@ TEST(CellsInsideRegion8, SameAnswerAsThePointTestAtEveryTestPoint) {
             for (double v : reg.x) xMin = std::min(xMin, v);
             const double xRef = std::min(x0, xMin);
             std::vector<CellRun> runs;
-            cellsInsideRegion8(x0, y0, cs, nrows, ncols, 1, nrows, 1, ncols, reg.x, reg.y, reg.n(),
-                               reg.ends, 1, xRef, runs);
+            cellsInsideRegion8(x0, y0, cs, nrows, ncols, 1, nrows, 1, ncols, reg.x, reg.y, reg.n(), reg.ends,
+                               1, xRef, runs);
             const std::vector<int64_t> cells = expand(runs);
             std::vector<int64_t> expected;
             for (int r = 1; r <= nrows; ++r) {

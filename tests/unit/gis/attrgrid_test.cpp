@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "geometry/gridcells.h"
 #include "gis/attrgrid.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "gis/shp.h"
-#include "geometry/gridcells.h"
 #include "shp_fixture.h"
 #include "support/testutil.h"
 
@@ -34,15 +34,24 @@ struct Arrays {
     std::vector<int32_t> ic, ie, in;
     std::vector<float> c, e, n;
     Arrays(int m, int n_, float fill = 0.0f)
-        : M(m), N(n_), size(size_t(m) * size_t(n_)), ic(3 * size, int32_t(kGuard)),
-          ie(ic), in(ic), c(3 * size, kGuard), e(c), n(c) {
+        : M(m),
+          N(n_),
+          size(size_t(m) * size_t(n_)),
+          ic(3 * size, int32_t(kGuard)),
+          ie(ic),
+          in(ic),
+          c(3 * size, kGuard),
+          e(c),
+          n(c) {
         for (size_t k = size; k < 2 * size; ++k) {
             ic[k] = ie[k] = in[k] = int32_t(fill);
             c[k] = e[k] = n[k] = fill;
         }
     }
     template <class T>
-    std::span<T> mid(std::vector<T>& v) { return std::span<T>(v.data() + size, size); }
+    std::span<T> mid(std::vector<T>& v) {
+        return std::span<T>(v.data() + size, size);
+    }
     AttrGridArrays view() { return {M, N, mid(ic), mid(ie), mid(in), mid(c), mid(e), mid(n)}; }
     // The arrays, rows M down to 1, each row from column 1, values as %g.
     template <class T>
@@ -101,8 +110,8 @@ std::vector<double> moved(std::vector<double> xy, double dx, double dy) {
     return xy;
 }
 
-AttrGridFrame frameOf(int rows, int cols, int r0, int c0, float w, float h, double x0 = 0.0,
-                      double y0 = 0.0, float angle = 0.0f) {
+AttrGridFrame frameOf(int rows, int cols, int r0, int c0, float w, float h, double x0 = 0.0, double y0 = 0.0,
+                      float angle = 0.0f) {
     return {rows, cols, r0, c0, w, h, x0, y0, angle};
 }
 
@@ -121,8 +130,7 @@ protected:
 
     // Writes the items as name.mif (format "mif") or as the shapefile set of the letter
     // (format "P", "L" or "R"); returns the path to read.
-    std::string layer(const std::string& name, const std::string& format,
-                      const std::vector<Item>& items) {
+    std::string layer(const std::string& name, const std::string& format, const std::vector<Item>& items) {
         if (format == "mif") {
             writeGisLayer(dir.file(name + ".mif"), "", items);
             return dir.file(name + ".mif");
@@ -133,14 +141,14 @@ protected:
 
     // Assigns every object of a layer with gisAssignToGrid; returns the progress lines.
     std::vector<std::string> assignAll(const std::string& path, const AttrGridFrame& frame,
-                                       const AttrGridModes& modes, Arrays& a,
-                                       int64_t* lastCount = nullptr) {
+                                       const AttrGridModes& modes, Arrays& a, int64_t* lastCount = nullptr) {
         int id = gisOpenLayer(path, "", "I ", false);
         gisReadHeader(id);
         output();
         int calls = 0;
         int64_t count = -1;
-        while (!gisLayer(id).gisEndOfData && ++calls < 100) gisAssignToGrid(id, frame, modes, a.view(), count);
+        while (!gisLayer(id).gisEndOfData && ++calls < 100)
+            gisAssignToGrid(id, frame, modes, a.view(), count);
         std::string out = output();
         gisCloseLayer(id);
         output();
@@ -170,30 +178,27 @@ TEST_P(AttrGridFormats, PointsFallInTheCellOfTheirWindow) {
     // (i + 1, j + 1) of the 6 x 7 arrays. Windows are measured with the cell width in both
     // directions.
     const bool mif = std::string(GetParam()) == "mif";
-    const std::string path = layer("points", mif ? "mif" : "P",
-                                   {item(&GisObject::point, {1015, 2025}, "3.5,a"),   // (3, 2)
-                                    item(&GisObject::point, {995, 2005}, "2,b"),      // less than a cell west: (1, 1)
-                                    item(&GisObject::point, {985, 2005}, "7,c"),      // a cell and a half west: (1, 0)
-                                    item(&GisObject::point, {975, 2005}, "9,d"),      // farther west: nothing
-                                    item(&GisObject::point, {1055, 2005}, "11,e"),    // east of column 5: nothing
-                                    item(&GisObject::point, {1045, 2035}, ",f"),      // previous value: (4, 5)
-                                    item(&GisObject::point, {1005, 1985}, "5,g"),     // south of row 1: (0, 1)
-                                    item(&GisObject::point, {1005, 2045}, "6,h")});   // row 5 by the width: nothing
+    const std::string path =
+        layer("points", mif ? "mif" : "P",
+              {item(&GisObject::point, {1015, 2025}, "3.5,a"),  // (3, 2)
+               item(&GisObject::point, {995, 2005}, "2,b"),     // less than a cell west: (1, 1)
+               item(&GisObject::point, {985, 2005}, "7,c"),     // a cell and a half west: (1, 0)
+               item(&GisObject::point, {975, 2005}, "9,d"),     // farther west: nothing
+               item(&GisObject::point, {1055, 2005}, "11,e"),   // east of column 5: nothing
+               item(&GisObject::point, {1045, 2035}, ",f"),     // previous value: (4, 5)
+               item(&GisObject::point, {1005, 1985}, "5,g"),    // south of row 1: (0, 1)
+               item(&GisObject::point, {1005, 2045}, "6,h")});  // row 5 by the width: nothing
     Arrays a(6, 7);
     const Lines lines = assignAll(path, frameOf(4, 5, 1, 1, 10, 20, 1000, 2000), {}, a);
-    EXPECT_EQ(a.picture(a.c), rows({"0 0 0 0 0 0 0",
-                                    "0 0 0 0 0 11 0",
-                                    "0 0 3.5 0 0 0 0",
-                                    "0 0 0 0 0 0 0",
-                                    "7 2 0 0 0 0 0",
-                                    "0 5 0 0 0 0 0"}));
+    EXPECT_EQ(a.picture(a.c), rows({"0 0 0 0 0 0 0", "0 0 0 0 0 11 0", "0 0 3.5 0 0 0 0", "0 0 0 0 0 0 0",
+                                    "7 2 0 0 0 0 0", "0 5 0 0 0 0 0"}));
     const std::string kw = mif ? "POINT" : "Point";
     auto line = [&](const char* value, int count) {
         return "...GIS " + kw + " (     1 vertices) assigned a value of " + value + " to     " +
                std::to_string(count) + " cells";
     };
-    EXPECT_EQ(lines, (Lines{line("3.5", 1), line("2.", 1), line("7.", 1), line("9.", 0),
-                            line("11.", 0), line("11.", 1), line("5.", 1), line("6.", 0)}));
+    EXPECT_EQ(lines, (Lines{line("3.5", 1), line("2.", 1), line("7.", 1), line("9.", 0), line("11.", 0),
+                            line("11.", 1), line("5.", 1), line("6.", 0)}));
     EXPECT_TRUE(a.guardsIntact());
 }
 
@@ -212,8 +217,8 @@ TEST_F(AttrGrid, EachPointOfAMultipointIsAMember) {
         EXPECT_EQ(lines, (Lines{head + "     1 cells", head + "     1 cells", head + "     0 cells"}))
             << format;
         EXPECT_EQ(count, 0) << "the count of the last member";
-        EXPECT_EQ(a.picture(a.c), rows({"0 0 0 0 0 0 0", "0 0 0 0 0 0 0", "0 0 4 0 0 0 0",
-                                        "0 0 0 0 0 0 0", "0 4 0 0 0 0 0", "0 0 0 0 0 0 0"}));
+        EXPECT_EQ(a.picture(a.c), rows({"0 0 0 0 0 0 0", "0 0 0 0 0 0 0", "0 0 4 0 0 0 0", "0 0 0 0 0 0 0",
+                                        "0 4 0 0 0 0 0", "0 0 0 0 0 0 0"}));
     }
 }
 
@@ -237,7 +242,8 @@ TEST_F(AttrGrid, PointFacesIntegerValuesAndRounding) {
     AttrGridModes faces;
     faces.faces = true;
     const Case cases[] = {
-        {"faces, add, halve", facesAddHalf, 1, "1 1 4 4 1 1|1 1 1 1 1 1", "1 1 1 4 1 1|1 1 1 4 1 1", "4 points"},
+        {"faces, add, halve", facesAddHalf, 1, "1 1 4 4 1 1|1 1 1 1 1 1", "1 1 1 4 1 1|1 1 1 4 1 1",
+         "4 points"},
         {"faces, add", facesAdd, 1, "1 1 7 7 1 1|1 1 1 1 1 1", "1 1 1 7 1 1|1 1 1 7 1 1", "4 points"},
         {"faces", faces, 1, "1 1 6 6 1 1|1 1 1 1 1 1", "1 1 1 6 1 1|1 1 1 6 1 1", "4 points"},
     };
@@ -257,22 +263,22 @@ TEST_F(AttrGrid, PointFacesIntegerValuesAndRounding) {
         EXPECT_EQ(twoRows(a.picture(a.n)), c.north) << c.name;
         EXPECT_EQ(a.picture(a.c), flat(5, 6, c.fill)) << c.name << ": cells untouched";
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0], "...GIS POINT (     1 vertices) assigned a value of 6. to     " +
-                                std::string(c.suffix))
+        EXPECT_EQ(lines[0],
+                  "...GIS POINT (     1 vertices) assigned a value of 6. to     " + std::string(c.suffix))
             << c.name;
     }
 
     // Integer values write only the integer cell array, also with faces; halves round away
     // from zero.
-    const std::string half = layer("half", "mif",
-                                   {item(&GisObject::point, {2.5, 1.5}, "2.5,a"),
-                                    item(&GisObject::point, {0.5, 0.5}, "-2.5,b")});
+    const std::string half =
+        layer("half", "mif",
+              {item(&GisObject::point, {2.5, 1.5}, "2.5,a"), item(&GisObject::point, {0.5, 0.5}, "-2.5,b")});
     AttrGridModes ints;
     ints.integerValues = ints.faces = ints.add = true;
     Arrays a(5, 6);
     const Lines lines = assignAll(half, frame, ints, a);
-    EXPECT_EQ(a.picture(a.ic), rows({"0 0 0 0 0 0", "0 0 0 0 0 0", "0 0 0 3 0 0", "0 -3 0 0 0 0",
-                                     "0 0 0 0 0 0"}));
+    EXPECT_EQ(a.picture(a.ic),
+              rows({"0 0 0 0 0 0", "0 0 0 0 0 0", "0 0 0 3 0 0", "0 -3 0 0 0 0", "0 0 0 0 0 0"}));
     EXPECT_EQ(a.picture(a.ie), flat(5, 6));
     EXPECT_EQ(a.picture(a.e), flat(5, 6));
     EXPECT_EQ(lines, (Lines{"...GIS POINT (     1 vertices) assigned a value of 3 to     1 points",
@@ -288,21 +294,17 @@ TEST_F(AttrGrid, LinesTakeTheCellsTheirSegmentsCross) {
     //  - the same first segment and back to (0.2, 0.4): the three cells twice (6 cells).
     //  - (3.2, 2.3)-(5.7, 2.6): (3,4) (3,5) (3,6), columns 5 and 6 lie outside the grid.
     //  - a polyline of one vertex and a line of two equal vertices: no cell.
-    const std::string path =
-        layer("lines", "mif",
-              {item(&GisObject::pline, {0.2, 0.2, 2.8, 0.6, 2.8, 2.6}, "5,a"),
-               item(&GisObject::pline, {0.2, 0.2, 2.8, 0.6, 0.2, 0.4}, "1,b"),
-               item(&GisObject::line, {3.2, 2.3, 5.7, 2.6}, "8,c"),
-               item(&GisObject::pline, {1.5, 1.5}, "4,d"),
-               item(&GisObject::line, {1.5, 1.5, 1.5, 1.5}, "4,e")});
+    const std::string path = layer(
+        "lines", "mif",
+        {item(&GisObject::pline, {0.2, 0.2, 2.8, 0.6, 2.8, 2.6}, "5,a"),
+         item(&GisObject::pline, {0.2, 0.2, 2.8, 0.6, 0.2, 0.4}, "1,b"),
+         item(&GisObject::line, {3.2, 2.3, 5.7, 2.6}, "8,c"), item(&GisObject::pline, {1.5, 1.5}, "4,d"),
+         item(&GisObject::line, {1.5, 1.5, 1.5, 1.5}, "4,e")});
     const AttrGridFrame frame = frameOf(3, 4, 1, 1, 1, 1);
     Arrays a(5, 6);
     const Lines lines = assignAll(path, frame, {}, a);
-    EXPECT_EQ(a.picture(a.c), rows({"0 0 0 0 0 0",
-                                    "0 0 0 5 8 0",
-                                    "0 0 0 5 0 0",
-                                    "0 1 1 1 0 0",
-                                    "0 0 0 0 0 0"}));
+    EXPECT_EQ(a.picture(a.c),
+              rows({"0 0 0 0 0 0", "0 0 0 5 8 0", "0 0 0 5 0 0", "0 1 1 1 0 0", "0 0 0 0 0 0"}));
     EXPECT_EQ(lines, (Lines{"...GIS PLINE (     3 vertices) assigned a value of 5. to     5 cells",
                             "...GIS PLINE (     3 vertices) assigned a value of 1. to     6 cells",
                             "...GIS LINE (     2 vertices) assigned a value of 8. to     1 cells",
@@ -316,23 +318,23 @@ TEST_F(AttrGrid, LinesTakeTheCellsTheirSegmentsCross) {
     facesAdd.faces = facesAdd.add = true;
     Arrays f(5, 6);
     const Lines faceLines = assignAll(back, frame, facesAdd, f);
-    EXPECT_EQ(f.picture(f.e), rows({"0 0 0 0 0 0", "0 0 0 0 0 0", "0 0 0 0 0 0", "2 4 4 2 0 0",
-                                    "0 0 0 0 0 0"}));
-    EXPECT_EQ(f.picture(f.n), rows({"0 0 0 0 0 0", "0 0 0 0 0 0", "0 0 0 0 0 0", "0 2 2 2 0 0",
-                                    "0 2 2 2 0 0"}));
+    EXPECT_EQ(f.picture(f.e),
+              rows({"0 0 0 0 0 0", "0 0 0 0 0 0", "0 0 0 0 0 0", "2 4 4 2 0 0", "0 0 0 0 0 0"}));
+    EXPECT_EQ(f.picture(f.n),
+              rows({"0 0 0 0 0 0", "0 0 0 0 0 0", "0 0 0 0 0 0", "0 2 2 2 0 0", "0 2 2 2 0 0"}));
     EXPECT_EQ(faceLines, (Lines{"...GIS PLINE (     3 vertices) assigned a value of 1. to    24 points"}));
 }
 
 TEST_F(AttrGrid, EachSectionOfAMultiplePolylineIsAMember) {
     for (const char* format : {"mif", "L"}) {
-        const std::string path = layer(
-            std::string("sections") + format, format,
-            {item(&GisObject::plineMultiple, {0.2, 0.2, 2.8, 0.6, 2.8, 0.6, 2.8, 2.6}, "3,a", {1, 3})});
+        const std::string path =
+            layer(std::string("sections") + format, format,
+                  {item(&GisObject::plineMultiple, {0.2, 0.2, 2.8, 0.6, 2.8, 0.6, 2.8, 2.6}, "3,a", {1, 3})});
         Arrays a(5, 6);
         int64_t count = -1;
         const Lines lines = assignAll(path, frameOf(3, 4, 1, 1, 1, 1), {}, a, &count);
-        EXPECT_EQ(a.picture(a.c), rows({"0 0 0 0 0 0", "0 0 0 3 0 0", "0 0 0 3 0 0", "0 3 3 3 0 0",
-                                        "0 0 0 0 0 0"}))
+        EXPECT_EQ(a.picture(a.c),
+                  rows({"0 0 0 0 0 0", "0 0 0 3 0 0", "0 0 0 3 0 0", "0 3 3 3 0 0", "0 0 0 0 0 0"}))
             << format;
         const std::string kw = std::string(format) == "mif" ? "PLINE MULTIPLE" : "Polyline";
         EXPECT_EQ(lines, (Lines{"...GIS " + kw + " (     2 vertices) assigned a value of 3. to     3 cells",
@@ -352,8 +354,8 @@ TEST_F(AttrGrid, EachSectionOfAMultiplePolylineIsAMember) {
 //  - R3: -2.6..1.4, running off the south-west: local rows and columns 0 and 1 (the window starts
 //    at array row and column 1): 4 cells.
 std::vector<Item> threeRegions(const char* v1, const char* v2, const char* v3) {
-    return {item(&GisObject::region,
-                 moved(square(0.2, 0.2, 4.2, 4.2) + square(1.2, 1.2, 2.2, 2.2), 100, 200), v1, {1, 6}),
+    return {item(&GisObject::region, moved(square(0.2, 0.2, 4.2, 4.2) + square(1.2, 1.2, 2.2, 2.2), 100, 200),
+                 v1, {1, 6}),
             item(&GisObject::region, moved(square(3.3, 3.3, 9.1, 9.1), 100, 200), v2),
             item(&GisObject::region, moved(square(-2.6, -2.6, 1.4, 1.4), 100, 200), v3)};
 }
@@ -364,46 +366,34 @@ TEST_P(AttrGridFormats, RegionsFillTheCellsWhoseCentreIsInside) {
     const AttrGridFrame frame = frameOf(6, 6, 1, 1, 1, 1, 100, 200);
     Arrays a(8, 8);
     const Lines lines = assignAll(path, frame, {}, a);
-    EXPECT_EQ(a.picture(a.c), rows({"0 0 0 0 0 0 0 0",
-                                    "0 0 0 0 3 3 3 0",
-                                    "0 0 0 0 3 3 3 0",
-                                    "0 2.5 2.5 2.5 3 3 3 0",
-                                    "0 2.5 2.5 2.5 2.5 0 0 0",
-                                    "0 2.5 0 2.5 2.5 0 0 0",
-                                    "4.4 4.4 2.5 2.5 2.5 0 0 0",
-                                    "4.4 4.4 0 0 0 0 0 0"}));
+    EXPECT_EQ(a.picture(a.c),
+              rows({"0 0 0 0 0 0 0 0", "0 0 0 0 3 3 3 0", "0 0 0 0 3 3 3 0", "0 2.5 2.5 2.5 3 3 3 0",
+                    "0 2.5 2.5 2.5 2.5 0 0 0", "0 2.5 0 2.5 2.5 0 0 0", "4.4 4.4 2.5 2.5 2.5 0 0 0",
+                    "4.4 4.4 0 0 0 0 0 0"}));
     const std::string kw = mif ? "REGION" : "Polygon";
-    EXPECT_EQ(lines, (Lines{"...GIS " + kw + " (    12 vertices /  2 polygons) assigned 2.5 to    15 cells",
-                            "...GIS " + kw + " (     6 vertices /  1 polygons) assigned 3. to     9 cells",
-                            "...GIS " + kw + " (     6 vertices /  1 polygons) assigned 4.4 to     4 cells"}));
+    EXPECT_EQ(lines,
+              (Lines{"...GIS " + kw + " (    12 vertices /  2 polygons) assigned 2.5 to    15 cells",
+                     "...GIS " + kw + " (     6 vertices /  1 polygons) assigned 3. to     9 cells",
+                     "...GIS " + kw + " (     6 vertices /  1 polygons) assigned 4.4 to     4 cells"}));
 
     // Adding: overlaps accumulate.
     AttrGridModes add;
     add.add = true;
     Arrays b(8, 8, 1.0f);
     assignAll(path, frame, add, b);
-    EXPECT_EQ(b.picture(b.c), rows({"1 1 1 1 1 1 1 1",
-                                    "1 1 1 1 4 4 4 1",
-                                    "1 1 1 1 4 4 4 1",
-                                    "1 3.5 3.5 3.5 6.5 4 4 1",
-                                    "1 3.5 3.5 3.5 3.5 1 1 1",
-                                    "1 3.5 1 3.5 3.5 1 1 1",
-                                    "5.4 7.9 3.5 3.5 3.5 1 1 1",
-                                    "5.4 5.4 1 1 1 1 1 1"}));
+    EXPECT_EQ(b.picture(b.c),
+              rows({"1 1 1 1 1 1 1 1", "1 1 1 1 4 4 4 1", "1 1 1 1 4 4 4 1", "1 3.5 3.5 3.5 6.5 4 4 1",
+                    "1 3.5 3.5 3.5 3.5 1 1 1", "1 3.5 1 3.5 3.5 1 1 1", "5.4 7.9 3.5 3.5 3.5 1 1 1",
+                    "5.4 5.4 1 1 1 1 1 1"}));
 
     // Integer values: rounded, halves away from zero; nothing in the real arrays.
     AttrGridModes ints;
     ints.integerValues = true;
     Arrays c(8, 8);
     const Lines intLines = assignAll(path, frame, ints, c);
-    EXPECT_EQ(c.picture(c.ic), rows({"0 0 0 0 0 0 0 0",
-                                     "0 0 0 0 3 3 3 0",
-                                     "0 0 0 0 3 3 3 0",
-                                     "0 3 3 3 3 3 3 0",
-                                     "0 3 3 3 3 0 0 0",
-                                     "0 3 0 3 3 0 0 0",
-                                     "4 4 3 3 3 0 0 0",
-                                     "4 4 0 0 0 0 0 0"}));
+    EXPECT_EQ(c.picture(c.ic),
+              rows({"0 0 0 0 0 0 0 0", "0 0 0 0 3 3 3 0", "0 0 0 0 3 3 3 0", "0 3 3 3 3 3 3 0",
+                    "0 3 3 3 3 0 0 0", "0 3 0 3 3 0 0 0", "4 4 3 3 3 0 0 0", "4 4 0 0 0 0 0 0"}));
     EXPECT_EQ(c.picture(c.c), flat(8, 8));
     EXPECT_EQ(intLines[0], "...GIS " + kw + " (    12 vertices /  2 polygons) assigned 3 to    15 cells");
     EXPECT_TRUE(a.guardsIntact() && b.guardsIntact() && c.guardsIntact());
@@ -448,7 +438,8 @@ TEST_F(AttrGrid, RegionFacesCellsAndFacesAndCountOnly) {
         EXPECT_EQ(k.integer ? a.picture(a.e) : a.picture(a.ie), none) << k.name << ": other kind untouched";
         ASSERT_EQ(lines.size(), 1u) << k.name;
         const std::string value = k.integer ? "7" : "7.";
-        EXPECT_EQ(lines[0], "...GIS REGION (     6 vertices /  1 polygons) assigned " + value + " to" + k.tail)
+        EXPECT_EQ(lines[0],
+                  "...GIS REGION (     6 vertices /  1 polygons) assigned " + value + " to" + k.tail)
             << k.name;
     }
 }
@@ -467,18 +458,17 @@ TEST_F(AttrGrid, TurnedFrameGivesTheSameCellsAsItsLocalCoordinates) {
         }
         return uv;
     };
-    const std::vector<Item> local = {
-        item(&GisObject::region, square(0.7, 0.2, 2.3, 1.8), "7,a"),
-        item(&GisObject::pline, {0.2, 0.2, 2.8, 0.6, 2.8, 2.6}, "5,b"),
-        item(&GisObject::point, {3.5, 2.5}, "9,c")};
+    const std::vector<Item> local = {item(&GisObject::region, square(0.7, 0.2, 2.3, 1.8), "7,a"),
+                                     item(&GisObject::pline, {0.2, 0.2, 2.8, 0.6, 2.8, 2.6}, "5,b"),
+                                     item(&GisObject::point, {3.5, 2.5}, "9,c")};
     std::vector<Item> turned = local;
     for (Item& it : turned) it.xy = world(it.xy);
     Arrays plain(5, 6), rotated(5, 6);
     assignAll(layer("local", "mif", local), frameOf(3, 4, 1, 1, 1, 1), {}, plain);
     assignAll(layer("turned", "mif", turned), frameOf(3, 4, 1, 1, 1, 1, x0, y0, a), {}, rotated);
     EXPECT_EQ(rotated.picture(rotated.c), plain.picture(plain.c));
-    EXPECT_EQ(plain.picture(plain.c), rows({"0 0 0 0 0 0", "0 0 0 5 9 0", "0 0 7 5 0 0", "0 5 5 5 0 0",
-                                            "0 0 0 0 0 0"}));
+    EXPECT_EQ(plain.picture(plain.c),
+              rows({"0 0 0 0 0 0", "0 0 0 5 9 0", "0 0 7 5 0 0", "0 5 5 5 0 0", "0 0 0 0 0 0"}));
 }
 
 // ---- bounds of the arrays -----------------------------------------------------------------------
@@ -488,8 +478,8 @@ TEST_F(AttrGrid, OffsetsOfZeroNeverWriteOutsideTheArrays) {
     // south faces of the edge cells, a region and a line larger than the grid.
     const std::string path =
         layer("edge", "mif",
-              {item(&GisObject::point, {-1.5, -1.5}, "1,a"),   // local (0, 0): element (0, 0)
-               item(&GisObject::point, {0.5, 0.5}, "2,b"),     // local (1, 1)
+              {item(&GisObject::point, {-1.5, -1.5}, "1,a"),  // local (0, 0): element (0, 0)
+               item(&GisObject::point, {0.5, 0.5}, "2,b"),    // local (1, 1)
                item(&GisObject::region, square(-5, -5, 8, 8), "3,c"),
                item(&GisObject::line, {-5, 1.3, 8, 1.3}, "4,d")});
     // The line crosses the column lines x = -4.5 .. 7.5; the column of a crossing is
@@ -528,17 +518,15 @@ TEST_F(AttrGrid, ArraysShorterThanTheirExtentsAreRefused) {
     arrays.M = arrays.N = 3;
     arrays.cell = small;
     int64_t count = 0;
-    const std::string out =
-        fatal([&] { gisAssignToGrid(id, frameOf(3, 3, 0, 0, 1, 1), {}, arrays, count); });
+    const std::string out = fatal([&] { gisAssignToGrid(id, frameOf(3, 3, 0, 0, 1, 1), {}, arrays, count); });
     EXPECT_NE(out.find("Should not be here [gisAssignToGrid] - please contact "), std::string::npos) << out;
 }
 
 // ---- messages and the end of the data -----------------------------------------------------------
 
 TEST_F(AttrGrid, OtherKindsAreReadAndPassedOver) {
-    const std::string path = layer("kinds", "mif",
-                                   {item(&GisObject::none, {}, "5,a"),
-                                    item(&GisObject::point, {0.5, 0.5}, "6,b")});
+    const std::string path = layer(
+        "kinds", "mif", {item(&GisObject::none, {}, "5,a"), item(&GisObject::point, {0.5, 0.5}, "6,b")});
     int id = gisOpenLayer(path, "", "I ", false);
     gisReadHeader(id);
     Arrays a(3, 3);
@@ -583,8 +571,10 @@ TEST_F(AttrGrid, AFirstFieldThatIsNoNumberEndsTheRun) {
         const std::string out =
             fatal([&] { gisAssignToGrid(id, frameOf(3, 3, 0, 0, 1, 1), {}, a.view(), count); });
         // After one empty line; the detail line without trailing blanks.
-        const std::string detail = std::string(c.record).empty() ? "Data Line =" : "Data Line = " + std::string(c.record);
-        EXPECT_EQ(out.rfind("\nERROR 2148 - Reading attribute data from data line below.\n" + detail + "\n", 0), 0u)
+        const std::string detail =
+            std::string(c.record).empty() ? "Data Line =" : "Data Line = " + std::string(c.record);
+        EXPECT_EQ(
+            out.rfind("\nERROR 2148 - Reading attribute data from data line below.\n" + detail + "\n", 0), 0u)
             << out;
         core::resetUnits();
         resetGisCommon();
@@ -605,8 +595,7 @@ TEST_F(AttrGrid, RegionWorkspaceThatCannotBeHadEndsTheRun) {
     AttrGridModes count;
     count.countOnly = true;
     int64_t n = 0;
-    const std::string out =
-        fatal([&] { gisAssignToGrid(id, frameOf(3, 3, 1, 1, 1, 1), count, arrays, n); });
+    const std::string out = fatal([&] { gisAssignToGrid(id, frameOf(3, 3, 1, 1, 1, 1), count, arrays, n); });
     EXPECT_NE(out.find("...GIS REGION (     6 vertices /  1 polygons) assigned 7. to\n"
                        "ERROR - Could not allocate memory (RAM) for Inside Region == Method B.\n"),
               std::string::npos)
@@ -616,11 +605,10 @@ TEST_F(AttrGrid, RegionWorkspaceThatCannotBeHadEndsTheRun) {
 // ---- the second routine -------------------------------------------------------------------------
 
 TEST_F(AttrGrid, SecondRoutineReadsOrIsGivenTheObject) {
-    const std::string path =
-        layer("second", "mif",
-              {item(&GisObject::region, square(0.7, 0.2, 2.3, 1.8), "1.5,a"),
-               item(&GisObject::point, {1.5, 1.5}, "9,b"),
-               item(&GisObject::pline, {0.2, 0.2, 2.8, 0.6, 2.8, 2.6}, "4,c")});
+    const std::string path = layer("second", "mif",
+                                   {item(&GisObject::region, square(0.7, 0.2, 2.3, 1.8), "1.5,a"),
+                                    item(&GisObject::point, {1.5, 1.5}, "9,b"),
+                                    item(&GisObject::pline, {0.2, 0.2, 2.8, 0.6, 2.8, 2.6}, "4,c")});
     int id = gisOpenLayer(path, "", "I ", false);
     gisReadHeader(id);
     const AttrGridFrame frame = frameOf(3, 3, 1, 1, 1, 1);
@@ -653,7 +641,8 @@ TEST_F(AttrGrid, SecondRoutineReadsOrIsGivenTheObject) {
     EXPECT_EQ((std::vector<int>{window.firstRow, window.firstCol, window.lastRow, window.lastCol}),
               (std::vector<int>{2, 3, 3, 4}));
     std::vector<uint8_t> expected(25, 0);
-    for (auto [r, c] : {std::pair{2, 2}, {2, 3}, {3, 2}}) expected[size_t(geometry::cellIndex(5, 5, r, c))] = 1;
+    for (auto [r, c] : {std::pair{2, 2}, {2, 3}, {3, 2}})
+        expected[size_t(geometry::cellIndex(5, 5, r, c))] = 1;
     EXPECT_EQ(inside, expected);
     EXPECT_EQ(output(), "...GIS REGION (     6 vertices /  1 polygons) assigned 1.5 to     5 points\n");
 
@@ -696,8 +685,8 @@ TEST_F(AttrGrid, SecondRoutineReadsOrIsGivenTheObject) {
     // More given vertices than one object may hold.
     std::vector<double> many(size_t(kMaxGisVertices) + 1, 0.5);
     const std::string out = fatal([&] {
-        gisAssignToGrid2(0, ring, frame, {}, b.view(), true, false, many, many, kMaxGisVertices + 1,
-                         count, window, inside);
+        gisAssignToGrid2(0, ring, frame, {}, b.view(), true, false, many, many, kMaxGisVertices + 1, count,
+                         window, inside);
     });
     EXPECT_NE(out.find("ERROR - More than 100000 vertices given for one GIS object"), std::string::npos);
 }
@@ -711,28 +700,46 @@ TEST_F(AttrGrid, RegionCellsAgreeWithGdalRasterize) {
     // the cells whose centre lies inside (gdal_rasterize without -at), the later region winning.
     // The corners are irregular, so no centre lies on a side, where the two rules could differ.
     const int nrows = 12, ncols = 16;
-    const std::vector<double> outer = {995.3, 4996.7, 1017.9, 4994.2, 1026.4, 5006.8, 1021.7, 5019.3,
-                                       1009.2, 5024.6, 997.8, 5016.1, 993.6, 5008.4, 995.3, 4996.7};
-    const std::vector<double> hole = {1005.1, 5006.3, 1013.7, 5004.9, 1016.2, 5012.8,
-                                      1008.4, 5015.5, 1005.1, 5006.3};
-    const std::vector<double> other = {1019.3, 5017.7, 1043.8, 5021.2, 1046.1, 5034.9,
-                                       1027.6, 5036.3, 1019.3, 5017.7};
+    const std::vector<double> outer = {995.3,  4996.7, 1017.9, 4994.2, 1026.4, 5006.8, 1021.7, 5019.3,
+                                       1009.2, 5024.6, 997.8,  5016.1, 993.6,  5008.4, 995.3,  4996.7};
+    const std::vector<double> hole = {1005.1, 5006.3, 1013.7, 5004.9, 1016.2,
+                                      5012.8, 1008.4, 5015.5, 1005.1, 5006.3};
+    const std::vector<double> other = {1019.3, 5017.7, 1043.8, 5021.2, 1046.1,
+                                       5034.9, 1027.6, 5036.3, 1019.3, 5017.7};
     writeGisLayer(dir.file("gdal.shp"), "R",
                   {item(&GisObject::region, outer + hole, "1,a", {1, int(outer.size() / 2) + 1}),
                    item(&GisObject::region, other, "2,b")});
-    const gmtest::RunResult r = gmtest::runProgram(
-        "/usr/bin/env",
-        {"gdal_rasterize", "-q", "-l", "gdal_R", "-a", "Value", "-init", "0", "-ot", "Float32", "-of",
-         "ENVI", "-te", "1000", "5000", "1040", "5030", "-tr", "2.5", "2.5", dir.file("gdal_R.shp"),
-         dir.file("gdal.bin")},
-        dir.str(), 60.0);
+    const gmtest::RunResult r = gmtest::runProgram("/usr/bin/env",
+                                                   {"gdal_rasterize",
+                                                    "-q",
+                                                    "-l",
+                                                    "gdal_R",
+                                                    "-a",
+                                                    "Value",
+                                                    "-init",
+                                                    "0",
+                                                    "-ot",
+                                                    "Float32",
+                                                    "-of",
+                                                    "ENVI",
+                                                    "-te",
+                                                    "1000",
+                                                    "5000",
+                                                    "1040",
+                                                    "5030",
+                                                    "-tr",
+                                                    "2.5",
+                                                    "2.5",
+                                                    dir.file("gdal_R.shp"),
+                                                    dir.file("gdal.bin")},
+                                                   dir.str(), 60.0);
     ASSERT_EQ(r.status, 0) << r.out;
     const std::string bytes = gmtest::readFile(dir.file("gdal.bin"));
     ASSERT_EQ(bytes.size(), size_t(nrows * ncols) * 4);
 
     Arrays a(nrows + 2, ncols + 2);
-    const Lines lines = assignAll(dir.file("gdal_R.shp"), frameOf(nrows, ncols, 1, 1, 2.5f, 2.5f, 1000, 5000),
-                                  {}, a);
+    const Lines lines =
+        assignAll(dir.file("gdal_R.shp"), frameOf(nrows, ncols, 1, 1, 2.5f, 2.5f, 1000, 5000), {}, a);
     ASSERT_EQ(lines.size(), 2u);
     int counted[3] = {0, 0, 0};
     for (int i = 1; i <= nrows; ++i) {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/today.h"
 #include "core/units.h"
 #include "gis/dbf.h"
+#include "platform/today.h"
 #include "shp_fixture.h"
 #include "support/testutil.h"
 
@@ -61,7 +61,9 @@ protected:
         DbfHeader& dbf = create(dir.file("fields.dbf"));
         return dbfRecordText(dbf, line, "dbfdataline");
     }
-    void defineThree() { defineAttributes({{"Num", "Integer", 0}, {"Street", "Char", 20}, {"Level", "Float", 0}}); }
+    void defineThree() {
+        defineAttributes({{"Num", "Integer", 0}, {"Street", "Char", 20}, {"Level", "Float", 0}});
+    }
 };
 
 // "F" and a number (a field name of the tables with many fields).
@@ -81,15 +83,16 @@ struct HandField {
     int length;
     int decimals;
 };
-std::string handDbf(const std::vector<HandField>& fields, const std::vector<std::string>& records,
-                    int count, int headerLength, int recordLength, bool endByte = true) {
+std::string handDbf(const std::vector<HandField>& fields, const std::vector<std::string>& records, int count,
+                    int headerLength, int recordLength, bool endByte = true) {
     std::string s(32, '\0');
     s[0] = 3;
     s[1] = 120;
     s[2] = 1;
     s[3] = 2;
     auto put32 = [&](size_t at, int32_t v) {
-        for (int k = 0; k < 4; ++k) s[at + k] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * k)) & 0xFF);
+        for (int k = 0; k < 4; ++k)
+            s[at + k] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * k)) & 0xFF);
     };
     put32(4, count);
     s[8] = static_cast<char>(headerLength & 0xFF);
@@ -113,11 +116,11 @@ std::string handDbf(const std::vector<HandField>& fields, const std::vector<std:
 
 TEST_F(DbfTest, HeaderHoldsVersionDateCountsAndOneDescriptorPerField) {
     defineAttributes({{"Name", "Char", 20},
-            {"Wet", "logical", 0},
-            {"Depth", "Float", 0},
-            {"Count", "INTEGER", 0},
-            {"Cost", "Decimal", 12},
-            {"A very-long name!", "Char(5)", 5}});
+                      {"Wet", "logical", 0},
+                      {"Depth", "Float", 0},
+                      {"Count", "INTEGER", 0},
+                      {"Cost", "Decimal", 12},
+                      {"A very-long name!", "Char(5)", 5}});
     const std::string path = dir.file("t.dbf");
     writeTable(path, {"\"x\",T,1,2,3,\"y\"", "\"z\",F,4,5,6,\"w\""});
     const std::string b = bytesOf(path);
@@ -126,15 +129,15 @@ TEST_F(DbfTest, HeaderHoldsVersionDateCountsAndOneDescriptorPerField) {
     EXPECT_EQ(static_cast<unsigned char>(b[1]), today.year - 1900);
     EXPECT_EQ(static_cast<unsigned char>(b[2]), today.month);
     EXPECT_EQ(static_cast<unsigned char>(b[3]), today.day);
-    EXPECT_EQ(int32At(b, 4, false), 2);                      // final count written at close
-    EXPECT_EQ(int32At(b, 8, false) & 0xFFFF, 32 * 6 + 33);    // header length
+    EXPECT_EQ(int32At(b, 4, false), 2);                     // final count written at close
+    EXPECT_EQ(int32At(b, 8, false) & 0xFFFF, 32 * 6 + 33);  // header length
     EXPECT_EQ(int32At(b, 10, false) & 0xFFFF, 20 + 1 + 16 + 8 + 12 + 5 + 1);
     struct Expect {
         const char* name;
         char type;
         int length, decimals;
-    } expect[] = {{"Name", 'C', 20, 0}, {"Wet", 'C', 1, 0},     {"Depth", 'N', 16, 5},
-                  {"Count", 'N', 8, 0}, {"Cost", 'N', 12, 0},   {"Averylongn", 'C', 5, 0}};
+    } expect[] = {{"Name", 'C', 20, 0}, {"Wet", 'C', 1, 0},   {"Depth", 'N', 16, 5},
+                  {"Count", 'N', 8, 0}, {"Cost", 'N', 12, 0}, {"Averylongn", 'C', 5, 0}};
     for (int i = 0; i < 6; ++i) {
         const size_t at = 32 + 32 * static_cast<size_t>(i);
         std::string name(expect[i].name);
@@ -166,12 +169,13 @@ TEST_F(DbfTest, DataLinesSplitIntoFieldsAndNumbersFillTheirFields) {
         {"15D-1,\"\",-1.5d2", "2", "", "-150.00000"},
         {"123.456789,\"\",1234567890.123456", "123", "", "1234567890.12346"},
         {"-123456.5,\"\",1", "-123456", "", "1"},
-        {",,", "", "", ""},         // nothing between commas: blank fields
-        {"3", "3", "", ""},         // the line ends early: blank fields
+        {",,", "", "", ""},                 // nothing between commas: blank fields
+        {"3", "3", "", ""},                 // the line ends early: blank fields
         {"4,12/03/2020,5", "4", "12", ""},  // an unquoted slash ends the list
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(recordOf(c.line), " " + right(c.num, 8) + left(c.street, 20) + right(c.level, 16)) << c.line;
+        EXPECT_EQ(recordOf(c.line), " " + right(c.num, 8) + left(c.street, 20) + right(c.level, 16))
+            << c.line;
         core::CLOSER(dbfHeader(1, 1).dbfUnit);
     }
 }
@@ -182,7 +186,7 @@ TEST_F(DbfTest, AnEmptyValueNeverRepeatsThePreviousRecord) {
     writeTable(path, {"1,\"A street\",1", "2,,", "3"});
     DbfHeader& dbf = open(path);
     EXPECT_EQ(readAll(dbf), (std::vector<std::string>{"       1,\"A street\",               1",
-                                                       "       2,\"\",", "       3,\"\","}));
+                                                      "       2,\"\",", "       3,\"\","}));
 }
 
 // A text in a numeric field is written as text, cut to the field and right-aligned; the first
@@ -193,17 +197,17 @@ TEST_F(DbfTest, TextInANumericFieldIsWrittenAsTextWithAWarning) {
     output();
     writeTable(path, {"NA,\"a\",nan", "x1,\"b\",1.5", "abcdefghijk,\"c\",n/a", "4,\"d\",\"not known\""});
     const std::string out = output();
-    for (const char* warning : {"WARNING - The value \"NA\" of the numeric .dbf field Num is not a number: it is "
-                                "written as text (so is any further one in this field).",
-                                "WARNING - The value \"nan\" of the numeric .dbf field Level is not a number"}) {
+    for (const char* warning :
+         {"WARNING - The value \"NA\" of the numeric .dbf field Num is not a number: it is "
+          "written as text (so is any further one in this field).",
+          "WARNING - The value \"nan\" of the numeric .dbf field Level is not a number"}) {
         EXPECT_NE(out.find(warning), std::string::npos) << out;
     }
     EXPECT_EQ(out.find("\"x1\""), std::string::npos) << out;  // one warning a field
     DbfHeader& dbf = open(path);
-    EXPECT_EQ(readAll(dbf), (std::vector<std::string>{"      NA,\"a\",             nan",
-                                                       "      x1,\"b\",             1.5",
-                                                       "abcdefgh,\"c\",               n",
-                                                       "       4,\"d\",       not known"}));
+    EXPECT_EQ(readAll(dbf), (std::vector<std::string>{
+                                "      NA,\"a\",             nan", "      x1,\"b\",             1.5",
+                                "abcdefgh,\"c\",               n", "       4,\"d\",       not known"}));
 }
 
 TEST_F(DbfTest, ValuesThatDoNotFitEndTheRun) {
@@ -212,8 +216,11 @@ TEST_F(DbfTest, ValuesThatDoNotFitEndTheRun) {
         const char* line;
         const char* message;
     } cases[] = {
-        {"123456789,\"x\",1", "ERROR - The value 123456789 does not fit the numeric .dbf field Num of width 8 with 0 decimals."},
-        {"1,\"x\",12345678901.50001", "ERROR - The value 12345678901.50001 does not fit the numeric .dbf field Level of width 16 with 5 decimals."},
+        {"123456789,\"x\",1",
+         "ERROR - The value 123456789 does not fit the numeric .dbf field Num of width 8 with 0 decimals."},
+        {"1,\"x\",12345678901.50001",
+         "ERROR - The value 12345678901.50001 does not fit the numeric .dbf field Level of width 16 with 5 "
+         "decimals."},
         {"1,\"x\"y,1", "Should not be here [dbfdataline] - please contact "},
     };
     for (const Case& c : cases) {
@@ -237,9 +244,8 @@ TEST_F(DbfTest, RecordsReadBackAsDataLines) {
     EXPECT_EQ(dbf.fieldType, (std::vector<std::string>{"C", "N", "N"}));
     EXPECT_EQ(dbf.fieldLength, (std::vector<int>{10, 16, 8}));
     EXPECT_EQ(dbf.fieldDecimals, (std::vector<int>{0, 5, 0}));
-    EXPECT_EQ(readAll(dbf), (std::vector<std::string>{"\"A1\",            12.5,       3",
-                                                       "\"\",,      -4",
-                                                       "\"B \"\"q\"\"\",           -0.25,"}));
+    EXPECT_EQ(readAll(dbf), (std::vector<std::string>{"\"A1\",            12.5,       3", "\"\",,      -4",
+                                                      "\"B \"\"q\"\"\",           -0.25,"}));
     EXPECT_EQ(dbf.nRecordsDone, 3);
 }
 
@@ -272,14 +278,18 @@ TEST_F(DbfTest, BadFilesEndTheRunWithAClearError) {
         {"cut in its descriptors", handDbf(one, {}, 0, 65, 5).substr(0, 50),
          "ERROR 0404 - End of .dbf file encountered whilst reading header."},
         {"more records in the header than in the file", handDbf(one, {" a", " b", " c"}, 5, 65, 5),
-         "ERROR - The .dbf file is shorter than its header says: 5 records of 5 bytes need 90 bytes, the file has 81."},
-        {"negative count", handDbf(one, {}, -3, 65, 5), "ERROR - The .dbf file header gives a negative record count (-3)."},
+         "ERROR - The .dbf file is shorter than its header says: 5 records of 5 bytes need 90 bytes, the "
+         "file has 81."},
+        {"negative count", handDbf(one, {}, -3, 65, 5),
+         "ERROR - The .dbf file header gives a negative record count (-3)."},
         {"field length 0", handDbf({{"ID", 'C', 0, 0}}, {}, 0, 65, 1),
          "ERROR 0402 - dbf field length of 0 is outside allowable range of 1 to 255."},
         {"no fields", handDbf({}, {}, 0, 33, 1), "ERROR 0319 - No attributes specified in .dbf file."},
-        {"129 fields", handDbf(fields129, {}, 0, 32 * 129 + 33, 130), "ERROR 0401 - Exceeded maximum number of dbf Fields."},
+        {"129 fields", handDbf(fields129, {}, 0, 32 * 129 + 33, 130),
+         "ERROR 0401 - Exceeded maximum number of dbf Fields."},
         {"header length too short", handDbf(one, {" a"}, 1, 40, 5),
-         "ERROR - The .dbf file header length of 40 bytes is shorter than its 1 field descriptors (65 bytes)."},
+         "ERROR - The .dbf file header length of 40 bytes is shorter than its 1 field descriptors (65 "
+         "bytes)."},
         {"record length too short", handDbf(one, {" a"}, 1, 65, 3),
          "ERROR - The .dbf file record length of 3 bytes is shorter than its fields (5 bytes)."},
     };
@@ -297,8 +307,9 @@ TEST_F(DbfTest, AnUnknownRecordFlagNamesTheCharacter) {
     gmtest::writeFile(path, handDbf({{"ID", 'C', 2, 0}}, {" a", "#b"}, 2, 65, 3));
     DbfHeader& dbf = open(path);
     std::string out = fatal([&] { readAll(dbf); });
-    EXPECT_NE(out.find("\nERROR 0406 - Unrecognised record identifier found in .dbf file.\nCharacter = # [35]\n"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("\nERROR 0406 - Unrecognised record identifier found in .dbf file.\nCharacter = # [35]\n"),
+        std::string::npos)
         << out;
 }
 
@@ -308,8 +319,9 @@ TEST_F(DbfTest, AnEndByteBeforeTheCountedRecordsWarnsAndEndsTheTable) {
     DbfHeader& dbf = open(path);
     output();
     EXPECT_EQ(readAll(dbf), (std::vector<std::string>{"\"a\""}));
-    EXPECT_EQ(output(), "WARNING 0405 - Insufficient number of records found in .dbf file.\n"
-                        "               Found 1, expecting 3.\n");
+    EXPECT_EQ(output(),
+              "WARNING 0405 - Insufficient number of records found in .dbf file.\n"
+              "               Found 1, expecting 3.\n");
 }
 
 TEST_F(DbfTest, DefinitionsThatCannotBeWrittenEndTheRun) {
@@ -318,8 +330,11 @@ TEST_F(DbfTest, DefinitionsThatCannotBeWrittenEndTheRun) {
         const char* message;
     } cases[] = {
         {{}, "ERROR 0319 - No attributes specified when writing .dbf file."},
-        {{{"Name", "Char", 0}}, "ERROR 0412 - dbf field length of 0 is outside allowable range of 1 to 255 when writing dbf file."},
-        {{{"Name", "Char", 300}}, "ERROR 0412 - dbf field length of 300 is outside allowable range of 1 to 255 when writing dbf file."},
+        {{{"Name", "Char", 0}},
+         "ERROR 0412 - dbf field length of 0 is outside allowable range of 1 to 255 when writing dbf file."},
+        {{{"Name", "Char", 300}},
+         "ERROR 0412 - dbf field length of 300 is outside allowable range of 1 to 255 when writing dbf "
+         "file."},
         {{{"When", "Date", 0}}, "Should not be here [Unrecognised DBF field] - please contact "},
     };
     for (const Case& c : cases) {
@@ -331,15 +346,17 @@ TEST_F(DbfTest, DefinitionsThatCannotBeWrittenEndTheRun) {
     // A count beyond the attributes the definition holds.
     defineAttributes({{"Name", "Char", 20}});
     gisAttributeDefinition().nField = 2;
-    EXPECT_NE(fatal([&] { create(dir.file("def.dbf")); })
-                  .find("ERROR - The attribute definition of a GIS layer gives 2 attributes but holds 1."),
+    EXPECT_NE(fatal([&] {
+                  create(dir.file("def.dbf"));
+              }).find("ERROR - The attribute definition of a GIS layer gives 2 attributes but holds 1."),
               std::string::npos);
     core::resetUnits();
     std::vector<std::tuple<std::string, std::string, int>> many;
     for (int i = 0; i < 129; ++i) many.emplace_back(numbered(i), "Integer", 0);
     defineAttributes(many);
-    EXPECT_NE(fatal([&] { create(dir.file("def.dbf")); })
-                  .find("ERROR 0411 - Exceeded maximum number of dbf Fields trying to write dbf file."),
+    EXPECT_NE(fatal([&] {
+                  create(dir.file("def.dbf"));
+              }).find("ERROR 0411 - Exceeded maximum number of dbf Fields trying to write dbf file."),
               std::string::npos);
 }
 
@@ -355,7 +372,8 @@ TEST_F(DbfTest, UnsignedConversionsKeepTheBitPattern) {
     EXPECT_NE(fatal([] { i1u(256); }).find("Should not be here [i1u: i4 outside range] - please contact "),
               std::string::npos);
     EXPECT_NE(fatal([] { i2u(-1); }).find("Should not be here [i2u: i4 outside range]"), std::string::npos);
-    EXPECT_NE(fatal([] { i4u(4294967296LL); }).find("Should not be here [i4u: i8 outside range]"), std::string::npos);
+    EXPECT_NE(fatal([] { i4u(4294967296LL); }).find("Should not be here [i4u: i8 outside range]"),
+              std::string::npos);
 }
 
 }  // namespace

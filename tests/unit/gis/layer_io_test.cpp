@@ -30,8 +30,11 @@ protected:
     TempDir dir;
     void SetUp() override {
         ShpFixture::SetUp();
-        defineAttributes({{"Name", "Char", 20}, {"Count", "Integer", 0}, {"Depth", "Float", 0},
-                          {"Wet", "Logical", 1}, {"Cost", "Decimal", 12}});
+        defineAttributes({{"Name", "Char", 20},
+                          {"Count", "Integer", 0},
+                          {"Depth", "Float", 0},
+                          {"Wet", "Logical", 1},
+                          {"Cost", "Decimal", 12}});
         mifCoordSys() = "CoordSys Earth Projection 8, 116, \"m\", 147, 0, 0.9996, 500000, 10000000";
         shpProjection() = kMgaProjection;
     }
@@ -74,7 +77,8 @@ TEST_F(LayerIo, UnsupportedExtensionsAreRefused) {
     for (const char* name : {"table.csv", "table.dbf", "notes.TXT"}) {
         std::string ext = core::FILEEXT(name);
         std::string out = fatal([&] { gisOpenLayer(dir.file(name), "", "I ", false); });
-        EXPECT_NE(out.find("\nERROR 0252 - " + ext + " is not a supported GIS file format.\n"), std::string::npos)
+        EXPECT_NE(out.find("\nERROR 0252 - " + ext + " is not a supported GIS file format.\n"),
+                  std::string::npos)
             << out;
     }
 }
@@ -125,7 +129,9 @@ TEST_F(LayerIo, TheHundredAndFirstLayerEndsTheRun) {
         ASSERT_EQ(gisOpenLayer(dir.file(name), "", "O ", false), i);
     }
     std::string out = fatal([&] { gisOpenLayer(dir.file("one_more"), "", "O ", false); });
-    EXPECT_NE(out.find("\nERROR 0251 - Cannot have more than 100 GIS layers open at once.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nERROR 0251 - Cannot have more than 100 GIS layers open at once.\n"),
+              std::string::npos)
+        << out;
 }
 
 TEST_F(LayerIo, TheSameInputOpenedTwiceKeepsOneIndex) {
@@ -138,8 +144,9 @@ TEST_F(LayerIo, TheSameInputOpenedTwiceKeepsOneIndex) {
 }
 
 TEST_F(LayerIo, BadModesAndLettersAreInternalErrors) {
-    EXPECT_NE(fatal([&] { gisOpenLayer(dir.file("m.mif"), "", "X ", false); })
-                  .find("Should not be here [OpenGIS] - please contact "),
+    EXPECT_NE(fatal([&] {
+                  gisOpenLayer(dir.file("m.mif"), "", "X ", false);
+              }).find("Should not be here [OpenGIS] - please contact "),
               std::string::npos);
     core::resetUnits();
     std::string out = fatal([&] { gisOpenLayer(dir.file("s.shp"), "px", "O ", false); });
@@ -164,7 +171,8 @@ TEST_F(LayerIo, PartStartsAreCheckedAndMended) {
     EXPECT_EQ(o.ir[0], 1);
     GisObject bad = objectOf(&GisObject::plineMultiple, {1, 5, 5});
     std::string out = fatal([&] { gisWriteObject(id, bad); });
-    EXPECT_NE(out.find("Should not be here [gisO_%ir(i) <= gisO_%ir(i-1)] - please contact "), std::string::npos);
+    EXPECT_NE(out.find("Should not be here [gisO_%ir(i) <= gisO_%ir(i-1)] - please contact "),
+              std::string::npos);
     EXPECT_NE(out.find("\nGIS Layer   =    1\ni           =    3\ngisO_%ir(i) =    5\ngisO_%nr    =    3\n"),
               std::string::npos)
         << out;
@@ -203,7 +211,9 @@ TEST_F(LayerIo, TextsBecomePointsAndNullObjectsGoToEverySet) {
     EXPECT_FALSE(t.text);
     // A kind that no set takes.
     GisObject ellipse = objectOf(&GisObject::ellipse);
-    EXPECT_NE(fatal([&] { gisWriteObject(id, ellipse); }).find("Should not be here [gisWriteObject-shp].  Please contact "),
+    EXPECT_NE(fatal([&] {
+                  gisWriteObject(id, ellipse);
+              }).find("Should not be here [gisWriteObject-shp].  Please contact "),
               std::string::npos);
     // A region to a layer opened without its set.
     GisObject region = objectOf(&GisObject::region);
@@ -285,8 +295,8 @@ TEST_F(LayerIo, OneLayerWrittenAsMifAndAsShapefilesReadsBackAlike) {
         item(&GisObject::multiPoint, {1, 2, 3, 4, 5, 6}, "\"mp\",9,6,F,10"),
         item(&GisObject::line, {0, 0, 3, 4}, "\"line\",4,-2.25,F,0"),
         item(&GisObject::pline, {0, 0, 10, 0, 10, 10}, "\"say \"\"hi\"\", twice\",5,3.125,T,42"),
-        item(&GisObject::plineMultiple, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6}, "\"Smith, J\",-6,0.001,F,7",
-             {1, 3, 6}),
+        item(&GisObject::plineMultiple, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6},
+             "\"Smith, J\",-6,0.001,F,7", {1, 3, 6}),
         item(&GisObject::region, {0, 0, 0, 10, 10, 10, 10, 0, 0, 0, 2, 2, 4, 2, 4, 4, 2, 2},
              "\"region with hole\",7,0.00100,T,8", {1, 6}),
         item(&GisObject::none, {}, "\"nothing\",11,0,F,0"),
@@ -330,15 +340,16 @@ TEST_F(LayerIo, OneLayerWrittenAsMifAndAsShapefilesReadsBackAlike) {
     for (const char* f : files) {
         const std::string out = ogrAll(dir.file(f));
         SCOPED_TRACE(f);
-        for (const char* want : {"Name: String (20.0)", "Count: Integer (8.0)", "Depth: Real (16.5)",
-                                 "Wet: String (1.0)", "Cost: Integer64 (12.0)", "MGA zone 55",
-                                 "Name (String) = nothing", "Count (Integer) = 11"}) {
+        for (const char* want :
+             {"Name: String (20.0)", "Count: Integer (8.0)", "Depth: Real (16.5)", "Wet: String (1.0)",
+              "Cost: Integer64 (12.0)", "MGA zone 55", "Name (String) = nothing", "Count (Integer) = 11"}) {
             EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
         }
     }
     const std::string p = ogrAll(dir.file("same_P.shp"));
-    for (const char* want : {"POINT (512345.25 6789012.5)", "Name (String) = pt one", "Depth (Real) = 1.5",
-                             "Cost (Integer64) = 1234567", "Wet (String) = T", "MULTIPOINT ((1 2),(3 4),(5 6))"})
+    for (const char* want :
+         {"POINT (512345.25 6789012.5)", "Name (String) = pt one", "Depth (Real) = 1.5",
+          "Cost (Integer64) = 1234567", "Wet (String) = T", "MULTIPOINT ((1 2),(3 4),(5 6))"})
         EXPECT_NE(p.find(want), std::string::npos) << want << "\n" << p;
     const std::string l = ogrAll(dir.file("same_L.shp"));
     for (const char* want : {"Name (String) = say \"hi\", twice", "Depth (Real) = -2.25",

@@ -99,12 +99,13 @@ TEST_F(LayerTableTest, SlotResetAndHandleChecks) {
               "Should not be here gisInitialiseLayer[gisID=0] - please contact " +
                   std::string(gisSupportContact()) + ".\n\nPress Enter to Close\n");
     std::string out = fatal([] { gisInitialiseLayer(101); });
-    EXPECT_NE(out.find("ERROR - GIS layer ID 101 is outside the layer table (1 to 100) [gisInitialiseLayer]."),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("ERROR - GIS layer ID 101 is outside the layer table (1 to 100) [gisInitialiseLayer]."),
+        std::string::npos)
         << out;
     out = fatal([] { gisShouldNotBeHere("gisCloseLayer"); });
-    EXPECT_EQ(out.substr(0, out.find("\n\nPress")),
-              "\nShould not be here [gisCloseLayer] - please contact " + std::string(gisSupportContact()) + ".");
+    EXPECT_EQ(out.substr(0, out.find("\n\nPress")), "\nShould not be here [gisCloseLayer] - please contact " +
+                                                        std::string(gisSupportContact()) + ".");
 }
 
 TEST_F(LayerTableTest, MessageOutput) {
@@ -116,7 +117,9 @@ TEST_F(LayerTableTest, MessageOutput) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"line 1 after one empty line", {"ERROR 0316 - Could not read attribute definitions in .mif file", "", "", ""}, 1,
+        {"line 1 after one empty line",
+         {"ERROR 0316 - Could not read attribute definitions in .mif file", "", "", ""},
+         1,
          "\nERROR 0316 - Could not read attribute definitions in .mif file\n"},
         {"two lines, the second keeping its leading blanks",
          {"WARNING 0307 - No MapInfo Projection or mif header file x.mif found.   ",

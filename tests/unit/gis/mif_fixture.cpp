@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "platform/files.h"
 #include "gis/mifreader.h"
 #include "gis/mifwriter.h"
+#include "platform/files.h"
 #include "support/testutil.h"
 
 namespace gm::gis {
@@ -46,8 +46,8 @@ GisObject objectOf(bool GisObject::*kind, std::vector<int> partStarts) {
     return o;
 }
 
-void writeLayer(const std::string& path, const std::vector<ObjectToWrite>& objects,
-                const std::string& style1, const std::string& style2) {
+void writeLayer(const std::string& path, const std::vector<ObjectToWrite>& objects, const std::string& style1,
+                const std::string& style2) {
     int mif = 0, mid = 0;
     OpenmifFile(path, mif, mid, "O ", false);
     mifWriteHeader(gisAttributeDefinition(), mif);
@@ -63,8 +63,8 @@ void writeLayer(const std::string& path, const std::vector<ObjectToWrite>& objec
     core::CLOSER(mid);
 }
 
-std::vector<ObjectRead> readLayer(const std::string& path, GisLayerHeader& header,
-                                  bool allVertices, int maxNodes, bool withRecords) {
+std::vector<ObjectRead> readLayer(const std::string& path, GisLayerHeader& header, bool allVertices,
+                                  int maxNodes, bool withRecords) {
     std::vector<ObjectRead> result;
     OpenmifFile(path, header.mifUnit, header.midUnit, "I ", false);
     mifReadHeader(header);

@@ -11,9 +11,9 @@
 
 #include "core/exits.h"
 #include "core/messages.h"
-#include "platform/console.h"
 #include "core/units.h"
 #include "gis/layers.h"
+#include "platform/console.h"
 
 namespace gm::gis {
 
@@ -58,9 +58,8 @@ struct ObjectRead {
 // Opens and reads a whole layer through OpenmifFile, mifReadHeader, mifReadObjectType,
 // mifReadRecord (unless withRecords is false) and mifReadObject; the header is left in `header`
 // (files closed).
-std::vector<ObjectRead> readLayer(const std::string& path, GisLayerHeader& header,
-                                  bool allVertices = true, int maxNodes = 1000000,
-                                  bool withRecords = true);
+std::vector<ObjectRead> readLayer(const std::string& path, GisLayerHeader& header, bool allVertices = true,
+                                  int maxNodes = 1000000, bool withRecords = true);
 
 // Full path of a program on the PATH, or "" when it is not there.
 std::string toolPath(const std::string& name);

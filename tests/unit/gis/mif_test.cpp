@@ -17,16 +17,19 @@ using gmtest::TempDir;
 using MifRoundTrip = MifFixture;
 
 const char* const kCoordSys =
-    "CoordSys Earth Projection 8, 116, \"m\", 147, 0, 0.9996, 500000, 10000000 Bounds (0, 0) (1000000, 10000000)";
+    "CoordSys Earth Projection 8, 116, \"m\", 147, 0, 0.9996, 500000, 10000000 Bounds (0, 0) (1000000, "
+    "10000000)";
 
 // The layer of the round trip: one object of each kind written by the writer.
 std::vector<ObjectToWrite> sampleObjects() {
     std::vector<ObjectToWrite> v;
     v.push_back({objectOf(&GisObject::point), {512345.25, 6789012.5}, "\"pt one\",3,1.5,1234567,20200131,T"});
     v.push_back({objectOf(&GisObject::line), {0, 0, 3, 4}, "\"line\",4,-2.25,0,19991231,F"});
-    v.push_back({objectOf(&GisObject::pline), {0, 0, 10, 0, 10, 10},
+    v.push_back({objectOf(&GisObject::pline),
+                 {0, 0, 10, 0, 10, 10},
                  "\"say \"hi\" twice, ok\",5,3.125,42,20000229,T"});
-    v.push_back({objectOf(&GisObject::plineMultiple, {1, 3, 6}), {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6},
+    v.push_back({objectOf(&GisObject::plineMultiple, {1, 3, 6}),
+                 {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6},
                  "\"Smith, J\",-6,0.001,7,20210101,F"});
     v.push_back({objectOf(&GisObject::region, {1, 6}),
                  {0, 0, 10, 0, 10, 10, 0, 10, 0, 0, 2, 2, 4, 2, 4, 4, 2, 2},
@@ -81,7 +84,8 @@ TEST_F(MifRoundTrip, EveryKindAndAttributeTypeReadsBackEqual) {
     const std::vector<ObjectRead> read = readLayer(dir.file("layer.MIF"), header);
     ASSERT_EQ(header.nAttr, 6);
     const std::vector<std::string> names = {"Name", "Count", "Depth", "Cost", "Survey", "Wet"};
-    const std::vector<std::string> types = {"Char(40)", "Integer", "Float", "Decimal(12,0)", "Date", "Logical"};
+    const std::vector<std::string> types = {"Char(40)",      "Integer", "Float",
+                                            "Decimal(12,0)", "Date",    "Logical"};
     EXPECT_EQ(header.attrName, names);
     EXPECT_EQ(header.attrType, types);
     EXPECT_NE(output().find("6 MIF Fields: Name [#/Type]: Name [1/Char(40)]  Count [2/Integer]  "
@@ -169,8 +173,7 @@ TEST_F(MifRoundTrip, IndependentReaderSeesTheSameLayer) {
         {{"Name (String) = wide", "Depth (Real) = 99999.5",
           "POLYGON ((1234567890.5 2.0,1234567891.5 2.0,1234567891.5 3.0,1234567890.5 2.0))"}},
         {{"Name (String) = mp", "Survey (Date) = 2024/02/29", "MULTIPOINT ((1 2),(3 4))"}},
-        {{"Name (String) = label", "Count (Integer) = 12", "LABEL(t:\"",
-          "POINT (1 2)"}},
+        {{"Name (String) = label", "Count (Integer) = 12", "LABEL(t:\"", "POINT (1 2)"}},
         {{"Name (String) = nothing", "Count (Integer) = 11"}},
     };
     size_t pos = 0;
@@ -179,16 +182,19 @@ TEST_F(MifRoundTrip, IndependentReaderSeesTheSameLayer) {
         size_t start = out.find(head, pos);
         ASSERT_NE(start, std::string::npos) << head << out;
         size_t end = out.find("OGRFeature(layer):", start + head.size());
-        const std::string block = out.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        for (const std::string& line : features[i].lines) EXPECT_NE(block.find(line), std::string::npos) << line << "\n" << block;
+        const std::string block =
+            out.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        for (const std::string& line : features[i].lines)
+            EXPECT_NE(block.find(line), std::string::npos) << line << "\n" << block;
         pos = start + head.size();
     }
     EXPECT_EQ(out.find("OGRFeature(layer):10"), std::string::npos);
     // The CoordSys line: GDA94, Transverse Mercator about 147 degrees, the false northing.
     const std::string srs = ogrinfo({"-al", "-so", dir.file("layer.mif")}, dir.str());
-    for (const char* part : {"DATUM[\"GDA94\"", "Transverse Mercator", "PARAMETER[\"Longitude of natural origin\",147",
-                             "PARAMETER[\"Scale factor at natural origin\",0.9996",
-                             "PARAMETER[\"False easting\",500000", "PARAMETER[\"False northing\",10000000"}) {
+    for (const char* part :
+         {"DATUM[\"GDA94\"", "Transverse Mercator", "PARAMETER[\"Longitude of natural origin\",147",
+          "PARAMETER[\"Scale factor at natural origin\",0.9996", "PARAMETER[\"False easting\",500000",
+          "PARAMETER[\"False northing\",10000000"}) {
         EXPECT_NE(srs.find(part), std::string::npos) << part << "\n" << srs;
     }
 }

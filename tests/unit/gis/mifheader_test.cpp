@@ -43,7 +43,8 @@ TEST(GisNormaliseProjection, CaseBlanksTabsAndQuotesDoNotCount) {
     const std::string b = "  coordsys earth\tprojection 8,116,'m',147,0,0.9996,500000,10000000  ";
     EXPECT_EQ(gisNormaliseProjection(a), "COORDSYSEARTHPROJECTION8,116,M,147,0,0.9996,500000,10000000");
     EXPECT_EQ(gisNormaliseProjection(a), gisNormaliseProjection(b));
-    EXPECT_NE(gisNormaliseProjection(a), gisNormaliseProjection("CoordSys Earth Projection 8, 116, \"m\", 149"));
+    EXPECT_NE(gisNormaliseProjection(a),
+              gisNormaliseProjection("CoordSys Earth Projection 8, 116, \"m\", 149"));
 }
 
 TEST_F(MifHeaderTest, CoordSysLineOfAnOpenFileAndOfANamedFile) {
@@ -103,10 +104,12 @@ TEST_F(MifHeaderTest, DataAndColumnsSearches) {
     unit = openWith(dir, "d.mif", "Version 300\nPoint 1 2\n");
     output();
     EXPECT_FALSE(mifReadColumns(unit, count));
-    EXPECT_NE(output().find("\nWARNING 0315 - Problems finding start of attribute definitions in .mif file\n"),
-              std::string::npos);
+    EXPECT_NE(
+        output().find("\nWARNING 0315 - Problems finding start of attribute definitions in .mif file\n"),
+        std::string::npos);
     std::string out = fatal([&] { mifFindData(unit); });
-    EXPECT_NE(out.find("\nERROR 0313 - Could not find start of \"Data\" block in .mif file.\n"), std::string::npos);
+    EXPECT_NE(out.find("\nERROR 0313 - Could not find start of \"Data\" block in .mif file.\n"),
+              std::string::npos);
     unit = openWith(dir, "e.mif", "Columns 1\n");  // the fatal exit closed every file
     nextLine(unit);
     out = fatal([&] { mifReadAttributeDefinition(unit, def); });
@@ -159,7 +162,8 @@ TEST_F(MifHeaderTest, LayerDispatchers) {
     EXPECT_EQ(out.substr(0, out.find("\n\nPress")),
               "\nShould not be here [gisGotoBeginningOfAttributes] - please contact " + contact + ".");
     out = fatal([] { gisReadAttributeDefinition(2); });
-    EXPECT_NE(out.find("\nShould not be here [gisReadAttributeDefinition] - please contact "), std::string::npos);
+    EXPECT_NE(out.find("\nShould not be here [gisReadAttributeDefinition] - please contact "),
+              std::string::npos);
 }
 
 }  // namespace

@@ -67,7 +67,8 @@ TEST_F(MifReaderTest, ObjectLinesAndCoordinates) {
     EXPECT_EQ(r[2].object.itemCount, 3);
     EXPECT_EQ(r[2].nNodes, 1);
     EXPECT_EQ(r[2].y[0], 2);
-    for (int i : {3, 4, 5, 6}) EXPECT_EQ(r[static_cast<size_t>(i)].nNodes, 0) << r[static_cast<size_t>(i)].object.keyword;
+    for (int i : {3, 4, 5, 6})
+        EXPECT_EQ(r[static_cast<size_t>(i)].nNodes, 0) << r[static_cast<size_t>(i)].object.keyword;
     EXPECT_TRUE(r[3].object.ellipse && r[4].object.arc && r[5].object.text && r[6].object.none);
     EXPECT_FALSE(r[5].object.geometryDone);
     EXPECT_TRUE(r[7].object.rect);
@@ -171,7 +172,8 @@ TEST_F(MifReaderTest, HeaderRules) {
     TempDir dir;
     const std::string start = "Version 300\nCharset \"WindowsLatin1\"\n";
     std::string longName(40, 'N');
-    writeFile(dir.file("h.mif"), start + "Columns 3\n  ID  Integer\n" + longName + " Char(50)\nElev   \nData\n\n");
+    writeFile(dir.file("h.mif"),
+              start + "Columns 3\n  ID  Integer\n" + longName + " Char(50)\nElev   \nData\n\n");
     writeFile(dir.file("h.mid"), "");
     GisLayerHeader h;
     OpenmifFile(dir.file("h.mid"), h.mifUnit, h.midUnit, "I ", false);
@@ -191,7 +193,8 @@ TEST_F(MifReaderTest, HeaderRules) {
     for (const Case& c : {
              Case{"indented Columns", start + "  Columns 1\n  ID Integer\nData\n",
                   "\n\nERROR 0314 - Could not read number of attributes in .mif file\n"},
-             Case{"no attributes", start + "Columns 0\nData\n", "ERROR 0319 - No attributes specified in .mif file."},
+             Case{"no attributes", start + "Columns 0\nData\n",
+                  "ERROR 0319 - No attributes specified in .mif file."},
              Case{"no Columns: the last line has no number", start + "Data\nnone\n", "ERROR 0314"},
              Case{"no Columns: the last line gives 2", start + "Data\nPoint 1 2\n",
                   "ERROR 0316 - Could not read attribute definitions in .mif file"},
@@ -239,7 +242,8 @@ TEST_F(MifReaderTest, OpenNamesThePair) {
 
 TEST_F(MifReaderTest, ProjectionCheckAgainstAReferenceCoordSys) {
     TempDir dir;
-    writeFile(dir.file("p.mif"), "Version 300\ncoordsys  Earth Projection 1, 104\nColumns 1\n  ID Integer\nData\n");
+    writeFile(dir.file("p.mif"),
+              "Version 300\ncoordsys  Earth Projection 1, 104\nColumns 1\n  ID Integer\nData\n");
     writeFile(dir.file("p.mid"), "");
     GisLayerCommon& g = gisCommon();
     auto open = [&] {
@@ -261,7 +265,8 @@ TEST_F(MifReaderTest, ProjectionCheckAgainstAReferenceCoordSys) {
     g.gisProjectionError = true;
     std::string out = fatal(open);
     EXPECT_NE(out.find("ERROR 0305 - Projection of .mif file is different"), std::string::npos) << out;
-    EXPECT_NE(out.find("Use \"MI Projection Check == WARNING\" to change message to a WARNING."), std::string::npos);
+    EXPECT_NE(out.find("Use \"MI Projection Check == WARNING\" to change message to a WARNING."),
+              std::string::npos);
 }
 
 TEST(MifRecordToDataLine, DelimitersAndUnquotedTexts) {
@@ -278,7 +283,8 @@ TEST(MifRecordToDataLine, DelimitersAndUnquotedTexts) {
              // A slash would end a free-form read, an apostrophe open a quoted text.
              Case{',', "5,N/A,6", "5,\"N/A\",6"},
              Case{',', "7,'90s,O'Brien", "7,\"'90s\",\"O'Brien\""},
-             Case{';', "1;Well A;12.50;unquoted text, with comma", "1,\"Well A\",12.50,\"unquoted text, with comma\""},
+             Case{';', "1;Well A;12.50;unquoted text, with comma",
+                  "1,\"Well A\",12.50,\"unquoted text, with comma\""},
              Case{';', "2;\"Region; one\";3.00;\"quoted\"", "2,\"Region; one\",3.00,\"quoted\""},
              Case{';', "3;Line;0.5;", "3,Line,0.5,"},
              Case{'\t', "4\tsay \"hi\"\t\"a\"\"b\"", "4,\"say \"\"hi\"\"\",\"a\"\"b\""},
@@ -327,10 +333,14 @@ TEST_F(MifReaderTest, HandMadeFileWithStylesCentreAndDelimiter) {
     EXPECT_EQ(h.mifDelimiter, ';');
     EXPECT_EQ(h.attrType, (std::vector<std::string>{"Integer", "Char(30)", "Decimal(8,2)", "Char(60)"}));
     ASSERT_EQ(r.size(), 8u);
-    const std::vector<std::string> records = {
-        "1,\"Well A\",12.50,\"unquoted text, with comma\"", "2,\"Region; one\",3.00,\"quoted\"",
-        "3,Line,0.5,", "4,Text,1,\"say \"\"hi\"\"\"", "5,Ellipse,2,x", "6,Rect,3,y", "7,MP,4,z",
-        "8,Nothing,5,last"};
+    const std::vector<std::string> records = {"1,\"Well A\",12.50,\"unquoted text, with comma\"",
+                                              "2,\"Region; one\",3.00,\"quoted\"",
+                                              "3,Line,0.5,",
+                                              "4,Text,1,\"say \"\"hi\"\"\"",
+                                              "5,Ellipse,2,x",
+                                              "6,Rect,3,y",
+                                              "7,MP,4,z",
+                                              "8,Nothing,5,last"};
     for (size_t i = 0; i < r.size(); ++i) EXPECT_EQ(r[i].record, records[i]);
     EXPECT_TRUE(r[0].object.point);
     EXPECT_EQ(r[0].x[0], 1.5);

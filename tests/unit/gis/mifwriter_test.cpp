@@ -48,9 +48,9 @@ TEST_F(MifWriterTest, HeaderLines) {
     core::OPENFREEUNIT(unit, "O ", dir.file("h.mif"));
     mifWriteHeader(def, unit);
     core::CLOSER(unit);
-    EXPECT_EQ(readFile(dir.file("h.mif")),
-              "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n" + mifCoordSys() +
-                  "\nColumns 2\n  ID Integer\n  Name Char(50)\nData\n\n");
+    EXPECT_EQ(readFile(dir.file("h.mif")), "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n" +
+                                               mifCoordSys() +
+                                               "\nColumns 2\n  ID Integer\n  Name Char(50)\nData\n\n");
 }
 
 TEST_F(MifWriterTest, ObjectForms) {
@@ -59,9 +59,9 @@ TEST_F(MifWriterTest, ObjectForms) {
         ObjectToWrite w;
         std::string expected;
     };
-    const std::string sq = coords({"0.000000", "0.000000"}) + "\n" + coords({"1.000000", "0.000000"}) +
-                           "\n" + coords({"1.000000", "1.000000"}) + "\n" +
-                           coords({"0.000000", "1.000000"}) + "\n" + coords({"0.000000", "0.000000"}) + "\n";
+    const std::string sq = coords({"0.000000", "0.000000"}) + "\n" + coords({"1.000000", "0.000000"}) + "\n" +
+                           coords({"1.000000", "1.000000"}) + "\n" + coords({"0.000000", "1.000000"}) + "\n" +
+                           coords({"0.000000", "0.000000"}) + "\n";
     const std::vector<double> square = {0, 0, 1, 0, 1, 1, 0, 1, 0, 0};
     std::vector<double> twoRings = square;
     for (double v : {0.2, 0.2, 0.4, 0.2, 0.4, 0.4, 0.2, 0.2}) twoRings.push_back(v);
@@ -69,27 +69,37 @@ TEST_F(MifWriterTest, ObjectForms) {
                              "\n" + coords({"0.400000", "0.400000"}) + "\n" +
                              coords({"0.200000", "0.200000"}) + "\n";
     const std::vector<Case> cases = {
-        {"point", {objectOf(&GisObject::point), {512345.25, 6789012.5}, ""},
+        {"point",
+         {objectOf(&GisObject::point), {512345.25, 6789012.5}, ""},
          "Point " + coords({"512345.250000", "6789012.500000"}) + "\n"},
-        {"line", {objectOf(&GisObject::line), {0, 0, 3, 4}, ""},
+        {"line",
+         {objectOf(&GisObject::line), {0, 0, 3, 4}, ""},
          "Line " + coords({"0.000000", "0.000000", "3.000000", "4.000000"}) + "\n"},
         {"pline", {objectOf(&GisObject::pline), {0, 0, 1, 0, 1, 1, 0, 1, 0, 0}, ""}, "Pline 5\n" + sq},
-        {"multipoint", {objectOf(&GisObject::multiPoint), {0, 0, 1, 0}, ""},
-         "MultiPoint 2\n" + coords({"0.000000", "0.000000"}) + "\n" + coords({"1.000000", "0.000000"}) + "\n"},
+        {"multipoint",
+         {objectOf(&GisObject::multiPoint), {0, 0, 1, 0}, ""},
+         "MultiPoint 2\n" + coords({"0.000000", "0.000000"}) + "\n" + coords({"1.000000", "0.000000"}) +
+             "\n"},
         {"region of one ring", {objectOf(&GisObject::region), square, ""}, "Region 1\n 5\n" + sq},
-        {"region of two rings", {objectOf(&GisObject::region, {1, 6}), twoRings, ""},
+        {"region of two rings",
+         {objectOf(&GisObject::region, {1, 6}), twoRings, ""},
          "Region 2\n 5\n" + sq + " 4\n" + hole},
-        {"multiple polyline", {objectOf(&GisObject::plineMultiple, {1, 6}), twoRings, ""},
+        {"multiple polyline",
+         {objectOf(&GisObject::plineMultiple, {1, 6}), twoRings, ""},
          "Pline Multiple 2\n 5\n" + sq + " 4\n" + hole},
-        {"text", {objectOf(&GisObject::text), {5, 5, 1, 2, 3, 4}, "\"label\""},
+        {"text",
+         {objectOf(&GisObject::text), {5, 5, 1, 2, 3, 4}, "\"label\""},
          "Text\n\"label\"\n    " + coords({"1.000", "2.000", "3.000", "4.000"}) + "\n"},
-        {"text string without quotes", {objectOf(&GisObject::text), {5, 5, 1, 2, 3, 4}, "say \"hi\""},
+        {"text string without quotes",
+         {objectOf(&GisObject::text), {5, 5, 1, 2, 3, 4}, "say \"hi\""},
          "Text\n\"say \"\"hi\"\"\"\n    " + coords({"1.000", "2.000", "3.000", "4.000"}) + "\n"},
         {"none", {objectOf(&GisObject::none), {}, ""}, "none\n"},
         // Numbers that fill or overflow their field get a blank before them, never asterisks.
-        {"wide coordinates", {objectOf(&GisObject::point), {1234567890.5, -12345678.123456}, ""},
+        {"wide coordinates",
+         {objectOf(&GisObject::point), {1234567890.5, -12345678.123456}, ""},
          "Point  1234567890.500000 -12345678.123456\n"},
-        {"negative and rounding", {objectOf(&GisObject::point), {-0.0000004, 2.0000004}, ""},
+        {"negative and rounding",
+         {objectOf(&GisObject::point), {-0.0000004, 2.0000004}, ""},
          "Point " + coords({"-0.000000", "2.000000"}) + "\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(objectText(c.w), c.expected) << c.what;
@@ -97,8 +107,8 @@ TEST_F(MifWriterTest, ObjectForms) {
 
 TEST_F(MifWriterTest, StyleLines) {
     ObjectToWrite w{objectOf(&GisObject::pline), {0, 0, 1, 1}, ""};
-    const std::string body = "Pline 2\n" + coords({"0.000000", "0.000000"}) + "\n" +
-                             coords({"1.000000", "1.000000"}) + "\n";
+    const std::string body =
+        "Pline 2\n" + coords({"0.000000", "0.000000"}) + "\n" + coords({"1.000000", "1.000000"}) + "\n";
     EXPECT_EQ(objectText(w, "   Pen (2,59,255)  ", "   Brush (2,16777215,16777215)"),
               body + "   Pen (2,59,255)\n   Brush (2,16777215,16777215)\n");
     EXPECT_EQ(objectText(w, "", "   Brush (2,16777215,16777215)"), body);
@@ -108,15 +118,17 @@ TEST_F(MifWriterTest, StyleLines) {
 
 TEST_F(MifWriterTest, ObjectErrors) {
     std::string out = fatal([] { objectText({objectOf(&GisObject::ellipse), {0, 0, 1, 1}, ""}); });
-    EXPECT_NE(out.find("\nERROR 0350 - Trying to write a MIF object that is not yet supported.  Please contact "),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("\nERROR 0350 - Trying to write a MIF object that is not yet supported.  Please contact "),
+        std::string::npos)
         << out;
     GisObject none;
     gisObjectInitialise(none);
     EXPECT_NE(fatal([&] { objectText({none, {0, 0}, ""}); }).find("ERROR 0350"), std::string::npos);
     // Parts that do not lie within the vertices, and objects short of vertices.
     out = fatal([] { objectText({objectOf(&GisObject::region, {1, 9}), {0, 0, 1, 0, 1, 1, 0, 0}, ""}); });
-    EXPECT_NE(out.find("ERROR - Part 1 of a GIS object to be written (vertices 1 to 8)"), std::string::npos) << out;
+    EXPECT_NE(out.find("ERROR - Part 1 of a GIS object to be written (vertices 1 to 8)"), std::string::npos)
+        << out;
     out = fatal([] { objectText({objectOf(&GisObject::text), {0, 0}, "\"t\""}); });
     EXPECT_NE(out.find("ERROR - A MIF Text object needs 3 vertices; the vertex buffer holds 1."),
               std::string::npos)
@@ -130,7 +142,8 @@ TEST_F(MifWriterTest, CapacitiesEndTheRun) {
     vb.clear();
     for (int i = 0; i < kMaxGisVertices; ++i) vb.add(i, i);
     std::string out = fatal([&] { vb.add(0, 0); });
-    EXPECT_NE(out.find("ERROR - More than 100000 vertices in one GIS object to be written."), std::string::npos);
+    EXPECT_NE(out.find("ERROR - More than 100000 vertices in one GIS object to be written."),
+              std::string::npos);
     GisAttributeDefinition& def = gisAttributeDefinition();
     for (int i = 0; i < kMaxGisAttributes; ++i) def.add(std::to_string(i + 1000), "Float", 0);
     out = fatal([&] { def.add("Z", "Float", 0); });
@@ -146,14 +159,13 @@ TEST(MifColumnType, ValidFormsForStandardReaders) {
         int width;
         const char* expected;
     };
-    for (const Case& c : {Case{"Char", 50, "Char(50)"}, Case{"Char", 0, "Char(254)"},
-                          Case{"Char", 300, "Char(254)"}, Case{"  Char ", 12, "Char(12)"},
-                          Case{"Integer", 8, "Integer"}, Case{"Float", 16, "Float"},
-                          Case{"Float", 0, "Float"}, Case{"Decimal", 12, "Decimal(12,0)"},
-                          Case{"Decimal", 0, "Decimal(20,0)"}, Case{"Decimal(10,2)", 10, "Decimal(10,2)"},
-                          Case{"Date", 8, "Date"}, Case{"Logical", 1, "Logical"},
-                          Case{"SmallInt", 0, "SmallInt"}, Case{"Special", 5, "Special(5)"},
-                          Case{"Special", 0, "Special"}}) {
+    for (const Case& c :
+         {Case{"Char", 50, "Char(50)"}, Case{"Char", 0, "Char(254)"}, Case{"Char", 300, "Char(254)"},
+          Case{"  Char ", 12, "Char(12)"}, Case{"Integer", 8, "Integer"}, Case{"Float", 16, "Float"},
+          Case{"Float", 0, "Float"}, Case{"Decimal", 12, "Decimal(12,0)"},
+          Case{"Decimal", 0, "Decimal(20,0)"}, Case{"Decimal(10,2)", 10, "Decimal(10,2)"},
+          Case{"Date", 8, "Date"}, Case{"Logical", 1, "Logical"}, Case{"SmallInt", 0, "SmallInt"},
+          Case{"Special", 5, "Special(5)"}, Case{"Special", 0, "Special"}}) {
         EXPECT_EQ(mifColumnType(c.type, c.width), c.expected) << c.type << " " << c.width;
     }
 }

@@ -34,7 +34,8 @@ TEST_F(ProjectionLookup, ShapefileTakesTheFirstProjcsLineOfItsPrj) {
     EXPECT_EQ(gis::mifCoordSys(), "kept");
     const std::string out = output();
     EXPECT_NE(out.find("\nGetting Projection...\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("\n\nUsing " + file("creek.prj") + " for setting projection.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n\nUsing " + file("creek.prj") + " for setting projection.\n"), std::string::npos)
+        << out;
     EXPECT_NE(out.find("\n\nshp Projection: " + kProj + "\n"), std::string::npos) << out;
     EXPECT_NE(out.find("...Closed File Unit:"), std::string::npos) << out;
 }
@@ -57,9 +58,10 @@ TEST_F(ProjectionLookup, MifLayerByAnyOfItsNames) {
         std::string name;
         std::string expected;
     };
-    for (const Case& c : {Case{file("a.mif"), kCoordSys}, Case{file("a.mid"), kCoordSys},
-                          Case{file("a"), kCoordSys}, Case{"  " + file("B.mid"), kCoordSys + " Bounds (0, 0) (1, 1)"},
-                          Case{file("B"), kCoordSys + " Bounds (0, 0) (1, 1)"}}) {
+    for (const Case& c :
+         {Case{file("a.mif"), kCoordSys}, Case{file("a.mid"), kCoordSys}, Case{file("a"), kCoordSys},
+          Case{"  " + file("B.mid"), kCoordSys + " Bounds (0, 0) (1, 1)"},
+          Case{file("B"), kCoordSys + " Bounds (0, 0) (1, 1)"}}) {
         gis::mifCoordSys().clear();
         gis::shpProjection() = "kept";
         gis_get_projection(c.name);
@@ -115,14 +117,17 @@ TEST_F(ProjectionLookup, Failures) {
         std::string message;
     };
     for (const Case& c : {
-             Case{file("t.csv"), "\n\nERROR - Unable to determine gis file type, expecting .mif or .shp. File: " +
-                                     file("t.csv") + "\n\n"},
+             Case{file("t.csv"),
+                  "\n\nERROR - Unable to determine gis file type, expecting .mif or .shp. File: " +
+                      file("t.csv") + "\n\n"},
              Case{file("t.tab"), "ERROR - Unable to determine gis file type, expecting .mif or .shp. File: "},
              Case{"", "ERROR - Unable to determine gis file type, expecting .mif or .shp. File: \n"},
-             Case{file("none.shp"), "\n\nERROR - Projection file does not exist in folder: " + file("none.prj") + "\n"},
+             Case{file("none.shp"),
+                  "\n\nERROR - Projection file does not exist in folder: " + file("none.prj") + "\n"},
              Case{file("geog.shp"), "\n\nERROR - Unable to find PROJCS line in " + file("geog.prj") + "\n"},
              Case{file("empty.shp"), "ERROR - Unable to find PROJCS line in " + file("empty.prj") + "\n"},
-             Case{file("plain.mif"), "\n\nERROR - Unable to find CoordSys line in " + file("plain.mif") + "\n"},
+             Case{file("plain.mif"),
+                  "\n\nERROR - Unable to find CoordSys line in " + file("plain.mif") + "\n"},
              // A missing .mif is asked for again; with no more input the run ends.
              Case{file("missing.mif"), "Check file exists and press enter or enter another file name: "},
          }) {

@@ -54,7 +54,8 @@ void writeGisLayer(const std::string& path, const std::string& letters, const st
     gisCloseLayer(id);
 }
 
-std::vector<Got> readGisLayer(const std::string& path, bool allVertices, int maxNodes, std::vector<Got>* sink) {
+std::vector<Got> readGisLayer(const std::string& path, bool allVertices, int maxNodes,
+                              std::vector<Got>* sink) {
     std::vector<Got> local;
     std::vector<Got>& result = sink != nullptr ? *sink : local;
     int id = gisOpenLayer(path, "", "I ", false);

@@ -15,8 +15,8 @@
 #include "gis/gislayer_open.h"
 #include "gis/shp.h"
 #include "shp_fixture.h"
-#include "support/testutil.h"
 #include "support/child_run.h"
+#include "support/testutil.h"
 
 namespace gm::gis::shptest {
 namespace {
@@ -88,15 +88,15 @@ TEST_F(ShpTest, ASetWithoutRecordsKeepsItsFirstHeader) {
 }
 
 TEST_F(ShpTest, EveryKindGoesToItsSetAndReadsBack) {
-    writeGisLayer(dir.file("all.shp"), "PLR",
-                  {item(&GisObject::point, {3, 4}, "\"pt\",1"),
-                   item(&GisObject::multiPoint, {1, 1, 2, 2, 3, 5}, "\"mp\",2"),
-                   item(&GisObject::line, {0, 0, 3, 4}, "\"ln\",3"),
-                   item(&GisObject::pline, {0, 0, 10, 0, 10, 10}, "\"pl\",4"),
-                   item(&GisObject::plineMultiple, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4}, "\"pm\",5", {1, 3}),
-                   item(&GisObject::region, {0, 0, 0, 1, 1, 1, 1, 0, 0, 0}, "\"rg\",6"),
-                   item(&GisObject::text, {7, 8, 0, 0, 1, 1}, "\"tx\",7"),
-                   item(&GisObject::none, {}, "\"no\",8")});
+    writeGisLayer(
+        dir.file("all.shp"), "PLR",
+        {item(&GisObject::point, {3, 4}, "\"pt\",1"),
+         item(&GisObject::multiPoint, {1, 1, 2, 2, 3, 5}, "\"mp\",2"),
+         item(&GisObject::line, {0, 0, 3, 4}, "\"ln\",3"),
+         item(&GisObject::pline, {0, 0, 10, 0, 10, 10}, "\"pl\",4"),
+         item(&GisObject::plineMultiple, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4}, "\"pm\",5", {1, 3}),
+         item(&GisObject::region, {0, 0, 0, 1, 1, 1, 1, 0, 0, 0}, "\"rg\",6"),
+         item(&GisObject::text, {7, 8, 0, 0, 1, 1}, "\"tx\",7"), item(&GisObject::none, {}, "\"no\",8")});
     // Points, multipoints and texts in _P; lines in _L; regions in _R; the null object in all.
     std::vector<Got> p = readGisLayer(dir.file("all_P.shp"));
     ASSERT_EQ(p.size(), 4u);
@@ -130,9 +130,9 @@ TEST_F(ShpTest, EveryKindGoesToItsSetAndReadsBack) {
 
     if (toolPath("ogrinfo").empty()) GTEST_SKIP() << "ogrinfo (GDAL) is not installed";
     const std::string op = ogrAll(dir.file("all_P.shp"));
-    for (const char* want : {"POINT (3 4)", "MULTIPOINT ((1 1),(2 2),(3 5))", "POINT (7 8)", "Name (String) = mp",
-                             "Count (Integer) = 7", "Name: String (20.0)", "Count: Integer (8.0)",
-                             "Feature Count: 4", "MGA zone 55"}) {
+    for (const char* want : {"POINT (3 4)", "MULTIPOINT ((1 1),(2 2),(3 5))", "POINT (7 8)",
+                             "Name (String) = mp", "Count (Integer) = 7", "Name: String (20.0)",
+                             "Count: Integer (8.0)", "Feature Count: 4", "MGA zone 55"}) {
         EXPECT_NE(op.find(want), std::string::npos) << want << "\n" << op;
     }
     const std::string ol = ogrAll(dir.file("all_L.shp"));
@@ -156,7 +156,8 @@ TEST_F(ShpTest, RingsAreClosedOuterClockwiseAndHolesCounterClockwise) {
     const Got& g = got[0];
     ASSERT_EQ(g.object.nr, 3);
     EXPECT_EQ(g.nNodes, 18);  // three closed rings of 5 vertices, each followed by a separator
-    EXPECT_EQ((std::vector<int>{g.object.ir[0], g.object.ir[1], g.object.ir[2]}), (std::vector<int>{5, 11, 17}));
+    EXPECT_EQ((std::vector<int>{g.object.ir[0], g.object.ir[1], g.object.ir[2]}),
+              (std::vector<int>{5, 11, 17}));
     EXPECT_LT(area2(g, 0, 5), 0);    // outer: clockwise
     EXPECT_GT(area2(g, 6, 11), 0);   // hole: counter-clockwise
     EXPECT_LT(area2(g, 12, 17), 0);  // island in the hole: clockwise
@@ -167,8 +168,9 @@ TEST_F(ShpTest, RingsAreClosedOuterClockwiseAndHolesCounterClockwise) {
     }
     if (toolPath("ogrinfo").empty()) GTEST_SKIP() << "ogrinfo (GDAL) is not installed";
     const std::string out = ogrAll(dir.file("holes_R.shp"));
-    EXPECT_NE(out.find("MULTIPOLYGON (((0 0,0 10,10 10,10 0,0 0),(2 2,8 2,8 8,2 8,2 2)),((4 4,4 6,6 6,6 4,4 4)))"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("MULTIPOLYGON (((0 0,0 10,10 10,10 0,0 0),(2 2,8 2,8 8,2 8,2 2)),((4 4,4 6,6 6,6 4,4 4)))"),
+        std::string::npos)
         << out;
 }
 
@@ -229,8 +231,9 @@ TEST_F(ShpTest, ReadingPartOfAnObjectNeverLosesTheNextRecord) {
 }
 
 TEST_F(ShpTest, ARegionReadWithoutAllVerticesKeepsTheFilePartTable) {
-    writeGisLayer(dir.file("reg.shp"), "R",
-                  {item(&GisObject::region, {0, 0, 0, 1, 1, 1, 0, 0, 5, 5, 6, 5, 6, 6, 5, 5}, "\"a\",1", {1, 5})});
+    writeGisLayer(
+        dir.file("reg.shp"), "R",
+        {item(&GisObject::region, {0, 0, 0, 1, 1, 1, 0, 0, 5, 5, 6, 5, 6, 6, 5, 5}, "\"a\",1", {1, 5})});
     int id = gisOpenLayer(dir.file("reg_R.shp"), "", "I ", false);
     gisReadHeader(id);
     GisObject& o = gisO_();
@@ -272,7 +275,9 @@ TEST_F(ShpTest, TheProjectedSystemIsTakenFromAPrjLine) {
     line = "GEOGCS[\"GDA94\"]";
     output();
     EXPECT_EQ(prjCheckProjcs(line), "");
-    EXPECT_EQ(output(), "WARNING 0420 - Could not find PROJCS definition.  Projection of .shp file might not be cartesian.\n");
+    EXPECT_EQ(output(),
+              "WARNING 0420 - Could not find PROJCS definition.  Projection of .shp file might not be "
+              "cartesian.\n");
 }
 
 // ---- shapefiles of another writer ----------------------------------------------------------
@@ -297,7 +302,8 @@ TEST_F(ShpTest, ShapefilesWrittenByOgr2ogrReadCorrectly) {
     EXPECT_EQ(p[0].y[0], 6789012.5);
     EXPECT_EQ(p[0].record, "\"P\",\"pt one\",       1.500000000000000,        3,20200131");
     EXPECT_EQ(p[1].record, "\"P\",\"Smith, J\",      -2.250000000000000,       -4,19991231");
-    EXPECT_EQ(dbfHeader(1, 1).fieldName, (std::vector<std::string>{"kind", "name", "depth", "count", "surveyed"}));
+    EXPECT_EQ(dbfHeader(1, 1).fieldName,
+              (std::vector<std::string>{"kind", "name", "depth", "count", "surveyed"}));
 
     std::vector<Got> l = readGisLayer(dir.file("ogr_L.shp"));
     ASSERT_EQ(l.size(), 2u);
@@ -346,7 +352,8 @@ protected:
     }
     static std::string le32(int32_t v) {
         std::string s(4, '\0');
-        for (int k = 0; k < 4; ++k) s[static_cast<size_t>(k)] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * k)) & 0xFF);
+        for (int k = 0; k < 4; ++k)
+            s[static_cast<size_t>(k)] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * k)) & 0xFF);
         return s;
     }
     static std::string be32(int32_t v) {
@@ -366,13 +373,15 @@ TEST_F(ShpBadFiles, EachEndsTheRunWithAClearError) {
         {"zero-byte .shp", [this] { cut(".shp", 0); },
          "ERROR 0428 - End of .shp file encountered whilst reading header."},
         {"content length below 2", [this] { patch(".shp", 104, be32(-7)); },
-         "ERROR - Record 1 of the .shp file gives a content length of -7 16-bit words (at least 2 are needed)."},
+         "ERROR - Record 1 of the .shp file gives a content length of -7 16-bit words (at least 2 are "
+         "needed)."},
         {"zero-byte .dbf", [this] { cut(".dbf", 0); },
          "ERROR 0404 - End of .dbf file encountered whilst reading header."},
         {"negative part count", [this] { patch(".shp", 144, le32(-1)); },
          "ERROR - Record 1 of the .shp file gives a negative count (-1 parts, 5 points)."},
         {"more points than the record holds", [this] { patch(".shp", 148, le32(6)); },
-         "ERROR - Record 1 of the .shp file gives 1 parts and 6 points, more than its content of 128 bytes holds."},
+         "ERROR - Record 1 of the .shp file gives 1 parts and 6 points, more than its content of 128 bytes "
+         "holds."},
         {"part index outside the points", [this] { patch(".shp", 152, le32(9)); },
          "ERROR - Record 1 of the .shp file has part indexes that do not increase within its 5 points."},
         {"PointZ record", [this] { patch(".shp", 108, le32(11)); },
@@ -394,9 +403,10 @@ TEST_F(ShpBadFiles, EachEndsTheRunWithAClearError) {
 TEST_F(ShpBadFiles, NodeAndPartLimitsEndTheRunWithTheirMessages) {
     writeGood();
     std::string out = fatal([&] { readGisLayer(dir.file("bad_R.shp"), true, 5); });
-    EXPECT_NE(out.find("ERROR 0310 - Exceeded number of allowable nodes in a single .shp polyline or region.\n"
-                       "             Requested       6        Limit       5\n"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("ERROR 0310 - Exceeded number of allowable nodes in a single .shp polyline or region.\n"
+                 "             Requested       6        Limit       5\n"),
+        std::string::npos)
         << out;
     core::resetUnits();
 
@@ -452,15 +462,16 @@ TEST_F(ShpBadFiles, ACutFileGivesTheObjectsBeforeTheCut) {
         std::size_t keep;
         const char* message;
     } cases[] = {
-        {"P", 130, "ERROR 0425 - End of .shp file encountered whilst reading object type."},   // header cut
-        {"P", 139, "ERROR 0425 - End of .shp file encountered whilst reading object type."},   // type cut
+        {"P", 130, "ERROR 0425 - End of .shp file encountered whilst reading object type."},  // header cut
+        {"P", 139, "ERROR 0425 - End of .shp file encountered whilst reading object type."},  // type cut
         {"P", 147, "ERROR 0430 - End of .shp file encountered whilst reading object coordinates."},
-        {"L", 240, "ERROR 0425 - End of .shp file encountered whilst reading object type."},   // in the box
-        {"L", 259, "ERROR 0425 - End of .shp file encountered whilst reading object type."},   // part table
+        {"L", 240, "ERROR 0425 - End of .shp file encountered whilst reading object type."},  // in the box
+        {"L", 259, "ERROR 0425 - End of .shp file encountered whilst reading object type."},  // part table
         {"L", 270, "ERROR 0430 - End of .shp file encountered whilst reading object coordinates."},
-        {"R", 278, "ERROR 0425 - End of .shp file encountered whilst reading object type."},   // in the box
-        {"R", 282, "ERROR 0425 - End of .shp file encountered whilst reading object type."},   // part count
-        {"R", 286, "ERROR 0430 - End of .shp file encountered whilst reading object coordinates."},  // point count
+        {"R", 278, "ERROR 0425 - End of .shp file encountered whilst reading object type."},  // in the box
+        {"R", 282, "ERROR 0425 - End of .shp file encountered whilst reading object type."},  // part count
+        {"R", 286,
+         "ERROR 0430 - End of .shp file encountered whilst reading object coordinates."},  // point count
         {"R", 300, "ERROR 0430 - End of .shp file encountered whilst reading object coordinates."},
     };
     for (const Case& c : cases) {
@@ -489,9 +500,11 @@ TEST_F(ShpBadFiles, ALengthPastTheEndOfTheFileEndsTheRun) {
         const char* record;
     } cases[] = {
         {"the first of two records", [this] { patch(".shp", 104, be32(1000)); }, 1,
-         "Record 1 of the .shp file gives a content length of 1000 16-bit words, which runs past the end of the file."},
+         "Record 1 of the .shp file gives a content length of 1000 16-bit words, which runs past the end of "
+         "the file."},
         {"the last record, one word longer than the file", [this] { patch(".shp", 240, be32(57)); }, 2,
-         "Record 2 of the .shp file gives a content length of 57 16-bit words, which runs past the end of the file."},
+         "Record 2 of the .shp file gives a content length of 57 16-bit words, which runs past the end of "
+         "the file."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -500,9 +513,10 @@ TEST_F(ShpBadFiles, ALengthPastTheEndOfTheFileEndsTheRun) {
         std::vector<Got> got;
         const std::string out = fatal([&] { readGisLayer(dir.file("bad_R.shp"), true, 1000000, &got); });
         core::resetUnits();
-        EXPECT_NE(out.find(std::string("ERROR 0425 - End of .shp file encountered whilst reading object type.\n") +
-                           c.record + "\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            out.find(std::string("ERROR 0425 - End of .shp file encountered whilst reading object type.\n") +
+                     c.record + "\n"),
+            std::string::npos)
             << out;
         EXPECT_EQ(got.size(), c.objects);
         EXPECT_EQ(out.find("WARNING - The .dbf file holds"), std::string::npos) << out;
@@ -542,9 +556,10 @@ TEST_F(ShpBadFiles, TheIndexFileIsNotNeeded) {
     cut(".shp", 236);
     output();
     EXPECT_EQ(readGisLayer(dir.file("bad_R.shp")).size(), 1u);
-    EXPECT_NE(output().find("\nWARNING - The .dbf file holds 2 records but the .shp file 1: the records after "
-                            "the last object are not read.\n"),
-              std::string::npos);
+    EXPECT_NE(
+        output().find("\nWARNING - The .dbf file holds 2 records but the .shp file 1: the records after "
+                      "the last object are not read.\n"),
+        std::string::npos);
 }
 
 // Read without all vertices, a polyline part and a region give their first vertex.

@@ -29,7 +29,7 @@ void expectSameBits(const std::vector<float>& got, const std::vector<float>& wan
 
 TEST(CellRules, CountTakesEveryValueButNodataAndTheCutoffStrictly) {
     const std::vector<float> v = {kNd1, 0.0f, 0.1f, 0.10001f, kNaN, -5.0f, kNd2, 2.5f};
-    EXPECT_EQ(countWetCells(v, kNd1), 7);  // NaN, 0.0 and another grid's NODATA are values
+    EXPECT_EQ(countWetCells(v, kNd1), 7);             // NaN, 0.0 and another grid's NODATA are values
     EXPECT_EQ(countWetCellsAbove(v, kNd1, 0.1f), 2);  // 0.1 itself does not count, NaN never
     EXPECT_EQ(countWetCellsAbove(v, kNd1, -10000.0f), 7 - 1);  // all but NaN
     const std::vector<float> none(1001, kNd1);
@@ -157,8 +157,7 @@ TEST_F(CellRulesStop, ShortArraysStopInsteadOfWritingPastThem) {
         EXPECT_NE(stops([&] { differenceCells(a, kNd1, b, kNd1, rule, kNd1); }).find("Should not be here"),
                   std::string::npos);
     EXPECT_NE(stops([&] { fuzzyCountCells(a, kNd1, b); }).find("Should not be here"), std::string::npos);
-    EXPECT_NE(stops([&] { fuzzyFractionCells(out, 0, kNd1); }).find("Should not be here"),
-              std::string::npos);
+    EXPECT_NE(stops([&] { fuzzyFractionCells(out, 0, kNd1); }).find("Should not be here"), std::string::npos);
 }
 
 }  // namespace

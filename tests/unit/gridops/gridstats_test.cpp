@@ -14,8 +14,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/parallel.h"
 #include "grids/gridchecks.h"
+#include "platform/parallel.h"
 
 namespace gm::gridops {
 namespace {
@@ -26,8 +26,8 @@ std::vector<grids::Grid> randomStack(int n, int nrows, int ncols, unsigned seed)
     std::mt19937 gen(seed);
     // Few distinct values, so that ties are common; a NaN now and then.
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float pool[] = {kNodata, kNodata, -9998.995f, -0.0f, 0.0f, 1.5f, 2.25f, 2.25f, 7.0f, -3.0f, 1e-3f,
-                          1.5f, 7.0f, 2.25f, nan};
+    const float pool[] = {kNodata, kNodata, -9998.995f, -0.0f, 0.0f, 1.5f,  2.25f, 2.25f,
+                          7.0f,    -3.0f,   1e-3f,      1.5f,  7.0f, 2.25f, nan};
     std::uniform_int_distribution<int> pick(0, int(std::size(pool)) - 1);
     std::vector<grids::Grid> stack(n);
     for (grids::Grid& g : stack) {
@@ -120,7 +120,8 @@ void expectSame(float got, float want, const char* what, int64_t cell) {
         << what << " cell " << cell << ": " << got << " want " << want;
 }
 
-void expectGrid(const grids::Grid& g, const std::vector<Reference>& want, float Reference::*field, const char* what) {
+void expectGrid(const grids::Grid& g, const std::vector<Reference>& want, float Reference::*field,
+                const char* what) {
     for (int64_t c = 0; c < g.size(); ++c) expectSame(g.data()[c], want[c].*field, what, c);
 }
 
@@ -263,7 +264,8 @@ TEST(GridStats, EightCoresGiveWhatOneCoreGives) {
         const std::vector<grids::Grid> eight = everyOutput(stack, 8);
         ASSERT_EQ(one.size(), eight.size());
         for (std::size_t k = 0; k < one.size(); ++k)
-            EXPECT_EQ(std::memcmp(one[k].data(), eight[k].data(), std::size_t(one[k].size()) * sizeof(float)), 0)
+            EXPECT_EQ(std::memcmp(one[k].data(), eight[k].data(), std::size_t(one[k].size()) * sizeof(float)),
+                      0)
                 << "output " << k;
     }
 }

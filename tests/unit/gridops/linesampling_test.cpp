@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "gridops/breakline.h"
 #include "geometry/geometry.h"
+#include "gridops/breakline.h"
 #include "gridops/longprofile.h"
 
 namespace gm::gridops {
@@ -41,8 +41,10 @@ grids::Grid gridOf(const grids::GridHeader& h, F f) {
 }
 
 TEST(LineAngles, ExactAlongTheAxes) {
-    const struct { float degrees, sine, cosine; } cases[] = {
-        {0.0f, 0.0f, 1.0f}, {90.0f, 1.0f, 0.0f}, {180.0f, 0.0f, -1.0f}, {270.0f, -1.0f, 0.0f},
+    const struct {
+        float degrees, sine, cosine;
+    } cases[] = {
+        {0.0f, 0.0f, 1.0f},    {90.0f, 1.0f, 0.0f},  {180.0f, 0.0f, -1.0f}, {270.0f, -1.0f, 0.0f},
         {-90.0f, -1.0f, 0.0f}, {450.0f, 1.0f, 0.0f}, {360.0f, 0.0f, 1.0f},
     };
     for (const auto& c : cases) {
@@ -119,7 +121,7 @@ TEST(Cells, NearestCornerAndHalfCells) {
     EXPECT_TRUE(cellOf(h, 124.0, 215.0, row, col));
     EXPECT_EQ(col, 2);
     EXPECT_FALSE(cellOf(h, 104.9, 215.0, row, col));  // column 0
-    EXPECT_FALSE(cellOf(h, 1e300, 215.0, row, col));   // far off: no overflow
+    EXPECT_FALSE(cellOf(h, 1e300, 215.0, row, col));  // far off: no overflow
     EXPECT_FALSE(cellOf(h, std::nan(""), 215.0, row, col));
 }
 
@@ -142,7 +144,9 @@ TEST(Transects, ClippingKeepsEverySampleInTheGrid) {
         }
         int lo = -60, hi = 60;
         t.clipToGrid(h, lo, hi);
-        t.forEachCell(h, g, -60, 60, [&](float, int row, int col, int s) { clipped.push_back({s, row, col}); });
+        t.forEachCell(h, g, -60, 60, [&](float, int row, int col, int s) {
+            clipped.push_back({s, row, col});
+        });
         ASSERT_EQ(whole, clipped) << trial;
         if (!whole.empty()) {
             EXPECT_LE(lo, whole.front()[0]);
@@ -191,7 +195,7 @@ TEST(LongProfile, ChainageDirectionsAndDuplicates) {
     EXPECT_FLOAT_EQ(line.chainage[5], 350.0f);
     EXPECT_EQ(line.direction[0], 0.0f);
     EXPECT_EQ(line.normal[0], 90.0f);
-    EXPECT_FLOAT_EQ(line.direction[3], 0.0f);  // the chord from 166.7 0 to 250 0
+    EXPECT_FLOAT_EQ(line.direction[3], 0.0f);   // the chord from 166.7 0 to 250 0
     EXPECT_FLOAT_EQ(line.direction[4], 90.0f);  // the chord from 250 0 to 250 100
     EXPECT_EQ(line.direction[5], 90.0f);
     ASSERT_EQ(d.size(), 1u);  // the repeated corner
@@ -237,7 +241,8 @@ TEST(LongProfile, InvertAndBanksWithTheirTies) {
 
 // The search as three walks of its own per vertex, each sample's cell from its own point,
 // kept here as the reference the search must match bit for bit.
-void referenceProfileSearch(ProfileLine& line, const grids::GridHeader& h, const grids::Grid& values, SearchWidths w) {
+void referenceProfileSearch(ProfileLine& line, const grids::GridHeader& h, const grids::Grid& values,
+                            SearchWidths w) {
     for (int k = 1; k <= line.m(); ++k) {
         const std::size_t at = static_cast<std::size_t>(k - 1);
         const Transect t(line.x[at], line.y[at], h.cellsize, line.normal[at]);
@@ -338,8 +343,10 @@ TEST(LongProfile, OneWalkFindsWhatThreeWalksFind) {
             const std::size_t at = std::size_t(k);
             ASSERT_EQ(line.found[at], reference.found[at]) << trial << " vertex " << k;
             EXPECT_EQ(std::memcmp(&line.invert[at], &reference.invert[at], 4), 0) << trial << " vertex " << k;
-            EXPECT_EQ(std::memcmp(&line.leftBank[at], &reference.leftBank[at], 4), 0) << trial << " vertex " << k;
-            EXPECT_EQ(std::memcmp(&line.rightBank[at], &reference.rightBank[at], 4), 0) << trial << " vertex " << k;
+            EXPECT_EQ(std::memcmp(&line.leftBank[at], &reference.leftBank[at], 4), 0)
+                << trial << " vertex " << k;
+            EXPECT_EQ(std::memcmp(&line.rightBank[at], &reference.rightBank[at], 4), 0)
+                << trial << " vertex " << k;
             if (line.found[at] & ProfileLine::kFoundInvert) {
                 EXPECT_EQ(line.invertX[at], reference.invertX[at]);
                 EXPECT_EQ(line.invertY[at], reference.invertY[at]);
@@ -434,7 +441,8 @@ TEST(Buffers, QuickDecisionsAgreeWithThePolygonTest) {
         for (int k = 0; k < 200; ++k) {
             // Points spread over the polygon's box and beyond, many close to its sides.
             const double px = x + unit(rng) * w * 0.6, py = y + unit(rng) * w * 0.6;
-            ASSERT_EQ(insideBuffer(p, px, py, west), geometry::INSIDE_POLYGON_8(px, py, p.x, p.y, 14, west, partEnds, 1))
+            ASSERT_EQ(insideBuffer(p, px, py, west),
+                      geometry::INSIDE_POLYGON_8(px, py, p.x, p.y, 14, west, partEnds, 1))
                 << x << " " << y << " " << w << " " << px << " " << py;
         }
     }

@@ -74,7 +74,8 @@ TEST(RegionCells, AgreesWithThePointTestAwayFromTheSides) {
         for (int r = box.r1; r <= box.r2; ++r) {
             for (int c = box.c1; c <= box.c2; ++c) {
                 const double px = f.xll + c * f.cs, py = f.yll + r * f.cs;
-                const bool point = INSIDE_POLYGON_8(px, py, g.x, g.y, g.n(), std::min(f.xll, e.xmin), kOnePart, 1);
+                const bool point =
+                    INSIDE_POLYGON_8(px, py, g.x, g.y, g.n(), std::min(f.xll, e.xmin), kOnePart, 1);
                 if (point != cells.inside(r, c)) {
                     // Only a corner within rounding of a side may be decided otherwise.
                     EXPECT_LT(sideDistance(g, px, py), 1e-3) << r << " " << c;
@@ -256,7 +257,8 @@ namespace {
 // The searches as a test of every cell of the box against the ring, kept here as the reference
 // the searches must match bit for bit.
 template <class Visit>
-void everyBoxCell(const SampleFrame& f, const gm::grids::Grid& g, float nodata, double xp, double yp, float r, Visit visit) {
+void everyBoxCell(const SampleFrame& f, const gm::grids::Grid& g, float nodata, double xp, double yp, float r,
+                  Visit visit) {
     const CellBox box = searchBox(f, xp, yp, r);
     if (box.empty() || !box.inside(f.nrows, f.ncols)) return;
     const SearchRing ring = searchRing(xp, yp, r);
@@ -270,7 +272,8 @@ void everyBoxCell(const SampleFrame& f, const gm::grids::Grid& g, float nodata, 
         }
     }
 }
-FoundCell referenceNearest(const SampleFrame& f, const gm::grids::Grid& g, float nodata, double xp, double yp, float r) {
+FoundCell referenceNearest(const SampleFrame& f, const gm::grids::Grid& g, float nodata, double xp, double yp,
+                           float r) {
     FoundCell best;
     everyBoxCell(f, g, nodata, xp, yp, r, [&](float v, double cx, double cy) {
         const double d = DISTANCE_8(xp, yp, cx, cy);
@@ -279,8 +282,8 @@ FoundCell referenceNearest(const SampleFrame& f, const gm::grids::Grid& g, float
     if (!best.found) best.value = 99999.0f;
     return best;
 }
-void referenceExtremes(const SampleFrame& f, const gm::grids::Grid& g, float nodata, double xp, double yp, float r,
-                       FoundCell& lo, FoundCell& hi) {
+void referenceExtremes(const SampleFrame& f, const gm::grids::Grid& g, float nodata, double xp, double yp,
+                       float r, FoundCell& lo, FoundCell& hi) {
     lo = FoundCell{};
     hi = FoundCell{};
     lo.value = 99999.0f;
@@ -299,9 +302,10 @@ void referenceExtremes(const SampleFrame& f, const gm::grids::Grid& g, float nod
     if (a.found == b.found && va == vb && a.distance == b.distance && a.x == b.x && a.y == b.y) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "found " << a.found << "/" << b.found << " value " << a.value << "/"
-                                         << b.value << " distance " << a.distance << "/" << b.distance << " at ("
-                                         << a.x << ", " << a.y << ")/(" << b.x << ", " << b.y << ")";
+    return ::testing::AssertionFailure()
+           << "found " << a.found << "/" << b.found << " value " << a.value << "/" << b.value << " distance "
+           << a.distance << "/" << b.distance << " at (" << a.x << ", " << a.y << ")/(" << b.x << ", " << b.y
+           << ")";
 }
 
 }  // namespace
@@ -330,8 +334,10 @@ TEST(CalibrationSearch, SameCellsAsTestingEveryCell) {
                 const bool hole = std::sin(i * 0.31 + trial) * std::cos(j * 0.23) > 1.0 - 2.0 * holes;
                 const double pick = u(rng);
                 float v = float(int(u(rng) * 5.0));  // 0..4
-                if (pick < 0.01) v = std::numeric_limits<float>::quiet_NaN();
-                else if (pick < 0.03) v = -0.0f;
+                if (pick < 0.01)
+                    v = std::numeric_limits<float>::quiet_NaN();
+                else if (pick < 0.03)
+                    v = -0.0f;
                 g(i, j) = hole ? nodata : v;
             }
         }
@@ -351,8 +357,7 @@ TEST(CalibrationSearch, SameCellsAsTestingEveryCell) {
                 case 3:  // small radii
                     r = float(u(rng) * 2.0 * cs);
                     break;
-                default:
-                    break;
+                default: break;
             }
             const FoundCell near = nearestRingCell(f, g, nodata, xp, yp, r);
             ASSERT_TRUE(sameCell(near, referenceNearest(f, g, nodata, xp, yp, r)))
@@ -379,8 +384,17 @@ TEST(CalibrationSearch, OddRadiiAsTestingEveryCell) {
     ASSERT_EQ(g.allocate(30, 30), 0);
     for (int i = 1; i <= 30; ++i)
         for (int j = 1; j <= 30; ++j) g(i, j) = float((i * 7 + j * 3) % 11);
-    const float radii[] = {0.0f, -0.0f, -3.0f, 1e-12f, -1e-12f, 1e-30f, std::numeric_limits<float>::quiet_NaN(),
-                           std::numeric_limits<float>::infinity(), 1e30f, 0.5f, 14.0f};
+    const float radii[] = {0.0f,
+                           -0.0f,
+                           -3.0f,
+                           1e-12f,
+                           -1e-12f,
+                           1e-30f,
+                           std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::infinity(),
+                           1e30f,
+                           0.5f,
+                           14.0f};
     const double points[][2] = {{115.0, 215.0}, {115.5, 215.5}, {115.3, 215.7}, {101.0, 201.0}};
     for (const float r : radii) {
         for (const auto& p : points) {

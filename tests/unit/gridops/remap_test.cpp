@@ -112,7 +112,7 @@ TEST_F(RemapTest, FewWetCellsGiveTheSearchResult) {
         for (int i = 1; i <= nrows; ++i) {
             for (int j = 1; j <= ncols; ++j) {
                 const float expected = grids::REMAPVALUE(npt, i, j, nrows, ncols, wet, values, distances,
-                                                  candidates, 2.0f, kNoData);
+                                                         candidates, 2.0f, kNoData);
                 ASSERT_EQ(K(i, j), expected) << "trial " << trial << " cell " << i << "," << j;
             }
         }
@@ -193,7 +193,7 @@ Reference referenceIdw(const RemapFrame& coarse, const RemapFrame& fine, const g
             const double x = fine.xll + (j - 1) * fine.cellsize + 0.5 * fine.cellsize;
             const double y = fine.yll + (i - 1) * fine.cellsizeY + 0.5 * fine.cellsizeY;
             float h = grids::GRIDVALUEATPOINT(x, y, coarse.xll, coarse.yll, coarse.ncols, coarse.nrows,
-                                       coarse.cellsize, coarse.cellsizeY, k, kNoData);
+                                              coarse.cellsize, coarse.cellsizeY, k, kNoData);
             // (no level over ground without data, as the kernel does)
             if (h < Z.data()[p] || !(std::fabs(Z.data()[p] - demNodata) > 0.1f)) h = kNoData;
             r.h[p] = h;

@@ -32,11 +32,15 @@ TEST(BlockResample, CountsAndLastTiles) {
     struct Case {
         int n, f, count, last;
     };
-    for (const Case& c : std::vector<Case>{{10, 3, 4, 1}, {7, 3, 3, 1}, {9, 3, 3, 3}, {1, 5, 1, 1},
-                                          {8, 1, 8, 1}, {16777217, 1, 16777217, 1},
-                                          {16777219, 3, 5592407, 1},
-                                          {std::numeric_limits<int>::max(), 2, 1073741824, 1},
-                                          {5, std::numeric_limits<int>::max(), 1, 5}}) {
+    for (const Case& c : std::vector<Case>{{10, 3, 4, 1},
+                                           {7, 3, 3, 1},
+                                           {9, 3, 3, 3},
+                                           {1, 5, 1, 1},
+                                           {8, 1, 8, 1},
+                                           {16777217, 1, 16777217, 1},
+                                           {16777219, 3, 5592407, 1},
+                                           {std::numeric_limits<int>::max(), 2, 1073741824, 1},
+                                           {5, std::numeric_limits<int>::max(), 1, 5}}) {
         EXPECT_EQ(blockCount(c.n, c.f), c.count) << c.n << " / " << c.f;
         EXPECT_EQ(lastBlockSize(c.n, c.f), c.last) << c.n << " / " << c.f;
     }

@@ -40,11 +40,11 @@ TEST(CutoffFilter, TwoGridsTakeTheSecondGridsValuesWhereTheFirstPasses) {
     };
     const float nodata2 = -1.0f;
     const std::vector<Case> cases = {
-        {0.3f, 12.5f, 12.5f},                     // at the cut-off
-        {0.29f, 12.5f, kNoData},                  // below: NODATA whatever the value
-        {5.0f, nodata2, kNoData},                 // value grid's own NODATA: the first's NODATA
-        {5.0f, kNoData, kNoData},                 // the first's NODATA value is a value there...
-        {kNoData, 3.0f, kNoData},                 // a NODATA test cell is below the cut-off
+        {0.3f, 12.5f, 12.5f},      // at the cut-off
+        {0.29f, 12.5f, kNoData},   // below: NODATA whatever the value
+        {5.0f, nodata2, kNoData},  // value grid's own NODATA: the first's NODATA
+        {5.0f, kNoData, kNoData},  // the first's NODATA value is a value there...
+        {kNoData, 3.0f, kNoData},  // a NODATA test cell is below the cut-off
         {kNaN, 3.0f, kNoData},
     };
     std::vector<float> test, values, out(cases.size());
@@ -87,14 +87,16 @@ TEST(LinearTransform, SinglePrecisionWithoutFusedMultiplyAdd) {
 
 TEST(FloodExtent, WetFromATenThousandthOfEitherSign) {
     const float threshold = 0.0001f;
-    std::vector<float> in{0.0f, 0.00005f, -0.00005f, threshold, -threshold,
-                          std::nextafter(threshold, 0.0f), 0.5f, -0.2f, kNoData,
-                          std::numeric_limits<float>::quiet_NaN()};
+    std::vector<float> in{0.0f,       0.00005f,
+                          -0.00005f,  threshold,
+                          -threshold, std::nextafter(threshold, 0.0f),
+                          0.5f,       -0.2f,
+                          kNoData,    std::numeric_limits<float>::quiet_NaN()};
     std::vector<float> out(in.size());
     floodExtent(in, kNoData, out);
     // A NaN cell (also where NaN is the NODATA_value) is no wet depth.
-    EXPECT_EQ(out, (std::vector<float>{kNoData, kNoData, kNoData, 1.0f, 1.0f, kNoData, 1.0f, 1.0f,
-                                       kNoData, kNoData}));
+    EXPECT_EQ(out, (std::vector<float>{kNoData, kNoData, kNoData, 1.0f, 1.0f, kNoData, 1.0f, 1.0f, kNoData,
+                                       kNoData}));
 }
 
 class RuleMisuse : public grids::StopCapture {};
@@ -102,8 +104,10 @@ class RuleMisuse : public grids::StopCapture {};
 TEST_F(RuleMisuse, SpansOfDifferentLengthsStop) {
     std::vector<float> a(3), b(2);
     EXPECT_NE(stops([&] { cutoffFilter(a, 0.0f, 0.0f, b); }).find("Should not be here"), std::string::npos);
-    EXPECT_NE(stops([&] { cutoffFilter(a, 0.0f, a, 0.0f, 0.0f, b); }).find("cutoffFilter"), std::string::npos);
-    EXPECT_NE(stops([&] { linearTransform(a, 0.0f, 1.0f, 0.0f, b); }).find("linearTransform"), std::string::npos);
+    EXPECT_NE(stops([&] { cutoffFilter(a, 0.0f, a, 0.0f, 0.0f, b); }).find("cutoffFilter"),
+              std::string::npos);
+    EXPECT_NE(stops([&] { linearTransform(a, 0.0f, 1.0f, 0.0f, b); }).find("linearTransform"),
+              std::string::npos);
     EXPECT_NE(stops([&] { floodExtent(b, 0.0f, a); }).find("floodExtent"), std::string::npos);
 }
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "support/testutil.h"
 #include "support/message_fixture.h"
+#include "support/testutil.h"
 
 namespace gm::gridops {
 namespace {
@@ -136,7 +136,10 @@ TEST_F(XyzPointsTest, CountingPassAgreesWithALineByLineCount) {
         for (int k = 0; k < n; ++k) {
             switch (rng() % 4) {
                 case 0: text += (rng() % 2 ? wide : std::string(blanks[rng() % 5])) + "\n"; break;
-                case 1: text += "7\n"; ++expected; break;
+                case 1:
+                    text += "7\n";
+                    ++expected;
+                    break;
                 default:
                     text += std::string(rng() % 3, ' ') + std::to_string(rng() % 100000) + " 1 2" +
                             std::string(rng() % 70, ' ') + (rng() % 2 ? "\r\n" : "\n");
@@ -221,7 +224,8 @@ TEST_F(XyzPointsTest, ScatterWithinTheThresholdKeepsItsLattice) {
     // A 10 m lattice with a point 0.1 m off a lattice position: the spacing stays 10 and the
     // point shares the cell (the later point wins).
     grids::PointSetRecord ps;
-    ps.points = {{0, 0, 1.0f}, {10, 0, 2.0f}, {0, 10, 3.0f}, {10, 10, 4.0f}, {0.1, 0.1, 9.0f}, {19.8, 10.3, 8.0f}};
+    ps.points = {{0, 0, 1.0f},   {10, 0, 2.0f},    {0, 10, 3.0f},
+                 {10, 10, 4.0f}, {0.1, 0.1, 9.0f}, {19.8, 10.3, 8.0f}};
     ps.count = int(ps.points.size());
     findPointExtent(ps, 0.5, 0.5);
     EXPECT_EQ(ps.dx, 10.0);

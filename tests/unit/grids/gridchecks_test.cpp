@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "support/testutil.h"
 #include "support/message_fixture.h"
+#include "support/testutil.h"
 
 namespace gm::grids {
 namespace {
@@ -43,7 +43,8 @@ TEST_F(GridChecksTest, GridsMatchWithinTheSinglePrecisionTolerance) {
         std::string lines;
     };
     const Case cases[] = {
-        {"x 0.01 apart fails", 100, 50, 0.01, 0.0, double(0.5f), "\nERROR - x coordinates of input grids do not match. xll = 0. and 0.01\n"},
+        {"x 0.01 apart fails", 100, 50, 0.01, 0.0, double(0.5f),
+         "\nERROR - x coordinates of input grids do not match. xll = 0. and 0.01\n"},
         {"rows and cell size", 101, 50, 0.0, 0.0, double(0.1f),
          "\nERROR - number of rows for input grids do not match. Rows = 100 and 101\n"
          "\nERROR - cell size of input grids do not match. cell sizes = 0.5 and 0.1000000015\n"},
@@ -56,7 +57,8 @@ TEST_F(GridChecksTest, GridsMatchWithinTheSinglePrecisionTolerance) {
         EXPECT_THROW(CHECKGRIDSMATCH(100, 50, 0.0, 0.0, double(0.5f), c.nrows2, c.ncols2, c.x2, c.y2, c.c2,
                                      kGridMatchTolerance),
                      FatalExit);
-        EXPECT_EQ(output(), c.lines + "\nERROR - dimensions of grids do not match (see above for details).\n" +
+        EXPECT_EQ(output(), c.lines +
+                                "\nERROR - dimensions of grids do not match (see above for details).\n" +
                                 "\nPress Enter to Close\n");
     }
 }
@@ -85,7 +87,8 @@ TEST_F(GridChecksTest, PointsToGrid) {
     ps.yrange = 10;
     ps.lastRow = 1;
     ps.lastColumn = 2;
-    ps.points = {{0, 0, 1.0f}, {10, 0, 2.0f}, {20, 0, 3.0f}, {0, 10, 4.0f}, {20, 10, 6.0f}, {20.5, 10.1, 7.0f}};
+    ps.points = {{0, 0, 1.0f},  {10, 0, 2.0f},  {20, 0, 3.0f},
+                 {0, 10, 4.0f}, {20, 10, 6.0f}, {20.5, 10.1, 7.0f}};
     ps.count = int(ps.points.size());
     GridRecord grid;
     ASSERT_EQ(grid.values.allocate(ps.lastRow + 1, ps.lastColumn + 1), 0);

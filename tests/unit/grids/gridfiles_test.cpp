@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/parallel.h"
 #include "grids/gridchecks.h"
 #include "grids/gridformats.h"
-#include "support/testutil.h"
+#include "platform/parallel.h"
 #include "support/message_fixture.h"
+#include "support/testutil.h"
 
 namespace gm::grids {
 namespace {
@@ -105,7 +105,8 @@ TEST_F(GridFilesTest, HeaderFormsAndRowLayoutsReadTheSameGrid) {
         EXPECT_EQ(g(1, 1), 9.0f);  // row 1 is the southernmost, the last in the file
         EXPECT_EQ(g(3, 4), 4.0f);
         const std::string out = output();
-        EXPECT_NE(out.find("\nExternal Grid Info: 3 rows by 4 columns with 5. cell size.\n"), std::string::npos);
+        EXPECT_NE(out.find("\nExternal Grid Info: 3 rows by 4 columns with 5. cell size.\n"),
+                  std::string::npos);
         EXPECT_NE(out.find("\nReading ASCII grid...\n\n...Closed File Unit:"), std::string::npos) << out;
     }
 }
@@ -131,7 +132,8 @@ TEST_F(GridFilesTest, HeaderAndDataErrors) {
     const Case cases[] = {
         {"value glued with =", "ncols=2\n" + rest, headerError + "Line = ncols=2\n"},
         {"integer with a point", "ncols 2.0\n" + rest, headerError + "Line = ncols 2.0\n"},
-        {"bad real", "ncols 2\nnrows 1\nxllcorner 0\nyllcorner zero\n", headerError + "Line = yllcorner zero\n"},
+        {"bad real", "ncols 2\nnrows 1\nxllcorner 0\nyllcorner zero\n",
+         headerError + "Line = yllcorner zero\n"},
         {"file ends in the header", "ncols 2\nnrows 1\n", headerError + "Line = nrows 1\n"},
         {"empty file", "", headerError + "Line = \n"},
         {"no cell size", "ncols 2\nnrows 1\nxllcorner 0\nyllcorner 0\n1 2\n", insufficient},
@@ -178,13 +180,15 @@ TEST_F(GridFilesTest, SizesTheValuesCannotHoldEndAtTheHeader) {
         {"ASCII rows far past the values", "a.asc", "ncols 3\nnrows 1000000000\n" + corner,
          "1 2 3\n4 5 6\n7 8 9\n10 11 12\n",
          "The values of " + dir.file("a.asc") +
-             " hold 27 bytes; 1000000000 rows by 3 columns need at least 5999999999 (a digit and a separator a value)."},
+             " hold 27 bytes; 1000000000 rows by 3 columns need at least 5999999999 (a digit and a separator "
+             "a value)."},
         {"ASCII size past any memory", "b.asc", "ncols 1000000000\nnrows 1000000000\n" + corner, "1 2\n",
          "1000000000 rows by 1000000000 columns need at least 1999999999999999999"},
         {"ASCII one byte short", "c.asc", "ncols 2\nnrows 2\n" + corner, "1 2\n3",
          "hold 5 bytes; 2 rows by 2 columns need at least 7"},
         {".flt shorter than its header says", "d.flt", "ncols 3\nnrows 1000000000\n" + corner, twelve,
-         "The file " + dir.file("d.flt") + " holds 48 bytes; 1000000000 rows by 3 columns need 12000000000 bytes (4 a value)."},
+         "The file " + dir.file("d.flt") +
+             " holds 48 bytes; 1000000000 rows by 3 columns need 12000000000 bytes (4 a value)."},
         {".flt one byte short", "e.flt", "ncols 3\nnrows 4\n" + corner, twelve.substr(1),
          "holds 47 bytes; 4 rows by 3 columns need 48 bytes"},
     };
@@ -199,7 +203,8 @@ TEST_F(GridFilesTest, SizesTheValuesCannotHoldEndAtTheHeader) {
         GridHeader h;
         const std::string out = fatal([&] { READGRIDHEADER(path, h); });
         EXPECT_EQ(gridBytesHeld(), held);
-        EXPECT_NE(out.find("\nERROR 2334 - Reading Grid file data.  Check format and file is complete by viewing in GIS.\n"),
+        EXPECT_NE(out.find("\nERROR 2334 - Reading Grid file data.  Check format and file is complete by "
+                           "viewing in GIS.\n"),
                   std::string::npos)
             << out;
         EXPECT_NE(out.find(c.detail), std::string::npos) << out;
@@ -211,7 +216,8 @@ TEST_F(GridFilesTest, SizesTheValuesCannotHoldEndAtTheHeader) {
     Grid g = read(dir.file("f.flt"));
     EXPECT_EQ(g(1, 3), 9.0f);
     EXPECT_NE(output().find("\nWARNING - The file " + dir.file("f.flt") +
-                            " holds 48 bytes, more than the 36 bytes (4 a value) of 3 rows by 3 columns; the rest is not read.\n"),
+                            " holds 48 bytes, more than the 36 bytes (4 a value) of 3 rows by 3 columns; the "
+                            "rest is not read.\n"),
               std::string::npos);
     // Values just long enough: one digit and one separator a value, no line end after the last.
     writeFile(dir.file("g.asc"), "ncols 2\nnrows 2\n" + corner + "1 2\n3 4");
@@ -243,7 +249,7 @@ TEST_F(GridFilesTest, AllocationPastTheMemoryLimitEndsWithTheAllocationMessage) 
     setGridMemoryLimit(gridBytesHeld() + 1000000);
     Grid a, b;
     EXPECT_EQ(a.allocate(500, 400, -9999.0f), 0);  // 800000 bytes
-    EXPECT_NE(b.allocate(200, 400), 0);              // 320000 more would pass the limit
+    EXPECT_NE(b.allocate(200, 400), 0);            // 320000 more would pass the limit
     EXPECT_FALSE(b.allocated());
     EXPECT_EQ(b.allocate(100, 400), 0);  // 160000 more fit
     a.release();
@@ -284,7 +290,8 @@ TEST_F(GridFilesTest, ProjectionFiles) {
         EXPECT_EQ(h.projection, c.projection);
         const std::string out = output();
         if (*c.prjName) {
-            EXPECT_NE(out.find("\nUsing " + d.file(c.prjName) + " for setting projection.\n"), std::string::npos)
+            EXPECT_NE(out.find("\nUsing " + d.file(c.prjName) + " for setting projection.\n"),
+                      std::string::npos)
                 << out;
             EXPECT_NE(out.find(c.console), std::string::npos) << out;
         } else {
@@ -299,7 +306,8 @@ TEST_F(GridFilesTest, BackslashPathFindsProjectionBesideTheGrid) {
     GridHeader h;
     read(dir.str() + "\\dem.asc", h);
     EXPECT_EQ(h.projection, "PROJCS[\"here\"]");
-    EXPECT_NE(output().find("\nUsing " + dir.str() + "\\dem.prj for setting projection.\n"), std::string::npos);
+    EXPECT_NE(output().find("\nUsing " + dir.str() + "\\dem.prj for setting projection.\n"),
+              std::string::npos);
 }
 
 TEST_F(GridFilesTest, LongProjectionIsCutAndWrittenCut) {
@@ -325,10 +333,11 @@ TEST_F(GridFilesTest, WrittenAsciiForm) {
               "ncols 3\nnrows 2\nxllcorner 312345.5\nyllcorner 6250000.\ncellsize 10.\nNODATA_value -9999.0\n"
               "     1.500 -9999.000    12.250\n     0.000     0.300    -2.000\n");
     EXPECT_EQ(readFile(dir.file("w.prj")), "PROJCS[\"x\"]\n");
-    EXPECT_EQ(output(), "\nTrying to open file " + dir.file("w.asc") + "...OK.  File Unit:1001\n" +
-                            "\nWriting ASC grid...\n\nFinished writing ASC grid.\n...Closed File Unit:1001\n" +
-                            "\nTrying to open file " + dir.file("w.prj") + "...OK.  File Unit:1001\n" +
-                            "...Closed File Unit:1001\n");
+    EXPECT_EQ(output(),
+              "\nTrying to open file " + dir.file("w.asc") + "...OK.  File Unit:1001\n" +
+                  "\nWriting ASC grid...\n\nFinished writing ASC grid.\n...Closed File Unit:1001\n" +
+                  "\nTrying to open file " + dir.file("w.prj") + "...OK.  File Unit:1001\n" +
+                  "...Closed File Unit:1001\n");
 
     // Values 0..5 with NODATA -9999: fields of nd + 7; decimals 0 end with the point. The
     // single-precision cell size 0.1 widened to double keeps its own digits.
@@ -339,13 +348,16 @@ TEST_F(GridFilesTest, WrittenAsciiForm) {
               "    12.     0. -9999.\n");
     // Values that are no finite number (only arithmetic past the single-precision range makes
     // them) are written as NODATA_value, in fields wide enough for it, with one warning.
-    Grid n = makeGrid(1, 3, {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity(), 1.0f});
+    Grid n = makeGrid(
+        1, 3, {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity(), 1.0f});
     WRITEGRID(1, dir.file("nan"), 3, 1, 0.0, 0.0, 1.0, -9999.0f, n, "", 1);
     EXPECT_NE(readFile(dir.file("nan.asc")).find("\n -9999.0 -9999.0     1.0\n"), std::string::npos)
         << readFile(dir.file("nan.asc"));
-    EXPECT_NE(output().find("\nWARNING - 2 values for " + dir.file("nan") +
-                            ".asc beyond the single-precision range or not a number, written as NODATA_value -9999.0.\n"),
-              std::string::npos);
+    EXPECT_NE(
+        output().find(
+            "\nWARNING - 2 values for " + dir.file("nan") +
+            ".asc beyond the single-precision range or not a number, written as NODATA_value -9999.0.\n"),
+        std::string::npos);
     Grid back = read(dir.file("nan.asc"));
     EXPECT_EQ(values(back), (std::vector<float>{-9999.0f, -9999.0f, 1.0f}));
     EXPECT_EQ(output().find("WARNING"), std::string::npos);
@@ -358,10 +370,10 @@ TEST_F(GridFilesTest, NonFiniteValuesAreNoValue) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
-        std::string asc;                 // the value rows of an ASCII grid, or empty
-        std::vector<float> flt;          // else the values of a .flt
+        std::string asc;         // the value rows of an ASCII grid, or empty
+        std::vector<float> flt;  // else the values of a .flt
         std::vector<float> expected;
-        int warned;                      // the count the warning gives (0: no warning)
+        int warned;  // the count the warning gives (0: no warning)
     };
     const std::string header = "ncols 3\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -99\n";
     const std::vector<Case> cases = {
@@ -389,9 +401,9 @@ TEST_F(GridFilesTest, NonFiniteValuesAreNoValue) {
         output();
         EXPECT_EQ(values(read(name)), c.expected);
         const std::string said = output();
-        const std::string warning = "\nWARNING - " + std::to_string(c.warned) + (c.warned == 1 ? " value" : " values") +
-                                    " of " + name +
-                                    " not finite or beyond the single-precision range, taken as NODATA_value -99.0.\n";
+        const std::string warning =
+            "\nWARNING - " + std::to_string(c.warned) + (c.warned == 1 ? " value" : " values") + " of " +
+            name + " not finite or beyond the single-precision range, taken as NODATA_value -99.0.\n";
         if (c.warned > 0) {
             EXPECT_NE(said.find(warning), std::string::npos) << said;
             EXPECT_EQ(said.find("WARNING"), said.rfind("WARNING")) << said;
@@ -401,11 +413,13 @@ TEST_F(GridFilesTest, NonFiniteValuesAreNoValue) {
         core::resetUnits();
     }
     // GDAL's NODATA_value for float grids rounds to the largest float: a value, not refused.
-    writeFile(dir.file("g.asc"), "ncols 2\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n"
-                                 "NODATA_value -3.4028234663852886e+38\n-3.4028234663852886e+38 1\n");
+    writeFile(dir.file("g.asc"),
+              "ncols 2\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n"
+              "NODATA_value -3.4028234663852886e+38\n-3.4028234663852886e+38 1\n");
     output();
     GridHeader gh;
-    EXPECT_EQ(values(read(dir.file("g.asc"), gh)), (std::vector<float>{-std::numeric_limits<float>::max(), 1.0f}));
+    EXPECT_EQ(values(read(dir.file("g.asc"), gh)),
+              (std::vector<float>{-std::numeric_limits<float>::max(), 1.0f}));
     EXPECT_EQ(gh.NODATA_value, -std::numeric_limits<float>::max());
     EXPECT_EQ(output().find("WARNING"), std::string::npos);
     core::resetUnits();
@@ -440,17 +454,17 @@ TEST_F(GridFilesTest, AsciiOnSeveralCoresMatchesOneCore) {
     const std::string layouts[] = {
         header + "1 2 3 4\n5 6 7 8\n9 10 11 12\n",
         header + "1,2,3,4\r\n5, 6 ,7,8\r\n9\t10 11 1.2e1\r\n",
-        header + "1 2\n3 4\n5 6 7 8\n9 10 11 12\n",           // a row wrapped over two lines
-        header + "1 2 3 4\n\n5 6 7 8\n   \n9 10 11 12\n",      // empty lines between rows
+        header + "1 2\n3 4\n5 6 7 8\n9 10 11 12\n",        // a row wrapped over two lines
+        header + "1 2 3 4\n\n5 6 7 8\n   \n9 10 11 12\n",  // empty lines between rows
         header + "1 2 3 4 99 x\n5 6 7 8 /\n9 10 11 12\nrest is not read\n",
-        header + "1 2 3 4\n5 6 7 8\n9 10 11 12",               // no end on the last line
+        header + "1 2 3 4\n5 6 7 8\n9 10 11 12",                // no end on the last line
         header + "1 2 3 4\n5 6 7 8\n",                          // a row missing
         header + "1 2 3 4\n5 x 7 8\n9 10 11 12\n",              // no number
         header + "1 2 3 4\n5,,7 8\n9 10 11 12\n",               // an empty item
-        header + "1 2 3 4\n,5 6 7 8\n9 10 11 12\n",              // a leading comma
-        header + "1 2 3 4\n5 6 7 8 9 10 11 12\n",                // two rows on one line
-        header + "1 nan 3 4\n5 6 1e39 8\n-inf 10 11 -1e300\n",    // values that are no value
-        header + "1 nan 3\n4\n5 6 1e39 8\n9 10 11 12\n",         // the same, wrapped
+        header + "1 2 3 4\n,5 6 7 8\n9 10 11 12\n",             // a leading comma
+        header + "1 2 3 4\n5 6 7 8 9 10 11 12\n",               // two rows on one line
+        header + "1 nan 3 4\n5 6 1e39 8\n-inf 10 11 -1e300\n",  // values that are no value
+        header + "1 nan 3\n4\n5 6 1e39 8\n9 10 11 12\n",        // the same, wrapped
         tall,
     };
     for (const std::string& text : layouts) {
@@ -517,9 +531,14 @@ TEST_F(GridFilesTest, AsciiOnSeveralCoresMatchesOneCore) {
 }
 
 TEST_F(GridFilesTest, FltRoundTripIsBitForBit) {
-    const std::vector<float> special = {-9999.0f, -0.0f, 0.1f, std::numeric_limits<float>::denorm_min(),
-                                        std::numeric_limits<float>::max(), -1.0e-30f,
-                                        std::numeric_limits<float>::quiet_NaN(), 3.0e38f};
+    const std::vector<float> special = {-9999.0f,
+                                        -0.0f,
+                                        0.1f,
+                                        std::numeric_limits<float>::denorm_min(),
+                                        std::numeric_limits<float>::max(),
+                                        -1.0e-30f,
+                                        std::numeric_limits<float>::quiet_NaN(),
+                                        3.0e38f};
     Grid g;
     ASSERT_EQ(g.allocate(37, 23), 0);
     for (int64_t k = 0; k < g.size(); ++k)
@@ -583,7 +602,8 @@ TEST_F(GridFilesTest, BinaryHeaderRulesAndTruncatedValues) {
     std::remove(dir.file("T.HDR").c_str());
 
     // The byteorder line ends the header: keywords after it are not read.
-    writeFile(dir.file("t.hdr"), "ncols 2\nnrows 2\nbyteorder LSBFIRST\nxllcorner 0\nyllcorner 0\ncellsize 1\n");
+    writeFile(dir.file("t.hdr"),
+              "ncols 2\nnrows 2\nbyteorder LSBFIRST\nxllcorner 0\nyllcorner 0\ncellsize 1\n");
     std::string out = fatal([&] { read(dir.file("t.flt")); });
     EXPECT_NE(out.find("ERROR 2333"), std::string::npos);
 
@@ -591,8 +611,10 @@ TEST_F(GridFilesTest, BinaryHeaderRulesAndTruncatedValues) {
     writeFile(dir.file("t.hdr"), header + "byteorder LSBFIRST\n");
     writeFile(dir.file("t.flt"), std::string(reinterpret_cast<const char*>(v), 15));
     out = fatal([&] { read(dir.file("t.flt")); });
-    EXPECT_NE(out.find("\nERROR 2334 - Reading Grid file data.  Check format and file is complete by viewing in GIS.\n"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(
+            "\nERROR 2334 - Reading Grid file data.  Check format and file is complete by viewing in GIS.\n"),
+        std::string::npos)
         << out;
 }
 
@@ -631,7 +653,8 @@ TEST_F(GridFilesTest, InternalChecks) {
     writeFile(dir.file("r.asc"), "ncols 3\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2 3\n");
     GridHeader h;
     READGRIDHEADER(dir.file("r.asc"), h);
-    out = fatal([&] { READGRIDDATA(dir.file("r.asc"), h.unit, h.format, g, h.ncols, h.nrows, h.NODATA_value); });
+    out = fatal(
+        [&] { READGRIDDATA(dir.file("r.asc"), h.unit, h.format, g, h.ncols, h.nrows, h.NODATA_value); });
     EXPECT_NE(out.find("\nShould not be here [i.ne.nval_2] - please contact "), std::string::npos);
 }
 
@@ -652,9 +675,10 @@ TEST_F(GridFilesTest, OlderHeaderRoutines) {
     EXPECT_EQ(yll, 20.25);
     EXPECT_EQ(cellsize, 2.0f);
     EXPECT_EQ(nodata, -99.0f);
-    EXPECT_EQ(output(), "\nReading Header for: old.asc\nNumber Rows:           3\nNumber Columns:           4\n"
-                        "XLL Corner:          10.500\nYLL Corner:          20.250\nCell Size:     2.000\n"
-                        "NODATA_value:      -99.000\n");
+    EXPECT_EQ(output(),
+              "\nReading Header for: old.asc\nNumber Rows:           3\nNumber Columns:           4\n"
+              "XLL Corner:          10.500\nYLL Corner:          20.250\nCell Size:     2.000\n"
+              "NODATA_value:      -99.000\n");
     std::string line;
     (void)core::unitFile(unit).readLine(line);
     EXPECT_EQ(line, "1 2 3 4");  // the first data line was given back
@@ -668,7 +692,8 @@ TEST_F(GridFilesTest, OlderHeaderRoutines) {
     READCLASSGRIDHEADER(unit, "cls.asc", nrows, ncols, xll, yll, cellsize, nodata, classified, nClasses);
     EXPECT_TRUE(classified);
     EXPECT_EQ(nClasses, 2);
-    EXPECT_NE(output().find("Cell Size:     2.000\nClassified grid with number of classes:    2\n"), std::string::npos);
+    EXPECT_NE(output().find("Cell Size:     2.000\nClassified grid with number of classes:    2\n"),
+              std::string::npos);
     (void)core::unitFile(unit).readLine(line);
     EXPECT_EQ(line, "7 7 7 7");
     core::CLOSER(unit);
@@ -703,9 +728,11 @@ TEST_F(GridFilesTest, GdalReadsWhatWriteGridWrote) {
     EXPECT_EQ(gdalValues(dir, dir.file("x.asc")), ours);
     EXPECT_EQ(gdalValues(dir, dir.file("y.flt")), ours);
     for (const char* name : {"x.asc", "y.flt"}) {
-        gmtest::RunResult info = gmtest::runProgram("/usr/bin/env", {"gdalinfo", dir.file(name)}, dir.str(), 60.0);
+        gmtest::RunResult info =
+            gmtest::runProgram("/usr/bin/env", {"gdalinfo", dir.file(name)}, dir.str(), 60.0);
         EXPECT_NE(info.out.find("Size is 29, 41"), std::string::npos) << info.out;
-        EXPECT_NE(info.out.find("Origin = (500000.000000000000000,6000102.500000000000000)"), std::string::npos)
+        EXPECT_NE(info.out.find("Origin = (500000.000000000000000,6000102.500000000000000)"),
+                  std::string::npos)
             << info.out;
         EXPECT_NE(info.out.find("NoData Value=-9999"), std::string::npos) << info.out;
     }

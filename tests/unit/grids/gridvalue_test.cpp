@@ -24,7 +24,8 @@ struct TestGrid {
         : nrows(rows), ncols(cols), values(std::size_t(rows) * std::size_t(cols), 0.0f) {
         auto it = southFirst.begin();
         for (int i = 1; i <= rows; ++i) {
-            for (int j = 1; j <= cols; ++j) values[std::size_t(geometry::cellIndex(rows, cols, i, j))] = *it++;
+            for (int j = 1; j <= cols; ++j)
+                values[std::size_t(geometry::cellIndex(rows, cols, i, j))] = *it++;
         }
     }
     float at(double x, double y, double xll, double yll, double size) const {
@@ -54,20 +55,20 @@ TEST(GridValueAtPoint, LinearBetweenCentresAndFlatBeyondThem) {
         double tolerance;  // the corners of the triangles are pushed out by 1/10000 of a cell
     };
     const Case cases[] = {
-        {105, 205, 1, 1e-3},          // a cell centre
+        {105, 205, 1, 1e-3},  // a cell centre
         {112, 207, plane(112, 207), 1e-3},
         {118, 212, plane(118, 212), 1e-3},
         {110, 210, plane(110, 210), 1e-3},  // the centre of a square of four centres
         {121, 214.9, plane(121, 214.9), 1e-3},
         // Beyond the outer centres the square repeats the outermost row or column.
-        {102, 203, 1, 0},             // south-west corner: all four corners are cell (1, 1)
+        {102, 203, 1, 0},  // south-west corner: all four corners are cell (1, 1)
         {128, 203, 3, 0},
-        {128, 210, 4.5, 0},           // east of the last centres: linear in y only
+        {128, 210, 4.5, 0},  // east of the last centres: linear in y only
         {103, 217, 4, 0},
-        {95, 205, 1, 1e-3},           // half a cell west of the grid
-        {134.9, 215, 6, 1e-3},        // just under half a cell east of it
-        {115, 224.9, 5, 1e-3},        // just under half a cell north of it
-        {115, 190.1, 2, 1e-3},        // just under one cell south of it
+        {95, 205, 1, 1e-3},     // half a cell west of the grid
+        {134.9, 215, 6, 1e-3},  // just under half a cell east of it
+        {115, 224.9, 5, 1e-3},  // just under half a cell north of it
+        {115, 190.1, 2, 1e-3},  // just under one cell south of it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
@@ -82,7 +83,9 @@ TEST(GridValueAtPoint, OutsideTheGridGivesNoData) {
         {135, 205},    // half a cell east
         {115, 225},    // half a cell north
         {115, 189.9},  // more than one cell south
-        {1e300, 205}, {-1e300, 205}, {115, 1e300},
+        {1e300, 205},
+        {-1e300, 205},
+        {115, 1e300},
         {std::numeric_limits<double>::quiet_NaN(), 205},
         {std::numeric_limits<double>::infinity(), 205},
     };
@@ -95,8 +98,8 @@ TEST(GridValueAtPoint, OutsideTheGridGivesNoData) {
 }
 
 TEST(GridValueAtPoint, ConstantGridGivesItsValueEverywhere) {
-    const TestGrid g(3, 4, {7.25f, 7.25f, 7.25f, 7.25f, 7.25f, 7.25f, 7.25f, 7.25f, 7.25f, 7.25f,
-                            7.25f, 7.25f});
+    const TestGrid g(3, 4,
+                     {7.25f, 7.25f, 7.25f, 7.25f, 7.25f, 7.25f, 7.25f, 7.25f, 7.25f, 7.25f, 7.25f, 7.25f});
     for (double x = -0.95; x < 4.5; x += 0.173) {
         for (double y = -0.95; y < 3.5; y += 0.131) {
             ASSERT_EQ(g.at(x, y, 0, 0, 1), 7.25f) << x << ", " << y;

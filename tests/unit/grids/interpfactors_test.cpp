@@ -39,9 +39,8 @@ struct Factors {
     }
     void triangle(int a, int b, int c) { triangles.insert(triangles.end(), {a, b, c}); }
     void run() {
-        CALCREMAPFACTORS(xll, yll, size, size, crossings, element, side, ray, nrows, ncols,
-                         triangles, static_cast<int>(triangles.size() / 3), x, y,
-                         static_cast<int>(x.size()));
+        CALCREMAPFACTORS(xll, yll, size, size, crossings, element, side, ray, nrows, ncols, triangles,
+                         static_cast<int>(triangles.size() / 3), x, y, static_cast<int>(x.size()));
     }
     std::size_t at(int i, int j) const { return std::size_t(geometry::cellIndex(nrows, ncols, i, j)); }
     // The value spread from the node values by the factors of cell (i, j).

@@ -12,8 +12,8 @@
 
 #include "grids/ncloader.h"
 #include "support/fixtures.h"
-#include "support/testutil.h"
 #include "support/message_fixture.h"
+#include "support/testutil.h"
 
 namespace gm::grids {
 namespace {
@@ -104,7 +104,8 @@ TEST_F(NcFileTest, ClassicFileWithRowsWholeVariablesAndSingleValues) {
     EXPECT_TRUE(contains(dump, ":_Format = \"classic\"")) << dump;
     EXPECT_TRUE(contains(dump, " time = 0, 0.5, 1 ;")) << dump;
     EXPECT_TRUE(contains(dump, " x = 105, 115 ;")) << dump;
-    EXPECT_TRUE(contains(dump, " rainfall_depth =\n  0, 1,\n  2, 3,\n  10, 11,\n  12, 13,\n  20, 21,\n  22, 23 ;"))
+    EXPECT_TRUE(
+        contains(dump, " rainfall_depth =\n  0, 1,\n  2, 3,\n  10, 11,\n  12, 13,\n  20, 21,\n  22, 23 ;"))
         << dump;
     EXPECT_TRUE(contains(dump, " total =\n  7, 8,\n  _, _ ;")) << dump;
 }

@@ -23,7 +23,9 @@ struct TestGrid {
     std::vector<std::uint8_t> wet;
     std::vector<float> values;
     TestGrid(int rows, int cols)
-        : nrows(rows), ncols(cols), wet(std::size_t(rows) * std::size_t(cols), 0),
+        : nrows(rows),
+          ncols(cols),
+          wet(std::size_t(rows) * std::size_t(cols), 0),
           values(wet.size(), -9999.0f) {}
     std::size_t at(int i, int j) const { return std::size_t(geometry::cellIndex(nrows, ncols, i, j)); }
     void setWet(int i, int j, float v) {
@@ -42,8 +44,7 @@ std::string bufferLine(std::int64_t wet, std::int64_t added) {
 // half-width trunc(radius / cellsize) + 1 around it. With wetList set it goes through the list
 // of wet cells instead of the window (the same cells pass), for grids too large to scan so.
 std::vector<std::uint8_t> referenceBuffer(const TestGrid& g, float cellsize, float radius,
-                                          std::int64_t& wetCount, std::int64_t& added,
-                                          bool wetList = false) {
+                                          std::int64_t& wetCount, std::int64_t& added, bool wetList = false) {
     std::vector<std::uint8_t> out(g.wet.size(), 0);
     wetCount = added = 0;
     const float q = radius / cellsize;
@@ -98,7 +99,7 @@ TEST_F(BufferTest, RadiusAroundOneWetCell) {
         {0.3f, 0.9f, 24},
         {10.0f, -1.0f, 0},
         {10.0f, std::numeric_limits<float>::quiet_NaN(), 0},
-        {1.0f, 1e30f, 80},   // the whole grid
+        {1.0f, 1e30f, 80},  // the whole grid
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cellsize) + " " + std::to_string(c.radius));
@@ -199,8 +200,7 @@ class RemapValueTest : public core::MessageFixture {
 protected:
     std::vector<float> distances, candidates;
     float remap(const TestGrid& g, int npt, int i, int j, float none = kNoWetCellValue) {
-        return REMAPVALUE(npt, i, j, g.nrows, g.ncols, g.wet, g.values, distances, candidates,
-                          2.0f, none);
+        return REMAPVALUE(npt, i, j, g.nrows, g.ncols, g.wet, g.values, distances, candidates, 2.0f, none);
     }
 };
 
@@ -285,8 +285,8 @@ TEST_F(RemapValueTest, FirstWindowHoldingMoreThanEnough) {
     g.setWet(9, 9, 1e6f);
     g.setWet(6, 10, 1e6f);
     const double r13 = std::sqrt(13.0), r10 = std::sqrt(10.0), r18 = std::sqrt(18.0);
-    const double expected = idw({{r18, 100}, {3, 6}, {r18, 200}, {r18, 300}, {r13, 1}, {r10, 2},
-                                 {3, 3}, {r10, 4}, {r13, 5}});
+    const double expected =
+        idw({{r18, 100}, {3, 6}, {r18, 200}, {r18, 300}, {r13, 1}, {r10, 2}, {3, 3}, {r10, 4}, {r13, 5}});
     EXPECT_NEAR(remap(g, 9, 6, 6), expected, 1e-5 * expected);
     // The lists grew to the ten cells found and are reused.
     EXPECT_EQ(distances.size(), 10u);

@@ -13,8 +13,8 @@
 
 #include "core/units.h"
 #include "grids/gridfiles.h"
-#include "support/testutil.h"
 #include "support/message_fixture.h"
+#include "support/testutil.h"
 
 namespace gm::grids {
 namespace {
@@ -56,10 +56,10 @@ TEST(ValueClasses, PlainLines) {
         {"2 two words", true, 2.0f, "two"},  // only the first word of an unquoted name
         {"3,,ignored", true, 3.0f, ""},      // an empty name item leaves the name blank
         {"4 /", true, 4.0f, ""},
-        {"0.5", false, 0, ""},               // no name
-        {"", false, 0, ""},                  // a blank line
+        {"0.5", false, 0, ""},  // no name
+        {"", false, 0, ""},     // a blank line
         {"Low 0.5", false, 0, ""},
-        {",Low", false, 0, ""},              // no number: not left as it was
+        {",Low", false, 0, ""},  // no number: not left as it was
         {"/ Low", false, 0, ""},
         {"0.5x Low", false, 0, ""},
     };
@@ -93,7 +93,7 @@ TEST(ValueClasses, ColourLines) {
         {" 1.5 , \"High, wet\" , 255 , 0 , 0", 1.5f, "High, wet", 255, 0, 0},
         {"2,'Quoted',1", 2.0f, "Quoted", 1, 0, 0},  // missing colours are 0
         {",Nameless,,,7", kNaN, "Nameless", 0, 0, 7},
-        {"", kNaN, "", 0, 0, 0},                      // a blank line is a class that takes no value
+        {"", kNaN, "", 0, 0, 0},  // a blank line is a class that takes no value
         {"3 extra,two words,4 5", 3.0f, "two words", 4, 0, 0},
     };
     for (const Case& c : cases) {
@@ -204,15 +204,16 @@ TEST(ValueClasses, OrderAndRamp) {
     EXPECT_EQ(c[2].green + c[2].blue, 0);
     c = uppers({1, 2, 3, 4});
     setRedRamp(c);
-    EXPECT_EQ((std::vector<int>{c[0].red, c[1].red, c[2].red, c[3].red}), (std::vector<int>{51, 102, 153, 204}));
+    EXPECT_EQ((std::vector<int>{c[0].red, c[1].red, c[2].red, c[3].red}),
+              (std::vector<int>{51, 102, 153, 204}));
 }
 
 TEST(ValueClasses, ClassesOfValuesAtAndAroundTheEdges) {
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<ValueClass> classes = uppers({0.1f, 0.5f, 1.0f});
     const ClassFinder finder(classes);
-    const std::vector<float> values = {0.1f, 0.3f, 1.0f, 1.7f, -5.0f, 0.5f, std::nextafter(0.5f, 1.0f),
-                                       -inf, inf, kNaN, -9999.0f};
+    const std::vector<float> values = {0.1f, 0.3f, 1.0f, 1.7f,    -5.0f, 0.5f, std::nextafter(0.5f, 1.0f),
+                                       -inf, inf,  kNaN, -9999.0f};
     const std::vector<float> expected = {1, 2, 3, 4, 1, 2, 3, 1, 4, 4, -9999.0f};
     std::vector<float> out(values.size());
     classifyCells(values, -9999.0f, finder, out);
@@ -229,8 +230,10 @@ TEST(ValueClasses, OrderedAndUnorderedTablesAgreeWithTheFirstMatch) {
     // entries and infinities; the ordered path and the plain search must give the same class.
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<std::vector<ValueClass>> tables = {
-        uppers({-1.0f, 0.0f, 0.0f, 0.25f, 3.0f}),        uppers({-inf, 0.5f, inf}),
-        uppers({0.5f, kNaN, 0.2f, 0.7f}),                uppers({kNaN, kNaN}),
+        uppers({-1.0f, 0.0f, 0.0f, 0.25f, 3.0f}),
+        uppers({-inf, 0.5f, inf}),
+        uppers({0.5f, kNaN, 0.2f, 0.7f}),
+        uppers({kNaN, kNaN}),
         uppers({1.0f, 2.0f}),
     };
     std::mt19937 rng(7);
@@ -254,14 +257,17 @@ TEST(ValueClasses, HistogramTable) {
     std::vector<ValueClass> bins = uppers({0.5f, 1.0f});
     bins[0].name = "Low";
     bins[1].name = "High  ";
-    EXPECT_EQ(histogramTable(bins, std::vector<std::int64_t>{2, 1, 1}, 4),
-              (std::vector<std::string>{"\"Bin\",\"Label\",\"Count\",\"Percentage\"", "0.5,Low,           2, 50.00",
-                                        "1.,High,           1, 25.00", "Above 1.,Above 1.,           1, 25.00"}));
+    EXPECT_EQ(
+        histogramTable(bins, std::vector<std::int64_t>{2, 1, 1}, 4),
+        (std::vector<std::string>{"\"Bin\",\"Label\",\"Count\",\"Percentage\"", "0.5,Low,           2, 50.00",
+                                  "1.,High,           1, 25.00", "Above 1.,Above 1.,           1, 25.00"}));
     // A count of 1234; 100 per cent and 7.5 per cent; no valid cell at all gives 0 per cent.
     const auto lines = histogramTable(bins, std::vector<std::int64_t>{1234, 0, 0}, 1234);
     EXPECT_EQ(lines[1], "0.5,Low,        1234,100.00");
-    EXPECT_EQ(histogramTable(bins, std::vector<std::int64_t>{15, 185, 0}, 200)[1], "0.5,Low,          15,  7.50");
-    EXPECT_EQ(histogramTable(bins, std::vector<std::int64_t>{0, 0, 0}, 0)[3], "Above 1.,Above 1.,           0,  0.00");
+    EXPECT_EQ(histogramTable(bins, std::vector<std::int64_t>{15, 185, 0}, 200)[1],
+              "0.5,Low,          15,  7.50");
+    EXPECT_EQ(histogramTable(bins, std::vector<std::int64_t>{0, 0, 0}, 0)[3],
+              "Above 1.,Above 1.,           0,  0.00");
 }
 
 class ClassGridTest : public core::MessageFixture {
@@ -288,8 +294,9 @@ TEST_F(ClassGridTest, LegendAndRowsOfTheAsciiClassGrid) {
     WRITECLASSGRIDROWS(unit, g, -9999.0f);
     core::CLOSER(unit);
     // Each colour in 4 characters after the blank that follows the name.
-    std::string expected = "nClasses  3\n  1 \"Low\"    0   0   0\n  2 \"Medium\"    0 128 255\n  3 \"Above\"  255   0   0\n"
-                           "   1   0\n   0   3\n";
+    std::string expected =
+        "nClasses  3\n  1 \"Low\"    0   0   0\n  2 \"Medium\"    0 128 255\n  3 \"Above\"  255   0   0\n"
+        "   1   0\n   0   3\n";
     for (int i = 199; i >= 2; --i) expected += "   0   0\n";
     expected += "   2   0\n";
     EXPECT_EQ(readFile(path), expected);

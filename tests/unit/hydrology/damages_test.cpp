@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/exits.h"
-#include "platform/console.h"
 #include "core/units.h"
-#include "support/testutil.h"
+#include "platform/console.h"
 #include "support/stop_capture.h"
+#include "support/testutil.h"
 
 namespace gm::hydrology {
 namespace {
@@ -140,15 +140,16 @@ TEST_F(Damages, OutputNames) {
     struct Case {
         std::string first, out, layer, csv;
     };
-    for (const Case& c : std::vector<Case>{{"bld.shp", "", "bld_Damages.shp", "bld_Damages.csv"},
-                                           {"d/bld.MIF", "", "d/bld_Damages.mif", "d/bld_Damages.csv"},
-                                           {"bld.shp", "res.mif", "res.mif", "res.csv"},
-                                           {"bld.shp", "res", "res.shp", "res.csv"},
-                                           {"bld.mif", "res.csv", "res.csv.mif", "res.csv"},
-                                           {"bld.mif", "out/res.txt", "out/res.txt.mif", "out/res.txt.csv"},
-                                           // control characters from the control file become "_"
-                                           {"d/b\x1b[1ld.shp", "", "d/b_[1ld_Damages.shp", "d/b_[1ld_Damages.csv"},
-                                           {"bld.shp", "r\x01s", "r_s.shp", "r_s.csv"}}) {
+    for (const Case& c :
+         std::vector<Case>{{"bld.shp", "", "bld_Damages.shp", "bld_Damages.csv"},
+                           {"d/bld.MIF", "", "d/bld_Damages.mif", "d/bld_Damages.csv"},
+                           {"bld.shp", "res.mif", "res.mif", "res.csv"},
+                           {"bld.shp", "res", "res.shp", "res.csv"},
+                           {"bld.mif", "res.csv", "res.csv.mif", "res.csv"},
+                           {"bld.mif", "out/res.txt", "out/res.txt.mif", "out/res.txt.csv"},
+                           // control characters from the control file become "_"
+                           {"d/b\x1b[1ld.shp", "", "d/b_[1ld_Damages.shp", "d/b_[1ld_Damages.csv"},
+                           {"bld.shp", "r\x01s", "r_s.shp", "r_s.csv"}}) {
         std::string layer, csv;
         damagesOutputNames(c.first, c.out, layer, csv);
         EXPECT_EQ(layer, c.layer) << c.first << " " << c.out;

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "core/exits.h"
-#include "platform/console.h"
 #include "hydrology/idw_power.h"
 #include "hydrology/rainfall_run.h"
+#include "platform/console.h"
 #include "support/rainfall_fixture.h"
 #include "support/testutil.h"
 
@@ -106,9 +106,18 @@ TEST(InversePower, SameBitsAsTheLibrary) {
         std::memcpy(&f, &bits, sizeof f);
         d.push_back(f);
     }
-    const float specials[] = {0.0f, -0.0f, 1e-45f, 1e-40f, std::numeric_limits<float>::min(),
-                              std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity(),
-                              std::numeric_limits<float>::quiet_NaN(), 1.0f, 1e-6f, 0.5f, 3.0f};
+    const float specials[] = {0.0f,
+                              -0.0f,
+                              1e-45f,
+                              1e-40f,
+                              std::numeric_limits<float>::min(),
+                              std::numeric_limits<float>::max(),
+                              std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN(),
+                              1.0f,
+                              1e-6f,
+                              0.5f,
+                              3.0f};
     d.insert(d.end(), std::begin(specials), std::end(specials));
     d.push_back(7.0f);  // a length that leaves a partial vector
     for (float e : {2.0f, 2.5f, 0.7f, 3.3f, -1.5f, 1e-3f, 40.0f}) {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/exits.h"
-#include "platform/console.h"
 #include "geometry/geometry.h"
 #include "geometry/gridcells.h"
 #include "hydrology/rainfall.h"
+#include "platform/console.h"
 
 namespace gm::hydrology {
 namespace {
@@ -146,7 +146,7 @@ TEST_F(Rain, NearestPointsAsRepeatedSearches) {
                     }
                     const std::size_t c = std::size_t(geometry::cellIndex(3, 4, i, j));
                     if (!want.empty() && geometry::DISTANCE_8(x, y, g.points.points[want[0] - 1].x,
-                                                           g.points.points[want[0] - 1].y) == 0.0f) {
+                                                              g.points.points[want[0] - 1].y) == 0.0f) {
                         want.resize(1);  // a gauge on the centre alone
                     }
                     ASSERT_EQ(idw.setup.count[c], int(want.size())) << i << "," << j;
@@ -164,8 +164,8 @@ TEST_F(Rain, NearestPointsAsRepeatedSearches) {
 
 TEST_F(Rain, TriangleStepTakesCornerValues) {
     Gauges g;
-    g.add(0, 0, 4.0f, 0.5f, 1.0f);  // 2.0
-    g.add(10, 0, 4.0f, 2.0f, 1.5f); // 12.0
+    g.add(0, 0, 4.0f, 0.5f, 1.0f);   // 2.0
+    g.add(10, 0, 4.0f, 2.0f, 1.5f);  // 12.0
     g.add(0, 10, 1.0f);
     TinSetup tin;
     tin.triangles = {1, 2, 3};
@@ -181,8 +181,7 @@ TEST_F(Rain, TriangleStepTakesCornerValues) {
     EXPECT_EQ(values, (std::vector<float>{2.0f, 12.0f, 1.0f}));
     EXPECT_EQ(std::vector<float>(depth.begin(), depth.end()),
               (std::vector<float>{2.0f, 12.0f, 1.0f, kRainNoData}));
-    EXPECT_EQ(std::vector<float>(total.begin(), total.end()),
-              (std::vector<float>{3.0f, 13.0f, 2.0f, 1.0f}));
+    EXPECT_EQ(std::vector<float>(total.begin(), total.end()), (std::vector<float>{3.0f, 13.0f, 2.0f, 1.0f}));
     EXPECT_EQ(printed(), "placeholder\nplaceholder\nplaceholder\n");
 }
 
@@ -201,8 +200,7 @@ TEST_F(Rain, PolygonStepLeavesUnownedCells) {
     for (int step : {1, 2}) rf_step_polygon(g.hyetographs, step, poly, depth, total);
     EXPECT_EQ(std::vector<float>(depth.begin(), depth.end()),
               (std::vector<float>{2.5f, kRainNoData, 6.0f, kRainNoData}));
-    EXPECT_EQ(std::vector<float>(total.begin(), total.end()),
-              (std::vector<float>{5.0f, 0.0f, 12.0f, 0.0f}));
+    EXPECT_EQ(std::vector<float>(total.begin(), total.end()), (std::vector<float>{5.0f, 0.0f, 12.0f, 0.0f}));
 }
 
 TEST_F(Rain, StepNamesNeverRepeat) {

@@ -9,9 +9,9 @@
 
 #include "core/exits.h"
 #include "core/messages.h"
-#include "platform/console.h"
 #include "core/units.h"
 #include "gis/layers.h"
+#include "platform/console.h"
 #include "support/testutil.h"
 
 namespace gm::network {
@@ -56,7 +56,9 @@ protected:
         return output();
     }
     std::string file(const std::string& name) const { return dir.file(name); }
-    void write(const std::string& name, const std::string& text) const { gmtest::writeFile(file(name), text); }
+    void write(const std::string& name, const std::string& text) const {
+        gmtest::writeFile(file(name), text);
+    }
 
     gmtest::TempDir dir;
 };

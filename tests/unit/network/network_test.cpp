@@ -85,7 +85,8 @@ protected:
     // The worked example: Creek, vertices at chainages 0..400, form loss 0.9, cut at 150 (inside
     // the segment from vertex 2 to 3) and at 300 (on vertex 4), and a three-vertex connector.
     void creekExample() {
-        addBranch(makeBranch("Creek", {{1000, 5000}, {1100, 5000}, {1200, 5000}, {1300, 5000}, {1400, 5000}}, 0.9f));
+        addBranch(makeBranch("Creek", {{1000, 5000}, {1100, 5000}, {1200, 5000}, {1300, 5000}, {1400, 5000}},
+                             0.9f));
         addSection(makeSection({{1300, 4980}, {1300, 5000}, {1300, 5020}}));  // snaps on vertex 4
         addSection(makeSection({{1150, 4980}, {1150, 5020}}));                // crosses at 150
         addConnector({{1400, 5000}, {1450, 5050}, {1500, 5000}});
@@ -137,10 +138,14 @@ TEST_F(Network, WorkedExampleOfACreek) {
     EXPECT_EQ(x.UCS, "F");
     EXPECT_EQ(x.nvert, 3);  // longer than... every branch line may be: its own vertex list
     const std::string out = output();
-    EXPECT_NE(out.find("\nDetermining if cross-sections snap or intersect branches...\n    Done.\n"), std::string::npos);
-    EXPECT_NE(out.find("\n\nSplitting branch data into network...\n    Finished splitting branch data into network.\n"
-                       "\nWriting \"X\" connectors.\n    Finished writing connectors\n"),
-              std::string::npos) << out;
+    EXPECT_NE(out.find("\nDetermining if cross-sections snap or intersect branches...\n    Done.\n"),
+              std::string::npos);
+    EXPECT_NE(
+        out.find(
+            "\n\nSplitting branch data into network...\n    Finished splitting branch data into network.\n"
+            "\nWriting \"X\" connectors.\n    Finished writing connectors\n"),
+        std::string::npos)
+        << out;
 }
 
 TEST_F(Network, ConnectorLongerThanEveryBranch) {
@@ -164,11 +169,11 @@ TEST_F(Network, MeetingRules) {
         float chainage;
     };
     const std::vector<Case> cases = {
-        {{{100.0, -10}, {100.0009, 0.0009}}, true, false, 1, 2, 2, 100.0f},   // within 0.001 square
-        {{{100.0, 10}, {100.0012, 0.0009}}, false, false, 0, 0, 0, 0.0f},     // too far in x
-        {{{200, 0}, {200, 10}}, false, false, 0, 0, 0, 0.0f},                  // only its first vertex
-        {{{250, -10}, {250, 0}}, false, true, 1, 4, 2, 250.0f},                // last vertex inside a segment
-        {{{250, 0}, {250, 10}}, false, false, 0, 0, 0, 0.0f},                  // first vertex inside
+        {{{100.0, -10}, {100.0009, 0.0009}}, true, false, 1, 2, 2, 100.0f},  // within 0.001 square
+        {{{100.0, 10}, {100.0012, 0.0009}}, false, false, 0, 0, 0, 0.0f},    // too far in x
+        {{{200, 0}, {200, 10}}, false, false, 0, 0, 0, 0.0f},                // only its first vertex
+        {{{250, -10}, {250, 0}}, false, true, 1, 4, 2, 250.0f},              // last vertex inside a segment
+        {{{250, 0}, {250, 10}}, false, false, 0, 0, 0, 0.0f},                // first vertex inside
     };
     for (const Case& c : cases) {
         sections = CrossSectionTable{};
@@ -291,7 +296,8 @@ TEST_F(Network, NamesCutToTwelveCharactersThatRepeatAreListed) {
     const std::string out = output();
     EXPECT_NE(out.find("\n\nWARNING - Network line names cut to 12 characters repeat: \"MainChannel_\" "
                        "(MainChannel_0, MainChannel_00050)\n"),
-              std::string::npos) << out;
+              std::string::npos)
+        << out;
     EXPECT_EQ(out.find("\"Creek\""), std::string::npos);
 }
 
@@ -311,7 +317,8 @@ protected:
     }
     void writeRegions(const std::string& name, const std::vector<std::vector<XY>>& rings,
                       const std::vector<std::string>& records) {
-        std::string mif = "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nColumns 1\n  FLC Float\nData\n\n";
+        std::string mif =
+            "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nColumns 1\n  FLC Float\nData\n\n";
         for (const auto& ring : rings) {
             mif += "Region 1\n  " + std::to_string(ring.size()) + "\n";
             for (const XY& p : ring) mif += std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
@@ -345,16 +352,18 @@ TEST_F(FlcRegions, SharedAmongTheLinesStartingInsideWhateverTheRingOrder) {
     EXPECT_NE(out.find("\nOpening FLC file " + file("sq.mif")), std::string::npos);
     EXPECT_NE(out.find("\n\nLoading FLC polygons from from " + file("sq.mif") +
                        "\n\nSearching for region objects...\n\n"),
-              std::string::npos) << out;
+              std::string::npos)
+        << out;
     EXPECT_NE(out.find("\n\nRegion 1 with "), std::string::npos);
 }
 
 TEST_F(FlcRegions, NegativeValuesOverlapsAndEmptyRegions) {
-    writeRegions("r", {{{0, 0}, {20, 0}, {20, 10}, {0, 10}, {0, 0}},
-                       {{10, 0}, {30, 0}, {30, 10}, {10, 10}, {10, 0}},
-                       {{100, 100}, {110, 100}, {110, 110}, {100, 100}},
-                       // A region reaching west of x = -10 tells the westernmost line correctly.
-                       {{-20, 0}, {-5, 0}, {-5, 10}, {-20, 10}, {-20, 0}}},
+    writeRegions("r",
+                 {{{0, 0}, {20, 0}, {20, 10}, {0, 10}, {0, 0}},
+                  {{10, 0}, {30, 0}, {30, 10}, {10, 10}, {10, 0}},
+                  {{100, 100}, {110, 100}, {110, 110}, {100, 100}},
+                  // A region reaching west of x = -10 tells the westernmost line correctly.
+                  {{-20, 0}, {-5, 0}, {-5, 10}, {-20, 10}, {-20, 0}}},
                  {"-0.4", "0.6", "0.5", "0.1"});
     xs_read_flc(file("r.mif"), network);
     EXPECT_FLOAT_EQ(network.line(1).Form_Loss, 0.4f);
@@ -378,8 +387,9 @@ TEST_F(FlcRegions, Failures) {
              {",", "ERROR - No FLC value specified on region."},
              {"\"Weir\"", "\n\nERROR - Reading following line in 1d_FLC file:\n\n\"Weir\"\n\n"},
          }) {
-        std::string mif = "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nColumns 1\n  FLC Char(10)\nData\n\n"
-                          "Region 1\n  5\n0 0\n30 0\n30 10\n0 10\n0 0\n";
+        std::string mif =
+            "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nColumns 1\n  FLC Char(10)\nData\n\n"
+            "Region 1\n  5\n0 0\n30 0\n30 10\n0 10\n0 0\n";
         write("f.mif", mif);
         write("f.mid", c.record + "\n");
         const std::string out = fatal([&] { xs_read_flc(file("f.mif"), network); });
@@ -399,11 +409,13 @@ TEST_F(FlcRegions, Failures) {
     core::resetUnits();
     gis::resetGisCommon();
     gis::gisInitialise(-1, "gridmorph", "", "");
-    write("m.mif", "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nColumns 1\n  FLC Float\nData\n\n"
-                   "Region 2\n  4\n0 0\n1 0\n1 1\n0 0\n  4\n5 5\n6 5\n6 6\n5 5\n");
+    write("m.mif",
+          "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nColumns 1\n  FLC Float\nData\n\n"
+          "Region 2\n  4\n0 0\n1 0\n1 1\n0 0\n  4\n5 5\n6 5\n6 6\n5 5\n");
     write("m.mid", "0.5\n");
     EXPECT_NE(fatal([&] { xs_read_flc(file("m.mif"), network); })
-                  .find("\n\nERROR - Multiple region objects not yet supported.  Please disaggregate / remove holes.\n"),
+                  .find("\n\nERROR - Multiple region objects not yet supported.  Please disaggregate / "
+                        "remove holes.\n"),
               std::string::npos);
 }
 
@@ -424,9 +436,10 @@ TEST(NetworkDataLine, NumberFormsAndBendiness) {
     l.x = {0, 3, 6};
     l.y = {0, 4, 0};
     bool zero = false;
-    EXPECT_EQ(networkDataLine(l, 3, false, zero),
-              "\"Creek_00150\",\"S\",\"F\",\"T\",     0.000,     0.030,-99999.000,-99999.000,     0.001,     0.000,"
-              "\"\",\"\",********,     0.000,     0.000,       0,     0.000,     0.000,     0.000,     0.001");
+    EXPECT_EQ(
+        networkDataLine(l, 3, false, zero),
+        "\"Creek_00150\",\"S\",\"F\",\"T\",     0.000,     0.030,-99999.000,-99999.000,     0.001,     0.000,"
+        "\"\",\"\",********,     0.000,     0.000,       0,     0.000,     0.000,     0.000,     0.001");
     const std::string egc = networkDataLine(l, 6, true, zero);
     EXPECT_NE(egc.find(",  0.000500,    10.000,     6.000,     1.667"), std::string::npos) << egc;
     EXPECT_FALSE(zero);
@@ -456,11 +469,12 @@ TEST_F(NetworkLayers, XsLayerAsMifAndShapefileReadByOgr) {
     if (!gmtest::haveTool("ogrinfo")) GTEST_SKIP() << "ogrinfo is not installed";
     creekExample();
     snapAndSplit();
-    gis::shpProjection() = "PROJCS[\"test\",GEOGCS[\"GCS_GDA_1994\",DATUM[\"D_GDA_1994\",SPHEROID[\"GRS_1980\","
-                           "6378137.0,298.257222101]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],"
-                           "PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",500000.0],"
-                           "PARAMETER[\"False_Northing\",10000000.0],PARAMETER[\"Central_Meridian\",153.0],"
-                           "PARAMETER[\"Scale_Factor\",0.9996],PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]";
+    gis::shpProjection() =
+        "PROJCS[\"test\",GEOGCS[\"GCS_GDA_1994\",DATUM[\"D_GDA_1994\",SPHEROID[\"GRS_1980\","
+        "6378137.0,298.257222101]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],"
+        "PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",500000.0],"
+        "PARAMETER[\"False_Northing\",10000000.0],PARAMETER[\"Central_Meridian\",153.0],"
+        "PARAMETER[\"Scale_Factor\",0.9996],PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]";
     xs_write_nwk(network, file("1d_nwk_creek.mif"));
     xs_write_nwk(network, file("1d_nwk_creek.shp"));
     const std::string mif = gmtest::readFile(file("1d_nwk_creek.mif"));

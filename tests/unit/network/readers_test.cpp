@@ -21,9 +21,7 @@ std::string fixture(const std::string& name) { return gmtest::dataPath("network/
 
 class Readers : public NetworkFixture {
 protected:
-    void SetUp() override {
-        NetworkFixture::SetUp();
-    }
+    void SetUp() override { NetworkFixture::SetUp(); }
     void readBranches(const std::string& path) {
         ++branches.layer_count;
         xs_read_branches(path, branches, connectors);
@@ -68,7 +66,7 @@ protected:
 };
 
 const std::vector<std::string> kBranchColumns = {"Name Char(20)", "n Float", "UCS Char(5)", "FLC Float"};
-const std::vector<std::string> kCutColumns = {"Name Char(30)", "Distance Float", "Split_TF Char(5)",
+const std::vector<std::string> kCutColumns = {"Name Char(30)",      "Distance Float",  "Split_TF Char(5)",
                                               "Extract_TF Char(5)", "Method Char(10)", "Buffer Char(15)",
                                               "Dist Float"};
 
@@ -129,8 +127,8 @@ TEST_F(Readers, BranchesAndConnectorsOfMifAndShapefileLayersAlike) {
 
         const BranchRecord& trib = branches.branch(2);
         EXPECT_EQ(trib.name, "Trib / upper");  // quoted: blank and slash inside
-        EXPECT_EQ(trib.roughness, 1.0f);        // 0 replaced, with a warning
-        EXPECT_EQ(trib.ucs, "F");               // "n"
+        EXPECT_EQ(trib.roughness, 1.0f);       // 0 replaced, with a warning
+        EXPECT_EQ(trib.ucs, "F");              // "n"
         EXPECT_EQ(trib.form_loss, -0.5f);
         EXPECT_EQ(trib.nvert, 2);
         EXPECT_EQ(branches.branch(3).ucs, "F");  // "No": only its first character counts
@@ -143,16 +141,20 @@ TEST_F(Readers, BranchesAndConnectorsOfMifAndShapefileLayersAlike) {
         EXPECT_EQ(x.x, (std::vector<double>{1400, 1450, 1500}));
 
         const std::string out = output();
-        EXPECT_NE(out.find("\nGetting Branches from " + fixture(name) + "\nOpening GIS Layer: "), std::string::npos);
+        EXPECT_NE(out.find("\nGetting Branches from " + fixture(name) + "\nOpening GIS Layer: "),
+                  std::string::npos);
         EXPECT_NE(out.find("\n\nSearching for Lines and Polylines...\n"), std::string::npos);
         EXPECT_NE(out.find("\n\nPolyline 1 with name \"Creek\"\n\nPolyline 1 is an \"x\" connector.\n"),
-                  std::string::npos) << out;
+                  std::string::npos)
+            << out;
         EXPECT_NE(out.find("\n\nWARNING - Branch Roughness less than or equal to 0 setting to 1.\n\n"
                            "Polyline 2 with name \"Trib / upper\"\n"),
-                  std::string::npos) << out;
+                  std::string::npos)
+            << out;
         EXPECT_NE(out.find("\n\nExtracting distances for branches...\n    Done.\n\n\nExtracting extents...\n"
                            "    Done.\n\n"),
-                  std::string::npos) << out;
+                  std::string::npos)
+            << out;
         EXPECT_EQ(out.find("More than four attributes"), std::string::npos);
     }
 }
@@ -247,14 +249,16 @@ TEST_F(Readers, BranchAndConnectorCapacities) {
     branches.capacity = 2;
     std::string out = fatal([&] { readBranches(fixture("branches5.mif")); });
     EXPECT_NE(out.find("\n\nERROR - More than the allowed number of branches.  Maximmum branches: 2\n"),
-              std::string::npos) << out;
+              std::string::npos)
+        << out;
     EXPECT_EQ(branches.branches.size(), 2u);  // nothing stored beyond the capacity
     freshLayers();
     branches = BranchTable{};
     connectors.capacity = 0;
     out = fatal([&] { readBranches(fixture("branches.mif")); });
     EXPECT_NE(out.find("\n\nERROR - More than the allowed number of x connectors.  Maximmum: 0\n"),
-              std::string::npos) << out;
+              std::string::npos)
+        << out;
 }
 
 TEST_F(Readers, CutLineSectionsOfMifAndShapefileLayers) {
@@ -299,14 +303,17 @@ TEST_F(Readers, CutLineSectionsOfMifAndShapefileLayers) {
 
         const std::string out = output();
         EXPECT_NE(out.find("\nOpening cross-section file " + fixture(name) + "\nOpening GIS Layer: "),
-                  std::string::npos) << out;
+                  std::string::npos)
+            << out;
         EXPECT_NE(out.find("\n\nLess than 12 attributes, expecting cut lines with the following attribute:\n"
                            "    Name - Optional name for output file\n"),
-                  std::string::npos) << out;
+                  std::string::npos)
+            << out;
         EXPECT_NE(out.find("    Buffer_Dist - Distance for use with buffer or perpendicular options.\n\n"
-                           "Loading cross-sections from " + fixture(name) +
-                           "\n\nSearching for Lines and Polylines...\n"),
-                  std::string::npos) << out;
+                           "Loading cross-sections from " +
+                           fixture(name) + "\n\nSearching for Lines and Polylines...\n"),
+                  std::string::npos)
+            << out;
         EXPECT_NE(out.find("\n\nFound 4 cross-sections.\n"), std::string::npos) << out;
     }
 }
@@ -357,8 +364,8 @@ TEST(GridColumnCount, FollowsThePrimaryGridHeader) {
     const std::string grid = dir.file("wide.asc");
     std::string row;
     for (int c = 0; c < 120; ++c) row += "0 ";
-    gmtest::writeFile(grid, "ncols 120\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n" +
-                                row + "\n");
+    gmtest::writeFile(
+        grid, "ncols 120\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n" + row + "\n");
     driver::OperationOptions options;
     const driver::InputFiles inputs{grid};
     driver::GridFrame frame(options, inputs);

@@ -36,7 +36,8 @@ protected:
     std::string grid() {
         std::string text = "ncols 10\nnrows 10\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n";
         for (int r = 10; r >= 1; --r) {
-            for (int c = 1; c <= 10; ++c) text += (r == 5 && c == 5 ? std::string("-9999") : std::to_string(r * 10 + c)) + " ";
+            for (int c = 1; c <= 10; ++c)
+                text += (r == 5 && c == 5 ? std::string("-9999") : std::to_string(r * 10 + c)) + " ";
             text += "\n";
         }
         write("g.asc", text);
@@ -75,7 +76,8 @@ TEST_F(Sections, SamplePointsAlongTheLines) {
             EXPECT_EQ(s.pt_mat[j], c.spacing == 3.0f ? 0.035f : kNoValue);
         }
     }
-    EXPECT_NE(output().find("\nInserting additional vertices along sections...\n   Done\n"), std::string::npos);
+    EXPECT_NE(output().find("\nInserting additional vertices along sections...\n   Done\n"),
+              std::string::npos);
 }
 
 TEST_F(Sections, MoreSamplePointsThanASectionHoldsIsAnError) {
@@ -84,7 +86,8 @@ TEST_F(Sections, MoreSamplePointsThanASectionHoldsIsAnError) {
     table.section(1).layer_index = 1;
     const std::string out = fatal([&] { xs_insert_vertices(table, 0.01f, false, 0.0f); });
     EXPECT_NE(out.find("ERROR - Cross-section 1 of layer cuts.mif needs more than 1000000 sample points"),
-              std::string::npos) << out;
+              std::string::npos)
+        << out;
 }
 
 TEST_F(Sections, CellRuleAndPointMethod) {
@@ -101,10 +104,12 @@ TEST_F(Sections, CellRuleAndPointMethod) {
     EXPECT_EQ(gis::shpProjection(), "PROJCS[\"layers\"]");  // the layers' projection stays
     const std::string out = output();
     EXPECT_NE(out.find("\nProccessing elevation grid.\n\nLoading grid data...\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("\n\nAllocating 0Kb memory for storing elevation grid...\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n\nAllocating 0Kb memory for storing elevation grid...\n"), std::string::npos)
+        << out;
     EXPECT_NE(out.find("\n\nExtracting sections from grid...\n   Done\n\nUpdated 2 vertices.\n\n"
                        "Deallocating grid memory...\n   Done\n\nFinished processing grid.\n"),
-              std::string::npos) << out;
+              std::string::npos)
+        << out;
     xs_sample_grid(g, table, true);
     EXPECT_EQ(table.section(1).pt_mat[1], 31.0f);
 }
@@ -118,15 +123,15 @@ TEST_F(Sections, PerpendicularAndBufferMethods) {
     };
     // A section along y = 3 (direction 0): the perpendicular line runs north-south through (3, 3).
     for (const Case& c : std::vector<Case>{
-             {"perpendicular", "max", 0.0f, 43.0f},      // n = 1: rows 2, 3, 4
+             {"perpendicular", "max", 0.0f, 43.0f},  // n = 1: rows 2, 3, 4
              {"Perp", "MIN", 0.0f, 23.0f},
-             {"perp", "", 0.0f, 33.0f},                   // mean
-             {"perpendicular", "max", 10.0f, 93.0f},      // n = 6: rows -3..9 within the grid
-             {"perpendicular", "max", -4.0f, kNoValue},   // no position
-             {"Buffer", "max", 0.0f, kNoValue},           // no corner inside
-             {"buffer", "max", 2.2f, 43.0f},              // corners (2..4, 2..4) inside the circle of 1.1
+             {"perp", "", 0.0f, 33.0f},                  // mean
+             {"perpendicular", "max", 10.0f, 93.0f},     // n = 6: rows -3..9 within the grid
+             {"perpendicular", "max", -4.0f, kNoValue},  // no position
+             {"Buffer", "max", 0.0f, kNoValue},          // no corner inside
+             {"buffer", "max", 2.2f, 43.0f},             // corners (2..4, 2..4) inside the circle of 1.1
              {"buffer", "min", 2.2f, 23.0f},
-             {"buffer", "max", 5.0f, kNoValue},           // the window reaches column 0: unchanged
+             {"buffer", "max", 5.0f, kNoValue},  // the window reaches column 0: unchanged
          }) {
         table = CrossSectionTable{};
         CrossSectionRecord s = line({3.0, 3.0, 4.0}, {3.0, 3.0, 3.0}, -1.0f);
@@ -146,8 +151,10 @@ TEST_F(Sections, PerpendicularAndBufferMethods) {
 TEST_F(Sections, SamplingErrors) {
     add(line({1, 2}, {1, 1}));
     const std::string out = fatal([&] { xs_sample_grid(grid(), table, false); });
-    EXPECT_NE(out.find("\n\nERROR - Vertices have not been defined use \"Set XS dx\" before any read grid commands.\n"),
-              std::string::npos);
+    EXPECT_NE(
+        out.find(
+            "\n\nERROR - Vertices have not been defined use \"Set XS dx\" before any read grid commands.\n"),
+        std::string::npos);
 }
 
 TEST_F(Sections, SourcesAndNames) {
@@ -202,8 +209,9 @@ TEST_F(Sections, XsLayerGeometryRecordsAndChecks) {
     EXPECT_NE(mif.find("Pline 3\n"), std::string::npos) << mif;  // the crossing point inserted
     EXPECT_NE(mif.find("  Source Char(50)\n"), std::string::npos);
     const std::string mid = gmtest::readFile(file("1d_xs_t.mid"));
-    EXPECT_EQ(mid.substr(0, mid.find('\n')),
-              "\"csv\\Main_12.0.csv\",\"XZ\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",    10.000,     0.000,     0.000");
+    EXPECT_EQ(
+        mid.substr(0, mid.find('\n')),
+        "\"csv\\Main_12.0.csv\",\"XZ\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",    10.000,     0.000,     0.000");
     EXPECT_EQ(table.section(2).name, "skip");
     EXPECT_NE(output().find("WARNING - The Source of cross-section 3 is longer than its 50-character field"),
               std::string::npos);
@@ -214,7 +222,8 @@ TEST_F(Sections, XsLayerGeometryRecordsAndChecks) {
     const std::string out = fatal([&] { xs_write_xs(table, file("none.mif")); });
     EXPECT_NE(out.find("\n\nERROR - Cross-section must either have a source specified or cross a branch.\n\n"
                        "Cross-section number  = 2\n"),
-              std::string::npos) << out;
+              std::string::npos)
+        << out;
     EXPECT_FALSE(gmtest::fileExists(file("none.mif")));
 }
 
@@ -229,7 +238,8 @@ TEST_F(Sections, ObjectsTooLargeForALayerAreRefusedBeforeItOpens) {
     const std::string out = fatal([&] { xs_write_xs(table, file("big.mif")); });
     EXPECT_NE(out.find("\n\nERROR - Cross-section 1 of layer " + file("big.mif") +
                        " has 100001 vertices; an object of a layer written holds at most 100000.\n"),
-              std::string::npos) << out;
+              std::string::npos)
+        << out;
     EXPECT_FALSE(gmtest::fileExists(file("big.mif")));
 }
 
@@ -261,9 +271,12 @@ TEST_F(Sections, EgcLayersSettleSourcesEvenWithoutWriting) {
     const std::string out = fatal([&] { xs_write_xs_files(table, false, true, true, file("bad.mif")); });
     EXPECT_NE(out.find("Cross-section must either have a source specified or cross a branch.\n"
                        "    Cross-section number  = 1\n"),
-              std::string::npos) << out;
-    EXPECT_NE(out.find("    Cross-section number  = 3\n\nERRORs found - See above for further information.\n"),
-              std::string::npos) << out;
+              std::string::npos)
+        << out;
+    EXPECT_NE(
+        out.find("    Cross-section number  = 3\n\nERRORs found - See above for further information.\n"),
+        std::string::npos)
+        << out;
     EXPECT_FALSE(gmtest::fileExists(file("bad.mif")));
 }
 
@@ -286,27 +299,33 @@ TEST_F(Sections, TablesAndCheckLayer) {
     a.pt_z = {12.5f, kNoValue, 3.0f, 4.0f};
     a.pt_mat = {2.5f, -2.5f, kNoValue, 1.4f};
     xs_write_csv(table, true);
-    EXPECT_EQ(gmtest::readFile(file("csv/A.csv")), "\"Chainage\",\"Z\",\"Mat\"\n   0.000,-9999.000,   -9999\n"
-                                                   "20000.000,-9999.000,   -9999\n")
+    EXPECT_EQ(gmtest::readFile(file("csv/A.csv")),
+              "\"Chainage\",\"Z\",\"Mat\"\n   0.000,-9999.000,   -9999\n"
+              "20000.000,-9999.000,   -9999\n")
         << "the later section replaces the earlier";
-    EXPECT_NE(output().find("WARNING - Cross-sections 1 and 2 write the same table " + dir.str() + "/csv\\A.csv"),
-              std::string::npos);
+    EXPECT_NE(
+        output().find("WARNING - Cross-sections 1 and 2 write the same table " + dir.str() + "/csv\\A.csv"),
+        std::string::npos);
     // No sample point: the one line holds the no-value marker, not a ground level of 0.
-    EXPECT_EQ(gmtest::readFile(file("none.csv")), "\"Chainage\",\"Z\",\"Mat\"\n   0.000,-9999.000,   -9999\n");
+    EXPECT_EQ(gmtest::readFile(file("none.csv")),
+              "\"Chainage\",\"Z\",\"Mat\"\n   0.000,-9999.000,   -9999\n");
 
     writeSectionTable(file("a.csv"), a, true, MaterialWhole::nearest);
-    EXPECT_EQ(gmtest::readFile(file("a.csv")), "\"Chainage\",\"Z\",\"Mat\"\n   0.000,  12.500,       3\n"
-                                               "   3.333,-9999.000,      -3\n   6.667,   3.000,   -9999\n"
-                                               "  10.000,   4.000,       1\n");
+    EXPECT_EQ(gmtest::readFile(file("a.csv")),
+              "\"Chainage\",\"Z\",\"Mat\"\n   0.000,  12.500,       3\n"
+              "   3.333,-9999.000,      -3\n   6.667,   3.000,   -9999\n"
+              "  10.000,   4.000,       1\n");
     writeSectionTable(file("b.csv"), a, false, MaterialWhole::truncated);
     EXPECT_EQ(gmtest::readFile(file("b.csv")).substr(0, 33), "\"Chainage\",\"Z\"\n   0.000,  12.500\n");
     writeSectionTable(file("c.csv"), a, true, MaterialWhole::truncated);
-    EXPECT_NE(gmtest::readFile(file("c.csv")).find("   0.000,  12.500,       2\n   3.333,-9999.000,      -2\n"),
-              std::string::npos);
+    EXPECT_NE(
+        gmtest::readFile(file("c.csv")).find("   0.000,  12.500,       2\n   3.333,-9999.000,      -2\n"),
+        std::string::npos);
 
     xs_write_check(table, true, file("m.egc_check.mif"));
     const std::string mid = gmtest::readFile(file("m.egc_check.mid"));
-    EXPECT_EQ(mid.substr(0, mid.find('\n', mid.find('\n') + 1)), "\"csv\\A.csv\",\"12.5\",\"3\"\n\"csv\\A.csv\",\"-9999.\",\"-3\"");
+    EXPECT_EQ(mid.substr(0, mid.find('\n', mid.find('\n') + 1)),
+              "\"csv\\A.csv\",\"12.5\",\"3\"\n\"csv\\A.csv\",\"-9999.\",\"-3\"");
     EXPECT_NE(gmtest::readFile(file("m.egc_check.mif")).find("  Mat Integer\n"), std::string::npos);
 }
 

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <string>
 
 #include "support/child_run.h"
 
@@ -26,7 +26,8 @@ TEST(Console, OpenLinesAndLeadingBreaks) {
     con.write("\nDone.");  // ends the open progress line
     con.newline();
     con.newline();  // none open: an empty line
-    EXPECT_EQ(con.stopCapture(), "Trying to open file a.asc...OK.\n\nReading ASCII grid...    1000\nDone.\n\n");
+    EXPECT_EQ(con.stopCapture(),
+              "Trying to open file a.asc...OK.\n\nReading ASCII grid...    1000\nDone.\n\n");
     con.reset();
 }
 
@@ -36,7 +37,9 @@ TEST(Console, ControlCharactersAreShownAsQuestionMarks) {
     Console& con = console();
     con.reset();
     con.startCapture();
-    con.line(std::string("name a\x01" "b\x1b[31m\r\t\x7f end"));
+    con.line(
+        std::string("name a\x01"
+                    "b\x1b[31m\r\t\x7f end"));
     con.write("\nx\ny");
     EXPECT_EQ(con.stopCapture(), "name a?b?[31m??? end\n\nx\ny");
     con.reset();

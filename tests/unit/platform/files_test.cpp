@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/exits.h"
+#include "core/units.h"
 #include "platform/console.h"
 #include "platform/dirs.h"
-#include "core/units.h"
 #include "support/testutil.h"
 
 namespace gm::platform {
@@ -335,8 +335,9 @@ TEST(CheckedWrites, AFailedWriteEndsTheRunWithAnErrorLine) {
         EXPECT_EQ(e.status, 1);
     }
     std::string out = console().stopCapture();
-    EXPECT_NE(out.find("\nERROR - Could not write out and close file \"/dev/full\" (No space left on device).\n"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("\nERROR - Could not write out and close file \"/dev/full\" (No space left on device).\n"),
+        std::string::npos)
         << out;
     EXPECT_NE(out.find("Press Enter to Close"), std::string::npos);
     EXPECT_EQ(out.find("...Closed File Unit:"), std::string::npos);
@@ -373,11 +374,12 @@ TEST(Folders, WildcardsListSortedFilesOnly) {
         bool match;
     };
     const Case cases[] = {
-        {"*", "", true},        {"*", "abc", true},      {"a*c", "abc", true},
-        {"a*c", "abcd", false}, {"*b*", "abc", true},    {"a**", "a", true},
+        {"*", "", true},           {"*", "abc", true},      {"a*c", "abc", true},
+        {"a*c", "abcd", false},    {"*b*", "abc", true},    {"a**", "a", true},
         {"*.asc", "x.ASC", false}, {"a*a*a", "aaaa", true}, {"a*b", "aaab", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(wildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(wildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
 // Kept listings last for one test; every other test lists folders afresh.

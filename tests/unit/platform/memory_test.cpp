@@ -16,9 +16,12 @@ constexpr std::int64_t kMB = std::int64_t(1) << 20;
 TEST(FreeHugeBlocks, CountsOrdersOfTwoMegabytesAndUpOverEveryZone) {
     // Orders 0..10 of 4 KB pages: order 9 is one huge page, order 10 two.
     const std::string info =
-        "Node 0, zone      DMA      0      0      0      0      0      0      0      0      1      1      3 \n"
-        "Node 0, zone    DMA32      2      3      3      2      2      2      1      0      2      2    752 \n"
-        "Node 0, zone   Normal  52291  53534  44414  25007   8238   3382   1208    597    381     62    851 \n";
+        "Node 0, zone      DMA      0      0      0      0      0      0      0      0      1      1      3 "
+        "\n"
+        "Node 0, zone    DMA32      2      3      3      2      2      2      1      0      2      2    752 "
+        "\n"
+        "Node 0, zone   Normal  52291  53534  44414  25007   8238   3382   1208    597    381     62    851 "
+        "\n";
     const std::int64_t hugePages = (1 + 2 * 3) + (2 + 2 * 752) + (62 + 2 * 851);
     EXPECT_EQ(freeHugeBlockBytes(info, 4096), hugePages * 2 * kMB);
     // With 64 KB pages a huge page is order 5.
@@ -49,10 +52,10 @@ TEST(FreeHugeBlocks, MarkedOnlyWhereNoFirstWriteWaitsForCompaction) {
         {"never", 400 * kMB, 0, true},            //
         {"madvise", 400 * kMB, 800 * kMB, true},  // free blocks for twice the length
         {"madvise", 400 * kMB, 799 * kMB, false},
-        {"madvise", 400 * kMB, -1, false},        // buddy lists unreadable
+        {"madvise", 400 * kMB, -1, false},  // buddy lists unreadable
         {"always", 8 * kMB, 16 * kMB, true},
         {"defer+madvise", 8 * kMB, 10 * kMB, false},
-        {"", 8 * kMB, 1024 * kMB, true},          // policy unreadable: the free blocks decide
+        {"", 8 * kMB, 1024 * kMB, true},  // policy unreadable: the free blocks decide
     };
     for (const auto& c : cases) {
         EXPECT_EQ(markForHugePages(c.policy, c.length, c.freeHuge), c.marked)
