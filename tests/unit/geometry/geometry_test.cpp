@@ -63,10 +63,12 @@ TEST(SideTests, CrossingCodes) {
         int code;
     };
     const Case cases[] = {
-        {{0, 0, 2, 0, 1, -1, 1, 1}, 3}, {{0, 0, 2, 0, 0, -1, 0, 1}, 2},  // at the first end of 1-2: outside
-                                                                         // it
-        {{0, 0, 2, 0, 2, -1, 2, 1}, 3},                                  // at its second end: inside
-        {{0, 0, 2, 0, 3, -1, 3, 1}, 2}, {{0, 0, 1, 1, 2, 0, 3, 1}, 0},  {{0, 0, 1, 1, 2, 2, 3, 3}, -1},
+        {{0, 0, 2, 0, 1, -1, 1, 1}, 3},
+        {{0, 0, 2, 0, 0, -1, 0, 1}, 2},  // at the first end of 1-2: outside it
+        {{0, 0, 2, 0, 2, -1, 2, 1}, 3},  // at its second end: inside
+        {{0, 0, 2, 0, 3, -1, 3, 1}, 2},
+        {{0, 0, 1, 1, 2, 0, 3, 1}, 0},
+        {{0, 0, 1, 1, 2, 2, 3, 3}, -1},
         {{0, 0, 2, 0, 1, 1, 1, 2}, 1},  // the line 3-4 would reach 1-2 below its first end
         {{0, 0, 2, 0, 5, 1, 5, 2}, 4},
     };
