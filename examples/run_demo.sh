@@ -56,11 +56,11 @@ step 4_rain "Three pluviographs gridded by inverse distance to netCDF, 5 minute 
     rain/mill_st.csv -- \
     -b -rf storm.txt
 
-step 5_damages "Damages per building for the 10%, 2% and 1% AEP floods, with the average annual damage" \
+step 5_damages "Damages per building for the 10%, 2% and 1% AEP floods on 5 m levels, fine enough for houses of 12 x 9 m, with the average annual damage" \
     "buildings_Damages.csv and .mif" \
     damages/flood.dmg damages/buildings.mif damages/buildings.mid damages/residential.csv \
-    damages/commercial.csv grids/levels_10yr_max.asc grids/levels_50yr_max.asc \
-    grids/levels_100yr_max.asc -- \
+    damages/commercial.csv damages/levels_10yr_5m.asc damages/levels_50yr_5m.asc \
+    damages/levels_100yr_5m.asc -- \
     -b -damages flood.dmg
 
 step 6_network "1D network of the creek and five cross-sections sampled from the DEM" \

@@ -1,11 +1,14 @@
 // The tour that `make demo` runs (examples/run_demo.sh) on the committed example data: every step
 // ends normally, says in one line where its outputs are, and writes them in its own folder under
 // the output folder, never beside the examples; the netCDF file and the damage layer read back by
-// ncdump and ogrinfo.
+// ncdump and ogrinfo; every building that the 1% AEP flood reaches above its floor has a damage.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,79 @@ std::set<std::string> filesUnder(const std::string& folder) {
     for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
         names.insert(e.path().string());
     return names;
+}
+
+// The comma-separated fields of a line, quotes removed.
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> out(1);
+    for (const char c : line) {
+        if (c == ',')
+            out.emplace_back();
+        else if (c != '"')
+            out.back() += c;
+    }
+    return out;
+}
+
+// A building of a MIF layer: the mean of its vertices (a rectangle's centre, or the point) and its
+// identifier and floor level (the second and third attributes).
+struct Building {
+    double x = 0.0, y = 0.0;
+    std::string id;
+    double floor = 0.0;
+};
+
+std::vector<Building> readBuildings(const std::string& mif, const std::string& mid) {
+    const std::string text = readFile(mif);
+    std::istringstream objects(text.substr(text.find("\nData\n")));
+    std::vector<Building> list;
+    std::string word;
+    while (objects >> word) {
+        Building b;
+        if (word == "Point") {
+            objects >> b.x >> b.y;
+        } else if (word == "Region") {
+            int parts = 0, n = 0;
+            objects >> parts >> n;
+            for (int k = 0; k < n; ++k) {
+                double x = 0.0, y = 0.0;
+                objects >> x >> y;
+                if (k + 1 == n) break;  // the closing vertex repeats the first
+                b.x += x / (n - 1);
+                b.y += y / (n - 1);
+            }
+        } else {
+            continue;
+        }
+        list.push_back(b);
+    }
+    std::istringstream records(readFile(mid));
+    std::string line;
+    for (Building& b : list) {
+        std::getline(records, line);
+        const std::vector<std::string> f = fields(line);
+        b.id = f.at(1);
+        b.floor = std::stod(f.at(2));
+    }
+    return list;
+}
+
+// The value of an ASCII grid (six header lines) in the cell that holds a point, as a GIS shows it;
+// NaN off the grid or on a no-data cell.
+double cellUnder(const std::string& grid, double x, double y) {
+    std::istringstream in(readFile(grid));
+    std::map<std::string, double> h;
+    for (int k = 0; k < 6; ++k) {
+        std::string key;
+        in >> key >> h[key];
+    }
+    const int col = static_cast<int>(std::floor((x - h["xllcorner"]) / h["cellsize"]));
+    const int rowFromSouth = static_cast<int>(std::floor((y - h["yllcorner"]) / h["cellsize"]));
+    const int ncols = static_cast<int>(h["ncols"]), nrows = static_cast<int>(h["nrows"]);
+    if (col < 0 || col >= ncols || rowFromSouth < 0 || rowFromSouth >= nrows) return std::nan("");
+    const std::vector<float> values = readAscValues(grid);
+    const double v = values.at(static_cast<std::size_t>((nrows - 1 - rowFromSouth) * ncols + col));
+    return v == h["NODATA_value"] ? std::nan("") : v;
 }
 
 TEST(Demo, EveryStepWritesItsOutputsInItsOwnFolder) {
@@ -74,6 +150,36 @@ TEST(Demo, EveryStepWritesItsOutputsInItsOwnFolder) {
             runTool("ogrinfo", {"-al", "-so", out + "/5_damages/buildings_Damages.mif"}, dir.str());
         EXPECT_TRUE(contains(layer.out, "Feature Count: 20")) << layer.out;
     }
+
+    // The damages come from levels fine enough for the buildings, as the step's line says: no
+    // building that the 1% AEP flood covers above its floor (under its centre) is left without a
+    // damage.
+    EXPECT_TRUE(contains(r.out, "AEP floods on 5 m levels")) << r.out;
+    const std::string damages = out + "/5_damages/";
+    std::map<std::string, double> damage1;
+    std::istringstream table(readFile(damages + "buildings_Damages.csv"));
+    std::string line;
+    std::getline(table, line);
+    const std::vector<std::string> head = fields(line);
+    std::size_t column = 0;
+    while (column < head.size() && head[column] != "Damages 1.000 AEP (%)") ++column;
+    ASSERT_LT(column, head.size()) << line;
+    while (std::getline(table, line)) damage1[fields(line).at(1)] = std::stod(fields(line).at(column));
+    // The 1% AEP level grid that the damages file names.
+    const std::string control = readFile(damages + "flood.dmg");
+    const std::size_t named = control.find("Read Result % 1 == ");
+    ASSERT_NE(named, std::string::npos) << control;
+    const std::size_t nameStart = named + std::string("Read Result % 1 == ").size();
+    const std::string levels = damages + control.substr(nameStart, control.find('\n', nameStart) - nameStart);
+    int reached = 0;
+    for (const Building& b : readBuildings(damages + "buildings.mif", damages + "buildings.mid")) {
+        const double level = cellUnder(levels, b.x, b.y);
+        if (!(level > b.floor)) continue;
+        ++reached;
+        ASSERT_TRUE(damage1.contains(b.id)) << b.id;
+        EXPECT_GT(damage1[b.id], 0.0) << b.id << ": level " << level << " above the floor at " << b.floor;
+    }
+    EXPECT_GE(reached, 15);
 }
 
 }  // namespace
