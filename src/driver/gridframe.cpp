@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "core/exits.h"
@@ -170,20 +171,25 @@ void GridFrame::forEachInput(grids::Grid& buffer,
     }
 }
 
+void GridFrame::setOutputName(std::string name) {
+    outName_ = std::move(name);
+    outNameSet_ = true;
+}
+
 std::string GridFrame::outputName(std::string_view suffix, bool specifiedWording) const {
-    if (options_.outGiven) {
+    if (outputNameGiven()) {
         sayAfterEmptyLine(std::string(specifiedWording
                                           ? "Using specified output file name: "
                                           : "Using output file name specified with -out switch: ") +
-                          core::inQuotes(options_.outName));
-        return options_.outName;
+                          core::inQuotes(givenOutputName()));
+        return givenOutputName();
     }
     return core::FILENAMEPATH(inputs_.at(0)) + std::string(suffix);
 }
 
 int GridFrame::chooseFormat(int inputFormat) const {
     const int format = outputFormat(inputFormat);
-    if (!options_.formatChosen)
+    if (!formatChosen())
         say("Setting output format based on input grids.  To set use -asc or -flt.");
     else if (format == 1)
         say("Using output format .asc as specified.");
@@ -195,7 +201,7 @@ int GridFrame::chooseFormat(int inputFormat) const {
 int GridFrame::chooseFormat() const { return chooseFormat(first_.format); }
 
 int GridFrame::outputFormat(int inputFormat) const {
-    if (!options_.formatChosen) return inputFormat;
+    if (!formatChosen()) return inputFormat;
     // Both given: only -flt remains (the checks clear -asc).
     return options_.asc && !options_.flt ? 1 : 2;
 }

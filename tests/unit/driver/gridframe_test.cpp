@@ -214,4 +214,22 @@ TEST_F(Frame, RowLoopVisitsRowsSouthFirstInRunsBetweenRowNumbers) {
     platform::console().startCapture();
 }
 
+TEST_F(Frame, OutputNameAndFormatSettledByTheOperation) {
+    // A name the operation settled stands for the -out name, and a format counted as chosen
+    // without -asc is .flt; the options stay as they were read.
+    inputs = {grid("a.asc", "1 2 3\n4 5 6\n", "-9999")};
+    frame.readFirstHeader();
+    frame.setOutputName("third");
+    frame.setFormatChosen();
+    platform::console().startCapture();
+    EXPECT_TRUE(frame.outputNameGiven());
+    EXPECT_EQ(frame.outputName("_cd1.", true), "third");
+    EXPECT_EQ(frame.chooseFormat(), 2);
+    EXPECT_EQ(out(),
+              "\nUsing specified output file name: \"third\"\nUsing output format .flt as specified.\n");
+    EXPECT_FALSE(options.outGiven);
+    EXPECT_EQ(options.outName, "");
+    EXPECT_FALSE(options.formatChosen);
+}
+
 }  // namespace
