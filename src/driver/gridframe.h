@@ -9,6 +9,11 @@
 // against replacing an input and writing are the frame's methods, so every grid read is known
 // to the guard and the run's projection follows the last header read. The stateless pieces
 // (allocation lines of a given size, row progress) are free functions.
+//
+// The steps keep their order: allocation, the input loop, the further-grid check and the first
+// grid's output description need a first header; a grid's values are read once, after its own
+// header. A step taken out of order is a "Should not be here [GridFrame::<step>]" stop, never
+// an empty grid.
 #pragma once
 
 #include <cstddef>
@@ -171,6 +176,8 @@ private:
     void readHeader(const std::string& name, grids::GridHeader& header);
     bool projectionReadFrom(const std::string& name) const;
     bool formatChosen() const { return formatChosen_ || options_.formatChosen; }
+    // Ends the run with the frame's stop when no first header has been read yet.
+    void requireFirstHeader(std::string_view step) const;
     const FileList& inputFiles(const std::string& input);
 
     const OperationOptions& options_;
@@ -183,6 +190,14 @@ private:
     double cellsizeY8_ = 0.0;
     grids::GridHeader further_;  // the header of the latest further grid
     double furtherCellsize8_ = 0.0;
+    // Where the steps stand: which first and further headers were read, and whether their
+    // values are still to be read (once each).
+    bool firstRead_ = false;
+    std::string firstName_;
+    bool firstValuesDue_ = false;
+    bool furtherRead_ = false;
+    std::string furtherName_;
+    bool furtherValuesDue_ = false;
     std::string projectionFile_;          // the .prj the run's projection text was read from, or empty
     std::vector<std::string> gridsRead_;  // every grid whose header the frame read, in order
     // The existing files of each input grid (grid and companions) with their identities, found
