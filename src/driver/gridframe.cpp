@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "core/exits.h"
@@ -13,6 +14,7 @@
 #include "core/text.h"
 #include "core/units.h"
 #include "driver/console_lines.h"
+#include "geometry/regionwalk.h"
 #include "gis/layers.h"
 #include "grids/gridchecks.h"
 #include "grids/gridfiles.h"
@@ -26,6 +28,12 @@ namespace {
 // name of the same folder that matches it ignoring case.
 std::string companionFile(const std::string& name) {
     return platform::fileExists(name) ? name : platform::resolveExistingPath(name);
+}
+
+// A step of the frame taken before the step it depends on: "Should not be here
+// [GridFrame::step] - please contact ...", and the fatal exit.
+[[noreturn]] void outOfOrder(std::string_view step) {
+    geometry::detail::geometryMisuse("GridFrame::" + std::string(step));
 }
 }  // namespace
 
@@ -106,27 +114,43 @@ const grids::GridHeader& GridFrame::readFirstHeader(const std::string& name) {
     readHeader(name, first_);
     cellsize8_ = first_.cellsize;
     cellsizeY8_ = first_.cellsize_y;
+    firstRead_ = true;
+    firstName_ = name;
+    firstValuesDue_ = true;
     return first_;
 }
 
 const grids::GridHeader& GridFrame::readHeaderOnly(const std::string& name) {
     readFirstHeader(name);
     core::CLOSER(first_.unit);
+    firstValuesDue_ = false;
     return first_;
 }
 
+void GridFrame::requireFirstHeader(std::string_view step) const {
+    if (!firstRead_) outOfOrder(step);
+}
+
 void GridFrame::allocate(grids::Grid& grid, std::string_view purpose, float fill) const {
+    requireFirstHeader("allocate");
     frameAllocate(grid, first_.nrows, first_.ncols, purpose, fill);
 }
 
-void GridFrame::readFirstValues(grids::Grid& grid) { readFirstValues(grid, inputs_.at(0)); }
+void GridFrame::readFirstValues(grids::Grid& grid) {
+    if (inputs_.empty()) outOfOrder("readFirstValues");
+    readFirstValues(grid, inputs_[0]);
+}
 
 void GridFrame::readFirstValues(grids::Grid& grid, const std::string& name) {
+    // Once, and only for the grid whose header was read as the first.
+    if (!firstValuesDue_ || name != firstName_) outOfOrder("readFirstValues");
+    firstValuesDue_ = false;
     grids::READGRIDDATA(name, first_.unit, first_.format, grid, first_.ncols, first_.nrows,
                         first_.NODATA_value);
 }
 
 const grids::GridHeader& GridFrame::readFurtherHeader(const std::string& name) {
+    requireFirstHeader("readFurtherHeader");
     readGridHeader(name);
     checkFurtherMatches();
     return further_;
@@ -135,22 +159,32 @@ const grids::GridHeader& GridFrame::readFurtherHeader(const std::string& name) {
 const grids::GridHeader& GridFrame::readGridHeader(const std::string& name) {
     readHeader(name, further_);
     furtherCellsize8_ = further_.cellsize;
+    furtherRead_ = true;
+    furtherName_ = name;
+    furtherValuesDue_ = true;
     return further_;
 }
 
 void GridFrame::checkFurtherMatches() const {
+    requireFirstHeader("checkFurtherMatches");
+    if (!furtherRead_) outOfOrder("checkFurtherMatches");
     grids::CHECKGRIDSMATCH(first_.nrows, first_.ncols, first_.xllcorner, first_.yllcorner, cellsize8_,
                            further_.nrows, further_.ncols, further_.xllcorner, further_.yllcorner,
                            furtherCellsize8_, grids::kGridMatchTolerance);
 }
 
 void GridFrame::readFurtherValues(const std::string& name, grids::Grid& grid) {
+    // Once, and only for the grid whose header was read last as a further one.
+    if (!furtherValuesDue_ || name != furtherName_) outOfOrder("readFurtherValues");
+    furtherValuesDue_ = false;
     grids::READGRIDDATA(name, further_.unit, further_.format, grid, further_.ncols, further_.nrows,
                         further_.NODATA_value);
 }
 
 FrameInput GridFrame::readInput(std::size_t k, grids::Grid& grid) {
-    const std::string& name = inputs_.at(k - 1);
+    requireFirstHeader("readInput");
+    if (k < 1 || k > inputs_.size()) outOfOrder("readInput");
+    const std::string& name = inputs_[k - 1];
     if (k == 1) {
         readFirstValues(grid);
         return FrameInput{k, name, first_, first_.NODATA_value};
@@ -163,6 +197,7 @@ FrameInput GridFrame::readInput(std::size_t k, grids::Grid& grid) {
 void GridFrame::forEachInput(grids::Grid& buffer,
                              const std::function<void(std::size_t k, const std::string& name)>& before,
                              const std::function<void(const FrameInput&)>& after) {
+    requireFirstHeader("forEachInput");
     for (std::size_t k = 1; k <= inputs_.size(); ++k) {
         if (before) before(k, inputs_[k - 1]);
         const FrameInput input = readInput(k, buffer);
@@ -170,20 +205,25 @@ void GridFrame::forEachInput(grids::Grid& buffer,
     }
 }
 
+void GridFrame::setOutputName(std::string name) {
+    outName_ = std::move(name);
+    outNameSet_ = true;
+}
+
 std::string GridFrame::outputName(std::string_view suffix, bool specifiedWording) const {
-    if (options_.outGiven) {
+    if (outputNameGiven()) {
         sayAfterEmptyLine(std::string(specifiedWording
                                           ? "Using specified output file name: "
                                           : "Using output file name specified with -out switch: ") +
-                          core::inQuotes(options_.outName));
-        return options_.outName;
+                          core::inQuotes(givenOutputName()));
+        return givenOutputName();
     }
     return core::FILENAMEPATH(inputs_.at(0)) + std::string(suffix);
 }
 
 int GridFrame::chooseFormat(int inputFormat) const {
     const int format = outputFormat(inputFormat);
-    if (!options_.formatChosen)
+    if (!formatChosen())
         say("Setting output format based on input grids.  To set use -asc or -flt.");
     else if (format == 1)
         say("Using output format .asc as specified.");
@@ -192,15 +232,19 @@ int GridFrame::chooseFormat(int inputFormat) const {
     return format;
 }
 
-int GridFrame::chooseFormat() const { return chooseFormat(first_.format); }
+int GridFrame::chooseFormat() const {
+    requireFirstHeader("chooseFormat");
+    return chooseFormat(first_.format);
+}
 
 int GridFrame::outputFormat(int inputFormat) const {
-    if (!options_.formatChosen) return inputFormat;
+    if (!formatChosen()) return inputFormat;
     // Both given: only -flt remains (the checks clear -asc).
     return options_.asc && !options_.flt ? 1 : 2;
 }
 
 OutputGrid GridFrame::firstOutput(int format) const {
+    requireFirstHeader("firstOutput");
     OutputGrid out;
     out.format = format;
     out.ncols = first_.ncols;

@@ -9,6 +9,11 @@
 // against replacing an input and writing are the frame's methods, so every grid read is known
 // to the guard and the run's projection follows the last header read. The stateless pieces
 // (allocation lines of a given size, row progress) are free functions.
+//
+// The steps keep their order: allocation, the input loop, the further-grid check and the first
+// grid's output description need a first header; a grid's values are read once, after its own
+// header. A step taken out of order is a "Should not be here [GridFrame::<step>]" stop, never
+// an empty grid.
 #pragma once
 
 #include <cstddef>
@@ -71,8 +76,9 @@ void frameRowLoop(int nrows, int ncols, const std::function<void(int64_t begin, 
 
 class GridFrame {
 public:
-    // The frame reads `options` (output name, format choice, decimals) as they stand when each
-    // step is taken, so an operation may settle its output name before it writes.
+    // The frame takes the output name, the format choice and the decimals from `options`, which
+    // it only reads; what an operation settles for its output itself it hands to the frame
+    // (setOutputName, setFormatChosen).
     GridFrame(const OperationOptions& options, const InputFiles& inputs);
     GridFrame(const GridFrame&) = delete;
     GridFrame& operator=(const GridFrame&) = delete;
@@ -121,9 +127,18 @@ public:
                       const std::function<void(std::size_t k, const std::string& name)>& before,
                       const std::function<void(const FrameInput&)>& after);
 
-    // The base output name: the -out name (with its confirmation line), or the first input's
+    // The output name an operation settled itself (a third name typed on the command line): it
+    // stands for the -out name from then on.
+    void setOutputName(std::string name);
+    // Whether an output name was given (-out or setOutputName), and that name.
+    bool outputNameGiven() const { return outNameSet_ || options_.outGiven; }
+    const std::string& givenOutputName() const { return outNameSet_ ? outName_ : options_.outName; }
+    // The base output name: the given name (with its confirmation line), or the first input's
     // path without extension followed by the suffix.
     std::string outputName(std::string_view suffix, bool specifiedWording = false) const;
+    // The output format counts as chosen from now on, though neither -asc nor -flt may have been
+    // given: .asc with -asc, .flt otherwise.
+    void setFormatChosen() { formatChosen_ = true; }
     // Prints the format line and returns the chosen output format: -asc gives 1, -flt 2,
     // otherwise `inputFormat` (the first grid's format when not given).
     int chooseFormat(int inputFormat) const;
@@ -160,15 +175,29 @@ private:
     using FileList = std::vector<std::pair<std::string, platform::FileIdentity>>;
     void readHeader(const std::string& name, grids::GridHeader& header);
     bool projectionReadFrom(const std::string& name) const;
+    bool formatChosen() const { return formatChosen_ || options_.formatChosen; }
+    // Ends the run with the frame's stop when no first header has been read yet.
+    void requireFirstHeader(std::string_view step) const;
     const FileList& inputFiles(const std::string& input);
 
     const OperationOptions& options_;
     const InputFiles& inputs_;
-    grids::GridHeader first_;  // the first grid's header
-    double cellsize8_ = 0.0;   // double-precision copies of the first grid's cell sizes
+    bool outNameSet_ = false;  // setOutputName was called: outName_ replaces the -out name
+    std::string outName_;
+    bool formatChosen_ = false;  // setFormatChosen was called
+    grids::GridHeader first_;    // the first grid's header
+    double cellsize8_ = 0.0;     // double-precision copies of the first grid's cell sizes
     double cellsizeY8_ = 0.0;
     grids::GridHeader further_;  // the header of the latest further grid
     double furtherCellsize8_ = 0.0;
+    // Where the steps stand: which first and further headers were read, and whether their
+    // values are still to be read (once each).
+    bool firstRead_ = false;
+    std::string firstName_;
+    bool firstValuesDue_ = false;
+    bool furtherRead_ = false;
+    std::string furtherName_;
+    bool furtherValuesDue_ = false;
     std::string projectionFile_;          // the .prj the run's projection text was read from, or empty
     std::vector<std::string> gridsRead_;  // every grid whose header the frame read, in order
     // The existing files of each input grid (grid and companions) with their identities, found

@@ -32,7 +32,7 @@ struct Keyword {
     // (1 first; 0 for no block), the condition under which it runs, and the block.
     int order = 0;
     bool (*selected)(const OperationOptions& o) = nullptr;
-    void (*run)(OperationOptions& o, const InputFiles& inputs) = nullptr;
+    void (*run)(const OperationOptions& o, const InputFiles& inputs) = nullptr;
 };
 
 // The keyword table, in the order of testing.

@@ -59,7 +59,7 @@ std::string layerStem(const std::string& layer, const std::string& ext) {
 
 }  // namespace
 
-void runBreakline(OperationOptions& o, const InputFiles& inputs) {
+void runBreakline(const OperationOptions& o, const InputFiles& inputs) {
     GridFrame frame(o, inputs);
     const std::string layer = core::TRIMF(o.breaklineLayer);
     sayAfterEmptyLine("Processing -brkline option... ");

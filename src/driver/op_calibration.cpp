@@ -200,7 +200,7 @@ void writeConnection(int layer, double x, double y, double xp, double yp, double
 
 }  // namespace
 
-void runCalibrationPoints(OperationOptions& o, const InputFiles& inputs) {
+void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
     GridFrame frame(o, inputs);
     const float searchDistance = o.searchDistance;
     const bool withExtremes = o.cpmmGiven;

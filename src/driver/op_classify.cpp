@@ -41,7 +41,7 @@ void writeClassGrid(GridFrame& frame, const std::string& name, std::vector<grids
 
 }  // namespace
 
-void runClassify(OperationOptions& o, const InputFiles& inputs) {
+void runClassify(const OperationOptions& o, const InputFiles& inputs) {
     GridFrame frame(o, inputs);
     frameAnnounce("Classifying  grid.");
     if (inputs.size() > 1) {
@@ -51,7 +51,7 @@ void runClassify(OperationOptions& o, const InputFiles& inputs) {
     if (o.RGB && !o.grc) {
         sayAfterEmptyLine("WARNING - Must specify \"-grc\" to get classified .asc grid.");
         // The format counts as chosen: .asc when "-asc" was given, .flt otherwise.
-        o.formatChosen = true;
+        frame.setFormatChosen();
     }
 
     sayAfterEmptyLine("Loading grid data...");

@@ -36,7 +36,7 @@ int otherFormat(const OperationOptions& o, int inputFormat) {
 
 }  // namespace
 
-void runConv(OperationOptions& o, const InputFiles& inputs) {
+void runConv(const OperationOptions& o, const InputFiles& inputs) {
     GridFrame frame(o, inputs);
     sayAfterEmptyLine("Converting grid formats.");
     if (inputs.size() > 1 && o.outGiven) {

@@ -15,7 +15,7 @@
 
 namespace gm::driver {
 
-void runCount(OperationOptions& o, const InputFiles& inputs) {
+void runCount(const OperationOptions& o, const InputFiles& inputs) {
     GridFrame frame(o, inputs);
     sayAfterEmptyLine("Loading grid data...");
     const grids::GridHeader& h = frame.readFirstHeader();

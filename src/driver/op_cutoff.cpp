@@ -20,8 +20,9 @@ namespace {
 
 // The output name without its confirmation line: the -out (or third) name, else the input's
 // name with "_cd<cut-off>", or with two grids the second grid's name with "_filtered<cut-off>".
-std::string outputName(const OperationOptions& o, const InputFiles& inputs, bool twoGrids) {
-    if (o.outGiven) return o.outName;
+std::string outputName(const GridFrame& frame, const OperationOptions& o, const InputFiles& inputs,
+                       bool twoGrids) {
+    if (frame.outputNameGiven()) return frame.givenOutputName();
     const std::string cutoff(core::withoutTrailingBlanks(core::AREAL(o.cutoff)));
     if (twoGrids) return core::FILENAMEPATH(inputs.at(1)) + "_filtered" + cutoff;
     return core::FILENAMEPATH(inputs.at(0)) + "_cd" + cutoff;
@@ -29,7 +30,7 @@ std::string outputName(const OperationOptions& o, const InputFiles& inputs, bool
 
 }  // namespace
 
-void runCutoff(OperationOptions& o, const InputFiles& inputs) {
+void runCutoff(const OperationOptions& o, const InputFiles& inputs) {
     GridFrame frame(o, inputs);
 
     say("Processing cutoff option.");
@@ -55,15 +56,14 @@ void runCutoff(OperationOptions& o, const InputFiles& inputs) {
     if (n == 3) {
         const std::string third(core::withoutTrailingBlanks(core::TRIMF(o.typedOutputName)));
         say("   Using third filename as output: " + core::inQuotes(third) + ".");
-        o.outName = core::FILENAMEPATH(third);
-        o.outGiven = true;
+        frame.setOutputName(core::FILENAMEPATH(third));
         n = 2;
     }
     const bool twoGrids = n == 2;
 
     const grids::GridHeader first = frame.readFirstHeader();
     // The output may not replace an input (the third name is one): say so before any reading.
-    const std::string name = outputName(o, inputs, twoGrids);
+    const std::string name = outputName(frame, o, inputs, twoGrids);
     frame.guardGridOutput(name, frame.outputFormat(first.format));
 
     grids::Grid test, values, result;
@@ -95,7 +95,7 @@ void runCutoff(OperationOptions& o, const InputFiles& inputs) {
     platform::console().newline();
     say("   Done.");
 
-    if (o.outGiven) frame.outputName("", true);  // its confirmation line
+    if (frame.outputNameGiven()) frame.outputName("", true);  // its confirmation line
     const OutputGrid out = frame.firstOutput(frame.chooseFormat(first.format));
     frame.write("Writing output to: " + name, name, result, out);
 }

@@ -15,7 +15,7 @@
 
 namespace gm::driver {
 
-void runDamages(OperationOptions& o, const InputFiles& inputs) {
+void runDamages(const OperationOptions& o, const InputFiles& inputs) {
     sayAfterEmptyLine("Damage Calculation.");
     if (inputs.size() > 1) {
         sayAfterEmptyLine("ERROR - Only one .dmg file can be specified.");

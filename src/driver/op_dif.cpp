@@ -13,7 +13,7 @@
 
 namespace gm::driver {
 
-void runDif(OperationOptions& o, const InputFiles& inputs) {
+void runDif(const OperationOptions& o, const InputFiles& inputs) {
     GridFrame frame(o, inputs);
     say("Processing \"-dif\" option.");
     if (inputs.size() < 2) {

@@ -12,13 +12,12 @@
 
 namespace gm::driver {
 
-void runNetworkBuild(OperationOptions& o, const InputFiles& inputs) {
+void runNetworkBuild(const OperationOptions&, const InputFiles& inputs) {
     sayAfterEmptyLine("Processing .egc File... ");
     if (inputs.size() > 1) {
         sayAfterEmptyLine("ERROR - Only one .egc file can be specified.");
         core::EXITS();
     }
-    o.check = false;
     network::xs_build_network(core::TRIMF(inputs.at(0)),
                               [](const std::string& line) { sharedLineError(line); });
 }

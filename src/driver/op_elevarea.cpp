@@ -72,7 +72,7 @@ void writeTable(GridFrame& frame, const std::string& name, const std::vector<flo
 
 }  // namespace
 
-void runElevationArea(OperationOptions& o, const InputFiles& inputs) {
+void runElevationArea(const OperationOptions& o, const InputFiles& inputs) {
     GridFrame frame(o, inputs);
     frameAnnounce("Processing -na option... ");
     if (inputs.size() > 1) {

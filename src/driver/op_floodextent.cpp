@@ -8,7 +8,7 @@
 
 namespace gm::driver {
 
-void runFloodExtent(OperationOptions& o, const InputFiles& inputs) {
+void runFloodExtent(const OperationOptions& o, const InputFiles& inputs) {
     GridFrame frame(o, inputs);
     sayAfterEmptyLine("Loading grid data...");
     const grids::GridHeader first = frame.readFirstHeader();

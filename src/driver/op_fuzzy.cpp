@@ -9,7 +9,7 @@
 
 namespace gm::driver {
 
-void runFuzzy(OperationOptions& o, const InputFiles& inputs) {
+void runFuzzy(const OperationOptions& o, const InputFiles& inputs) {
     GridFrame frame(o, inputs);
     sayAfterEmptyLine("Loading header info...");
     const grids::GridHeader& h = frame.readFirstHeader();

@@ -18,7 +18,7 @@
 
 namespace gm::driver {
 
-void runHistogram(OperationOptions& o, const InputFiles& inputs) {
+void runHistogram(const OperationOptions& o, const InputFiles& inputs) {
     GridFrame frame(o, inputs);
     frameAnnounce("Creating Historgram.");
     if (inputs.size() > 1) {

@@ -88,7 +88,7 @@ void checkSpacing(float spacing) {
 
 }  // namespace
 
-void runLongProfile(OperationOptions& o, const InputFiles& inputs) {
+void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
     GridFrame frame(o, inputs);
     const std::string layer = core::TRIMF(o.longProfileLayer);
     sayAfterEmptyLine("Processing long profile extract.");

@@ -15,7 +15,7 @@
 
 namespace gm::driver {
 
-void runMaxMin(OperationOptions& o, const InputFiles& inputs) {
+void runMaxMin(const OperationOptions& o, const InputFiles& inputs) {
     GridFrame frame(o, inputs);
     const bool isMax = o.max;
     const bool withSource = !o.src;

@@ -18,7 +18,7 @@ namespace {
 // The number of files decides: two inputs, or two inputs and the typed output name (set aside
 // by the checks, never expanded). A third input that a wildcard matched is refused, so that no
 // grid is overwritten that was only matched.
-void checkFileCount(OperationOptions& o, std::size_t inputs) {
+void checkFileCount(GridFrame& frame, const OperationOptions& o, std::size_t inputs) {
     const bool typedOutput = !o.typedOutputName.empty();
     const std::size_t files = inputs + (typedOutput ? 1 : 0);
     if (files <= 1) {
@@ -45,16 +45,15 @@ void checkFileCount(OperationOptions& o, std::size_t inputs) {
     }
     const std::string third(core::withoutTrailingBlanks(core::TRIMF(o.typedOutputName)));
     say("   Using third filename as output: " + core::inQuotes(third) + ".");
-    o.outName = core::FILENAMEPATH(third);
-    o.outGiven = true;
+    frame.setOutputName(core::FILENAMEPATH(third));
 }
 
 }  // namespace
 
-void runMultiply(OperationOptions& o, const InputFiles& inputs) {
+void runMultiply(const OperationOptions& o, const InputFiles& inputs) {
     GridFrame frame(o, inputs);
     say("Processing multiply option.");
-    checkFileCount(o, inputs.size());
+    checkFileCount(frame, o, inputs.size());
 
     const grids::GridHeader& h = frame.readFirstHeader();
     const float firstNodata = h.NODATA_value;

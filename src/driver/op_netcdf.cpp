@@ -28,7 +28,7 @@ std::string seriesName(const OperationOptions& o, const InputFiles& inputs) {
 
 }  // namespace
 
-void runNetcdf(OperationOptions& o, const InputFiles& inputs) {
+void runNetcdf(const OperationOptions& o, const InputFiles& inputs) {
     GridFrame frame(o, inputs);
     frameAnnounce("Converting grid into netcdf format.");
     const std::string name = seriesName(o, inputs);

@@ -15,7 +15,7 @@
 
 namespace gm::driver {
 
-void runRainfall(OperationOptions& o, const InputFiles& inputs) {
+void runRainfall(const OperationOptions& o, const InputFiles& inputs) {
     sayAfterEmptyLine("Rainfall interpolation to grid.");
     if (inputs.size() > 1) {
         sayAfterEmptyLine("ERROR - Only one rainfall control file can be specified.");

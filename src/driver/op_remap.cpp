@@ -273,7 +273,7 @@ void Remap::furtherGrids() {
 
 }  // namespace
 
-void runRemap(OperationOptions& o, const InputFiles& inputs) {
+void runRemap(const OperationOptions& o, const InputFiles& inputs) {
     Remap r(o, inputs);
     r.announceInputs();
     r.readWaterLevels();

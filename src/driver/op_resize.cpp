@@ -14,7 +14,7 @@
 
 namespace gm::driver {
 
-void runResize(OperationOptions& o, const InputFiles& inputs) {
+void runResize(const OperationOptions& o, const InputFiles& inputs) {
     GridFrame frame(o, inputs);
     const int f = o.resizeFactor;  // at least 1: the command-line checks refuse others
 

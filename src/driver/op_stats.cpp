@@ -30,23 +30,24 @@ std::string megabytes(int64_t bytes) { return core::AINTEGER8(bytes / 1000000); 
 
 // The rank list of the run: -statRank All, and the median appended when asked for. Every rank
 // is checked here, before anything is read or written, so a bad rank leaves no partial set.
-std::vector<int> rankList(OperationOptions& o, int n, int& medianRank) {
+std::vector<int> rankList(const OperationOptions& o, int n, int& medianRank) {
+    std::vector<int> ranks = o.StatRankList;
     if (o.statRankAll) {
         say("Processing all " + core::AINTEGER(n) + " ranks");
-        o.StatRankList.clear();
-        for (int r = 1; r <= n; ++r) o.StatRankList.push_back(r);
+        ranks.clear();
+        for (int r = 1; r <= n; ++r) ranks.push_back(r);
     }
     medianRank = 0;
     if (o.statMedian || o.statAll) {
         medianRank = gridops::statMedianRank(n);
         say("For " + core::AINTEGER(n) + " files the median rank is " + core::AINTEGER(medianRank));
         bool listed = false;
-        for (int r : o.StatRankList) listed = listed || r == medianRank;
-        if (!listed) o.StatRankList.push_back(medianRank);
+        for (int r : ranks) listed = listed || r == medianRank;
+        if (!listed) ranks.push_back(medianRank);
     }
-    if (static_cast<int>(o.StatRankList.size()) > n)
+    if (static_cast<int>(ranks.size()) > n)
         stop("ERROR - Number of ranks specified greater than number of input files.");
-    for (int r : o.StatRankList) {
+    for (int r : ranks) {
         if (r > n)
             stop("ERROR - Unable to process rank " + core::AINTEGER(r) + " as only " + core::AINTEGER(n) +
                  " input grids.");
@@ -54,7 +55,7 @@ std::vector<int> rankList(OperationOptions& o, int n, int& medianRank) {
             stop("ERROR - Unable to process rank " + core::AINTEGER(r) +
                  ": ranks start at 1 (the lowest value).");
     }
-    return o.StatRankList;
+    return ranks;
 }
 
 // Reads every input into its layer of the stack; further grids must match the first one,
@@ -84,7 +85,7 @@ std::vector<grids::Grid> readStack(GridFrame& frame, int n) {
 
 }  // namespace
 
-void runStatistics(OperationOptions& o, const InputFiles& inputs) {
+void runStatistics(const OperationOptions& o, const InputFiles& inputs) {
     GridFrame frame(o, inputs);
     frameAnnounce("Processing Grid Stats.");
     const int n = static_cast<int>(inputs.size());

@@ -11,7 +11,7 @@
 
 namespace gm::driver {
 
-void runTrans(OperationOptions& o, const InputFiles& inputs) {
+void runTrans(const OperationOptions& o, const InputFiles& inputs) {
     GridFrame frame(o, inputs);
     const float m = o.transMultiplier;
     const float c = o.transAdd;

@@ -115,7 +115,7 @@ int outputFormat(const OperationOptions& o, const GridFrame& frame) {
 
 }  // namespace
 
-void runTrim(OperationOptions& o, const InputFiles& inputs) {
+void runTrim(const OperationOptions& o, const InputFiles& inputs) {
     GridFrame frame(o, inputs);
     frameAnnounce("Processing \"-trim\" option.");
     const std::vector<TrimRegion> regions = loadRegions(o.trimLayer);

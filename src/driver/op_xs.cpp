@@ -60,7 +60,7 @@ void sampleGrid(GridFrame& frame, const std::string& name, CrossSectionTable& se
 
 }  // namespace
 
-void runCrossSections(OperationOptions& o, const InputFiles& inputs) {
+void runCrossSections(const OperationOptions& o, const InputFiles& inputs) {
     GridFrame frame(o, inputs);
     sayAfterEmptyLine("Processing -xs option... ");
     if (inputs.empty()) {

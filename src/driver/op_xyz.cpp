@@ -41,7 +41,7 @@ int chooseXyzFormat(const OperationOptions& o) {
 
 }  // namespace
 
-void runXyz(OperationOptions& o, const InputFiles& inputs) {
+void runXyz(const OperationOptions& o, const InputFiles& inputs) {
     GridFrame frame(o, inputs);
     const std::string& file = inputs.at(0);
     say("Processing \"-xyz\" option.");

@@ -1,5 +1,5 @@
-// The operation blocks of the driver: each takes the options read from the command line and
-// the input files, and owns its run state.
+// The operation blocks of the driver: each takes the options read from the command line, which it
+// only reads, and the input files, and owns its run state.
 #pragma once
 
 #include "driver/options.h"
@@ -7,55 +7,55 @@
 namespace gm::driver {
 
 // Maximum and minimum of grids ("-max", "-min").
-void runMaxMin(OperationOptions& o, const InputFiles& inputs);
+void runMaxMin(const OperationOptions& o, const InputFiles& inputs);
 
 // Grid format conversion (op_conv.cpp).
-void runConv(OperationOptions& o, const InputFiles& inputs);
+void runConv(const OperationOptions& o, const InputFiles& inputs);
 // netCDF time series of grids (op_netcdf.cpp).
-void runNetcdf(OperationOptions& o, const InputFiles& inputs);
+void runNetcdf(const OperationOptions& o, const InputFiles& inputs);
 // Difference of two grids (op_dif.cpp).
-void runDif(OperationOptions& o, const InputFiles& inputs);
+void runDif(const OperationOptions& o, const InputFiles& inputs);
 // Cut-off filter (op_cutoff.cpp).
-void runCutoff(OperationOptions& o, const InputFiles& inputs);
+void runCutoff(const OperationOptions& o, const InputFiles& inputs);
 // Linear transform (op_trans.cpp).
-void runTrans(OperationOptions& o, const InputFiles& inputs);
+void runTrans(const OperationOptions& o, const InputFiles& inputs);
 // Flood extent (op_floodextent.cpp).
-void runFloodExtent(OperationOptions& o, const InputFiles& inputs);
+void runFloodExtent(const OperationOptions& o, const InputFiles& inputs);
 // Fuzzy map (op_fuzzy.cpp).
-void runFuzzy(OperationOptions& o, const InputFiles& inputs);
+void runFuzzy(const OperationOptions& o, const InputFiles& inputs);
 // Wet-cell count (op_count.cpp).
-void runCount(OperationOptions& o, const InputFiles& inputs);
+void runCount(const OperationOptions& o, const InputFiles& inputs);
 // Resize (op_resize.cpp).
-void runResize(OperationOptions& o, const InputFiles& inputs);
+void runResize(const OperationOptions& o, const InputFiles& inputs);
 // Classification (op_classify.cpp).
-void runClassify(OperationOptions& o, const InputFiles& inputs);
+void runClassify(const OperationOptions& o, const InputFiles& inputs);
 // Histogram (op_histogram.cpp).
-void runHistogram(OperationOptions& o, const InputFiles& inputs);
+void runHistogram(const OperationOptions& o, const InputFiles& inputs);
 // Calibration points (op_calibration.cpp).
-void runCalibrationPoints(OperationOptions& o, const InputFiles& inputs);
+void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs);
 // Long profiles (op_longprofile.cpp).
-void runLongProfile(OperationOptions& o, const InputFiles& inputs);
+void runLongProfile(const OperationOptions& o, const InputFiles& inputs);
 // Breaklines (op_breakline.cpp).
-void runBreakline(OperationOptions& o, const InputFiles& inputs);
+void runBreakline(const OperationOptions& o, const InputFiles& inputs);
 // Cross-sections from layers (op_xs.cpp).
-void runCrossSections(OperationOptions& o, const InputFiles& inputs);
+void runCrossSections(const OperationOptions& o, const InputFiles& inputs);
 // Network build from a command file (op_egc.cpp).
-void runNetworkBuild(OperationOptions& o, const InputFiles& inputs);
+void runNetworkBuild(const OperationOptions& o, const InputFiles& inputs);
 // Elevation-area tables of regions (op_elevarea.cpp).
-void runElevationArea(OperationOptions& o, const InputFiles& inputs);
+void runElevationArea(const OperationOptions& o, const InputFiles& inputs);
 // Product of two grids (op_multiply.cpp).
-void runMultiply(OperationOptions& o, const InputFiles& inputs);
+void runMultiply(const OperationOptions& o, const InputFiles& inputs);
 // Grid from points (op_xyz.cpp).
-void runXyz(OperationOptions& o, const InputFiles& inputs);
+void runXyz(const OperationOptions& o, const InputFiles& inputs);
 // Trimming grids to regions (op_trim.cpp).
-void runTrim(OperationOptions& o, const InputFiles& inputs);
+void runTrim(const OperationOptions& o, const InputFiles& inputs);
 // Damages (op_damages.cpp).
-void runDamages(OperationOptions& o, const InputFiles& inputs);
+void runDamages(const OperationOptions& o, const InputFiles& inputs);
 // Rainfall gridding (op_rainfall.cpp).
-void runRainfall(OperationOptions& o, const InputFiles& inputs);
+void runRainfall(const OperationOptions& o, const InputFiles& inputs);
 // Remap of water levels onto a finer DEM (op_remap.cpp).
-void runRemap(OperationOptions& o, const InputFiles& inputs);
+void runRemap(const OperationOptions& o, const InputFiles& inputs);
 // Per-cell statistics (op_stats.cpp).
-void runStatistics(OperationOptions& o, const InputFiles& inputs);
+void runStatistics(const OperationOptions& o, const InputFiles& inputs);
 
 }  // namespace gm::driver

@@ -19,7 +19,7 @@
 
 namespace gm::driver {
 
-void runOperation(OperationOptions& o, const InputFiles& inputs) {
+void runOperation(const OperationOptions& o, const InputFiles& inputs) {
     // The blocks in their fixed order: the first whose condition holds runs.
     const Keyword* chosen = nullptr;
     for (const Keyword& k : keywordTable()) {

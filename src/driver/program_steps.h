@@ -21,7 +21,7 @@ std::size_t helpLineCount();
 InputFiles expandInputNames(const std::vector<std::string>& typedNames);
 
 // Runs the first operation block whose condition holds.
-void runOperation(OperationOptions& o, const InputFiles& inputs);
+void runOperation(const OperationOptions& o, const InputFiles& inputs);
 
 // The common end: "Finished.", the pause unless batch mode, status 0.
 [[noreturn]] void commonEnd(const OperationOptions& o);

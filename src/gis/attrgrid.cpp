@@ -26,16 +26,11 @@ namespace {
 // Most cells that one line segment may list.
 constexpr int kMaxSegmentCells = 10000;
 
-// Working storage of the two routines, kept for the whole run.
+// What the two routines keep from one call to the next: the value each read last, which an
+// empty first field leaves as it was.
 struct AttrGridState {
     float value1 = 0.0f;  // the value that gisAssignToGrid read last
     float value2 = 0.0f;  // the value that gisAssignToGrid2 read last
-    GisObject object;     // gisAssignToGrid's own object record
-    std::string dataLine;
-    std::vector<double> x, y;  // vertices of one member, read from the layer
-    std::vector<float> u, v;   // their local coordinates
-    std::vector<int> cellRows = std::vector<int>(kMaxSegmentCells);
-    std::vector<int> cellCols = std::vector<int>(kMaxSegmentCells);
 };
 
 AttrGridState& attrGridState() {
@@ -105,8 +100,7 @@ public:
           modes_(modes),
           arrays_(arrays),
           value_(value),
-          assigned_(assigned),
-          st_(attrGridState()) {
+          assigned_(assigned) {
         if (arrays.M > 0 && arrays.N > 0) elements_ = int64_t(arrays.M) * arrays.N;
     }
 
@@ -126,8 +120,8 @@ public:
             // make this search endless.
             if (!gisLayer(gisID_, routine_).gisEndOfData) gisShouldNotBeHere(routine_);
         }
-        gisReadRecord(gisID_, object_, st_.dataLine);
-        if (readValue) readFirstValue(st_.dataLine, value_);
+        gisReadRecord(gisID_, object_, dataLine_);
+        if (readValue) readFirstValue(dataLine_, value_);
         return true;
     }
 
@@ -149,10 +143,10 @@ public:
             if (fromLayer) {
                 double xRef = 0.0, yRef = 0.0;
                 float dir = 0.0f;
-                gisReadObject(gisID_, object_, st_.x, st_.y, kMaxGisVertices, n, xRef, yRef, dir, dir, true);
+                gisReadObject(gisID_, object_, x_, y_, kMaxGisVertices, n, xRef, yRef, dir, dir, true);
                 n = std::max(n, 0);
-                xs_ = std::span<const double>(st_.x.data(), static_cast<size_t>(n));
-                ys_ = std::span<const double>(st_.y.data(), static_cast<size_t>(n));
+                xs_ = std::span<const double>(x_.data(), static_cast<size_t>(n));
+                ys_ = std::span<const double>(y_.data(), static_cast<size_t>(n));
             } else {
                 n = givenCount;
                 xs_ = gx.first(static_cast<size_t>(n));
@@ -169,7 +163,7 @@ private:
             int n = 0;
             double xRef = 0.0, yRef = 0.0;
             float dir = 0.0f;
-            gisReadObject(gisID_, object_, st_.x, st_.y, kMaxGisVertices, n, xRef, yRef, dir, dir, false);
+            gisReadObject(gisID_, object_, x_, y_, kMaxGisVertices, n, xRef, yRef, dir, dir, false);
         }
         gisReport("WARNING 2073 - Object ignored.  Only Points, Lines, Polylines & Regions used.", 0,
                   "GIS Object = " + std::string(core::withoutTrailingBlanks(object_.keyword)));
@@ -177,11 +171,11 @@ private:
 
     void assignMember(Kind kind, int n) {
         if (kind != Kind::line) {
-            if (st_.u.size() < static_cast<size_t>(n)) {
-                st_.u.resize(static_cast<size_t>(n));
-                st_.v.resize(static_cast<size_t>(n));
+            if (u_.size() < static_cast<size_t>(n)) {
+                u_.resize(static_cast<size_t>(n));
+                v_.resize(static_cast<size_t>(n));
             }
-            geometry::GEO_SHIFT(xs_, ys_, n, frame_.originX, frame_.originY, frame_.angle, st_.u, st_.v);
+            geometry::GEO_SHIFT(xs_, ys_, n, frame_.originX, frame_.originY, frame_.angle, u_, v_);
         }
         std::string valueText;
         if (modes_.integerValues) {
@@ -264,8 +258,8 @@ private:
         requirePointArrays();
         int fr = 0, fc = 0, lr = 0, lc = 0;
         float minU = 0.0f, minV = 0.0f, maxU = 0.0f, maxV = 0.0f;
-        geometry::SET_SUB_GRID_AREA(st_.u, st_.v, n, frame_.cellWidth, frame_.rows, frame_.cols, fr, fc, lr,
-                                    lc, minU, minV, maxU, maxV);
+        geometry::SET_SUB_GRID_AREA(u_, v_, n, frame_.cellWidth, frame_.rows, frame_.cols, fr, fc, lr, lc,
+                                    minU, minV, maxU, maxV);
         window = {fr, fc, lr, lc};
         windowSet = true;
         // Only rows and columns whose cells or faces can lie inside the arrays are visited.
@@ -289,6 +283,10 @@ private:
 
     void assignLine(int n) {
         requirePointArrays();
+        if (cellRows_.empty()) {
+            cellRows_.resize(kMaxSegmentCells);
+            cellCols_.resize(kMaxSegmentCells);
+        }
         int segmentCells = 0;
         float u1 = 0.0f, v1 = 0.0f;
         if (n >= 1) localPoint(0, u1, v1);
@@ -298,10 +296,10 @@ private:
             int fr = 0, lr = 0, fc = 0, lc = 0;
             int count = 0;
             geometry::GRIDLINE_5(u1, v1, u2, v2, false, frame_.cellWidth, frame_.cellHeight, fr, lr, fc, lc,
-                                 count, st_.cellRows, st_.cellCols, kMaxSegmentCells, 0, 0);
+                                 count, cellRows_, cellCols_, kMaxSegmentCells, 0, 0);
             for (int k = 0; k < count; ++k) {
-                const int i = st_.cellRows[static_cast<size_t>(k)];
-                const int j = st_.cellCols[static_cast<size_t>(k)];
+                const int i = cellRows_[static_cast<size_t>(k)];
+                const int j = cellCols_[static_cast<size_t>(k)];
                 if (i >= 1 && i <= frame_.rows && j >= 1 && j <= frame_.cols) takeCell(i, j);
             }
             segmentCells = count;
@@ -338,8 +336,8 @@ private:
         else if (modes_.countOnly)
             passes = kCountPasses;
 
-        const std::span<float> u(st_.u.data(), static_cast<size_t>(n));
-        const std::span<float> v(st_.v.data(), static_cast<size_t>(n));
+        const std::span<float> u(u_.data(), static_cast<size_t>(n));
+        const std::span<float> v(v_.data(), static_cast<size_t>(n));
         const int nParts = object_.nr;
         const std::span<const int> partEnds(object_.ir);
         const float w = frame_.cellWidth;
@@ -395,8 +393,12 @@ private:
     const AttrGridArrays& arrays_;
     float& value_;
     int64_t& assigned_;
-    AttrGridState& st_;
-    int64_t elements_ = 0;  // M x N, 0 when either is not positive
+    // Working storage of this call, reused by each of the object's members.
+    std::string dataLine_;
+    std::vector<double> x_, y_;             // vertices of one member, read from the layer
+    std::vector<float> u_, v_;              // their local coordinates
+    std::vector<int> cellRows_, cellCols_;  // cells of one line segment (made for the first line)
+    int64_t elements_ = 0;                  // M x N, 0 when either is not positive
     float cosA_ = 1.0f, sinA_ = 0.0f;
     int32_t intValue_ = 0;
     std::span<const double> xs_, ys_;
@@ -406,8 +408,8 @@ private:
 
 void gisAssignToGrid(int gisID, const AttrGridFrame& frame, const AttrGridModes& modes,
                      const AttrGridArrays& arrays, int64_t& assigned) {
-    AttrGridState& st = attrGridState();
-    Assignment a("gisAssignToGrid", gisID, st.object, frame, modes, arrays, st.value1, assigned);
+    GisObject object;  // the object record of this call
+    Assignment a("gisAssignToGrid", gisID, object, frame, modes, arrays, attrGridState().value1, assigned);
     if (!a.readNext(true)) return;
     a.assignMembers(true, {}, {}, 0);
 }
@@ -416,8 +418,7 @@ void gisAssignToGrid2(int gisID, GisObject& object, const AttrGridFrame& frame, 
                       const AttrGridArrays& arrays, bool readValue, bool readObject,
                       std::span<const double> givenX, std::span<const double> givenY, int givenCount,
                       int64_t& assigned, AttrGridWindow& window, std::span<uint8_t> insideFlags) {
-    AttrGridState& st = attrGridState();
-    Assignment a("gisAssignToGrid2", gisID, object, frame, modes, arrays, st.value2, assigned);
+    Assignment a("gisAssignToGrid2", gisID, object, frame, modes, arrays, attrGridState().value2, assigned);
     a.inside = insideFlags;
     a.copyInside = true;
     if (readObject) {
@@ -439,10 +440,6 @@ void gisAssignToGrid2(int gisID, GisObject& object, const AttrGridFrame& frame, 
     if (a.windowSet) window = a.window;
 }
 
-void resetAttrGridState() {
-    AttrGridState& st = attrGridState();
-    st.value1 = 0.0f;
-    st.value2 = 0.0f;
-}
+void resetAttrGridState() { attrGridState() = AttrGridState{}; }
 
 }  // namespace gm::gis

@@ -146,9 +146,8 @@ void rf_read_polygons(const std::string& controlFile, const RainfallPointList& p
 void rf_step_polygon(const HyetographList& hyetographs, int step, const PolygonSetup& setup,
                      grids::Grid& stepGrid, grids::Grid& totalGrid) {
     const std::size_t cells = setup.index.size();
-    // The value of every hyetograph at the step, looked up once (the table is kept between steps).
-    static std::vector<float> value;
-    value.assign(std::size_t(hyetographs.nHyetographs) + 1, 0.0f);
+    // The value of every hyetograph at the step, looked up once for all the cells.
+    std::vector<float> value(std::size_t(hyetographs.nHyetographs) + 1, 0.0f);
     for (int h = 1; h <= hyetographs.nHyetographs; ++h) {
         value[h] = hyetographs.hyetographs[h - 1].value[step - 1];
     }

@@ -49,12 +49,23 @@ std::vector<std::string> layerFiles(std::string_view name, char outputLetter) {
     return {base + ".mif", base + ".mid"};
 }
 
+// The layers written in the run: the first file of each layer and what was written there last.
+struct WrittenLayers {
+    std::map<std::string, std::string> what;
+};
+
+WrittenLayers& writtenLayers() {
+    static WrittenLayers state;
+    return state;
+}
+
 }  // namespace
 
+void resetWrittenLayers() { writtenLayers() = WrittenLayers{}; }
+
 void noteLayerWritten(std::string_view name, std::string_view what) {
-    static std::map<std::string, std::string> written;  // first file of the layer -> what
     const std::string file = platform::osPath(layerFiles(name, 'L').front());
-    const auto [at, fresh] = written.emplace(file, std::string(what));
+    const auto [at, fresh] = writtenLayers().what.emplace(file, std::string(what));
     if (fresh) return;
     core::sayAfterEmptyLine("WARNING - The " + std::string(what) + " layer " + core::TRIMF(name) +
                             " replaces the " + at->second +

@@ -29,6 +29,8 @@ void refuseReplacingInputLayer(std::string_view outputName, char geometryLetter,
 // it, and the run says so: "WARNING - The <what> layer <name> replaces the <earlier what> layer
 // written to the same file earlier in this run.".
 void noteLayerWritten(std::string_view name, std::string_view what);
+// Back to the start of the run: no layer noted (for tests).
+void resetWrittenLayers();
 
 // Ends the run, before the layer is opened, when an object of `vertices` vertices would not fit
 // one object of a written layer: "ERROR - <object> of layer <name> has <n> vertices; ...".

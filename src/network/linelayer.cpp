@@ -11,8 +11,8 @@ namespace gm::network {
 
 void forEachObject(int gisID, const std::function<bool(const gis::GisObject&)>& wanted,
                    const std::function<void(const LineObject&)>& take) {
-    // The workspace lives for the run and is reused by every object.
-    static std::vector<double> x, y;
+    // The vertex buffers of this call, reused by every object.
+    std::vector<double> x, y;
     std::string record;
     gis::GisObject& object = gis::gisO_();
     int objectNumber = 0;

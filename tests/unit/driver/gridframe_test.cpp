@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,116 @@ TEST_F(Frame, RowLoopVisitsRowsSouthFirstInRunsBetweenRowNumbers) {
         }
     }
     platform::console().startCapture();
+}
+
+TEST_F(Frame, OutputNameAndFormatSettledByTheOperation) {
+    // A name the operation settled stands for the -out name, and a format counted as chosen
+    // without -asc is .flt; the options stay as they were read.
+    inputs = {grid("a.asc", "1 2 3\n4 5 6\n", "-9999")};
+    frame.readFirstHeader();
+    frame.setOutputName("third");
+    frame.setFormatChosen();
+    platform::console().startCapture();
+    EXPECT_TRUE(frame.outputNameGiven());
+    EXPECT_EQ(frame.outputName("_cd1.", true), "third");
+    EXPECT_EQ(frame.chooseFormat(), 2);
+    EXPECT_EQ(out(),
+              "\nUsing specified output file name: \"third\"\nUsing output format .flt as specified.\n");
+    EXPECT_FALSE(options.outGiven);
+    EXPECT_EQ(options.outName, "");
+    EXPECT_FALSE(options.formatChosen);
+}
+
+TEST_F(Frame, StepsTakenOutOfOrderStop) {
+    // Each step before the one it depends on ends the run with the internal stop naming it,
+    // before anything of its own is read, allocated or printed.
+    inputs = {grid("a.asc", "1 2 3\n4 5 6\n", "-9999"), grid("b.asc", "7 8 9\n1 2 3\n", "-9999")};
+    const std::string a = inputs[0], b = inputs[1];
+    using Steps = std::function<void(driver::GridFrame&, grids::Grid&)>;
+    struct Case {
+        std::string step;
+        Steps steps;
+        bool alone;  // the stop is all the steps print
+    };
+    const std::vector<Case> cases = {
+        {"allocate", [](auto& f, auto& g) { f.allocate(g, "input"); }, true},
+        {"readFirstValues", [](auto& f, auto& g) { f.readFirstValues(g); }, true},
+        {"readFirstValues", [&](auto& f, auto& g) { f.readFirstValues(g, a); }, true},
+        {"readFirstValues",
+         [&](auto& f, auto& g) {
+             f.readHeaderOnly(a);
+             f.allocate(g, "input");
+             f.readFirstValues(g);
+         },
+         false},
+        {"readFirstValues",
+         [&](auto& f, auto& g) {
+             f.readFirstHeader();
+             f.allocate(g, "input");
+             f.readFirstValues(g);
+             f.readFirstValues(g);
+         },
+         false},
+        {"readFirstValues",
+         [&](auto& f, auto& g) {
+             f.readFirstHeader(a);
+             f.allocate(g, "input");
+             f.readFirstValues(g, b);
+         },
+         false},
+        {"readInput", [](auto& f, auto& g) { f.readInput(1, g); }, true},
+        {"readInput",
+         [](auto& f, auto& g) {
+             f.readFirstHeader();
+             f.readInput(3, g);
+         },
+         false},
+        {"forEachInput", [](auto& f, auto& g) { f.forEachInput(g, nullptr, nullptr); }, true},
+        {"readFurtherHeader", [&](auto& f, auto&) { f.readFurtherHeader(b); }, true},
+        {"checkFurtherMatches",
+         [&](auto& f, auto&) {
+             f.readFirstHeader();
+             f.checkFurtherMatches();
+         },
+         false},
+        {"readFurtherValues", [&](auto& f, auto& g) { f.readFurtherValues(b, g); }, true},
+        {"readFurtherValues",
+         [&](auto& f, auto& g) {
+             f.readFirstHeader();
+             f.readFurtherHeader(b);
+             f.allocate(g, "input");
+             f.readFurtherValues(a, g);
+         },
+         false},
+        {"readFurtherValues",
+         [&](auto& f, auto& g) {
+             f.readGridHeader(b);
+             driver::frameAllocate(g, 2, 3, "input");
+             f.readFurtherValues(b, g);
+             f.readFurtherValues(b, g);
+         },
+         false},
+        {"chooseFormat", [](auto& f, auto&) { f.chooseFormat(); }, true},
+        {"firstOutput", [](auto& f, auto&) { f.firstOutput(1); }, true},
+    };
+    for (const Case& c : cases) {
+        core::resetUnits();
+        driver::GridFrame fresh(options, inputs);
+        grids::Grid g;
+        platform::console().startCapture();
+        EXPECT_THROW(c.steps(fresh, g), core::FatalExit) << c.step;
+        const std::string text = out();
+        const std::string stop = "\nShould not be here [GridFrame::" + c.step + "] - please contact " +
+                                 std::string(core::supportContact()) + ".\n\nPress Enter to Close\n";
+        if (c.alone) {
+            EXPECT_EQ(text, stop) << c.step;
+            EXPECT_EQ(g.nrows(), 0) << c.step;
+        } else {
+            EXPECT_TRUE(text.size() >= stop.size() &&
+                        text.compare(text.size() - stop.size(), stop.size(), stop) == 0)
+                << c.step << ": " << text;
+        }
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "core/units.h"
 #include "gis/layers.h"
+#include "network/layernames.h"
 #include "platform/console.h"
 #include "support/testutil.h"
 
@@ -27,6 +28,7 @@ protected:
         platform::console().startCapture();
         gis::resetGisCommon();
         gis::gisInitialise(-1, "gridmorph", "", "");
+        resetWrittenLayers();
     }
     void TearDown() override {
         platform::console().stopCapture();
@@ -34,6 +36,7 @@ protected:
         core::resetUnits();
         core::resetDMessages();
         gis::resetGisCommon();
+        resetWrittenLayers();
         core::setExitThrows(false);
     }
     // What the console received since the last call (capture goes on).

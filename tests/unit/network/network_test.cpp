@@ -11,6 +11,7 @@
 
 #include "core/text.h"
 #include "network/flc.h"
+#include "network/layernames.h"
 #include "network/nwk_writer.h"
 #include "network/records.h"
 #include "network/snapping.h"
@@ -454,6 +455,19 @@ TEST(NetworkLayerNames, FromTheBranchLayerPath) {
     EXPECT_EQ(xsNetworkLayerName("1D_BR_main.mif"), "1d_nwk_main.mif");
     EXPECT_EQ(xsNetworkLayerName("main.shp"), "1d_nwkmain");
     EXPECT_EQ(xsNetworkLayerName("1d_branch_main.shp"), "1d_nwkanch_main.shp");
+}
+
+TEST_F(Network, LayerWrittenAgainInTheRunIsNamedUntilTheReset) {
+    const std::string mif = file("creek.mif");
+    noteLayerWritten(mif, "1d_xs");
+    EXPECT_EQ(output(), "");
+    // The same files under another extension form are the same layer.
+    noteLayerWritten(file("creek"), "1d_nwk");
+    EXPECT_EQ(output(), "\nWARNING - The 1d_nwk layer " + file("creek") +
+                            " replaces the 1d_xs layer written to the same file earlier in this run.\n");
+    resetWrittenLayers();
+    noteLayerWritten(mif, "1d_xs");
+    EXPECT_EQ(output(), "");
 }
 
 class NetworkLayers : public Network {
