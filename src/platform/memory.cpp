@@ -196,10 +196,11 @@ std::int64_t groupLimit(const std::string& folder, bool version2, std::int64_t s
         const std::optional<std::int64_t> swap = limitFile(folder + "/memory.swap.max");
         return saturatingAdd(*memory, swap ? std::min(*swap, swapBytes) : swapBytes);
     }
-    if (const std::optional<std::int64_t> both = limitFile(folder + "/memory.memsw.limit_in_bytes"))
-        return *both;
+    // Memory and swap together where swap is accounted; the memory limit and all the swap bound
+    // it too (a group may limit its memory and leave memory and swap unlimited).
+    const std::optional<std::int64_t> both = limitFile(folder + "/memory.memsw.limit_in_bytes");
     const std::optional<std::int64_t> memory = limitFile(folder + "/memory.limit_in_bytes");
-    return memory ? saturatingAdd(*memory, swapBytes) : kNoLimit;
+    return std::min(both ? *both : kNoLimit, memory ? saturatingAdd(*memory, swapBytes) : kNoLimit);
 }
 
 // The least limit of a group and of every group above it, under one hierarchy's mount folder.

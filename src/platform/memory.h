@@ -33,8 +33,8 @@ std::int64_t memoryLimitBytes();
 // system's "/proc") and sysRoot ("/sys"): -1 when no limit is found. The group is named by
 // procRoot/self/cgroup; the limit is the least over the group and the groups above it that
 // set one, so a container that sees its own group as "/" finds its limit too. Version 1
-// hierarchies (sysRoot/fs/cgroup/memory) give memory.memsw.limit_in_bytes (memory and swap
-// together) where swap is accounted, else memory.limit_in_bytes plus swapBytes; version 2
+// hierarchies (sysRoot/fs/cgroup/memory) give the lesser of memory.memsw.limit_in_bytes (memory
+// and swap together, where swap is accounted) and memory.limit_in_bytes plus swapBytes; version 2
 // (sysRoot/fs/cgroup, or its "unified" folder) gives memory.max plus the swap the group may
 // use, memory.swap.max but at most swapBytes. "max", absent or unreadable files set no limit.
 // Swap counts in full, so that nothing that fits is refused.
