@@ -42,6 +42,24 @@ bool isFlagArgument(const std::string& arg) {
     return !platform::fileExists(arg) && !platform::folderExists(arg);
 }
 
+bool batchRequested(const std::vector<std::string>& args) {
+    bool valueNext = false;
+    for (const std::string& full : args) {
+        std::string arg = full.substr(0, kArgumentCapacity);
+        if (valueNext) {
+            valueNext = false;
+            continue;
+        }
+        if (!isFlagArgument(arg)) continue;
+        if (arg.compare(0, kEnDashUtf8.size(), kEnDashUtf8) == 0) arg.replace(0, 3, "-");
+        const Keyword* k = findKeyword(arg);
+        if (k == nullptr) continue;
+        if (k->word == "b") return true;
+        valueNext = k->value == Value::next;
+    }
+    return false;
+}
+
 void readArguments(const std::vector<std::string>& args, OperationOptions& o) {
     for (std::size_t k = 0; k < args.size(); ++k) {
         o.argumentIndex = static_cast<int>(k) + 1;

@@ -55,18 +55,12 @@ void frameSayAllocation(std::int64_t bytes, std::string_view purpose) {
                       std::string(purpose));
 }
 
-void frameAllocateFlags(std::vector<std::uint8_t>& flags, int nrows, int ncols, std::string_view purpose) {
+void frameAllocateFlags(std::vector<std::uint8_t>& flags, grids::MemoryClaim& claim, int nrows, int ncols,
+                        std::string_view purpose) {
     const int64_t cells = int64_t(nrows > 0 ? nrows : 0) * int64_t(ncols > 0 ? ncols : 0);
     frameSayAllocation(cells, purpose);
-    int status = 0;
-    try {
-        flags.assign(static_cast<std::size_t>(cells), 0);
-    } catch (const std::bad_alloc&) {
-        status = 1;
-    } catch (const std::length_error&) {
-        status = 1;
-    }
-    grids::CHECKALLOCATION(status);
+    grids::CHECKALLOCATION(
+        grids::assignClaimed(flags, static_cast<std::size_t>(cells), std::uint8_t(0), claim));
 }
 
 void frameRowProgress(int row) {

@@ -63,9 +63,10 @@ void frameAllocate(grids::Grid& grid, int nrows, int ncols, std::string_view pur
 void frameAllocationLine(int nrows, int ncols, std::string_view purpose);
 // The kilobyte line alone, for `bytes` of memory (several arrays, or arrays that are not grids).
 void frameSayAllocation(std::int64_t bytes, std::string_view purpose);
-// The kilobyte line and a flag grid of one byte per cell, every flag 0; a failed allocation ends
-// the run.
-void frameAllocateFlags(std::vector<std::uint8_t>& flags, int nrows, int ncols, std::string_view purpose);
+// The kilobyte line and a flag grid of one byte per cell, every flag 0, its bytes claimed on
+// claim (held as long as the flags); a failed allocation ends the run.
+void frameAllocateFlags(std::vector<std::uint8_t>& flags, grids::MemoryClaim& claim, int nrows, int ncols,
+                        std::string_view purpose);
 
 // Before row i, every 100th row number on the open progress line.
 void frameRowProgress(int row);

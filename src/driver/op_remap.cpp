@@ -59,6 +59,7 @@ struct Remap {
     Grid L, K, Z, H, D;
     std::vector<std::uint8_t> W, E;
     FineState S;
+    grids::MemoryClaim tables;  // the bytes of W, E and S beside the grids
 
     OutputGrid coarseOutput() const {
         return OutputGrid{format,     coarse.ncols,    coarse.nrows, coarse.xll,
@@ -111,11 +112,11 @@ void Remap::readWaterLevels() {
     frame.allocate(L, "storing water levels...");
     say("Reading WL data");
     frame.readFirstValues(L);
-    frameAllocateFlags(W, coarse.nrows, coarse.ncols, "mod wet/dry flags");
+    frameAllocateFlags(W, tables, coarse.nrows, coarse.ncols, "mod wet/dry flags");
     say("Adding freeboard and setting wet/dry flags for modelled grid...");
     gridops::remapWetFlags(L, nodata, o.freeboard, W);
     say("   Done.");
-    frameAllocateFlags(E, coarse.nrows, coarse.ncols, "maximum extent flags");
+    frameAllocateFlags(E, tables, coarse.nrows, coarse.ncols, "maximum extent flags");
     frame.allocate(K, "working array...");
 }
 
@@ -167,13 +168,8 @@ void Remap::readDem() {
 }
 
 void Remap::allocateFineState() {
-    int status = 0;
-    try {
-        S.assign(std::size_t(fine.nrows) * std::size_t(fine.ncols), gridops::kFineUndecided);
-    } catch (const std::bad_alloc&) {
-        status = 1;
-    }
-    grids::CHECKALLOCATION(status);
+    grids::CHECKALLOCATION(grids::assignClaimed(S, std::size_t(fine.nrows) * std::size_t(fine.ncols),
+                                                gridops::kFineUndecided, tables));
 }
 
 void Remap::triangulation() {

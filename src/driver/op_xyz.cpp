@@ -67,6 +67,9 @@ void runXyz(const OperationOptions& o, const InputFiles& inputs) {
 
     sayAfterEmptyLine("Allocating memory for processing of input...");
     grids::PointSetRecord points;
+    // The points are held beside the grid built from them.
+    grids::MemoryClaim pointBytes;
+    grids::CHECKALLOCATION(pointBytes.add(std::uint64_t(counted.points), sizeof(grids::GridPoint)));
     try {
         points.points.reserve(std::size_t(counted.points));
     } catch (const std::bad_alloc&) {

@@ -15,6 +15,7 @@
 #include "driver/options.h"
 #include "driver/program_steps.h"
 #include "gis/layers.h"
+#include "platform/console.h"
 #include "platform/dirs.h"
 
 namespace gm::driver {
@@ -79,6 +80,7 @@ int runProgram(int argc, char** argv) {
     if (argc >= 2) {
         o.help = false;
         std::vector<std::string> args(argv + 1, argv + argc);
+        platform::console().setBatch(batchRequested(args));
         readArguments(args, o);
         checkCombinations(o);
     }

@@ -17,6 +17,7 @@
 #include "geometry/geometry.h"
 #include "geometry/gridcells.h"
 #include "gis/gislayer_io.h"
+#include "grids/grid.h"
 #include "platform/console.h"
 
 namespace gm::gis {
@@ -322,6 +323,9 @@ private:
     void assignRegion(int n) {
         if (copyInside) requireArray(inside);
         const size_t elements = static_cast<size_t>(elements_);
+        // The region's work space is counted beside the grids while it lives.
+        grids::MemoryClaim room;
+        if (room.add(elements, sizeof(uint8_t) + sizeof(int8_t)) != 0) regionMemoryError();
         std::unique_ptr<uint8_t[]> mask(new (std::nothrow) uint8_t[elements]);
         if (!mask) regionMemoryError();
         std::unique_ptr<int8_t[]> crossings(new (std::nothrow) int8_t[elements]);

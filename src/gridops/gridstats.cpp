@@ -236,6 +236,7 @@ int StackOrder::allocate(int n, int64_t cells) {
     release();
     if (n < 1 || n > kMaxStackGrids || cells < 0) return 1;
     const int64_t bytes = bytesFor(n, cells);
+    if (const int status = held_.add(uint64_t(bytes)); status != 0) return status;
     order_.reset(new (std::nothrow)
                      uint8_t[static_cast<std::size_t>(std::max<int64_t>(bytes - 2 * cells, 1))]);
     summary_.reset(new (std::nothrow) uint16_t[static_cast<std::size_t>(std::max<int64_t>(cells, 1))]);
@@ -253,6 +254,7 @@ int StackOrder::allocate(int n, int64_t cells) {
 void StackOrder::release() {
     order_.reset();
     summary_.reset();
+    held_.release();
     work_.clear();
     grids_ = 0;
     cells_ = 0;

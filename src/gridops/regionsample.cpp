@@ -8,6 +8,7 @@
 #include "geometry/geometry.h"
 #include "geometry/gridcells.h"
 #include "gridops/runextremes.h"
+#include "grids/gridchecks.h"
 
 namespace gm::gridops {
 
@@ -47,8 +48,9 @@ int64_t RegionCells::fill(const SampleFrame& frame, const CellBox& window, std::
     const std::size_t cells = std::size_t(window_.rows()) * std::size_t(window_.cols());
     if (cells == 0) return 0;
     if (mask_.size() < cells) {
-        mask_.resize(cells);
-        crossings_.resize(cells);
+        held_.release();
+        grids::CHECKALLOCATION(grids::assignClaimed(mask_, cells, uint8_t(0), held_));
+        grids::CHECKALLOCATION(grids::assignClaimed(crossings_, cells, int8_t(0), held_));
     }
     // The fill clears only the rows and columns its region can reach.
     std::memset(mask_.data(), 0, cells);

@@ -69,6 +69,7 @@ private:
     CellBox window_;
     std::vector<uint8_t> mask_;
     std::vector<int8_t> crossings_;
+    grids::MemoryClaim held_;  // the bytes of mask_ and crossings_
     std::vector<double> x_, y_;
 };
 

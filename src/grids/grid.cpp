@@ -24,6 +24,28 @@ int64_t gridMemoryLimit() {
 void setGridMemoryLimit(int64_t bytes) { limitSet = bytes > 0 ? bytes : 0; }
 int64_t gridBytesHeld() { return bytesHeld.load(); }
 
+MemoryClaim& MemoryClaim::operator=(MemoryClaim&& other) noexcept {
+    if (&other != this) {
+        release();
+        absorb(other);
+    }
+    return *this;
+}
+
+int MemoryClaim::add(uint64_t count, uint64_t each) {
+    if (each != 0 && count > uint64_t(std::numeric_limits<int64_t>::max()) / each) return 1;
+    const int64_t more = int64_t(count * each);
+    if (more > gridMemoryLimit() - bytesHeld.load()) return 3;
+    bytesHeld += more;
+    bytes_ += more;
+    return 0;
+}
+
+void MemoryClaim::release() noexcept {
+    bytesHeld -= bytes_;
+    bytes_ = 0;
+}
+
 void Grid::FreeDeleter::operator()(float* p) const noexcept {
     platform::releaseBlock(p, mapped);
     bytesHeld -= bytes;

@@ -14,7 +14,10 @@
 #include <cassert>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace gm::grids {
 
@@ -102,13 +105,63 @@ private:
     int ncols_ = 0;
 };
 
-// The most bytes that all grids together may hold: physical memory plus swap, or less when the
-// process has a lower address-space or data limit. An allocation that would take the grids past
-// it is refused at once (the system would otherwise promise the memory and end the run while the
-// values are written). setGridMemoryLimit(bytes) replaces it (tests); 0 goes back to the system.
+// The most bytes that all grids and the tables claimed beside them (MemoryClaim) may hold
+// together: what the process may use (platform::memoryLimitBytes: physical memory plus swap, the
+// limit of its control group, its address-space and data limits, whichever is least). An
+// allocation that would take them past it is refused at once (the system would otherwise promise
+// the memory and end the run while the values are written). setGridMemoryLimit(bytes) replaces
+// it (tests); 0 goes back to the system.
 int64_t gridMemoryLimit();
 void setGridMemoryLimit(int64_t bytes);
-// Bytes held by the grids now allocated.
+// Bytes held by the grids now allocated and the tables claimed.
 int64_t gridBytesHeld();
+
+// Room for large tables held beside the grids (per-cell flags, indexes, weights): the bytes
+// added count with the grids' against gridMemoryLimit for as long as the claim lives, so that a
+// size taken from input that cannot be held is refused before anything is allocated. Move-only.
+class MemoryClaim {
+public:
+    MemoryClaim() = default;
+    ~MemoryClaim() { release(); }
+    MemoryClaim(MemoryClaim&& other) noexcept : bytes_(other.bytes_) { other.bytes_ = 0; }
+    MemoryClaim& operator=(MemoryClaim&& other) noexcept;
+    MemoryClaim(const MemoryClaim&) = delete;
+    MemoryClaim& operator=(const MemoryClaim&) = delete;
+
+    // Adds count items of `each` bytes to the claim. Returns 0, or a non-zero status with nothing
+    // added when the byte count does not fit 64 bits (1) or would take the held bytes past
+    // gridMemoryLimit (3). Hand the status to CHECKALLOCATION.
+    [[nodiscard]] int add(uint64_t count, uint64_t each = 1);
+    // Takes over the bytes of another claim (which then holds none).
+    void absorb(MemoryClaim& other) noexcept {
+        bytes_ += other.bytes_;
+        other.bytes_ = 0;
+    }
+    // Gives back every byte claimed.
+    void release() noexcept;
+    int64_t bytes() const { return bytes_; }
+
+private:
+    int64_t bytes_ = 0;
+};
+
+// Sets v to n copies of value after claiming its bytes on claim: 0, or the claim's status, or 2
+// when the system refuses the memory (v is then empty and the claim unchanged).
+template <class T>
+[[nodiscard]] int assignClaimed(std::vector<T>& v, std::size_t n, const T& value, MemoryClaim& claim) {
+    v.clear();
+    v.shrink_to_fit();
+    MemoryClaim room;
+    if (const int status = room.add(n, sizeof(T)); status != 0) return status;
+    try {
+        v.assign(n, value);
+    } catch (const std::bad_alloc&) {
+        return 2;
+    } catch (const std::length_error&) {
+        return 2;
+    }
+    claim.absorb(room);
+    return 0;
+}
 
 }  // namespace gm::grids

@@ -134,11 +134,8 @@ template <class T>
 void bufferWithWorkGrid(const std::uint8_t* wet, std::uint8_t* out, int nrows, int ncols,
                         const BufferReach& reach, std::int64_t& wetCount, std::int64_t& addedCount) {
     std::vector<T> work;
-    try {
-        work.resize(cellCount(nrows, ncols));
-    } catch (const std::bad_alloc&) {
-        CHECKALLOCATION(1);
-    }
+    MemoryClaim room;
+    CHECKALLOCATION(assignClaimed(work, cellCount(nrows, ncols), T(0), room));
     bufferRows(work.data(), wet, out, nrows, ncols, reach, wetCount, addedCount);
 }
 

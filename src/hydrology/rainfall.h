@@ -103,6 +103,7 @@ struct RainGrid {
 struct PolygonSetup {
     std::vector<std::int32_t> index;  // hyetograph number of the cell, -999 for none
     grids::Grid factor;               // F1 x F2 of the owning region, -999.0 for none
+    grids::MemoryClaim held;          // the bytes of index beside the grids
 };
 
 // Reads the "Read GIS RF Polygon" layers named in the control file, ties each region to a
@@ -131,6 +132,7 @@ struct TinSetup {
     std::vector<float> ray;             // fraction along corner 3 -> that point
     std::vector<std::int32_t> triangles;
     int nTriangles = 0;
+    grids::MemoryClaim held;  // the bytes of element, side and ray beside the grids
 };
 
 // One step: point values (hyetograph value x f1 x f2), then every cell in a triangle interpolated
@@ -174,16 +176,18 @@ struct IdwSetup {
     int batchFirst = 0;
     int batchSteps = 0;
     std::unique_ptr<float[]> batch;
+    grids::MemoryClaim held;  // the bytes of the table or of the step grids beside the grids
 
     // Bytes of the table for the given number of cells (the largest size_t when that overflows).
     std::size_t tableBytes(std::size_t nCells) const;
     bool tableFits(std::size_t nCells) const;
 
     // Allocates the arrays of the mode for the given number of cells (uninitialised; the set-up
-    // writes every entry that a step reads). Returns 0, or 1 when the memory cannot be had.
+    // writes every entry that a step reads). Returns 0, or a non-zero status when the memory
+    // cannot be had (the bytes are claimed beside the grids first; see grids::MemoryClaim).
     int allocate(std::size_t nCells);
     // Without the table: room for the step grids of as many of nSteps steps as the budget holds
-    // (at least one). Returns 0, or 1 when the memory cannot be had.
+    // (at least one). Returns 0, or a non-zero status when the memory cannot be had (as above).
     int allocateSteps(std::size_t nCells, int nSteps);
 
     static constexpr std::size_t kBlock = 8;

@@ -524,6 +524,8 @@ int IdwSetup::allocate(std::size_t nCells) {
     table = true;
     const std::size_t n = std::size_t(nWeights < 0 ? 0 : nWeights);
     if (n != 0 && nCells > std::numeric_limits<std::size_t>::max() / n) return 1;
+    held.release();
+    if (const int claimed = held.add(tableBytes(nCells)); claimed != 0) return claimed;
     if (useAllPoints) {
         // Whole blocks of cells; the slots of the cells past the last one stay 0.
         const std::size_t blocks = (nCells + kBlock - 1) / kBlock;
@@ -549,6 +551,9 @@ int IdwSetup::allocateSteps(std::size_t nCells, int nSteps) {
     batchFirst = 0;
     batchSteps = 0;
     if (nCells > std::numeric_limits<std::size_t>::max() / std::size_t(batchCapacity)) return 1;
+    held.release();
+    if (const int claimed = held.add(nCells * std::size_t(batchCapacity), sizeof(float)); claimed != 0)
+        return claimed;
     batch = uninitialised<float>(nCells * std::size_t(batchCapacity), status);
     return status;
 }

@@ -56,8 +56,11 @@ void setupPolygons(RainfallRun& run) {
     sayAfterEmptyLine("Using rainfall polygons.");
     say("Allocating memory for polygons.");
     memoryLine(cellCount(run.grid), 8);
-    int status = tryAssign(run.polygons.index, run.grid.cells(), std::int32_t(-999));
-    status |= run.polygons.factor.allocate(run.grid.nRows, run.grid.nCols, kRainNoData);
+    // The index is claimed beside the grids first, so that a grid too large for the memory is
+    // refused before any of it is written.
+    int status = run.polygons.held.add(run.grid.cells(), sizeof(std::int32_t));
+    if (status == 0) status = tryAssign(run.polygons.index, run.grid.cells(), std::int32_t(-999));
+    if (status == 0) status = run.polygons.factor.allocate(run.grid.nRows, run.grid.nCols, kRainNoData);
     grids::CHECKALLOCATION(status);
     say("   Done.");
     rf_read_polygons(run.controlFile, run.points, run.hyetographs, run.grid, run.polygons);
@@ -76,10 +79,16 @@ void setupTin(RainfallRun& run) {
     const std::size_t cells = run.grid.cells();
     std::vector<std::int32_t> crossings;
     TinSetup& tin = run.tin;
-    int status = tryAssign(tin.element, cells, std::int32_t(0));
-    status |= tryAssign(tin.side, cells, 0.0f);
-    status |= tryAssign(tin.ray, cells, 0.0f);
-    status |= tryAssign(crossings, cells, std::int32_t(0));
+    // Every table is claimed beside the grids before any is written.
+    grids::MemoryClaim crossingBytes;
+    int status = tin.held.add(cells, sizeof(std::int32_t) + 2 * sizeof(float));
+    if (status == 0) status = crossingBytes.add(cells, sizeof(std::int32_t));
+    if (status == 0) {
+        status = tryAssign(tin.element, cells, std::int32_t(0));
+        status |= tryAssign(tin.side, cells, 0.0f);
+        status |= tryAssign(tin.ray, cells, 0.0f);
+        status |= tryAssign(crossings, cells, std::int32_t(0));
+    }
     grids::CHECKALLOCATION(status);
     say("   Done.");
     say("Allocating memory for storing tin.");
@@ -99,6 +108,7 @@ void setupTin(RainfallRun& run) {
                             nodeY, nNodes);
     crossings.clear();
     crossings.shrink_to_fit();
+    crossingBytes.release();
     grids::CHECKALLOCATION(0);
     say("   Done.");
     // The triangle of every cell, as a grid.

@@ -132,7 +132,9 @@ bool Console::readStdinLine(std::string& line) {
 bool Console::readLine(std::string& line) {
     flush();
     bool ok;
-    if (scripted_) {
+    if (batch_ && (scripted_ || ::isatty(0) != 1)) {
+        ok = false;
+    } else if (scripted_) {
         line.clear();
         if (scriptPos_ >= script_.size()) {
             ok = false;
@@ -183,6 +185,7 @@ void Console::useStandardInput() {
 void Console::reset() {
     flush();
     lineOpen_ = false;
+    batch_ = false;
     capturing_ = false;
     captured_.clear();
     useStandardInput();

@@ -40,6 +40,11 @@ public:
     // is flushed first. A line read ends the open console line (the user's Enter ends it).
     bool readLine(std::string& line);
 
+    // Batch runs: while on, and standard input is not a terminal (or is test input), readLine
+    // reads nothing and answers as at the end of input, so that no pause or prompt waits for a
+    // person on a pipe or file that nobody writes to. At a terminal a line is read as before.
+    void setBatch(bool on) { batch_ = on; }
+
     // Writes out buffered output.
     void flush();
 
@@ -51,7 +56,7 @@ public:
     void setInputText(std::string text);
     // Input from standard input again (the default).
     void useStandardInput();
-    // Forgets the open-line state and any test input or capture (tests).
+    // Forgets the open-line state, batch mode and any test input or capture (tests).
     void reset();
 
 private:
@@ -65,6 +70,7 @@ private:
     long long lastFlushNs_ = 0;
     bool capturing_ = false;
     std::string captured_;
+    bool batch_ = false;
     bool scripted_ = false;
     std::string script_;
     size_t scriptPos_ = 0;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -153,13 +154,121 @@ void releaseBlock(void* block, std::size_t mapped) noexcept {
     }
 }
 
+namespace {
+
+constexpr std::int64_t kNoLimit = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kUnlimitedFrom = std::int64_t(1) << 62;
+
+// The first line of a small file, or nothing when it cannot be read.
+std::optional<std::string> firstLine(const std::string& path) {
+    std::ifstream in(path);
+    std::string text;
+    if (!in || !std::getline(in, text)) return std::nullopt;
+    return text;
+}
+
+// A byte count as the control-group files write it (digits, then the line's end); kNoLimit for
+// "max" and for counts from 2^62 on (version 1 writes its "no limit" as 2^63 less a page),
+// nothing for a file that is absent or holds anything else.
+std::optional<std::int64_t> limitFile(const std::string& path) {
+    const std::optional<std::string> text = firstLine(path);
+    if (!text) return std::nullopt;
+    std::string_view v = *text;
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r')) v.remove_suffix(1);
+    if (v == "max") return kNoLimit;
+    if (v.empty()) return std::nullopt;
+    std::int64_t n = 0;
+    for (const char c : v) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+        if (n >= kUnlimitedFrom) return kNoLimit;
+    }
+    return n;
+}
+
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) { return a > kNoLimit - b ? kNoLimit : a + b; }
+
+// The limit of one group folder of either version; kNoLimit when it sets none.
+std::int64_t groupLimit(const std::string& folder, bool version2, std::int64_t swapBytes) {
+    if (version2) {
+        const std::optional<std::int64_t> memory = limitFile(folder + "/memory.max");
+        if (!memory || *memory == kNoLimit) return kNoLimit;
+        const std::optional<std::int64_t> swap = limitFile(folder + "/memory.swap.max");
+        return saturatingAdd(*memory, swap ? std::min(*swap, swapBytes) : swapBytes);
+    }
+    // Memory and swap together where swap is accounted; the memory limit and all the swap bound
+    // it too (a group may limit its memory and leave memory and swap unlimited).
+    const std::optional<std::int64_t> both = limitFile(folder + "/memory.memsw.limit_in_bytes");
+    const std::optional<std::int64_t> memory = limitFile(folder + "/memory.limit_in_bytes");
+    return std::min(both ? *both : kNoLimit, memory ? saturatingAdd(*memory, swapBytes) : kNoLimit);
+}
+
+// The least limit of a group and of every group above it, under one hierarchy's mount folder.
+std::int64_t hierarchyLimit(const std::string& mount, std::string_view group, bool version2,
+                            std::int64_t swapBytes) {
+    std::int64_t least = kNoLimit;
+    std::string path(group);
+    while (!path.empty() && path.back() == '/') path.pop_back();
+    for (;;) {
+        least = std::min(least, groupLimit(mount + path, version2, swapBytes));
+        if (path.empty()) return least;
+        const std::size_t slash = path.rfind('/');
+        path.resize(slash == std::string::npos ? 0 : slash);
+    }
+}
+
+}  // namespace
+
+std::int64_t cgroupMemoryLimitBytes(std::string_view procRoot, std::string_view sysRoot,
+                                    std::int64_t swapBytes) {
+    std::ifstream in(std::string(procRoot) + "/self/cgroup");
+    if (!in) return -1;
+    swapBytes = std::max<std::int64_t>(swapBytes, 0);
+    const std::string base = std::string(sysRoot) + "/fs/cgroup";
+    std::int64_t least = kNoLimit;
+    std::string line;
+    // Lines "id:controllers:group"; version 2 is "0::group".
+    while (std::getline(in, line)) {
+        const std::size_t first = line.find(':');
+        const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos) continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        const std::string_view group = std::string_view(line).substr(second + 1);
+        if (group.empty() || group.front() != '/') continue;
+        if (controllers.empty()) {
+            for (const std::string& mount : {base, base + "/unified"})
+                least = std::min(least, hierarchyLimit(mount, group, true, swapBytes));
+            continue;
+        }
+        bool memory = false;
+        for (std::size_t at = 0; at <= controllers.size();) {
+            std::size_t end = controllers.find(',', at);
+            if (end == std::string::npos) end = controllers.size();
+            memory = memory || controllers.compare(at, end - at, "memory") == 0;
+            at = end + 1;
+        }
+        if (!memory) continue;
+        // The hierarchy is mounted under its controllers' names; "memory" alone is the usual one.
+        least = std::min(least, hierarchyLimit(base + "/" + controllers, group, false, swapBytes));
+        if (controllers != "memory")
+            least = std::min(least, hierarchyLimit(base + "/memory", group, false, swapBytes));
+    }
+    return least == kNoLimit ? -1 : least;
+}
+
 std::int64_t memoryLimitBytes() {
-    std::int64_t limit = std::numeric_limits<std::int64_t>::max();
+    std::int64_t limit = kNoLimit;
+    std::int64_t swap = 0;
     struct sysinfo si {};
     if (::sysinfo(&si) == 0) {
         const long double total = (static_cast<long double>(si.totalram) + si.totalswap) * si.mem_unit;
         if (total < static_cast<long double>(limit)) limit = static_cast<std::int64_t>(total);
+        const long double swapTotal = static_cast<long double>(si.totalswap) * si.mem_unit;
+        swap =
+            swapTotal < static_cast<long double>(kNoLimit) ? static_cast<std::int64_t>(swapTotal) : kNoLimit;
     }
+    const std::int64_t group = cgroupMemoryLimitBytes("/proc", "/sys", swap);
+    if (group >= 0) limit = std::min(limit, group);
     for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
         struct rlimit rl {};
         if (::getrlimit(resource, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY &&

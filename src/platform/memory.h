@@ -25,7 +25,20 @@ std::int64_t freeHugeBlockBytes(std::string_view buddyinfo, std::size_t pageByte
 // length, so that no first write waits for the kernel to compact memory.
 bool markForHugePages(std::string_view defrag, std::size_t length, std::int64_t freeHugeBytes);
 
-// Physical memory plus swap, or less when the process has a lower address-space or data limit.
+// The most memory the process may use: the least of physical memory plus swap, the limit of its
+// memory control group (cgroupMemoryLimitBytes) and its address-space and data limits.
 std::int64_t memoryLimitBytes();
+
+// The memory limit of the control group the process belongs to, as read under procRoot (the
+// system's "/proc") and sysRoot ("/sys"): -1 when no limit is found. The group is named by
+// procRoot/self/cgroup; the limit is the least over the group and the groups above it that
+// set one, so a container that sees its own group as "/" finds its limit too. Version 1
+// hierarchies (sysRoot/fs/cgroup/memory) give the lesser of memory.memsw.limit_in_bytes (memory
+// and swap together, where swap is accounted) and memory.limit_in_bytes plus swapBytes; version 2
+// (sysRoot/fs/cgroup, or its "unified" folder) gives memory.max plus the swap the group may
+// use, memory.swap.max but at most swapBytes. "max", absent or unreadable files set no limit.
+// Swap counts in full, so that nothing that fits is refused.
+std::int64_t cgroupMemoryLimitBytes(std::string_view procRoot, std::string_view sysRoot,
+                                    std::int64_t swapBytes);
 
 }  // namespace gm::platform

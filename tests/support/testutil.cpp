@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
@@ -49,16 +50,30 @@ void writeFile(const std::string& path, const std::string& content) {
 
 bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
 
-RunResult runProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& workdir,
-                     double timeoutSeconds) {
+namespace {
+
+RunResult runChild(const std::string& exe, const std::vector<std::string>& args, const std::string& workdir,
+                   const ChildSetup& setup, double timeoutSeconds) {
     RunResult r;
     int pipefd[2];
     if (pipe(pipefd) != 0) return r;
+    int inputfd[2] = {-1, -1};
+    if (setup.silentPipeInput && pipe(inputfd) != 0) return r;
     pid_t pid = fork();
     if (pid < 0) return r;
     if (pid == 0) {
-        int devnull = open("/dev/null", O_RDONLY);
-        dup2(devnull, 0);
+        if (setup.silentPipeInput) {
+            dup2(inputfd[0], 0);
+            close(inputfd[0]);
+            close(inputfd[1]);
+        } else {
+            int devnull = open("/dev/null", O_RDONLY);
+            dup2(devnull, 0);
+        }
+        if (setup.addressSpaceLimit > 0) {
+            const struct rlimit limit = {setup.addressSpaceLimit, setup.addressSpaceLimit};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+        }
         dup2(pipefd[1], 1);
         dup2(pipefd[1], 2);
         close(pipefd[0]);
@@ -72,6 +87,7 @@ RunResult runProgram(const std::string& exe, const std::vector<std::string>& arg
         _exit(127);
     }
     close(pipefd[1]);
+    if (setup.silentPipeInput) close(inputfd[0]);  // the write end stays open until the child ends
     fcntl(pipefd[0], F_SETFL, O_NONBLOCK);
     auto deadline = std::chrono::steady_clock::now() +
                     std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000));
@@ -98,8 +114,21 @@ RunResult runProgram(const std::string& exe, const std::vector<std::string>& arg
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     close(pipefd[0]);
+    if (setup.silentPipeInput) close(inputfd[1]);
     if (exited && WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
     return r;
+}
+
+}  // namespace
+
+RunResult runProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& workdir,
+                     double timeoutSeconds) {
+    return runChild(exe, args, workdir, ChildSetup{}, timeoutSeconds);
+}
+
+RunResult runGridmorphWith(const std::vector<std::string>& args, const std::string& workdir,
+                           const ChildSetup& setup, double timeoutSeconds) {
+    return runChild(GM_EXE, args, workdir, setup, timeoutSeconds);
 }
 
 RunResult runGridmorph(const std::vector<std::string>& args, const std::string& workdir,

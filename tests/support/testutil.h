@@ -42,6 +42,16 @@ RunResult runProgram(const std::string& exe, const std::vector<std::string>& arg
 RunResult runGridmorph(const std::vector<std::string>& args, const std::string& workdir,
                        double timeoutSeconds = 20.0);
 
+// How the child of runGridmorphWith starts: standard input an open pipe on which nothing is ever
+// written (its write end held until the child has ended) instead of /dev/null, and an
+// address-space limit (RLIMIT_AS, bytes; 0 for none).
+struct ChildSetup {
+    bool silentPipeInput = false;
+    unsigned long long addressSpaceLimit = 0;
+};
+RunResult runGridmorphWith(const std::vector<std::string>& args, const std::string& workdir,
+                           const ChildSetup& setup, double timeoutSeconds = 20.0);
+
 // Whether a program is on the PATH (for the independent readers such as GDAL and ncdump).
 bool haveTool(const std::string& name);
 // The full path of a program on the PATH, or "" (runProgram needs a path).

@@ -107,6 +107,30 @@ TEST_F(Arguments, PendingValuesTakeTheWholeNextArgument) {
     EXPECT_EQ(options.ArgumentFileList, std::vector<std::string>{"a.asc"});
 }
 
+// Batch mode is known before the arguments are read: from any "-b" the loop would read as such,
+// not from a value that follows its flag nor from a flag of another keyword.
+TEST_F(Arguments, BatchModeIsKnownBeforeTheArgumentsAreRead) {
+    const struct {
+        std::vector<std::string> args;
+        bool batch;
+    } cases[] = {
+        {{"-b", "-max", "a.asc"}, true},
+        {{"-max", "a.asc", "-B"}, true},
+        {{"-cd", "-b"}, true},  // after a flag whose error ends the run
+        {{"\xE2\x80\x93"
+          "b",
+          "a.asc"},
+         true},                                    // en dash
+        {{"-out", "-b", "-max", "a.asc"}, false},  // the value of -out
+        {{"-max", "-bd20", "a.asc"}, false},       // another keyword
+        {{"b", "a.asc"}, false},                   // a name
+        {{}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(driver::batchRequested(c.args), c.batch) << (c.args.empty() ? "" : c.args[0]);
+    }
+}
+
 TEST_F(Arguments, ArgumentsAreCutAtTheirCapacity) {
     const std::string exact(1000, 'a');
     const std::string dashed = std::string(1, '-') + exact;  // 1001 characters

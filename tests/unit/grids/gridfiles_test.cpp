@@ -263,6 +263,42 @@ TEST_F(GridFilesTest, AllocationPastTheMemoryLimitEndsWithTheAllocationMessage) 
     EXPECT_NE(c.allocate(2000000000, 100), 0);  // 800 GB
 }
 
+// Tables claimed beside the grids count with them against the same limit while the claim lives.
+TEST_F(GridFilesTest, TablesClaimedBesideTheGridsCountWithThem) {
+    struct Reset {
+        ~Reset() { setGridMemoryLimit(0); }
+    } reset;
+    const int64_t before = gridBytesHeld();
+    setGridMemoryLimit(before + 1000000);
+    Grid a;
+    ASSERT_EQ(a.allocate(500, 400), 0);  // 800000 bytes
+    {
+        MemoryClaim claim;
+        std::vector<int32_t> table;
+        EXPECT_NE(assignClaimed(table, 60000, int32_t(-1), claim), 0);  // 240000 more: past the limit
+        EXPECT_TRUE(table.empty());
+        EXPECT_EQ(claim.bytes(), 0);
+        ASSERT_EQ(assignClaimed(table, 40000, int32_t(-1), claim), 0);  // 160000 fit
+        EXPECT_EQ(table.size(), 40000u);
+        EXPECT_EQ(table.back(), -1);
+        EXPECT_EQ(gridBytesHeld(), before + 960000);
+        Grid b;
+        EXPECT_NE(b.allocate(101, 100), 0);  // 40400 more: the table's bytes count
+        EXPECT_NE(claim.add(10000, 8), 0);
+        EXPECT_EQ(claim.add(10000, 4), 0);
+        MemoryClaim moved = std::move(claim);
+        EXPECT_EQ(moved.bytes(), 200000);
+        EXPECT_EQ(gridBytesHeld(), before + 1000000);
+        // Byte counts past 64 bits are refused, whatever the limit.
+        setGridMemoryLimit(0);
+        EXPECT_EQ(moved.add(uint64_t(1) << 62, 4), 1);
+        setGridMemoryLimit(before + 1000000);
+    }
+    EXPECT_EQ(gridBytesHeld(), before + 800000);  // the claims went with their scope
+    Grid b;
+    EXPECT_EQ(b.allocate(100, 100), 0);
+}
+
 TEST_F(GridFilesTest, ProjectionFiles) {
     const std::string asc = readFile(gmtest::dataPath("grids/rows.asc"));
     struct Case {

@@ -62,6 +62,24 @@ TEST(Console, InputLinesDropLineEndsAndEndOfInputIsFalse) {
     con.reset();
 }
 
+// Batch mode reads no line from an input that is not a terminal: the answer is the end of input.
+TEST(Console, BatchModeAnswersAsAtTheEndOfInput) {
+    Console& con = console();
+    con.reset();
+    con.setInputText("a line\n");
+    con.setBatch(true);
+    con.write("Press Enter to Close");
+    std::string line = "kept?";
+    EXPECT_FALSE(con.readLine(line));
+    EXPECT_EQ(line, "");
+    EXPECT_TRUE(con.lineOpen());  // no line was read, so none was ended
+    con.reset();                  // batch mode ends with the reset
+    con.setInputText("a line\n");
+    ASSERT_TRUE(con.readLine(line));
+    EXPECT_EQ(line, "a line");
+    con.reset();
+}
+
 TEST(Console, ReadingAClosedStandardInputReturnsAtOnceAndOutputIsFlushedAtTheEnd) {
     auto r = gmtest::runInChild([] {
         console().write("Press Enter to Continue");
