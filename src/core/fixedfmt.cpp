@@ -300,6 +300,21 @@ void appendFixedOrFull(std::string& out, double v, int w, int d) {
     appendFixed(out, v, fixedLength(v, d) > static_cast<std::size_t>(w < 0 ? 0 : w) ? 0 : w, d);
 }
 
+void appendFixedSpacedOrFull(std::string& out, double v, int w, int d) {
+    if (w > 0 && fixedLength(v, d) > static_cast<std::size_t>(w)) {
+        out.push_back(' ');
+        appendFixed(out, v, 0, d);
+        return;
+    }
+    appendFixed(out, v, w, d);
+}
+
+std::string formatFixedOrFull(double v, int w, int d) {
+    std::string s;
+    appendFixedOrFull(s, v, w, d);
+    return s;
+}
+
 void appendIntegerOrFull(std::string& out, std::int64_t n, int w) {
     const std::size_t at = out.size();
     appendInteger(out, n, w);
@@ -307,6 +322,12 @@ void appendIntegerOrFull(std::string& out, std::int64_t n, int w) {
         out.resize(at);
         appendInteger(out, n, 0);
     }
+}
+
+std::string formatIntegerOrFull(std::int64_t n, int w) {
+    std::string s;
+    appendIntegerOrFull(s, n, w);
+    return s;
 }
 
 }  // namespace gm::core

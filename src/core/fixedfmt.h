@@ -46,6 +46,11 @@ std::string formatFixed(double v, int w, int d);
 // writeFixed appended to `out` in w characters, or in full (as with w = 0) when v does not fit:
 // for fields where asterisks would lose the value.
 void appendFixedOrFull(std::string& out, double v, int w, int d);
+// appendFixedOrFull as a new string.
+std::string formatFixedOrFull(double v, int w, int d);
+// appendFixed in w characters, or one blank and v in full when v does not fit: for fields
+// written side by side without a separator, which a value in full would otherwise run into.
+void appendFixedSpacedOrFull(std::string& out, double v, int w, int d);
 
 // Integer fields: "-" before negative values, no leading zeros ("0" for 0), right-aligned in
 // w characters or w asterisks when too wide; w = 0 is as wide as needed (at most 20 characters).
@@ -54,5 +59,7 @@ void appendInteger(std::string& out, std::int64_t n, int w);
 std::string formatInteger(std::int64_t n, int w);
 // appendInteger in w characters, or in full when n does not fit.
 void appendIntegerOrFull(std::string& out, std::int64_t n, int w);
+// appendIntegerOrFull as a new string.
+std::string formatIntegerOrFull(std::int64_t n, int w);
 
 }  // namespace gm::core

@@ -161,12 +161,12 @@ void appendCsvField(std::string& out, std::string_view text) {
     appendQuoted(out, text);
 }
 
-// The number with at least four digits, right-aligned in five columns.
+// The number with at least four digits, right-aligned in five columns (in full when longer).
 std::string messageNumberField(int number) {
     std::string digits = std::to_string(number < 0 ? -static_cast<int64_t>(number) : number);
     if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
     if (number < 0) digits.insert(0, 1, '-');
-    if (digits.size() > 5) return "*****";
+    if (digits.size() > 5) return digits;
     return std::string(5 - digits.size(), ' ') + digits;
 }
 
@@ -174,11 +174,11 @@ void writeCsvRecord(const DMessagesBlock& b) {
     const auto lines = messageLines(b);
     std::string rec = messageNumberField(b.number);
     rec += ',';
-    appendInteger(rec, b.severity, 2);
+    appendIntegerOrFull(rec, b.severity, 2);
     rec += ',';
-    appendFixed(rec, b.x, 16, 3);
+    appendFixedOrFull(rec, b.x, 16, 3);
     rec += ',';
-    appendFixed(rec, b.y, 16, 3);
+    appendFixedOrFull(rec, b.y, 16, 3);
     rec += ", ";
     appendCsvField(rec, lines[0] + "  " + lines[1] + "  " + lines[2]);
     for (const auto& d : b.detail) {
@@ -311,15 +311,15 @@ void DMESSAGEXY(int blankLines, double x, double y) {
     if (mifUnit > 0) {
         const double h = b.labelHeight, w = b.labelWidth;
         std::string box = "    ";
-        appendFixed(box, x + h, 16, 3);
-        appendFixed(box, y - h * 0.5 * nonBlank, 16, 3);
-        appendFixed(box, x + h + w, 16, 3);
-        appendFixed(box, y + h * 0.5 * nonBlank, 16, 3);
+        appendFixedSpacedOrFull(box, x + h, 16, 3);
+        appendFixedSpacedOrFull(box, y - h * 0.5 * nonBlank, 16, 3);
+        appendFixedSpacedOrFull(box, x + h + w, 16, 3);
+        appendFixedSpacedOrFull(box, y + h * 0.5 * nonBlank, 16, 3);
         std::string font = "    Font (\"Arial\",257,0," + std::to_string(choice->foreground) + "," +
                            std::to_string(choice->background) + ")";
         std::string label = "    Label Line Arrow ";
-        appendFixed(label, x, 16, 3);
-        appendFixed(label, y, 16, 3);
+        appendFixedSpacedOrFull(label, x, 16, 3);
+        appendFixedSpacedOrFull(label, y, 16, 3);
 
         platform::FileUnit& mif = unitFile(mifUnit);
         mif.writeLine("Text");

@@ -18,10 +18,18 @@ std::string leftAdjusted(const char* field) {
 }
 
 // Fixed-point form of x with d decimals in the work field, left-adjusted; with `dropZeros` the
-// trailing zeros are removed back to the decimal point at the latest.
-std::string fixedText(double x, int d, bool dropZeros) {
+// trailing zeros are removed back to the decimal point at the latest. With `full` a form too wide
+// for the field is written at its own width instead of as asterisks.
+std::string fixedText(double x, int d, bool dropZeros, bool full = false) {
     char field[kNumberField];
     writeFixed(field, x, kNumberField, d);
+    // No form begins with an asterisk: the field holds them only when the form did not fit.
+    if (full && field[0] == '*') {
+        std::string text = formatFixed(x, 0, d);
+        if (dropZeros)
+            while (text.size() > 1 && text.back() == '0') text.pop_back();
+        return text;
+    }
     int n = kNumberField;
     if (dropZeros)
         while (n > 1 && field[n - 1] == '0') --n;
@@ -70,7 +78,10 @@ std::string AINTEGER8(std::int64_t n) { return integerText(n, 1); }
 std::string AINTEGERPREC0(std::int32_t n, std::int32_t digits) { return integerText(n, digits); }
 std::string AINTEGER8PREC0(std::int64_t n, std::int32_t digits) { return integerText(n, digits); }
 
-std::string AREAL(float x) {
+namespace {
+
+// The decimals of AREAL for x.
+int arealDecimals(float x) {
     const float a = std::fabs(x);
     int d = 0;
     if (a < 0.01f)
@@ -85,10 +96,11 @@ std::string AREAL(float x) {
         d = 2;
     else if (a < 1000.0f)
         d = 1;
-    return fixedText(x, d, true);
+    return d;
 }
 
-std::string AREAL8(double x) {
+// The decimals of AREAL8 for x.
+int areal8Decimals(double x) {
     const double a = std::fabs(x);
     int d = 0;
     double limit = 1.0;
@@ -98,11 +110,18 @@ std::string AREAL8(double x) {
             break;
         }
     }
-    return fixedText(x, d, true);
+    return d;
 }
 
+}  // namespace
+
+std::string AREAL(float x) { return fixedText(x, arealDecimals(x), true); }
+std::string AREAL8(double x) { return fixedText(x, areal8Decimals(x), true); }
 std::string AREALD(float x, std::int32_t d) { return fixedText(x, d, false); }
 std::string AREALD8(double x, std::int32_t d) { return fixedText(x, d, false); }
+std::string arealInFull(float x) { return fixedText(x, arealDecimals(x), true, true); }
+std::string areal8InFull(double x) { return fixedText(x, areal8Decimals(x), true, true); }
+std::string arealdInFull(float x, std::int32_t d) { return fixedText(x, d, false, true); }
 
 std::int32_t NUMBEROFSUBSTRINGS(std::string_view text, std::string_view delimiter) {
     text = withoutTrailingBlanks(text);

@@ -34,6 +34,13 @@ std::string AREAL8(double x);
 std::string AREALD(float x, std::int32_t d);
 std::string AREALD8(double x, std::int32_t d);
 
+// AREAL, AREAL8 and AREALD for numbers written to files: the same text wherever it fits the
+// 20-character field, else the same form at the width it needs, never asterisks
+// (1e20f -> "100000002004087734272.").
+std::string arealInFull(float x);
+std::string areal8InFull(double x);
+std::string arealdInFull(float x, std::int32_t d);
+
 // Number of substrings of `text` separated by `delimiter` (one more than its occurrences);
 // 0 for a blank text. The delimiter is used with its full given length (an empty one is never
 // found); trailing blanks of the text do not count.

@@ -34,8 +34,9 @@ namespace {
 constexpr int kMaxThresholds = 100;
 constexpr float kNoValue = 99999.0f;
 
-// A number field of the table and the records: three decimals in nine characters.
-std::string field(double v) { return core::formatFixed(v, 9, 3); }
+// A number field of the table and the records: three decimals in nine characters, or as many as
+// the number needs (the missing maximum -99999.000, values of 100000 and more).
+std::string field(double v) { return core::formatFixedOrFull(v, 9, 3); }
 
 struct Threshold {
     float value = 0.0f;

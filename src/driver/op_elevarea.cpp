@@ -61,9 +61,9 @@ void writeTable(GridFrame& frame, const std::string& name, const std::vector<flo
     int unit = frame.openTextOutput(name);
     std::string text = "\"Height\",\"Area\"\n";
     for (std::size_t k = 0; k < heights.size(); ++k) {
-        text += core::formatFixed(heights[k], 8, 3);
+        text += core::formatFixedOrFull(heights[k], 8, 3);
         text += ',';
-        text += core::formatFixed(double(totals[k]) * cs * cs, 20, 3);
+        text += core::formatFixedOrFull(double(totals[k]) * cs * cs, 20, 3);
         text += '\n';
     }
     core::unitFile(unit).writeText(text);

@@ -23,6 +23,7 @@ namespace {
 constexpr unsigned char kTerminator = 13;    // ends the field descriptors
 constexpr unsigned char kEndOfFile = 26;     // follows the last record
 constexpr std::size_t kValueCapacity = 256;  // characters kept of one value of a data line
+constexpr int kFloatFieldLength = 16;        // a "Float" field at least, with 5 decimals
 
 SlotSets<DbfHeader>& dbfTables() {
     static SlotSets<DbfHeader> tables;
@@ -293,7 +294,7 @@ void dbfWriteHeader(const GisAttributeDefinition& definition, DbfHeader& dbf) {
             letter = 'C';
             length = 1;
         } else if (startsWith("FLOAT")) {
-            length = 16;
+            length = std::max(width, kFloatFieldLength);
             decimals = 5;
         } else if (startsWith("INTEGER")) {
             length = 8;

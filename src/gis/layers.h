@@ -74,7 +74,8 @@ struct GisVertexBuffer {
 
 // The attribute list of the next layer to create: attribute i at width[i-1], name[i-1],
 // type[i-1]. The type word is such as "Char", "Float", "Integer", "Decimal", "Date",
-// "Logical".
+// "Logical". A "Float" is a .dbf field of 16 characters with 5 decimals, or of its width when that
+// is larger (for values known to need more); a MIF column takes no width for it.
 struct GisAttributeDefinition {
     int nField = 0;
     std::vector<int> width;

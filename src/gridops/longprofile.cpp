@@ -133,21 +133,12 @@ void writeProfileTable(platform::FileUnit& file, const ProfileLine& line) {
     std::string text;
     for (int k = 1; k <= line.m(); ++k) {
         const std::size_t at = static_cast<std::size_t>(k - 1);
-        const std::uint8_t found = line.found[at];
         text.clear();
         core::appendFixedOrFull(text, line.chainage[at], 12, 2);
-        // A missing value stays as the asterisks of its field; a value found is never lost.
-        auto field = [&](float v, std::uint8_t bit) {
+        for (const float v : {line.invert[at], line.leftBank[at], line.rightBank[at]}) {
             text.push_back(',');
-            if (found & bit) {
-                core::appendFixedOrFull(text, v, 8, 3);
-            } else {
-                core::appendFixed(text, v, 8, 3);
-            }
-        };
-        field(line.invert[at], ProfileLine::kFoundInvert);
-        field(line.leftBank[at], ProfileLine::kFoundLeft);
-        field(line.rightBank[at], ProfileLine::kFoundRight);
+            core::appendFixedOrFull(text, v, 8, 3);
+        }
         file.writeLine(text);
     }
 }

@@ -4,7 +4,7 @@
 //
 // Cells follow the nearest-corner rule of linesampling.h; samples outside the grid and NODATA
 // cells are skipped. A vertex where nothing valid is found keeps the missing values (invert
-// 99999, banks -99999), which the table shows as asterisks.
+// 99999, banks -99999), which the table shows as they are.
 #pragma once
 
 #include <cstdint>
@@ -77,8 +77,8 @@ void crossLinePoints(const ProfileLine& line, const grids::GridHeader& h, int k,
                      double& y1, double& x2, double& y2);
 
 // Writes the table: the title line, then per vertex the chainage (12 characters, 2 decimals)
-// and the invert, left bank and right bank (8 characters, 3 decimals; asterisks for a missing
-// value, a found value too wide for its field in full), separated by commas.
+// and the invert, left bank and right bank (8 characters, 3 decimals), separated by commas; a
+// number too wide for its field (a missing bank -99999.000) is written in full.
 void writeProfileTable(platform::FileUnit& file, const ProfileLine& line);
 
 }  // namespace gm::gridops

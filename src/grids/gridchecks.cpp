@@ -148,7 +148,7 @@ void WRITEGRIDROWS(const GridRecord& grid, int unit) {
         if (i % 100 == 0) console().write(core::formatInteger(i, 8));
         line.clear();
         const float* row = grid.values.row(i);
-        for (int j = 0; j < grid.ncols; ++j) core::appendFixed(line, row[j], 11, 4);
+        for (int j = 0; j < grid.ncols; ++j) core::appendFixedSpacedOrFull(line, row[j], 11, 4);
         f.writeLine(line);
     }
     console().newline();

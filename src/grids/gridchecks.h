@@ -80,7 +80,8 @@ void POINTSTOGRID(PointSetRecord& points, GridRecord& grid);
 void SORTWITHINDEX(const float* values, int n, float* sorted, int* index, float NODATA_value);
 
 // Writes the rows of the grid to the open text unit, northernmost first, each value with 4
-// decimals in 11 characters, with progress every 100 rows.
+// decimals in 11 characters (a value too wide for them in full after one blank), with progress
+// every 100 rows.
 void WRITEGRIDROWS(const GridRecord& grid, int unit);
 
 }  // namespace gm::grids

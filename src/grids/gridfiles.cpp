@@ -247,6 +247,19 @@ void READGRIDDATA(std::string_view file, int& unit, int format, Grid& values, in
                        core::AREALD(NODATA_value, 1) + ".");
 }
 
+std::string nodataValueText(float NODATA_value) {
+    if (!std::isfinite(NODATA_value)) return core::formatFixed(NODATA_value, 0, 1);
+    // The exact decimal form of a float has at most 149 decimals, and it reads back as itself.
+    constexpr int kExactDecimals = 149;
+    for (int d = 1;; ++d) {
+        std::string text = core::formatFixed(NODATA_value, 0, d);
+        float back = 0.0f;
+        core::FreeFormScanner scan(text);
+        if (d >= kExactDecimals || (scan.scanFloat(back) == core::Scan::value && back == NODATA_value))
+            return text;
+    }
+}
+
 void WRITEGRID(int format, std::string_view name, int ncols, int nrows, double xllcorner, double yllcorner,
                double cellsize, float NODATA_value, const Grid& values, std::string_view projection,
                int decimals) {
@@ -275,10 +288,10 @@ void WRITEGRID(int format, std::string_view name, int ncols, int nrows, double x
     platform::FileUnit& f = core::unitFile(unit);
     f.writeLine("ncols " + core::AINTEGER(ncols));
     f.writeLine("nrows " + core::AINTEGER(nrows));
-    f.writeLine("xllcorner " + core::AREAL8(xllcorner));
-    f.writeLine("yllcorner " + core::AREAL8(yllcorner));
-    f.writeLine("cellsize " + core::AREAL8(cellsize));
-    f.writeLine("NODATA_value " + core::AREALD(NODATA_value, 1));
+    f.writeLine("xllcorner " + core::areal8InFull(xllcorner));
+    f.writeLine("yllcorner " + core::areal8InFull(yllcorner));
+    f.writeLine("cellsize " + core::areal8InFull(cellsize));
+    f.writeLine("NODATA_value " + nodataValueText(NODATA_value));
 
     if (format == 1) {
         gridio::writeAsciiValues(unit, values, ncols, nrows, decimals, range, NODATA_value);

@@ -46,6 +46,11 @@ std::string wholeProjectionText(std::string_view line, platform::FileUnit& file)
 void READGRIDDATA(std::string_view file, int& unit, int format, Grid& values, int ncols, int nrows,
                   float NODATA_value);
 
+// The NODATA_value of a header as WRITEGRID writes it: one decimal when that reads back as the
+// same float (-9999.0), else the fewest decimals that do; never cut to a field, so GDAL's float
+// no-data value -3.4028234663852886e+38 is written in full and reads back as itself.
+std::string nodataValueText(float NODATA_value);
+
 // Writes `values` (nrows x ncols) as name + ".asc" (format 1) or name + ".hdr" and name + ".flt"
 // (format 2), replacing existing files, and name + ".prj" holding `projection` when that is not
 // blank. `name` has no extension. ASCII values get `decimals` decimals (3 when negative).
@@ -65,8 +70,8 @@ void READASCIIGRIDHEADER(int unit, std::string_view name, int& nrows, int& ncols
 void READCLASSGRIDHEADER(int unit, std::string_view name, int& nrows, int& ncols, double& xllcorner,
                          double& yllcorner, float& cellsize, float& NODATA_value, bool& classified,
                          int& nClasses);
-// Writes the five lines ncols, nrows, xllcorner, yllcorner, cellsize in fixed columns; the
-// caller writes the NODATA_value line.
+// Writes the five lines ncols, nrows, xllcorner, yllcorner, cellsize in fixed columns (a number
+// too wide for its columns in full after one blank); the caller writes the NODATA_value line.
 void WRITEASCIIGRIDHEADER(int unit, std::string_view name, int nrows, int ncols, double xllcorner,
                           double yllcorner, float cellsize);
 

@@ -434,9 +434,13 @@ void WRITEASCIIGRIDHEADER(int unit, std::string_view name, int nrows, int ncols,
     platform::FileUnit& f = core::unitFile(unit);
     f.writeLine("ncols" + core::formatInteger(ncols, 10));
     f.writeLine("nrows" + core::formatInteger(nrows, 10));
-    f.writeLine("xllcorner" + core::formatFixed(xllcorner, 16, 3));
-    f.writeLine("yllcorner" + core::formatFixed(yllcorner, 16, 3));
-    f.writeLine("cellsize" + core::formatFixed(cellsize, 8, 2));
+    auto fixedLine = [&f](std::string line, double v, int w, int d) {
+        core::appendFixedSpacedOrFull(line, v, w, d);
+        f.writeLine(line);
+    };
+    fixedLine("xllcorner", xllcorner, 16, 3);
+    fixedLine("yllcorner", yllcorner, 16, 3);
+    fixedLine("cellsize", cellsize, 8, 2);
 }
 
 void WRITECLASSGRIDLEGEND(int unit, std::span<const ValueClass> classes) {

@@ -204,18 +204,19 @@ std::vector<std::string> histogramTable(std::span<const ValueClass> bins,
     lines.emplace_back("\"Bin\",\"Label\",\"Count\",\"Percentage\"");
     auto tail = [&](std::string& line, std::int64_t count) {
         line += ',';
-        core::appendInteger(line, count, 12);
+        core::appendIntegerOrFull(line, count, 12);
         line += ',';
         const double percent = total > 0 ? 100.0 * double(count) / double(total) : 0.0;
-        core::appendFixed(line, percent, 6, 2);
+        core::appendFixedOrFull(line, percent, 6, 2);
     };
     for (std::size_t k = 0; k < bins.size(); ++k) {
         std::string line =
-            core::AREAL(bins[k].upper) + "," + std::string(core::withoutTrailingBlanks(bins[k].name));
+            core::arealInFull(bins[k].upper) + "," + std::string(core::withoutTrailingBlanks(bins[k].name));
         tail(line, k < counts.size() ? counts[k] : 0);
         lines.push_back(std::move(line));
     }
-    const std::string above = "Above " + (bins.empty() ? std::string() : core::AREAL(bins.back().upper));
+    const std::string above =
+        "Above " + (bins.empty() ? std::string() : core::arealInFull(bins.back().upper));
     std::string line = above + "," + above;
     tail(line, bins.size() < counts.size() ? counts[bins.size()] : 0);
     lines.push_back(std::move(line));

@@ -58,17 +58,41 @@ std::vector<std::string> damageAttributeNames(const DamageResultList& results, s
     return names;
 }
 
+namespace {
+
+// The numbers of a building's record in order: floor level, multiplier, the damage of each
+// result, the average annual damage.
+template <class Each>
+void forEachNumber(const Building& bd, Each&& each) {
+    each(bd.floorLevel);
+    each(bd.multiplier);
+    for (const float d : bd.damage) each(d);
+    each(bd.aad);
+}
+
+// The width of each number column: its widest value as the records write it.
+std::vector<int> damageNumberWidths(const BuildingList& list, int nResults) {
+    std::vector<int> widths(std::size_t(nResults > 0 ? nResults : 0) + 3, 0);
+    for (int b = 1; b <= list.nBuildings; ++b) {
+        std::size_t k = 0;
+        forEachNumber(list.buildings[std::size_t(b - 1)], [&](float v) {
+            if (k < widths.size()) widths[k] = std::max(widths[k], int(core::arealInFull(v).size()));
+            ++k;
+        });
+    }
+    return widths;
+}
+
+}  // namespace
+
 std::string damageDataLine(const BuildingList& list, int b, const DamageCurveList& curves) {
     const Building& bd = list.buildings[std::size_t(b - 1)];
-    std::string line = core::quoted(curves.curves[std::size_t(bd.curve - 1)].name) + "," +
-                       core::quoted(bd.propertyId) + "," + core::AREAL(bd.floorLevel) + "," +
-                       core::AREAL(bd.multiplier);
-    for (const float d : bd.damage) {
+    std::string line =
+        core::quoted(curves.curves[std::size_t(bd.curve - 1)].name) + "," + core::quoted(bd.propertyId);
+    forEachNumber(bd, [&line](float v) {
         line.push_back(',');
-        line.append(core::AREAL(d));
-    }
-    line.push_back(',');
-    line.append(core::AREAL(bd.aad));
+        line.append(core::arealInFull(v));
+    });
     return line;
 }
 
@@ -80,17 +104,19 @@ void dmg_write_gis(const std::string& layerName, const std::string& csvName, con
     def.nRecord = 0;
     def.add("Prop_Type", "Char", 100);
     def.add("Prop_ID", "Char", 100);
-    def.add("FFL", "Float", 0);
-    def.add("Multiplier", "Float", 0);
+    // Each number column as wide as its widest value, so that no value is cut in a .dbf.
+    const std::vector<int> widths = damageNumberWidths(list, results.nRes);
+    def.add("FFL", "Float", widths[0]);
+    def.add("Multiplier", "Float", widths[1]);
     std::string header = "Property Type,Property ID, Floor Level, Multiplier";
     const bool shapefile = core::FILEEXT(layerName) == ".shp";
     const std::vector<std::string> names =
         damageAttributeNames(results, shapefile ? kDbfNameChars : kMifNameChars);
     for (int r = 1; r <= results.nRes; ++r) {
-        def.add(names[std::size_t(r - 1)], "Float", 0);
-        header += ",Damages " + core::AREALD(results.results[std::size_t(r - 1)].aep, 3) + " AEP (%)";
+        def.add(names[std::size_t(r - 1)], "Float", widths[std::size_t(r + 1)]);
+        header += ",Damages " + core::arealdInFull(results.results[std::size_t(r - 1)].aep, 3) + " AEP (%)";
     }
-    def.add("AAD", "Float", 0);
+    def.add("AAD", "Float", widths.back());
     header += ",Average Annual Damage";
 
     // Every file the two outputs write is checked before any is opened, so a refused one

@@ -170,7 +170,7 @@ void defineRainfallGrid(RainfallGridDefinition& def) {
 }
 
 std::string StepNames::next(float time) {
-    std::string name = base_ + "_t" + core::TRIMF(core::AREAL(time));
+    std::string name = base_ + "_t" + core::TRIMF(core::arealInFull(time));
     if (used_.insert(name).second) return name;
     std::string unique;
     for (int k = 2;; ++k) {  // bounded by the number of names given out

@@ -45,11 +45,11 @@ void quoted(std::string& out, std::string_view text) {
 }
 void fixed(std::string& out, float v, int decimals) {
     out += ',';
-    core::appendFixed(out, v, 10, decimals);
+    core::appendFixedOrFull(out, v, 10, decimals);
 }
 void integer(std::string& out, int v) {
     out += ',';
-    core::appendInteger(out, v, 8);
+    core::appendIntegerOrFull(out, v, 8);
 }
 
 // The MIF pen of a line type.

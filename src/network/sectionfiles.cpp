@@ -136,7 +136,7 @@ void xs_write_check(const CrossSectionTable& table, bool materials, std::string_
             vb.add(s.pt_x[static_cast<std::size_t>(j - 1)], s.pt_y[static_cast<std::size_t>(j - 1)]);
             gis::gisWriteObject(gisID, object);
             std::string& line = gis::gisDataLine();
-            line = "\"" + source + "\",\"" + core::AREAL(s.z(j)) + "\"";
+            line = "\"" + source + "\",\"" + core::arealInFull(s.z(j)) + "\"";
             if (materials)
                 line += ",\"" + core::AINTEGER(wholeNumber(s.mat(j), MaterialWhole::nearest)) + "\"";
             gis::gisWriteRecord(gisID, object);

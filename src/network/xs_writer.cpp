@@ -55,9 +55,9 @@ std::string dataLine(const CrossSectionRecord& s, std::string_view type) {
     quoted(type);
     quoted(s.flags);
     for (const std::string& c : s.column) quoted(c);
-    core::appendFixed(out, s.distance, 10, 3);
+    core::appendFixedOrFull(out, s.distance, 10, 3);
     out += ',';
-    core::appendFixed(out, s.z_maximum, 10, 3);
+    core::appendFixedOrFull(out, s.z_maximum, 10, 3);
     out += ',';
     core::appendFixed(out, 0.0f, 10, 3);
     return out;
@@ -146,7 +146,7 @@ bool settleSource(CrossSectionRecord& s) {
         source = "csv\\";
         source += core::withoutTrailingBlanks(s.branch_name);
         source += '_';
-        source += core::AREALD(s.branch_chainage, 1);
+        source += core::arealdInFull(s.branch_chainage, 1);
         source += ".csv";
     } else {
         source = std::string(core::withoutTrailingBlanks(s.name));

@@ -284,6 +284,46 @@ TEST(Damages, LayersReadBackByOgrinfo) {
     EXPECT_TRUE(contains(readFile(f.dir.file("breg_Damages_P.prj")), "Buildings_Grid"));
 }
 
+// A curve reaching 1e20: damages and annual damages in full in the table and both layer forms,
+// never asterisks; the .dbf declares each number field as wide as its widest value.
+TEST(Damages, DamagesBeyondTheUsualWidthsAreWrittenInFull) {
+    Fixture f;
+    writeFile(f.dir.file("res.csv"), "Depth,Damage\n-0.5,0\n0,1e20\n2.0,1e20\n");
+    auto r = f.run(f.dmg(""));
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string csv = readFile(f.dir.file("bld_Damages.csv"));
+    EXPECT_TRUE(contains(csv,
+                         "\"Residential\",\"P-1\",10.2,2.,200000004008175468544.,200000004008175468544.,"
+                         "200000004008175468544.,"))
+        << csv;
+    EXPECT_TRUE(contains(csv, "\"Commercial\",\"P,2\",10.,1.5,4085.,7757.,11429.,569.6\n")) << csv;
+    EXPECT_FALSE(contains(csv, "*")) << csv;
+    EXPECT_FALSE(contains(readFile(f.dir.file("bld_Damages.mid")), "*"));
+
+    if (!gmtest::haveTool("ogrinfo") || !gmtest::haveTool("ogr2ogr"))
+        GTEST_SKIP() << "ogrinfo / ogr2ogr not installed";
+    std::vector<Bld> points;
+    for (const Bld& b : kBuildings)
+        if (b.kind == 1) points.push_back(b);
+    writeBuildingsMif(f.dir, "bpt_src", points);
+    auto c = runProgram(gmtest::toolPath("ogr2ogr"),
+                        {"-f", "ESRI Shapefile", "-nlt", "POINT", "bpt.shp", "bpt_src.mif"}, f.dir.str());
+    ASSERT_EQ(c.status, 0) << c.out;
+    writeFile(f.dir.file("bpt.prj"), kPrjBuildings + "\n");
+    r = f.run(f.dmg("", "Read GIS Building == bpt.shp\n"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string so =
+        runProgram(gmtest::toolPath("ogrinfo"), {"-al", "-so", "bpt_Damages_P.shp"}, f.dir.str()).out;
+    // Floor levels and multipliers fit the usual 16 characters; the damages need more.
+    for (const char* field :
+         {"FFL: Real (16.5)", "Multiplier: Real (16.5)", "Dmg_10AEP: Real (22.5)", "AAD: Real (21.5)"})
+        EXPECT_TRUE(contains(so, field)) << field << "\n" << so;
+    const std::string pt =
+        runProgram(gmtest::toolPath("ogrinfo"), {"-al", "-q", "bpt_Damages_P.shp"}, f.dir.str()).out;
+    EXPECT_TRUE(contains(pt, "Dmg_10AEP (Real) = 200000004008175468544.00000\n")) << pt;
+    EXPECT_TRUE(contains(pt, "AAD (Real) = 18000000404716257280.00000\n")) << pt;
+}
+
 // A region with a vertex that is no finite number lies nowhere: it is warned about like a region
 // outside the grid and gets no level, wherever the bad vertex sits in the ring.
 TEST(Damages, RegionWithAVertexThatIsNoNumberGetsNoLevel) {

@@ -178,10 +178,11 @@ TEST_F(Lines, ProfilesAgainstTheReferenceWithTheCheckLayer) {
         east.substr(0, east.find('\n', 46) + 1),
         "\"Chainage\",\"Invert\",\"Left Bank\",\"Right Bank\"\n        0.00,  51.250,  56.750,  53.250\n");
     EXPECT_EQ(occurrences(east, "\n"), 1 + 8);
-    // Wholly off the grid: every value missing.
+    // Wholly off the grid: every value missing, written as the missing values in full.
     const std::string off = readFile(file("lines_Off.csv"));
-    EXPECT_TRUE(contains(off, "\n        0.00,********,********,********\n")) << off;
-    EXPECT_EQ(occurrences(off, "********"), 3 * 9);  // 141.4 m: 7 points inserted
+    EXPECT_TRUE(contains(off, "\n        0.00,99999.000,-99999.000,-99999.000\n")) << off;
+    EXPECT_EQ(occurrences(off, ",99999.000,-99999.000,-99999.000\n"), 9);  // 141.4 m: 7 points inserted
+    EXPECT_FALSE(contains(off, "*")) << off;
     if (python.empty()) GTEST_SKIP() << "no Python with numpy and GDAL";
     expectTablesMatchReference("20", "30");
 

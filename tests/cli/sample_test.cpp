@@ -195,8 +195,9 @@ TEST(CalibrationPoints, ConnectionLinesAndEdgeCases) {
     const std::string table = readFile(dir.file("pts.csv"));
     // The point on a corner takes that corner's cell at distance 0 (row 10, column 10).
     EXPECT_TRUE(contains(table, "\"On corner\",  112.000,  107.600,   -4.400,    0.000")) << table;
-    // The west point's box starts at column 0: no value, and no value in its minimum (*****).
-    EXPECT_TRUE(contains(table, "\"Edge\",  100.000,99999.000,99999.000,99999.000,99999.000,*********"))
+    // The west point's box starts at column 0: no value, and no value in its minimum and maximum
+    // (the maximum's -99999.000 in full).
+    EXPECT_TRUE(contains(table, "\"Edge\",  100.000,99999.000,99999.000,99999.000,99999.000,-99999.000\n"))
         << table;
     // One Closest, Min and Max line per point with values; a pen after each line.
     const std::string lines = readFile(dir.file("pts_Cn.mid"));

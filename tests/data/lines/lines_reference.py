@@ -106,11 +106,9 @@ def chord(pts, k):
     return direction(pts[b][0] - pts[a][0], pts[b][1] - pts[a][1])
 
 
-def fixed(v, w, d, full):
-    text = "%*.*f" % (w, d, float(v))
-    if len(text) > w:
-        return "%.*f" % (d, float(v)) if full else "*" * w
-    return text
+def fixed(v, w, d):
+    """v with d decimals right-aligned in w characters, or in full when wider."""
+    return "%*.*f" % (w, d, float(v))
 
 
 def lp(args):
@@ -140,10 +138,10 @@ def lp(args):
         left = max(samples(0, wb), default=None)
         right = max(samples(-wb, 0), default=None)
         rows.append(",".join([
-            fixed(chainage, 12, 2, True),
-            fixed(inv, 8, 3, True) if inv is not None else "*" * 8,
-            fixed(left, 8, 3, True) if left is not None else "*" * 8,
-            fixed(right, 8, 3, True) if right is not None else "*" * 8,
+            fixed(chainage, 12, 2),
+            fixed(inv if inv is not None else 99999.0, 8, 3),
+            fixed(left if left is not None else -99999.0, 8, 3),
+            fixed(right if right is not None else -99999.0, 8, 3),
         ]))
     got = open(table).read().split("\n")
     want = rows + [""]

@@ -45,8 +45,7 @@ def read_asc(path):
 
 
 def fixed(v, w=9, d=3):
-    s = "%*.*f" % (w, d, float(v))
-    return "*" * w if len(s) > w else s
+    return "%*.*f" % (w, d, float(v))
 
 
 # ---- The single-precision geometry of the point-in-ring test ------------------------------------

@@ -195,6 +195,14 @@ TEST(FixedFormat, OrFullKeepsValuesTooWideForTheField) {
         std::string out = "x";
         appendFixedOrFull(out, c.v, c.w, c.d);
         EXPECT_EQ(out, std::string("x") + c.text) << c.v;
+        EXPECT_EQ(formatFixedOrFull(c.v, c.w, c.d), c.text) << c.v;
+        // Side by side without separators: a value in full keeps a blank before it.
+        std::string spaced;
+        appendFixedSpacedOrFull(spaced, c.v, c.w, c.d);
+        const bool full = std::string(c.text).size() > static_cast<std::size_t>(c.w) && c.w > 0;
+        std::string want(full ? 1 : 0, ' ');
+        want.append(c.text);
+        EXPECT_EQ(spaced, want) << c.v;
     }
     const struct {
         long long n;
@@ -210,6 +218,7 @@ TEST(FixedFormat, OrFullKeepsValuesTooWideForTheField) {
         std::string out = "x";
         appendIntegerOrFull(out, c.n, c.w);
         EXPECT_EQ(out, std::string("x") + c.text) << c.n;
+        EXPECT_EQ(formatIntegerOrFull(c.n, c.w), c.text) << c.n;
     }
 }
 

@@ -97,6 +97,28 @@ TEST(NumberText, ArealdKeepsEveryDecimal) {
     EXPECT_EQ(AREALD8(1e-300, 2147483647), "********************");  // no form of that size is built
 }
 
+// The forms for files: the field's text wherever it fits, the same form at its own width where
+// the field would hold asterisks.
+TEST(NumberText, InFullFormsForFiles) {
+    struct Case {
+        std::string got, want;
+    };
+    const Case cases[] = {
+        {arealInFull(12.5f), AREAL(12.5f)},
+        {arealInFull(-99999.0f), "-99999."},
+        {arealInFull(1e20f), "100000002004087734272."},
+        {arealInFull(-3.4028234663852886e38f), "-340282346638528859811704183484516925440."},
+        {arealInFull(std::numeric_limits<float>::quiet_NaN()), "NaN"},
+        {areal8InFull(123456789012.0), "123456789012."},
+        {areal8InFull(1e19), "10000000000000000000."},
+        {areal8InFull(0.1), "0.1"},
+        {arealdInFull(-9999.0f, 1), "-9999.0"},
+        {arealdInFull(1e10f, 10), "10000000000.0000000000"},
+        {arealdInFull(-3.4028234663852886e38f, 1), "-340282346638528859811704183484516925440.0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
 TEST(TextNumbers, Substrings) {
     EXPECT_EQ(NUMBEROFSUBSTRINGS("", ","), 0);
     EXPECT_EQ(NUMBEROFSUBSTRINGS("  \t ", ","), 0);

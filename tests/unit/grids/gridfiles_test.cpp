@@ -59,6 +59,33 @@ Grid makeGrid(int nrows, int ncols, std::initializer_list<float> fileOrder) {
     return g;
 }
 
+// The header's NODATA_value: one decimal wherever that reads back as the same float (every
+// ordinary header unchanged), else the fewest decimals that do, never asterisks.
+TEST(GridHeaderText, NodataValueReadsBackAsItself) {
+    const struct {
+        float v;
+        const char* text;
+    } cases[] = {
+        {-9999.0f, "-9999.0"},
+        {-99999.0f, "-99999.0"},
+        {-9999.5f, "-9999.5"},
+        {0.0f, "0.0"},
+        {-3.4028234663852886e38f, "-340282346638528859811704183484516925440.0"},  // GDAL's float no-data
+        {1e20f, "100000002004087734272.0"},
+        {0.123f, "0.123"},
+        {-1.1e-30f, "-0.0000000000000000000000000000011"},
+        {std::numeric_limits<float>::denorm_min(), nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string text = nodataValueText(c.v);
+        if (c.text != nullptr) {
+            EXPECT_EQ(text, c.text) << c.v;
+        }
+        EXPECT_EQ(text.find('*'), std::string::npos) << text;
+        EXPECT_EQ(std::strtof(text.c_str(), nullptr), c.v) << text;
+    }
+}
+
 TEST(GridStore, FileOrderAndOneBasedAccess) {
     Grid g = makeGrid(3, 2, {1, 2, 3, 4, 5, 6});  // the north row (3) first
     EXPECT_EQ(g(3, 1), 1.0f);

@@ -440,7 +440,7 @@ TEST(NetworkDataLine, NumberFormsAndBendiness) {
     EXPECT_EQ(
         networkDataLine(l, 3, false, zero),
         "\"Creek_00150\",\"S\",\"F\",\"T\",     0.000,     0.030,-99999.000,-99999.000,     0.001,     0.000,"
-        "\"\",\"\",********,     0.000,     0.000,       0,     0.000,     0.000,     0.000,     0.001");
+        "\"\",\"\",123456789,     0.000,     0.000,       0,     0.000,     0.000,     0.000,     0.001");
     const std::string egc = networkDataLine(l, 6, true, zero);
     EXPECT_NE(egc.find(",  0.000500,    10.000,     6.000,     1.667"), std::string::npos) << egc;
     EXPECT_FALSE(zero);

@@ -1,0 +1,241 @@
+// Numbers too wide for their usual fields are written in full in every file the program writes,
+// never as asterisks: GDAL's float no-data value through every operation that writes a grid (read
+// back by this program and by GDAL), and the wide fields of the calibration points, damages,
+// histogram and long-profile tables. Where numbers fit, the outputs stay as they were.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/fixtures.h"
+#include "support/testutil.h"
+
+using gmtest::contains;
+using gmtest::readFile;
+using gmtest::runGridmorph;
+using gmtest::TempDir;
+using gmtest::writeFile;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The values of a grid the program wrote, in file order: an ASCII grid's body or a .flt's floats.
+std::vector<float> gridValues(const std::string& path) {
+    return fs::path(path).extension() == ".flt" ? gmtest::readFloats(path) : gmtest::readAscValues(path);
+}
+
+// The header file of a grid: the .asc itself or the .hdr beside a .flt.
+std::string headerFile(const std::string& path) {
+    return fs::path(path).extension() == ".flt" ? fs::path(path).replace_extension(".hdr").string() : path;
+}
+
+// The NODATA_value line of a grid's header.
+std::string nodataLine(const std::string& path) {
+    const std::string text = readFile(headerFile(path));
+    const std::size_t at = text.find("NODATA_value");
+    return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+}
+
+// The no-data value gdalinfo reports, or "" when it reports none.
+std::string gdalNodata(const std::string& path, const std::string& dir) {
+    const gmtest::RunResult r = gmtest::runTool("gdalinfo", {path}, dir);
+    const std::size_t at = r.out.find("NoData Value=");
+    if (r.status != 0 || at == std::string::npos) return {};
+    const std::size_t from = at + 13;
+    return r.out.substr(from, r.out.find('\n', from) - from);
+}
+
+// Checks one grid output: its header names the no-data value in a form that reads back as the
+// same float, no field holds asterisks, this program reads it again (converted to the other
+// format in a folder of its own) with the same values and no-data line, and GDAL reads the same
+// no-data value and cells.
+void expectGridReadsBack(const TempDir& dir, const std::string& name, float nodata, const std::string& line) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.file(name);
+    ASSERT_TRUE(gmtest::fileExists(path));
+    EXPECT_EQ(nodataLine(path), line);
+    EXPECT_FALSE(contains(readFile(headerFile(path)), "*"));
+    const std::vector<float> values = gridValues(path);
+    ASSERT_FALSE(values.empty());
+
+    // Read again by this program: the conversion to the other format, in a folder of its own.
+    const fs::path again = dir.path() / ("again_" + fs::path(name).stem().string());
+    fs::create_directory(again);
+    const bool flt = fs::path(name).extension() == ".flt";
+    fs::copy_file(path, again / name);
+    if (flt) fs::copy_file(headerFile(path), again / fs::path(name).replace_extension(".hdr"));
+    const gmtest::RunResult r = runGridmorph({"-b", "-conv", name}, again.string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string converted = (again / fs::path(name).replace_extension(flt ? ".asc" : ".flt")).string();
+    EXPECT_EQ(nodataLine(converted), line);
+    EXPECT_EQ(gridValues(converted), values);
+
+    if (!gmtest::haveTool("gdalinfo") || !gmtest::haveTool("gdal_translate")) return;
+    const std::string reported = gdalNodata(path, dir.str());
+    ASSERT_FALSE(reported.empty()) << "gdalinfo reports no no-data value";
+    EXPECT_EQ(std::strtof(reported.c_str(), nullptr), nodata) << reported;
+    EXPECT_EQ(gmtest::gdalFloat32Values(path, again.string()), values);
+}
+
+// GDAL writes -3.4028234663852886e+38 (the lowest float) as the no-data value of float rasters;
+// every grid output of such an input names it in full and reads back, here and in GDAL.
+TEST(NumberWidths, GdalNoDataValueThroughEveryGridOperation) {
+    const std::string gdalNodataText = "-3.4028234663852886e+38";
+    const std::string line = "NODATA_value -340282346638528859811704183484516925440.0";
+    const float nodata = -3.4028234663852886e38f;
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> outputs;
+    };
+    const std::vector<Case> cases = {
+        {{"-max", "a.asc", "b.asc"}, {"a(maxmax).asc", "a(maxmax)_src.asc"}},
+        {{"-min", "a.asc", "b.asc"}, {"a(minmin).asc", "a(minmin)_src.asc"}},
+        {{"-cd0.1", "a.asc"}, {"a_cd0.1.asc"}},
+        {{"-cd0.1", "a.asc", "b.asc"}, {"b_filtered0.1.asc"}},
+        {{"-conv", "a.asc"}, {"a.flt"}},
+        {{"-trans_m2", "-trans_c1", "a.asc"}, {"a_trans.asc"}},
+        {{"-resize2", "a.asc"}, {"a_resize2.asc"}},
+        {{"-fe", "a.asc"}, {"a_extent.asc"}},
+        {{"-classify", "classes.csv", "a.asc"}, {"a_classified.asc"}},
+        {{"-multiply", "a.asc", "b.asc"}, {"a_mlt_b.asc"}},
+        {{"-dif", "a.asc", "b.asc"}, {"a - b.asc", "a - b_wd.asc"}},
+        {{"-fuzzy", "a.asc", "b.asc"}, {"a_fuzzy.asc"}},
+        {{"-statAll", "a.asc", "b.asc"},
+         {"a_Max_Val.asc", "a_Max_Src.asc", "a_Min_Val.asc", "a_Mean_Val.asc", "a_Median_Val.asc",
+          "a_Frac_Wet.asc"}},
+        {{"-statMax", "-flt", "-out", "s", "a.asc", "b.asc"}, {"s_Max_Val.flt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        TempDir dir;
+        const std::string header =
+            "ncols 4\nnrows 2\nxllcorner 100\nyllcorner 200\ncellsize 10\nNODATA_value " + gdalNodataText +
+            "\n";
+        writeFile(dir.file("a.asc"),
+                  header + "1.5 " + gdalNodataText + " 2.25 4\n0.5 3 " + gdalNodataText + " 7\n");
+        writeFile(dir.file("b.asc"),
+                  header + "2.5 1 " + gdalNodataText + " 4\n0.25 3 " + gdalNodataText + " 6\n");
+        writeFile(dir.file("classes.csv"), "h\n2 Low\n10 High\n");
+        std::vector<std::string> args = {"-b"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const gmtest::RunResult r = runGridmorph(args, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        for (const std::string& out : c.outputs) expectGridReadsBack(dir, out, nodata, line);
+    }
+}
+
+// The no-data text of a header: unchanged where one decimal reads back as the same float (the
+// ordinary -9999.0), with the decimals it needs where it did not (0.1 for 0.123 named another
+// value), in full where it overflowed.
+TEST(NumberWidths, NodataLineOfEveryHeaderReadsBackAsTheSameFloat) {
+    const struct {
+        std::string given, line;
+    } cases[] = {
+        {"-9999", "NODATA_value -9999.0"},
+        {"-99999.5", "NODATA_value -99999.5"},
+        {"0.123", "NODATA_value 0.123"},
+        {"1e20", "NODATA_value 100000002004087734272.0"},
+        {"-3.4028234663852886e+38", "NODATA_value -340282346638528859811704183484516925440.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        TempDir dir;
+        writeFile(dir.file("a.asc"),
+                  "ncols 2\nnrows 1\nxllcorner 100\nyllcorner 200\ncellsize 10\nNODATA_value " + c.given +
+                      "\n" + c.given + " 5\n");
+        ASSERT_EQ(runGridmorph({"-b", "-trans_m2", "a.asc"}, dir.str()).status, 0);
+        ASSERT_EQ(runGridmorph({"-b", "-conv", "a.asc"}, dir.str()).status, 0);
+        const float nodata = std::strtof(c.given.c_str(), nullptr);
+        expectGridReadsBack(dir, "a_trans.asc", nodata, c.line);
+        expectGridReadsBack(dir, "a.flt", nodata, c.line);
+        if (c.given == "-9999") {
+            EXPECT_EQ(readFile(dir.file("a_trans.asc")),
+                      "ncols 2\nnrows 1\nxllcorner 100.\nyllcorner 200.\ncellsize 10.\nNODATA_value -9999.0\n"
+                      " -9999.000    10.000\n");
+            EXPECT_EQ(readFile(dir.file("a.hdr")),
+                      "ncols 2\nnrows 1\nxllcorner 100.\nyllcorner 200.\ncellsize 10.\nNODATA_value -9999.0\n"
+                      "byteorder LSBFIRST\n");
+        }
+    }
+}
+
+const char* kMifHead =
+    "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"
+    "CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000, 10000)\n";
+
+// Calibration points on a grid of values above 100000 with a NODATA hole: modelled values and
+// maxima of 100000 and more, a difference of -10000 and less, and a point whose min/max circle
+// holds no valid cell (its maximum -99999.000), all in full in the table and the records.
+TEST(NumberWidths, CalibrationPointFields) {
+    TempDir dir;
+    std::string dem = "ncols 40\nnrows 40\nxllcorner 0\nyllcorner 0\ncellsize 10\nNODATA_value -9999\n";
+    for (int row = 40; row >= 1; --row) {
+        for (int col = 1; col <= 40; ++col) {
+            const bool hole = row >= 18 && row <= 23 && col >= 18 && col <= 23;
+            dem += hole ? "-9999" : "150000.5";
+            dem += col < 40 ? " " : "\n";
+        }
+    }
+    writeFile(dir.file("dem.asc"), dem);
+    writeFile(dir.file("pts.mif"), std::string(kMifHead) +
+                                       "Columns 2\n  Obs Float\n  Name Char(20)\nData\n\n"
+                                       "Point 155 155\nPoint 200 200\n");
+    writeFile(dir.file("pts.mid"), "170000,\"Deep\"\n10,\"Hole\"\n");
+    const gmtest::RunResult r =
+        runGridmorph({"-b", "-cp", "pts.mif", "-cpsd200", "-cpmm30", "dem.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string table = readFile(dir.file("pts.csv"));
+    EXPECT_TRUE(contains(table, "\"Deep\",170000.000,150000.500,-19999.500,")) << table;
+    EXPECT_TRUE(contains(table, ",    7.071,99999.000,150000.500\n\"Hole\",   10.000,150000.500,149990.500,"))
+        << table;
+    EXPECT_TRUE(contains(table, ",99999.000,-99999.000\n")) << table;
+    EXPECT_FALSE(contains(table, "*")) << table;
+    const std::string mid = readFile(dir.file("pts_Res.mid"));
+    EXPECT_TRUE(contains(mid, "170000.000,\"Deep\",150000.500,-19999.500,")) << mid;
+    EXPECT_TRUE(contains(mid, ",99999.000,-99999.000\n")) << mid;
+    EXPECT_FALSE(contains(mid, "*")) << mid;
+}
+
+// A histogram bin edge of 1e20 (a catch-all bin) is written in full.
+TEST(NumberWidths, HistogramBinEdge) {
+    TempDir dir;
+    writeFile(dir.file("depth.asc"),
+              "ncols 3\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n"
+              "0.2 3 -9999\n");
+    writeFile(dir.file("bins.csv"), "Depth,Label\n0.5 Low\n1e20,All\n");
+    const gmtest::RunResult r = runGridmorph({"-b", "-histogram", "bins.csv", "depth.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(readFile(dir.file("depth_histogram.csv")),
+              "\"Bin\",\"Label\",\"Count\",\"Percentage\"\n0.5,Low,           1, 50.00\n"
+              "100000002004087734272.,All,           1, 50.00\n"
+              "Above 100000002004087734272.,Above 100000002004087734272.,           0,  0.00\n");
+}
+
+// A long profile over a DEM of values near the single-precision limit: banks in full, and the
+// invert, which only a value below 99999 replaces, stays the missing 99999.000 in full.
+TEST(NumberWidths, LongProfileNearTheSinglePrecisionLimit) {
+    TempDir dir;
+    writeFile(dir.file("high.asc"),
+              "ncols 3\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 10\nNODATA_value -9999\n"
+              "3.4e38 3.4e38 3.4e38\n3.4e38 -3.4e38 3.4e38\n3.4e38 3.4e38 3.4e38\n");
+    writeFile(dir.file("one.mif"),
+              std::string(kMifHead) + "Columns 1\n  Label Char(10)\nData\n\nLine 20 20 30 20\n");
+    writeFile(dir.file("one.mid"), "\"Hi\"\n");
+    const gmtest::RunResult r =
+        runGridmorph({"-b", "-lp", "one.mif", "high.asc", "-lpmd100", "-cpsd20", "-check"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string high = "339999995214436424907732413799364296704.000";
+    EXPECT_EQ(readFile(dir.file("one_Hi.csv")),
+              "\"Chainage\",\"Invert\",\"Left Bank\",\"Right Bank\"\n"
+              "        0.00,-" +
+                  high + "," + high + "," + high +
+                  "\n"
+                  "       10.00,99999.000," +
+                  high + "," + high + "\n");
+    EXPECT_FALSE(contains(readFile(dir.file("one_LP_check.mid")), "*"));
+}
+
+}  // namespace
