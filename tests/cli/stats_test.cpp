@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/fixtures.h"
@@ -20,6 +21,7 @@ using gmtest::writeFile;
 namespace {
 
 using gmtest::contains;
+using gmtest::filesIn;
 
 // A 5 x 7 ASCII grid (not square) of values drawn from a small pool, so ties are common; the
 // NODATA value of the header stands in some cells, and -9998.995 (not wet) in others.
@@ -56,14 +58,6 @@ std::vector<std::string> stackOf(const TempDir& dir, int n) {
         writeStackGrid(dir.file(name), 100u + unsigned(k), k == 2 ? "-9999.005" : "-9999");
         names.push_back(name);
     }
-    return names;
-}
-
-std::vector<std::string> filesIn(const TempDir& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
     return names;
 }
 
