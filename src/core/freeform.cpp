@@ -600,6 +600,34 @@ bool FreeFormScanner::skipLine() {
     return true;
 }
 
+bool FreeFormScanner::skipLine(std::int64_t& items) {
+    if (p_ == end_) return false;
+    const void* nl = std::memchr(p_, '\n', static_cast<std::size_t>(end_ - p_));
+    const char* stop = nl ? static_cast<const char*>(nl) : end_;
+    const char* itemStart = nullptr;  // of the item the scan is in, else nullptr
+    for (const char* q = p_; q < stop; ++q) {
+        const unsigned char c = classOf(*q);
+        if (c == kBlank || c == kComma) {
+            itemStart = nullptr;
+        } else if (!itemStart) {
+            itemStart = q;
+            ++items;
+        }
+    }
+    if (nl) {
+        p_ = stop + 1;
+        sep_ = Sep::listStart;
+        return true;
+    }
+    if (itemStart && !final_) {
+        --items;  // counted when the rest of it has come
+        p_ = itemStart;
+    } else {
+        p_ = end_;
+    }
+    return false;
+}
+
 bool FreeFormScanner::atEnd() {
     while (p_ < end_ && classOf(*p_) == kBlank) ++p_;
     return p_ == end_ && final_;
@@ -693,6 +721,18 @@ bool FreeFormChunkReader::skipLine() {
     for (;;) {
         if (s_.skipLine()) return true;
         if (!more()) return false;
+    }
+}
+
+bool FreeFormChunkReader::skipLine(std::int64_t& items) {
+    for (;;) {
+        if (s_.skipLine(items)) return true;
+        if (!more()) return false;
+    }
+}
+
+void FreeFormChunkReader::skipRest(std::int64_t& items) {
+    while (skipLine(items)) {
     }
 }
 

@@ -102,6 +102,11 @@ public:
     // False when the buffer ended first (the rest of the buffer is consumed; when the buffer is
     // not final, call skipLine() again after refill()).
     bool skipLine();
+    // skipLine() that adds to `items` the number of items it passes over: runs of characters
+    // other than blanks, line ends and commas (a slash or text counts as one too). When a buffer
+    // that is not final ends inside an item, the position stays at that item's start, so that it
+    // is counted once after refill().
+    bool skipLine(std::int64_t& items);
 
     // True when only separators (blanks, line ends) are left in a final buffer.
     bool atEnd();
@@ -226,6 +231,10 @@ public:
     // Skips the rest of the current line (the next item is read from the next line) and starts
     // a new list. False when the input ended before a line end.
     bool skipLine();
+    // The same, adding the items passed over to `items` (see FreeFormScanner::skipLine).
+    bool skipLine(std::int64_t& items);
+    // Passes over the rest of the input, adding its items to `items`.
+    void skipRest(std::int64_t& items);
 
     // True when only separators are left in the input.
     bool atEnd();

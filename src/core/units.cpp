@@ -111,17 +111,18 @@ const OpenMode kModes[] = {
 
 bool checkNumber(int fileNumber) { return fileNumber >= 1 && fileNumber <= kReserved; }
 
-// Ends the open console line (or leaves an empty line), then the console pause; at the end of
-// input the run ends, as the caller would otherwise ask again for ever.
-void pauseOrExit(std::string_view text) {
-    platform::console().newline();
-    if (!consolePause(text)) EXITS();
+// A file the system would not open: the ERROR line naming it with the system's reason, then the
+// fatal exit.
+[[noreturn]] void openFailure(std::string_view name, std::string_view why) {
+    fileFailure("Could not open file \"" + std::string(withoutTrailingBlanks(name)) + "\" (" +
+                std::string(why) + ").");
 }
 
-// Reads a reply line; at the end of input the run ends (the prompt has been written).
-std::string replyOrExit() {
+// Reads a reply line (the prompt has been written); at the end of input no answer can come, and
+// the run ends with the ERROR line "ERROR - " + failure.
+std::string replyOrFail(std::string_view failure) {
     std::string reply;
-    if (!platform::console().readLine(reply)) EXITS();
+    if (!platform::console().readLine(reply)) fileFailure(failure);
     return reply;
 }
 
@@ -197,9 +198,7 @@ void openDirect(int unit, std::string_view name, platform::ByteOrder order, int 
     spec.order = order;
     spec.recordLength = recordLength > 0 ? recordLength : 1;
     std::string why;
-    if (!unitFile(unit).open(name, spec, &why))
-        fileFailure("Could not open file \"" + std::string(withoutTrailingBlanks(name)) + "\" (" + why +
-                    ").");
+    if (!unitFile(unit).open(name, spec, &why)) openFailure(name, why);
 }
 
 void closeDirect(int unit) { closeUnitFileChecked(unit); }
@@ -294,6 +293,8 @@ void OPENFILE(int& unit, std::string& name, int nameLength, std::string_view mod
     const OpenMode* om = findOpenMode(code);
     const bool input = om && om->input;
     bool askName = LENSL(name) == 0;
+    // Why the new-name dialogue is asked: the end of the run when no answer comes.
+    std::string unanswered = "No name was given for a file to open.";
     for (;;) {
         if (askName) {
             // The new-name dialogue.
@@ -304,7 +305,7 @@ void OPENFILE(int& unit, std::string& name, int nameLength, std::string_view mod
                 con.newline();
                 con.write("Check file exists and press enter or enter another file name: ");
             }
-            std::string reply = replyOrExit();
+            std::string reply = replyOrFail(unanswered);
             if (reply.size() > kReplyCapacity) reply.resize(kReplyCapacity);
             reply = TRIMF(reply);
             if (reply.empty()) {
@@ -328,7 +329,8 @@ void OPENFILE(int& unit, std::string& name, int nameLength, std::string_view mod
         if (holder != 0 && !input && code[0] != 'A' && code[0] != 'S') {
             con.newline();
             con.write(name + " is already open, close it? ");
-            std::string reply = replyOrExit();
+            unanswered = "The file \"" + name + "\" is already open in this run.";
+            std::string reply = replyOrFail(unanswered);
             if (!reply.empty() && (reply[0] == 'Y' || reply[0] == 'y')) {
                 std::string why;
                 if (!unitFile(holder).closeReporting(&why)) stopRun("  Unable to close file.");
@@ -350,12 +352,12 @@ void OPENFILE(int& unit, std::string& name, int nameLength, std::string_view mod
             if (!exists) {
                 con.newline();
                 consoleAndLog(logUnit, "CHECK 0008 - \"" + name + "\" cannot be found");
+                unanswered = "The input file \"" + name + "\" cannot be found.";
                 askName = true;
                 continue;
             }
             std::string why;
-            if (!file.open(name, om->spec, &why))
-                fileFailure("Could not open file \"" + name + "\" (" + why + ").");
+            if (!file.open(name, om->spec, &why)) openFailure(name, why);
             consoleAndLog(logUnit, "OK.");
             consoleAndLog(logUnit, "Opened File Unit:" + unitField(unit));
             platform::FileIdentity id;
@@ -367,8 +369,7 @@ void OPENFILE(int& unit, std::string& name, int nameLength, std::string_view mod
 
         if (om->quiet) {
             std::string why;
-            if (!file.open(name, om->spec, &why))
-                fileFailure("Could not open file \"" + name + "\" (" + why + ").");
+            if (!file.open(name, om->spec, &why)) openFailure(name, why);
             return;
         }
 
@@ -378,7 +379,8 @@ void OPENFILE(int& unit, std::string& name, int nameLength, std::string_view mod
         // Output modes: try until the file is open.
         for (;;) {
             const bool existedBefore = platform::fileExists(name);
-            if (file.open(name, om->spec)) {
+            std::string why;
+            if (file.open(name, om->spec, &why)) {
                 consoleAndLog(logUnit, "OK.  File Unit:" + unitField(unit));
                 return;
             }
@@ -394,7 +396,10 @@ void OPENFILE(int& unit, std::string& name, int nameLength, std::string_view mod
             con.line(" Another application or user maybe using it,");
             con.line("    or the file's folder does not exist.");
             con.line(" If so, close the file or create file path.");
-            pauseOrExit("Press Enter to Continue");
+            con.line(" Reason: " + why);
+            // At the end of input nobody can clear the cause: the run ends instead of asking again.
+            con.newline();
+            if (!consolePause("Press Enter to Continue")) openFailure(name, why);
         }
     }
 }

@@ -223,6 +223,14 @@ int truncCell(double v) {
     return static_cast<int>(v);
 }
 
+bool narrowToFloat(double v, float& out) {
+    // The largest float plus half its last place: anything below rounds to a finite float.
+    constexpr double kLimit = 0x1.ffffffp127;
+    if (!(std::fabs(v) < kLimit)) return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
 // ---- Distances and lengths ----------------------------------------------------------------
 
 float DISTANCE(float x1, float y1, float x2, float y2) {

@@ -36,6 +36,11 @@ inline constexpr float kNoInterpolation = -99999.0f;
 // NaN gives -2^30; the result plus or minus a grid size never overflows.
 int truncCell(double v);
 
+// v rounded to single precision into `out` when that gives a finite number; false (out untouched)
+// when v is no finite number or rounds past the single-precision range. For values formed in
+// double precision where the single-precision form overflowed.
+bool narrowToFloat(double v, float& out);
+
 // The two-argument arctangent of (y, x) in degrees (-180 to 180), exact along the axes:
 // 0, 90, -90 and 180 for directions due east, north, south and west.
 double atan2Degrees(double y, double x);

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string>
 
+#include "geometry/geometry.h"
 #include "geometry/regionwalk.h"
 #include "platform/parallel.h"
 
@@ -103,6 +106,23 @@ void extreme(std::span<const grids::Grid> stack, float nodata, grids::Grid& valu
     });
 }
 
+// Cells [base, base + len) whose single-precision mean is no finite number: where the values
+// are finite, their sum passed the range (three values of 3e38, say) although the mean lies
+// within it. Such a cell is summed again in double precision, in grid order, and takes that mean
+// when it is within range; every other cell keeps its mean as it is, bit for bit.
+void remedyOverflowedMeans(const LayerPointers& layers, int n, int64_t base, int64_t len, float* mean) {
+    constexpr float kMax = std::numeric_limits<float>::max();
+    int32_t any = 0;
+    for (int64_t c = 0; c < len; ++c) any |= maskOf(!(std::fabs(mean[c]) <= kMax));
+    if (any == 0) return;
+    for (int64_t c = 0; c < len; ++c) {
+        if (std::fabs(mean[c]) <= kMax) continue;
+        double sum = 0.0;
+        for (int k = 0; k < n; ++k) sum += static_cast<double>(layers[k][base + c]);
+        geometry::narrowToFloat(sum / n, mean[c]);
+    }
+}
+
 // A key whose integer order is the order of the values: -0 and +0 alike, a NaN below every
 // number (a NaN is no value: never wet, like a NODATA entry).
 inline int32_t orderKey(float x) {
@@ -168,6 +188,7 @@ void statMean(std::span<const grids::Grid> stack, float nodata, grids::Grid& val
                 found[c] = 0;
                 best[c] = 0.0f;
             }
+            remedyOverflowedMeans(layers, n, base, len, v);
             // The smallest value not below the mean; the earlier grid keeps a tie.
             for (int k = 0; k < n; ++k) {
                 const float* __restrict x = layers[k] + base;
@@ -333,6 +354,7 @@ void StackOrder::sort(std::span<grids::Grid> stack, float nodata, grids::Grid* m
                 }
                 for (int64_t c = 0; c < len; ++c)
                     m[c] = select(maskOf(lowest[c] > threshold), m[c] / count, nodata);
+                remedyOverflowedMeans(in, n, base, len, m);
             }
             summarise(w, base, len, mean != nullptr ? mean->data() + base : nullptr, threshold);
             for (int p = 0; p < n; ++p)

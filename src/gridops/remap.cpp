@@ -180,14 +180,9 @@ float allWetValue(int i, int j, int nrows, int ncols, int wanted, const std::vec
         work.push_back({{d, float(m), float(section), float(position)}, w.v});
     }
     std::sort(work.begin(), work.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    float weights = 0.0f;
-    float weighted = 0.0f;
-    for (const auto& [key, v] : work) {
-        const float w = 1.0f / std::pow(key[0], kPower);
-        weighted += w * v;
-        weights += w;
-    }
-    return weighted / weights;
+    grids::InverseDistanceSum sum{kPower};
+    for (const auto& [key, v] : work) sum.add(key[0], v);
+    return sum.value();
 }
 
 }  // namespace

@@ -87,14 +87,18 @@ ItemRead readItem(std::string_view text, T& target) {
     core::EXITS();
 }
 
+// "3 rows by 4 columns"
+std::string gridSize(int nrows, int ncols) {
+    return core::AINTEGER(nrows) + " rows by " + core::AINTEGER(ncols) + " columns";
+}
+
 // Ends the run when the values after a header cannot hold the grid it describes, before anything
 // is allocated for them: a .flt of fewer than 4 x nrows x ncols bytes, or an ASCII grid with
 // fewer bytes after its header than one digit and one separator a value (the last value needs no
 // separator). A .flt that is longer is read as far as the grid goes, with a warning.
 void checkDataSize(std::string_view file, const GridHeader& header) {
     const int64_t cells = int64_t(header.nrows) * header.ncols;
-    const std::string size =
-        core::AINTEGER(header.nrows) + " rows by " + core::AINTEGER(header.ncols) + " columns";
+    const std::string size = gridSize(header.nrows, header.ncols);
     int64_t have = 0;
     int64_t need = 0;
     std::string what;
@@ -233,8 +237,18 @@ void READGRIDDATA(std::string_view file, int& unit, int format, Grid& values, in
     checkValueStore(values, ncols, nrows, "i.ne.nval_2");
     int64_t replaced = 0;
     if (format == 1) {
-        replaced = gridio::readAsciiValues(unit, values, ncols, nrows, NODATA_value);
+        const gridio::AsciiRead got = gridio::readAsciiValues(unit, values, ncols, nrows, NODATA_value);
         core::CLOSER(unit);
+        replaced = got.replaced;
+        // Values past the grid of the header (a longer row, a row more): read as far as the grid
+        // goes, as a longer .flt is, with a warning.
+        if (got.surplus > 0) {
+            const int64_t cells = int64_t(nrows) * ncols;
+            console().line("\nWARNING - The file " + std::string(core::withoutTrailingBlanks(file)) +
+                           " holds " + core::AINTEGER8(cells + got.surplus) + " values, " +
+                           core::AINTEGER8(got.surplus) + " more than the " + core::AINTEGER8(cells) +
+                           " values of " + gridSize(nrows, ncols) + "; the rest is not read.");
+        }
     } else {
         core::CLOSER(unit);
         replaced = gridio::readFltValues(file, values, NODATA_value);

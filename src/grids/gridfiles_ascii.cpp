@@ -49,6 +49,9 @@ constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
 std::size_t parallelFrom = kTextBlock;
 #endif
 
+// Chunks in which the text after the last row is passed over (usually nothing or a line end).
+constexpr std::size_t kRestChunk = std::size_t(64) << 10;
+
 // A buffer of n bytes that are not set first (every byte used is written before it is read).
 struct Block {
     std::unique_ptr<char[]> bytes;
@@ -83,25 +86,31 @@ void progressDown(int from, int to) {
     for (int i = from; i >= to; --i) rowProgress(i, 1000);
 }
 
+// The free-form reader of a file's text from its position on, in chunks of `chunk` bytes.
+core::FreeFormChunkReader textFrom(platform::FileUnit& f, std::size_t chunk) {
+    return core::FreeFormChunkReader([&f](char* dst, std::size_t max) { return f.readBlock(dst, max); },
+                                     chunk);
+}
+
 // The one-pass reader: a row is the next ncols values from the start of a line, over as many
-// lines as it takes; the rest of its last line is passed over. Progress numbers are printed
-// for the rows below `progressFrom` (those above were printed already).
-// Returns the number of values that were no finite single-precision number (stored as nodata).
-int64_t readAsciiSequential(platform::FileUnit& f, Grid& values, int ncols, int nrows, int progressFrom,
-                            float nodata) {
-    core::FreeFormChunkReader reader([&f](char* dst, std::size_t max) { return f.readBlock(dst, max); },
-                                     kTextBlock);
-    int64_t replaced = 0;
+// lines as it takes; the rest of its last line is passed over, and so is all that follows row 1
+// (the items passed over are counted). Progress numbers are printed for the rows below
+// `progressFrom` (those above were printed already).
+AsciiRead readAsciiSequential(platform::FileUnit& f, Grid& values, int ncols, int nrows, int progressFrom,
+                              float nodata) {
+    core::FreeFormChunkReader reader = textFrom(f, kTextBlock);
+    AsciiRead got;
     for (int i = nrows; i >= 1; --i) {
         if (i < progressFrom) rowProgress(i, 1000);
         std::size_t done = 0;
         if (reader.readFloats(values.row(i), std::size_t(ncols), done) != core::Scan::value)
             gridDataFailure();
-        replaced += replaceNonFinite(values.row(i), std::size_t(ncols), nodata);
+        got.replaced += replaceNonFinite(values.row(i), std::size_t(ncols), nodata);
         // The rest of the row's last line is passed over; the next row begins on a new line.
-        if (i > 1) reader.skipLine();
+        if (i > 1) reader.skipLine(got.surplus);
     }
-    return replaced;
+    reader.skipRest(got.surplus);
+    return got;
 }
 
 // The reader on every core, for the usual layout of one row a line: large blocks of whole lines,
@@ -112,9 +121,10 @@ int64_t readAsciiSequential(platform::FileUnit& f, Grid& values, int ncols, int 
 // lines, or a line is longer than a block: the caller then reads the values again with the
 // one-pass reader, which gives the same values for any layout and the errors. `progressShown` is the lowest
 // row whose progress number (if any) has been printed. Values that are no finite single-precision number are
-// stored as nodata and counted in `replaced`.
+// stored as nodata and counted in `result`, with the items after ncols values on a line; `restFrom`
+// is the file position after the line of row 1.
 bool readAsciiParallel(platform::FileUnit& f, Grid& values, int ncols, int nrows, int& progressShown,
-                       float nodata, int64_t& replaced) {
+                       float nodata, AsciiRead& result, int64_t& restFrom) {
     const int workers = platform::workerCount();
     // Blocks no larger than the values (and one byte more, to see the end of the file).
     const std::size_t left = std::size_t(std::max<int64_t>(f.size() - f.position(), 0)) + 1;
@@ -129,6 +139,7 @@ bool readAsciiParallel(platform::FileUnit& f, Grid& values, int ncols, int nrows
         if (got < want) fileEnded = true;
         return at + got;
     };
+    int64_t blockStart = f.position();           // file position of the current block
     std::size_t have = readInto(buffers[0], 0);  // bytes in the current block
     int64_t lineBase = 0;                        // index of the block's first line
     std::vector<std::uint32_t> ends;             // the line ends of the current block
@@ -160,11 +171,13 @@ bool readAsciiParallel(platform::FileUnit& f, Grid& values, int ncols, int nrows
         std::size_t nextHave = carry;
         std::atomic<bool> ok{true};
         std::atomic<int64_t> bad{0};
+        std::atomic<int64_t> surplus{0};
         platform::parallelRangesBeside(
             std::min<int64_t>(lines, nrows - lineBase), 1,
             [&](int64_t b, int64_t e) {
                 const char* p = b == 0 ? text : text + ends[std::size_t(b - 1)] + 1;
                 int64_t pieceBad = 0;
+                int64_t pieceSurplus = 0;
                 for (int64_t k = b; k < e; ++k) {
                     const char* end = text + ends[std::size_t(k)];
                     core::FreeFormScanner scan(p, end, true);
@@ -175,16 +188,24 @@ bool readAsciiParallel(platform::FileUnit& f, Grid& values, int ncols, int nrows
                         return;
                     }
                     pieceBad += replaceNonFinite(row, std::size_t(ncols), nodata);
+                    scan.skipLine(pieceSurplus);
                     if (!ok) return;
                     p = end + 1;
                 }
                 bad += pieceBad;
+                surplus += pieceSurplus;
             },
             [&] {
                 if (!fileEnded && lineBase + lines < nrows) nextHave = readInto(next, carry);
             });
         if (!ok) return false;
-        replaced += bad;
+        result.replaced += bad;
+        result.surplus += surplus;
+        if (lineBase + lines >= nrows) {
+            const std::uint32_t lastEnd = ends[std::size_t(nrows - 1 - lineBase)];
+            restFrom = blockStart + int64_t(lastEnd) + (lastEnd < usable ? 1 : 0);
+        }
+        blockStart += int64_t(usable);
         const int lowest = int(std::max<int64_t>(nrows - (lineBase + lines) + 1, 1));
         progressDown(progressShown - 1, lowest);
         progressShown = lowest;
@@ -271,20 +292,25 @@ void writeAsciiParallel(platform::FileUnit& f, const Grid& values, int ncols, in
 void setAsciiParallelFrom(std::size_t bytes) { parallelFrom = bytes; }
 std::size_t asciiParallelFrom() { return parallelFrom; }
 
-int64_t readAsciiValues(int unit, Grid& values, int ncols, int nrows, float nodata) {
+AsciiRead readAsciiValues(int unit, Grid& values, int ncols, int nrows, float nodata) {
     console().line("\nReading ASCII grid...");
     platform::FileUnit& f = core::unitFile(unit);
     int progressShown = nrows + 1;
     const int64_t start = f.position();
     const bool small = f.size() - start < int64_t(parallelFrom);
-    int64_t replaced = 0;
+    AsciiRead got;
+    int64_t restFrom = 0;
     if (platform::workerCount() == 1 || small ||
-        !readAsciiParallel(f, values, ncols, nrows, progressShown, nodata, replaced)) {
+        !readAsciiParallel(f, values, ncols, nrows, progressShown, nodata, got, restFrom)) {
         f.seek(start);
-        replaced = readAsciiSequential(f, values, ncols, nrows, progressShown, nodata);
+        got = readAsciiSequential(f, values, ncols, nrows, progressShown, nodata);
+    } else {
+        // The lines after row 1 are passed over as the one-pass reader passes them over.
+        f.seek(restFrom);
+        textFrom(f, kRestChunk).skipRest(got.surplus);
     }
     console().newline();
-    return replaced;
+    return got;
 }
 
 ValueRange valueRange(const Grid& values) {

@@ -39,9 +39,14 @@ std::int64_t replaceNonFinite(float* values, std::size_t n, float nodata);
 
 // ---- ESRI ASCII grid (.asc) ----
 
+// What reading the values of an ASCII grid found besides the values.
+struct AsciiRead {
+    std::int64_t replaced = 0;  // values that were no finite single-precision number (stored as nodata)
+    std::int64_t surplus = 0;  // items the rows pass over: the rest of a row's last line, and all after row 1
+};
 // Reads nrows x ncols values from the open text unit, positioned at the first line of values.
-// Values that are no finite single-precision number are stored as `nodata`; returns how many.
-std::int64_t readAsciiValues(int unit, Grid& values, int ncols, int nrows, float nodata);
+// Values that are no finite single-precision number are stored as `nodata`.
+AsciiRead readAsciiValues(int unit, Grid& values, int ncols, int nrows, float nodata);
 // The greatest and smallest finite values of a grid and how many values are no finite number
 // (one pass on every core).
 struct ValueRange {

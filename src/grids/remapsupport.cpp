@@ -43,18 +43,24 @@ void checkCellArgs(int i, int j, int nrows, int ncols, std::size_t wetSize, std:
     }
 }
 
-// Inverse-distance sums, added to nearest first.
-struct WeightedSum {
-    float exponent;
-    float weights = 0.0f;
-    float weighted = 0.0f;
-    void add(float d, float v) {
-        const float w = 1.0f / std::pow(d, exponent);
-        weighted += w * v;
-        weights += w;
-    }
-    float value() const { return weighted / weights; }
-};
+}  // namespace
+
+void InverseDistanceSum::add(float d, float v) {
+    const float w = 1.0f / std::pow(d, exponent);
+    weighted += w * v;
+    weights += w;
+    weightedDouble += static_cast<double>(w) * static_cast<double>(v);  // exact products
+    weightsDouble += static_cast<double>(w);
+}
+
+float InverseDistanceSum::value() const {
+    float v = weighted / weights;
+    if (!std::isfinite(weighted) || !std::isfinite(weights))
+        geometry::narrowToFloat(weightedDouble / weightsDouble, v);
+    return v;
+}
+
+namespace {
 
 // ---- Wet-cell buffer ---------------------------------------------------------------------
 //
@@ -254,7 +260,7 @@ float REMAPVALUE(int npt, int i, int j, int nrows, int ncols, std::span<const st
     // set to infinity, which no distance reaches.
     const std::size_t take = std::min(wanted, distances.size());
     constexpr float kTaken = std::numeric_limits<float>::infinity();
-    WeightedSum sum{exponent};
+    InverseDistanceSum sum{exponent};
     for (std::size_t t = 0; t < take; ++t) {
         std::size_t best = 0;
         for (std::size_t p = 1; p < distances.size(); ++p) {
@@ -271,7 +277,7 @@ float REMAPVALUE(int npt, int i, int j, int nrows, int ncols, std::span<const st
 float IDWNEIGHBOURVALUE(int i, int j, int nrows, int ncols, std::span<const std::uint8_t> wet,
                         std::span<const float> values, float exponent, float noWetCells) {
     checkCellArgs(i, j, nrows, ncols, wet.size(), values.size(), "IDWNEIGHBOURVALUE");
-    WeightedSum sum{exponent};
+    InverseDistanceSum sum{exponent};
     bool found = false;
     for (int r = std::max(i - 1, 1); r <= std::min(i + 1, nrows); ++r) {
         for (int c = std::max(j - 1, 1); c <= std::min(j + 1, ncols); ++c) {

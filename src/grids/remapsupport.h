@@ -8,8 +8,8 @@
 //
 // Distances between cell centres are counted in cells, sqrt(di^2 + dj^2) in single precision
 // (the integer sum of squares rounded to single). Weights are 1 / d^exponent (single-precision
-// power) and a value is sum(w * v) / sum(w) in single precision, summed nearest first by
-// REMAPVALUE and in window order (rows, then columns) by IDWNEIGHBOURVALUE.
+// power) and a value is sum(w * v) / sum(w) in single precision (InverseDistanceSum), summed
+// nearest first by REMAPVALUE and in window order (rows, then columns) by IDWNEIGHBOURVALUE.
 //
 // Arrays shorter than nrows x ncols, and rows or columns outside the grid, end the run as an
 // internal failure.
@@ -24,6 +24,21 @@ namespace gm::grids {
 // The value REMAPVALUE and IDWNEIGHBOURVALUE return, unless told otherwise, for a cell without
 // any wet cell to draw from (the usual no-data value of grids).
 inline constexpr float kNoWetCellValue = -9999.0f;
+
+// The inverse-distance sums of one cell, added to in the caller's order: weights 1 / d^exponent
+// and sum(w * v) / sum(w) in single precision. Where a sum of finite values passes the
+// single-precision range (wet cells of 3e38 and more, say), value() gives the same weights
+// summed in double precision when that result is within range; else the single-precision result
+// stands.
+struct InverseDistanceSum {
+    float exponent;
+    float weights = 0.0f;
+    float weighted = 0.0f;
+    double weightsDouble = 0.0;
+    double weightedDouble = 0.0;
+    void add(float d, float v);
+    float value() const;
+};
 
 // Sets buffered to 1 for every wet cell and for every dry cell whose centre lies within radius
 // (map units) of a wet cell's centre, cellsize * sqrt(di^2 + dj^2) <= radius in single

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/fixtures.h"
@@ -20,6 +21,7 @@ using gmtest::writeFile;
 namespace {
 
 using gmtest::contains;
+using gmtest::filesIn;
 
 // A 5 x 7 ASCII grid (not square) of values drawn from a small pool, so ties are common; the
 // NODATA value of the header stands in some cells, and -9998.995 (not wet) in others.
@@ -56,14 +58,6 @@ std::vector<std::string> stackOf(const TempDir& dir, int n) {
         writeStackGrid(dir.file(name), 100u + unsigned(k), k == 2 ? "-9999.005" : "-9999");
         names.push_back(name);
     }
-    return names;
-}
-
-std::vector<std::string> filesIn(const TempDir& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -172,6 +166,25 @@ TEST(Statistics, FractionAloneWritesTheLegendToo) {
         << r.out;
     EXPECT_EQ(filesIn(dir),
               (std::vector<std::string>{"s1.asc", "s1_Frac_Wet.asc", "s1_Src_legend.csv", "s2.asc"}));
+}
+
+// The mean of values within range is written even where their single-precision sum is not
+// (three cells of 3e38), straight and beside the ranks; ordinary cells keep their mean.
+TEST(Statistics, MeanOfHugeValuesIsWritten) {
+    for (const char* flag : {"-statMean", "-statAll"}) {
+        SCOPED_TRACE(flag);
+        TempDir dir;
+        const std::pair<const char*, const char*> grids[] = {
+            {"h1.asc", "1.5"}, {"h2.asc", "2.25"}, {"h3.asc", "7"}};
+        for (const auto& [name, second] : grids)
+            gmtest::writeAscGrid(dir.file(name), 2, 1, "3e38 " + std::string(second) + "\n");
+        auto r = runGridmorph({"-b", flag, "-flt", "h1.asc", "h2.asc", "h3.asc"}, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_FALSE(contains(r.out, "WARNING")) << r.out;
+        EXPECT_EQ(gmtest::readFloats(dir.file("h1_Mean_Val.flt")),
+                  (std::vector<float>{3e38f, ((1.5f + 2.25f) + 7.0f) / 3.0f}));
+        EXPECT_EQ(gmtest::readFloats(dir.file("h1_Mean_Src.flt")), (std::vector<float>{1.0f, 3.0f}));
+    }
 }
 
 // Every error ends with status 1 before any output is written: no legend, no minimum.

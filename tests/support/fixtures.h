@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,15 @@ inline ::testing::AssertionResult endedWithError(const RunResult& r, const std::
     if (!contains(r.out, message))
         return ::testing::AssertionFailure() << "missing \"" << message << "\" in:\n" << r.out;
     return ::testing::AssertionSuccess();
+}
+
+// The names of the entries of a folder, sorted.
+inline std::vector<std::string> filesIn(const TempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // The header of an ASCII grid; the rows (north first) follow it.

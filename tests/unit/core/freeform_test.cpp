@@ -404,6 +404,55 @@ TEST(FreeForm, ChunkBoundariesDoNotChangeWhatIsRead) {
     }
 }
 
+// Items passed over by skipLine: blanks, line ends and commas separate them, anything else (a
+// slash, a word, a quoted text's pieces) counts; an item cut by a chunk's end counts once.
+TEST(FreeForm, SkippedItemsAreCounted) {
+    struct Case {
+        const char* text;
+        std::int64_t items;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"   \t\r\n\n  \n", 0},
+        {",, ,\n", 0},
+        {"1 2 3\n", 3},
+        {"1,2 ,3\r\n4\n", 4},
+        {"x / 7e3\nrest is not read", 7},
+        {"no line end at all", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::int64_t whole = 0;
+        FreeFormScanner s(c.text);
+        while (s.skipLine(whole)) {
+        }
+        EXPECT_EQ(whole, c.items);
+        for (std::size_t chunk : {64u, 65u, 1000u}) {
+            // Long items cut by the chunks' ends: the same text with every item 40 times longer.
+            std::string longer;
+            for (const char* p = c.text; *p; ++p) {
+                const bool separator = *p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == ',';
+                longer += separator ? std::string(1, *p) : std::string(40, *p);
+            }
+            std::int64_t items = 0;
+            FreeFormChunkReader in(textInput(longer, 13), chunk);
+            in.skipRest(items);
+            EXPECT_EQ(items, c.items) << "chunk " << chunk;
+            EXPECT_TRUE(in.atEnd());
+        }
+    }
+    // After values, only the rest of the line counts.
+    FreeFormScanner s("1 2 3 4 5\n6\n");
+    float v[3];
+    std::size_t done = 0;
+    ASSERT_EQ(s.scanFloats(v, 3, done), Scan::value);
+    std::int64_t items = 0;
+    EXPECT_TRUE(s.skipLine(items));
+    EXPECT_EQ(items, 2);
+    EXPECT_EQ(s.scanFloats(v, 1, done), Scan::value);
+    EXPECT_EQ(v[0], 6.0f);
+}
+
 TEST(FreeForm, ChunkedRowsAndTexts) {
     // A grid body of 50 rows of 30 values, read row by row with the rest of each line skipped.
     std::string text;

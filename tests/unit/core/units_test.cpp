@@ -123,7 +123,10 @@ TEST_F(UnitsTest, SharedModesDoNotAskButReplaceAsks) {
     int p = 0;
     EXPECT_THROW(OPENFREEUNIT(p, "BO", name), FatalExit);
     out = output();
-    EXPECT_NE(out.find(" is already open, close it? \nPress Enter to Close"), std::string::npos) << out;
+    EXPECT_NE(out.find(" is already open, close it? \nERROR - The file \"" + name +
+                       "\" is already open in this run.\n\nPress Enter to Close"),
+              std::string::npos)
+        << out;
 }
 
 TEST_F(UnitsTest, MissingInputDialogue) {
@@ -148,7 +151,8 @@ TEST_F(UnitsTest, MissingInputDialogue) {
     std::string asked = missing;
     int v = 0;
     EXPECT_THROW(OPENFILE(v, asked, 0, "BI", "grid", 0, 0), FatalExit);
-    EXPECT_NE(output().find("cannot be found\nWhat is the grid file name? \nPress Enter to Close"),
+    EXPECT_NE(output().find("cannot be found\nWhat is the grid file name? \nERROR - The input file \"" +
+                            missing + "\" cannot be found.\n\nPress Enter to Close"),
               std::string::npos);
 }
 
@@ -265,7 +269,8 @@ TEST(UnitsAtEndOfInput, MissingInputEndsTheRunWithStatusOne) {
     EXPECT_LT(r.seconds, 1.0);
     EXPECT_EQ(r.out, "\nTrying to open file " + missing + "...\nCHECK 0008 - \"" + missing +
                          "\" cannot be found\n\nCheck file exists and press enter or enter another "
-                         "file name: \nPress Enter to Close\n");
+                         "file name: \nERROR - The input file \"" +
+                         missing + "\" cannot be found.\n\nPress Enter to Close\n");
 }
 
 TEST(UnitsAtEndOfInput, OutputInAMissingFolderEndsTheRunWithStatusOne) {
@@ -284,8 +289,10 @@ TEST(UnitsAtEndOfInput, OutputInAMissingFolderEndsTheRunWithStatusOne) {
     std::string expected = "\nTrying to open file " + name + "...Can't Open\n\n Can't open: " + name +
                            "\n\n Another application or user maybe using it,\n"
                            "    or the file's folder does not exist.\n"
-                           " If so, close the file or create file path.\n\n"
-                           "Press Enter to Continue\nPress Enter to Close\n";
+                           " If so, close the file or create file path.\n"
+                           " Reason: No such file or directory\n\n"
+                           "Press Enter to Continue\nERROR - Could not open file \"" +
+                           name + "\" (No such file or directory).\n\nPress Enter to Close\n";
     EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
     // Still open when the run failed: not complete, so not left under its name.
     EXPECT_FALSE(std::filesystem::exists(dir.file("kept.txt")));

@@ -221,6 +221,56 @@ TEST(GridStats, MeanSourceAndMedianRanks) {
     EXPECT_EQ(StackOrder::bytesFor(3, 1000), 4000);
 }
 
+// A mean within range is kept where the single-precision sum of the values passes it; a sum that
+// stays in range gives the single-precision mean as ever, and a mean that is no finite number
+// stays so (the grid writer reports it). Straight and through the sorted stack alike.
+TEST(GridStats, MeanOfHugeValuesIsNotLostToTheSum) {
+    constexpr float kMax = std::numeric_limits<float>::max();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const auto doubleMean = [](std::vector<float> x) {
+        double sum = 0.0;
+        for (float v : x) sum += double(v);
+        return float(sum / double(x.size()));
+    };
+    struct Case {
+        const char* what;
+        std::vector<float> values;
+        float mean;
+        float source;
+    };
+    const Case cases[] = {
+        {"three of 3e38", {3e38f, 3e38f, 3e38f}, 3e38f, 1.0f},
+        {"two of the largest float", {kMax, kMax}, kMax, 1.0f},
+        {"3e38, 3e38 and 1", {3e38f, 3e38f, 1.0f}, doubleMean({3e38f, 3e38f, 1.0f}), 1.0f},
+        {"the sum passes the range before the last value",
+         {2e38f, 2e38f, 1e38f, 7.0f},
+         doubleMean({2e38f, 2e38f, 1e38f, 7.0f}),
+         1.0f},
+        {"ordinary values", {1.5f, 2.25f, 7.1f}, ((1.5f + 2.25f) + 7.1f) / 3.0f, 3.0f},
+        {"large values whose sum stays in range",
+         {1e38f, 1e38f, 1.2e38f},
+         ((1e38f + 1e38f) + 1.2e38f) / 3.0f,
+         3.0f},
+        {"an infinite value", {kInf, 1.0f, 2.0f}, kInf, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OneCell cell(c.values);
+        auto& [stack, v, s] = cell;
+        statMean(stack, kNodata, v, s);
+        expectSame(v.data()[0], c.mean, "statMean", 0);
+        EXPECT_EQ(s.data()[0], c.source);
+        StackOrder order;
+        ASSERT_EQ(order.allocate(int(c.values.size()), 1), 0);
+        grids::Grid mean;
+        ASSERT_EQ(mean.allocate(1, 1), 0);
+        order.sort(stack, kNodata, &mean);
+        expectSame(mean.data()[0], c.mean, "sorted mean", 0);
+        order.meanSource(kNodata, s);
+        EXPECT_EQ(s.data()[0], c.source);
+    }
+}
+
 // Every output grid of every kernel, one after another, for one worker count.
 std::vector<grids::Grid> everyOutput(const std::vector<grids::Grid>& given, int workers) {
     std::vector<grids::Grid> stack(given.size());

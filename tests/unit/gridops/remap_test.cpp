@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "geometry/gridcells.h"
@@ -117,6 +119,60 @@ TEST_F(RemapTest, FewWetCellsGiveTheSearchResult) {
             }
         }
     }
+}
+
+// Inverse-distance fills of huge levels: where the single-precision weighted sum passes the range
+// the cell takes the double-precision result, which lies within it; the neighbour fill, the search
+// for the nearest wet cells and the list of few wet cells alike.
+TEST_F(RemapTest, HugeLevelsAreNotLostToTheWeightedSum) {
+    struct Case {
+        const char* what;
+        float southWest, northEast, southEast, northWest;  // levels at the corners of 3 x 3
+        float middle;                                      // the value at (2, 2)
+    };
+    const Case cases[] = {
+        {"four corners of 3e38", 3e38f, 3e38f, 3e38f, 3e38f, 3e38f},
+        {"3e38 and 2e38 on each diagonal", 3e38f, 3e38f, 2e38f, 2e38f, 2.5e38f},
+        {"the largest float", std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), 1.0f,
+         1.0f, std::numeric_limits<float>::max() / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        grids::Grid L = makeGrid(3, 3, kNoData);
+        std::vector<std::uint8_t> wet(9, 0), flags(9, 1);
+        const int corners[4][2] = {{1, 1}, {3, 3}, {1, 3}, {3, 1}};
+        const float levels[4] = {c.southWest, c.northEast, c.southEast, c.northWest};
+        for (int k = 0; k < 4; ++k) {
+            L(corners[k][0], corners[k][1]) = levels[k];
+            wet[geometry::cellIndex(3, 3, corners[k][0], corners[k][1])] = 1;
+        }
+        grids::Grid K = makeGrid(3, 3, 0.0f);
+        remapFillNeighbours(L, wet, flags, kNoData, K);
+        EXPECT_NEAR(K(2, 2), c.middle, 1e-6 * c.middle);
+        for (float v : K) EXPECT_TRUE(std::isfinite(v)) << v;
+        for (int npt : {2, 4, 12}) {  // 12: the list of the few wet cells
+            SCOPED_TRACE(npt);
+            remapFillNearest(npt, L, wet, flags, kNoData, K);
+            EXPECT_NEAR(K(2, 2), c.middle, 1e-6 * c.middle);
+            std::vector<float> distances, candidates;
+            const std::span<const float> values(L.data(), std::size_t(L.size()));
+            for (int i = 1; i <= 3; ++i) {
+                for (int j = 1; j <= 3; ++j) {
+                    EXPECT_TRUE(std::isfinite(K(i, j))) << i << "," << j;
+                    EXPECT_EQ(K(i, j), grids::REMAPVALUE(npt, i, j, 3, 3, wet, values, distances, candidates,
+                                                         2.0f, kNoData));
+                }
+            }
+        }
+    }
+    // Values whose sum stays in range keep the single-precision result: (10 / 2 + 20 / 2) / 1,
+    // formed in single precision.
+    EXPECT_EQ(grids::IDWNEIGHBOURVALUE(2, 2, 3, 3, std::vector<std::uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 1},
+                                       std::vector<float>{10.0f, 0, 0, 0, 0, 0, 0, 0, 20.0f}, 2.0f),
+              [] {
+                  const float w = 1.0f / std::pow(std::sqrt(2.0f), 2.0f);
+                  return ((w * 10.0f) + (w * 20.0f)) / (w + w);
+              }());
 }
 
 // A plane of levels over the coarse centres is carried exactly onto every fine centre inside

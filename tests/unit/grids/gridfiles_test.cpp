@@ -17,6 +17,7 @@
 #include "grids/gridchecks.h"
 #include "grids/gridformats.h"
 #include "platform/parallel.h"
+#include "support/fixtures.h"
 #include "support/message_fixture.h"
 #include "support/testutil.h"
 
@@ -50,6 +51,17 @@ protected:
     }
     static std::vector<float> values(const Grid& g) { return std::vector<float>(g.begin(), g.end()); }
     TempDir dir;
+};
+
+// While it lives, ASCII text of any size is read and written by the several-core routines when
+// the worker count allows; the count and the threshold are set back after.
+struct SeveralCoreAscii {
+    std::size_t from = gridio::asciiParallelFrom();
+    SeveralCoreAscii() { gridio::setAsciiParallelFrom(1); }
+    ~SeveralCoreAscii() {
+        platform::setWorkerCount(0);
+        gridio::setAsciiParallelFrom(from);
+    }
 };
 
 Grid makeGrid(int nrows, int ncols, std::initializer_list<float> fileOrder) {
@@ -503,14 +515,7 @@ TEST_F(GridFilesTest, NonFiniteValuesAreNoValue) {
 // Reading and writing ASCII grids on several cores gives exactly what one core gives: the same
 // values, bytes, console text (progress numbers included) and errors, whatever the layout.
 TEST_F(GridFilesTest, AsciiOnSeveralCoresMatchesOneCore) {
-    struct Workers {
-        std::size_t from = gridio::asciiParallelFrom();
-        ~Workers() {
-            platform::setWorkerCount(0);
-            gridio::setAsciiParallelFrom(from);
-        }
-    } restore;
-    gridio::setAsciiParallelFrom(1);  // the small layouts go through the several-core routines too
+    const SeveralCoreAscii restore;  // the small layouts go through the several-core routines too
     const std::string header = "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
     std::string tall = "ncols 1\nnrows 2500\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
     for (int k = 0; k < 2500; ++k) tall += std::to_string(k) + ".5\n";
@@ -589,6 +594,69 @@ TEST_F(GridFilesTest, AsciiOnSeveralCoresMatchesOneCore) {
             platform::setWorkerCount(1);
             Grid one = read(dir.file(name));
             EXPECT_EQ(std::memcmp(back.data(), one.data(), size_t(g.size()) * 4), 0);
+        }
+    }
+}
+
+// Values past the grid of the header (a hand-edited nrows too small, a row too long) are read as
+// far as the grid goes, with one warning that counts them, the same on one core and on several;
+// blanks and empty lines after the last row are no values.
+TEST_F(GridFilesTest, SurplusValuesAreCountedInOneWarning) {
+    const SeveralCoreAscii restore;  // the several-core reader for small grids too
+    const std::string header = "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
+    const std::string rows = "1 2 3 4\n5 6 7 8\n9 10 11 12\n";
+    std::vector<float> twelve(12);
+    for (int k = 0; k < 12; ++k) twelve[std::size_t(k)] = float(k + 1);
+    // A long file whose header gives fewer rows than it holds, and the same with a value more on
+    // every line: the surplus spans the blocks of the several-core reader.
+    std::string tallHeader = "ncols 1\nnrows 2000\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
+    std::string tall = tallHeader, tallWide = tallHeader;
+    std::vector<float> tallValues;
+    for (int k = 0; k < 2500; ++k) {
+        tall += std::to_string(k) + ".5\n";
+        tallWide += std::to_string(k) + ".5 -1\n";
+        if (k < 2000) tallValues.push_back(float(k) + 0.5f);
+    }
+    struct Case {
+        const char* what;
+        std::string text;
+        std::int64_t surplus;
+        const std::vector<float>& values;
+    };
+    const Case cases[] = {
+        {"exactly the grid", header + rows, 0, twelve},
+        {"no line end after the last row", header + "1 2 3 4\n5 6 7 8\n9 10 11 12", 0, twelve},
+        {"blanks and empty lines after the last row", header + rows + "\n  \n\t\r\n\n   ", 0, twelve},
+        {"a row more", header + rows + "13 14 15 16\n", 4, twelve},
+        {"a row longer than ncols", header + "1 2 3 4 99\n5 6 7 8\n9 10 11 12\n", 1, twelve},
+        {"the last row longer", header + "1 2 3 4\n5 6 7 8\n9 10 11 12 13,14\n", 2, twelve},
+        {"a value after the end", header + rows + "\n17", 1, twelve},
+        {"a wrapped row ending long", header + "1 2\n3 4 5\n5 6 7 8\n9 10 11 12\n", 1, twelve},
+        {"500 rows more", tall, 500, tallValues},
+        {"500 rows more, every line long", tallWide, 2000 + 500 * 2, tallValues},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(dir.file("s.asc"), c.text);
+        for (int w : {1, 3}) {
+            SCOPED_TRACE(std::to_string(w) + " cores");
+            platform::setWorkerCount(w);
+            output();
+            EXPECT_EQ(values(read(dir.file("s.asc"))), c.values);
+            const std::string out = output();
+            if (c.surplus == 0) {
+                EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+                continue;
+            }
+            const std::int64_t cells = std::int64_t(c.values.size());
+            const std::string size = cells == 12 ? "3 rows by 4 columns" : "2000 rows by 1 columns";
+            EXPECT_NE(out.find("\nWARNING - The file " + dir.file("s.asc") + " holds " +
+                               std::to_string(cells + c.surplus) + " values, " + std::to_string(c.surplus) +
+                               " more than the " + std::to_string(cells) + " values of " + size +
+                               "; the rest is not read.\n"),
+                      std::string::npos)
+                << out;
+            EXPECT_EQ(gmtest::occurrences(out, "WARNING"), 1) << out;
         }
     }
 }

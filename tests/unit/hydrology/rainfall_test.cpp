@@ -90,6 +90,27 @@ TEST_F(Rain, GaugeOnCellCentreGivesItsValue) {
     EXPECT_FLOAT_EQ(flat.depth(1, 2), 11.0f / 3.0f);
 }
 
+// The weighted sums are formed in double precision, so gauges of 3e38, whose sum of weighted
+// values would pass the single-precision range, give every cell a value within it.
+TEST_F(Rain, HugeGaugeValuesGiveValuesWithinRange) {
+    Gauges g;
+    g.add(1.0, 2.0, 3e38f);
+    g.add(38.0, 27.0, 3e38f);
+    g.add(21.0, 14.0, 3e38f);
+    g.add(7.0, 29.0, 2e38f);
+    for (int nearest : {0, 3}) {
+        for (float exponent : {0.0f, 2.0f}) {
+            SCOPED_TRACE(std::to_string(nearest) + " nearest, exponent " + std::to_string(exponent));
+            Idw idw;
+            idw.run(g, nearest, -99.0f, exponent);
+            for (float v : idw.depth) {
+                EXPECT_GE(v, 2e38f);
+                EXPECT_LE(v, 3e38f);
+            }
+        }
+    }
+}
+
 TEST_F(Rain, CellsBeyondTheCutHaveNoValue) {
     Gauges g;
     g.add(5.0, 5.0, 4.0f);  // centre of cell (1, 1)
