@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -49,8 +51,31 @@ void writeFile(const std::string& path, const std::string& content) {
 
 bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
 
+std::vector<std::string> folderNames(const TempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::map<std::string, std::string> folderSnapshot(const TempDir& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        files[entry.path().filename().string()] = readFile(entry.path().string());
+    return files;
+}
+
 RunResult runProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& workdir,
                      double timeoutSeconds) {
+    RunOptions options;
+    options.timeoutSeconds = timeoutSeconds;
+    return runProgram(exe, args, workdir, options);
+}
+
+RunResult runProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& workdir,
+                     const RunOptions& options) {
+    const double timeoutSeconds = options.timeoutSeconds;
     RunResult r;
     int pipefd[2];
     if (pipe(pipefd) != 0) return r;
@@ -64,6 +89,12 @@ RunResult runProgram(const std::string& exe, const std::vector<std::string>& arg
         close(pipefd[0]);
         close(pipefd[1]);
         if (!workdir.empty() && chdir(workdir.c_str()) != 0) _exit(127);
+        if (options.fileSizeLimit >= 0) {
+            // Both kept over exec: the ignored signal and the limit.
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{rlim_t(options.fileSizeLimit), rlim_t(options.fileSizeLimit)};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(exe.c_str()));
         for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -73,6 +104,7 @@ RunResult runProgram(const std::string& exe, const std::vector<std::string>& arg
     }
     close(pipefd[1]);
     fcntl(pipefd[0], F_SETFL, O_NONBLOCK);
+    if (options.whileRunning) options.whileRunning(pid);
     auto deadline = std::chrono::steady_clock::now() +
                     std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000));
     char buf[65536];
@@ -99,12 +131,18 @@ RunResult runProgram(const std::string& exe, const std::vector<std::string>& arg
     }
     close(pipefd[0]);
     if (exited && WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
+    if (exited && WIFSIGNALED(wstatus)) r.signal = WTERMSIG(wstatus);
     return r;
 }
 
 RunResult runGridmorph(const std::vector<std::string>& args, const std::string& workdir,
                        double timeoutSeconds) {
     return runProgram(GM_EXE, args, workdir, timeoutSeconds);
+}
+
+RunResult runGridmorph(const std::vector<std::string>& args, const std::string& workdir,
+                       const RunOptions& options) {
+    return runProgram(GM_EXE, args, workdir, options);
 }
 
 std::string toolPath(const std::string& name) {
