@@ -16,6 +16,7 @@ namespace {
 struct ExitState {
     bool throws = false;   // tests: throw FatalExit instead of ending the process
     bool exiting = false;  // EXITS is closing the files
+    bool skipLibraryCleanup = false;
 };
 ExitState& exitState() {
     static ExitState state;
@@ -52,6 +53,7 @@ bool runExitClosers() {
     con.flush();
     exitState().exiting = false;
     if (exitState().throws) throw FatalExit{status};
+    if (exitState().skipLibraryCleanup) std::_Exit(status);
     std::exit(status);
 }
 
@@ -65,6 +67,8 @@ int addExitCloser(std::function<bool()> closer) {
 }
 
 void removeExitCloser(int handle) { exitClosers().closers.erase(handle); }
+
+void skipLibraryCleanupAtEnd() { exitState().skipLibraryCleanup = true; }
 
 void setExitThrows(bool on) { exitState().throws = on; }
 bool exitThrows() { return exitState().throws; }

@@ -17,6 +17,7 @@
 #include "gis/layers.h"
 #include "platform/console.h"
 #include "platform/dirs.h"
+#include "platform/files.h"
 
 namespace gm::driver {
 
@@ -67,6 +68,8 @@ void sharedRainfallLineError(const std::string& lastLine) {
 }
 
 int runProgram(int argc, char** argv) {
+    // First, before any thread: a run ended by a signal leaves no file half-written.
+    platform::removeOutputsOnSignals();
     // A run reads each folder's entries once: its outputs would otherwise have the output
     // folder read again for each companion file looked for.
     platform::keepFolderListings();

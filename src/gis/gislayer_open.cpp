@@ -1,6 +1,7 @@
 // Opening and closing GIS layers.
 #include "gis/gislayer_open.h"
 
+#include <optional>
 #include <string>
 
 #include "core/exits.h"
@@ -129,6 +130,9 @@ int gisOpenLayer(std::string_view fileName, std::string_view geometryLetters, st
         gisShouldNotBeHere("OpenGIS");
     }
 
+    // The files of an output layer replace the earlier layer together, once all are closed.
+    std::optional<platform::OutputSet> files;
+    if (layer.gisLayerOutput) files.emplace();
     int result = slot;
     if (layer.gisLayerFormat == kGisFormatCsv) {
         // A comma-separated attribute table: read as the .mid part of a MapInfo layer.
@@ -139,6 +143,7 @@ int gisOpenLayer(std::string_view fileName, std::string_view geometryLetters, st
         result = 0;
     }
 
+    if (files) files->seal();
     if (result != 0) {
         layer.gisLayerOpen = true;
         layer.gisLayerName = name;

@@ -8,6 +8,7 @@
 #include "core/units.h"
 #include "gis/shp.h"
 #include "platform/console.h"
+#include "platform/files.h"
 
 namespace gm::gis {
 
@@ -137,8 +138,10 @@ void gisInitialise(int logUnit, std::string_view programName, std::string_view w
 
     std::string inputLayers = core::TRIMF(inputLayerPath);
     if (!inputLayers.empty()) {
+        platform::OutputSet files;  // the two files of the layer take their names together
         core::OPENFREEUNIT(g.gisInputLayersMifUnit, "O ", inputLayers + "_input_layers.mif");
         core::OPENFREEUNIT(g.gisInputLayersMidUnit, "O ", inputLayers + "_input_layers.mid");
+        files.seal();
         platform::FileUnit& f = core::unitFile(g.gisInputLayersMifUnit);
         for (const char* line : {"Version 300", "Charset \"WindowsLatin1\"", "Delimiter \",\"", "Columns 3",
                                  "  ID Integer", "  Open_ID Integer", "  Layer Char(254)", "Data", ""}) {

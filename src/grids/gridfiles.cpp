@@ -297,6 +297,8 @@ void WRITEGRID(int format, std::string_view name, int ncols, int nrows, double x
                        " beyond the single-precision range or not a number, written as NODATA_value " +
                        core::AREALD(NODATA_value, 1) + ".");
 
+    // Header, values and projection replace the earlier grid together or not at all.
+    platform::OutputSet files;
     int unit = 0;
     core::OPENFREEUNIT(unit, "O ", base + (format == 1 ? ".asc" : ".hdr"));
     platform::FileUnit& f = core::unitFile(unit);
@@ -314,6 +316,7 @@ void WRITEGRID(int format, std::string_view name, int ncols, int nrows, double x
         gridio::writeFltValues(unit, base, values, overflowed > 0, NODATA_value);
     }
     gridio::writeProjection(base, projection);
+    files.seal();
 }
 
 }  // namespace gm::grids

@@ -27,6 +27,13 @@ std::size_t product(std::span<const std::size_t> count) {
     geometry::detail::geometryMisuse("netCDF " + std::string(what));
 }
 
+// A failed call ends the run. The library may then hold the file in a state that its own
+// clean-up at the process's end cannot get through, so the run ends without that clean-up.
+void checkStatus(int status, std::string_view label) {
+    if (status != NC_NOERR) core::skipLibraryCleanupAtEnd();
+    NCCHECK(status, label);
+}
+
 }  // namespace
 
 std::string netcdfErrorText(int status) {
@@ -64,7 +71,7 @@ void NcFile::create(const std::string& path, NcFormat format, std::string_view l
     int id = -1;
     // Written under a temporary name until it is closed complete.
     const std::string written = platform::stageOutput(path);
-    NCCHECK(api.create(written.c_str(), mode, &id), label);
+    checkStatus(api.create(written.c_str(), mode, &id), label);
     ncid_ = id;
     open_ = true;
     path_ = path;
@@ -75,6 +82,7 @@ void NcFile::create(const std::string& path, NcFormat format, std::string_view l
         const int status = netcdfApi().close(*live);
         *live = -1;
         std::string why;
+        if (status != NC_NOERR) core::skipLibraryCleanupAtEnd();
         if (status == NC_NOERR && platform::commitOutput(path, &why)) return true;
         platform::discardOutput(path);
         platform::console().newline();
@@ -87,7 +95,7 @@ void NcFile::create(const std::string& path, NcFormat format, std::string_view l
 int NcFile::defineDimension(std::string_view name, std::size_t length, std::string_view label) {
     checkOpen(label);
     int dimid = -1;
-    NCCHECK(netcdfApi().def_dim(ncid_, cstr(name).c_str(), length, &dimid), label);
+    checkStatus(netcdfApi().def_dim(ncid_, cstr(name).c_str(), length, &dimid), label);
     return dimid;
 }
 
@@ -101,46 +109,48 @@ int NcFile::defineVariable(std::string_view name, nc_type type, std::span<const 
     checkOpen(label);
     const NetcdfApi& api = netcdfApi();
     int varid = -1;
-    NCCHECK(api.def_var(ncid_, cstr(name).c_str(), type, static_cast<int>(dims.size()), dims.data(), &varid),
-            label);
+    checkStatus(
+        api.def_var(ncid_, cstr(name).c_str(), type, static_cast<int>(dims.size()), dims.data(), &varid),
+        label);
     if (compression != nullptr) {
-        NCCHECK(api.def_var_deflate(ncid_, varid, compression->shuffle ? 1 : 0,
-                                    compression->level != 0 ? 1 : 0, compression->level),
-                label);
+        checkStatus(api.def_var_deflate(ncid_, varid, compression->shuffle ? 1 : 0,
+                                        compression->level != 0 ? 1 : 0, compression->level),
+                    label);
     }
     return varid;
 }
 
 void NcFile::putText(int varid, std::string_view name, std::string_view value, std::string_view label) {
     checkOpen(label);
-    NCCHECK(netcdfApi().put_att_text(ncid_, varid, cstr(name).c_str(), value.size(), value.data()), label);
+    checkStatus(netcdfApi().put_att_text(ncid_, varid, cstr(name).c_str(), value.size(), value.data()),
+                label);
 }
 
 void NcFile::putReal(int varid, std::string_view name, float value, std::string_view label) {
     checkOpen(label);
-    NCCHECK(netcdfApi().put_att_float(ncid_, varid, cstr(name).c_str(), NC_FLOAT, 1, &value), label);
+    checkStatus(netcdfApi().put_att_float(ncid_, varid, cstr(name).c_str(), NC_FLOAT, 1, &value), label);
 }
 
 void NcFile::putReal(int varid, std::string_view name, double value, std::string_view label) {
     checkOpen(label);
-    NCCHECK(netcdfApi().put_att_double(ncid_, varid, cstr(name).c_str(), NC_DOUBLE, 1, &value), label);
+    checkStatus(netcdfApi().put_att_double(ncid_, varid, cstr(name).c_str(), NC_DOUBLE, 1, &value), label);
 }
 
 void NcFile::endDefine(std::string_view label) {
     checkOpen(label);
-    NCCHECK(netcdfApi().enddef(ncid_), label);
+    checkStatus(netcdfApi().enddef(ncid_), label);
 }
 
 std::size_t NcFile::variableSize(int varid, std::string_view label) const {
     const NetcdfApi& api = netcdfApi();
     int ndims = 0;
-    NCCHECK(api.inq_varndims(ncid_, varid, &ndims), label);
+    checkStatus(api.inq_varndims(ncid_, varid, &ndims), label);
     std::vector<int> dims(static_cast<std::size_t>(ndims > 0 ? ndims : 0));
-    if (ndims > 0) NCCHECK(api.inq_vardimid(ncid_, varid, dims.data()), label);
+    if (ndims > 0) checkStatus(api.inq_vardimid(ncid_, varid, dims.data()), label);
     std::size_t n = 1;
     for (int d : dims) {
         std::size_t len = 0;
-        NCCHECK(api.inq_dimlen(ncid_, d, &len), label);
+        checkStatus(api.inq_dimlen(ncid_, d, &len), label);
         n *= len;
     }
     return n;
@@ -148,7 +158,7 @@ std::size_t NcFile::variableSize(int varid, std::string_view label) const {
 
 void NcFile::checkRank(int varid, std::size_t entries, std::string_view label) const {
     int ndims = 0;
-    NCCHECK(netcdfApi().inq_varndims(ncid_, varid, &ndims), label);
+    checkStatus(netcdfApi().inq_varndims(ncid_, varid, &ndims), label);
     if (static_cast<std::size_t>(ndims) != entries)
         misuse(std::string(label) + " with " + std::to_string(entries) + " indexes for " +
                std::to_string(ndims) + " dimensions");
@@ -185,7 +195,7 @@ template <class T>
 void NcFile::putWholeOf(int varid, std::span<const T> values, std::string_view label) {
     checkOpen(label);
     if (values.size() < variableSize(varid, label)) misuse(std::string(label) + " short of values");
-    NCCHECK(putWhole<T>(netcdfApi())(ncid_, varid, values.data()), label);
+    checkStatus(putWhole<T>(netcdfApi())(ncid_, varid, values.data()), label);
 }
 
 template <class T>
@@ -195,14 +205,14 @@ void NcFile::putSlabOf(int varid, std::span<const std::size_t> start, std::span<
     if (start.size() != count.size()) misuse(std::string(label) + " start and count differ in length");
     checkRank(varid, count.size(), label);
     if (values.size() < product(count)) misuse(std::string(label) + " short of values");
-    NCCHECK(putArea<T>(netcdfApi())(ncid_, varid, start.data(), count.data(), values.data()), label);
+    checkStatus(putArea<T>(netcdfApi())(ncid_, varid, start.data(), count.data(), values.data()), label);
 }
 
 template <class T>
 void NcFile::putValueOf(int varid, std::span<const std::size_t> index, T value, std::string_view label) {
     checkOpen(label);
     checkRank(varid, index.size(), label);
-    NCCHECK(putOne<T>(netcdfApi())(ncid_, varid, index.data(), &value), label);
+    checkStatus(putOne<T>(netcdfApi())(ncid_, varid, index.data(), &value), label);
 }
 
 void NcFile::putVariable(int varid, std::span<const float> values, std::string_view label) {
@@ -228,7 +238,7 @@ void NcFile::putValue(int varid, std::span<const std::size_t> index, double valu
 
 void NcFile::sync(std::string_view label) {
     checkOpen(label);
-    NCCHECK(netcdfApi().sync(ncid_), label);
+    checkStatus(netcdfApi().sync(ncid_), label);
 }
 
 void NcFile::close(std::string_view label) {
@@ -236,7 +246,7 @@ void NcFile::close(std::string_view label) {
     const int id = ncid_;
     // Forgotten first: a failed close ends the run, whose closers must not close it again.
     forget();
-    NCCHECK(netcdfApi().close(id), label);
+    checkStatus(netcdfApi().close(id), label);
     std::string why;
     if (!platform::commitOutput(path_, &why))
         core::fileFailure("Could not write out and close file \"" + path_ + "\" (" + why + ").");

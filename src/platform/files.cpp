@@ -5,15 +5,14 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
+#include <cstring>
 #include <string_view>
-#include <system_error>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/dirs.h"
 #include "platform/os_paths.h"
 #include "platform/parallel.h"
+#include "platform/staging.h"
 
 namespace gm::platform {
 
@@ -32,103 +31,8 @@ std::string_view trailingBlanksDropped(std::string_view text) {
     return text;
 }
 
-// ------------------------------------------------------------------------------------------------
-// Outputs being written under a temporary name.
-
-struct StagedOutput {
-    std::string shown;   // the output's name as the program gave it
-    std::string target;  // the path renamed over: the output's, or the file a link leads to
-    std::string temp;    // the path written
-};
-
-struct StagingState {
-    std::unordered_map<std::string, StagedOutput> outputs;  // by absolute, normalised path
-    uint64_t counter = 0;
-};
-
-// Never destroyed: files still open when the process ends are closed after the other statics.
-StagingState& staging() {
-    static StagingState* state = new StagingState;
-    return *state;
-}
-
-StagedOutput* findStaged(const std::string& key) {
-    auto& outputs = staging().outputs;
-    auto it = outputs.find(key);
-    return it == outputs.end() ? nullptr : &it->second;
-}
-
-// The path the file system is asked for: the temporary file while the output is written.
-std::string diskPath(const std::string& mapped) {
-    if (staging().outputs.empty() || mapped.empty()) return mapped;
-    const StagedOutput* s = findStaged(fullPath(mapped));
-    return s ? s->temp : mapped;
-}
-
 bool statFile(const std::string& path, struct stat& st) {
-    return ::stat(diskPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Starts writing the output mapped (an osPath name) under a temporary name, unless it is being
-// written already. Nothing is staged (the output is written in place, as the system would) when
-// the name is no regular file, cannot be written, or its folder takes no new file.
-void stageMapped(const std::string& mapped) {
-    const std::string key = fullPath(mapped);
-    if (key.empty() || findStaged(key)) return;
-    std::string target = mapped;
-    struct stat st;
-    bool exists = ::lstat(mapped.c_str(), &st) == 0;
-    if (exists && S_ISLNK(st.st_mode)) {
-        std::error_code ec;
-        std::filesystem::path to = std::filesystem::canonical(mapped, ec);
-        if (ec) return;  // a link that leads nowhere: created through the link, as before
-        target = to.string();
-        exists = ::stat(target.c_str(), &st) == 0;
-    }
-    if (exists && (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) return;
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    // Room for the marks within the longest name a folder takes.
-    const std::string leaf = target.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, 200);
-    StagingState& state = staging();
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder + "." + leaf + ".gm-tmp-" + std::to_string(::getpid()) + "-" +
-               std::to_string(++state.counter);
-        fd = ::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return;
-    }
-    if (fd < 0) return;
-    bool ok = true;
-    if (exists) ok = ::fchmod(fd, st.st_mode & 07777) == 0 || errno == EPERM;
-    if (::close(fd) != 0) ok = false;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return;
-    }
-    state.outputs.emplace(key, StagedOutput{mapped, target, temp});
-}
-
-// Renames the output's temporary file over its name; the temporary file is removed when that
-// fails. True when nothing is staged under the key.
-bool commitStaged(const std::string& key, int& err) {
-    StagedOutput* s = findStaged(key);
-    if (!s) return true;
-    bool ok = ::rename(s->temp.c_str(), s->target.c_str()) == 0;
-    if (!ok) {
-        err = errno;
-        ::unlink(s->temp.c_str());
-    }
-    staging().outputs.erase(key);
-    return ok;
-}
-
-void discardStaged(const std::string& key) {
-    if (StagedOutput* s = findStaged(key)) {
-        ::unlink(s->temp.c_str());
-        staging().outputs.erase(key);
-    }
+    return ::stat(staging::diskPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -472,7 +376,7 @@ std::string resolveExistingPath(std::string_view name) {
 
 bool fileModificationTime(std::string_view name, int64_t& seconds) {
     struct stat st;
-    if (::stat(diskPath(osPath(name)).c_str(), &st) != 0) return false;
+    if (::stat(staging::diskPath(osPath(name)).c_str(), &st) != 0) return false;
     seconds = static_cast<int64_t>(st.st_mtim.tv_sec);
     return true;
 }
@@ -483,31 +387,6 @@ bool fileIdentity(std::string_view name, FileIdentity& id) {
     id.device = static_cast<uint64_t>(st.st_dev);
     id.inode = static_cast<uint64_t>(st.st_ino);
     return true;
-}
-
-std::string stageOutput(std::string_view name) {
-    std::string mapped = osPath(name);
-    if (!mapped.empty()) stageMapped(mapped);
-    return diskPath(mapped);
-}
-
-bool commitOutput(std::string_view name, std::string* error) {
-    const std::string mapped = osPath(name);
-    if (mapped.empty() || staging().outputs.empty()) return true;
-    int err = 0;
-    if (commitStaged(fullPath(mapped), err)) return true;
-    if (error) *error = std::strerror(err);
-    return false;
-}
-
-void discardOutput(std::string_view name) {
-    const std::string mapped = osPath(name);
-    if (!mapped.empty() && !staging().outputs.empty()) discardStaged(fullPath(mapped));
-}
-
-void discardStagedOutputs() {
-    for (const auto& [key, s] : staging().outputs) ::unlink(s.temp.c_str());
-    staging().outputs.clear();
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -543,16 +422,16 @@ bool FileUnit::open(std::string_view name, const FileOpenSpec& spec, std::string
         if (!(fileIdentity(path, held) && findHandle(held))) {
             struct stat now;
             const bool exists = ::stat(path.c_str(), &now) == 0;
-            if (spec.truncate ? exists || spec.create : !exists && spec.create) stageMapped(path);
+            if (spec.truncate ? exists || spec.create : !exists && spec.create) staging::stage(path);
         }
         key = fullPath(path);
-        if (!findStaged(key)) key.clear();
+        if (!staging::isStaged(key)) key.clear();
     }
     // The name the program knows, and whether a file stood under it before this open.
     const std::string finalPath = path;
     struct stat st;
     const bool finalExisted = ::stat(finalPath.c_str(), &st) == 0;
-    path = diskPath(path);
+    path = staging::diskPath(path);
     bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return refuse(EISDIR);
     if (!exists && !(spec.write && spec.create)) return refuse(ENOENT);
@@ -604,14 +483,10 @@ bool FileUnit::closeReporting(std::string* error) {
     bool ok = true;
     if (handle_.use_count() == 1) {
         ok = handle_->closeFd(err);
-        // The last connection: the output is complete, or it failed and goes.
+        // The last connection: the output is complete (and takes its name, with the rest of its
+        // set), or it failed and goes (with its set).
         const std::string& key = handle_->stagedKey();
-        if (!key.empty()) {
-            if (ok)
-                ok = commitStaged(key, err);
-            else
-                discardStaged(key);
-        }
+        if (!key.empty() && !staging::finish(key, ok, err)) ok = false;
     } else {
         ok = handle_->flush(err);
     }

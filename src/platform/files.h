@@ -82,6 +82,33 @@ void discardOutput(std::string_view name);
 // Connections still open on them stay usable; closing them later leaves nothing behind.
 void discardStagedOutputs();
 
+// Files that make one whole (a grid: .hdr, .flt and .prj; a layer: .mif and .mid, or .shp,
+// .shx, .dbf and .prj) take their names together, so that no failure leaves a whole made of
+// files of two runs. The outputs staged while an OutputSet takes members (from its creation to
+// seal(), the innermost set when several do) are its members: a member closed cleanly keeps
+// its temporary name until the set is sealed and every member is closed, then all are renamed
+// at once; a member that fails takes every other member with it, and the earlier files under
+// their names stay as they were. A set dropped without seal() (its writer ended early) is
+// removed. seal() puts the set in place when every member is closed already; a rename that
+// fails there is a file failure (reportFileFailure), with nothing of the set renamed.
+class OutputSet {
+public:
+    OutputSet();
+    ~OutputSet();
+    OutputSet(const OutputSet&) = delete;
+    OutputSet& operator=(const OutputSet&) = delete;
+    void seal();
+
+private:
+    int id_ = 0;
+    bool sealed_ = false;
+};
+
+// SIGTERM, SIGINT and SIGHUP end the run after removing every file still being written (status
+// 128 + the signal); files complete under their names stay. Call before any thread is started:
+// the signals are blocked in every thread and taken by one thread of their own.
+void removeOutputsOnSignals();
+
 // How a FileUnit opens its file.
 struct FileOpenSpec {
     bool binary = false;    // byte stream (else text lines)

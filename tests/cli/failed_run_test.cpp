@@ -14,6 +14,7 @@
 
 #include "support/testutil.h"
 
+using gmtest::folderSnapshot;
 using gmtest::readFile;
 using gmtest::runGridmorph;
 using gmtest::TempDir;
@@ -23,14 +24,6 @@ namespace {
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
-}
-
-// Every file of the folder (hidden ones included) with its bytes.
-std::map<std::string, std::string> snapshot(const TempDir& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        files[entry.path().filename().string()] = readFile(entry.path().string());
-    return files;
 }
 
 std::vector<std::string> names(const std::map<std::string, std::string>& files) {
@@ -130,13 +123,13 @@ TEST(FailedRun, LeavesOnlyTheOutputsItCompleted) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         writeInputs(dir, c, true);
-        std::vector<std::string> expected = names(snapshot(dir));
+        std::vector<std::string> expected = names(folderSnapshot(dir));
         expected.insert(expected.end(), c.completed.begin(), c.completed.end());
         std::sort(expected.begin(), expected.end());
         auto r = runGridmorph(c.args, dir.str());
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_TRUE(contains(r.out, c.message)) << r.out;
-        EXPECT_EQ(names(snapshot(dir)), expected) << r.out;
+        EXPECT_EQ(names(folderSnapshot(dir)), expected) << r.out;
     }
 }
 
@@ -147,7 +140,7 @@ TEST(FailedRun, KeepsTheResultOfAnEarlierRun) {
         writeInputs(dir, c, false);
         auto good = runGridmorph(c.args, dir.str());
         ASSERT_EQ(good.status, 0) << good.out;
-        auto results = snapshot(dir);
+        auto results = folderSnapshot(dir);
         ASSERT_GT(results.size(), c.inputs.size()) << good.out;
         writeInputs(dir, c, true);
         results[c.broken] = c.brokenContent;
@@ -155,7 +148,7 @@ TEST(FailedRun, KeepsTheResultOfAnEarlierRun) {
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_TRUE(contains(r.out, c.message)) << r.out;
         // Same names (no temporary file left) and the same bytes.
-        EXPECT_EQ(snapshot(dir), results) << r.out;
+        EXPECT_EQ(folderSnapshot(dir), results) << r.out;
     }
 }
 
@@ -184,7 +177,7 @@ TEST(FailedRun, DeflateLevelOutsideZeroToNineIsRefused) {
             contains(r.out, "\nERROR - Unable to read the number given with the flag: \"" + flag + "\"\n"))
             << r.out;
         EXPECT_FALSE(contains(r.out, "Opening output netcdf file")) << r.out;
-        EXPECT_EQ(names(snapshot(dir)), std::vector<std::string>{"t1.asc"}) << r.out;
+        EXPECT_EQ(names(folderSnapshot(dir)), std::vector<std::string>{"t1.asc"}) << r.out;
     }
 }
 

@@ -15,14 +15,24 @@
 #include "support/fixtures.h"
 #include "support/testutil.h"
 
-using gmtest::ChildSetup;
 using gmtest::contains;
 using gmtest::runGridmorph;
-using gmtest::runGridmorphWith;
+using gmtest::RunOptions;
 using gmtest::TempDir;
 using gmtest::writeFile;
 
 namespace {
+
+// Runs the program with standard input an open, silent pipe or /dev/null, under an
+// address-space limit (bytes; 0 for none).
+gmtest::RunResult runWith(const std::vector<std::string>& args, const std::string& dir, bool silentPipe,
+                          unsigned long long addressSpace, double timeoutSeconds = 20.0) {
+    RunOptions options;
+    options.timeoutSeconds = timeoutSeconds;
+    options.silentPipeInput = silentPipe;
+    options.addressSpaceLimit = addressSpace;
+    return runGridmorph(args, dir, options);
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;
@@ -107,7 +117,7 @@ TEST(MemoryLimit, GridsAndTablesThatCannotBeHeldTogetherAreRefusedBeforeAllocati
         std::vector<std::string> inputs;
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
             inputs.push_back(entry.path().filename().string());
-        const auto r = runGridmorphWith(c.args, dir.str(), ChildSetup{false, c.limit}, 60.0);
+        const auto r = runWith(c.args, dir.str(), false, c.limit, 60.0);
         EXPECT_FALSE(r.timedOut) << c.name;
         EXPECT_EQ(r.status, 1) << c.name << "\n" << r.out;
         EXPECT_TRUE(contains(r.out, kAllocationError + "\nPress Enter to Close\n")) << c.name << "\n"
@@ -141,11 +151,11 @@ TEST(MemoryLimit, SizesThatFitTheLimitStillRun) {
     TempDir dir;
     writeSparseFlt(dir, "a", 500, 400);
     writeSparseFlt(dir, "b", 500, 400);
-    auto r = runGridmorphWith({"-b", "-max", "a.flt", "b.flt"}, dir.str(), ChildSetup{false, kGiB});
+    auto r = runWith({"-b", "-max", "a.flt", "b.flt"}, dir.str(), false, kGiB);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
     writeRainfall(dir, 300);
-    r = runGridmorphWith({"-b", "-rf", "storm.txt"}, dir.str(), ChildSetup{false, kGiB});
+    r = runWith({"-b", "-rf", "storm.txt"}, dir.str(), false, kGiB);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(gmtest::fileExists(dir.file("storm_total.flt"))) << r.out;
 }
@@ -195,7 +205,7 @@ TEST(BatchMode, NothingWaitsOnAnOpenSilentInput) {
         writeBatchInputs(closedDir);
         writeBatchInputs(pipeDir);
         const auto closed = runGridmorph(c.args, closedDir.str());
-        const auto piped = runGridmorphWith(c.args, pipeDir.str(), ChildSetup{true, 0}, 20.0);
+        const auto piped = runWith(c.args, pipeDir.str(), true, 0, 20.0);
         ASSERT_FALSE(closed.timedOut) << c.name;
         EXPECT_FALSE(piped.timedOut) << c.name << "\n" << piped.out;
         EXPECT_EQ(closed.status, c.status) << c.name << "\n" << closed.out;
@@ -207,7 +217,7 @@ TEST(BatchMode, NothingWaitsOnAnOpenSilentInput) {
 
 TEST(BatchMode, WithoutBatchModeAPauseStillWaitsForItsInput) {
     TempDir dir;
-    const auto r = runGridmorphWith({"-max", "missing.asc"}, dir.str(), ChildSetup{true, 0}, 1.5);
+    const auto r = runWith({"-max", "missing.asc"}, dir.str(), true, 0, 1.5);
     EXPECT_TRUE(r.timedOut) << r.out;
     EXPECT_TRUE(contains(r.out, "Press Enter to Close")) << r.out;
 }

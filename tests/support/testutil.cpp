@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -50,19 +51,40 @@ void writeFile(const std::string& path, const std::string& content) {
 
 bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
 
-namespace {
+std::vector<std::string> folderNames(const TempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
-RunResult runChild(const std::string& exe, const std::vector<std::string>& args, const std::string& workdir,
-                   const ChildSetup& setup, double timeoutSeconds) {
+std::map<std::string, std::string> folderSnapshot(const TempDir& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        files[entry.path().filename().string()] = readFile(entry.path().string());
+    return files;
+}
+
+RunResult runProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& workdir,
+                     double timeoutSeconds) {
+    RunOptions options;
+    options.timeoutSeconds = timeoutSeconds;
+    return runProgram(exe, args, workdir, options);
+}
+
+RunResult runProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& workdir,
+                     const RunOptions& options) {
+    const double timeoutSeconds = options.timeoutSeconds;
     RunResult r;
     int pipefd[2];
     if (pipe(pipefd) != 0) return r;
     int inputfd[2] = {-1, -1};
-    if (setup.silentPipeInput && pipe(inputfd) != 0) return r;
+    if (options.silentPipeInput && pipe(inputfd) != 0) return r;
     pid_t pid = fork();
     if (pid < 0) return r;
     if (pid == 0) {
-        if (setup.silentPipeInput) {
+        if (options.silentPipeInput) {
             dup2(inputfd[0], 0);
             close(inputfd[0]);
             close(inputfd[1]);
@@ -70,8 +92,8 @@ RunResult runChild(const std::string& exe, const std::vector<std::string>& args,
             int devnull = open("/dev/null", O_RDONLY);
             dup2(devnull, 0);
         }
-        if (setup.addressSpaceLimit > 0) {
-            const struct rlimit limit = {setup.addressSpaceLimit, setup.addressSpaceLimit};
+        if (options.addressSpaceLimit > 0) {
+            const struct rlimit limit = {options.addressSpaceLimit, options.addressSpaceLimit};
             if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
         }
         dup2(pipefd[1], 1);
@@ -79,6 +101,12 @@ RunResult runChild(const std::string& exe, const std::vector<std::string>& args,
         close(pipefd[0]);
         close(pipefd[1]);
         if (!workdir.empty() && chdir(workdir.c_str()) != 0) _exit(127);
+        if (options.fileSizeLimit >= 0) {
+            // Both kept over exec: the ignored signal and the limit.
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{rlim_t(options.fileSizeLimit), rlim_t(options.fileSizeLimit)};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(exe.c_str()));
         for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -87,8 +115,9 @@ RunResult runChild(const std::string& exe, const std::vector<std::string>& args,
         _exit(127);
     }
     close(pipefd[1]);
-    if (setup.silentPipeInput) close(inputfd[0]);  // the write end stays open until the child ends
+    if (options.silentPipeInput) close(inputfd[0]);  // the write end stays open until the child ends
     fcntl(pipefd[0], F_SETFL, O_NONBLOCK);
+    if (options.whileRunning) options.whileRunning(pid);
     auto deadline = std::chrono::steady_clock::now() +
                     std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000));
     char buf[65536];
@@ -114,26 +143,20 @@ RunResult runChild(const std::string& exe, const std::vector<std::string>& args,
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     close(pipefd[0]);
-    if (setup.silentPipeInput) close(inputfd[1]);
+    if (options.silentPipeInput) close(inputfd[1]);
     if (exited && WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
+    if (exited && WIFSIGNALED(wstatus)) r.signal = WTERMSIG(wstatus);
     return r;
-}
-
-}  // namespace
-
-RunResult runProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& workdir,
-                     double timeoutSeconds) {
-    return runChild(exe, args, workdir, ChildSetup{}, timeoutSeconds);
-}
-
-RunResult runGridmorphWith(const std::vector<std::string>& args, const std::string& workdir,
-                           const ChildSetup& setup, double timeoutSeconds) {
-    return runChild(GM_EXE, args, workdir, setup, timeoutSeconds);
 }
 
 RunResult runGridmorph(const std::vector<std::string>& args, const std::string& workdir,
                        double timeoutSeconds) {
     return runProgram(GM_EXE, args, workdir, timeoutSeconds);
+}
+
+RunResult runGridmorph(const std::vector<std::string>& args, const std::string& workdir,
+                       const RunOptions& options) {
+    return runProgram(GM_EXE, args, workdir, options);
 }
 
 std::string toolPath(const std::string& name) {

@@ -2,6 +2,8 @@
 // real gridmorph binary with standard input closed and a time limit.
 #pragma once
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,10 +29,32 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 bool fileExists(const std::string& path);
 
+// The names of a folder's entries, hidden ones included, sorted.
+std::vector<std::string> folderNames(const TempDir& dir);
+// Every file of a folder, hidden ones included, with its bytes.
+std::map<std::string, std::string> folderSnapshot(const TempDir& dir);
+
 struct RunResult {
     int status = -1;  // exit status; -1 when killed or not started
+    int signal = 0;   // the signal that ended the program (a crash), 0 when none
     bool timedOut = false;
     std::string out;  // standard output and standard error, interleaved
+};
+
+// How a program is run beyond runProgram's defaults.
+struct RunOptions {
+    double timeoutSeconds = 20.0;
+    // Bytes: every file the program writes fails past this size, as on a full disk (the
+    // write fails with EFBIG; SIGXFSZ is ignored). Negative: no limit.
+    long long fileSizeLimit = -1;
+    // Called in the test once the program has started, with its process id (to signal it);
+    // the program's output is collected after it returns.
+    std::function<void(int pid)> whileRunning;
+    // Standard input an open pipe on which nothing is ever written (its write end held until
+    // the program has ended) instead of /dev/null; an address-space limit (RLIMIT_AS, bytes; 0
+    // for none).
+    bool silentPipeInput = false;
+    unsigned long long addressSpaceLimit = 0;
 };
 
 // Runs a program (no shell) in a working folder, standard input connected to /dev/null,
@@ -38,19 +62,14 @@ struct RunResult {
 RunResult runProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& workdir,
                      double timeoutSeconds = 20.0);
 
+RunResult runProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& workdir,
+                     const RunOptions& options);
+
 // Runs the built gridmorph binary.
 RunResult runGridmorph(const std::vector<std::string>& args, const std::string& workdir,
                        double timeoutSeconds = 20.0);
-
-// How the child of runGridmorphWith starts: standard input an open pipe on which nothing is ever
-// written (its write end held until the child has ended) instead of /dev/null, and an
-// address-space limit (RLIMIT_AS, bytes; 0 for none).
-struct ChildSetup {
-    bool silentPipeInput = false;
-    unsigned long long addressSpaceLimit = 0;
-};
-RunResult runGridmorphWith(const std::vector<std::string>& args, const std::string& workdir,
-                           const ChildSetup& setup, double timeoutSeconds = 20.0);
+RunResult runGridmorph(const std::vector<std::string>& args, const std::string& workdir,
+                       const RunOptions& options);
 
 // Whether a program is on the PATH (for the independent readers such as GDAL and ncdump).
 bool haveTool(const std::string& name);

@@ -21,6 +21,7 @@
 namespace gm::core {
 namespace {
 
+using gmtest::folderNames;
 using gmtest::readFile;
 using gmtest::TempDir;
 using gmtest::writeFile;
@@ -28,15 +29,6 @@ using gmtest::writeFile;
 void setTime(const std::string& name, time_t seconds) {
     struct timeval tv[2] = {{seconds, 0}, {seconds, 0}};
     ASSERT_EQ(utimes(name.c_str(), tv), 0);
-}
-
-// The names in a folder, hidden ones included.
-std::vector<std::string> folderNames(const TempDir& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(Exits, FatalExitClosesEveryUnitPausesAndEndsWithStatusOne) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -18,6 +19,7 @@
 namespace gm::platform {
 namespace {
 
+using gmtest::folderNames;
 using gmtest::readFile;
 using gmtest::TempDir;
 using gmtest::writeFile;
@@ -282,6 +284,81 @@ TEST(SharedFiles, TwoUnitsOnOneFileWriteInOrder) {
     ASSERT_EQ(raw.size(), 8u);
     EXPECT_EQ(raw.substr(0, 4), std::string("\x00\x00\x27\x0A", 4));
     EXPECT_EQ(raw.substr(4, 4), std::string("\xE8\x03\x00\x00", 4));
+}
+
+// Writes text as the whole of an output through a unit of its own.
+void writeOutput(const std::string& name, const std::string& text) {
+    FileUnit f;
+    FileOpenSpec out;
+    out.write = out.create = out.truncate = true;
+    ASSERT_TRUE(f.open(name, out));
+    f.writeText(text);
+    f.close();
+}
+
+TEST(OutputSets, MembersTakeTheirNamesTogether) {
+    TempDir dir;
+    writeFile(dir.file("g.hdr"), "earlier hdr");
+    writeFile(dir.file("g.flt"), "earlier flt");
+    {
+        OutputSet set;
+        writeOutput(dir.file("g.hdr"), "new hdr");
+        // Closed, but not in place before the rest of its set; its name reaches what was written.
+        EXPECT_EQ(readFile(dir.file("g.hdr")), "earlier hdr");
+        int64_t size = 0;
+        EXPECT_TRUE(fileSize(dir.file("g.hdr"), size));
+        EXPECT_EQ(size, 7);
+        writeOutput(dir.file("g.flt"), "new flt");
+        writeOutput(dir.file("g.prj"), "new prj");
+        EXPECT_EQ(readFile(dir.file("g.flt")), "earlier flt");
+        set.seal();
+    }
+    EXPECT_EQ(readFile(dir.file("g.hdr")), "new hdr");
+    EXPECT_EQ(readFile(dir.file("g.flt")), "new flt");
+    EXPECT_EQ(readFile(dir.file("g.prj")), "new prj");
+    EXPECT_EQ(folderNames(dir), (std::vector<std::string>{"g.flt", "g.hdr", "g.prj"}));
+
+    // Sealed while a member is still open (a layer): in place when that member closes.
+    FileUnit mid;
+    {
+        OutputSet set;
+        writeOutput(dir.file("l.mif"), "mif");
+        FileOpenSpec out;
+        out.write = out.create = out.truncate = true;
+        ASSERT_TRUE(mid.open(dir.file("l.mid"), out));
+        set.seal();
+    }
+    mid.writeText("mid");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("l.mif")));
+    mid.close();
+    EXPECT_EQ(readFile(dir.file("l.mif")), "mif");
+    EXPECT_EQ(readFile(dir.file("l.mid")), "mid");
+}
+
+TEST(OutputSets, ASetThatIsNotFinishedLeavesTheEarlierFiles) {
+    struct Case {
+        const char* name;
+        bool discard;  // the run ends on an error (else the writer drops the set unsealed)
+    };
+    for (const Case& c : {Case{"set dropped", false}, Case{"staged outputs discarded", true}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeFile(dir.file("g.hdr"), "earlier hdr");
+        writeFile(dir.file("g.flt"), "earlier flt");
+        {
+            OutputSet set;
+            writeOutput(dir.file("g.hdr"), "new hdr");
+            writeOutput(dir.file("g.flt"), "new flt");
+            writeOutput(dir.file("g.prj"), "new prj");
+            if (c.discard) {
+                discardStagedOutputs();
+                set.seal();
+            }
+        }
+        EXPECT_EQ(readFile(dir.file("g.hdr")), "earlier hdr");
+        EXPECT_EQ(readFile(dir.file("g.flt")), "earlier flt");
+        EXPECT_EQ(folderNames(dir), (std::vector<std::string>{"g.flt", "g.hdr"}));
+    }
 }
 
 TEST(SharedFiles, AReaderSeesBufferedWritesOfTheSameRun) {

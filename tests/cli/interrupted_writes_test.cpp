@@ -1,0 +1,214 @@
+// Runs whose writing is cut short: by a full disk (every file the run writes is limited in size,
+// so its writes fail as on a full disk) or by a signal. A grid (.hdr + .flt + .prj, .asc + .prj)
+// or a layer (.mif + .mid, .shp + .shx + .dbf + .prj) is replaced whole or not at all, so an
+// earlier complete result stays byte for byte; no temporary file is left; the run ends with its
+// ERROR line and status 1 (never a crash), or with 128 + the signal.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/fixtures.h"
+#include "support/testutil.h"
+
+namespace gmtest {
+namespace {
+
+// Rows of an ncols x nrows grid whose values need a few bytes each.
+std::string rows(int ncols, int nrows) {
+    std::string text;
+    for (int i = 0; i < nrows; ++i) {
+        for (int j = 0; j < ncols; ++j) text += std::to_string((i * 7 + j * 3) % 1000) + ".25 ";
+        text += "\n";
+    }
+    return text;
+}
+
+const std::string kPrj = "PROJCS[\"Local\",GEOGCS[\"x\"]]\n";
+
+const std::string kMifHead =
+    "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"
+    "CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000, 10000)\n";
+
+// A point layer of n points over the 8 x 8 grid of gridHeader.
+void writePoints(const TempDir& dir, int n) {
+    std::string mif = kMifHead + "Columns 2\n  Obs Float\n  Name Char(20)\nData\n\n";
+    std::string mid;
+    for (int k = 0; k < n; ++k) {
+        mif += "Point " + std::to_string(110 + k % 60) + " " + std::to_string(210 + (k * 7) % 60) + "\n";
+        mid += std::to_string(k % 50) + ".5,\"Point number " + std::to_string(k) + "\"\n";
+    }
+    writeFile(dir.file("pts.mif"), mif);
+    writeFile(dir.file("pts.mid"), mid);
+}
+
+struct FullDiskCase {
+    std::string name;
+    std::function<void(const TempDir&, bool large)> inputs;  // the earlier run's, or larger ones
+    std::vector<std::string> args;
+    std::string message;               // the failed run's ERROR line
+    std::vector<std::string> earlier;  // outputs of the earlier run that must stay
+};
+
+std::vector<FullDiskCase> fullDiskCases() {
+    // The input grid g with its .prj, as .asc or as .flt.
+    auto grid = [](bool flt) {
+        return [flt](const TempDir& dir, bool large) {
+            const int n = large ? 200 : 8;
+            if (flt) {
+                std::vector<float> values(std::size_t(n) * n);
+                for (std::size_t k = 0; k < values.size(); ++k) values[k] = float(k % 997) + 0.25f;
+                writeFltGrid(dir.file("g"), n, n, values);
+            } else {
+                writeFile(dir.file("g.asc"), gridHeader(n, n, "-9999") + rows(n, n));
+            }
+            writeFile(dir.file("g.prj"), kPrj);
+        };
+    };
+    auto points = [](const TempDir& dir, bool large) {
+        writeAscGrid(dir.file("dem.asc"), 8, 8, rows(8, 8));
+        writePoints(dir, large ? 3000 : 3);
+    };
+    return {
+        {"grid as .hdr and .flt with its .prj",
+         grid(false),
+         {"-b", "-conv", "-out", "res", "g.asc"},
+         "ERROR - Could not write to file \"res.flt\" (File too large).",
+         {"res.hdr", "res.flt", "res.prj"}},
+        {"grid as .asc with its .prj",
+         grid(true),
+         {"-b", "-conv", "-asc", "-out", "res", "g.flt"},
+         "ERROR - Could not write",
+         {"res.asc", "res.prj"}},
+        {"MIF/MID layer",
+         points,
+         {"-b", "-cp", "pts.mif", "-cpsd20", "dem.asc"},
+         "ERROR - Could not write",
+         {"pts_Res.mif", "pts_Res.mid"}},
+        {"shapefile layer",
+         points,
+         {"-b", "-cp", "pts.mif", "-out", "res.shp", "-cpsd20", "dem.asc"},
+         "ERROR - Could not write",
+         {"res_P.shp", "res_P.shx", "res_P.dbf"}},
+    };
+}
+
+TEST(FullDisk, AFailedRunLeavesTheEarlierGridOrLayerWhole) {
+    for (const FullDiskCase& c : fullDiskCases()) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        c.inputs(dir, false);
+        auto good = runGridmorph(c.args, dir.str());
+        ASSERT_EQ(good.status, 0) << good.out;
+        for (const std::string& name : c.earlier) ASSERT_TRUE(fileExists(dir.file(name))) << name;
+        c.inputs(dir, true);
+        auto before = folderSnapshot(dir);
+        RunOptions full;
+        full.fileSizeLimit = 16 * 1024;
+        auto r = runGridmorph(c.args, dir.str(), full);
+        EXPECT_TRUE(endedWithError(r, c.message));
+        // The earlier outputs byte for byte, and no temporary file.
+        EXPECT_EQ(folderSnapshot(dir), before) << r.out;
+    }
+}
+
+TEST(FullDisk, EveryWriterEndsWithItsErrorAndStatusOne) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+        std::vector<std::string> messages;
+    };
+    const std::vector<Case> cases = {
+        {"netCDF series",
+         {"-b", "-nc", "-nc_comp0", "g.asc", "g.asc", "g.asc"},
+         {"\nERROR - With nectdf call nf90_", "\nERROR - Could not close netCDF file \"g.nc\""}},
+        {".flt grid",
+         {"-b", "-conv", "g.asc"},
+         {"\nERROR - Could not write to file \"g.flt\" (File too large).\n"}},
+        {".asc grid", {"-b", "-conv", "-asc", "-out", "h", "f.flt"}, {"\nERROR - Could not write"}},
+        {"layer and table", {"-b", "-cp", "pts.mif", "dem.asc"}, {"\nERROR - Could not write"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeFile(dir.file("g.asc"), gridHeader(200, 200, "-9999") + rows(200, 200));
+        writeFltGrid(dir.file("f"), 200, 200, std::vector<float>(200 * 200, 0.125f));
+        writeAscGrid(dir.file("dem.asc"), 8, 8, rows(8, 8));
+        writePoints(dir, 3000);
+        const auto before = folderSnapshot(dir);
+        RunOptions full;
+        full.fileSizeLimit = 64 * 1024;
+        auto r = runGridmorph(c.args, dir.str(), full);
+        EXPECT_EQ(r.signal, 0) << r.out;
+        for (const std::string& message : c.messages) EXPECT_TRUE(endedWithError(r, message));
+        EXPECT_EQ(folderSnapshot(dir), before) << r.out;
+    }
+}
+
+// Stops the program as soon as a temporary output appears in the folder, checks that it is still
+// there, then sends the signal and lets the program go on: the signal comes in the middle of the
+// write. seen tells whether the write was caught.
+std::function<void(int)> signalMidWrite(const TempDir& dir, int sig, bool& seen) {
+    return [&dir, sig, &seen](int pid) {
+        auto temporary = [&dir] {
+            for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+                if (entry.path().filename().string().find(".gm-tmp-") != std::string::npos) return true;
+            return false;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            siginfo_t info{};
+            if (waitid(P_PID, pid_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+                return;
+            if (!temporary()) continue;
+            kill(pid, SIGSTOP);
+            waitid(P_PID, pid_t(pid), &info, WSTOPPED | WNOWAIT);
+            seen = temporary();
+            kill(pid, sig);
+            kill(pid, SIGCONT);
+            return;
+        }
+    };
+}
+
+TEST(Signals, EndTheRunWithoutLeavingAnyTemporaryFile) {
+    struct Case {
+        std::string name;
+        int signal;
+        std::vector<std::string> args;
+    };
+    const std::vector<Case> cases = {
+        {"SIGTERM, .asc grid", SIGTERM, {"-b", "-conv", "-asc", "-out", "res", "g.flt"}},
+        {"SIGINT, .asc grid", SIGINT, {"-b", "-conv", "-asc", "-out", "res", "g.flt"}},
+        {"SIGTERM, .hdr and .flt grid", SIGTERM, {"-b", "-conv", "-out", "res", "g.asc"}},
+        {"SIGHUP, netCDF series", SIGHUP, {"-b", "-nc", "g.flt", "g.flt", "g.flt", "-out", "res"}},
+    };
+    const int n = 1500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeFltGrid(dir.file("g"), n, n, std::vector<float>(std::size_t(n) * n, 1.5f));
+        writeFile(dir.file("g.asc"), gridHeader(n, n, "-9999") + rows(n, n));
+        for (const char* earlier : {"res.asc", "res.hdr", "res.flt", "res.nc"})
+            writeFile(dir.file(earlier), "earlier\n");
+        const auto before = folderSnapshot(dir);
+        bool seen = false;
+        RunOptions options;
+        options.timeoutSeconds = 60;
+        options.whileRunning = signalMidWrite(dir, c.signal, seen);
+        auto r = runGridmorph(c.args, dir.str(), options);
+        ASSERT_TRUE(seen) << "the write was not caught under way\n" << r.out;
+        EXPECT_EQ(r.status, 128 + c.signal) << r.out;
+        EXPECT_EQ(folderSnapshot(dir), before) << r.out;
+    }
+}
+
+}  // namespace
+}  // namespace gmtest
