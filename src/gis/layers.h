@@ -130,7 +130,6 @@ struct GisLayerCommon {
     std::string gisDataLine;          // attribute values of the object to write (gisWriteRecord)
     std::string gisDataLineLarge;     // the same for gisWriteRecordLarge
     GisObject gisO_;                  // the object record that callers pass to the object operations
-    GisObject gisO2_;                 // a second object record, for a caller writing two layers at once
     GisAttributeDef gisAttributeDef;  // filled by the MIF column-definition reader
     int gisWorkspaceUnit = -1;        // workspace tracking file, -1 when none
     int gisInputLayersMifUnit = -1;   // tracking table .mif, -1 when none
