@@ -18,12 +18,12 @@
 #include "driver/samplelayers.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
+#include "gis/layerloop.h"
 #include "gis/layers.h"
 #include "gis/projection.h"
 #include "gridops/breakline.h"
 #include "gridops/linesampling.h"
 #include "network/layernames.h"
-#include "network/linelayer.h"
 
 namespace gm::driver {
 
@@ -95,7 +95,7 @@ void runBreakline(const OperationOptions& o, const InputFiles& inputs) {
     sayAfterEmptyLine("Searching for Lines and Polylines...");
     int count = 0;
     std::vector<double> x, y;
-    network::forEachLine(input, [&](const network::LineObject& object) {
+    gis::forEachLine(input, [&](const gis::LineObject& object) {
         const BreaklineAttributes a = readAttributes(object.record, count + 1);
         ++count;
         sayAfterEmptyLine("Polyline " + core::AINTEGER(count) + " with " + core::AINTEGER(object.n) +

@@ -17,12 +17,12 @@
 #include "driver/samplelayers.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
+#include "gis/layerloop.h"
 #include "gis/projection.h"
 #include "gridops/linesampling.h"
 #include "gridops/longprofile.h"
 #include "grids/gridchecks.h"
 #include "network/layernames.h"
-#include "network/linelayer.h"
 #include "platform/files.h"
 
 namespace gm::driver {
@@ -151,7 +151,7 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
     sayAfterEmptyLine("Searching for Lines and Polylines...");
     int count = 0;
     gridops::ProfileLine line;
-    network::forEachLine(lines, [&](const network::LineObject& object) {
+    gis::forEachLine(lines, [&](const gis::LineObject& object) {
         const std::string label = readLabel(object.record, count + 1);
         const std::string shown = core::dataName(label, '?');  // the label on the console
         ++count;

@@ -17,12 +17,13 @@ namespace gm::gis {
 
 // Capacities of the layer table and its records. Storage grows on demand; these are the
 // limits that the routines check (past them the run ends with a clear error).
-inline constexpr int kMaxGisLayers = 100;       // slots of the layer table (gisID 1..100)
-inline constexpr int kMaxGisParts = 10000;      // parts (sections, rings) of one object
-inline constexpr int kMaxGisVertices = 100000;  // vertices of one object to be written
-inline constexpr int kMaxGisAttributes = 256;   // attributes of a layer
-inline constexpr int kMaxInputLayers = 1000;    // entries of the input-layer list (999 used)
-inline constexpr int kShapeSets = 3;            // shapefile sets per slot: P, L, R
+inline constexpr int kMaxGisLayers = 100;         // slots of the layer table (gisID 1..100)
+inline constexpr int kMaxGisParts = 10000;        // parts (sections, rings) of one object
+inline constexpr int kMaxGisVertices = 100000;    // vertices of one object to be written
+inline constexpr int kMaxReadVertices = 1000000;  // vertices the layer readers take for one object
+inline constexpr int kMaxGisAttributes = 256;     // attributes of a layer
+inline constexpr int kMaxInputLayers = 1000;      // entries of the input-layer list (999 used)
+inline constexpr int kShapeSets = 3;              // shapefile sets per slot: P, L, R
 
 // Layer format codes of GisLayerEntry::gisLayerFormat.
 inline constexpr int kGisFormatFree = 0;
