@@ -1,7 +1,5 @@
 #include "driver/samplelayers.h"
 
-#include <initializer_list>
-
 #include "core/fixedfmt.h"
 #include "core/text.h"
 #include "gis/gislayer_io.h"
@@ -34,19 +32,6 @@ void setSegment(double x1, double y1, double x2, double y2) {
     vb.add(x2, y2);
 }
 
-struct AttributeSpec {
-    std::string_view name, type;
-    int width;
-};
-
-// The attribute list of the next layer to create.
-void defineAttributes(std::initializer_list<AttributeSpec> attributes) {
-    gis::GisAttributeDefinition& d = gis::gisAttributeDefinition();
-    d.clear();
-    d.nRecord = 0;
-    for (const AttributeSpec& a : attributes) d.add(a.name, a.type, a.width);
-}
-
 // ---- Long profiles ----
 
 void profileRecord(double elevation, std::string_view type, std::string_view label, double chainage) {
@@ -64,7 +49,7 @@ void profileRecord(double elevation, std::string_view type, std::string_view lab
 }  // namespace
 
 ProfileCheckLayer openProfileCheckLayer(std::string_view name) {
-    defineAttributes(
+    gis::defineAttributes(
         {{"Elevation", "Float", 0}, {"Type", "Char", 250}, {"Label", "Char", 250}, {"Chainage", "Float", 0}});
     ProfileCheckLayer layer;
     layer.gisID = gis::gisOpenLayer(name, "PL", "O ", false);
@@ -151,12 +136,13 @@ void checkRecord(double z, int zWidth, int count, std::string_view options) {
 
 BreaklineLayers openBreaklineLayers(std::string_view outputName, std::string_view checkName) {
     BreaklineLayers layers;
-    defineAttributes({{"Z", "Float", 0}, {"dZ", "Float", 0}, {"Width", "Float", 0}, {"Options", "Char", 20}});
+    gis::defineAttributes(
+        {{"Z", "Float", 0}, {"dZ", "Float", 0}, {"Width", "Float", 0}, {"Options", "Char", 20}});
     layers.output = gis::gisOpenLayer(outputName, "PL", "O ", false);
     gis::gisWriteHeader(layers.output);
     gis::gisObjectInitialise(layers.outputObject);
     if (!checkName.empty()) {
-        defineAttributes({{"Z", "Float", 0}, {"Count", "Integer", 0}, {"Options", "Char", 20}});
+        gis::defineAttributes({{"Z", "Float", 0}, {"Count", "Integer", 0}, {"Options", "Char", 20}});
         layers.check = gis::gisOpenLayer(checkName, "PLR", "O ", false);
         gis::gisWriteHeader(layers.check);
         gis::gisObjectInitialise(layers.checkObject);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -164,6 +165,16 @@ inline std::string& gisDataLine() { return gisCommon().gisDataLine; }
 inline std::string& mifCoordSys() { return gisCommon().mifCoordSys; }
 inline std::string& shpProjection() { return gisCommon().shpProjection; }
 inline std::array<std::string, 4>& GisMessageBuffer() { return gisCommon().GisMessageBuffer; }
+
+// One attribute of a layer to create: its name, type word and width (0 for the type's own).
+struct AttributeSpec {
+    std::string_view name, type;
+    int width;
+};
+// Starts the attribute list of the next layer to create: empties gisAttributeDefinition(), sets
+// its record count to 0 and appends the attributes given. Returns it, for callers that append
+// more.
+GisAttributeDefinition& defineAttributes(std::initializer_list<AttributeSpec> attributes = {});
 
 // Checks a layer handle for the routine named: below 1 prints "Should not be here " +
 // routine + "[gisID=0] - please contact ..." and ends the run; above 100 ends the run with
