@@ -12,18 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "support/fixtures.h"
 #include "support/testutil.h"
 
+using gmtest::contains;
 using gmtest::readFile;
 using gmtest::runGridmorph;
 using gmtest::TempDir;
 using gmtest::writeFile;
 
 namespace {
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // Every file of the folder (hidden ones included) with its bytes.
 std::map<std::string, std::string> snapshot(const TempDir& dir) {
