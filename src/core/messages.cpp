@@ -148,17 +148,10 @@ std::vector<std::string> printedLines(const DMessagesBlock& b) {
     return out;
 }
 
-// Appends the text in double quotes with its own double quotes doubled.
-void appendQuoted(std::string& out, std::string_view text) {
-    out += '"';
-    out += DOUBLEQUOTE(text);
-    out += '"';
-}
-
 // Appends the text as a double-quoted CSV field: cut at 1000 characters, quotes doubled.
 void appendCsvField(std::string& out, std::string_view text) {
     if (text.size() > kCsvTextCapacity) text = text.substr(0, kCsvTextCapacity);
-    appendQuoted(out, text);
+    out += quoted(text);
 }
 
 // The number with at least four digits, right-aligned in five columns (in full when longer).
@@ -197,9 +190,7 @@ std::string layerText(const std::array<std::string, 4>& lines, bool located) {
         joined += located ? "  " : "\\n";
         joined += lines[k];
     }
-    std::string t;
-    appendQuoted(t, joined);
-    return t;
+    return quoted(joined);
 }
 
 }  // namespace

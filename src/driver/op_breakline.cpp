@@ -15,15 +15,15 @@
 #include "driver/operations.h"
 #include "driver/options.h"
 #include "driver/program_steps.h"
+#include "driver/samplelayers.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
+#include "gis/layerloop.h"
 #include "gis/layers.h"
 #include "gis/projection.h"
-#include "gis/samplelayers.h"
 #include "gridops/breakline.h"
 #include "gridops/linesampling.h"
 #include "network/layernames.h"
-#include "network/linelayer.h"
 
 namespace gm::driver {
 
@@ -83,7 +83,7 @@ void runBreakline(const OperationOptions& o, const InputFiles& inputs) {
     if (o.check) {
         for (char letter : {'P', 'L', 'R'}) network::refuseReplacingInputLayer(checkName, letter, "check");
     }
-    gis::BreaklineLayers layers = gis::openBreaklineLayers(outputName, checkName);
+    BreaklineLayers layers = openBreaklineLayers(outputName, checkName);
 
     sayAfterEmptyLine("Extracting elevations along breakline file: " + layer);
     sayAfterEmptyLine("Loading grid data...");
@@ -95,7 +95,7 @@ void runBreakline(const OperationOptions& o, const InputFiles& inputs) {
     sayAfterEmptyLine("Searching for Lines and Polylines...");
     int count = 0;
     std::vector<double> x, y;
-    network::forEachLine(input, [&](const network::LineObject& object) {
+    gis::forEachLine(input, [&](const gis::LineObject& object) {
         const BreaklineAttributes a = readAttributes(object.record, count + 1);
         ++count;
         sayAfterEmptyLine("Polyline " + core::AINTEGER(count) + " with " + core::AINTEGER(object.n) +
@@ -137,15 +137,15 @@ void runBreakline(const OperationOptions& o, const InputFiles& inputs) {
                     core::PAUSERUN();
                 }
             }
-            if (layers.check) gis::writeBreaklineCheck(layers.check, s, dem.NODATA_value, a.options);
+            if (layers.check) writeBreaklineCheck(layers, s, dem.NODATA_value, a.options);
             if (s.outcome == gridops::BreaklineOutcome::outside) {
                 say("WARNING - Vertex is outside of DEM, no elevation point written.");
             } else if (s.outcome == gridops::BreaklineOutcome::value && s.elevation != dem.NODATA_value) {
                 const std::size_t at = static_cast<std::size_t>(k - 1);
-                gis::writeBreaklinePoint(layers.output, x[at], y[at], s.elevation, a.options);
+                writeBreaklinePoint(layers, x[at], y[at], s.elevation, a.options);
             }
         }
-        gis::writeBreaklineLine(layers.output, x, y, a.width, a.options);
+        writeBreaklineLine(layers, x, y, a.width, a.options);
     });
     gis::gisCloseLayer(input);
     gis::gisCloseLayer(layers.output);

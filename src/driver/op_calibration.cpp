@@ -221,14 +221,12 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
     gis::gisReadHeader(input);
     const InputAttributes attributes = inputAttributes(input, layer);
 
-    gis::GisAttributeDefinition& def = gis::gisAttributeDefinition();
-    def.clear();
-    def.nRecord = 0;
-    def.add(attributes.list[0].name, "Float", 0);
-    def.add(attributes.list[1].name, attributes.list[1].type, attributes.list[1].width);
-    def.add("Modelled", "Float", 0);
-    def.add("Difference", "Float", 0);
-    def.add("Distance", "Float", 0);
+    gis::GisAttributeDefinition& def =
+        gis::defineAttributes({{attributes.list[0].name, "Float", 0},
+                               {attributes.list[1].name, attributes.list[1].type, attributes.list[1].width},
+                               {"Modelled", "Float", 0},
+                               {"Difference", "Float", 0},
+                               {"Distance", "Float", 0}});
     if (withExtremes) {
         def.add("CP_min", "Float", 0);
         def.add("CP_max", "Float", 0);
@@ -256,10 +254,7 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
                                      : "\"Label\",\"Observed\",\"Modelled\",\"Difference\",\"Distance\"");
     int result = gis::gisOpenLayer(resultName, "P", "O ", false);
     gis::gisWriteHeader(result);
-    def.clear();
-    def.nRecord = 0;
-    def.add("distance", "Float", 0);
-    def.add("cp_type", "char", 20);
+    gis::defineAttributes({{"distance", "Float", 0}, {"cp_type", "char", 20}});
     int lines = gis::gisOpenLayer(linesName, "L", "O ", false);
     gis::gisWriteHeader(lines);
 

@@ -14,15 +14,15 @@
 #include "driver/operations.h"
 #include "driver/options.h"
 #include "driver/program_steps.h"
+#include "driver/samplelayers.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
+#include "gis/layerloop.h"
 #include "gis/projection.h"
-#include "gis/samplelayers.h"
 #include "gridops/linesampling.h"
 #include "gridops/longprofile.h"
 #include "grids/gridchecks.h"
 #include "network/layernames.h"
-#include "network/linelayer.h"
 #include "platform/files.h"
 
 namespace gm::driver {
@@ -109,7 +109,7 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
     const std::string ext = core::FILEEXT(layer);
 
     std::string outName = core::TRIMF(o.outName);
-    int check = 0;
+    ProfileCheckLayer check;
     if (o.check) {
         std::string name;
         if (o.outGiven) {
@@ -125,7 +125,7 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
         }
         network::refuseReplacingInputLayer(name, 'P', "check");
         network::refuseReplacingInputLayer(name, 'L', "check");
-        check = gis::openProfileCheckLayer(name);
+        check = openProfileCheckLayer(name);
     }
     std::string base;
     if (o.outGiven) {
@@ -151,7 +151,7 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
     sayAfterEmptyLine("Searching for Lines and Polylines...");
     int count = 0;
     gridops::ProfileLine line;
-    network::forEachLine(lines, [&](const network::LineObject& object) {
+    gis::forEachLine(lines, [&](const gis::LineObject& object) {
         const std::string label = readLabel(object.record, count + 1);
         const std::string shown = core::dataName(label, '?');  // the label on the console
         ++count;
@@ -190,7 +190,7 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
 
         sayAfterEmptyLine("Extracting elevations...");
         gridops::searchProfile(line, header, values, widths);
-        if (check) gis::writeProfileCheck(check, line, header, widths, label);
+        if (check.gisID) writeProfileCheck(check, line, header, widths, label);
         const int unit = frame.openTextOutput(tables.next(label, count));
         gridops::writeProfileTable(core::unitFile(unit), line);
         int closing = unit;
@@ -201,7 +201,7 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
         say("   Done.");
     });
     gis::gisCloseLayer(lines);
-    if (check) gis::gisCloseLayer(check);
+    if (check.gisID) gis::gisCloseLayer(check.gisID);
 }
 
 }  // namespace gm::driver

@@ -534,4 +534,47 @@ bool finiteVertices(std::span<const double> x, std::span<const double> y) {
     return std::all_of(x.begin(), x.end(), finite) && std::all_of(y.begin(), y.end(), finite);
 }
 
+namespace {
+
+template <class T>
+BoundingBox<T> foldBox(std::span<const T> x, std::span<const T> y, int n, BoundingBox<T> box) {
+    const std::size_t m = std::min({static_cast<std::size_t>(std::max(n, 0)), x.size(), y.size()});
+    for (std::size_t i = 0; i < m; ++i) {
+        box.xmin = std::min(box.xmin, x[i]);
+        box.xmax = std::max(box.xmax, x[i]);
+        box.ymin = std::min(box.ymin, y[i]);
+        box.ymax = std::max(box.ymax, y[i]);
+    }
+    return box;
+}
+
+template <class T>
+BoundingBox<T> firstVertexBox(std::span<const T> x, std::span<const T> y, int n) {
+    if (n < 1 || x.empty() || y.empty()) {
+        const T inf = std::numeric_limits<T>::infinity();
+        return {inf, -inf, inf, -inf};
+    }
+    return foldBox(x, y, n, {x[0], x[0], y[0], y[0]});
+}
+
+}  // namespace
+
+BoundingBox<float> boundingBox(std::span<const float> x, std::span<const float> y, int n,
+                               BoundingBox<float> start) {
+    return foldBox(x, y, n, start);
+}
+
+BoundingBox<double> boundingBox(std::span<const double> x, std::span<const double> y, int n,
+                                BoundingBox<double> start) {
+    return foldBox(x, y, n, start);
+}
+
+BoundingBox<float> boundingBox(std::span<const float> x, std::span<const float> y, int n) {
+    return firstVertexBox(x, y, n);
+}
+
+BoundingBox<double> boundingBox(std::span<const double> x, std::span<const double> y, int n) {
+    return firstVertexBox(x, y, n);
+}
+
 }  // namespace gm::geometry

@@ -51,6 +51,25 @@ void sinCosDegrees(float degrees, float& s, float& c);
 // vertex has no length, direction or place).
 bool finiteVertices(std::span<const double> x, std::span<const double> y);
 
+// ---- Bounding boxes -----------------------------------------------------------------------
+
+template <class T>
+struct BoundingBox {
+    T xmin, xmax, ymin, ymax;
+};
+
+// The box of the first n vertices (at most the spans' lengths), each folded into `start` in
+// vertex order by std::min and std::max, in the precision of the coordinates. Start from an
+// empty box of the caller's choosing (the result when there is no vertex) or, in the form
+// without `start`, from the first vertex (no vertex gives the box from +infinity to -infinity).
+// A NaN coordinate never replaces a number; it stays only where the box starts with it.
+BoundingBox<float> boundingBox(std::span<const float> x, std::span<const float> y, int n,
+                               BoundingBox<float> start);
+BoundingBox<double> boundingBox(std::span<const double> x, std::span<const double> y, int n,
+                                BoundingBox<double> start);
+BoundingBox<float> boundingBox(std::span<const float> x, std::span<const float> y, int n);
+BoundingBox<double> boundingBox(std::span<const double> x, std::span<const double> y, int n);
+
 // ---- Distances and lengths --------------------------------------------------------------
 
 // Distance of two points; exactly 0 when both differences are below 1e-6.

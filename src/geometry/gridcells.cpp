@@ -102,13 +102,7 @@ void gridInsidePolygon(std::span<uint8_t> mask, std::span<int8_t> crossings, std
     }
     const T* px = x.data();
     const T* py = y.data();
-    T xmin = px[0], xmax = px[0], ymin = py[0], ymax = py[0];
-    for (int i = 1; i < n; ++i) {
-        xmin = std::min(xmin, px[i]);
-        xmax = std::max(xmax, px[i]);
-        ymin = std::min(ymin, py[i]);
-        ymax = std::max(ymax, py[i]);
-    }
+    const auto [xmin, xmax, ymin, ymax] = boundingBox(x, y, n);
     // A negative margin counts as 0, so the window never leaves the grid.
     const int fr = std::max(truncCell(ymin / dy) + 1, std::max(rowMargin, 1));
     const int lr =

@@ -71,6 +71,14 @@ void GisAttributeDefinition::clear() {
     type.clear();
 }
 
+GisAttributeDefinition& defineAttributes(std::initializer_list<AttributeSpec> attributes) {
+    GisAttributeDefinition& d = gisAttributeDefinition();
+    d.clear();
+    d.nRecord = 0;
+    for (const AttributeSpec& a : attributes) d.add(a.name, a.type, a.width);
+    return d;
+}
+
 void GisAttributeDefinition::add(std::string_view attrName, std::string_view typeWord, int attrWidth) {
     if (nField >= kMaxGisAttributes) {
         limitError("More than " + core::AINTEGER(kMaxGisAttributes) +

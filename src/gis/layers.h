@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,12 +18,13 @@ namespace gm::gis {
 
 // Capacities of the layer table and its records. Storage grows on demand; these are the
 // limits that the routines check (past them the run ends with a clear error).
-inline constexpr int kMaxGisLayers = 100;       // slots of the layer table (gisID 1..100)
-inline constexpr int kMaxGisParts = 10000;      // parts (sections, rings) of one object
-inline constexpr int kMaxGisVertices = 100000;  // vertices of one object to be written
-inline constexpr int kMaxGisAttributes = 256;   // attributes of a layer
-inline constexpr int kMaxInputLayers = 1000;    // entries of the input-layer list (999 used)
-inline constexpr int kShapeSets = 3;            // shapefile sets per slot: P, L, R
+inline constexpr int kMaxGisLayers = 100;         // slots of the layer table (gisID 1..100)
+inline constexpr int kMaxGisParts = 10000;        // parts (sections, rings) of one object
+inline constexpr int kMaxGisVertices = 100000;    // vertices of one object to be written
+inline constexpr int kMaxReadVertices = 1000000;  // vertices the layer readers take for one object
+inline constexpr int kMaxGisAttributes = 256;     // attributes of a layer
+inline constexpr int kMaxInputLayers = 1000;      // entries of the input-layer list (999 used)
+inline constexpr int kShapeSets = 3;              // shapefile sets per slot: P, L, R
 
 // Layer format codes of GisLayerEntry::gisLayerFormat.
 inline constexpr int kGisFormatFree = 0;
@@ -130,7 +132,6 @@ struct GisLayerCommon {
     std::string gisDataLine;          // attribute values of the object to write (gisWriteRecord)
     std::string gisDataLineLarge;     // the same for gisWriteRecordLarge
     GisObject gisO_;                  // the object record that callers pass to the object operations
-    GisObject gisO2_;                 // a second object record, for a caller writing two layers at once
     GisAttributeDef gisAttributeDef;  // filled by the MIF column-definition reader
     int gisWorkspaceUnit = -1;        // workspace tracking file, -1 when none
     int gisInputLayersMifUnit = -1;   // tracking table .mif, -1 when none
@@ -164,6 +165,16 @@ inline std::string& gisDataLine() { return gisCommon().gisDataLine; }
 inline std::string& mifCoordSys() { return gisCommon().mifCoordSys; }
 inline std::string& shpProjection() { return gisCommon().shpProjection; }
 inline std::array<std::string, 4>& GisMessageBuffer() { return gisCommon().GisMessageBuffer; }
+
+// One attribute of a layer to create: its name, type word and width (0 for the type's own).
+struct AttributeSpec {
+    std::string_view name, type;
+    int width;
+};
+// Starts the attribute list of the next layer to create: empties gisAttributeDefinition(), sets
+// its record count to 0 and appends the attributes given. Returns it, for callers that append
+// more.
+GisAttributeDefinition& defineAttributes(std::initializer_list<AttributeSpec> attributes = {});
 
 // Checks a layer handle for the routine named: below 1 prints "Should not be here " +
 // routine + "[gisID=0] - please contact ..." and ends the run; above 100 ends the run with

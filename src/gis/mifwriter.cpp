@@ -84,22 +84,12 @@ void needVertices(const GisVertexBuffer& vb, int n, std::string_view kind) {
     }
 }
 
-// A text in double quotes, every inner quote doubled.
-void appendQuoted(std::string& out, std::string_view text) {
-    out.push_back('"');
-    for (char c : text) {
-        if (c == '"') out.push_back('"');
-        out.push_back(c);
-    }
-    out.push_back('"');
-}
-
 // The string of a Text object: as given when it stands in double quotes, otherwise quoted.
 void appendTextString(std::string& out, std::string_view text) {
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
         out.append(text);
     } else {
-        appendQuoted(out, text);
+        out += core::quoted(text);
     }
 }
 
@@ -272,7 +262,7 @@ std::string mifRecordLine(std::string_view dataLine) {
             if (value.find('"') == std::string_view::npos) {
                 out.append(value);
             } else {
-                appendQuoted(out, core::TRIMF(value));
+                out += core::quoted(core::TRIMF(value));
             }
         }
         if (end == std::string_view::npos) break;

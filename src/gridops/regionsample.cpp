@@ -31,15 +31,10 @@ CellBox regionIndexBox(const SampleFrame& f, double xmin, double xmax, double ym
 }
 
 VertexExtent vertexExtent(std::span<const double> x, std::span<const double> y, int n) {
-    VertexExtent e;
-    const std::size_t m = std::min({std::size_t(std::max(n, 0)), x.size(), y.size()});
-    for (std::size_t i = 0; i < m; ++i) {
-        e.xmin = std::min(e.xmin, x[i]);
-        e.xmax = std::max(e.xmax, x[i]);
-        e.ymin = std::min(e.ymin, y[i]);
-        e.ymax = std::max(e.ymax, y[i]);
-    }
-    return e;
+    const VertexExtent empty;
+    const auto [xmin, xmax, ymin, ymax] =
+        geometry::boundingBox(x, y, n, {empty.xmin, empty.xmax, empty.ymin, empty.ymax});
+    return {xmin, xmax, ymin, ymax};
 }
 
 int64_t RegionCells::fill(const SampleFrame& frame, const CellBox& window, std::span<const double> x,

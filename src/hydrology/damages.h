@@ -27,8 +27,6 @@ inline constexpr std::size_t kDamageNameLength = 100;
 inline constexpr std::size_t kDamageLineLength = 1000;
 // The most building layers a damages file may name.
 inline constexpr int kMaxBuildingLayers = 2000;
-// The most vertices the layer reader hands over for one object.
-inline constexpr int kMaxReadVertices = 1000000;
 // Depth of a building without a water level.
 inline constexpr float kNoDepth = -99.0f;
 

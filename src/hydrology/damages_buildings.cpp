@@ -65,7 +65,7 @@ void dmg_read_buildings(const std::string& layerName, BuildingList& list, int /*
         int m = 0;
         double xRef = 0.0, yRef = 0.0;
         float angle = 0.0f, length = 0.0f;
-        gis::gisReadObject(id, object, x, y, kMaxReadVertices, m, xRef, yRef, angle, length, true);
+        gis::gisReadObject(id, object, x, y, gis::kMaxReadVertices, m, xRef, yRef, angle, length, true);
         if (object.region) {
             if (m > list.maxVertices) {
                 sayAfterEmptyLine(

@@ -99,15 +99,12 @@ std::string damageDataLine(const BuildingList& list, int b, const DamageCurveLis
 void dmg_write_gis(const std::string& layerName, const std::string& csvName, const BuildingList& list,
                    const DamageResultList& results, const DamageCurveList& curves) {
     say("Writing building damages data to GIS...");
-    gis::GisAttributeDefinition& def = gis::gisAttributeDefinition();
-    def.clear();
-    def.nRecord = 0;
-    def.add("Prop_Type", "Char", 100);
-    def.add("Prop_ID", "Char", 100);
     // Each number column as wide as its widest value, so that no value is cut in a .dbf.
     const std::vector<int> widths = damageNumberWidths(list, results.nRes);
-    def.add("FFL", "Float", widths[0]);
-    def.add("Multiplier", "Float", widths[1]);
+    gis::GisAttributeDefinition& def = gis::defineAttributes({{"Prop_Type", "Char", 100},
+                                                              {"Prop_ID", "Char", 100},
+                                                              {"FFL", "Float", widths[0]},
+                                                              {"Multiplier", "Float", widths[1]}});
     std::string header = "Property Type,Property ID, Floor Level, Multiplier";
     const bool shapefile = core::FILEEXT(layerName) == ".shp";
     const std::vector<std::string> names =

@@ -110,13 +110,7 @@ void rf_read_polygons(const std::string& controlFile, const RainfallPointList& p
             failWithLine("ERROR - Extracting attribute data for GIS object.  Data: ", record);
         }
         if (n < 1) return;
-        double xmin = x[0], xmax = x[0], ymin = y[0], ymax = y[0];
-        for (int k = 1; k < n; ++k) {
-            xmin = std::min(xmin, x[k]);
-            xmax = std::max(xmax, x[k]);
-            ymin = std::min(ymin, y[k]);
-            ymax = std::max(ymax, y[k]);
-        }
+        const auto [xmin, xmax, ymin, ymax] = geometry::boundingBox(x, y, n);
         const double xRef = std::min(xmin, grid.xOrigin);
         const int h = regionHyetograph(rain, x, y, n, xRef, points, hyetographs);
         const float factor = rain.f1 * rain.f2;

@@ -11,6 +11,7 @@
 #include "geometry/geometry.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
+#include "gis/layerloop.h"
 #include "network/linelayer.h"
 
 namespace gm::network {
@@ -19,7 +20,7 @@ namespace {
 constexpr std::size_t kNameRead = 1000;
 constexpr std::size_t kNameKept = 250;
 
-void storeVertices(const LineObject& line, int& nvert, std::vector<double>& x, std::vector<double>& y) {
+void storeVertices(const gis::LineObject& line, int& nvert, std::vector<double>& x, std::vector<double>& y) {
     nvert = line.n;
     x.assign(line.x.begin(), line.x.begin() + line.n);
     y.assign(line.y.begin(), line.y.begin() + line.n);
@@ -64,7 +65,7 @@ void xs_read_branches(std::string_view fileName, BranchTable& branches, XConnect
     core::sayAfterEmptyLine("Searching for Lines and Polylines...");
     int layerBranches = 0;
 
-    forEachLine(gisID, [&](const LineObject& line) {
+    gis::forEachLine(gisID, [&](const gis::LineObject& line) {
         BranchAttributeValues& v = branches.lastValues;
         const core::ListRead read =
             withType ? core::readList(line.record, core::TextTarget{v.name, kNameRead}, v.roughness,

@@ -12,6 +12,7 @@
 #include "geometry/geometry.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
+#include "gis/layerloop.h"
 #include "gis/layers.h"
 #include "network/linelayer.h"
 #include "network/records.h"
@@ -38,7 +39,7 @@ void xs_read_flc(std::string_view fileName, NetworkLineTable& network) {
         }
         return true;
     };
-    forEachObject(gisID, singleRegion, [&](const LineObject& region) {
+    gis::forEachObject(gisID, singleRegion, [&](const gis::LineObject& region) {
         const int n = region.n;
         const std::vector<double>& x = region.x;
         const std::vector<double>& y = region.y;

@@ -16,13 +16,8 @@ namespace gm::network {
 namespace {
 
 void defineAttributes(bool bendiness) {
-    gis::GisAttributeDefinition& d = gis::gisAttributeDefinition();
-    d.clear();
-    d.nRecord = 0;
-    d.add("ID", "Char", 12);
-    d.add("Type", "Char", 4);
-    d.add("Ignore", "Char", 1);
-    d.add("UCS", "Char", 1);
+    gis::GisAttributeDefinition& d = gis::defineAttributes(
+        {{"ID", "Char", 12}, {"Type", "Char", 4}, {"Ignore", "Char", 1}, {"UCS", "Char", 1}});
     for (const char* name : {"Len_or_ANA", "n_or_n_F", "US_Invert", "DS_Invert", "Form_Loss", "pBlockage"}) {
         d.add(name, "Float", 0);
     }

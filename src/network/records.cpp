@@ -5,6 +5,7 @@
 #include "core/exits.h"
 #include "core/numbers.h"
 #include "core/say.h"
+#include "geometry/geometry.h"
 
 namespace gm::network {
 namespace {
@@ -55,15 +56,12 @@ void capacityExceeded(std::string_view message, int capacity) {
 
 void boundingBox(const std::vector<double>& x, const std::vector<double>& y, int n, double& xmin,
                  double& ymin, double& xmax, double& ymax) {
-    xmin = ymin = kEmptyMin;
-    xmax = ymax = kEmptyMax;
-    for (int i = 0; i < n; ++i) {
-        const double xi = x[static_cast<std::size_t>(i)], yi = y[static_cast<std::size_t>(i)];
-        xmin = std::min(xmin, xi);
-        ymin = std::min(ymin, yi);
-        xmax = std::max(xmax, xi);
-        ymax = std::max(ymax, yi);
-    }
+    const geometry::BoundingBox<double> box =
+        geometry::boundingBox(x, y, n, {kEmptyMin, kEmptyMax, kEmptyMin, kEmptyMax});
+    xmin = box.xmin;
+    ymin = box.ymin;
+    xmax = box.xmax;
+    ymax = box.ymax;
 }
 
 }  // namespace gm::network

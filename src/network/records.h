@@ -24,8 +24,6 @@ inline constexpr int kMaxBranches = 2000;
 inline constexpr int kMaxCrossingsPerBranch = 10000;
 inline constexpr int kMaxConnectors = 2000;
 inline constexpr int kMaxConnectorVertices = 100;  // the connector table's nominal vertex room
-// The most vertices the layer readers take for one object.
-inline constexpr int kMaxReadVertices = 1000000;
 // The no-value marker of sample point elevations and materials.
 inline constexpr float kNoValue = -9999.0f;
 

@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
+#include "gis/layerloop.h"
 #include "network/linelayer.h"
 
 namespace gm::network {
@@ -58,7 +59,7 @@ void xs_read_sections(std::string_view fileName, CrossSectionTable& table) {
     core::sayAfterEmptyLine("Loading cross-sections from " + shown);
     core::sayAfterEmptyLine("Searching for Lines and Polylines...");
 
-    forEachLine(gisID, [&](const LineObject& line) {
+    gis::forEachLine(gisID, [&](const gis::LineObject& line) {
         CrossSectionRecord& r = appendRecord(table.sections, table.count, table.capacity,
                                              "ERROR - More than the allowed number of sections of: ");
         if (cutLines) {

@@ -114,11 +114,7 @@ void xs_write_csv(const CrossSectionTable& table, bool materials) {
 
 void xs_write_check(const CrossSectionTable& table, bool materials, std::string_view layerFile) {
     core::sayAfterEmptyLine("Writing GIS check file.");
-    gis::GisAttributeDefinition& d = gis::gisAttributeDefinition();
-    d.clear();
-    d.nRecord = 0;
-    d.add("Source", "Char", 50);
-    d.add("Z", "Float", 0);
+    gis::GisAttributeDefinition& d = gis::defineAttributes({{"Source", "Char", 50}, {"Z", "Float", 0}});
     if (materials) d.add("Mat", "Integer", 0);
     refuseReplacingInputLayer(layerFile, 'P', "check");
     noteLayerWritten(layerFile, "check");

@@ -20,12 +20,8 @@ constexpr std::size_t kSourceKept = 250;
 constexpr int kSourceWidth = 50;
 
 void defineAttributes() {
-    gis::GisAttributeDefinition& d = gis::gisAttributeDefinition();
-    d.clear();
-    d.nRecord = 0;
-    d.add("Source", "Char", kSourceWidth);
-    d.add("Type", "Char", 2);
-    d.add("Flags", "Char", 8);
+    gis::GisAttributeDefinition& d =
+        gis::defineAttributes({{"Source", "Char", kSourceWidth}, {"Type", "Char", 2}, {"Flags", "Char", 8}});
     for (const char* c : {"Column_1", "Column_2", "Column_3", "Column_4", "Column_5", "Column_6"})
         d.add(c, "Char", 20);
     d.add("Z_Increment", "Float", 0);

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "support/fixtures.h"
 #include "support/testutil.h"
 
+using gmtest::contains;
 using gmtest::folderSnapshot;
 using gmtest::readFile;
 using gmtest::runGridmorph;
@@ -21,10 +23,6 @@ using gmtest::TempDir;
 using gmtest::writeFile;
 
 namespace {
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 std::vector<std::string> names(const std::map<std::string, std::string>& files) {
     std::vector<std::string> list;

@@ -419,6 +419,37 @@ TEST(CellNumbers, TruncationIsBounded) {
     EXPECT_EQ(truncCell(std::nan("")), -(1 << 30));
 }
 
+// Each caller's box comes out as its own loop gave it: from the first vertex a NaN there stays,
+// from an empty box a NaN is passed over; no vertex leaves the start as it was; a count beyond
+// the arrays reads only what they hold.
+TEST(BoundingBoxes, StartsNaNAndCounts) {
+    const double nan = std::nan("");
+    const std::vector<double> x{3.0, -1.0, nan, 2.5}, y{nan, 4.0, -2.0, 0.5};
+    const BoundingBox<double> first = boundingBox(x, y, 4);
+    EXPECT_EQ(first.xmin, -1.0);
+    EXPECT_EQ(first.xmax, 3.0);
+    EXPECT_TRUE(std::isnan(first.ymin) && std::isnan(first.ymax));
+
+    const BoundingBox<double> empty{1e10, -1e10, 1e10, -1e10};
+    for (const int n : {4, 9}) {
+        const BoundingBox<double> b = boundingBox(x, y, n, empty);
+        EXPECT_EQ(b.xmin, -1.0);
+        EXPECT_EQ(b.xmax, 3.0);
+        EXPECT_EQ(b.ymin, -2.0);
+        EXPECT_EQ(b.ymax, 4.0);
+    }
+    const BoundingBox<double> none = boundingBox(x, y, 0, empty);
+    EXPECT_EQ(none.xmin, 1e10);
+    EXPECT_EQ(none.ymax, -1e10);
+    const BoundingBox<double> noFirst = boundingBox(x, y, 0);
+    EXPECT_TRUE(std::isinf(noFirst.xmin) && noFirst.xmin > 0 && std::isinf(noFirst.xmax) && noFirst.xmax < 0);
+
+    const std::vector<float> fx{0.1f, 0.3f}, fy{0.7f, 0.2f};
+    const BoundingBox<float> f = boundingBox(fx, fy, 2);
+    EXPECT_EQ(f.xmax, 0.3f);
+    EXPECT_EQ(f.ymin, 0.2f);
+}
+
 }  // namespace
 }  // namespace gm::geometry
 

@@ -9,43 +9,53 @@
 #include <string_view>
 #include <vector>
 
+#include "gis/layers.h"
 #include "gridops/breakline.h"
 #include "gridops/longprofile.h"
 
-namespace gm::gis {
+namespace gm::driver {
 
 // ---- Long profiles --------------------------------------------------------------------------
 
+// An open check layer and the object record its writes use.
+struct ProfileCheckLayer {
+    int gisID = 0;
+    gis::GisObject object;
+};
+
 // Opens the check layer ("PL") with the attributes Elevation, Type, Label, Chainage and writes
-// its header; returns its gisID.
-int openProfileCheckLayer(std::string_view name);
+// its header.
+ProfileCheckLayer openProfileCheckLayer(std::string_view name);
 
 // Writes the check objects of one line: per vertex its invert cross line (samples -wi..wi) and
 // its left and right search lines (vertex to +wb, vertex to -wb); then the invert points of all
 // vertices; then per vertex its left and right bank points. A result that was not found has no
 // point.
-void writeProfileCheck(int gisID, const gridops::ProfileLine& line, const grids::GridHeader& h,
+void writeProfileCheck(ProfileCheckLayer& layer, const gridops::ProfileLine& line, const grids::GridHeader& h,
                        gridops::SearchWidths w, std::string_view label);
 
 // ---- Breaklines -----------------------------------------------------------------------------
 
 // Opens the output layer ("PL": attributes Z, dZ, Width, Options) and, when checkName is not
-// empty, the check layer ("PLR": Z, Count, Options); returns their gisIDs (check 0 without).
+// empty, the check layer ("PLR": Z, Count, Options); returns their gisIDs (check 0 without) and
+// the object records their writes use.
 struct BreaklineLayers {
     int output = 0;
     int check = 0;
+    gis::GisObject outputObject;
+    gis::GisObject checkObject;
 };
 BreaklineLayers openBreaklineLayers(std::string_view outputName, std::string_view checkName);
 
 // One elevation point of the output layer: Z, dZ 0, Width 0, the options.
-void writeBreaklinePoint(int gisID, double x, double y, float z, std::string_view options);
+void writeBreaklinePoint(BreaklineLayers& layers, double x, double y, float z, std::string_view options);
 // The densified line of the output layer: Z 99999, dZ 0, its width and options.
-void writeBreaklineLine(int gisID, const std::vector<double>& x, const std::vector<double>& y, float width,
-                        std::string_view options);
+void writeBreaklineLine(BreaklineLayers& layers, const std::vector<double>& x, const std::vector<double>& y,
+                        float width, std::string_view options);
 // The check objects of one vertex: a transect line (Z 99999, count -99) and its cell point; or a
 // buffer's cell point and its polygon with the elevation found (99999 when its window left the
 // DEM, NODATA_value when no cell counted) and the count.
-void writeBreaklineCheck(int gisID, const gridops::BreaklineSample& s, float nodata,
+void writeBreaklineCheck(BreaklineLayers& layers, const gridops::BreaklineSample& s, float nodata,
                          std::string_view options);
 
-}  // namespace gm::gis
+}  // namespace gm::driver

@@ -1,6 +1,4 @@
-#include "gis/samplelayers.h"
-
-#include <initializer_list>
+#include "driver/samplelayers.h"
 
 #include "core/fixedfmt.h"
 #include "core/text.h"
@@ -8,49 +6,36 @@
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
 
-namespace gm::gis {
+namespace gm::driver {
 namespace {
 
 void appendQuoted(std::string& out, std::string_view text) { out += core::quoted(core::TRIMF(text)); }
 
-// Writes the vertex buffer as one object of the given kind with gisDataLine() as its record.
-void writeObject(int gisID, GisObject& object, bool GisObject::*kind) {
+// Writes the vertex buffer as one object of the given kind with gis::gisDataLine() as its record.
+void writeObject(int gisID, gis::GisObject& object, bool gis::GisObject::*kind) {
     object.*kind = true;
-    gisWriteObject(gisID, object);
-    gisWriteRecord(gisID, object);
+    gis::gisWriteObject(gisID, object);
+    gis::gisWriteRecord(gisID, object);
     object.*kind = false;
 }
 
 void setPoint(double x, double y) {
-    GisVertexBuffer& vb = gisVertexBuffer();
+    gis::GisVertexBuffer& vb = gis::gisVertexBuffer();
     vb.clear();
     vb.add(x, y);
 }
 
 void setSegment(double x1, double y1, double x2, double y2) {
-    GisVertexBuffer& vb = gisVertexBuffer();
+    gis::GisVertexBuffer& vb = gis::gisVertexBuffer();
     vb.clear();
     vb.add(x1, y1);
     vb.add(x2, y2);
 }
 
-struct AttributeSpec {
-    std::string_view name, type;
-    int width;
-};
-
-// The attribute list of the next layer to create.
-void defineAttributes(std::initializer_list<AttributeSpec> attributes) {
-    GisAttributeDefinition& d = gisAttributeDefinition();
-    d.clear();
-    d.nRecord = 0;
-    for (const AttributeSpec& a : attributes) d.add(a.name, a.type, a.width);
-}
-
 // ---- Long profiles ----
 
 void profileRecord(double elevation, std::string_view type, std::string_view label, double chainage) {
-    std::string& line = gisDataLine();
+    std::string& line = gis::gisDataLine();
     line.clear();
     core::appendFixedOrFull(line, elevation, 9, 3);
     line.push_back(',');
@@ -61,27 +46,23 @@ void profileRecord(double elevation, std::string_view type, std::string_view lab
     core::appendFixedOrFull(line, chainage, 12, 3);
 }
 
-// The object record of the long-profile check layer.
-GisObject& profileObject() {
-    static GisObject object;
-    return object;
-}
-
 }  // namespace
 
-int openProfileCheckLayer(std::string_view name) {
-    defineAttributes(
+ProfileCheckLayer openProfileCheckLayer(std::string_view name) {
+    gis::defineAttributes(
         {{"Elevation", "Float", 0}, {"Type", "Char", 250}, {"Label", "Char", 250}, {"Chainage", "Float", 0}});
-    const int gisID = gisOpenLayer(name, "PL", "O ", false);
-    gisWriteHeader(gisID);
-    gisObjectInitialise(profileObject());
-    return gisID;
+    ProfileCheckLayer layer;
+    layer.gisID = gis::gisOpenLayer(name, "PL", "O ", false);
+    gis::gisWriteHeader(layer.gisID);
+    gis::gisObjectInitialise(layer.object);
+    return layer;
 }
 
-void writeProfileCheck(int gisID, const gridops::ProfileLine& line, const grids::GridHeader& h,
+void writeProfileCheck(ProfileCheckLayer& layer, const gridops::ProfileLine& line, const grids::GridHeader& h,
                        gridops::SearchWidths w, std::string_view label) {
-    GisObject& object = profileObject();
-    std::string& style = gisObjectStyle(gisID);
+    const int gisID = layer.gisID;
+    gis::GisObject& object = layer.object;
+    std::string& style = gis::gisObjectStyle(gisID);
     style.clear();
     for (int k = 1; k <= line.m(); ++k) {
         const double chainage = line.chainage[static_cast<std::size_t>(k - 1)];
@@ -90,15 +71,15 @@ void writeProfileCheck(int gisID, const gridops::ProfileLine& line, const grids:
         gridops::crossLinePoints(line, h, k, -w.invert, w.invert, x1, y1, x2, y2);
         setSegment(x1, y1, x2, y2);
         profileRecord(gridops::kMissingInvert, "Invert", label, chainage);
-        writeObject(gisID, object, &GisObject::pline);
+        writeObject(gisID, object, &gis::GisObject::pline);
         gridops::crossLinePoints(line, h, k, 0, w.bank, x1, y1, x2, y2);
         setSegment(line.x[at], line.y[at], x2, y2);
         profileRecord(gridops::kMissingInvert, "Left Bank", label, chainage);
-        writeObject(gisID, object, &GisObject::pline);
+        writeObject(gisID, object, &gis::GisObject::pline);
         gridops::crossLinePoints(line, h, k, 0, -w.bank, x1, y1, x2, y2);
         setSegment(line.x[at], line.y[at], x2, y2);
         profileRecord(gridops::kMissingInvert, "Right Bank", label, chainage);
-        writeObject(gisID, object, &GisObject::pline);
+        writeObject(gisID, object, &gis::GisObject::pline);
     }
     style = "    Symbol (37,255,12)";
     for (int k = 1; k <= line.m(); ++k) {
@@ -106,7 +87,7 @@ void writeProfileCheck(int gisID, const gridops::ProfileLine& line, const grids:
         if (!(line.found[at] & gridops::ProfileLine::kFoundInvert)) continue;
         setPoint(line.invertX[at], line.invertY[at]);
         profileRecord(line.invert[at], "Invert", label, line.chainage[at]);
-        writeObject(gisID, object, &GisObject::point);
+        writeObject(gisID, object, &gis::GisObject::point);
     }
     for (int k = 1; k <= line.m(); ++k) {
         const std::size_t at = static_cast<std::size_t>(k - 1);
@@ -114,13 +95,13 @@ void writeProfileCheck(int gisID, const gridops::ProfileLine& line, const grids:
             style = "    Symbol (36,16711680,12)";
             setPoint(line.leftX[at], line.leftY[at]);
             profileRecord(line.leftBank[at], "Left Bank", label, line.chainage[at]);
-            writeObject(gisID, object, &GisObject::point);
+            writeObject(gisID, object, &gis::GisObject::point);
         }
         if (line.found[at] & gridops::ProfileLine::kFoundRight) {
             style = "    Symbol (36,15774720,12)";
             setPoint(line.rightX[at], line.rightY[at]);
             profileRecord(line.rightBank[at], "Right Bank", label, line.chainage[at]);
-            writeObject(gisID, object, &GisObject::point);
+            writeObject(gisID, object, &gis::GisObject::point);
         }
     }
 }
@@ -129,13 +110,8 @@ void writeProfileCheck(int gisID, const gridops::ProfileLine& line, const grids:
 
 namespace {
 
-GisObject& breaklineCheckObject() {
-    static GisObject object;
-    return object;
-}
-
 void outputRecord(double z, float width, std::string_view options) {
-    std::string& line = gisDataLine();
+    std::string& line = gis::gisDataLine();
     line.clear();
     core::appendFixedOrFull(line, z, 16, 3);
     line.push_back(',');
@@ -147,7 +123,7 @@ void outputRecord(double z, float width, std::string_view options) {
 }
 
 void checkRecord(double z, int zWidth, int count, std::string_view options) {
-    std::string& line = gisDataLine();
+    std::string& line = gis::gisDataLine();
     line.clear();
     core::appendFixedOrFull(line, z, zWidth, 3);
     line.push_back(',');
@@ -160,58 +136,60 @@ void checkRecord(double z, int zWidth, int count, std::string_view options) {
 
 BreaklineLayers openBreaklineLayers(std::string_view outputName, std::string_view checkName) {
     BreaklineLayers layers;
-    defineAttributes({{"Z", "Float", 0}, {"dZ", "Float", 0}, {"Width", "Float", 0}, {"Options", "Char", 20}});
-    layers.output = gisOpenLayer(outputName, "PL", "O ", false);
-    gisWriteHeader(layers.output);
-    gisObjectInitialise(gisCommon().gisO2_);
+    gis::defineAttributes(
+        {{"Z", "Float", 0}, {"dZ", "Float", 0}, {"Width", "Float", 0}, {"Options", "Char", 20}});
+    layers.output = gis::gisOpenLayer(outputName, "PL", "O ", false);
+    gis::gisWriteHeader(layers.output);
+    gis::gisObjectInitialise(layers.outputObject);
     if (!checkName.empty()) {
-        defineAttributes({{"Z", "Float", 0}, {"Count", "Integer", 0}, {"Options", "Char", 20}});
-        layers.check = gisOpenLayer(checkName, "PLR", "O ", false);
-        gisWriteHeader(layers.check);
-        gisObjectInitialise(breaklineCheckObject());
+        gis::defineAttributes({{"Z", "Float", 0}, {"Count", "Integer", 0}, {"Options", "Char", 20}});
+        layers.check = gis::gisOpenLayer(checkName, "PLR", "O ", false);
+        gis::gisWriteHeader(layers.check);
+        gis::gisObjectInitialise(layers.checkObject);
     }
     return layers;
 }
 
-void writeBreaklinePoint(int gisID, double x, double y, float z, std::string_view options) {
+void writeBreaklinePoint(BreaklineLayers& layers, double x, double y, float z, std::string_view options) {
     setPoint(x, y);
     outputRecord(z, 0.0f, options);
-    writeObject(gisID, gisCommon().gisO2_, &GisObject::point);
+    writeObject(layers.output, layers.outputObject, &gis::GisObject::point);
 }
 
-void writeBreaklineLine(int gisID, const std::vector<double>& x, const std::vector<double>& y, float width,
-                        std::string_view options) {
-    GisVertexBuffer& vb = gisVertexBuffer();
+void writeBreaklineLine(BreaklineLayers& layers, const std::vector<double>& x, const std::vector<double>& y,
+                        float width, std::string_view options) {
+    gis::GisVertexBuffer& vb = gis::gisVertexBuffer();
     vb.clear();
     for (std::size_t k = 0; k < x.size(); ++k) vb.add(x[k], y[k]);
     outputRecord(99999.0, width, options);
-    writeObject(gisID, gisCommon().gisO2_, &GisObject::pline);
+    writeObject(layers.output, layers.outputObject, &gis::GisObject::pline);
 }
 
-void writeBreaklineCheck(int gisID, const gridops::BreaklineSample& s, float nodata,
+void writeBreaklineCheck(BreaklineLayers& layers, const gridops::BreaklineSample& s, float nodata,
                          std::string_view options) {
     using gridops::BreaklineOutcome;
-    GisObject& object = breaklineCheckObject();
+    const int gisID = layers.check;
+    gis::GisObject& object = layers.checkObject;
     if (s.rule == gridops::BreaklineRule::transect) {
         setSegment(s.endX1, s.endY1, s.endX2, s.endY2);
         checkRecord(99999.0, 9, -99, options);
-        writeObject(gisID, object, &GisObject::pline);
+        writeObject(gisID, object, &gis::GisObject::pline);
     }
     if (s.hasCellPoint) {
         setPoint(s.cellX, s.cellY);
         checkRecord(s.elevation, 9, 1, options);
-        writeObject(gisID, object, &GisObject::point);
+        writeObject(gisID, object, &gis::GisObject::point);
     }
     if (s.rule == gridops::BreaklineRule::buffer) {
-        GisVertexBuffer& vb = gisVertexBuffer();
+        gis::GisVertexBuffer& vb = gis::gisVertexBuffer();
         vb.clear();
         for (std::size_t k = 0; k < 13; ++k) vb.add(s.polygon.x[k], s.polygon.y[k]);
         const double z = s.outcome == BreaklineOutcome::value     ? static_cast<double>(s.elevation)
                          : s.outcome == BreaklineOutcome::outside ? 99999.0
                                                                   : static_cast<double>(nodata);
         checkRecord(z, 16, s.count, options);
-        writeObject(gisID, object, &GisObject::region);
+        writeObject(gisID, object, &gis::GisObject::region);
     }
 }
 
-}  // namespace gm::gis
+}  // namespace gm::driver
