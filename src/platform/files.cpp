@@ -445,6 +445,7 @@ bool FileUnit::open(std::string_view name, const FileOpenSpec& spec, std::string
         if (spec.write && !handle->writable()) {
             FileOpenSpec again = spec;
             again.truncate = false;
+            if (!key.empty()) again.create = false;
             bool readable = true;
             int fd = openFd(path, again, readable);
             if (fd < 0) return refuse(errno);
@@ -454,7 +455,12 @@ bool FileUnit::open(std::string_view name, const FileOpenSpec& spec, std::string
         if (spec.write && spec.truncate && !handle->truncate(0, err)) return refuse(err);
     } else {
         bool readable = true;
-        int fd = openFd(path, spec, readable);
+        // A staged output's temporary file exists already: it is opened, never created again,
+        // so a file removed by the clean-up after a signal cannot come back in the moment
+        // before the process ends.
+        FileOpenSpec how = spec;
+        if (!key.empty()) how.create = false;
+        int fd = openFd(path, how, readable);
         if (fd < 0) return refuse(errno);
         struct stat fst;
         if (::fstat(fd, &fst) != 0) {

@@ -193,20 +193,25 @@ TEST(Signals, EndTheRunWithoutLeavingAnyTemporaryFile) {
     const int n = 1500;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
-        writeFltGrid(dir.file("g"), n, n, std::vector<float>(std::size_t(n) * n, 1.5f));
-        writeFile(dir.file("g.asc"), gridHeader(n, n, "-9999") + rows(n, n));
-        for (const char* earlier : {"res.asc", "res.hdr", "res.flt", "res.nc"})
-            writeFile(dir.file(earlier), "earlier\n");
-        const auto before = folderSnapshot(dir);
+        // On a busy machine a write may end before the watcher catches it: such a run proves
+        // nothing and is tried again, a few times at most.
         bool seen = false;
-        RunOptions options;
-        options.timeoutSeconds = 60;
-        options.whileRunning = signalMidWrite(dir, c.signal, seen);
-        auto r = runGridmorph(c.args, dir.str(), options);
-        ASSERT_TRUE(seen) << "the write was not caught under way\n" << r.out;
-        EXPECT_EQ(r.status, 128 + c.signal) << r.out;
-        EXPECT_EQ(folderSnapshot(dir), before) << r.out;
+        for (int attempt = 0; attempt < 8 && !seen; ++attempt) {
+            TempDir dir;
+            writeFltGrid(dir.file("g"), n, n, std::vector<float>(std::size_t(n) * n, 1.5f));
+            writeFile(dir.file("g.asc"), gridHeader(n, n, "-9999") + rows(n, n));
+            for (const char* earlier : {"res.asc", "res.hdr", "res.flt", "res.nc"})
+                writeFile(dir.file(earlier), "earlier\n");
+            const auto before = folderSnapshot(dir);
+            RunOptions options;
+            options.timeoutSeconds = 60;
+            options.whileRunning = signalMidWrite(dir, c.signal, seen);
+            auto r = runGridmorph(c.args, dir.str(), options);
+            if (!seen) continue;
+            EXPECT_EQ(r.status, 128 + c.signal) << r.out;
+            EXPECT_EQ(folderSnapshot(dir), before) << r.out;
+        }
+        EXPECT_TRUE(seen) << "no write was caught under way";
     }
 }
 
