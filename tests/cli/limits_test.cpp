@@ -114,9 +114,7 @@ TEST(MemoryLimit, GridsAndTablesThatCannotBeHeldTogetherAreRefusedBeforeAllocati
             writeSparseFlt(dir, "a", 12000, 12000);
             writeSparseFlt(dir, "b", 12000, 12000);
         }
-        std::vector<std::string> inputs;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            inputs.push_back(entry.path().filename().string());
+        const std::vector<std::string> inputs = gmtest::folderNames(dir);
         const auto r = runWith(c.args, dir.str(), false, c.limit, 60.0);
         EXPECT_FALSE(r.timedOut) << c.name;
         EXPECT_EQ(r.status, 1) << c.name << "\n" << r.out;

@@ -15,7 +15,7 @@
 namespace {
 
 using gmtest::contains;
-using gmtest::filesIn;
+using gmtest::folderNames;
 using gmtest::runGridmorph;
 using gmtest::TempDir;
 using gmtest::writeFile;
@@ -44,7 +44,7 @@ TEST(OpenFailures, OutputThatCannotBeOpenedSaysWhyAndEndsWithAnErrorLine) {
         gmtest::writeAscGrid(dir.file("depth.asc"), 2, 2, "0 1\n0.5 0\n");
         writeFile(dir.file("plain.txt"), "text\n");
         std::filesystem::create_directory(dir.file("depth_extent.asc"));
-        const std::vector<std::string> before = filesIn(dir);
+        const std::vector<std::string> before = folderNames(dir);
         std::vector<std::string> args{"-b", "-fe", "depth.asc"};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const gmtest::RunResult r = runGridmorph(args, dir.str());
@@ -59,7 +59,7 @@ TEST(OpenFailures, OutputThatCannotBeOpenedSaysWhyAndEndsWithAnErrorLine) {
                        c.reason + "\n\nPress Enter to Continue\n" + error + "\n\nPress Enter to Close\n"))
             << r.out;
         EXPECT_EQ(gmtest::occurrences(r.out, "ERROR"), 1) << r.out;
-        EXPECT_EQ(filesIn(dir), before);
+        EXPECT_EQ(folderNames(dir), before);
         EXPECT_TRUE(std::filesystem::is_empty(dir.file("depth_extent.asc")));
     }
 }
@@ -76,7 +76,7 @@ TEST(OpenFailures, MissingHeaderOfABinaryGridEndsWithAnErrorLine) {
                                "\nCHECK 0008 - \"depth.hdr\" cannot be found\n\nCheck file exists and "
                                "press enter or enter another file name: \nERROR - The input file "
                                "\"depth.hdr\" cannot be found.\n\nPress Enter to Close\n"));
-    EXPECT_EQ(filesIn(dir), std::vector<std::string>{"depth.flt"});
+    EXPECT_EQ(folderNames(dir), std::vector<std::string>{"depth.flt"});
 }
 
 }  // namespace

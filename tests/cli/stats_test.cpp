@@ -21,7 +21,7 @@ using gmtest::writeFile;
 namespace {
 
 using gmtest::contains;
-using gmtest::filesIn;
+using gmtest::folderNames;
 
 // A 5 x 7 ASCII grid (not square) of values drawn from a small pool, so ties are common; the
 // NODATA value of the header stands in some cells, and -9998.995 (not wet) in others.
@@ -147,7 +147,7 @@ TEST(Statistics, OutputNamesAndTheirOrder) {
             EXPECT_GT(at[i], at[i - 1]) << lines[i];
         }
     }
-    EXPECT_EQ(filesIn(dir),
+    EXPECT_EQ(folderNames(dir),
               (std::vector<std::string>{"s1.asc", "s1_Median_Src.asc", "s1_Median_Val.asc",
                                         "s1_Rank1_Src.asc", "s1_Rank1_Val.asc", "s1_Rank3_Src.asc",
                                         "s1_Rank3_Val.asc", "s1_Src_legend.csv", "s2.asc", "s3.asc"}));
@@ -164,7 +164,7 @@ TEST(Statistics, FractionAloneWritesTheLegendToo) {
     EXPECT_TRUE(contains(
         r.out, "\nProcessing grid fraction wet...\nDone.\n\nWriting fraction values to: s1_Frac_Wet\n"))
         << r.out;
-    EXPECT_EQ(filesIn(dir),
+    EXPECT_EQ(folderNames(dir),
               (std::vector<std::string>{"s1.asc", "s1_Frac_Wet.asc", "s1_Src_legend.csv", "s2.asc"}));
 }
 
@@ -228,7 +228,7 @@ TEST(Statistics, ErrorsLeaveNoOutput) {
         auto r = runGridmorph(args, dir.str());
         EXPECT_TRUE(gmtest::endedWithError(r, c.message));
         std::sort(inputs.begin(), inputs.end());
-        EXPECT_EQ(filesIn(dir), inputs);
+        EXPECT_EQ(folderNames(dir), inputs);
     }
 }
 

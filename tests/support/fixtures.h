@@ -47,15 +47,6 @@ inline ::testing::AssertionResult endedWithError(const RunResult& r, const std::
     return ::testing::AssertionSuccess();
 }
 
-// The names of the entries of a folder, sorted.
-inline std::vector<std::string> filesIn(const TempDir& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The header of an ASCII grid; the rows (north first) follow it.
 struct AscHeader {
     int ncols = 1;
