@@ -9,7 +9,8 @@ grids/    a 5 m DEM, 20 m water-level grids of the 1% AEP storm for three durati
 rain/     three rain gauges, their hyetographs and the control file of a gridded storm
 damages/  houses and shops on the floodplain, two depth-damage curves, the peak levels of three
           AEPs on the 5 m cells of the DEM and the control file
-network/  the creek centreline, five cut lines across the valley and the command file
+network/  the creek centreline, five cut lines across the valley, the command file and the 5 m
+          DEM it samples (a copy of grids/dem_5m.asc), so that it runs in this folder
 the top   the inputs of the examples in README.md's list of operations, each runnable from here:
           20 m results (levels through a storm, peak levels, hazard, levels before and after a
           fill pad, depths of three AEPs), 5 m depth, level and velocity grids, the DEM as .flt
@@ -132,10 +133,15 @@ def coarse_grid(value_at):
     return rows
 
 
-def grids():
+def dem_5m():
+    """The 5 m DEM as an ESRI ASCII grid."""
     dem = [[ground(X0 + (j + 0.5) * FINE, Y0 + (i + 0.5) * FINE) for j in range(NC_FINE)]
            for i in range(NR_FINE)]
-    write("grids/dem_5m.asc", asc(NC_FINE, NR_FINE, FINE, dem, 3))
+    return asc(NC_FINE, NR_FINE, FINE, dem, 3)
+
+
+def grids():
+    write("grids/dem_5m.asc", dem_5m())
     write("grids/dem_5m.prj", PRJ)
     peaks = {}
     for duration in (30, 45, 60):
@@ -267,6 +273,9 @@ def network():
           "! Bluegum Creek: channel network and cross-sections from the 5 m DEM\n"
           "Read GIS Branch == 1d_br_creek.mif\nRead GIS XS == 1d_cut_creek.mif\n"
           "Set XS dx == 2\nRead Grid Z == dem_5m.asc\nWrite Check == On\n")
+    # Names in the command file are taken from the folder the program runs in: the DEM lies
+    # beside it, so that the file runs in this folder as the damages and rainfall files do in theirs.
+    write("network/dem_5m.asc", dem_5m())
 
 
 def damage_levels():
@@ -303,9 +312,17 @@ def flt(rel, ncols, nrows, cell, values):
                              f"cellsize {cell:g}\nNODATA_value {NODATA}\nbyteorder LSBFIRST\n")
 
 
+def peak_time(x):
+    """Minutes from the start of the 1% AEP 60 minute storm to the peak at easting x: the flood
+    wave travels down the valley, peaking after half an hour at the top and 80 minutes at the
+    bottom."""
+    return 30.0 + 50.0 * (x - X0) / 400.0
+
+
 def timed_level(x, minutes):
-    """Water level of the 1% AEP 60 minute storm at a time: a rise and fall of the peak levels."""
-    return peak_level(x) - 0.9 * ((minutes - 50.0) / 40.0) ** 2
+    """Water level of the 1% AEP 60 minute storm at a time: a rise and fall of the peak level,
+    highest when the flood wave passes."""
+    return peak_level(x) - 0.9 * ((minutes - peak_time(x)) / 40.0) ** 2
 
 
 def operation_grids():
@@ -319,10 +336,16 @@ def operation_grids():
     flt("results_d.flt", NC_COARSE, NR_COARSE, COARSE, coarse_grid(lambda x, i, j, d: d if d > 0.02 else None))
     write("results_hazard.asc", asc(NC_COARSE, NR_COARSE, COARSE,
                                     coarse_grid(lambda x, i, j, d: d * velocity(d) if d > 0.02 else None), 3))
-    # Levels before and after a fill pad on the south bank that narrows the floodway.
+    # Levels before and after a fill pad on the south bank that narrows the floodway: the pad
+    # is dry after, and the water backed up behind it floods more of the valley sides upstream
+    # (the wet/dry grid of -dif shows both).
     before = level_grid(lambda x: peak_level(x) - 0.18)
-    after = [[None if v is None else v + pad_rise(X0 + (j + 0.5) * COARSE) for j, v in enumerate(row)]
-             for row in before]
+
+    def after_level(x, i, j, d):
+        level = peak_level(x) - 0.18 + pad_rise(x)
+        return level if level - coarse_ground(i, j) > 0.02 and not on_pad(i, j) else None
+
+    after = coarse_grid(after_level)
     write("before_h.asc", asc(NC_COARSE, NR_COARSE, COARSE, before, 3))
     write("after_h.asc", asc(NC_COARSE, NR_COARSE, COARSE, after, 3))
     # Depths of the three AEPs on 20 m cells (the fuzzy map: how many events reach a cell).
@@ -366,8 +389,15 @@ def velocity(d):
     return round(0.3 + 0.8 * min(d, 2.0), 3)
 
 
+def on_pad(i, j):
+    """Whether coarse cell (i, j) (row 0 south) lies on the fill pad: 40 m along the south bank
+    from 200 m, from 20 to 60 m south of the creek."""
+    x, y = X0 + (j + 0.5) * COARSE, Y0 + (i + 0.5) * COARSE
+    return 200.0 <= x - X0 <= 240.0 and -60.0 <= y - centreline(x) <= -20.0
+
+
 def pad_rise(x):
-    """Afflux of a fill pad on the south bank at 200 m: up to 8 cm upstream, none downstream."""
+    """Afflux of a fill pad on the south bank at 200 m: up to 8 cm upstream, 2 cm lower downstream."""
     xr = x - X0
     return 0.08 * math.exp(-((xr - 150.0) / 70.0) ** 2) if xr < 220.0 else -0.02
 

@@ -66,5 +66,5 @@ step 5_damages "Damages per building for the 10%, 2% and 1% AEP floods on 5 m le
 step 6_network "1D network of the creek and five cross-sections sampled from the DEM" \
     "1d_nwk_creek.mif, 1d_xs_creek.mif and csv/*.csv" \
     network/creek.egc network/1d_br_creek.mif network/1d_br_creek.mid network/1d_cut_creek.mif \
-    network/1d_cut_creek.mid grids/dem_5m.asc grids/dem_5m.prj -- \
+    network/1d_cut_creek.mid network/dem_5m.asc -- \
     -b -egc creek.egc
