@@ -1,13 +1,18 @@
-// The example commands of the README's list of operations, taken from README.md itself, run as
-// written on a fresh copy of examples/data: each ends normally with "Finished.", leaves the example
-// files as they were and writes outputs that GDAL, OGR or ncdump read back (a reader that is not
-// installed is skipped with a note). So the README and the example data cannot drift apart.
+// The example commands of the README, taken from README.md itself, run as written on a fresh copy
+// of examples/data, the program found through PATH as the README's line sets it: those of the list
+// of operations in examples/data, and each "cd <folder> && gridmorph ..." in that folder. Each ends
+// normally with "Finished.", leaves the example files as they were and writes outputs that GDAL,
+// OGR or ncdump read back (a reader that is not installed is skipped with a note); the outputs
+// show what the list says they show. So the README and the example data cannot drift apart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,13 +23,15 @@ namespace {
 
 using namespace gmtest;
 
+std::string readme() { return readFile(dataPath("../../README.md")); }
+
 // The "## Operations" section of the README, up to the next heading of its level.
 std::string operationsSection() {
-    const std::string readme = readFile(dataPath("../../README.md"));
-    const std::size_t start = readme.find("\n## Operations\n");
+    const std::string text = readme();
+    const std::size_t start = text.find("\n## Operations\n");
     if (start == std::string::npos) return "";
-    const std::size_t end = readme.find("\n## ", start + 1);
-    return readme.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::size_t end = text.find("\n## ", start + 1);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 // Blanks and line ends inside a code span are single blanks.
@@ -39,14 +46,10 @@ std::string oneLine(const std::string& text) {
     return out;
 }
 
-// The commands of the section: code spans and lines of fenced blocks that start with "gridmorph ".
-std::vector<std::string> readmeCommands() {
-    const std::string text = operationsSection();
-    std::vector<std::string> commands;
-    auto take = [&](const std::string& code) {
-        const std::string command = oneLine(code);
-        if (command.starts_with("gridmorph ")) commands.push_back(command);
-    };
+// The code of a text: its code spans and the lines of its fenced blocks, each on one line.
+std::vector<std::string> codeOf(const std::string& text) {
+    std::vector<std::string> code;
+    auto take = [&](const std::string& span) { code.push_back(oneLine(span)); };
     std::size_t at = 0;
     while ((at = text.find('`', at)) != std::string::npos) {
         if (text.compare(at, 3, "```") == 0) {
@@ -67,7 +70,44 @@ std::vector<std::string> readmeCommands() {
         take(text.substr(at + 1, close - at - 1));
         at = close + 1;
     }
+    return code;
+}
+
+// A command of the README and the folder of examples/data it runs in ("" for the top).
+struct Example {
+    std::string folder;
+    std::string command;
+    bool operator==(const Example&) const = default;
+};
+
+// As the test lists show it: the command as the README writes it.
+void PrintTo(const Example& e, std::ostream* os) {
+    *os << (e.folder.empty() ? "" : "cd " + e.folder + " && ") << e.command;
+}
+
+// The commands of the list of operations (code that starts with "gridmorph ").
+std::vector<std::string> readmeCommands() {
+    std::vector<std::string> commands;
+    for (const std::string& code : codeOf(operationsSection()))
+        if (code.starts_with("gridmorph ")) commands.push_back(code);
     return commands;
+}
+
+// Those commands, run at the top of examples/data, and every "cd <folder> && gridmorph ..." of the
+// whole README, run in that folder (each once).
+std::vector<Example> readmeExamples() {
+    std::vector<Example> examples;
+    auto add = [&](const Example& e) {
+        if (std::find(examples.begin(), examples.end(), e) == examples.end()) examples.push_back(e);
+    };
+    for (const std::string& command : readmeCommands()) add({"", command});
+    const std::string andThen = " && gridmorph ";
+    for (const std::string& code : codeOf(readme())) {
+        const std::size_t split = code.find(andThen);
+        if (code.starts_with("cd ") && split != std::string::npos)
+            add({code.substr(3, split - 3), code.substr(split + 4)});
+    }
+    return examples;
 }
 
 std::vector<std::string> words(const std::string& command) {
@@ -101,38 +141,62 @@ std::string readerOf(const std::string& name) {
     return "";
 }
 
-class ReadmeExample : public ::testing::TestWithParam<std::string> {};
+// A README example run on a fresh copy of examples/data (in dir/data), as a user runs it after
+// the README's `export PATH="$PWD/build:$PATH"`: the program named "gridmorph" and found through
+// PATH, whose first folder is the one of the program under test.
+struct ExampleRun {
+    std::filesystem::path data;
+    RunResult result;
+    std::vector<std::string> outputs;  // the new files, relative to data
+    std::vector<std::string> changed;  // example files changed or gone
+};
+
+ExampleRun runExample(const Example& example, const TempDir& dir) {
+    ExampleRun run;
+    run.data = dir.path() / "data";
+    std::filesystem::copy(dataPath("../../examples/data"), run.data,
+                          std::filesystem::copy_options::recursive);
+    const std::map<std::string, std::string> before = filesUnder(run.data);
+
+    std::vector<std::string> args = words(example.command);
+    const char* path = std::getenv("PATH");
+    args.insert(args.begin(), "PATH=" + std::filesystem::path(GM_EXE).parent_path().string() + ":" +
+                                  (path ? path : "/usr/bin:/bin"));
+    run.result = runProgram("/usr/bin/env", args, (run.data / example.folder).string(), 60.0);
+
+    const std::map<std::string, std::string> after = filesUnder(run.data);
+    for (const auto& [name, content] : after) {
+        const auto old = before.find(name);
+        if (old == before.end())
+            run.outputs.push_back(name);
+        else if (content != old->second)
+            run.changed.push_back(name);
+    }
+    for (const auto& [name, content] : before)
+        if (!after.contains(name)) run.changed.push_back(name);
+    return run;
+}
+
+class ReadmeExample : public ::testing::TestWithParam<Example> {};
 
 TEST_P(ReadmeExample, RunsOnAFreshCopyOfTheExampleData) {
-    const std::string& command = GetParam();
+    const Example& example = GetParam();
     // The commands run without a shell: a character the shell would treat would make them differ.
-    ASSERT_EQ(command.find_first_of("\"'|&;<>$()\\"), std::string::npos)
-        << "a README example a shell would not pass as written: " << command;
-    std::vector<std::string> args = words(command);
-    args.erase(args.begin());
+    ASSERT_EQ(example.command.find_first_of("\"'|&;<>$()\\"), std::string::npos)
+        << "a README example a shell would not pass as written: " << example.command;
+    ASSERT_TRUE(std::filesystem::is_directory(dataPath("../../examples/data/" + example.folder)))
+        << example.folder;
 
     TempDir dir;
-    const std::filesystem::path data = dir.path() / "data";
-    std::filesystem::copy(dataPath("../../examples/data"), data, std::filesystem::copy_options::recursive);
-    const std::map<std::string, std::string> before = filesUnder(data);
-
-    const RunResult r = runProgram(GM_EXE, args, data.string(), 60.0);
+    const ExampleRun run = runExample(example, dir);
+    const RunResult& r = run.result;
+    const std::filesystem::path& data = run.data;
     ASSERT_FALSE(r.timedOut) << r.out;
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(r.out.ends_with("\nFinished.\n")) << r.out;
     EXPECT_FALSE(r.out.starts_with("ERROR") || contains(r.out, "\nERROR")) << r.out;
-
-    const std::map<std::string, std::string> after = filesUnder(data);
-    std::vector<std::string> outputs;
-    for (const auto& [name, content] : after) {
-        const auto old = before.find(name);
-        if (old == before.end())
-            outputs.push_back(name);
-        else
-            EXPECT_EQ(content, old->second) << "an example file changed: " << name;
-    }
-    for (const auto& [name, content] : before)
-        EXPECT_TRUE(after.contains(name)) << "an example file went: " << name;
+    for (const std::string& name : run.changed) ADD_FAILURE() << "an example file changed or went: " << name;
+    const std::vector<std::string>& outputs = run.outputs;
     ASSERT_FALSE(outputs.empty()) << "no output written:\n" << r.out;
 
     std::set<std::string> missing;
@@ -163,12 +227,13 @@ TEST_P(ReadmeExample, RunsOnAFreshCopyOfTheExampleData) {
         std::cout << "[  NOTE    ] " << reader << " is not installed: its outputs were not read back\n";
 }
 
-// A test name from the command: its number in the list and its operation flag.
-std::string exampleName(const ::testing::TestParamInfo<std::string>& info) {
-    std::string flag;
-    for (const std::string& word : words(info.param)) {
+// A test name from the command: its number in the list, its operation flag and the folder it
+// runs in.
+std::string exampleName(const ::testing::TestParamInfo<Example>& info) {
+    std::string flag = info.param.folder.empty() ? "" : info.param.folder + "_";
+    for (const std::string& word : words(info.param.command)) {
         if (word.starts_with("-") && word != "-b") {
-            flag = word.substr(1);
+            flag += word.substr(1);
             break;
         }
     }
@@ -179,7 +244,7 @@ std::string exampleName(const ::testing::TestParamInfo<std::string>& info) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Readme, ReadmeExample, ::testing::ValuesIn(readmeCommands()), exampleName);
+INSTANTIATE_TEST_SUITE_P(Readme, ReadmeExample, ::testing::ValuesIn(readmeExamples()), exampleName);
 
 // The list shows every operation with a command that runs.
 TEST(ReadmeExamples, ShowEveryOperation) {
@@ -196,6 +261,91 @@ TEST(ReadmeExamples, ShowEveryOperation) {
           "-statAll", "-nc"}) {
         EXPECT_TRUE(flags.contains(flag)) << flag;
     }
+    // The line that lets the examples find the program, as the runs above find it.
+    EXPECT_TRUE(contains(operationsSection(), "`export PATH=\"$PWD/build:$PATH\"`")) << operationsSection();
+}
+
+// The first command of the list of operations that holds a word, run on a fresh copy of the data.
+ExampleRun runListed(const std::string& word, const TempDir& dir) {
+    for (const std::string& command : readmeCommands()) {
+        const std::vector<std::string> w = words(command);
+        if (std::find(w.begin(), w.end(), word) == w.end()) continue;
+        ExampleRun run = runExample({"", command}, dir);
+        EXPECT_EQ(run.result.status, 0) << run.result.out;
+        return run;
+    }
+    ADD_FAILURE() << "no example with " << word;
+    return {};
+}
+
+// The values of a grid output (.asc or .flt) other than its no-data value (-999 in the examples).
+std::multiset<float> gridValues(const std::filesystem::path& grid) {
+    const std::vector<float> all =
+        grid.extension() == ".flt" ? readFloats(grid.string()) : readAscValues(grid.string());
+    std::multiset<float> values;
+    for (const float v : all)
+        if (v != -999.0f) values.insert(v);
+    return values;
+}
+
+// The distinct values of a grid.
+std::set<float> distinct(const std::multiset<float>& values) { return {values.begin(), values.end()}; }
+
+// The outputs of a run whose names end so.
+std::vector<std::filesystem::path> outputsEnding(const ExampleRun& run, const std::string& end) {
+    std::vector<std::filesystem::path> found;
+    for (const std::string& name : run.outputs)
+        if (name.ends_with(end)) found.push_back(run.data / name);
+    return found;
+}
+
+// The levels every 10 minutes peak at different times along the valley, so the source grid of
+// -max tells when the peak came: it names several of the grids, and so do the source grids of
+// the per-cell statistics over them.
+TEST(ReadmeExamples, SourceGridsNameSeveralGrids) {
+    {
+        TempDir dir;
+        const ExampleRun run = runListed("-max", dir);
+        const std::vector<std::filesystem::path> source = outputsEnding(run, "_src.asc");
+        ASSERT_EQ(source.size(), 1u) << run.result.out;
+        EXPECT_GE(distinct(gridValues(source[0])).size(), 4u) << readFile(source[0].string());
+    }
+    TempDir dir;
+    const ExampleRun run = runListed("-statAll", dir);
+    const std::vector<std::filesystem::path> sources = outputsEnding(run, "_Src.flt");
+    // Minimum, maximum, median, rank 1 and mean.
+    ASSERT_EQ(sources.size(), 5u) << run.result.out;
+    for (const std::filesystem::path& source : sources) {
+        SCOPED_TRACE(source.filename().string());
+        const std::set<float> grids = distinct(gridValues(source));
+        // The minimum of a rise and fall is at its start or its end; every other statistic
+        // takes its value from three or more of the grids.
+        EXPECT_GE(grids.size(), source.filename().string().ends_with("_Min_Src.flt") ? 2u : 3u);
+        for (const float k : grids) EXPECT_TRUE(k >= 1.0f && k <= 6.0f) << k;
+    }
+}
+
+// The flood extent differs between the grids of -dif: its wet/dry grid holds cells that became
+// wet (99, wet only in the first grid) and cells that became dry (-99, wet only in the second).
+TEST(ReadmeExamples, WetDryGridShowsCellsThatBecameWetAndDry) {
+    TempDir dir;
+    const ExampleRun run = runListed("-dif", dir);
+    const std::vector<std::filesystem::path> wetDry = outputsEnding(run, "_wd.asc");
+    ASSERT_EQ(wetDry.size(), 1u) << run.result.out;
+    const std::multiset<float> cells = gridValues(wetDry[0]);
+    EXPECT_GT(cells.count(99.0f), 0u);
+    EXPECT_GT(cells.count(-99.0f), 0u);
+    EXPECT_EQ(cells.count(99.0f) + cells.count(-99.0f), cells.size());
+}
+
+// A layer named with a folder in an .egc file keeps its start, as the README says of model.egc:
+// network/1d_cut_creek.mif gives network/1d_xs1d_cut_creek.mif.
+TEST(ReadmeExamples, EgcLayersNamedWithAFolderKeepTheirStart) {
+    TempDir dir;
+    const ExampleRun run = runListed("model.egc", dir);
+    const std::set<std::string> outputs(run.outputs.begin(), run.outputs.end());
+    for (const char* name : {"network/1d_xs1d_cut_creek.mif", "network/1d_nwk1d_br_creek.mif"})
+        EXPECT_TRUE(outputs.contains(name)) << name << "\n" << run.result.out;
 }
 
 }  // namespace
