@@ -23,7 +23,6 @@
 #include "gis/projection.h"
 #include "gridops/breakline.h"
 #include "gridops/linesampling.h"
-#include "network/layernames.h"
 
 namespace gm::driver {
 
@@ -79,9 +78,9 @@ void runBreakline(const OperationOptions& o, const InputFiles& inputs) {
     const std::string stem = layerStem(layer, ext);
     const std::string outputName = stem + "_brkline" + ext;
     const std::string checkName = o.check ? stem + "_check" + ext : std::string();
-    for (char letter : {'P', 'L'}) network::refuseReplacingInputLayer(outputName, letter, "breakline");
+    for (char letter : {'P', 'L'}) gis::refuseReplacingInputLayer(outputName, letter, "breakline");
     if (o.check) {
-        for (char letter : {'P', 'L', 'R'}) network::refuseReplacingInputLayer(checkName, letter, "check");
+        for (char letter : {'P', 'L', 'R'}) gis::refuseReplacingInputLayer(checkName, letter, "check");
     }
     BreaklineLayers layers = openBreaklineLayers(outputName, checkName);
 

@@ -22,7 +22,6 @@
 #include "gridops/linesampling.h"
 #include "gridops/longprofile.h"
 #include "grids/gridchecks.h"
-#include "network/layernames.h"
 #include "platform/files.h"
 
 namespace gm::driver {
@@ -123,8 +122,8 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
         } else {
             name = core::FILENAMEPATH(layer) + "_LP_check" + ext;
         }
-        network::refuseReplacingInputLayer(name, 'P', "check");
-        network::refuseReplacingInputLayer(name, 'L', "check");
+        gis::refuseReplacingInputLayer(name, 'P', "check");
+        gis::refuseReplacingInputLayer(name, 'L', "check");
         check = openProfileCheckLayer(name);
     }
     std::string base;

@@ -8,6 +8,7 @@
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
 #include "core/paths.h"
+#include "core/say.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "gis/dbf.h"
@@ -183,6 +184,38 @@ void gisCloseAllLayers(bool& anyClosed) {
     }
     platform::console().newline();
     core::logLine(gisCommon().gisLogUnit, "");
+}
+
+std::vector<std::string> layerFileNames(std::string_view name, char outputLetter) {
+    const std::string trimmed = core::TRIMF(name);
+    const std::string ext = core::FILEEXT(trimmed);
+    const bool mifExt = core::ASAME(ext, ".mif") || core::ASAME(ext, ".mid");
+    const std::string base =
+        (mifExt || core::ASAME(ext, ".shp")) ? core::TRIMF(core::FILENAMEPATH(trimmed)) : trimmed;
+    if (core::ASAME(ext, ".shp")) {
+        const std::string set = outputLetter ? base + "_" + outputLetter : base;
+        return {set + ".shp", set + ".shx", set + ".dbf", set + ".prj"};
+    }
+    return {base + ".mif", base + ".mid"};
+}
+
+void refuseReplacingInputLayer(std::string_view outputName, char geometryLetter, std::string_view what) {
+    for (const std::string& out : layerFileNames(outputName, geometryLetter)) {
+        platform::FileIdentity outId;
+        if (!platform::fileIdentity(platform::osPath(out), outId)) continue;
+        for (const std::string& input : gisCommon().InputLayerList) {
+            for (const std::string& in : layerFileNames(input, 0)) {
+                platform::FileIdentity inId;
+                if (platform::fileIdentity(platform::osPath(in), inId) && inId == outId) {
+                    core::sayAfterEmptyLine("ERROR - The " + std::string(what) + " layer " +
+                                            core::TRIMF(outputName) + " would replace the input layer " +
+                                            input +
+                                            ".  Rename the input layer or choose another output name.");
+                    core::EXITS();
+                }
+            }
+        }
+    }
 }
 
 }  // namespace gm::gis

@@ -4,10 +4,14 @@
 // or none: MapInfo; ".shp": shapefile; anything else is refused with ERROR 0252), records input
 // layers in the input-layer list (and the tracking files when they are open), opens the layer's
 // files and returns the slot number as the layer's gisID. gisCloseLayer finishes an output
-// shapefile layer, closes every file of the layer and sets the caller's gisID to 0.
+// shapefile layer, closes every file of the layer and sets the caller's gisID to 0. Before an
+// output layer is opened, refuseReplacingInputLayer compares its files by identity with those of
+// the layers in the input-layer list.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace gm::gis {
 
@@ -28,5 +32,14 @@ void gisCloseLayer(int& gisID);
 
 // Closes every layer still open; anyClosed tells whether there was one.
 void gisCloseAllLayers(bool& anyClosed);
+
+// The files of a layer name: a MIF/MID pair (".mif", ".mid" or no extension), or the files of a
+// shapefile set (outputLetter, when not 0, is the geometry letter an output set adds to the name).
+std::vector<std::string> layerFileNames(std::string_view name, char outputLetter);
+
+// Ends the run, before anything is written, when the layer to be written under `outputName`
+// (shapefile sets named with "_" and the geometry letter) would replace a file of a layer read in
+// this run: "ERROR - The <what> layer <name> would replace the input layer <input>...".
+void refuseReplacingInputLayer(std::string_view outputName, char geometryLetter, std::string_view what);
 
 }  // namespace gm::gis

@@ -19,11 +19,6 @@ struct PrefixRule {
 std::string outputLayerName(std::string_view path, std::string_view newStart,
                             std::initializer_list<PrefixRule> rules);
 
-// Ends the run, before anything is written, when the layer to be written under `outputName`
-// (shapefile sets named with "_" and the geometry letter) would replace a file of a layer read in
-// this run: "ERROR - The <what> layer <name> would replace the input layer <input>...".
-void refuseReplacingInputLayer(std::string_view outputName, char geometryLetter, std::string_view what);
-
 // Notes, just before it is opened, a layer that the generator writes in this run (`what` such as
 // "1d_xs" or "1d_nwk"); a layer written to the files of one written earlier in the run replaces
 // it, and the run says so: "WARNING - The <what> layer <name> replaces the <earlier what> layer

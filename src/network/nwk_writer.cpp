@@ -63,7 +63,7 @@ void checkLayer(const std::string& name, const NetworkLineTable& network, Wanted
         if (wanted(l))
             refuseOversizedObject(l.nvert, "Network line " + core::AINTEGER(i) + " (" + l.ID + ")", name);
     }
-    refuseReplacingInputLayer(name, 'L', "1d_nwk");
+    gis::refuseReplacingInputLayer(name, 'L', "1d_nwk");
 }
 
 // Opens the layer, writes every line that `wanted` selects, closes it. Returns whether a line had

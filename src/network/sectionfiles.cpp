@@ -116,7 +116,7 @@ void xs_write_check(const CrossSectionTable& table, bool materials, std::string_
     core::sayAfterEmptyLine("Writing GIS check file.");
     gis::GisAttributeDefinition& d = gis::defineAttributes({{"Source", "Char", 50}, {"Z", "Float", 0}});
     if (materials) d.add("Mat", "Integer", 0);
-    refuseReplacingInputLayer(layerFile, 'P', "check");
+    gis::refuseReplacingInputLayer(layerFile, 'P', "check");
     noteLayerWritten(layerFile, "check");
     int gisID = gis::gisOpenLayer(layerFile, "P", "O ", false);
     gis::gisWriteHeader(gisID);

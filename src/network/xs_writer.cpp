@@ -101,7 +101,7 @@ void checkLayer(const std::string& name, const CrossSectionTable& table, Takes&&
             refuseOversizedObject(s.nvert + (s.intersected ? 1 : 0), "Cross-section " + core::AINTEGER(i),
                                   name);
     }
-    refuseReplacingInputLayer(name, 'L', "1d_xs");
+    gis::refuseReplacingInputLayer(name, 'L', "1d_xs");
 }
 
 int openLayer(const std::string& name) {

@@ -24,9 +24,9 @@ using gmtest::writeFile;
 namespace {
 
 // Runs the program with standard input an open, silent pipe or /dev/null, under an
-// address-space limit (bytes; 0 for none).
+// address-space limit (bytes; 0 for none). A run that waits on its input shows as a time-out.
 gmtest::RunResult runWith(const std::vector<std::string>& args, const std::string& dir, bool silentPipe,
-                          unsigned long long addressSpace, double timeoutSeconds = 20.0) {
+                          unsigned long long addressSpace, double timeoutSeconds = 60.0) {
     RunOptions options;
     options.timeoutSeconds = timeoutSeconds;
     options.silentPipeInput = silentPipe;
@@ -202,8 +202,8 @@ TEST(BatchMode, NothingWaitsOnAnOpenSilentInput) {
         TempDir closedDir, pipeDir;
         writeBatchInputs(closedDir);
         writeBatchInputs(pipeDir);
-        const auto closed = runGridmorph(c.args, closedDir.str());
-        const auto piped = runWith(c.args, pipeDir.str(), true, 0, 20.0);
+        const auto closed = runWith(c.args, closedDir.str(), false, 0);
+        const auto piped = runWith(c.args, pipeDir.str(), true, 0);
         ASSERT_FALSE(closed.timedOut) << c.name;
         EXPECT_FALSE(piped.timedOut) << c.name << "\n" << piped.out;
         EXPECT_EQ(closed.status, c.status) << c.name << "\n" << closed.out;
@@ -213,11 +213,20 @@ TEST(BatchMode, NothingWaitsOnAnOpenSilentInput) {
     }
 }
 
+// The run shows its pause and then sleeps reading its input; it ends only once the input is
+// closed.
 TEST(BatchMode, WithoutBatchModeAPauseStillWaitsForItsInput) {
     TempDir dir;
-    const auto r = runWith({"-max", "missing.asc"}, dir.str(), true, 0, 1.5);
-    EXPECT_TRUE(r.timedOut) << r.out;
-    EXPECT_TRUE(contains(r.out, "Press Enter to Close")) << r.out;
+    RunOptions options;
+    options.silentPipeInput = true;
+    gmtest::ChildProcess run = gmtest::startGridmorph({"-max", "missing.asc"}, dir.str(), options);
+    ASSERT_TRUE(run.waitForOutput("\nPress Enter to Close")) << run.output();
+    EXPECT_TRUE(run.waitUntilReadingInput()) << run.output();
+    run.closeInput();
+    const auto r = run.finish();
+    EXPECT_FALSE(r.timedOut) << r.out;
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nPress Enter to Close")) << r.out;
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ using gmtest::inOrder;
 
 TEST(Program, HelpScreenWithoutArguments) {
     TempDir dir;
-    auto r = runGridmorph({}, dir.str(), 10);
+    auto r = runGridmorph({}, dir.str());
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(contains(r.out,
@@ -100,7 +100,7 @@ TEST(Program, CommandLineErrorsEndWithStatusOne) {
     };
     for (const auto& c : cases) {
         TempDir dir;
-        auto r = runGridmorph(c.args, dir.str(), 10);
+        auto r = runGridmorph(c.args, dir.str());
         ASSERT_FALSE(r.timedOut) << c.args[0];
         EXPECT_EQ(r.status, 1) << c.args[0] << "\n" << r.out;
         EXPECT_TRUE(contains(r.out, c.message)) << c.args[0] << "\n" << r.out;

@@ -4,7 +4,7 @@
 
 TEST(Cli, StartsAndEnds) {
     gmtest::TempDir dir;
-    auto r = gmtest::runGridmorph({}, dir.str(), 10);
+    auto r = gmtest::runGridmorph({}, dir.str());
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("Build 2020-10-AA"), std::string::npos);

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -73,80 +75,177 @@ RunResult runProgram(const std::string& exe, const std::vector<std::string>& arg
     return runProgram(exe, args, workdir, options);
 }
 
-RunResult runProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& workdir,
-                     const RunOptions& options) {
-    const double timeoutSeconds = options.timeoutSeconds;
-    RunResult r;
-    int pipefd[2];
-    if (pipe(pipefd) != 0) return r;
-    int inputfd[2] = {-1, -1};
-    if (options.silentPipeInput && pipe(inputfd) != 0) return r;
-    pid_t pid = fork();
-    if (pid < 0) return r;
-    if (pid == 0) {
-        if (options.silentPipeInput) {
-            dup2(inputfd[0], 0);
-            close(inputfd[0]);
-            close(inputfd[1]);
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point deadlineAfter(double seconds) {
+    return Clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+}
+
+void pauseBriefly() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
+
+// Whether a process sleeps in a read of its standard input: the system call it is blocked in
+// (/proc/<pid>/syscall: "running" while it runs). Where that file cannot be read, a sleeping
+// process (/proc/<pid>/stat) is taken as waiting.
+bool sleepsReadingInput(int pid) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::ifstream syscall(proc + "/syscall");
+    if (syscall) {
+        long number = -1;
+        std::string fd;
+        return static_cast<bool>(syscall >> number >> fd) && number == SYS_read && fd == "0x0";
+    }
+    const std::string stat = readFile(proc + "/stat");
+    const std::size_t name = stat.rfind(')');
+    return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] == 'S';
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::function<void()>& inChild, bool heldInput, bool withErrors) {
+    int outPipe[2];
+    if (pipe(outPipe) != 0) return;
+    int inPipe[2] = {-1, -1};
+    if (heldInput && pipe(inPipe) != 0) {
+        close(outPipe[0]);
+        close(outPipe[1]);
+        return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+        if (heldInput) {
+            dup2(inPipe[0], 0);
+            close(inPipe[0]);
+            close(inPipe[1]);
         } else {
             int devnull = open("/dev/null", O_RDONLY);
             dup2(devnull, 0);
+            close(devnull);
         }
-        if (options.addressSpaceLimit > 0) {
-            const struct rlimit limit = {options.addressSpaceLimit, options.addressSpaceLimit};
-            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
-        }
-        dup2(pipefd[1], 1);
-        dup2(pipefd[1], 2);
-        close(pipefd[0]);
-        close(pipefd[1]);
-        if (!workdir.empty() && chdir(workdir.c_str()) != 0) _exit(127);
-        if (options.fileSizeLimit >= 0) {
-            // Both kept over exec: the ignored signal and the limit.
-            signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{rlim_t(options.fileSizeLimit), rlim_t(options.fileSizeLimit)};
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
-        }
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(exe.c_str()));
-        for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
+        dup2(outPipe[1], 1);
+        if (withErrors) dup2(outPipe[1], 2);
+        close(outPipe[0]);
+        close(outPipe[1]);
+        inChild();
         _exit(127);
     }
-    close(pipefd[1]);
-    if (options.silentPipeInput) close(inputfd[0]);  // the write end stays open until the child ends
-    fcntl(pipefd[0], F_SETFL, O_NONBLOCK);
-    if (options.whileRunning) options.whileRunning(pid);
-    auto deadline = std::chrono::steady_clock::now() +
-                    std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000));
-    char buf[65536];
-    int wstatus = 0;
-    bool exited = false;
-    for (;;) {
+    close(outPipe[1]);
+    if (heldInput) close(inPipe[0]);
+    if (pid_ < 0) {
+        close(outPipe[0]);
+        if (heldInput) close(inPipe[1]);
+        return;
+    }
+    outFd_ = outPipe[0];
+    inFd_ = heldInput ? inPipe[1] : -1;
+    fcntl(outFd_, F_SETFL, O_NONBLOCK);
+}
+
+ChildProcess::~ChildProcess() {
+    if (pid_ > 0 && !ended_) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &waitStatus_, 0);
+    }
+    closeInput();
+    if (outFd_ >= 0) close(outFd_);
+}
+
+void ChildProcess::collect() {
+    if (outFd_ >= 0 && !outputEnded_) {
+        char buf[65536];
         ssize_t n;
-        while ((n = read(pipefd[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
-        if (!exited) {
-            pid_t w = waitpid(pid, &wstatus, WNOHANG);
-            if (w == pid) exited = true;
-        }
-        if (exited && n == 0) break;  // child gone and pipe drained
-        if (exited && n < 0 && errno != EAGAIN) break;
-        if (std::chrono::steady_clock::now() > deadline) {
-            if (!exited) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &wstatus, 0);
+        while ((n = read(outFd_, buf, sizeof buf)) > 0) out_.append(buf, static_cast<size_t>(n));
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) outputEnded_ = true;
+    }
+    if (pid_ > 0 && !ended_ && waitpid(pid_, &waitStatus_, WNOHANG) == pid_) ended_ = true;
+}
+
+bool ChildProcess::waitForOutput(const std::string& text, double timeoutSeconds) {
+    const auto deadline = deadlineAfter(timeoutSeconds);
+    for (;;) {
+        collect();
+        if (out_.find(text) != std::string::npos) return true;
+        if ((ended_ && outputEnded_) || pid_ <= 0 || Clock::now() > deadline) return false;
+        pauseBriefly();
+    }
+}
+
+bool ChildProcess::waitUntilReadingInput(double timeoutSeconds) {
+    const auto deadline = deadlineAfter(timeoutSeconds);
+    for (;;) {
+        collect();  // a process blocked on a full output pipe would never read
+        if (ended_ || pid_ <= 0) return false;
+        if (sleepsReadingInput(pid_)) return true;
+        if (Clock::now() > deadline) return false;
+        pauseBriefly();
+    }
+}
+
+void ChildProcess::closeInput() {
+    if (inFd_ >= 0) close(inFd_);
+    inFd_ = -1;
+}
+
+RunResult ChildProcess::finish(double timeoutSeconds) {
+    RunResult r;
+    const auto deadline = deadlineAfter(timeoutSeconds);
+    while (pid_ > 0) {
+        collect();
+        if (ended_ && outputEnded_) break;
+        if (Clock::now() > deadline) {
+            if (!ended_) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, &waitStatus_, 0);
+                ended_ = true;
+                r.timedOut = true;
             }
-            r.timedOut = !exited;
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        pauseBriefly();
     }
-    close(pipefd[0]);
-    if (options.silentPipeInput) close(inputfd[1]);
-    if (exited && WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
-    if (exited && WIFSIGNALED(wstatus)) r.signal = WTERMSIG(wstatus);
+    closeInput();
+    r.out = out_;
+    if (ended_ && !r.timedOut && WIFEXITED(waitStatus_)) r.status = WEXITSTATUS(waitStatus_);
+    if (ended_ && !r.timedOut && WIFSIGNALED(waitStatus_)) r.signal = WTERMSIG(waitStatus_);
     return r;
+}
+
+ChildProcess startProgram(const std::string& exe, const std::vector<std::string>& args,
+                          const std::string& workdir, const RunOptions& options) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(exe.c_str()));
+    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    return ChildProcess(
+        [&] {
+            if (options.addressSpaceLimit > 0) {
+                const struct rlimit limit = {options.addressSpaceLimit, options.addressSpaceLimit};
+                if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+            }
+            if (!workdir.empty() && chdir(workdir.c_str()) != 0) _exit(127);
+            if (options.fileSizeLimit >= 0) {
+                // Both kept over exec: the ignored signal and the limit.
+                signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{rlim_t(options.fileSizeLimit), rlim_t(options.fileSizeLimit)};
+                if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+            }
+            execv(exe.c_str(), argv.data());
+        },
+        options.silentPipeInput, true);
+}
+
+ChildProcess startGridmorph(const std::vector<std::string>& args, const std::string& workdir,
+                            const RunOptions& options) {
+    return startProgram(GM_EXE, args, workdir, options);
+}
+
+RunResult runProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& workdir,
+                     const RunOptions& options) {
+    ChildProcess child = startProgram(exe, args, workdir, options);
+    if (child.pid() <= 0) return RunResult{};
+    if (options.whileRunning) options.whileRunning(child.pid());
+    return child.finish(options.timeoutSeconds);
 }
 
 RunResult runGridmorph(const std::vector<std::string>& args, const std::string& workdir,

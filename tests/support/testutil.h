@@ -41,6 +41,44 @@ struct RunResult {
     std::string out;  // standard output and standard error, interleaved
 };
 
+// A process started by the test, with its standard output (and, for a program, standard error)
+// read by the test as it comes. Its standard input is /dev/null, or a pipe on which nothing is
+// written whose write end the test holds until closeInput() or the end. The waits return
+// false, instead of failing, when the process ended first or their time ran out; the process is
+// killed when the object goes while it still runs.
+class ChildProcess {
+public:
+    // Forks; in the child, after the redirections, runs inChild, which must not return (it execs
+    // or ends the process).
+    ChildProcess(const std::function<void()>& inChild, bool heldInput, bool withErrors);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    int pid() const { return pid_; }
+    // The output read so far.
+    const std::string& output() const { return out_; }
+    // Until the output holds text.
+    bool waitForOutput(const std::string& text, double timeoutSeconds = 60.0);
+    // Until the process sleeps in a read of its standard input (it waits for a line).
+    bool waitUntilReadingInput(double timeoutSeconds = 60.0);
+    // Closes the held write end of standard input: the process reads the end of its input.
+    void closeInput();
+    // Waits for the end and the rest of the output; a process still running after timeoutSeconds
+    // is killed (timedOut). The held input is closed after the end.
+    RunResult finish(double timeoutSeconds = 60.0);
+
+private:
+    void collect();  // reads what output there is and notes the end of the process
+    int pid_ = -1;
+    int outFd_ = -1;
+    int inFd_ = -1;
+    bool ended_ = false;
+    bool outputEnded_ = false;
+    int waitStatus_ = 0;
+    std::string out_;
+};
+
 // How a program is run beyond runProgram's defaults.
 struct RunOptions {
     double timeoutSeconds = 20.0;
@@ -51,8 +89,8 @@ struct RunOptions {
     // the program's output is collected after it returns.
     std::function<void(int pid)> whileRunning;
     // Standard input an open pipe on which nothing is ever written (its write end held until
-    // the program has ended) instead of /dev/null; an address-space limit (RLIMIT_AS, bytes; 0
-    // for none).
+    // the program has ended, or closeInput) instead of /dev/null; an address-space limit
+    // (RLIMIT_AS, bytes; 0 for none).
     bool silentPipeInput = false;
     unsigned long long addressSpaceLimit = 0;
 };
@@ -64,6 +102,13 @@ RunResult runProgram(const std::string& exe, const std::vector<std::string>& arg
 
 RunResult runProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& workdir,
                      const RunOptions& options);
+
+// Starts a program as runProgram does (timeoutSeconds and whileRunning aside), for a test that
+// acts while it runs.
+ChildProcess startProgram(const std::string& exe, const std::vector<std::string>& args,
+                          const std::string& workdir, const RunOptions& options);
+ChildProcess startGridmorph(const std::vector<std::string>& args, const std::string& workdir,
+                            const RunOptions& options);
 
 // Runs the built gridmorph binary.
 RunResult runGridmorph(const std::vector<std::string>& args, const std::string& workdir,

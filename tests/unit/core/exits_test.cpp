@@ -46,8 +46,7 @@ TEST(Exits, FatalExitClosesEveryUnitPausesAndEndsWithStatusOne) {
         platform::console().write("progress 1000");
         EXITS();
     });
-    EXPECT_EQ(r.status, 1);
-    EXPECT_LT(r.seconds, 1.0);
+    EXPECT_EQ(r.status, 1);  // the pause returned at the end of input: a wait shows as a time-out
     // No close lines: the exit closes quietly; the open progress line is ended first.
     EXPECT_EQ(r.out.find("Closed"), std::string::npos);
     EXPECT_NE(r.out.find("progress 1000\nPress Enter to Close\n"), std::string::npos) << r.out;
@@ -95,14 +94,20 @@ TEST(Exits, WithNoOpenUnitOnlyPausesAndTheNormalEndIsStatusZero) {
     EXPECT_EQ(normal.out, "Finished.\n");
 }
 
-TEST(Exits, PauseReturnsAtEndOfInput) {
-    auto r = gmtest::runInChild([] {
-        platform::console().write("Reading...");
-        PAUSERUN();
-        platform::console().line("went on");
-    });
+// The pause waits for a line while its input stays open, and goes on at the end of input.
+TEST(Exits, PauseWaitsForItsInputAndReturnsAtEndOfInput) {
+    gmtest::ChildProcess child = gmtest::startInChild(
+        [] {
+            platform::console().write("Reading...");
+            PAUSERUN();
+            platform::console().line("went on");
+        },
+        true);
+    ASSERT_TRUE(child.waitForOutput("Press Enter to Continue")) << child.output();
+    EXPECT_TRUE(child.waitUntilReadingInput()) << child.output();
+    child.closeInput();
+    const gmtest::ChildResult r = child.finish();
     EXPECT_EQ(r.status, 0);
-    EXPECT_LT(r.seconds, 1.0);
     EXPECT_EQ(r.out, "Reading...\nPress Enter to Continuewent on\n");
 }
 

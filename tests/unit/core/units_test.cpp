@@ -256,7 +256,8 @@ TEST_F(UnitsTest, EmptyNameStopsTheRun) {
                             std::string(supportContact()) + ".\n\nPress Enter to Close\n");
 }
 
-// With standard input closed, in a separate process as a user's run would be.
+// With standard input closed, in a separate process as a user's run would be: the prompts and
+// the pause answer as at the end of input (a wait shows as the child's time-out, status -1).
 TEST(UnitsAtEndOfInput, MissingInputEndsTheRunWithStatusOne) {
     TempDir dir;
     std::string missing = dir.file("nothere.asc");
@@ -266,7 +267,6 @@ TEST(UnitsAtEndOfInput, MissingInputEndsTheRunWithStatusOne) {
         OPENFREEUNIT(u, "I ", missing);
     });
     EXPECT_EQ(r.status, 1);
-    EXPECT_LT(r.seconds, 1.0);
     EXPECT_EQ(r.out, "\nTrying to open file " + missing + "...\nCHECK 0008 - \"" + missing +
                          "\" cannot be found\n\nCheck file exists and press enter or enter another "
                          "file name: \nERROR - The input file \"" +
@@ -285,7 +285,6 @@ TEST(UnitsAtEndOfInput, OutputInAMissingFolderEndsTheRunWithStatusOne) {
         OPENFREEUNIT(u, "O ", name);
     });
     EXPECT_EQ(r.status, 1);
-    EXPECT_LT(r.seconds, 1.0);
     std::string expected = "\nTrying to open file " + name + "...Can't Open\n\n Can't open: " + name +
                            "\n\n Another application or user maybe using it,\n"
                            "    or the file's folder does not exist.\n"

@@ -143,6 +143,36 @@ TEST_F(LayerIo, TheSameInputOpenedTwiceKeepsOneIndex) {
     EXPECT_EQ(gisCommon().gisInputLayerCount, 1);
 }
 
+// An output layer whose files are those of a layer read in the run is refused before it is
+// opened, whichever name form or link reaches them; a layer not read, or a new one, passes.
+TEST_F(LayerIo, AnOutputLayerThatWouldReplaceAnInputLayerEndsTheRun) {
+    const Item point = item(&GisObject::point, {1, 2}, "\"a\",1,2,T,3");
+    writeGisLayer(dir.file("in.mif"), "", {point});
+    writeGisLayer(dir.file("other.mif"), "", {point});
+    std::filesystem::create_hard_link(dir.file("in.mid"), dir.file("linked.mid"));
+    int id = gisOpenLayer(dir.file("in.mif"), "", "I ", false);
+    gisCloseLayer(id);
+    output();
+    const struct {
+        std::string name;
+        bool refused;
+    } cases[] = {{"in.mif", true},     {"in.MID", true},     {"in", true},
+                 {"linked.mif", true}, {"other.mif", false}, {"new.mif", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = dir.file(c.name);
+        if (!c.refused) {
+            refuseReplacingInputLayer(name, 'L', "check");
+            EXPECT_EQ(output(), "");
+            continue;
+        }
+        EXPECT_NE(fatal([&] { refuseReplacingInputLayer(name, 'L', "check"); })
+                      .find("\nERROR - The check layer " + name + " would replace the input layer " +
+                            dir.file("in") + ".  Rename the input layer or choose another output name.\n"),
+                  std::string::npos);
+    }
+}
+
 TEST_F(LayerIo, BadModesAndLettersAreInternalErrors) {
     EXPECT_NE(fatal([&] {
                   gisOpenLayer(dir.file("m.mif"), "", "X ", false);

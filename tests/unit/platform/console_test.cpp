@@ -80,7 +80,8 @@ TEST(Console, BatchModeAnswersAsAtTheEndOfInput) {
     con.reset();
 }
 
-TEST(Console, ReadingAClosedStandardInputReturnsAtOnceAndOutputIsFlushedAtTheEnd) {
+// A wait on the closed input would show as the child's time-out (status -1).
+TEST(Console, ReadingAClosedStandardInputGivesTheEndOfInputAndOutputIsFlushedAtTheEnd) {
     auto r = gmtest::runInChild([] {
         console().write("Press Enter to Continue");
         std::string line;
@@ -88,7 +89,6 @@ TEST(Console, ReadingAClosedStandardInputReturnsAtOnceAndOutputIsFlushedAtTheEnd
         console().write("after");
     });
     EXPECT_EQ(r.status, 0);
-    EXPECT_LT(r.seconds, 1.0);
     EXPECT_EQ(r.out, "Press Enter to Continueafter\n");
 }
 
