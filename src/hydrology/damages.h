@@ -129,6 +129,8 @@ public:
     // The cells of building b whose test points lie inside it, as runs of neighbouring cells of a
     // row (positions in grids::Grid order), rows south to north, each west to east.
     std::span<const geometry::CellRun> cells(int b) const;
+    // Whether no cell's test point lies inside building b.
+    bool samplesNoCell(int b) const;
     // Whether building b reaches beyond the grid.
     bool leavesGrid(int b) const { return leaves_[std::size_t(b - 1)] != 0; }
 
