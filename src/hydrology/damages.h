@@ -159,9 +159,10 @@ void dmg_annual_damage(BuildingList& buildings, const DamageResultList& results)
 
 // ---- Outputs ---------------------------------------------------------------------------------
 
-// The damage attribute names of the results: "Dmg_" + AREAL(aep) + "AEP" cleaned (20 characters),
-// a repeated name made distinct with "_2", "_3", ... within `stored` characters (10 for a
-// shapefile's table, whose field names hold 10).
+// The damage attribute names of the results: "Dmg_" + AREAL(aep) (in full, however large) +
+// "AEP" cleaned, in at most the 32 characters a MIF layer keeps, a repeated name made distinct
+// with "_2", "_3", ... within `stored` characters (10 for a shapefile's table, whose field names
+// hold 10).
 std::vector<std::string> damageAttributeNames(const DamageResultList& results, std::size_t stored);
 
 // The data line of one building (attribute record and table row): the curve name and property

@@ -385,6 +385,26 @@ TEST(Damages, ARegionThatSamplesNoCellIsNamedWithTheGrid) {
     }
 }
 
+// An AEP too large for the usual 20 characters names its damage attribute in full (once it was
+// a name of asterisks, cleaned away to Dmg_AEP); ordinary AEPs keep their names.
+TEST(Damages, AHugeAepNamesItsAttributeInFull) {
+    Fixture f;
+    auto r = f.run(
+        "Read Curve Residential == res.csv\nRead Curve Commercial == com.csv\n"
+        "Read GIS Building == bld.mif\nRead Result % 1e20 == lvl_10.asc\nRead Result 0.01 == lvl_1.asc\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string mif = readFile(f.dir.file("bld_Damages.mif"));
+    EXPECT_TRUE(contains(mif, "  Multiplier Float\n  Dmg_100000002004087734272AEP Float\n  Dmg_1AEP Float\n"))
+        << mif;
+    EXPECT_TRUE(contains(readFile(f.dir.file("bld_Damages.csv")),
+                         ",Damages 100000002004087734272.000 AEP (%),Damages 1.000 AEP (%),"));
+    if (!gmtest::haveTool("ogrinfo")) GTEST_SKIP() << "ogrinfo not installed";
+    const std::string info =
+        runProgram(gmtest::toolPath("ogrinfo"), {"-al", "-q", "bld_Damages.mif"}, f.dir.str()).out;
+    EXPECT_TRUE(contains(info, "Dmg_100000002004087734272AEP (Real) = 4760")) << info;
+    EXPECT_TRUE(contains(info, "Dmg_1AEP (Real) = 19560")) << info;
+}
+
 // A region with a vertex that is no finite number lies nowhere: it is warned about like a region
 // outside the grid and gets no level, wherever the bad vertex sits in the ring.
 TEST(Damages, RegionWithAVertexThatIsNoNumberGetsNoLevel) {
