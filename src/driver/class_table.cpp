@@ -5,6 +5,7 @@
 #include "core/csv.h"
 #include "core/exits.h"
 #include "core/numbers.h"
+#include "core/say.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "driver/console_lines.h"
@@ -35,6 +36,13 @@ namespace {
     sayAfterEmptyLine(line);
     core::EXITS();
 }
+
+// Shows the faulty line of the table with its number and ends the run.
+[[noreturn]] void stopShowingLine(const grids::ClassFileRead& r, const ClassTableWords& w) {
+    say("Line " + core::AINTEGER8(r.lineNumber) + " of the " + std::string(w.fileNoun) + ": " +
+        std::string(core::withoutTrailingBlanks(r.lineText)));
+    core::EXITS();
+}
 }  // namespace
 
 std::vector<grids::ValueClass> loadClassTable(const std::string& name, const ClassTableWords& w,
@@ -54,9 +62,14 @@ std::vector<grids::ValueClass> loadClassTable(const std::string& name, const Cla
         case grids::ClassFileRead::badLine: sharedLineError(r.lineText, r.lineNumber);
         case grids::ClassFileRead::badField:
             say(core::conversionMessage(r.decode.text, r.decode.column, r.decode.integer, r.decode.field));
-            say("Line " + core::AINTEGER8(r.lineNumber) + " of the " + std::string(w.fileNoun) + ": " +
-                std::string(core::withoutTrailingBlanks(r.lineText)));
-            core::EXITS();
+            stopShowingLine(r, w);
+        case grids::ClassFileRead::badColour:
+            sayAfterEmptyLine("ERROR - Colour " + core::AINTEGER(r.decode.colour) + " (" +
+                              std::string(r.decode.field) + ") of " + std::string(w.noun) + " " +
+                              core::AINTEGER(r.classNumber) + " in the " + std::string(w.fileNoun) + " " +
+                              core::inQuotes(name) + " lies outside 0 to " +
+                              core::AINTEGER(grids::kMaxColour) + ".");
+            stopShowingLine(r, w);
         default: break;
     }
     const int n = int(r.classes.size());

@@ -27,8 +27,8 @@ extern const ClassTableWords kBinWords;
 // Reads the table `name` (the classes or bins file named on the command line): announces it, shows
 // its header line, reads every further line as one class (with colours: fields by position),
 // reports the count and closes the file. Ends the run when the file is empty, holds more than
-// the maximum of classes, a line that cannot be read, fewer than two classes, or an upper value
-// below the one before it.
+// the maximum of classes, a line that cannot be read, a colour outside 0 .. 255, fewer than two
+// classes, or an upper value below the one before it.
 std::vector<grids::ValueClass> loadClassTable(const std::string& name, const ClassTableWords& words,
                                               bool withColours);
 

@@ -168,6 +168,11 @@ void runTrim(const OperationOptions& o, const InputFiles& inputs) {
             frame.write("Writing output to: " + outName, outName, out, described);
         }
     }
+    // Points and lines are passed over: a layer of them alone gives nothing to write.
+    if (regions.empty()) {
+        sayAfterEmptyLine("WARNING - The GIS layer " + core::inQuotes(core::TRIMF(o.trimLayer)) +
+                          " holds no region: no grid was written.");
+    }
 }
 
 }  // namespace gm::driver

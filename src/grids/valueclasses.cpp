@@ -84,6 +84,12 @@ ClassLineDecode decodeClassLine(std::string_view line, bool withColours, ValueCl
         if (text.empty()) continue;
         int value = 0;
         if (!core::readList(text, value)) return fieldFault(3 + k, text, true, kColours[k]);
+        if (value < 0 || value > kMaxColour) {
+            ClassLineDecode d = fieldFault(3 + k, text, true, kColours[k]);
+            d.status = ClassLineDecode::badColour;
+            d.colour = value;
+            return d;
+        }
         *targets[k] = value;
     }
     return {};
@@ -121,6 +127,7 @@ ClassFileRead readClassFile(platform::FileUnit& f, bool withColours, int capacit
         r.decode = decodeClassLine(cutLine(view), withColours, c);
         if (r.decode.status == ClassLineDecode::badLine) return fault(ClassFileRead::badLine);
         if (r.decode.status == ClassLineDecode::badField) return fault(ClassFileRead::badField);
+        if (r.decode.status == ClassLineDecode::badColour) return fault(ClassFileRead::badColour);
         r.classes.push_back(std::move(c));
     }
 }

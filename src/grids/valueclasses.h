@@ -12,7 +12,7 @@
 //     or a quoted text; further words are ignored), separated by blanks or a comma;
 //   - with colours: comma-separated fields by position, each left-adjusted with its quotes
 //     removed: 1 the upper value (blank: not a number), 2 the name, 3 to 5 red, green and blue
-//     (blank: 0).
+//     (blank: 0; a colour lies within 0 .. kMaxColour).
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,8 @@ inline constexpr int kMaxClasses = 100;
 // Lines are taken up to this many characters, names up to kClassNameCapacity.
 inline constexpr std::size_t kClassLineCapacity = 1000;
 inline constexpr std::size_t kClassNameCapacity = 100;
+// The largest red, green or blue value of a class.
+inline constexpr int kMaxColour = 255;
 
 struct ValueClass {
     float upper = std::numeric_limits<float>::quiet_NaN();
@@ -40,19 +42,22 @@ struct ValueClass {
 
 // How a class line was decoded.
 struct ClassLineDecode {
-    enum Status { ok, badLine, badField } status = ok;
+    enum Status { ok, badLine, badField, badColour } status = ok;
     // badField: the field (column from 1), its text, whether it had to be an integer, and the
-    // field's name ("upper value", "red", "green", "blue").
+    // field's name ("upper value", "red", "green", "blue"). badColour: the same for a colour
+    // outside 0 .. kMaxColour, with its value.
     int column = 0;
     std::string text;
     bool integer = false;
     std::string_view field;
+    int colour = 0;
 };
 
 // Decodes one class line (without its line end) into c, which starts as a fresh class.
 // Plain: badLine when the line does not begin with a number followed by a name (an empty item
 // or a slash counts as no number; an empty name item or a slash after the number leaves the
-// name blank). With colours: badField for a field that is not a number of its kind.
+// name blank). With colours: badField for a field that is not a number of its kind, badColour
+// for a colour outside 0 .. kMaxColour.
 ClassLineDecode decodeClassLine(std::string_view line, bool withColours, ValueClass& c);
 
 // A whole classes file.
@@ -63,11 +68,12 @@ struct ClassFileRead {
         tooMany,  // more than the capacity of class lines
         badLine,  // see ClassLineDecode
         badField,
+        badColour,
     } status = ok;
     std::string header;               // line 1 (up to kClassLineCapacity characters)
     std::vector<ValueClass> classes;  // in file order
     // At a fault: the class number of the line, its 1-based line number in the file, its text,
-    // and for badField the decode result.
+    // and for badField and badColour the decode result.
     int classNumber = 0;
     std::int64_t lineNumber = 0;
     std::string lineText;

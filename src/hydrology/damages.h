@@ -129,6 +129,8 @@ public:
     // The cells of building b whose test points lie inside it, as runs of neighbouring cells of a
     // row (positions in grids::Grid order), rows south to north, each west to east.
     std::span<const geometry::CellRun> cells(int b) const;
+    // Whether no cell's test point lies inside building b.
+    bool samplesNoCell(int b) const;
     // Whether building b reaches beyond the grid.
     bool leavesGrid(int b) const { return leaves_[std::size_t(b - 1)] != 0; }
 
@@ -157,9 +159,10 @@ void dmg_annual_damage(BuildingList& buildings, const DamageResultList& results)
 
 // ---- Outputs ---------------------------------------------------------------------------------
 
-// The damage attribute names of the results: "Dmg_" + AREAL(aep) + "AEP" cleaned (20 characters),
-// a repeated name made distinct with "_2", "_3", ... within `stored` characters (10 for a
-// shapefile's table, whose field names hold 10).
+// The damage attribute names of the results: "Dmg_" + AREAL(aep) (in full, however large) +
+// "AEP" cleaned, in at most the 32 characters a MIF layer keeps, a repeated name made distinct
+// with "_2", "_3", ... within `stored` characters (10 for a shapefile's table, whose field names
+// hold 10).
 std::vector<std::string> damageAttributeNames(const DamageResultList& results, std::size_t stored);
 
 // The data line of one building (attribute record and table row): the curve name and property

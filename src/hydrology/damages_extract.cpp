@@ -85,6 +85,12 @@ std::span<const geometry::CellRun> RegionCells::cells(int b) const {
     return {runs_.data() + first, start_[std::size_t(b)] - first};
 }
 
+bool RegionCells::samplesNoCell(int b) const {
+    for (const geometry::CellRun& run : cells(b))
+        if (run.count > 0) return false;
+    return true;
+}
+
 float dmg_building_level(const BuildingList& list, int b, const grids::GridHeader& h,
                          const grids::Grid& values, int regionMethod, const RegionCells& cells) {
     const Building& bd = list.buildings[std::size_t(b - 1)];
@@ -140,6 +146,13 @@ void dmg_calc_res(BuildingList& list, const DamageCurveList& curves, const Damag
     for (int b = 1; b <= list.nBuildings; ++b) {
         Building& bd = list.buildings[std::size_t(b - 1)];
         const float level = dmg_building_level(list, b, h, values, regionMethod, cells);
+        // A region smaller than a cell, or beside the grid, may hold no cell's test point: its
+        // damage from this grid is 0 whatever the water stands at.
+        if (bd.kind == 2 && cells.samplesNoCell(b)) {
+            sayAfterEmptyLine("WARNING - Building " + core::inQuotes(core::TRIMF(bd.propertyId)) +
+                              " samples no cell; its damage from this grid is 0: " + core::inQuotes(name) +
+                              ".");
+        }
         // A building that the water does not reach suffers no damage.
         float damage = 0.0f;
         if (level != h.NODATA_value) {

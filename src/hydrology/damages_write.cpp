@@ -23,8 +23,6 @@ using core::sayAfterEmptyLine;
 
 namespace {
 
-// Characters of a damage attribute name (the cleaned text is formed in 20 characters).
-constexpr std::size_t kDamageNameChars = 20;
 // Characters of an attribute name that a MIF layer keeps, and a shapefile's .dbf.
 constexpr std::size_t kMifNameChars = 32;
 constexpr std::size_t kDbfNameChars = 10;
@@ -32,20 +30,20 @@ constexpr std::size_t kDbfNameChars = 10;
 }  // namespace
 
 std::vector<std::string> damageAttributeNames(const DamageResultList& results, std::size_t stored) {
-    const std::size_t limit = std::min(kDamageNameChars, stored);
     std::unordered_set<std::string> used;
     auto key = [&](const std::string& name) { return core::UPPERCASE(name.substr(0, stored)); };
     for (const char* fixed : {"Prop_Type", "Prop_ID", "FFL", "Multiplier", "AAD"}) used.insert(key(fixed));
     std::vector<std::string> names;
     for (int r = 1; r <= results.nRes; ++r) {
-        std::string name =
-            core::CLEANATTRIBUTENAME("Dmg_" + core::AREAL(results.results[std::size_t(r - 1)].aep) + "AEP");
-        if (name.size() > kDamageNameChars) name.resize(kDamageNameChars);
+        std::string name = core::CLEANATTRIBUTENAME(
+            "Dmg_" + core::arealInFull(results.results[std::size_t(r - 1)].aep) + "AEP");
+        // Cut only where no layer keeps more; a .dbf keeps its own first 10.
+        if (name.size() > kMifNameChars) name.resize(kMifNameChars);
         if (!used.insert(key(name)).second) {
             std::string unique;
             for (int k = 2;; ++k) {  // bounded by the number of names given out
                 const std::string suffix = std::string(1, '_').append(core::AINTEGER(k));
-                unique = name.substr(0, std::min(name.size(), limit - suffix.size())) + suffix;
+                unique = name.substr(0, std::min(name.size(), stored - suffix.size())) + suffix;
                 if (used.insert(key(unique)).second) break;
             }
             sayAfterEmptyLine("WARNING - Damage attribute name " + name.substr(0, stored) +

@@ -136,6 +136,47 @@ TEST_F(Classify, ColoursFromTheClassesFile) {
     EXPECT_EQ(readFloats(dir.file("d_classified.flt")), (std::vector<float>{1, 1, 4, 5, 1, -9999}));
 }
 
+// A colour lies within 0 to 255: one outside, in any of the three fields, too high or negative,
+// ends the run as the table is read, naming the colour, its class and the file and showing the
+// line; nothing is written. Colours at the ends of the range are written as they stand.
+TEST_F(Classify, ColoursOutsideTheRangeAreRefusedWithTheirRow) {
+    struct Case {
+        std::string row;  // class 2 (line 3)
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"0.5,Wading,1000,1000,1000", "Colour 1000 (red) of class 2"},
+        {"0.5,Wading,256,0,0", "Colour 256 (red) of class 2"},
+        {"0.5,Wading,0,256,0", "Colour 256 (green) of class 2"},
+        {"0.5,Wading,0,0,256", "Colour 256 (blue) of class 2"},
+        {"0.5,Wading,-1,0,0", "Colour -1 (red) of class 2"},
+        {"0.5,Wading,0,-1000,7", "Colour -1000 (green) of class 2"},
+        {"0.5,Wading,0,0,-1", "Colour -1 (blue) of class 2"},
+        {"0.5,Wading,12345,-1000,7", "Colour 12345 (red) of class 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        writeFile(dir.file("rgb.csv"),
+                  "Upper,Name,R,G,B\n0.1,Dry,0,0,255\n" + c.row + "\n1.0,Deep,255,0,0\n");
+        auto r = runGridmorph({"-classify", "rgb.csv", "-RGB", "-grc", "-b", "d.asc"}, dir.str());
+        EXPECT_TRUE(gmtest::endedWithError(r, "\nSkipping first line: Upper,Name,R,G,B\n\nERROR - " +
+                                                  c.message +
+                                                  " in the classes file \"rgb.csv\" lies outside 0 to 255.\n"
+                                                  "Line 3 of the classes file: " +
+                                                  c.row + "\n"));
+        EXPECT_FALSE(contains(r.out, "Number of classes found")) << r.out;
+        EXPECT_FALSE(gmtest::fileExists(dir.file("d_classified.asc")));
+    }
+    writeFile(dir.file("rgb.csv"),
+              "Upper,Name,R,G,B\n0.1,Dry,0,0,255\n0.5,Wading,255,0,0\n1.0,Deep,0,255,0\n");
+    auto r = runGridmorph({"-classify", "rgb.csv", "-RGB", "-grc", "-b", "d.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(readFile(dir.file("d_classified.asc")),
+              "ncols         3\nnrows         2\nxllcorner         100.000\nyllcorner         200.000\n"
+              "cellsize   10.00\nnClasses  4\n  1 \"Dry\"    0   0 255\n  2 \"Wading\"  255   0   0\n"
+              "  3 \"Deep\"    0 255   0\n  4 \"Above\"  255   0   0\n   1   2   3\n   4   1   0\n");
+}
+
 TEST_F(Classify, ErrorsEndWithStatusOne) {
     writeFltGrid(dir.file("f"), {0.1f, 0.3f, 1.0f, 1.7f, -2.0f, -9999.0f});
     writeFile(dir.file("e.asc"), std::string(kGridHeader) + kGridRows);

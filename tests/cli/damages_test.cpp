@@ -190,6 +190,12 @@ TEST(Damages, DamagesAndAnnualDamageAgainstPythonReference) {
         if (shifted) continue;
         EXPECT_EQ(occurrences(r.out, "WARNING - Polygon partially or fully outside of results grid."), 6);
         EXPECT_EQ(occurrences(r.out, "WARNING - Building is outside grid area."), 3);
+        // The far region samples no cell of any grid: named for each; the far point is not
+        // named again.
+        EXPECT_EQ(
+            occurrences(r.out, "WARNING - Building \"P6\" samples no cell; its damage from this grid is 0: "),
+            3);
+        EXPECT_EQ(occurrences(r.out, "samples no cell"), 3);
         EXPECT_EQ(occurrences(r.out, "Depth exceeds highest value in curve."), 3);
         EXPECT_FALSE(contains(r.out, "Press Enter"));
     }
@@ -322,6 +328,81 @@ TEST(Damages, DamagesBeyondTheUsualWidthsAreWrittenInFull) {
         runProgram(gmtest::toolPath("ogrinfo"), {"-al", "-q", "bpt_Damages_P.shp"}, f.dir.str()).out;
     EXPECT_TRUE(contains(pt, "Dmg_10AEP (Real) = 200000004008175468544.00000\n")) << pt;
     EXPECT_TRUE(contains(pt, "AAD (Real) = 18000000404716257280.00000\n")) << pt;
+}
+
+// A region that holds no cell's north-east corner (12 x 9 m on a 10 m grid) takes no level from
+// that grid: its damage from it stays 0, and the run names the building and the grid, once for
+// each such grid, by either region method. On a 1 m grid the same region samples cells and is
+// not named; neither is a larger region nor a point building. The damages stay as they were.
+TEST(Damages, ARegionThatSamplesNoCellIsNamedWithTheGrid) {
+    auto flat = [](int n, const char* cellsize, const std::string& level) {
+        std::string s = "ncols " + std::to_string(n) + "\nnrows " + std::to_string(n) +
+                        "\nxllcorner 100\nyllcorner 200\ncellsize " + cellsize + "\nNODATA_value -9999\n";
+        std::string row;
+        for (int j = 0; j < n; ++j) row += (j ? " " : "") + level;
+        for (int i = 0; i < n; ++i) s += row + "\n";
+        return s;
+    };
+    for (const std::string method : {"Max", "Avg"}) {
+        SCOPED_TRACE(method);
+        TempDir dir;
+        writeFile(dir.file("coarse_10.asc"), flat(6, "10", "14"));
+        writeFile(dir.file("coarse_1.asc"), flat(6, "10", "14.5"));
+        writeFile(dir.file("fine_2.asc"), flat(60, "1", "14.2"));
+        writeFile(dir.file("res.csv"), "Depth,Damage\n0,0\n1,1000\n5,5000\n");
+        writeBuildingsMif(
+            dir, "b",
+            {{2, {{111, 201}, {123, 201}, {123, 209.5}, {111, 209.5}}, "Residential,Small,10,1", "", "", ""},
+             {2,
+              {{112.5, 212.5}, {137.5, 212.5}, {137.5, 237.5}, {112.5, 237.5}},
+              "Residential,Large,10,1",
+              "",
+              "",
+              ""},
+             {1, {{125.3, 235.7}}, "Residential,Point,10,1", "", "", ""}});
+        writeFile(dir.file("run.dmg"),
+                  "Read Curve Residential == res.csv\nRead GIS Building == b.mif\n"
+                  "Read Result % 10 == coarse_10.asc\nRead Result % 1 == coarse_1.asc\n"
+                  "Read Result % 2 == fine_2.asc\nRegion Inspection Method == " +
+                      method + "\n");
+        auto r = runGridmorph({"-b", "-damages", "run.dmg"}, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        for (const char* grid : {"coarse_10.asc", "coarse_1.asc"}) {
+            EXPECT_EQ(
+                occurrences(r.out, std::string("\nWARNING - Building \"Small\" samples no cell; its damage "
+                                               "from this grid is 0: \"") +
+                                       grid + "\".\n"),
+                1)
+                << r.out;
+        }
+        EXPECT_EQ(occurrences(r.out, "WARNING"), 2) << r.out;
+        EXPECT_EQ(readFile(dir.file("b_Damages.csv")),
+                  "Property Type,Property ID, Floor Level, Multiplier,Damages 10.000 AEP (%),"
+                  "Damages 2.000 AEP (%),Damages 1.000 AEP (%),Average Annual Damage\n"
+                  "\"Residential\",\"Small\",10.,1.,0.,4200.,0.,189.\n"
+                  "\"Residential\",\"Large\",10.,1.,4000.,4200.,4500.,371.5\n"
+                  "\"Residential\",\"Point\",10.,1.,4000.,4200.,4500.,371.5\n");
+    }
+}
+
+// An AEP too large for the usual 20 characters names its damage attribute in full (once it was
+// a name of asterisks, cleaned away to Dmg_AEP); ordinary AEPs keep their names.
+TEST(Damages, AHugeAepNamesItsAttributeInFull) {
+    Fixture f;
+    auto r = f.run(
+        "Read Curve Residential == res.csv\nRead Curve Commercial == com.csv\n"
+        "Read GIS Building == bld.mif\nRead Result % 1e20 == lvl_10.asc\nRead Result 0.01 == lvl_1.asc\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string mif = readFile(f.dir.file("bld_Damages.mif"));
+    EXPECT_TRUE(contains(mif, "  Multiplier Float\n  Dmg_100000002004087734272AEP Float\n  Dmg_1AEP Float\n"))
+        << mif;
+    EXPECT_TRUE(contains(readFile(f.dir.file("bld_Damages.csv")),
+                         ",Damages 100000002004087734272.000 AEP (%),Damages 1.000 AEP (%),"));
+    if (!gmtest::haveTool("ogrinfo")) GTEST_SKIP() << "ogrinfo not installed";
+    const std::string info =
+        runProgram(gmtest::toolPath("ogrinfo"), {"-al", "-q", "bld_Damages.mif"}, f.dir.str()).out;
+    EXPECT_TRUE(contains(info, "Dmg_100000002004087734272AEP (Real) = 4760")) << info;
+    EXPECT_TRUE(contains(info, "Dmg_1AEP (Real) = 19560")) << info;
 }
 
 // A region with a vertex that is no finite number lies nowhere: it is warned about like a region

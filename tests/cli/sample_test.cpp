@@ -594,6 +594,52 @@ TEST(Trim, ManyRegionsBesideAProjectionFileGiveTheSameGridsEachWithItsPrj) {
     }
 }
 
+// A layer that holds no region (points, lines or no object at all) leaves nothing to write: the
+// run still reads every grid, ends normally and says so once, naming the layer; a layer with
+// regions among its points does not.
+TEST(Trim, ALayerWithoutARegionWritesNothingAndSaysSo) {
+    struct Case {
+        std::string layer;
+        std::vector<std::string> outputs;  // empty: nothing written and the warning
+    };
+    const std::vector<Case> cases = {
+        {"points.mif", {}},
+        {"lines.mif", {}},
+        {"empty.mif", {}},
+        {"mixed.mif", {"R1_dem.asc", "R1_dem2.asc"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layer);
+        TempDir dir;
+        writeDem(dir);
+        writeDem(dir, "dem2.asc");
+        writePointLayer(dir, "points", kPoints);
+        const std::string head = std::string(kMifHead) + "Columns 1\n  Name Char(20)\nData\n\n";
+        writeFile(dir.file("lines.mif"),
+                  head +
+                      "Line 1010.5 2010.5 1200.5 2200.5\nPline 3\n1020.5 2020.5\n1100.5 2150.5\n"
+                      "1300.5 2100.5\n");
+        writeFile(dir.file("lines.mid"), "\"L1\"\n\"L2\"\n");
+        writeFile(dir.file("empty.mif"), head);
+        writeFile(dir.file("empty.mid"), "");
+        writeRegions(dir, "mixed", {{kTriangle}}, {nodeRecord("R1")});
+        const std::vector<std::string> before = gmtest::folderNames(dir);
+        auto r = runGridmorph({"-b", "-trim", c.layer, "dem.asc", "dem2.asc"}, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_TRUE(contains(r.out, "\nProecsing File:  2: dem2.asc\n")) << r.out;
+        const std::string warning =
+            "\nWARNING - The GIS layer \"" + c.layer + "\" holds no region: no grid was written.\n";
+        if (c.outputs.empty()) {
+            EXPECT_EQ(gmtest::occurrences(r.out, "WARNING"), 1) << r.out;
+            EXPECT_TRUE(contains(r.out, warning + "\nFinished.\n")) << r.out;
+            EXPECT_EQ(gmtest::folderNames(dir), before);
+        } else {
+            EXPECT_FALSE(contains(r.out, "holds no region")) << r.out;
+            for (const std::string& out : c.outputs) EXPECT_TRUE(gmtest::fileExists(dir.file(out))) << out;
+        }
+    }
+}
+
 // A region shapefile whose .shp states a record length past the end of the file: the run ends
 // with the reader's error naming the record before any grid is written, so that no region after
 // it is lost without a word.

@@ -179,6 +179,13 @@ TEST_F(ClassFileTest, WholeFilesAndTheirFaults) {
     EXPECT_EQ(r.status, ClassFileRead::badField);
     EXPECT_EQ(r.lineNumber, 3);
     EXPECT_EQ(r.decode.field, "green");
+    // A colour outside 0 .. 255 names its field, value and class.
+    r = read("h\n0.1,a,0,255,3\n0.5,b,4,5,-6\n", true);
+    EXPECT_EQ(r.status, ClassFileRead::badColour);
+    EXPECT_EQ(r.classNumber, 2);
+    EXPECT_EQ(r.lineNumber, 3);
+    EXPECT_EQ(r.decode.field, "blue");
+    EXPECT_EQ(r.decode.colour, -6);
 
     // 100 classes are the most.
     std::string text = "h\n";
