@@ -87,24 +87,23 @@ staging::CommitHook& commitHook() {
 }
 
 // The link and rename calls of a commit, through the test seam.
-bool linkFile(const std::string& from, const std::string& to) {
+bool commitCall(staging::CommitCall call, const std::string& from, const std::string& to) {
     if (const staging::CommitHook& hook = commitHook()) {
-        if (const int err = hook(staging::CommitCall::Link, from, to)) {
+        if (const int err = hook(call, from, to)) {
             errno = err;
             return false;
         }
     }
-    return ::link(from.c_str(), to.c_str()) == 0;
+    return (call == staging::CommitCall::Link ? ::link(from.c_str(), to.c_str())
+                                              : ::rename(from.c_str(), to.c_str())) == 0;
+}
+
+bool linkFile(const std::string& from, const std::string& to) {
+    return commitCall(staging::CommitCall::Link, from, to);
 }
 
 bool renameFile(const std::string& from, const std::string& to) {
-    if (const staging::CommitHook& hook = commitHook()) {
-        if (const int err = hook(staging::CommitCall::Rename, from, to)) {
-            errno = err;
-            return false;
-        }
-    }
-    return ::rename(from.c_str(), to.c_str()) == 0;
+    return commitCall(staging::CommitCall::Rename, from, to);
 }
 
 StagedOutput* find(const std::string& key) {

@@ -17,32 +17,6 @@
 namespace gmtest {
 namespace {
 
-// Rows of an n x n grid whose values need a few bytes each.
-std::string rows(int n) {
-    std::string text;
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) text += std::to_string((i * 7 + j * 3) % 1000) + ".25 ";
-        text += "\n";
-    }
-    return text;
-}
-
-// The 8 x 8 DEM and a point layer of n points over it.
-void writePointInputs(const TempDir& dir, int n) {
-    writeAscGrid(dir.file("dem.asc"), 8, 8, rows(8));
-    std::string mif =
-        "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"
-        "CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000, 10000)\n"
-        "Columns 2\n  Obs Float\n  Name Char(20)\nData\n\n";
-    std::string mid;
-    for (int k = 0; k < n; ++k) {
-        mif += "Point " + std::to_string(110 + k % 60) + " " + std::to_string(210 + (k * 7) % 60) + "\n";
-        mid += std::to_string(k % 50) + ".5,\"Point number " + std::to_string(k) + "\"\n";
-    }
-    writeFile(dir.file("pts.mif"), mif);
-    writeFile(dir.file("pts.mid"), mid);
-}
-
 // A folder that takes no new file while its files stay writable, for the life of the object: as
 // root (whom permission bits do not stop) through the immutable attribute, else by taking away
 // the folder's write permission. ok() is false when neither works here.
@@ -90,15 +64,10 @@ private:
     bool ok_ = false;
 };
 
-size_t count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
 std::string warning(const std::string& set) {
     return "\nWARNING - The folder \".\" takes no new file: the " + set +
-           " is written over its earlier files in place, so a failure while writing it leaves them incomplete.\n";
+           " is written over its earlier files in place, so a failure while writing it leaves them "
+           "incomplete.\n";
 }
 
 struct InPlaceCase {
@@ -113,10 +82,13 @@ struct InPlaceCase {
 std::vector<InPlaceCase> inPlaceCases() {
     auto grid = [](const TempDir& dir, bool large) {
         const int n = large ? 200 : 8;
-        writeFile(dir.file("g.asc"), gridHeader(n, n, "-9999") + rows(n));
+        writeFile(dir.file("g.asc"), gridHeader(n, n, "-9999") + valueRows(n, n));
         writeFile(dir.file("g.prj"), "PROJCS[\"Local\",GEOGCS[\"x\"]]\n");
     };
-    auto points = [](const TempDir& dir, bool large) { writePointInputs(dir, large ? 3000 : 3); };
+    auto points = [](const TempDir& dir, bool large) {
+        writeAscGrid(dir.file("dem.asc"), 8, 8, valueRows(8, 8));
+        writeNumberedPoints(dir, large ? 3000 : 3);
+    };
     return {
         {"grid as .hdr and .flt with its .prj",
          grid,
@@ -151,9 +123,10 @@ TEST(FolderTakingNoNewFile, AGridOrLayerIsWrittenInPlaceWithOneWarning) {
         if (!guard.ok()) GTEST_SKIP() << "no way here to make a folder take no new file";
         auto r = runGridmorph(c.args, dir.str());
         EXPECT_EQ(r.status, 0) << r.out;
-        for (const std::string& set : c.sets) EXPECT_EQ(count(r.out, warning(set)), 1u) << r.out;
-        EXPECT_EQ(count(r.out, "WARNING - "), c.sets.size()) << r.out;
-        for (const std::string& name : c.outputs) EXPECT_EQ(readFile(dir.file(name)), readFile(plain.file(name)));
+        for (const std::string& set : c.sets) EXPECT_EQ(occurrences(r.out, warning(set)), 1) << r.out;
+        EXPECT_EQ(occurrences(r.out, "WARNING - "), int(c.sets.size())) << r.out;
+        for (const std::string& name : c.outputs)
+            EXPECT_EQ(readFile(dir.file(name)), readFile(plain.file(name)));
         EXPECT_EQ(folderNames(dir), names);
     }
 }
@@ -178,7 +151,7 @@ TEST(FolderTakingNoNewFile, AFailureNamesTheFilesLeftIncomplete) {
 TEST(ReplacedOutputs, KeepTheOwnerGroupAndModeOfTheEarlierFiles) {
     if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another owner needs root";
     TempDir dir;
-    writeFile(dir.file("g.asc"), gridHeader(8, 8, "-9999") + rows(8));
+    writeFile(dir.file("g.asc"), gridHeader(8, 8, "-9999") + valueRows(8, 8));
     const std::vector<std::string> args = {"-b", "-conv", "-out", "res", "g.asc"};
     ASSERT_EQ(runGridmorph(args, dir.str()).status, 0);
     const std::string values = readFile(dir.file("res.flt"));

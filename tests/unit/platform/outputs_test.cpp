@@ -61,7 +61,28 @@ bool fromTemporary(const std::string& from) { return from.find(".gm-tmp-") != st
 
 std::string leaf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-class CommitFaults : public CapturedConsole {};
+const std::vector<std::string> kGrid = {"g.hdr", "g.flt", "g.prj"};
+
+class CommitFaults : public CapturedConsole {
+protected:
+    // Writes the grid g as a set in dir; its commit fails, ending the run with the ERROR that
+    // names the member failing, and leaves the folder as it was.
+    static void commitFails(const TempDir& dir, const std::string& failing) {
+        const auto before = folderSnapshot(dir);
+        console().startCapture();
+        {
+            OutputSet set("grid", "g");
+            for (const std::string& name : kGrid) ASSERT_TRUE(writeOutput(dir.file(name), "new " + name));
+            EXPECT_THROW(set.seal(), core::FatalExit);
+        }
+        const std::string out = console().stopCapture();
+        EXPECT_NE(out.find("\nERROR - Could not write out and close file \"" + dir.file(failing) +
+                           "\" (Input/output error).\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(folderSnapshot(dir), before);
+    }
+};
 
 TEST_F(CommitFaults, ARenameFailingHalfWayLeavesTheEarlierSetWhole) {
     // A grid staged as .hdr, .flt and .prj (a .prj that is new is renamed first). The rename of one
@@ -76,45 +97,28 @@ TEST_F(CommitFaults, ARenameFailingHalfWayLeavesTheEarlierSetWhole) {
     for (const bool earlierPrj : {true, false}) {
         for (const char* failing : {"g.hdr", "g.flt", "g.prj"}) {
             for (const auto& [link, linkName] : linkCases) {
-                SCOPED_TRACE(std::string(earlierPrj ? "earlier .prj, " : "new .prj, ") + failing + " fails, " +
-                             linkName);
+                SCOPED_TRACE(std::string(earlierPrj ? "earlier .prj, " : "new .prj, ") + failing +
+                             " fails, " + linkName);
                 TempDir dir;
                 writeFile(dir.file("g.hdr"), "earlier hdr");
                 writeFile(dir.file("g.flt"), "earlier flt");
                 if (earlierPrj) writeFile(dir.file("g.prj"), "earlier prj");
-                const auto before = folderSnapshot(dir);
                 int links = 0;
-                CommitHookForThisTest hook([&, link = link, failing = std::string(failing)](
-                                               CommitCall call, const std::string& from, const std::string& to) {
-                    if (call == CommitCall::Link) {
-                        ++links;
-                        switch (link) {
-                            case Link::Works:
-                                return 0;
-                            case Link::Refused:
-                                return EPERM;
-                            case Link::NameTakenOnce:
-                                return links == 1 ? EEXIST : 0;
-                            case Link::NameAlwaysTaken:
-                                return EEXIST;
+                CommitHookForThisTest hook(
+                    [&, link = link, failing = std::string(failing)](CommitCall call, const std::string& from,
+                                                                     const std::string& to) {
+                        if (call == CommitCall::Link) {
+                            ++links;
+                            switch (link) {
+                                case Link::Works: return 0;
+                                case Link::Refused: return EPERM;
+                                case Link::NameTakenOnce: return links == 1 ? EEXIST : 0;
+                                case Link::NameAlwaysTaken: return EEXIST;
+                            }
                         }
-                    }
-                    return fromTemporary(from) && leaf(to) == failing ? EIO : 0;
-                });
-                console().startCapture();
-                {
-                    OutputSet set("grid", "g");
-                    ASSERT_TRUE(writeOutput(dir.file("g.hdr"), "new hdr"));
-                    ASSERT_TRUE(writeOutput(dir.file("g.flt"), "new flt"));
-                    ASSERT_TRUE(writeOutput(dir.file("g.prj"), "new prj"));
-                    EXPECT_THROW(set.seal(), core::FatalExit);
-                }
-                const std::string out = console().stopCapture();
-                EXPECT_NE(out.find("\nERROR - Could not write out and close file \"" + dir.file(failing) +
-                                   "\" (Input/output error).\n"),
-                          std::string::npos)
-                    << out;
-                EXPECT_EQ(folderSnapshot(dir), before);
+                        return fromTemporary(from) && leaf(to) == failing ? EIO : 0;
+                    });
+                commitFails(dir, failing);
             }
         }
     }
@@ -125,25 +129,11 @@ TEST_F(CommitFaults, AnEarlierFileThatCannotBeKeptStopsTheCommitBeforeAnyReplace
     TempDir dir;
     writeFile(dir.file("g.hdr"), "earlier hdr");
     writeFile(dir.file("g.flt"), "earlier flt");
-    const auto before = folderSnapshot(dir);
     CommitHookForThisTest hook([](CommitCall call, const std::string& from, const std::string&) {
         if (call == CommitCall::Link) return EPERM;
         return fromTemporary(from) ? 0 : EIO;
     });
-    console().startCapture();
-    {
-        OutputSet set("grid", "g");
-        ASSERT_TRUE(writeOutput(dir.file("g.hdr"), "new hdr"));
-        ASSERT_TRUE(writeOutput(dir.file("g.flt"), "new flt"));
-        ASSERT_TRUE(writeOutput(dir.file("g.prj"), "new prj"));
-        EXPECT_THROW(set.seal(), core::FatalExit);
-    }
-    const std::string out = console().stopCapture();
-    EXPECT_NE(out.find("ERROR - Could not write out and close file \"" + dir.file("g.hdr") +
-                       "\" (Input/output error)."),
-              std::string::npos)
-        << out;
-    EXPECT_EQ(folderSnapshot(dir), before);
+    commitFails(dir, "g.hdr");
 }
 
 TEST(CommitOrder, NewNamesFirstThenInTheOrderStaged) {
@@ -160,7 +150,8 @@ TEST(CommitOrder, NewNamesFirstThenInTheOrderStaged) {
         for (const std::string& name : staged) ASSERT_TRUE(writeOutput(dir.file(name), "new"));
         set.seal();
     }
-    EXPECT_EQ(renamed, (std::vector<std::string>{"l.shp", "l.prj", "l.cpg", "l.sbn", "l.shx", "l.dbf", "l.qix"}));
+    EXPECT_EQ(renamed,
+              (std::vector<std::string>{"l.shp", "l.prj", "l.cpg", "l.sbn", "l.shx", "l.dbf", "l.qix"}));
     for (const std::string& name : staged) EXPECT_EQ(readFile(dir.file(name)), "new") << name;
 }
 
@@ -197,8 +188,6 @@ public:
 private:
     pid_t pid_ = -1;
 };
-
-const std::vector<std::string> kGrid = {"g.hdr", "g.flt", "g.prj"};
 
 // Writes the three members of a grid as a set named by who ("who g.hdr", ...), waits until the
 // test closes the write end of the pipe go, then puts the set in place. 0 when it did.
