@@ -8,6 +8,7 @@
 #include "core/units.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/outputs.h"
 
 namespace gm::core {
 

@@ -37,7 +37,7 @@ void removeExitCloser(int handle);
 void skipLibraryCleanupAtEnd();
 
 // Every end with status 1 (EXITS, stopRun, finishRun(1)) first removes the outputs still being
-// written under a temporary name (files.h), so their names keep what they held before.
+// written under a temporary name (outputs.h), so their names keep what they held before.
 
 // The fatal exit: closes every open unit (reserved units, then the pool), ends the open console
 // line or writes an empty line, pauses with "Press Enter to Close" and ends the run, status 1.

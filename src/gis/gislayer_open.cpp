@@ -19,6 +19,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/os_paths.h"
+#include "platform/outputs.h"
 
 namespace gm::gis {
 
@@ -133,7 +134,7 @@ int gisOpenLayer(std::string_view fileName, std::string_view geometryLetters, st
 
     // The files of an output layer replace the earlier layer together, once all are closed.
     std::optional<platform::OutputSet> files;
-    if (layer.gisLayerOutput) files.emplace();
+    if (layer.gisLayerOutput) files.emplace("layer", name);
     int result = slot;
     if (layer.gisLayerFormat == kGisFormatCsv) {
         // A comma-separated attribute table: read as the .mid part of a MapInfo layer.

@@ -9,6 +9,7 @@
 #include "gis/shp.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/outputs.h"
 
 namespace gm::gis {
 
@@ -146,7 +147,8 @@ void gisInitialise(int logUnit, std::string_view programName, std::string_view w
 
     std::string inputLayers = core::TRIMF(inputLayerPath);
     if (!inputLayers.empty()) {
-        platform::OutputSet files;  // the two files of the layer take their names together
+        // The two files of the layer take their names together.
+        platform::OutputSet files("layer", inputLayers + "_input_layers.mif");
         core::OPENFREEUNIT(g.gisInputLayersMifUnit, "O ", inputLayers + "_input_layers.mif");
         core::OPENFREEUNIT(g.gisInputLayersMidUnit, "O ", inputLayers + "_input_layers.mid");
         files.seal();

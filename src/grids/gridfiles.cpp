@@ -19,6 +19,7 @@
 #include "grids/gridformats.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/outputs.h"
 
 namespace gm::grids {
 
@@ -298,7 +299,7 @@ void WRITEGRID(int format, std::string_view name, int ncols, int nrows, double x
                        core::AREALD(NODATA_value, 1) + ".");
 
     // Header, values and projection replace the earlier grid together or not at all.
-    platform::OutputSet files;
+    platform::OutputSet files("grid", base);
     int unit = 0;
     core::OPENFREEUNIT(unit, "O ", base + (format == 1 ? ".asc" : ".hdr"));
     platform::FileUnit& f = core::unitFile(unit);

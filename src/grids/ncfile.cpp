@@ -8,7 +8,7 @@
 #include "grids/gridchecks.h"
 #include "grids/ncloader.h"
 #include "platform/console.h"
-#include "platform/files.h"
+#include "platform/outputs.h"
 
 namespace gm::grids {
 

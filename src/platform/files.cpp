@@ -51,7 +51,8 @@ public:
 
     const FileIdentity& identity() const { return id_; }
     bool writable() const { return writable_; }
-    // The output written through this handle under a temporary name (empty: none).
+    // The output written through this handle under a temporary name, or in place as a member of a
+    // set (empty: neither).
     const std::string& stagedKey() const { return stagedKey_; }
     void setStagedKey(std::string key) { stagedKey_ = std::move(key); }
     int64_t size() const {
@@ -340,8 +341,9 @@ int openFd(const std::string& path, const FileOpenSpec& spec, bool& readable) {
 void setFileFailureHandler(FileFailureHandler handler) { fileFailureHandler() = handler; }
 
 void reportFileFailure(std::string_view message) {
-    if (FileFailureHandler handler = fileFailureHandler()) handler(message);
-    throw FileFailure(std::string(message));
+    const std::string text = std::string(message) + staging::inPlaceNote();
+    if (FileFailureHandler handler = fileFailureHandler()) handler(text);
+    throw FileFailure(text);
 }
 
 std::string osPath(std::string_view name) {
@@ -415,6 +417,7 @@ bool FileUnit::open(std::string_view name, const FileOpenSpec& spec, std::string
     if (path.empty()) return refuse(ENOENT);
     // A file this run holds open already is written through that connection, in place.
     std::string key;
+    bool staged = false;
     if (spec.write) {
         FileIdentity held;
         // A file kept open for more writes (not replaced) is written in place, unless it is an
@@ -425,7 +428,9 @@ bool FileUnit::open(std::string_view name, const FileOpenSpec& spec, std::string
             if (spec.truncate ? exists || spec.create : !exists && spec.create) staging::stage(path);
         }
         key = fullPath(path);
-        if (!staging::isStaged(key)) key.clear();
+        staged = staging::isStaged(key);
+        // A member of a set written in place is followed too, until it is closed cleanly.
+        if (!staged && !staging::isWrittenInPlace(key)) key.clear();
     }
     // The name the program knows, and whether a file stood under it before this open.
     const std::string finalPath = path;
@@ -445,7 +450,7 @@ bool FileUnit::open(std::string_view name, const FileOpenSpec& spec, std::string
         if (spec.write && !handle->writable()) {
             FileOpenSpec again = spec;
             again.truncate = false;
-            if (!key.empty()) again.create = false;
+            if (staged) again.create = false;
             bool readable = true;
             int fd = openFd(path, again, readable);
             if (fd < 0) return refuse(errno);
@@ -459,7 +464,7 @@ bool FileUnit::open(std::string_view name, const FileOpenSpec& spec, std::string
         // so a file removed by the clean-up after a signal cannot come back in the moment
         // before the process ends.
         FileOpenSpec how = spec;
-        if (!key.empty()) how.create = false;
+        if (staged) how.create = false;
         int fd = openFd(path, how, readable);
         if (fd < 0) return refuse(errno);
         struct stat fst;
@@ -474,8 +479,8 @@ bool FileUnit::open(std::string_view name, const FileOpenSpec& spec, std::string
             fd, FileIdentity{static_cast<uint64_t>(fst.st_dev), static_cast<uint64_t>(fst.st_ino)}, readable,
             spec.write, !regular, regular ? static_cast<int64_t>(fst.st_size) : 0);
         if (regular) openHandles().list.push_back(handle);
-        if (!key.empty()) handle->setStagedKey(key);
     }
+    if (!key.empty() && handle->stagedKey().empty()) handle->setStagedKey(key);
     handle_ = std::move(handle);
     name_ = std::string(trailingBlanksDropped(name));
     spec_ = spec;

@@ -62,47 +62,8 @@ struct FileIdentity {
 // Identity of an existing file; false when it does not exist.
 bool fileIdentity(std::string_view name, FileIdentity& id);
 
-// Outputs are written under a temporary name: a file opened to be replaced or created is
-// written as ".<name>.gm-tmp-<process id>-<n>" in its own folder and renamed over its name when
-// its last connection is closed, so an output's name only ever holds a complete file. Opens that keep an
-// existing file (append, shared) write in place, or continue the temporary file of an output still being
-// written. Until then every lookup here (fileExists, fileIdentity, fileSize, resolveExistingPath, open)
-// reaches the file being written under the output's name. A name that is no regular file (a device), or whose
-// folder takes no new file, is written in place.
-//
-// For files written outside the FileUnits (netCDF): stageOutput(name) gives the path to create
-// the file under; commitOutput(name) renames it over its name once the file is complete (true
-// when nothing was staged for the name; false with the reason in error when the rename failed,
-// and the file written is then removed).
-std::string stageOutput(std::string_view name);
-bool commitOutput(std::string_view name, std::string* error = nullptr);
-// Removes the file being written for name (an output that failed) and forgets it.
-void discardOutput(std::string_view name);
-// Removes every file still being written and forgets them (the error ends of the run).
-// Connections still open on them stay usable; closing them later leaves nothing behind.
-void discardStagedOutputs();
-
-// Files that make one whole (a grid: .hdr, .flt and .prj; a layer: .mif and .mid, or .shp,
-// .shx, .dbf and .prj) take their names together, so that no failure leaves a whole made of
-// files of two runs. The outputs staged while an OutputSet takes members (from its creation to
-// seal(), the innermost set when several do) are its members: a member closed cleanly keeps
-// its temporary name until the set is sealed and every member is closed, then all are renamed
-// at once; a member that fails takes every other member with it, and the earlier files under
-// their names stay as they were. A set dropped without seal() (its writer ended early) is
-// removed. seal() puts the set in place when every member is closed already; a rename that
-// fails there is a file failure (reportFileFailure), with nothing of the set renamed.
-class OutputSet {
-public:
-    OutputSet();
-    ~OutputSet();
-    OutputSet(const OutputSet&) = delete;
-    OutputSet& operator=(const OutputSet&) = delete;
-    void seal();
-
-private:
-    int id_ = 0;
-    bool sealed_ = false;
-};
+// Outputs are written under a temporary name and put in place once complete, the files of a grid
+// or layer together: outputs.h.
 
 // SIGTERM, SIGINT and SIGHUP end the run after removing every file still being written (status
 // 128 + the signal); files complete under their names stay. Call before any thread is started:

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -18,32 +19,50 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/os_paths.h"
+#include "platform/outputs.h"
 
 namespace gm::platform {
 
 namespace {
+
+// New names tried beside an output when the one chosen is taken.
+constexpr int kNameTries = 100;
 
 struct StagedOutput {
     std::string shown;      // the output's name as the program gave it
     std::string target;     // the path renamed over: the output's, or the file a link leads to
     std::string temp;       // the path written
     int set = 0;            // the set it belongs to (0: none)
+    uint64_t order = 0;     // when it was staged: a set's members are renamed in this order
     bool complete = false;  // closed cleanly, waiting for the rest of its set
 };
 
 struct SetState {
+    std::string what;     // the set as messages name it: grid "res"
     bool sealed = false;  // takes no more members
     bool failed = false;  // a member failed: nothing of the set takes its name
+    bool warned = false;  // its WARNING on members written in place was given
+};
+
+// The members of a set that are written in place (their folder takes no new file), followed
+// until the set is sealed and every one of them is closed cleanly.
+struct InPlaceSet {
+    std::vector<std::string> names;  // as the program gave them, in the order opened
+    std::vector<std::string> open;   // keys of those not closed cleanly yet
+    bool sealed = false;
 };
 
 struct StagingState {
     std::unordered_map<std::string, StagedOutput> outputs;  // by full path
-    std::map<int, SetState> sets;  // sets taking members or with members not yet in place
-    std::vector<int> joining;      // sets taking members, the innermost last
+    std::map<int, SetState> sets;       // sets taking members or with members not yet in place
+    std::map<int, InPlaceSet> inPlace;  // by set
+    std::vector<int> joining;           // sets taking members, the innermost last
     int lastSet = 0;
     uint64_t counter = 0;
+    uint64_t staged = 0;
 };
 
 // Never destroyed: files still open when the process ends are closed after the other statics,
@@ -55,10 +74,36 @@ StagingState& state() {
 
 // Held while the outputs change (the files created, renamed or removed with them), so that the
 // clean-up after a signal finds them whole. Only the thread of the run changes them; it reads
-// them without the lock.
+// them without the lock. Never held while waiting for another process (the folder locks of a
+// commit are taken before it), so a signal is never held up by another run.
 std::mutex& stagingLock() {
     static std::mutex* m = new std::mutex;
     return *m;
+}
+
+staging::CommitHook& commitHook() {
+    static auto* hook = new staging::CommitHook;
+    return *hook;
+}
+
+// The link and rename calls of a commit, through the test seam.
+bool commitCall(staging::CommitCall call, const std::string& from, const std::string& to) {
+    if (const staging::CommitHook& hook = commitHook()) {
+        if (const int err = hook(call, from, to)) {
+            errno = err;
+            return false;
+        }
+    }
+    return (call == staging::CommitCall::Link ? ::link(from.c_str(), to.c_str())
+                                              : ::rename(from.c_str(), to.c_str())) == 0;
+}
+
+bool linkFile(const std::string& from, const std::string& to) {
+    return commitCall(staging::CommitCall::Link, from, to);
+}
+
+bool renameFile(const std::string& from, const std::string& to) {
+    return commitCall(staging::CommitCall::Rename, from, to);
 }
 
 StagedOutput* find(const std::string& key) {
@@ -72,6 +117,11 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+std::string folderOf(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return folder.empty() ? "." : folder;
+}
+
 // A new hidden name beside target: ".<name><mark><process id>-<n>".
 std::string besideName(const std::string& target, const char* mark) {
     const size_t slash = target.rfind('/');
@@ -79,6 +129,70 @@ std::string besideName(const std::string& target, const char* mark) {
     // Room for the marks within the longest name a folder takes.
     return target.substr(0, from) + "." + target.substr(from, 200) + mark + std::to_string(::getpid()) + "-" +
            std::to_string(++state().counter);
+}
+
+// Creates the temporary file of target under a new name beside it. It takes the mode, owner
+// and group of the earlier file (its status; null when there is none): the owner and group where
+// the system permits, then the mode, which changing them may have cut (set-id bits). False when
+// no such file could be made.
+bool makeTemporary(const std::string& target, const struct stat* earlier, std::string& temp) {
+    int fd = -1;
+    for (int attempt = 0; attempt < kNameTries && fd < 0; ++attempt) {
+        temp = besideName(target, ".gm-tmp-");
+        fd = ::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool ok = true;
+    if (earlier) {
+        if (::fchown(fd, earlier->st_uid, earlier->st_gid) != 0) {
+            // Not permitted (or not kept by the file system): the file is the run's own.
+        }
+        ok = ::fchmod(fd, earlier->st_mode & 07777) == 0 || errno == EPERM;
+    }
+    if (::close(fd) != 0) ok = false;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+// Follows a member of the set taking members that is written in place; the set's WARNING when it
+// is the first (empty: none to print).
+std::string followInPlace(const std::string& mapped, const std::string& key) {
+    StagingState& st = state();
+    if (st.joining.empty()) return {};
+    const int id = st.joining.back();
+    InPlaceSet& group = st.inPlace[id];
+    if (std::find(group.names.begin(), group.names.end(), mapped) == group.names.end())
+        group.names.push_back(mapped);
+    if (std::find(group.open.begin(), group.open.end(), key) == group.open.end()) group.open.push_back(key);
+    auto it = st.sets.find(id);
+    if (it == st.sets.end() || it->second.warned) return {};
+    it->second.warned = true;
+    return "\nWARNING - The folder \"" + folderOf(mapped) + "\" takes no new file: the " + it->second.what +
+           " is written over its earlier files in place, so a failure while writing it leaves them "
+           "incomplete.";
+}
+
+// Forgets the members written in place of a set that is sealed and whose members are all closed
+// cleanly.
+void forgetInPlaceIfDone(std::map<int, InPlaceSet>::iterator it) {
+    if (it->second.sealed && it->second.open.empty()) state().inPlace.erase(it);
+}
+
+// A member written in place was closed, cleanly (ok) or not; false when key is none.
+bool closeInPlace(const std::string& key, bool ok) {
+    auto& groups = state().inPlace;
+    for (auto it = groups.begin(); it != groups.end(); ++it) {
+        auto& open = it->second.open;
+        auto at = std::find(open.begin(), open.end(), key);
+        if (at == open.end()) continue;
+        if (ok) {
+            open.erase(at);
+            forgetInPlaceIfDone(it);
+        }
+        return true;
+    }
+    return false;
 }
 
 void removeOne(const std::string& key) {
@@ -91,7 +205,7 @@ void removeOne(const std::string& key) {
 bool commitOne(const std::string& key, int& err) {
     StagedOutput* s = find(key);
     if (!s) return true;
-    const bool ok = ::rename(s->temp.c_str(), s->target.c_str()) == 0;
+    const bool ok = renameFile(s->temp, s->target);
     if (!ok) {
         err = errno;
         ::unlink(s->temp.c_str());
@@ -117,43 +231,157 @@ void failSet(int id) {
     }
 }
 
-// Puts every member of a set in place. Names that are new go first, then those that replace a
-// file, so that a folder that takes no new name fails before any earlier file is replaced; each
-// replaced file keeps a second name until the last rename is done. When a rename fails, the
-// files renamed so far go back (or go, when they are new) and the rest is removed: the names
-// hold the earlier set whole. False, with err and the name that failed.
+// The folders a set is renamed into, when the call under way puts it in place: the set sealed
+// (or being sealed: sealing), not failed, and every member complete but the one closing now
+// (its key; empty: none). Empty when the call puts nothing in place.
+std::vector<std::string> commitFolders(int id, bool sealing, const std::string& closing) {
+    const StagingState& st = state();
+    auto it = st.sets.find(id);
+    if (it == st.sets.end() || it->second.failed || !(sealing || it->second.sealed)) return {};
+    std::vector<std::string> folders;
+    for (const auto& [key, s] : st.outputs) {
+        if (s.set != id) continue;
+        if (!s.complete && key != closing) return {};
+        folders.push_back(folderOf(s.target));
+    }
+    return folders;
+}
+
+// Exclusive advisory locks (flock) on the folders a set is renamed into, held while it is: two
+// runs writing the same names put in one whole set after the other. Taken in the order of the
+// folders' identity (device, inode), so that runs locking the same folders never wait for each
+// other in a circle, and given back when the object goes. A folder that cannot be opened or
+// locked (a file system without locks) is passed over.
+class FolderLocks {
+public:
+    explicit FolderLocks(const std::vector<std::string>& folders) {
+        struct Folder {
+            dev_t device;
+            ino_t inode;
+            int fd;
+        };
+        std::vector<Folder> found;
+        for (const std::string& folder : folders) {
+            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0) continue;
+            struct stat st;
+            if (::fstat(fd, &st) != 0) {
+                ::close(fd);
+                continue;
+            }
+            found.push_back({st.st_dev, st.st_ino, fd});
+        }
+        std::sort(found.begin(), found.end(), [](const Folder& a, const Folder& b) {
+            return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+        });
+        for (size_t k = 0; k < found.size(); ++k) {
+            const bool again =
+                k > 0 && found[k].device == found[k - 1].device && found[k].inode == found[k - 1].inode;
+            int locked = -1;
+            if (!again) {
+                while ((locked = ::flock(found[k].fd, LOCK_EX)) != 0 && errno == EINTR) {
+                }
+            }
+            if (locked == 0) {
+                fds_.push_back(found[k].fd);
+            } else {
+                ::close(found[k].fd);
+            }
+        }
+    }
+    ~FolderLocks() {
+        for (int fd : fds_) ::close(fd);
+    }
+    FolderLocks(const FolderLocks&) = delete;
+    FolderLocks& operator=(const FolderLocks&) = delete;
+
+private:
+    std::vector<int> fds_;
+};
+
+// One member of a set being put in place.
+struct Step {
+    StagedOutput* output;
+    bool replaces;       // a file stands under its name
+    std::string backup;  // the earlier file's second name until the set is in place (empty: none)
+    bool aside = false;  // the earlier file was renamed to backup (its own name is free)
+};
+
+// Keeps the earlier file of a step under a second name until the set is in place: a second link
+// where the file system makes one, else the file itself renamed aside, over an empty file made
+// under the new name first, so that no other file is renamed over. A name that is taken already
+// (left by a run that was killed, or by a process of the same id elsewhere) is tried again under
+// a new one. False, with err, when neither could be done.
+bool keepEarlier(Step& step, int& err) {
+    const std::string& target = step.output->target;
+    for (int attempt = 0; attempt < kNameTries; ++attempt) {
+        std::string name = besideName(target, ".gm-old-");
+        if (linkFile(target, name)) {
+            step.backup = std::move(name);
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    for (int attempt = 0; attempt < kNameTries; ++attempt) {
+        std::string name = besideName(target, ".gm-old-");
+        const int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            err = errno;
+            return false;
+        }
+        ::close(fd);
+        if (!renameFile(target, name)) {
+            err = errno;
+            ::unlink(name.c_str());
+            return false;
+        }
+        step.backup = std::move(name);
+        step.aside = true;
+        return true;
+    }
+    err = EEXIST;
+    return false;
+}
+
+// Renames a step's earlier file back under its name. Where that fails, the file stays under its
+// second name: it is never removed.
+void putBack(Step& step) {
+    renameFile(step.backup, step.output->target);
+    step.backup.clear();
+}
+
+// Puts every member of a set in place (the commit in outputs.h). When a step fails, the files
+// renamed so far go back (or go, when they are new) and the rest is removed: the names hold the
+// earlier set whole. False, with err and the name that failed.
 bool commitSet(int id, int& err, std::string* failed) {
     StagingState& st = state();
-    struct Step {
-        StagedOutput* output;
-        bool replaces;
-        std::string backup;
-    };
     std::vector<Step> steps;
     for (auto& [key, s] : st.outputs)
         if (s.set == id) steps.push_back({&s, exists(s.target), {}});
-    std::stable_partition(steps.begin(), steps.end(), [](const Step& s) { return !s.replaces; });
-    for (size_t k = 0; k + 1 < steps.size(); ++k) {
-        if (!steps[k].replaces) continue;
-        const std::string backup = besideName(steps[k].output->target, ".gm-old-");
-        if (::link(steps[k].output->target.c_str(), backup.c_str()) == 0) steps[k].backup = backup;
-    }
+    std::sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) {
+        return a.replaces != b.replaces ? !a.replaces : a.output->order < b.output->order;
+    });
     size_t done = 0;
     for (; done < steps.size(); ++done) {
-        if (::rename(steps[done].output->temp.c_str(), steps[done].output->target.c_str()) != 0) {
+        Step& step = steps[done];
+        // The last rename replaces its file at once: nothing has to come back after it.
+        if (step.replaces && done + 1 < steps.size() && !keepEarlier(step, err)) break;
+        if (!renameFile(step.output->temp, step.output->target)) {
             err = errno;
-            if (failed) *failed = steps[done].output->shown;
+            if (step.aside) putBack(step);
             break;
         }
     }
     const bool ok = done == steps.size();
     if (!ok) {
-        for (size_t k = 0; k < done; ++k) {
-            const Step& step = steps[k];
+        if (failed) *failed = steps[done].output->shown;
+        for (size_t k = done; k-- > 0;) {
+            Step& step = steps[k];
             if (!step.replaces) {
                 ::unlink(step.output->target.c_str());
             } else if (!step.backup.empty()) {
-                ::rename(step.backup.c_str(), step.output->target.c_str());
+                putBack(step);
             }
         }
         for (size_t k = done; k < steps.size(); ++k) ::unlink(steps[k].output->temp.c_str());
@@ -188,6 +416,12 @@ std::string diskPath(const std::string& mapped) {
 
 bool isStaged(const std::string& key) { return find(key) != nullptr; }
 
+bool isWrittenInPlace(const std::string& key) {
+    for (const auto& [id, group] : state().inPlace)
+        if (std::find(group.open.begin(), group.open.end(), key) != group.open.end()) return true;
+    return false;
+}
+
 void stage(const std::string& mapped) {
     const std::string key = fullPath(mapped);
     if (key.empty() || find(key)) return;
@@ -202,31 +436,33 @@ void stage(const std::string& mapped) {
         existed = ::stat(target.c_str(), &st) == 0;
     }
     if (existed && (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) return;
-    std::lock_guard<std::mutex> hold(stagingLock());
-    StagingState& s = state();
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = besideName(target, ".gm-tmp-");
-        fd = ::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return;
+    std::string warning;
+    {
+        std::lock_guard<std::mutex> hold(stagingLock());
+        StagingState& s = state();
+        std::string temp;
+        if (makeTemporary(target, existed ? &st : nullptr, temp)) {
+            const int set = s.joining.empty() ? 0 : s.joining.back();
+            s.outputs.emplace(key, StagedOutput{mapped, target, temp, set, ++s.staged, false});
+        } else if (existed) {
+            // Its folder takes no new file: it is written in place.
+            warning = followInPlace(mapped, key);
+        }
     }
-    if (fd < 0) return;
-    bool ok = true;
-    if (existed) ok = ::fchmod(fd, st.st_mode & 07777) == 0 || errno == EPERM;
-    if (::close(fd) != 0) ok = false;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return;
-    }
-    const int set = s.joining.empty() ? 0 : s.joining.back();
-    s.outputs.emplace(key, StagedOutput{mapped, target, temp, set, false});
+    if (!warning.empty()) console().line(warning);
 }
 
 bool finish(const std::string& key, bool ok, int& err) {
+    // A set that this call puts in place has its folders locked first, before the staging lock.
+    const StagedOutput* closing = find(key);
+    const FolderLocks locks(ok && closing && closing->set != 0 ? commitFolders(closing->set, false, key)
+                                                               : std::vector<std::string>{});
     std::lock_guard<std::mutex> hold(stagingLock());
     StagedOutput* s = find(key);
-    if (!s) return true;
+    if (!s) {
+        closeInPlace(key, ok);
+        return true;
+    }
     const int set = s->set;
     if (!ok) {
         if (set != 0) {
@@ -244,6 +480,19 @@ bool finish(const std::string& key, bool ok, int& err) {
     }
     s->complete = true;
     return commitIfWhole(set, err, nullptr);
+}
+
+std::string inPlaceNote() {
+    std::string names;
+    for (const auto& [id, group] : state().inPlace)
+        for (const std::string& name : group.names) names += (names.empty() ? "\"" : ", \"") + name + "\"";
+    if (names.empty()) return {};
+    return " The files written in place are now incomplete: " + names + ".";
+}
+
+void setCommitHook(CommitHook hook) {
+    std::lock_guard<std::mutex> hold(stagingLock());
+    commitHook() = std::move(hook);
 }
 
 }  // namespace staging
@@ -275,17 +524,20 @@ void discardStagedOutputs() {
     StagingState& st = state();
     for (const auto& [key, s] : st.outputs) ::unlink(s.temp.c_str());
     st.outputs.clear();
+    st.inPlace.clear();
     for (auto it = st.sets.begin(); it != st.sets.end();) {
         it->second.failed = true;
         it = it->second.sealed ? st.sets.erase(it) : std::next(it);
     }
 }
 
-OutputSet::OutputSet() {
+OutputSet::OutputSet(std::string_view kind, std::string_view name) {
     std::lock_guard<std::mutex> hold(stagingLock());
     StagingState& st = state();
     id_ = ++st.lastSet;
-    st.sets.emplace(id_, SetState{});
+    SetState set;
+    set.what = std::string(kind) + " \"" + std::string(name) + "\"";
+    st.sets.emplace(id_, std::move(set));
     st.joining.push_back(id_);
 }
 
@@ -296,6 +548,7 @@ OutputSet::~OutputSet() {
     std::erase(state().joining, id_);
     failSet(id_);
     state().sets.erase(id_);
+    state().inPlace.erase(id_);
 }
 
 void OutputSet::seal() {
@@ -305,9 +558,16 @@ void OutputSet::seal() {
     std::string failed;
     bool ok = true;
     {
+        // A set put in place now has its folders locked first, before the staging lock; both are
+        // given back before a failure is reported (its end of the run may wait for Enter).
+        const FolderLocks locks(commitFolders(id_, true, {}));
         std::lock_guard<std::mutex> hold(stagingLock());
         StagingState& st = state();
         std::erase(st.joining, id_);
+        if (auto group = st.inPlace.find(id_); group != st.inPlace.end()) {
+            group->second.sealed = true;
+            forgetInPlaceIfDone(group);
+        }
         auto it = st.sets.find(id_);
         if (it == st.sets.end()) return;
         it->second.sealed = true;

@@ -1,8 +1,9 @@
-// Outputs written under a temporary name: the part of the file layer that keeps them (files.h
-// describes the behaviour). Used by files.cpp only; names are osPath names, keys their full
-// paths (fullPath).
+// Outputs written under a temporary name: the part of staging.cpp that the file layer uses
+// (outputs.h describes the behaviour), and the fault seam of the commit for the tests. Names are
+// osPath names, keys their full paths (fullPath).
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace gm::platform::staging {
@@ -13,10 +14,14 @@ std::string diskPath(const std::string& mapped);
 // Whether an output is being written under the key.
 bool isStaged(const std::string& key);
 
+// Whether the output under the key is a member of a set written in place, not yet closed cleanly.
+bool isWrittenInPlace(const std::string& key);
+
 // Starts writing the output mapped under a temporary name, unless it is being written already.
 // Nothing is staged (the output is written in place) when the name is no regular file, cannot
-// be written, or its folder takes no new file. An output staged while a set takes members joins
-// it.
+// be written, or its folder takes no new file; in the last case, a member of a set is followed
+// until it is closed cleanly, and the set's WARNING is printed. An output staged while a set
+// takes members joins it.
 void stage(const std::string& mapped);
 
 // The last connection to the output under key was closed, cleanly (ok) or not. A clean output
@@ -24,5 +29,15 @@ void stage(const std::string& mapped);
 // with every other member of its set. False, with err, when a rename failed (nothing of the set
 // then took its name). True when nothing is staged under key.
 bool finish(const std::string& key, bool ok, int& err);
+
+// What a file failure adds to its message: the members of sets written in place that are not
+// all closed cleanly yet, as now incomplete. Empty when there are none.
+std::string inPlaceNote();
+
+// Test seam: called before each link and rename that the commit of outputs makes (the hook may
+// wait); a non-zero result fails the call with that errno, without making it. Empty: none.
+enum class CommitCall { Link, Rename };
+using CommitHook = std::function<int(CommitCall call, const std::string& from, const std::string& to)>;
+void setCommitHook(CommitHook hook);
 
 }  // namespace gm::platform::staging

@@ -21,33 +21,7 @@
 namespace gmtest {
 namespace {
 
-// Rows of an ncols x nrows grid whose values need a few bytes each.
-std::string rows(int ncols, int nrows) {
-    std::string text;
-    for (int i = 0; i < nrows; ++i) {
-        for (int j = 0; j < ncols; ++j) text += std::to_string((i * 7 + j * 3) % 1000) + ".25 ";
-        text += "\n";
-    }
-    return text;
-}
-
 const std::string kPrj = "PROJCS[\"Local\",GEOGCS[\"x\"]]\n";
-
-const std::string kMifHead =
-    "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"
-    "CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000, 10000)\n";
-
-// A point layer of n points over the 8 x 8 grid of gridHeader.
-void writePoints(const TempDir& dir, int n) {
-    std::string mif = kMifHead + "Columns 2\n  Obs Float\n  Name Char(20)\nData\n\n";
-    std::string mid;
-    for (int k = 0; k < n; ++k) {
-        mif += "Point " + std::to_string(110 + k % 60) + " " + std::to_string(210 + (k * 7) % 60) + "\n";
-        mid += std::to_string(k % 50) + ".5,\"Point number " + std::to_string(k) + "\"\n";
-    }
-    writeFile(dir.file("pts.mif"), mif);
-    writeFile(dir.file("pts.mid"), mid);
-}
 
 struct FullDiskCase {
     std::string name;
@@ -67,14 +41,14 @@ std::vector<FullDiskCase> fullDiskCases() {
                 for (std::size_t k = 0; k < values.size(); ++k) values[k] = float(k % 997) + 0.25f;
                 writeFltGrid(dir.file("g"), n, n, values);
             } else {
-                writeFile(dir.file("g.asc"), gridHeader(n, n, "-9999") + rows(n, n));
+                writeFile(dir.file("g.asc"), gridHeader(n, n, "-9999") + valueRows(n, n));
             }
             writeFile(dir.file("g.prj"), kPrj);
         };
     };
     auto points = [](const TempDir& dir, bool large) {
-        writeAscGrid(dir.file("dem.asc"), 8, 8, rows(8, 8));
-        writePoints(dir, large ? 3000 : 3);
+        writeAscGrid(dir.file("dem.asc"), 8, 8, valueRows(8, 8));
+        writeNumberedPoints(dir, large ? 3000 : 3);
     };
     return {
         {"grid as .hdr and .flt with its .prj",
@@ -138,10 +112,10 @@ TEST(FullDisk, EveryWriterEndsWithItsErrorAndStatusOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        writeFile(dir.file("g.asc"), gridHeader(200, 200, "-9999") + rows(200, 200));
+        writeFile(dir.file("g.asc"), gridHeader(200, 200, "-9999") + valueRows(200, 200));
         writeFltGrid(dir.file("f"), 200, 200, std::vector<float>(200 * 200, 0.125f));
-        writeAscGrid(dir.file("dem.asc"), 8, 8, rows(8, 8));
-        writePoints(dir, 3000);
+        writeAscGrid(dir.file("dem.asc"), 8, 8, valueRows(8, 8));
+        writeNumberedPoints(dir, 3000);
         const auto before = folderSnapshot(dir);
         RunOptions full;
         full.fileSizeLimit = 64 * 1024;
@@ -199,7 +173,7 @@ TEST(Signals, EndTheRunWithoutLeavingAnyTemporaryFile) {
         for (int attempt = 0; attempt < 8 && !seen; ++attempt) {
             TempDir dir;
             writeFltGrid(dir.file("g"), n, n, std::vector<float>(std::size_t(n) * n, 1.5f));
-            writeFile(dir.file("g.asc"), gridHeader(n, n, "-9999") + rows(n, n));
+            writeFile(dir.file("g.asc"), gridHeader(n, n, "-9999") + valueRows(n, n));
             for (const char* earlier : {"res.asc", "res.hdr", "res.flt", "res.nc"})
                 writeFile(dir.file(earlier), "earlier\n");
             const auto before = folderSnapshot(dir);

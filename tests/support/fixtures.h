@@ -92,6 +92,32 @@ inline std::string gridHeader(int ncols, int nrows, const std::string& nodata) {
            "\nxllcorner 100\nyllcorner 200\ncellsize 10\nNODATA_value " + nodata + "\n";
 }
 
+// Rows of an ncols x nrows grid whose values need a few bytes each.
+inline std::string valueRows(int ncols, int nrows) {
+    std::string text;
+    for (int i = 0; i < nrows; ++i) {
+        for (int j = 0; j < ncols; ++j) text += std::to_string((i * 7 + j * 3) % 1000) + ".25 ";
+        text += "\n";
+    }
+    return text;
+}
+
+// A MIF/MID point layer pts.mif of n points over the 8 x 8 grid of gridHeader: a value and a
+// label each.
+inline void writeNumberedPoints(const TempDir& dir, int n) {
+    std::string mif =
+        "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"
+        "CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000, 10000)\n"
+        "Columns 2\n  Obs Float\n  Name Char(20)\nData\n\n";
+    std::string mid;
+    for (int k = 0; k < n; ++k) {
+        mif += "Point " + std::to_string(110 + k % 60) + " " + std::to_string(210 + (k * 7) % 60) + "\n";
+        mid += std::to_string(k % 50) + ".5,\"Point number " + std::to_string(k) + "\"\n";
+    }
+    writeFile(dir.file("pts.mif"), mif);
+    writeFile(dir.file("pts.mid"), mid);
+}
+
 // An ASCII grid; values from the north, one text row per grid row.
 inline void writeAscGrid(const std::string& path, int ncols, int nrows, const std::string& rows,
                          const std::string& nodata = "-9999") {

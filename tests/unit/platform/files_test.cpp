@@ -14,6 +14,7 @@
 #include "core/units.h"
 #include "platform/console.h"
 #include "platform/dirs.h"
+#include "platform/outputs.h"
 #include "support/testutil.h"
 
 namespace gm::platform {
@@ -301,7 +302,7 @@ TEST(OutputSets, MembersTakeTheirNamesTogether) {
     writeFile(dir.file("g.hdr"), "earlier hdr");
     writeFile(dir.file("g.flt"), "earlier flt");
     {
-        OutputSet set;
+        OutputSet set("grid", "g");
         writeOutput(dir.file("g.hdr"), "new hdr");
         // Closed, but not in place before the rest of its set; its name reaches what was written.
         EXPECT_EQ(readFile(dir.file("g.hdr")), "earlier hdr");
@@ -321,7 +322,7 @@ TEST(OutputSets, MembersTakeTheirNamesTogether) {
     // Sealed while a member is still open (a layer): in place when that member closes.
     FileUnit mid;
     {
-        OutputSet set;
+        OutputSet set("grid", "g");
         writeOutput(dir.file("l.mif"), "mif");
         FileOpenSpec out;
         out.write = out.create = out.truncate = true;
@@ -346,7 +347,7 @@ TEST(OutputSets, ASetThatIsNotFinishedLeavesTheEarlierFiles) {
         writeFile(dir.file("g.hdr"), "earlier hdr");
         writeFile(dir.file("g.flt"), "earlier flt");
         {
-            OutputSet set;
+            OutputSet set("grid", "g");
             writeOutput(dir.file("g.hdr"), "new hdr");
             writeOutput(dir.file("g.flt"), "new flt");
             writeOutput(dir.file("g.prj"), "new prj");

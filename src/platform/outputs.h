@@ -1,0 +1,68 @@
+// Outputs written under a temporary name and put in place once complete, alone or with the other
+// files of their grid or layer (defined in staging.cpp).
+//
+// A file opened to be replaced or created (FileUnit::open, files.h) is written as
+// ".<name>.gm-tmp-<process id>-<n>" in its own folder and renamed over its name when its last
+// connection is closed, so an output's name only ever holds a complete file. The temporary file
+// takes the mode, owner and group of the file it replaces (the owner and group where the system
+// permits). Opens that keep an existing file (append, shared) write in place, or continue the
+// temporary file of an output still being written. Until then every lookup in files.h
+// (fileExists, fileIdentity, fileSize, resolveExistingPath, open) reaches the file being written
+// under the output's name. A name that is no regular file (a device), or that cannot be written,
+// is written in place; so is an existing file whose folder takes no new file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace gm::platform {
+
+// For files written outside the FileUnits (netCDF): stageOutput(name) gives the path to create
+// the file under; commitOutput(name) renames it over its name once the file is complete (true
+// when nothing was staged for the name; false with the reason in error when the rename failed,
+// and the file written is then removed).
+std::string stageOutput(std::string_view name);
+bool commitOutput(std::string_view name, std::string* error = nullptr);
+// Removes the file being written for name (an output that failed) and forgets it.
+void discardOutput(std::string_view name);
+// Removes every file still being written and forgets them (the error ends of the run).
+// Connections still open on them stay usable; closing them later leaves nothing behind.
+void discardStagedOutputs();
+
+// Files that make one whole (a grid: .hdr, .flt and .prj; a layer: .mif and .mid, or .shp,
+// .shx, .dbf and .prj) take their names together, so that no failure leaves a whole made of
+// files of two runs. The outputs staged while an OutputSet takes members (from its creation to
+// seal(), the innermost set when several do) are its members: a member closed cleanly keeps
+// its temporary name until the set is sealed and every member is closed, then all are put in
+// place at once (see commit below); a member that fails takes every other member with it, and
+// the earlier files under their names stay as they were. A set dropped without seal() (its
+// writer ended early) is removed. seal() puts the set in place when every member is closed
+// already; a rename that fails there is a file failure (reportFileFailure), with nothing of the
+// set renamed.
+//
+// The commit: the members are renamed in one order (names that are new first, so that a folder
+// that takes no new name fails before any earlier file is replaced, then in the order they were
+// staged). Each earlier file but the last to be replaced is kept until the last rename is done,
+// as a second link where the file system makes one, else renamed aside; a rename that fails puts
+// every earlier file back and removes the new ones. While the members are renamed, the folders
+// they go into are locked (flock), so that two runs writing the same names put in one whole set
+// after the other; a folder that cannot be locked is renamed into unlocked.
+//
+// A member whose folder takes no new file is written in place: one WARNING names the set and the
+// folder before the first such member is written, and a file failure (reportFileFailure) names
+// the members written in place until they are all closed cleanly, as now incomplete.
+class OutputSet {
+public:
+    // kind and name name the set in messages: "grid" and "res", "layer" and "pts.mif".
+    OutputSet(std::string_view kind, std::string_view name);
+    ~OutputSet();
+    OutputSet(const OutputSet&) = delete;
+    OutputSet& operator=(const OutputSet&) = delete;
+    void seal();
+
+private:
+    int id_ = 0;
+    bool sealed_ = false;
+};
+
+}  // namespace gm::platform

@@ -1,0 +1,348 @@
+// Putting a set of outputs in place: the order of its renames, the roll-back when a link or rename
+// fails half-way (through the commit's test seam), two processes committing the same names at
+// once, and what a replaced file keeps of the earlier one.
+#include "platform/outputs.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/exits.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/staging.h"
+#include "support/stop_capture.h"
+#include "support/testutil.h"
+
+namespace gm::platform {
+namespace {
+
+using gmtest::folderNames;
+using gmtest::folderSnapshot;
+using gmtest::readFile;
+using gmtest::TempDir;
+using gmtest::writeFile;
+using staging::CommitCall;
+
+// The commit's seam for the time of a test.
+struct CommitHookForThisTest {
+    explicit CommitHookForThisTest(staging::CommitHook hook) { staging::setCommitHook(std::move(hook)); }
+    ~CommitHookForThisTest() { staging::setCommitHook({}); }
+    CommitHookForThisTest(const CommitHookForThisTest&) = delete;
+    CommitHookForThisTest& operator=(const CommitHookForThisTest&) = delete;
+};
+
+// Writes text as the whole of an output through a unit of its own; false when it cannot be
+// opened.
+bool writeOutput(const std::string& name, const std::string& text) {
+    FileUnit f;
+    FileOpenSpec out;
+    out.write = out.create = out.truncate = true;
+    if (!f.open(name, out)) return false;
+    f.writeText(text);
+    f.close();
+    return true;
+}
+
+bool fromTemporary(const std::string& from) { return from.find(".gm-tmp-") != std::string::npos; }
+
+std::string leaf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+const std::vector<std::string> kGrid = {"g.hdr", "g.flt", "g.prj"};
+
+class CommitFaults : public CapturedConsole {
+protected:
+    // Writes the grid g as a set in dir; its commit fails, ending the run with the ERROR that
+    // names the member failing, and leaves the folder as it was.
+    static void commitFails(const TempDir& dir, const std::string& failing) {
+        const auto before = folderSnapshot(dir);
+        console().startCapture();
+        {
+            OutputSet set("grid", "g");
+            for (const std::string& name : kGrid) ASSERT_TRUE(writeOutput(dir.file(name), "new " + name));
+            EXPECT_THROW(set.seal(), core::FatalExit);
+        }
+        const std::string out = console().stopCapture();
+        EXPECT_NE(out.find("\nERROR - Could not write out and close file \"" + dir.file(failing) +
+                           "\" (Input/output error).\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(folderSnapshot(dir), before);
+    }
+};
+
+TEST_F(CommitFaults, ARenameFailingHalfWayLeavesTheEarlierSetWhole) {
+    // A grid staged as .hdr, .flt and .prj (a .prj that is new is renamed first). The rename of one
+    // member fails; the earlier files are kept for the roll-back by a second link, or renamed
+    // aside where link fails: always (vfat, some network mounts), or on a backup name that is
+    // taken, once or every time.
+    enum class Link { Works, Refused, NameTakenOnce, NameAlwaysTaken };
+    const std::pair<Link, const char*> linkCases[] = {{Link::Works, "link works"},
+                                                      {Link::Refused, "link fails with EPERM"},
+                                                      {Link::NameTakenOnce, "backup name taken once"},
+                                                      {Link::NameAlwaysTaken, "backup names always taken"}};
+    for (const bool earlierPrj : {true, false}) {
+        for (const char* failing : {"g.hdr", "g.flt", "g.prj"}) {
+            for (const auto& [link, linkName] : linkCases) {
+                SCOPED_TRACE(std::string(earlierPrj ? "earlier .prj, " : "new .prj, ") + failing +
+                             " fails, " + linkName);
+                TempDir dir;
+                writeFile(dir.file("g.hdr"), "earlier hdr");
+                writeFile(dir.file("g.flt"), "earlier flt");
+                if (earlierPrj) writeFile(dir.file("g.prj"), "earlier prj");
+                int links = 0;
+                CommitHookForThisTest hook(
+                    [&, link = link, failing = std::string(failing)](CommitCall call, const std::string& from,
+                                                                     const std::string& to) {
+                        if (call == CommitCall::Link) {
+                            ++links;
+                            switch (link) {
+                                case Link::Works: return 0;
+                                case Link::Refused: return EPERM;
+                                case Link::NameTakenOnce: return links == 1 ? EEXIST : 0;
+                                case Link::NameAlwaysTaken: return EEXIST;
+                            }
+                        }
+                        return fromTemporary(from) && leaf(to) == failing ? EIO : 0;
+                    });
+                commitFails(dir, failing);
+            }
+        }
+    }
+}
+
+TEST_F(CommitFaults, AnEarlierFileThatCannotBeKeptStopsTheCommitBeforeAnyReplace) {
+    // Neither a second link nor a rename aside: the set is not put in place at all.
+    TempDir dir;
+    writeFile(dir.file("g.hdr"), "earlier hdr");
+    writeFile(dir.file("g.flt"), "earlier flt");
+    CommitHookForThisTest hook([](CommitCall call, const std::string& from, const std::string&) {
+        if (call == CommitCall::Link) return EPERM;
+        return fromTemporary(from) ? 0 : EIO;
+    });
+    commitFails(dir, "g.hdr");
+}
+
+TEST(CommitOrder, NewNamesFirstThenInTheOrderStaged) {
+    TempDir dir;
+    for (const char* earlier : {"l.shx", "l.dbf", "l.qix"}) writeFile(dir.file(earlier), "earlier");
+    const std::vector<std::string> staged = {"l.shp", "l.shx", "l.prj", "l.dbf", "l.cpg", "l.qix", "l.sbn"};
+    std::vector<std::string> renamed;
+    CommitHookForThisTest hook([&](CommitCall call, const std::string& from, const std::string& to) {
+        if (call == CommitCall::Rename && fromTemporary(from)) renamed.push_back(leaf(to));
+        return 0;
+    });
+    {
+        OutputSet set("layer", "l.shp");
+        for (const std::string& name : staged) ASSERT_TRUE(writeOutput(dir.file(name), "new"));
+        set.seal();
+    }
+    EXPECT_EQ(renamed,
+              (std::vector<std::string>{"l.shp", "l.prj", "l.cpg", "l.sbn", "l.shx", "l.dbf", "l.qix"}));
+    for (const std::string& name : staged) EXPECT_EQ(readFile(dir.file(name)), "new") << name;
+}
+
+// A process forked from the test that runs body and ends with its result; ended by SIGKILL
+// after two minutes at most when it is still running then (the result is then -1).
+class Child {
+public:
+    explicit Child(const std::function<int()>& body) {
+        console().flush();
+        pid_ = fork();
+        if (pid_ == 0) {
+            core::setExitThrows(false);
+            const int status = body();
+            console().flush();
+            _exit(status);
+        }
+    }
+    pid_t pid() const { return pid_; }
+    // The child's exit status; 128 + the signal that ended it; -1 when it had to be killed.
+    int wait() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        int status = 0;
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, &status, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// Writes the three members of a grid as a set named by who ("who g.hdr", ...), waits until the
+// test closes the write end of the pipe go, then puts the set in place. 0 when it did.
+int writeGridAtSignal(const TempDir& dir, const std::string& who, const int go[2]) {
+    ::close(go[1]);
+    OutputSet set("grid", "g");
+    for (const std::string& name : kGrid)
+        if (!writeOutput(dir.file(name), who + " " + name)) return 2;
+    char c = 0;
+    while (::read(go[0], &c, 1) < 0 && errno == EINTR) {
+    }
+    set.seal();
+    return 0;
+}
+
+TEST(CommitLocks, TwoProcessesCommittingTheSameNamesLeaveOneWholeSet) {
+    // Both put a grid of the same names in place at once, their renames slowed so that they would
+    // cross if nothing kept them apart: A waits before its first rename, B longer before its last. Both
+    // succeed; the names then hold the whole set of one of them, never members of both, and no
+    // temporary or backup file is left.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        TempDir dir;
+        for (const std::string& name : kGrid) writeFile(dir.file(name), "earlier " + name);
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        auto slowed = [](int slowRename, int milliseconds) {
+            return [=, renames = 0](CommitCall call, const std::string& from, const std::string&) mutable {
+                if (call == CommitCall::Rename && fromTemporary(from) && ++renames == slowRename)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+                return 0;
+            };
+        };
+        Child a([&] {
+            staging::setCommitHook(slowed(1, 300));
+            return writeGridAtSignal(dir, "A", go);
+        });
+        Child b([&] {
+            staging::setCommitHook(slowed(3, 600));
+            return writeGridAtSignal(dir, "B", go);
+        });
+        ::close(go[0]);
+        ::close(go[1]);
+        EXPECT_EQ(a.wait(), 0);
+        EXPECT_EQ(b.wait(), 0);
+        const std::string winner = readFile(dir.file("g.hdr")).substr(0, 1);
+        EXPECT_TRUE(winner == "A" || winner == "B") << winner;
+        for (const std::string& name : kGrid) EXPECT_EQ(readFile(dir.file(name)), winner + " " + name);
+        EXPECT_EQ(folderNames(dir), (std::vector<std::string>{"g.flt", "g.hdr", "g.prj"}));
+    }
+}
+
+// Whether process pid waits for a file lock (a "->" line of /proc/locks).
+bool waitsForLock(pid_t pid) {
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        const size_t arrow = line.find("->");
+        if (arrow == std::string::npos) continue;
+        std::istringstream fields(line.substr(arrow + 2));
+        std::string kind, advisory, mode;
+        long holder = 0;
+        if (fields >> kind >> advisory >> mode >> holder && holder == long(pid)) return true;
+    }
+    return false;
+}
+
+TEST(CommitLocks, ASignalEndsARunThatWaitsForTheFolderOfAnotherRun) {
+    // Another process holds the folder while this run would put its set in place: the run waits
+    // for it without holding back its clean-up, so SIGTERM ends it at once, its temporary files
+    // gone and the earlier files as they were.
+    if (!std::ifstream("/proc/locks")) GTEST_SKIP() << "no /proc/locks to see a process wait for a lock";
+    TempDir dir;
+    for (const std::string& name : kGrid) writeFile(dir.file(name), "earlier " + name);
+    const auto before = folderSnapshot(dir);
+    const int folder = ::open(dir.str().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    if (::flock(folder, LOCK_EX) != 0) {
+        ::close(folder);
+        GTEST_SKIP() << "the file system of the temporary folder takes no lock";
+    }
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    Child run([&] {
+        ::close(folder);  // the test's lock stays with the test
+        removeOutputsOnSignals();
+        return writeGridAtSignal(dir, "A", go);
+    });
+    ::close(go[0]);
+    ::close(go[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!waitsForLock(run.pid()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(waitsForLock(run.pid())) << "the run never waited for the folder";
+    kill(run.pid(), SIGTERM);
+    EXPECT_EQ(run.wait(), 128 + SIGTERM);
+    ::close(folder);
+    EXPECT_EQ(folderSnapshot(dir), before);
+}
+
+TEST(ReplacedFiles, AreNewFilesSoOtherLinksKeepTheEarlierContent) {
+    TempDir dir;
+    writeFile(dir.file("g.flt"), "earlier flt");
+    ASSERT_EQ(::link(dir.file("g.flt").c_str(), dir.file("copy.flt").c_str()), 0);
+    {
+        OutputSet set("grid", "g");
+        ASSERT_TRUE(writeOutput(dir.file("g.hdr"), "new hdr"));
+        ASSERT_TRUE(writeOutput(dir.file("g.flt"), "new flt"));
+        set.seal();
+    }
+    ASSERT_TRUE(writeOutput(dir.file("copy.flt"), "new copy"));
+    EXPECT_EQ(readFile(dir.file("g.flt")), "new flt");
+    EXPECT_EQ(readFile(dir.file("copy.flt")), "new copy");
+    EXPECT_EQ(folderNames(dir), (std::vector<std::string>{"copy.flt", "g.flt", "g.hdr"}));
+}
+
+TEST(ReplacedFiles, KeepTheOwnerGroupAndModeOfTheEarlierFile) {
+    // Set-id bits included, which a change of owner clears: the mode is applied after it.
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another owner needs root";
+    TempDir dir;
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool inSet;
+    };
+    const Case cases[] = {{"g.flt", 04754, true}, {"g.hdr", 02750, true}, {"table.csv", 0640, false}};
+    for (const Case& c : cases) {
+        writeFile(dir.file(c.name), "earlier");
+        ASSERT_EQ(::chown(dir.file(c.name).c_str(), 4321, 4322), 0);
+        ASSERT_EQ(::chmod(dir.file(c.name).c_str(), c.mode), 0);
+    }
+    {
+        OutputSet set("grid", "g");
+        for (const Case& c : cases) {
+            if (c.inSet) {
+                ASSERT_TRUE(writeOutput(dir.file(c.name), "new"));
+            }
+        }
+        set.seal();
+    }
+    for (const Case& c : cases) {
+        if (!c.inSet) {
+            ASSERT_TRUE(writeOutput(dir.file(c.name), "new"));
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readFile(dir.file(c.name)), "new");
+        struct stat st;
+        ASSERT_EQ(::stat(dir.file(c.name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_gid, 4322u);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+    }
+}
+
+}  // namespace
+}  // namespace gm::platform
