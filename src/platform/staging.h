@@ -1,6 +1,6 @@
 // Outputs written under a temporary name: the part of the file layer that keeps them (files.h
-// describes the behaviour). Used by files.cpp only; names are osPath names, keys their full
-// paths (fullPath).
+// describes the behaviour). Used by files.cpp, and by the end of a run by a signal
+// (removeAllAndStop); names are osPath names, keys their full paths (fullPath).
 #pragma once
 
 #include <string>
@@ -24,5 +24,10 @@ void stage(const std::string& mapped);
 // with every other member of its set. False, with err, when a rename failed (nothing of the set
 // then took its name). True when nothing is staged under key.
 bool finish(const std::string& key, bool ok, int& err);
+
+// For the end of the process by a signal: takes the lock over the outputs for good (a set being
+// put in place is put in place first, a file being created is created first) and removes every
+// temporary file. No output changes after it.
+void removeAllAndStop();
 
 }  // namespace gm::platform::staging

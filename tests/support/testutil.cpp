@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -81,9 +82,13 @@ RunResult runProgram(const std::string& exe, const std::vector<std::string>& arg
     if (pipe(pipefd) != 0) return r;
     int inputfd[2] = {-1, -1};
     if (options.silentPipeInput && pipe(inputfd) != 0) return r;
+    // Its write end is closed by the child's exec: whileRunning starts once the program runs.
+    int started[2] = {-1, -1};
+    if (options.whileRunning && pipe2(started, O_CLOEXEC) != 0) return r;
     pid_t pid = fork();
     if (pid < 0) return r;
     if (pid == 0) {
+        if (started[0] >= 0) close(started[0]);
         if (options.silentPipeInput) {
             dup2(inputfd[0], 0);
             close(inputfd[0]);
@@ -102,11 +107,22 @@ RunResult runProgram(const std::string& exe, const std::vector<std::string>& arg
         close(pipefd[1]);
         if (!workdir.empty() && chdir(workdir.c_str()) != 0) _exit(127);
         if (options.fileSizeLimit >= 0) {
-            // Both kept over exec: the ignored signal and the limit.
-            signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{rlim_t(options.fileSizeLimit), rlim_t(options.fileSizeLimit)};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
         }
+        // Kept over exec: ignored signals and the signal mask. The program starts with the
+        // signals as asked, whatever the test runner itself was started with.
+        for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                        SIGXCPU, SIGXFSZ})
+            signal(sig, SIG_DFL);
+        for (int sig : options.ignoredSignals) signal(sig, SIG_IGN);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        // A program ended by SIGQUIT or SIGXCPU leaves no core file in the folder.
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        if (options.ownProcessGroup && setpgid(0, 0) != 0) _exit(127);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(exe.c_str()));
         for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -114,10 +130,18 @@ RunResult runProgram(const std::string& exe, const std::vector<std::string>& arg
         execv(exe.c_str(), argv.data());
         _exit(127);
     }
+    if (options.ownProcessGroup) setpgid(pid, pid);  // in both, so that it holds before either goes on
     close(pipefd[1]);
     if (options.silentPipeInput) close(inputfd[0]);  // the write end stays open until the child ends
     fcntl(pipefd[0], F_SETFL, O_NONBLOCK);
-    if (options.whileRunning) options.whileRunning(pid);
+    if (options.whileRunning) {
+        close(started[1]);
+        char ignored;
+        while (read(started[0], &ignored, 1) < 0 && errno == EINTR) {
+        }
+        close(started[0]);
+        options.whileRunning(pid);
+    }
     auto deadline = std::chrono::steady_clock::now() +
                     std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000));
     char buf[65536];
