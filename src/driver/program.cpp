@@ -17,7 +17,7 @@
 #include "gis/layers.h"
 #include "platform/console.h"
 #include "platform/dirs.h"
-#include "platform/files.h"
+#include "platform/signals.h"
 
 namespace gm::driver {
 
@@ -68,8 +68,10 @@ void sharedRainfallLineError(const std::string& lastLine) {
 }
 
 int runProgram(int argc, char** argv) {
-    // First, before any thread: a run ended by a signal leaves no file half-written.
+    // First, before any thread: a run ended by a signal leaves no file half-written, and a write
+    // past the file-size limit is a write error.
     platform::removeOutputsOnSignals();
+    platform::failWritesPastFileSizeLimit();
     // A run reads each folder's entries once: its outputs would otherwise have the output
     // folder read again for each companion file looked for.
     platform::keepFolderListings();

@@ -65,11 +65,6 @@ bool fileIdentity(std::string_view name, FileIdentity& id);
 // Outputs are written under a temporary name and put in place once complete, the files of a grid
 // or layer together: outputs.h.
 
-// SIGTERM, SIGINT and SIGHUP end the run after removing every file still being written (status
-// 128 + the signal); files complete under their names stay. Call before any thread is started:
-// the signals are blocked in every thread and taken by one thread of their own.
-void removeOutputsOnSignals();
-
 // How a FileUnit opens its file.
 struct FileOpenSpec {
     bool binary = false;    // byte stream (else text lines)

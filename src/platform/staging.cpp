@@ -3,8 +3,6 @@
 #include "platform/staging.h"
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +13,6 @@
 #include <map>
 #include <mutex>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -495,6 +492,12 @@ void setCommitHook(CommitHook hook) {
     commitHook() = std::move(hook);
 }
 
+void removeAllAndStop() {
+    // Never given back: the outputs stay as they are until the process has ended.
+    stagingLock().lock();
+    for (const auto& [key, s] : state().outputs) ::unlink(s.temp.c_str());
+}
+
 }  // namespace staging
 
 std::string stageOutput(std::string_view name) {
@@ -580,28 +583,6 @@ void OutputSet::seal() {
     if (!ok)
         reportFileFailure("Could not write out and close file \"" + failed + "\" (" + std::strerror(err) +
                           ").");
-}
-
-void removeOutputsOnSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, sig);
-    // Blocked here and in every thread started from now on, so they arrive only at the thread below,
-    // which waits for them outside any handler.
-    if (pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) return;
-    try {
-        std::thread([signals] {
-            int sig = 0;
-            while (sigwait(&signals, &sig) != 0) {
-            }
-            // Never given back: the outputs stay as they are until the process has ended.
-            stagingLock().lock();
-            for (const auto& [key, s] : state().outputs) ::unlink(s.temp.c_str());
-            ::_exit(128 + sig);
-        }).detach();
-    } catch (const std::system_error&) {
-        pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
-    }
 }
 
 }  // namespace gm::platform

@@ -1,6 +1,7 @@
 // Outputs written under a temporary name: the part of staging.cpp that the file layer uses
-// (outputs.h describes the behaviour), and the fault seam of the commit for the tests. Names are
-// osPath names, keys their full paths (fullPath).
+// (outputs.h describes the behaviour), the end of a run by a signal (removeAllAndStop), and the
+// fault seam of the commit for the tests. Names are osPath names, keys their full paths
+// (fullPath).
 #pragma once
 
 #include <functional>
@@ -39,5 +40,10 @@ std::string inPlaceNote();
 enum class CommitCall { Link, Rename };
 using CommitHook = std::function<int(CommitCall call, const std::string& from, const std::string& to)>;
 void setCommitHook(CommitHook hook);
+
+// For the end of the process by a signal: takes the lock over the outputs for good (a set being
+// put in place is put in place first, a file being created is created first) and removes every
+// temporary file. No output changes after it.
+void removeAllAndStop();
 
 }  // namespace gm::platform::staging

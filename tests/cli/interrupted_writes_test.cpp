@@ -1,8 +1,9 @@
 // Runs whose writing is cut short: by a full disk (every file the run writes is limited in size,
-// so its writes fail as on a full disk) or by a signal. A grid (.hdr + .flt + .prj, .asc + .prj)
-// or a layer (.mif + .mid, .shp + .shx + .dbf + .prj) is replaced whole or not at all, so an
-// earlier complete result stays byte for byte; no temporary file is left; the run ends with its
-// ERROR line and status 1 (never a crash), or with 128 + the signal.
+// as `ulimit -f` does, so its writes fail as on a full disk) or by a signal. A grid (.hdr + .flt +
+// .prj, .asc + .prj) or a layer (.mif + .mid, .shp + .shx + .dbf + .prj) is replaced whole or not
+// at all, so an earlier complete result stays byte for byte; no temporary file is left; the run
+// ends with its ERROR line and status 1 (never killed by SIGXFSZ), or killed by the signal after
+// one line that says so. A signal the run started with ignored changes nothing.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -59,7 +60,7 @@ std::vector<FullDiskCase> fullDiskCases() {
         {"grid as .asc with its .prj",
          grid(true),
          {"-b", "-conv", "-asc", "-out", "res", "g.flt"},
-         "ERROR - Could not write",
+         "ERROR - Could not write to file \"res.asc\" (File too large).",
          {"res.asc", "res.prj"}},
         {"MIF/MID layer",
          points,
@@ -106,7 +107,9 @@ TEST(FullDisk, EveryWriterEndsWithItsErrorAndStatusOne) {
         {".flt grid",
          {"-b", "-conv", "g.asc"},
          {"\nERROR - Could not write to file \"g.flt\" (File too large).\n"}},
-        {".asc grid", {"-b", "-conv", "-asc", "-out", "h", "f.flt"}, {"\nERROR - Could not write"}},
+        {".asc grid",
+         {"-b", "-conv", "-asc", "-out", "h", "f.flt"},
+         {"\nERROR - Could not write to file \"h.asc\" (File too large).\n"}},
         {"layer and table", {"-b", "-cp", "pts.mif", "dem.asc"}, {"\nERROR - Could not write"}},
     };
     for (const Case& c : cases) {
@@ -126,25 +129,32 @@ TEST(FullDisk, EveryWriterEndsWithItsErrorAndStatusOne) {
     }
 }
 
+// Whether the folder holds a temporary output whose name starts with prefix.
+bool hasTemporary(const TempDir& dir, const std::string& prefix = ".") {
+    for (const std::string& name : folderNames(dir))
+        if (name.rfind(prefix, 0) == 0 && name.find(".gm-tmp-") != std::string::npos) return true;
+    return false;
+}
+
+// Whether the program has ended (left unreaped for the runner).
+bool hasEnded(int pid) {
+    siginfo_t info{};
+    return waitid(P_PID, pid_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
 // Stops the program as soon as a temporary output appears in the folder, checks that it is still
 // there, then sends the signal and lets the program go on: the signal comes in the middle of the
 // write. seen tells whether the write was caught.
 std::function<void(int)> signalMidWrite(const TempDir& dir, int sig, bool& seen) {
     return [&dir, sig, &seen](int pid) {
-        auto temporary = [&dir] {
-            for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-                if (entry.path().filename().string().find(".gm-tmp-") != std::string::npos) return true;
-            return false;
-        };
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline) {
-            siginfo_t info{};
-            if (waitid(P_PID, pid_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
-                return;
-            if (!temporary()) continue;
+            if (hasEnded(pid)) return;
+            if (!hasTemporary(dir)) continue;
             kill(pid, SIGSTOP);
+            siginfo_t info{};
             waitid(P_PID, pid_t(pid), &info, WSTOPPED | WNOWAIT);
-            seen = temporary();
+            seen = hasTemporary(dir);
             kill(pid, sig);
             kill(pid, SIGCONT);
             return;
@@ -152,28 +162,45 @@ std::function<void(int)> signalMidWrite(const TempDir& dir, int sig, bool& seen)
     };
 }
 
-TEST(Signals, EndTheRunWithoutLeavingAnyTemporaryFile) {
+// The line a run ended by a signal writes on standard error.
+std::string endedLine(int sig, const std::string& name) {
+    return "Run ended by signal " + std::to_string(sig) + " (" + name + "); unfinished outputs removed.\n";
+}
+
+TEST(Signals, EndTheRunByTheSignalWithoutLeavingAnyTemporaryFile) {
     struct Case {
         std::string name;
         int signal;
         std::vector<std::string> args;
     };
+    const std::vector<std::string> asc = {"-b", "-conv", "-asc", "-out", "res", "g.flt"};
     const std::vector<Case> cases = {
-        {"SIGTERM, .asc grid", SIGTERM, {"-b", "-conv", "-asc", "-out", "res", "g.flt"}},
-        {"SIGINT, .asc grid", SIGINT, {"-b", "-conv", "-asc", "-out", "res", "g.flt"}},
-        {"SIGTERM, .hdr and .flt grid", SIGTERM, {"-b", "-conv", "-out", "res", "g.asc"}},
-        {"SIGHUP, netCDF series", SIGHUP, {"-b", "-nc", "g.flt", "g.flt", "g.flt", "-out", "res"}},
+        {"SIGTERM", SIGTERM, asc},
+        {"SIGINT", SIGINT, asc},
+        {"SIGTERM", SIGTERM, {"-b", "-conv", "-out", "res", "g.asc"}},
+        {"SIGHUP", SIGHUP, {"-b", "-nc", "g.flt", "g.flt", "g.flt", "-out", "res"}},
+        {"SIGQUIT", SIGQUIT, asc},
+        {"SIGUSR1", SIGUSR1, asc},
+        {"SIGUSR2", SIGUSR2, asc},
+        {"SIGALRM", SIGALRM, asc},
+        {"SIGVTALRM", SIGVTALRM, asc},
+        {"SIGPROF", SIGPROF, asc},
+        {"SIGXCPU", SIGXCPU, asc},
     };
     const int n = 1500;
+    const std::string ascGrid = gridHeader(n, n, "-9999") + valueRows(n, n);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // On a busy machine a write may end before the watcher catches it: such a run proves
-        // nothing and is tried again, a few times at most.
+        std::string command = "gridmorph";
+        for (const std::string& arg : c.args) command += " " + arg;
+        SCOPED_TRACE(c.name + ", " + command);
+        // On a busy machine a write may end before the watcher catches it, or the run may end
+        // before the signal is taken: such a run proves nothing and is tried again, a few times
+        // at most.
         bool seen = false;
         for (int attempt = 0; attempt < 8 && !seen; ++attempt) {
             TempDir dir;
             writeFltGrid(dir.file("g"), n, n, std::vector<float>(std::size_t(n) * n, 1.5f));
-            writeFile(dir.file("g.asc"), gridHeader(n, n, "-9999") + valueRows(n, n));
+            if (c.args.back() == "g.asc") writeFile(dir.file("g.asc"), ascGrid);
             for (const char* earlier : {"res.asc", "res.hdr", "res.flt", "res.nc"})
                 writeFile(dir.file(earlier), "earlier\n");
             const auto before = folderSnapshot(dir);
@@ -181,12 +208,85 @@ TEST(Signals, EndTheRunWithoutLeavingAnyTemporaryFile) {
             options.timeoutSeconds = 60;
             options.whileRunning = signalMidWrite(dir, c.signal, seen);
             auto r = runGridmorph(c.args, dir.str(), options);
+            if (r.status == 0) seen = false;
             if (!seen) continue;
-            EXPECT_EQ(r.status, 128 + c.signal) << r.out;
-            EXPECT_EQ(folderSnapshot(dir), before) << r.out;
+            EXPECT_FALSE(r.timedOut) << r.out;
+            EXPECT_EQ(r.status, -1) << r.out;
+            EXPECT_EQ(r.signal, c.signal) << r.out;
+            EXPECT_EQ(occurrences(r.out, "Run ended by signal"), 1) << r.out;
+            EXPECT_TRUE(contains(r.out, endedLine(c.signal, c.name))) << r.out;
+            // The earlier outputs byte for byte, and no temporary file.
+            EXPECT_TRUE(folderSnapshot(dir) == before) << testing::PrintToString(folderNames(dir)) << "\n"
+                                                       << r.out;
         }
-        EXPECT_TRUE(seen) << "no write was caught under way";
+        EXPECT_TRUE(seen) << "no signal was caught under way";
     }
+}
+
+TEST(Signals, ASignalTheRunStartedWithIgnoredStaysIgnored) {
+    const int n = 1500;
+    TempDir reference;
+    writeFltGrid(reference.file("g"), n, n, std::vector<float>(std::size_t(n) * n, 1.5f));
+    const std::vector<std::string> args = {"-b", "-conv", "-asc", "-out", "res", "g.flt"};
+    ASSERT_EQ(runGridmorph(args, reference.str(), 60).status, 0);
+    const std::string expected = readFile(reference.file("res.asc"));
+    for (const auto& [sig, name] :
+         std::vector<std::pair<int, std::string>>{{SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        writeFltGrid(dir.file("g"), n, n, std::vector<float>(std::size_t(n) * n, 1.5f));
+        RunOptions options;
+        options.timeoutSeconds = 60;
+        options.ignoredSignals = {sig};
+        // Sent again and again until the run has ended, so that some come while it writes.
+        options.whileRunning = [sig](int pid) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            do {
+                kill(pid, sig);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            } while (!hasEnded(pid) && std::chrono::steady_clock::now() < deadline);
+        };
+        auto r = runGridmorph(args, dir.str(), options);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_TRUE(contains(r.out, "\nFinished.\n")) << r.out;
+        EXPECT_FALSE(contains(r.out, "Run ended by signal")) << r.out;
+        EXPECT_EQ(folderNames(dir), (std::vector<std::string>{"g.flt", "g.hdr", "res.asc"}));
+        EXPECT_TRUE(readFile(dir.file("res.asc")) == expected);
+    }
+}
+
+// Ctrl-C reaches a shell and the run it waits for. A shell goes on with its script after a run
+// that ended with a status of its own (it took the signal as handled), and stops only when the
+// run was killed by the signal.
+TEST(Signals, CtrlCStopsAShellLoopAtTheRunItCuts) {
+    if (!std::filesystem::exists("/bin/bash")) GTEST_SKIP() << "no /bin/bash";
+    const int n = 1500;
+    bool cut = false;
+    for (int attempt = 0; attempt < 8 && !cut; ++attempt) {
+        TempDir dir;
+        writeFltGrid(dir.file("g"), n, n, std::vector<float>(std::size_t(n) * n, 1.5f));
+        RunOptions options;
+        options.timeoutSeconds = 120;
+        options.ownProcessGroup = true;
+        options.whileRunning = [&dir](int pid) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!hasEnded(pid) && !hasTemporary(dir, ".out1.asc") &&
+                   std::chrono::steady_clock::now() < deadline) {
+            }
+            kill(-pid, SIGINT);
+        };
+        auto r = runProgram("/bin/bash",
+                            {"-c", "for k in 1 2 3; do \"$0\" -b -conv -asc -out out$k g.flt; done", GM_EXE},
+                            dir.str(), options);
+        // A first run that ended before the signal came proves nothing: tried again.
+        if (fileExists(dir.file("out1.asc"))) continue;
+        cut = true;
+        EXPECT_TRUE(r.signal == SIGINT || r.status == 128 + SIGINT) << r.status << " " << r.signal << "\n"
+                                                                    << r.out;
+        EXPECT_EQ(occurrences(r.out, endedLine(SIGINT, "SIGINT")), 1) << r.out;
+        EXPECT_EQ(folderNames(dir), (std::vector<std::string>{"g.flt", "g.hdr"})) << r.out;
+    }
+    EXPECT_TRUE(cut) << "every first run ended before the signal came";
 }
 
 }  // namespace

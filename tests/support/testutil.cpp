@@ -103,7 +103,8 @@ bool sleepsReadingInput(int pid) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::function<void()>& inChild, bool heldInput, bool withErrors) {
+ChildProcess::ChildProcess(const std::function<void()>& inChild, bool heldInput, bool withErrors,
+                           const std::function<void(int pid)>& inParent) {
     int outPipe[2];
     if (pipe(outPipe) != 0) return;
     int inPipe[2] = {-1, -1};
@@ -140,6 +141,7 @@ ChildProcess::ChildProcess(const std::function<void()>& inChild, bool heldInput,
     outFd_ = outPipe[0];
     inFd_ = heldInput ? inPipe[1] : -1;
     fcntl(outFd_, F_SETFL, O_NONBLOCK);
+    if (inParent) inParent(pid_);
 }
 
 ChildProcess::~ChildProcess() {
@@ -217,22 +219,47 @@ ChildProcess startProgram(const std::string& exe, const std::vector<std::string>
     argv.push_back(const_cast<char*>(exe.c_str()));
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // Its write end is closed by the child's exec: the child is returned once the program runs,
+    // so that nothing the caller sends reaches the child before its signals are set as asked.
+    int started[2] = {-1, -1};
+    if (pipe2(started, O_CLOEXEC) != 0) return ChildProcess([] { _exit(127); }, false, true);
     return ChildProcess(
         [&] {
+            close(started[0]);
             if (options.addressSpaceLimit > 0) {
                 const struct rlimit limit = {options.addressSpaceLimit, options.addressSpaceLimit};
                 if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
             }
             if (!workdir.empty() && chdir(workdir.c_str()) != 0) _exit(127);
             if (options.fileSizeLimit >= 0) {
-                // Both kept over exec: the ignored signal and the limit.
-                signal(SIGXFSZ, SIG_IGN);
                 const rlimit limit{rlim_t(options.fileSizeLimit), rlim_t(options.fileSizeLimit)};
                 if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
             }
+            // Kept over exec: ignored signals and the signal mask. The program starts with the
+            // signals as asked, whatever the test runner itself was started with.
+            for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                            SIGXCPU, SIGXFSZ})
+                signal(sig, SIG_DFL);
+            for (int sig : options.ignoredSignals) signal(sig, SIG_IGN);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            // A program ended by SIGQUIT or SIGXCPU leaves no core file in the folder.
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            if (options.ownProcessGroup && setpgid(0, 0) != 0) _exit(127);
             execv(exe.c_str(), argv.data());
         },
-        options.silentPipeInput, true);
+        options.silentPipeInput, true,
+        [&](int pid) {
+            if (options.ownProcessGroup)
+                setpgid(pid, pid);  // in both, so that it holds before either goes on
+            close(started[1]);
+            char ignored;
+            while (read(started[0], &ignored, 1) < 0 && errno == EINTR) {
+            }
+            close(started[0]);
+        });
 }
 
 ChildProcess startGridmorph(const std::vector<std::string>& args, const std::string& workdir,

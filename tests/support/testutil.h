@@ -49,8 +49,9 @@ struct RunResult {
 class ChildProcess {
 public:
     // Forks; in the child, after the redirections, runs inChild, which must not return (it execs
-    // or ends the process).
-    ChildProcess(const std::function<void()>& inChild, bool heldInput, bool withErrors);
+    // or ends the process); in the parent, once forked, runs inParent with the child's id.
+    ChildProcess(const std::function<void()>& inChild, bool heldInput, bool withErrors,
+                 const std::function<void(int pid)>& inParent = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -83,8 +84,14 @@ private:
 struct RunOptions {
     double timeoutSeconds = 20.0;
     // Bytes: every file the program writes fails past this size, as on a full disk (the
-    // write fails with EFBIG; SIGXFSZ is ignored). Negative: no limit.
+    // file-size limit RLIMIT_FSIZE, as `ulimit -f` sets it). Negative: no limit.
     long long fileSizeLimit = -1;
+    // Signals the program starts with ignored (as under nohup, or started with "&" from a
+    // script); every other signal that ends a process starts with its default action.
+    std::vector<int> ignoredSignals;
+    // The program leads a process group of its own (pid == group id), so that a signal can be
+    // sent to it and every process it starts, as a terminal sends Ctrl-C.
+    bool ownProcessGroup = false;
     // Called in the test once the program has started, with its process id (to signal it);
     // the program's output is collected after it returns.
     std::function<void(int pid)> whileRunning;

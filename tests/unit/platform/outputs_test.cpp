@@ -2,6 +2,7 @@
 // fails half-way (through the commit's test seam), two processes committing the same names at
 // once, and what a replaced file keeps of the earlier one.
 #include "platform/outputs.h"
+#include "platform/signals.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
