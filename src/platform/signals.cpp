@@ -2,9 +2,12 @@
 // the process ended by the signal itself.
 #include "platform/signals.h"
 
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <system_error>
@@ -28,6 +31,18 @@ constexpr EndingSignal kEndingSignals[] = {
     {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"}, {SIGALRM, "SIGALRM"}, {SIGVTALRM, "SIGVTALRM"},
     {SIGPROF, "SIGPROF"}, {SIGXCPU, "SIGXCPU"},
 };
+
+// The signals this run handles (empty until removeOutputsOnSignals), and whether the thread that
+// takes them has taken one already.
+sigset_t& handledSignals() {
+    static sigset_t* set = [] {
+        auto* s = new sigset_t;
+        sigemptyset(s);
+        return s;
+    }();
+    return *set;
+}
+std::atomic<bool> signalTaken{false};
 
 // Whether the action of sig is action (SIG_DFL or SIG_IGN).
 bool actionIs(int sig, void (*action)(int)) {
@@ -72,10 +87,9 @@ void sayEnded(int sig, const char* name) {
     }
 }
 
-// Removes the outputs being written, says so, and ends the process by sig: its default action
-// back, unblocked in this thread, and sent again to this thread.
+// Once the outputs being written are removed (staging::removeAllAndStop): says so, and ends the
+// process by sig: its default action back, unblocked in this thread, and sent again to it.
 [[noreturn]] void endBySignal(int sig) {
-    staging::removeAllAndStop();
     const char* name = "?";
     for (const EndingSignal& s : kEndingSignals)
         if (s.number == sig) name = s.name;
@@ -94,22 +108,62 @@ void sayEnded(int sig, const char* name) {
 void removeOutputsOnSignals() {
     sigset_t signals;
     sigemptyset(&signals);
-    // A signal that is ignored stays so: blocked, it would still be queued for sigwait below.
+    // A signal that is ignored stays so: blocked, it would still be queued for the thread below.
     for (const EndingSignal& s : kEndingSignals)
         if (!actionIs(s.number, SIG_IGN)) sigaddset(&signals, s.number);
     // Blocked here and in every thread started from now on, so they arrive only at the thread below,
     // which waits for them outside any handler.
     if (::pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) return;
+    // The thread waits until a signal is pending and leaves it pending until it holds the staging
+    // lock: a commit that looks (signalArrived) before renaming sees it, so no output is put in
+    // place once a signal has come. Without a signal descriptor, sigwait takes the signal at once
+    // and signalTaken tells instead, a few instructions later.
+    const int fd = ::signalfd(-1, &signals, SFD_CLOEXEC);
     try {
-        std::thread([signals] {
+        std::thread([signals, fd] {
             int sig = 0;
-            while (sigwait(&signals, &sig) != 0) {
+            if (fd >= 0) {
+                struct pollfd wait {
+                    fd, POLLIN, 0
+                };
+                while (::poll(&wait, 1, -1) <= 0 || (wait.revents & POLLIN) == 0) {
+                }
+                signalTaken = true;
+                staging::removeAllAndStop();
+                struct signalfd_siginfo info {};
+                if (::read(fd, &info, sizeof info) == ssize_t(sizeof info)) sig = int(info.ssi_signo);
+                while (sig == 0 && sigwait(&signals, &sig) != 0) {
+                }
+            } else {
+                while (sigwait(&signals, &sig) != 0) {
+                }
+                signalTaken = true;
+                staging::removeAllAndStop();
             }
             endBySignal(sig);
         }).detach();
+        handledSignals() = signals;
     } catch (const std::system_error&) {
+        if (fd >= 0) ::close(fd);
         ::pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
     }
+}
+
+bool signalArrived() {
+    if (signalTaken) return true;
+    sigset_t pending;
+    if (::sigpending(&pending) != 0) return false;
+    for (const EndingSignal& s : kEndingSignals)
+        if (sigismember(&handledSignals(), s.number) == 1 && sigismember(&pending, s.number) == 1)
+            return true;
+    return false;
+}
+
+void awaitEndBySignal() {
+    // The thread that took the signal ends the process as soon as it holds the staging lock,
+    // which the caller has given back. Bounded all the same.
+    for (int tenth = 0; tenth < 600; ++tenth) ::usleep(100000);
+    ::_exit(1);
 }
 
 void failWritesPastFileSizeLimit() {

@@ -15,6 +15,14 @@ namespace gm::platform {
 // later) and taken by one thread of their own: call before any other thread is started.
 void removeOutputsOnSignals();
 
+// Whether one of those signals has come: the run is ending, and nothing more may be put in place
+// (the staging asks before it renames an output, holding its lock). False until
+// removeOutputsOnSignals has run.
+bool signalArrived();
+// For a caller that found signalArrived and holds no lock over the outputs: waits for the thread
+// that took the signal to end the process.
+[[noreturn]] void awaitEndBySignal();
+
 // SIGXFSZ ignored (unless a handler is installed): a write past the file-size limit
 // (RLIMIT_FSIZE) then fails with "File too large" and ends the run with its ERROR line, instead
 // of the signal ending the process with its temporary files left behind.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/os_paths.h"
 #include "platform/outputs.h"
+#include "platform/signals.h"
 
 namespace gm::platform {
 
@@ -60,6 +62,9 @@ struct StagingState {
     int lastSet = 0;
     uint64_t counter = 0;
     uint64_t staged = 0;
+    // A signal came before a commit: nothing more is put in place, and the thread that took the
+    // signal removes the temporary files once the caller gives the lock back.
+    std::atomic<bool> heldForSignal{false};
 };
 
 // Never destroyed: files still open when the process ends are closed after the other statics,
@@ -199,9 +204,22 @@ void removeOne(const std::string& key) {
     }
 }
 
+// Whether a signal ends the run: then no output is put in place (callers hold the staging lock).
+bool holdForSignal() {
+    if (!signalArrived()) return false;
+    state().heldForSignal = true;
+    return true;
+}
+
+// Given back the locks, a caller whose commit a signal held waits for the end of the process.
+void endIfHeldForSignal() {
+    if (state().heldForSignal) awaitEndBySignal();
+}
+
 bool commitOne(const std::string& key, int& err) {
     StagedOutput* s = find(key);
     if (!s) return true;
+    if (holdForSignal()) return true;
     const bool ok = renameFile(s->temp, s->target);
     if (!ok) {
         err = errno;
@@ -352,6 +370,7 @@ void putBack(Step& step) {
 // renamed so far go back (or go, when they are new) and the rest is removed: the names hold the
 // earlier set whole. False, with err and the name that failed.
 bool commitSet(int id, int& err, std::string* failed) {
+    if (holdForSignal()) return true;
     StagingState& st = state();
     std::vector<Step> steps;
     for (auto& [key, s] : st.outputs)
@@ -449,12 +468,9 @@ void stage(const std::string& mapped) {
     if (!warning.empty()) console().line(warning);
 }
 
-bool finish(const std::string& key, bool ok, int& err) {
-    // A set that this call puts in place has its folders locked first, before the staging lock.
-    const StagedOutput* closing = find(key);
-    const FolderLocks locks(ok && closing && closing->set != 0 ? commitFolders(closing->set, false, key)
-                                                               : std::vector<std::string>{});
-    std::lock_guard<std::mutex> hold(stagingLock());
+namespace {
+
+bool finishHeld(const std::string& key, bool ok, int& err) {
     StagedOutput* s = find(key);
     if (!s) {
         closeInPlace(key, ok);
@@ -477,6 +493,22 @@ bool finish(const std::string& key, bool ok, int& err) {
     }
     s->complete = true;
     return commitIfWhole(set, err, nullptr);
+}
+
+}  // namespace
+
+bool finish(const std::string& key, bool ok, int& err) {
+    bool done = true;
+    {
+        // A set that this call puts in place has its folders locked first, before the staging lock.
+        const StagedOutput* closing = find(key);
+        const FolderLocks locks(ok && closing && closing->set != 0 ? commitFolders(closing->set, false, key)
+                                                                   : std::vector<std::string>{});
+        std::lock_guard<std::mutex> hold(stagingLock());
+        done = finishHeld(key, ok, err);
+    }
+    endIfHeldForSignal();
+    return done;
 }
 
 std::string inPlaceNote() {
@@ -580,6 +612,7 @@ void OutputSet::seal() {
         }
         ok = commitIfWhole(id_, err, &failed);
     }
+    endIfHeldForSignal();
     if (!ok)
         reportFileFailure("Could not write out and close file \"" + failed + "\" (" + std::strerror(err) +
                           ").");

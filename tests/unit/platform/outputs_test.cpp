@@ -289,6 +289,45 @@ TEST(CommitLocks, ASignalEndsARunThatWaitsForTheFolderOfAnotherRun) {
     EXPECT_EQ(folderSnapshot(dir), before);
 }
 
+TEST(CommitSignals, NoSetIsPutInPlaceOnceASignalHasCome) {
+    // Two grids are complete; SIGTERM comes while the first is being put in place. The first is
+    // put in place whole; the second, whose commit comes after the signal, is not, although its
+    // run gets the lock before the thread that took the signal does: the earlier files of the
+    // second stay, no temporary file is left, and the process dies by the signal.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        TempDir dir;
+        const std::vector<std::string> second = {"h.hdr", "h.flt", "h.prj"};
+        for (const std::string& name : kGrid) writeFile(dir.file(name), "earlier " + name);
+        for (const std::string& name : second) writeFile(dir.file(name), "earlier " + name);
+        Child run([&] {
+            removeOutputsOnSignals();
+            staging::setCommitHook(
+                [sent = false](CommitCall call, const std::string&, const std::string&) mutable {
+                    if (call == CommitCall::Rename && !sent) {
+                        sent = true;
+                        ::kill(::getpid(), SIGTERM);
+                    }
+                    return 0;
+                });
+            OutputSet g("grid", "g");
+            for (const std::string& name : kGrid)
+                if (!writeOutput(dir.file(name), "new " + name)) return 2;
+            OutputSet h("grid", "h");
+            for (const std::string& name : second)
+                if (!writeOutput(dir.file(name), "new " + name)) return 2;
+            g.seal();
+            h.seal();
+            return 0;
+        });
+        EXPECT_EQ(run.wait(), 128 + SIGTERM);
+        for (const std::string& name : kGrid) EXPECT_EQ(readFile(dir.file(name)), "new " + name);
+        for (const std::string& name : second) EXPECT_EQ(readFile(dir.file(name)), "earlier " + name);
+        EXPECT_EQ(folderNames(dir),
+                  (std::vector<std::string>{"g.flt", "g.hdr", "g.prj", "h.flt", "h.hdr", "h.prj"}));
+    }
+}
+
 TEST(ReplacedFiles, AreNewFilesSoOtherLinksKeepTheEarlierContent) {
     TempDir dir;
     writeFile(dir.file("g.flt"), "earlier flt");
