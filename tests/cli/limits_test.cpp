@@ -16,6 +16,7 @@
 #include "support/testutil.h"
 
 using gmtest::contains;
+using gmtest::kAddressSanitizer;
 using gmtest::runGridmorph;
 using gmtest::RunOptions;
 using gmtest::TempDir;
@@ -33,18 +34,6 @@ gmtest::RunResult runWith(const std::vector<std::string>& args, const std::strin
     options.addressSpaceLimit = addressSpace;
     return runGridmorph(args, dir, options);
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 constexpr unsigned long long kGiB = 1ull << 30;
 const std::string kAllocationError = "\nERROR - Could not allocate enough memory (RAM).\n";
