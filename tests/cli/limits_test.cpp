@@ -147,6 +147,26 @@ TEST(MemoryLimit, SizesThatFitTheLimitStillRun) {
     EXPECT_TRUE(gmtest::fileExists(dir.file("storm_total.flt"))) << r.out;
 }
 
+// Memory that runs out part way through a run, past the checks made before allocating: a points
+// file of one line of 33 MiB (points ended by carriage returns alone), whose read buffer grows
+// to 64 MiB beside 32 MiB, under a limit of 80 MB. The allocation error ends the run with status
+// 1, the console text before it kept, no file left behind.
+TEST(MemoryLimit, MemoryThatRunsOutPartWayEndsWithTheAllocationError) {
+    if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer does not start under an address-space limit";
+    TempDir dir;
+    std::string line;
+    while (line.size() < (std::size_t(33) << 20)) line += "1 2 3\r";
+    writeFile(dir.file("cr.xyz"), line);
+    const auto r = runWith({"-b", "-xyz", "cr.xyz"}, dir.str(), false, 80000000ull);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.signal, 0) << r.out;
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nOpening input .xyz file: cr.xyz\nScanning to determine size...\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, kAllocationError + "\nPress Enter to Close\n")) << r.out;
+    EXPECT_EQ(outputsBeside(dir, {"cr.xyz"}), std::vector<std::string>{});
+}
+
 // The runs of the batch cases: an error end, a prompt for a missing table, the pause of a remap
 // whose extent is not limited, and a command-line error before the -b that follows it.
 struct BatchCase {
