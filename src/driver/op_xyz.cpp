@@ -20,9 +20,18 @@ namespace gm::driver {
 
 namespace {
 
-[[noreturn]] void readError(std::int64_t line) {
-    sayAfterEmptyLine("ERROR - Reading line number in .xyz file:" + core::AINTEGER8(line));
-    core::EXITS();
+// A pass over the points file that stopped at a line it could not read, or at one longer than a
+// points line may be, ends the run.
+void checkPass(const gridops::PointLinesRead& pass, const std::string& file) {
+    if (pass.longLine != 0) {
+        sayAfterEmptyLine("ERROR - Line " + core::AINTEGER8(pass.longLine) + " longer than " +
+                          core::AINTEGER8(gridops::kMaxPointLineBytes) + " bytes in .xyz file: " + file);
+        core::EXITS();
+    }
+    if (pass.badLine != 0) {
+        sayAfterEmptyLine("ERROR - Reading line number in .xyz file:" + core::AINTEGER8(pass.badLine));
+        core::EXITS();
+    }
 }
 
 // The output format: -asc, -flt, or an ASCII grid by default.
@@ -53,7 +62,7 @@ void runXyz(const OperationOptions& o, const InputFiles& inputs) {
 
     // Counting pass: one point per line that is not blank.
     const gridops::PointLinesRead counted = gridops::countPointLines(f);
-    if (counted.badLine != 0) readError(counted.badLine);
+    checkPass(counted, file);
     say("   Done.");
     sayAfterEmptyLine("Total number of points: " + core::AINTEGER8(counted.points));
     if (counted.points == 0) {
@@ -84,7 +93,7 @@ void runXyz(const OperationOptions& o, const InputFiles& inputs) {
     // Reading pass.
     gridops::PointExtent extent(o.pointsDistanceX, o.pointsDistanceY);
     const gridops::PointLinesRead read = gridops::readPointLines(f, points, &extent);
-    if (read.badLine != 0) readError(read.badLine);
+    checkPass(read, file);
     say("   Done.");
     core::CLOSER(unit);
 

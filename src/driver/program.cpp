@@ -1,6 +1,7 @@
 #include "driver/program.h"
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "driver/options.h"
 #include "driver/program_steps.h"
 #include "gis/layers.h"
+#include "grids/gridchecks.h"
 #include "platform/console.h"
 #include "platform/dirs.h"
 #include "platform/signals.h"
@@ -67,7 +69,9 @@ void sharedRainfallLineError(const std::string& lastLine) {
     core::EXITS();
 }
 
-int runProgram(int argc, char** argv) {
+namespace {
+
+[[noreturn]] void runRequest(int argc, char** argv) {
     // First, before any thread: a run ended by a signal leaves no file half-written, and a write
     // past the file-size limit is a write error.
     platform::removeOutputsOnSignals();
@@ -93,6 +97,19 @@ int runProgram(int argc, char** argv) {
     const InputFiles inputs = expandInputNames(o.ArgumentFileList);
     runOperation(o, inputs);
     commonEnd(o);
+}
+
+}  // namespace
+
+int runProgram(int argc, char** argv) {
+    try {
+        runRequest(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Memory that could not be had, on this thread or a worker's (parallel.h carries it
+        // here): the run's storage is released by now, and the allocation error ends the run
+        // through the fatal exit, which removes the unfinished outputs.
+        grids::allocationFailed();
+    }
 }
 
 }  // namespace gm::driver

@@ -15,8 +15,10 @@ namespace gm::gridops {
 
 namespace {
 
-// The file is taken in blocks of this size (a longer line grows the buffer).
+// The file is taken in blocks of this size (a longer line grows the buffer, up to the room of
+// the longest line and its line feed).
 constexpr std::size_t kBlock = std::size_t(4) << 20;
+constexpr std::size_t kMostHeld = std::size_t(kMaxPointLineBytes) + 1;
 
 inline bool blankChar(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -40,18 +42,25 @@ inline bool holdsLineFeed(const char* b, const char* e) {
     return false;
 }
 
+// How a pass over the blocks ended.
+enum class BlocksRead { done, unreadable, lineTooLong };
+
 // Calls on(begin, complete) for the whole lines of each block read from the unit's position on
 // (at the end of the file the rest is a line too, with or without its line feed); stops when on
-// returns false. False when the file could not be read.
+// returns false, when the file could not be read, or at a line longer than kMaxPointLineBytes
+// (the lines before it were handed on).
 template <class OnBlock>
-bool forEachBlock(platform::FileUnit& f, OnBlock&& on) {
+BlocksRead forEachBlock(platform::FileUnit& f, OnBlock&& on) {
     std::vector<char> buf(kBlock);
     std::size_t kept = 0;  // the unfinished last line of the previous block
     for (;;) {
-        if (kept == buf.size()) buf.resize(buf.size() * 2);
+        if (kept == buf.size()) {
+            if (buf.size() >= kMostHeld) return BlocksRead::lineTooLong;
+            buf.resize(std::min(buf.size() * 2, kMostHeld));
+        }
         const std::size_t got = f.readBlock(buf.data() + kept, buf.size() - kept);
         const bool last = got == 0;
-        if (last && !f.atEnd()) return false;
+        if (last && !f.atEnd()) return BlocksRead::unreadable;
         const char* const b = buf.data();
         const char* const e = b + kept + got;
         const char* complete = e;
@@ -64,8 +73,7 @@ bool forEachBlock(platform::FileUnit& f, OnBlock&& on) {
             }
             complete = p;
         }
-        if (complete > b && !on(b, complete)) return true;
-        if (last) return true;
+        if ((complete > b && !on(b, complete)) || last) return BlocksRead::done;
         kept = std::size_t(e - complete);
         std::memmove(buf.data(), complete, kept);
     }
@@ -118,18 +126,24 @@ LineCount countLines(const char* b, const char* e) {
     return c;
 }
 
+// A pass that stopped after `lines` whole lines at the line after them, unreadable or too long.
+void noteEnd(BlocksRead end, std::int64_t lines, PointLinesRead& r) {
+    if (end == BlocksRead::unreadable) r.badLine = lines + 1;
+    if (end == BlocksRead::lineTooLong) r.longLine = lines + 1;
+}
+
 }  // namespace
 
 PointLinesRead countPointLines(platform::FileUnit& f) {
     PointLinesRead r;
     std::int64_t lines = 0;
-    const bool ok = forEachBlock(f, [&](const char* b, const char* e) {
+    const BlocksRead end = forEachBlock(f, [&](const char* b, const char* e) {
         const LineCount c = countLines(b, e);
         lines += c.lines;
         r.points += c.points;
         return true;
     });
-    if (!ok) r.badLine = lines + 1;
+    noteEnd(end, lines, r);
     return r;
 }
 
@@ -138,7 +152,7 @@ PointLinesRead readPointLines(platform::FileUnit& f, grids::PointSetRecord& poin
     points.points.clear();
     const std::int64_t room = std::int64_t(points.points.capacity());
     std::int64_t line = 0;
-    const bool ok = forEachBlock(f, [&](const char* b, const char* complete) {
+    const BlocksRead end = forEachBlock(f, [&](const char* b, const char* complete) {
         for (const char* p = b; p < complete;) {
             ++line;
             if (blankChar(*p) || *p == '\n') {
@@ -177,7 +191,7 @@ PointLinesRead readPointLines(platform::FileUnit& f, grids::PointSetRecord& poin
         }
         return true;
     });
-    if (!ok) r.badLine = line + 1;
+    noteEnd(end, line, r);
     r.points = std::int64_t(points.points.size());
     points.count = int(r.points);
     return r;

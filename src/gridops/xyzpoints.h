@@ -36,6 +36,11 @@ inline constexpr std::int64_t kMaxLatticeSteps = 2147483646;
 // A lattice of more cells than this for each point is no survey: a stray point stretches it.
 inline constexpr double kMaxLatticeCellsPerPoint = 1000.0;
 
+// The longest line of a points file, in bytes without its line feed. A point line holds a few
+// dozen; a file whose lines end in carriage returns alone has no line feed at all, and would
+// otherwise be held whole as one line.
+inline constexpr std::int64_t kMaxPointLineBytes = std::int64_t(64) << 20;
+
 // The point that stretches the extent of points.points[0 .. count-1] most: of the points that
 // hold a lowest or highest coordinate, the one lying furthest beyond the extent of the others.
 // index: 0-based (0 with fewer than two points); beyond: that distance.
@@ -47,10 +52,12 @@ StretchingPoint findStretchingPoint(const grids::PointSetRecord& points);
 
 // What a pass over a points file found: the number of point lines (counting pass) or points read
 // (reading pass), and 0 or the 1-based number of the line (counted from where the pass began,
-// blank lines included) that stopped it.
+// blank lines included) that stopped it: badLine, or longLine for a line longer than
+// kMaxPointLineBytes (both passes stop at one).
 struct PointLinesRead {
     std::int64_t points = 0;
     std::int64_t badLine = 0;
+    std::int64_t longLine = 0;
 };
 
 // Counting pass: the number of point lines (lines that are not blank) from the unit's position

@@ -42,7 +42,10 @@ int cellOf(double offset, double spacing, int n) {
 }  // namespace
 
 void CHECKALLOCATION(int status) {
-    if (status == 0) return;
+    if (status != 0) allocationFailed();
+}
+
+void allocationFailed() {
     console().line("\nERROR - Could not allocate enough memory (RAM).");
     core::EXITS();
 }

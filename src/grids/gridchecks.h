@@ -53,6 +53,8 @@ inline constexpr double kGridMatchTolerance = double(0.01f);
 
 // status 0: nothing. Otherwise "ERROR - Could not allocate enough memory (RAM)." and EXITS.
 void CHECKALLOCATION(int status);
+// That error and EXITS, whatever the status (a std::bad_alloc caught by the run).
+[[noreturn]] void allocationFailed();
 
 // Nothing when the grids agree in rows and columns and their corners and cell sizes differ by
 // at most tolerance; otherwise prints one line per difference, the closing line, and EXITS.

@@ -204,6 +204,13 @@ struct IdwSetup {
 std::size_t idwTableBudget();
 void setIdwTableBudget(std::size_t bytes);
 
+// Bytes that a worker of the nearest-points mode holds for the weights of the cells it computes
+// at once (12 bytes a point taken a cell): 2 MiB, so a row of any length is taken in blocks of
+// columns, each cell's weights the same bits whatever its block. setIdwColumnBlockBytes changes
+// it (tests); 0 goes back to the default.
+std::size_t idwColumnBlockBytes();
+void setIdwColumnBlockBytes(std::size_t bytes);
+
 // Fills the weights of every cell centre when the table is allocated (setup.allocate), and
 // otherwise keeps what the steps compute them from.
 void rf_set_idw_weights(const RainGrid& grid, const RainfallPointList& points, float maxDistance,

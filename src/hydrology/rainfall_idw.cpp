@@ -30,6 +30,8 @@ namespace {
 
 constexpr std::size_t kDefaultBudget = std::size_t(256) << 20;
 std::atomic<std::size_t> budgetBytes{0};
+constexpr std::size_t kDefaultColumnBlockBytes = std::size_t(2) << 20;
+std::atomic<std::size_t> columnBlockBytes{0};
 
 constexpr std::size_t kBlock = IdwSetup::kBlock;
 
@@ -275,9 +277,20 @@ void allPointsBlock(const Source& src, const BlockKernels& kernels, std::size_t 
 
 // ---- Nearest points --------------------------------------------------------------------------
 
-// Scratch of the nearest-points search of one row.
+// Columns of a row whose nearest-points weights a worker computes at once: its scratch for
+// them (a distance, a weight and a point number, 12 bytes, per point taken per cell) stays within
+// idwColumnBlockBytes() whatever the row's length. At least one; a multiple of four from four
+// on (the cells whose sums are formed side by side).
+std::size_t columnBlock(std::size_t n, std::size_t nCols) {
+    std::size_t columns = idwColumnBlockBytes() / (12 * std::max<std::size_t>(n, 1));
+    if (columns >= 4) columns -= columns % 4;
+    return std::clamp<std::size_t>(columns, 1, std::max<std::size_t>(nCols, 1));
+}
+
+// Scratch of the nearest-points search: the points of a row in order of |y difference|, and the
+// distances taken for a block of `columns` cells of it.
 struct NearScratch {
-    NearScratch(std::size_t np, std::size_t n, std::size_t nCols)
+    NearScratch(std::size_t np, std::size_t n, std::size_t columns)
         : dyAbs(np),
           dySquare(np),
           order(np),
@@ -286,29 +299,24 @@ struct NearScratch {
           orderDy2(np),
           nearD(n + 1),
           nearK(n + 1),
-          rowD(nCols * n, 1.0f) {}
+          blockD(columns * n, 1.0f) {}
     std::vector<float> dyAbs, dySquare;
     std::vector<std::int32_t> order;
     std::vector<double> orderX;
     std::vector<float> orderDy, orderDy2;
     std::vector<float> nearD;
     std::vector<std::int32_t> nearK;
-    std::vector<float> rowD;  // the distances taken, per cell of the row
+    std::vector<float> blockD;  // the distances taken, per cell of the block
 };
 
-// The weights of row i: w and idx (n slots a cell), count and weightSum, from the row's first
-// cell.
-void nearestRow(const Source& src, int i, NearScratch& s, float* w, std::int32_t* idx, std::int32_t* count,
-                double* weightSum) {
-    const std::size_t n = src.n;
+// Orders the points for row i: by |y difference|, which a distance is never below.
+void nearestRowOrder(const Source& src, int i, NearScratch& s) {
     const std::size_t np = src.np;
-    const double cellSize = static_cast<double>(src.grid.cellSize);
-    const double y = centre(src.grid.yOrigin, i, cellSize);
+    const double y = centre(src.grid.yOrigin, i, static_cast<double>(src.grid.cellSize));
     for (std::size_t k = 0; k < np; ++k) {
         s.dyAbs[k] = std::fabs(static_cast<float>(src.py[k] - y));
         s.dySquare[k] = s.dyAbs[k] * s.dyAbs[k];
     }
-    // The row's points in order of |y difference| (a distance is never below it).
     for (std::size_t k = 0; k < np; ++k) s.order[k] = std::int32_t(k);
     auto key = [&](std::int32_t k) {
         return std::isnan(s.dyAbs[k]) ? std::numeric_limits<float>::infinity() : s.dyAbs[k];
@@ -320,28 +328,42 @@ void nearestRow(const Source& src, int i, NearScratch& s, float* w, std::int32_t
         s.orderDy[q] = s.dyAbs[s.order[q]];
         s.orderDy2[q] = s.dySquare[s.order[q]];
     }
+}
+
+// The weights of the cells in columns c0 + 1 .. c1 of the row ordered last (c1 - c0 at most the
+// scratch's block): w and idx (n slots a cell), count and weightSum, from column c0 + 1. Each
+// cell's weights are the same whatever block it is computed in.
+void nearestColumns(const Source& src, NearScratch& s, std::size_t c0, std::size_t c1, float* w,
+                    std::int32_t* idx, std::int32_t* count, double* weightSum) {
+    const std::size_t n = src.n;
+    const std::size_t np = src.np;
+    const double cellSize = static_cast<double>(src.grid.cellSize);
     // (distance, number) order: the nearer first, the lower number on equal distances.
     auto before = [](float d, std::int32_t k, float d2, std::int32_t k2) {
         return d < d2 || (d == d2 && k < k2);
     };
     float* nearD = s.nearD.data();
     std::int32_t* nearK = s.nearK.data();
-    const int nCols = src.grid.nCols;
-    for (int j = 1; j <= nCols; ++j) {
-        const double x = centre(src.grid.xOrigin, j, cellSize);
+    const std::int32_t* order = s.order.data();
+    const double* orderX = s.orderX.data();
+    const float* orderDy = s.orderDy.data();
+    const float* orderDy2 = s.orderDy2.data();
+    const std::size_t cells = c1 - c0;
+    for (std::size_t c = 0; c < cells; ++c) {
+        const double x = centre(src.grid.xOrigin, int(c0 + c) + 1, cellSize);
         // The n least (distance, number) pairs: the same points, in the same order, as n
         // searches for the least distance not yet taken, the lower number first. Points come in
         // order of |y difference|; once that exceeds (with a margin for the rounding of the
         // distance) the n-th distance taken, or the cut, no later point can be taken.
         std::size_t taken = 0;
         for (std::size_t q = 0; q < np; ++q) {
-            const float reach = s.orderDy[q] * 0.999999f;
+            const float reach = orderDy[q] * 0.999999f;
             if ((taken == n && reach > nearD[n - 1]) || (src.cut && reach > src.maxDistance)) break;
-            const float dx = std::fabs(static_cast<float>(s.orderX[q] - x));
-            const bool zero = dx < geometry::kGeomTiny && s.orderDy[q] < geometry::kGeomTiny;
-            const float d = zero ? 0.0f : std::sqrt(dx * dx + s.orderDy2[q]);
+            const float dx = std::fabs(static_cast<float>(orderX[q] - x));
+            const bool zero = dx < geometry::kGeomTiny && orderDy[q] < geometry::kGeomTiny;
+            const float d = zero ? 0.0f : std::sqrt(dx * dx + orderDy2[q]);
             if (!(d < std::numeric_limits<float>::infinity())) continue;  // never the least
-            const std::int32_t k = s.order[q] + 1;
+            const std::int32_t k = order[q] + 1;
             if (taken == n && !before(d, k, nearD[n - 1], nearK[n - 1])) continue;
             std::size_t pos = taken == n ? n - 1 : taken++;
             while (pos > 0 && before(d, k, nearD[pos - 1], nearK[pos - 1])) {
@@ -352,15 +374,14 @@ void nearestRow(const Source& src, int i, NearScratch& s, float* w, std::int32_t
             nearD[pos] = d;
             nearK[pos] = k;
         }
-        const std::size_t c = std::size_t(j - 1);
-        std::copy(nearD, nearD + taken, s.rowD.data() + c * n);
+        std::copy(nearD, nearD + taken, s.blockD.data() + c * n);
         std::copy(nearK, nearK + taken, idx + c * n);
         count[c] = std::int32_t(taken);
     }
-    // The powers of the whole row at once, then each cell's weights up to the cut.
-    src.power.apply(s.rowD.data(), w, std::size_t(nCols) * n);
-    for (std::size_t c = 0; c < std::size_t(nCols); ++c) {
-        const float* d = s.rowD.data() + c * n;
+    // The powers of the whole block at once, then each cell's weights up to the cut.
+    src.power.apply(s.blockD.data(), w, cells * n);
+    for (std::size_t c = 0; c < cells; ++c) {
+        const float* d = s.blockD.data() + c * n;
         float* wc = w + c * n;
         std::int32_t* ic = idx + c * n;
         const std::size_t taken = std::size_t(count[c]);
@@ -476,19 +497,24 @@ void formBatch(const Source& src, IdwSetup& setup, const std::vector<float>& pv,
     }
     const std::size_t nCols = std::size_t(setup.grid.nCols);
     const int nRows = setup.grid.nRows;
+    const std::size_t block = columnBlock(n, nCols);
     platform::parallelChunks(nRows, itemsOf(kChunkWeights, nCols * n), [&](std::int64_t r0, std::int64_t r1) {
-        NearScratch scratch(np, n, nCols);
-        std::vector<float> w(nCols * n);
-        std::vector<std::int32_t> idx(nCols * n), count(nCols);
-        std::vector<double> ws(nCols);
+        NearScratch scratch(np, n, block);
+        std::vector<float> w(block * n);
+        std::vector<std::int32_t> idx(block * n), count(block);
+        std::vector<double> ws(block);
         for (std::int64_t r = r0; r < r1; ++r) {  // storage row r: row nRows - r
-            nearestRow(src, nRows - int(r), scratch, w.data(), idx.data(), count.data(), ws.data());
-            const std::size_t c0 = std::size_t(r) * nCols;
-            for (std::size_t t = 0; t < steps; ++t) {
-                float* out = batch + t * cells + c0;
-                nearestSums(
-                    w.data(), idx.data(), count.data(), pv.data() + t * np, n, nCols,
-                    [&](std::size_t c, double sum) { finishCell(sum, ws[c], out[c], total[c0 + c]); });
+            nearestRowOrder(src, nRows - int(r), scratch);
+            for (std::size_t c0 = 0; c0 < nCols; c0 += block) {
+                const std::size_t c1 = std::min(nCols, c0 + block);
+                nearestColumns(src, scratch, c0, c1, w.data(), idx.data(), count.data(), ws.data());
+                const std::size_t at = std::size_t(r) * nCols + c0;
+                for (std::size_t t = 0; t < steps; ++t) {
+                    float* out = batch + t * cells + at;
+                    nearestSums(
+                        w.data(), idx.data(), count.data(), pv.data() + t * np, n, c1 - c0,
+                        [&](std::size_t c, double sum) { finishCell(sum, ws[c], out[c], total[at + c]); });
+                }
             }
         }
     });
@@ -502,6 +528,13 @@ std::size_t idwTableBudget() {
 }
 
 void setIdwTableBudget(std::size_t bytes) { budgetBytes = bytes; }
+
+std::size_t idwColumnBlockBytes() {
+    const std::size_t b = columnBlockBytes.load();
+    return b == 0 ? kDefaultColumnBlockBytes : b;
+}
+
+void setIdwColumnBlockBytes(std::size_t bytes) { columnBlockBytes = bytes; }
 
 std::size_t IdwSetup::tableBytes(std::size_t nCells) const {
     const unsigned __int128 n = unsigned(nWeights < 0 ? 0 : nWeights);
@@ -585,14 +618,18 @@ void rf_set_idw_weights(const RainGrid& grid, const RainfallPointList& points, f
                 });
         } else {
             const std::size_t nCols = std::size_t(grid.nCols);
+            const std::size_t block = columnBlock(n, nCols);
             platform::parallelChunks(
                 grid.nRows, itemsOf(kChunkWeights, nCols * n), [&](std::int64_t r0, std::int64_t r1) {
-                    NearScratch scratch(src.np, n, nCols);
+                    NearScratch scratch(src.np, n, block);
                     for (std::int64_t r = r0; r < r1; ++r) {  // storage row r: row nRows - r
-                        const std::size_t c0 = std::size_t(r) * nCols;
-                        nearestRow(src, grid.nRows - int(r), scratch, setup.weight.get() + c0 * n,
-                                   setup.pointIndex.get() + c0 * n, setup.count.get() + c0,
-                                   setup.weightSum.get() + c0);
+                        nearestRowOrder(src, grid.nRows - int(r), scratch);
+                        for (std::size_t c0 = 0; c0 < nCols; c0 += block) {
+                            const std::size_t at = std::size_t(r) * nCols + c0;
+                            nearestColumns(src, scratch, c0, std::min(nCols, c0 + block),
+                                           setup.weight.get() + at * n, setup.pointIndex.get() + at * n,
+                                           setup.count.get() + at, setup.weightSum.get() + at);
+                        }
                     }
                 });
         }

@@ -16,6 +16,7 @@
 #include "support/testutil.h"
 
 using gmtest::contains;
+using gmtest::kAddressSanitizer;
 using gmtest::runGridmorph;
 using gmtest::RunOptions;
 using gmtest::TempDir;
@@ -33,18 +34,6 @@ gmtest::RunResult runWith(const std::vector<std::string>& args, const std::strin
     options.addressSpaceLimit = addressSpace;
     return runGridmorph(args, dir, options);
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 constexpr unsigned long long kGiB = 1ull << 30;
 const std::string kAllocationError = "\nERROR - Could not allocate enough memory (RAM).\n";
@@ -156,6 +145,26 @@ TEST(MemoryLimit, SizesThatFitTheLimitStillRun) {
     r = runWith({"-b", "-rf", "storm.txt"}, dir.str(), false, kGiB);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(gmtest::fileExists(dir.file("storm_total.flt"))) << r.out;
+}
+
+// Memory that runs out part way through a run, past the checks made before allocating: a points
+// file of one line of 33 MiB (points ended by carriage returns alone), whose read buffer grows
+// to 64 MiB beside 32 MiB, under a limit of 80 MB. The allocation error ends the run with status
+// 1, the console text before it kept, no file left behind.
+TEST(MemoryLimit, MemoryThatRunsOutPartWayEndsWithTheAllocationError) {
+    if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer does not start under an address-space limit";
+    TempDir dir;
+    std::string line;
+    while (line.size() < (std::size_t(33) << 20)) line += "1 2 3\r";
+    writeFile(dir.file("cr.xyz"), line);
+    const auto r = runWith({"-b", "-xyz", "cr.xyz"}, dir.str(), false, 80000000ull);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.signal, 0) << r.out;
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nOpening input .xyz file: cr.xyz\nScanning to determine size...\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, kAllocationError + "\nPress Enter to Close\n")) << r.out;
+    EXPECT_EQ(outputsBeside(dir, {"cr.xyz"}), std::vector<std::string>{});
 }
 
 // The runs of the batch cases: an error end, a prompt for a missing table, the pause of a remap

@@ -755,3 +755,42 @@ TEST(Rainfall, InverseDistanceGridsPinned) {
 }
 
 }  // namespace
+
+namespace {
+
+// Nearest-points inverse distance over rows of 60000 cells, 1000 of 1500 gauges a cell: a worker
+// takes a row in blocks of columns, so the run stays within 1 GiB of address space (the whole
+// row at once took 720 MB a worker). The gauges stand on one north-south line beyond the grid,
+// so that each cell's search is short and the 1000 powers a cell are the work. The grids are
+// pinned as the whole-row computation wrote them.
+TEST(Rainfall, NearestPointsOverLongRowsStayWithinAGigabyte) {
+    if (gmtest::kAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer does not start under an address-space limit";
+    TempDir dir;
+    std::vector<Gauge> gauges;
+    std::string control =
+        "Maximum RF Locations == 1500\nRF GRID Cell Size == 1\nRF GRID Size (N,M) == 40, 60000\n"
+        "RF GRID Origin == 0, 0\nRead GIS RF Points == gauges.mif\n";
+    for (int g = 1; g <= 1500; ++g) {
+        std::string name = std::to_string(g);
+        name.insert(name.begin(), 'G');
+        gauges.push_back({name, 30000.0, 50.0 + 10.0 * g, "1", "1"});
+        std::string hyetograph = "Time,Rain\n0,0\n1,";
+        hyetograph += std::to_string(g % 7) + "\n2," + std::to_string(g % 5) + "\n";
+        writeFile(dir.file(name + ".csv"), hyetograph);
+        control += "Rainfall Hyetograph " + name + " == " + name + ".csv\n";
+    }
+    writePoints(dir, "gauges", gauges);
+    writeFile(dir.file("rain.txt"), control +
+                                        "RF Interpolation Method == IDW\nRF Grid Format == FLT\n"
+                                        "IDW Max Point == 1000\n");
+    gmtest::RunOptions options;
+    options.timeoutSeconds = 240.0;
+    options.addressSpaceLimit = 1ull << 30;
+    const auto r = runGridmorph({"-b", "-rf", "rain.txt"}, dir.str(), options);
+    ASSERT_FALSE(r.timedOut);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(gmtest::idwOutputHash(dir.str()), 0xfab426bd84e86e82ull);
+}
+
+}  // namespace

@@ -215,6 +215,14 @@ TEST(Xyz, OutputNameAndFormat) {
               "  2.000\n");
 }
 
+// Points separated by carriage returns alone, `bytes` long.
+std::string longLine(std::size_t bytes) {
+    std::string text;
+    while (text.size() < bytes) text += "0 0 1\r";
+    text.resize(bytes);
+    return text;
+}
+
 TEST(Xyz, ErrorsEndWithStatusOne) {
     struct Case {
         const char* what;
@@ -234,6 +242,9 @@ TEST(Xyz, ErrorsEndWithStatusOne) {
         {"z infinite", "0 0 1\n1 0 2\n0 1 -inf\n", "\nERROR - Reading line number in .xyz file:3\n"},
         {"z beyond single precision", "0 0 1e39\n1 0 2\n0 1 3\n",
          "\nERROR - Reading line number in .xyz file:1\n"},
+        // Lines ended by carriage returns alone: one line, one byte longer than a line may be.
+        {"a line of more than 64 MiB", longLine((std::size_t(64) << 20) + 1),
+         "\nERROR - Line 1 longer than 67108864 bytes in .xyz file: pts.xyz\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

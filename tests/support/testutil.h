@@ -9,6 +9,20 @@
 
 namespace gmtest {
 
+// Whether the tests and the program are built with AddressSanitizer, which does not start under
+// an address-space limit (its shadow memory is reserved up front).
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 // A fresh folder under the system temporary folder, removed when the object goes.
 class TempDir {
 public:

@@ -101,6 +101,36 @@ TEST_F(XyzPointsTest, ALineThatIsNotThreeNumbersGivesItsLineNumber) {
     EXPECT_EQ(passes("1 2 3.4e38\n").read.badLine, 0);
 }
 
+// A line longer than kMaxPointLineBytes (points ended by carriage returns alone: the whole
+// file one line) stops both passes at its number, at a line feed or at the end of the file; a
+// line of exactly that length is read.
+TEST_F(XyzPointsTest, ALineLongerThanTheLimitStopsBothPasses) {
+    std::string longest;
+    while (longest.size() < std::size_t(kMaxPointLineBytes)) longest += "1 2 3\r";
+    longest.resize(std::size_t(kMaxPointLineBytes));
+    struct Case {
+        const char* what;
+        std::string text;
+        std::int64_t longLine;
+        std::int64_t points;  // points counted (before the long line)
+    };
+    const Case cases[] = {
+        {"the longest line", "1 2 3\n" + longest + "\n4 5 6\n", 0, 3},
+        {"a byte more", "1 2 3\n" + longest + "3\n4 5 6\n", 2, 1},
+        {"a byte more, the last line without its line feed", "1 2 3\n" + longest + "3", 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Passes p = passes(c.text);
+        EXPECT_EQ(p.counted.longLine, c.longLine);
+        EXPECT_EQ(p.counted.points, c.points);
+        EXPECT_EQ(p.counted.badLine, 0);
+        EXPECT_EQ(p.read.longLine, c.longLine);
+        EXPECT_EQ(p.read.badLine, 0);
+        EXPECT_EQ(p.points.count, c.points);
+    }
+}
+
 TEST_F(XyzPointsTest, LongFilesAcrossBlocks) {
     // More than one read block, lines of several lengths, a blank line every 1000 lines.
     std::string text;

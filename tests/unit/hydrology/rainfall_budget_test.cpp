@@ -1,7 +1,8 @@
 // Inverse-distance rainfall with and without the table of weights: the fixture's cases run in
 // process with budgets that hold the table, that hold no table and one step grid, and that hold
-// two step grids (batches of 2, 2 and 1 steps), with the vector kernels on and off; every run
-// must write the grids pinned for the program before the budget, and the same console text.
+// two step grids (batches of 2, 2 and 1 steps), with the vector kernels on and off, and with the
+// nearest points' rows taken whole or in blocks of one and of three columns; every run must
+// write the grids pinned for the program before the budget, and the same console text.
 // The vector powers against the library's powf on a spread of distances and exponents.
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ protected:
     void TearDown() override {
         std::filesystem::current_path(before_);
         setIdwTableBudget(0);
+        setIdwColumnBlockBytes(0);
         detail::setIdwVectorsAllowed(true);
         platform::console().reset();
     }
@@ -62,11 +64,14 @@ InProcess runInProcess(const std::string& folder) {
 
 TEST_F(IdwBudget, SameGridsWithAndWithoutTheTable) {
     constexpr std::size_t kStepGrid = 37 * 53 * sizeof(float);
+    // The nearest 4 points of a cell take 48 bytes of a worker's scratch.
+    constexpr std::size_t kOneColumn = 1, kThreeColumns = 3 * 48;
     struct Setting {
         const char* what;
         std::size_t budget;  // 0: the default
         bool vectors;
         bool table;
+        std::size_t columnBlockBytes = 0;  // 0: the default (the fixture's rows whole)
     };
     const Setting settings[] = {
         {"table", 0, true, true},
@@ -74,12 +79,15 @@ TEST_F(IdwBudget, SameGridsWithAndWithoutTheTable) {
         {"no table, one step at a time", 1, true, false},
         {"no table, two steps at a time", 2 * kStepGrid, true, false},
         {"no table, two steps, plain kernels", 2 * kStepGrid, false, false},
+        {"table, a column at a time", 0, true, true, kOneColumn},
+        {"no table, three columns at a time", 2 * kStepGrid, true, false, kThreeColumns},
     };
     for (const gmtest::IdwCase& c : gmtest::idwCases()) {
         std::string firstConsole;
         for (const Setting& s : settings) {
             SCOPED_TRACE(c.name + ", " + s.what);
             setIdwTableBudget(s.budget);
+            setIdwColumnBlockBytes(s.columnBlockBytes);
             detail::setIdwVectorsAllowed(s.vectors);
             gmtest::TempDir dir;
             gmtest::writeIdwFixture(dir.str(), c);
