@@ -34,7 +34,9 @@ void checkCombinations(OperationOptions& o) {
     if (o.count && o.cd) --o.operationCount;
     if (o.stat) ++o.operationCount;
 
-    if (o.operationCount == 0) {
+    // "-change" and "-nowetdry" are options of "-dif", counted as they were read: without "-dif"
+    // and without any other operation they leave the run with none.
+    if (o.operationCount == 0 || (!o.dif && o.operationCount == o.difOptionCount)) {
         sayAfterEmptyLine("ERROR - No operational flag specified.");
         core::EXITS();
     }

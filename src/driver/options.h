@@ -19,6 +19,7 @@ struct OperationOptions {
     int argumentIndex = 1;
     bool help = true;
     int operationCount = 0;
+    int difOptionCount = 0;  // of operationCount: the "-change" and "-nowetdry" flags read
 
     // Operation flags.
     bool max = false, min = false, dif = false, cd = false, resize = false, trans = false;

@@ -109,18 +109,66 @@ TEST(Program, CommandLineErrorsEndWithStatusOne) {
     }
 }
 
-TEST(Program, RunsWithoutABlockAndWarningsGoOn) {
+// "-change" and "-nowetdry" are options of "-dif": without it and without another operation the
+// run ends as one without an operation flag, byte for byte, and writes nothing. With "-dif" they
+// choose its cell rule; "-nowetdry" without "-change", and either beside another operation, stay
+// refused as a second operation.
+TEST(Program, DifOptionsWithoutDifAreNoOperation) {
+    struct Case {
+        std::vector<std::string> flags;
+        int status;
+        std::string message;  // "" for a run that writes the difference grid
+    };
+    const std::string none = "\nERROR - No operational flag specified.\n";
+    const std::string twice = "\nERROR - More than one operational flag specified.\n";
+    const std::vector<Case> cases = {
+        {{"-change"}, 1, none},
+        {{"-nowetdry"}, 1, none},
+        {{"-change", "-nowetdry"}, 1, none},
+        {{"-change", "-change"}, 1, none},
+        {{"-dif", "-change"}, 0, ""},
+        {{"-dif", "-change", "-nowetdry"}, 0, ""},
+        {{"-dif", "-nowetdry"}, 1, twice},
+        {{"-change", "-max"}, 1, twice},
+        {{"-nowetdry", "-max"}, 1, twice},
+    };
     TempDir dir;
     writeAsc(dir.file("a.asc"), "1 2 3\n4 5 6\n");
     writeAsc(dir.file("b.asc"), "6 5 4\n3 2 1\n");
-    // "-change" alone counts as the one operation, but no block runs: the common end follows.
-    auto r = runGridmorph({"-change", "-b", "a.asc"}, dir.str());
-    ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "   File  1: a.asc\n\nFinished.\n")) << r.out;
-    EXPECT_FALSE(contains(r.out, "Press Enter"));
+    const auto noFlag = runGridmorph({"-b", "a.asc", "b.asc"}, dir.str());
+    ASSERT_TRUE(gmtest::endedWithError(noFlag, none));
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& flag : c.flags) shown += flag + " ";
+        SCOPED_TRACE(shown);
+        std::vector<std::string> args = c.flags;
+        args.insert(args.end(), {"-b", "a.asc", "b.asc"});
+        const auto r = runGridmorph(args, dir.str());
+        ASSERT_FALSE(r.timedOut);
+        EXPECT_EQ(r.status, c.status) << r.out;
+        const std::string difference = dir.file("a - b.asc");
+        if (c.message.empty()) {
+            EXPECT_TRUE(contains(r.out, "\nFinished.\n")) << r.out;
+            EXPECT_TRUE(gmtest::fileExists(difference));
+            std::filesystem::remove(difference);
+        } else {
+            EXPECT_TRUE(gmtest::endedWithError(r, c.message));
+            if (c.message == none) {
+                EXPECT_EQ(r.out, noFlag.out);
+            }
+        }
+        int files = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++files;
+        EXPECT_EQ(files, 2);
+    }
+}
 
+TEST(Program, AnyCountWithDifAndChangeAndWarningsGoOn) {
+    TempDir dir;
+    writeAsc(dir.file("a.asc"), "1 2 3\n4 5 6\n");
+    writeAsc(dir.file("b.asc"), "6 5 4\n3 2 1\n");
     // With "-dif" and "-change" any count passes; the maximum, first in the order, runs alone.
-    r = runGridmorph({"-dif", "-max", "-change", "-b", "a.asc", "b.asc"}, dir.str());
+    auto r = runGridmorph({"-dif", "-max", "-change", "-b", "a.asc", "b.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(gmtest::fileExists(dir.file("a(maxmax).asc")));
 

@@ -213,6 +213,8 @@ TEST_F(Arguments, CombinationChecks) {
         {{"-dif", "a.asc"}, 1, "\nERROR - More than one file requried for -dif."},
         {{"-dif", "a", "b", "c", "d"}, 1, "\nERROR - More than three files specified for -dif option."},
         {{"-dif", "-nowetdry", "a", "b"}, 1, "More than one operational flag specified."},
+        {{"-change", "-nowetdry", "a", "b"}, 1, "\nERROR - No operational flag specified."},
+        {{"-change", "-max", "a", "b"}, 1, "More than one operational flag specified."},
         {{"-max", "a.asc", "-out"}, 1, "ERROR - No output file name given after the -out switch."},
         {{"-count", "-cd0.1", "a.asc"}, -1, ""},
         {{"-trans_m2", "-trans_c1", "a.asc"}, -1, ""},
