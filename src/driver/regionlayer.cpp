@@ -24,12 +24,7 @@ void forEachRegionObject(int gisID, const std::function<void(RegionObject&)>& on
         ++region.objectNumber;
         gis::gisReadRecord(gisID, object, region.record);
         if (!object.region) continue;
-        if (object.nr > 1) {
-            sayAfterEmptyLine(
-                "ERROR - Multiple region objects not yet supported.  Please "
-                "disaggregate / remove holes.");
-            core::EXITS();
-        }
+        gis::gisRefuseMultiPartRegion(gisID, region.objectNumber, object);
         double xRef = 0.0, yRef = 0.0;
         float angle = 0.0f;
         region.n = 0;
@@ -42,8 +37,7 @@ void forEachRegionObject(int gisID, const std::function<void(RegionObject&)>& on
 }
 
 void attributeLineError(std::string_view layer, int objectNumber, std::string_view line) {
-    sayAfterEmptyLine("ERROR - Reading the attributes of object " + core::AINTEGER(objectNumber) +
-                      " of GIS layer: " + std::string(core::withoutTrailingBlanks(layer)));
+    sayAfterEmptyLine("ERROR - Reading the attributes of " + gis::gisObjectOfLayer(objectNumber, layer));
     say("");
     say(core::withoutTrailingBlanks(core::TRIMF(line)));
     say("");

@@ -21,8 +21,8 @@ struct RegionObject {
 
 // Reads the objects of an open input layer to its end: every object's attribute line is read;
 // objects that are not regions are passed over; a region of more than one part ends the run
-// ("ERROR - Multiple region objects not yet supported..."); each other region's vertices (at most
-// 1,000,000) are read and handed to onRegion.
+// ("ERROR - Multiple region objects not yet supported...", naming the object); each other
+// region's vertices (at most 1,000,000) are read and handed to onRegion.
 void forEachRegionObject(int gisID, const std::function<void(RegionObject&)>& onRegion);
 
 // An attribute line that cannot be read as the operation needs: names the object, its layer and

@@ -1,8 +1,10 @@
-// Output of the GIS messages held in the message buffer.
+// Output of the GIS messages held in the message buffer, and the errors that name an object of a
+// layer.
 #include <cmath>
 
 #include "core/exits.h"
 #include "core/numbers.h"
+#include "core/say.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "gis/layers.h"
@@ -50,6 +52,20 @@ void gisCheckFiniteVertices(int gisID, int objectNumber, const std::vector<doubl
                                                gisLayer(gisID).gisLayerName + " is not a finite number.");
         core::EXITS();
     }
+}
+
+std::string gisObjectOfLayer(int objectNumber, std::string_view layerName) {
+    return "object " + core::AINTEGER(objectNumber) +
+           " of GIS layer: " + std::string(core::withoutTrailingBlanks(layerName));
+}
+
+void gisRefuseMultiPartRegion(int gisID, int objectNumber, const GisObject& object,
+                              std::string_view forWhat) {
+    if (!object.region || object.nr < 2) return;
+    core::sayAfterEmptyLine("ERROR - Multiple region objects not yet supported" + std::string(forWhat) +
+                            ".  Please disaggregate / remove holes.");
+    core::say("   In " + gisObjectOfLayer(objectNumber, gisLayer(gisID).gisLayerName));
+    core::EXITS();
 }
 
 }  // namespace gm::gis

@@ -6,7 +6,7 @@
 
 namespace gm::gis {
 
-void forEachObject(int gisID, const std::function<bool(const GisObject&)>& wanted,
+void forEachObject(int gisID, const std::function<bool(const GisObject&, int objectNumber)>& wanted,
                    const std::function<void(const LineObject&)>& take) {
     // The vertex buffers of this call, reused by every object.
     std::vector<double> x, y;
@@ -17,7 +17,7 @@ void forEachObject(int gisID, const std::function<bool(const GisObject&)>& wante
         if (!gisObjectType(gisID, object)) continue;
         ++objectNumber;
         gisReadRecord(gisID, object, record);
-        if (!wanted(object)) continue;
+        if (!wanted(object, objectNumber)) continue;
         int n = 0;
         double xRef = 0.0, yRef = 0.0;
         float angle = 0.0f, length = 0.0f;
@@ -29,7 +29,7 @@ void forEachObject(int gisID, const std::function<bool(const GisObject&)>& wante
 void forEachLine(int gisID, const std::function<void(const LineObject&)>& take) {
     forEachObject(
         gisID,
-        [](const GisObject& object) {
+        [](const GisObject& object, int) {
             if (!object.line && !object.pline && !object.plineMultiple) return false;
             if (object.plineMultiple) {
                 core::sayAfterEmptyLine(

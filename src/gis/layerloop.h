@@ -20,9 +20,10 @@ struct LineObject {
 };
 
 // Reads every object of the open input layer until its end of data. Each object's record is
-// read; an object that `wanted` accepts (it may also end the run) has its vertices read (at most
-// kMaxReadVertices) and is handed to `take`; the others are passed over. The layer stays open.
-void forEachObject(int gisID, const std::function<bool(const GisObject&)>& wanted,
+// read; an object that `wanted` accepts (given the object and its place among the layer's objects,
+// from 1; it may also end the run) has its vertices read (at most kMaxReadVertices) and is handed
+// to `take`; the others are passed over. The layer stays open.
+void forEachObject(int gisID, const std::function<bool(const GisObject&, int objectNumber)>& wanted,
                    const std::function<void(const LineObject&)>& take);
 
 // forEachObject for lines and single-part polylines; other kinds are passed over silently; a

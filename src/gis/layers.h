@@ -223,5 +223,13 @@ void gisReport(std::string_view line1, int n = 1, std::string_view line2 = {});
 // finite number, naming the vertex, the object and the layer.
 void gisCheckFiniteVertices(int gisID, int objectNumber, const std::vector<double>& x,
                             const std::vector<double>& y, int n);
+// How a message names object `objectNumber` (from 1) of a layer: "object N of GIS layer: NAME".
+std::string gisObjectOfLayer(int objectNumber, std::string_view layerName);
+// Ends the run when the object, object `objectNumber` (from 1) of the open layer, is a region of
+// more than one part (several polygons, or one with holes): "ERROR - Multiple region objects not
+// yet supported" + forWhat + ".  Please disaggregate / remove holes." after an empty line, then
+// "   In " and the object named as by gisObjectOfLayer. Any other object passes.
+void gisRefuseMultiPartRegion(int gisID, int objectNumber, const GisObject& object,
+                              std::string_view forWhat = {});
 
 }  // namespace gm::gis

@@ -104,7 +104,8 @@ struct BuildingList {
 };
 
 // Appends the points and single-polygon regions of a GIS layer, each with its curve (by name,
-// ASAME), property identifier, floor level and multiplier (the first four attributes).
+// ASAME), property identifier, floor level and multiplier (the first four attributes). A region of
+// more parts ends the run, naming the object.
 void dmg_read_buildings(const std::string& layerName, BuildingList& buildings, int layerIndex,
                         const DamageCurveList& curves);
 

@@ -49,19 +49,17 @@ void dmg_read_buildings(const std::string& layerName, BuildingList& list, int /*
     gis::GisObject& object = gis::gisO_();
     std::string record;
     std::vector<double> x, y;
+    int objectNumber = 0;
     while (!gis::gisLayer(id).gisEndOfData) {
         if (!gis::gisObjectType(id, object)) continue;
+        ++objectNumber;
         gis::gisReadRecord(id, object, record);
         if (record.size() > kDamageLineLength) record.resize(kDamageLineLength);
         if (!object.region && !object.point) {
             sayAfterEmptyLine("WARNING - Object is not a point or region, skipping.");
             continue;
         }
-        if (object.region && object.nr >= 2) {
-            core::failAfterEmptyLine(
-                "ERROR - Multiple region objects not yet supported.  Please disaggregate / remove "
-                "holes.");
-        }
+        gis::gisRefuseMultiPartRegion(id, objectNumber, object);
         int m = 0;
         double xRef = 0.0, yRef = 0.0;
         float angle = 0.0f, length = 0.0f;

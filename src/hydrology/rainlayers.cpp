@@ -49,11 +49,7 @@ void forEachRegionLayer(
                 core::sayAfterEmptyLine("WARNING - Object is not a polygon and is being skipped.");
                 continue;
             }
-            if (object.nr > 1) {
-                core::failAfterEmptyLine(
-                    "ERROR - Multiple region objects not yet supported for rainfall "
-                    "polygons.  Please disaggregate / remove holes.");
-            }
+            gis::gisRefuseMultiPartRegion(id, objectNumber, object, " for rainfall polygons");
             onRegion(id, objectNumber, record);
         }
         gis::gisCloseLayer(id);

@@ -18,9 +18,9 @@ void forEachControlLine(const std::string& controlFile,
 
 // Reads the control file and, for every line whose command holds `keyword`, opens the layer named
 // by its value and calls onRegion(gisID, objectNumber, record) for each region of one part, with
-// its place among the layer's objects (from 1) (a region of more
-// parts ends the run; other objects are skipped with a warning). onRegion reads the region's
-// vertices. onEnd runs at the end of the control file, before it is closed.
+// its place among the layer's objects (from 1) (a region of more parts ends the run, naming the
+// object; other objects are skipped with a warning). onRegion reads the region's vertices. onEnd
+// runs at the end of the control file, before it is closed.
 void forEachRegionLayer(
     const std::string& controlFile, std::string_view keyword,
     const std::function<void(int gisID, int objectNumber, const std::string& record)>& onRegion,

@@ -30,13 +30,9 @@ void xs_read_flc(std::string_view fileName, NetworkLineTable& network) {
 
     std::vector<int> inside;
     int regions = 0;
-    auto singleRegion = [](const gis::GisObject& object) {
+    auto singleRegion = [gisID](const gis::GisObject& object, int objectNumber) {
         if (!object.region) return false;
-        if (object.nr > 1) {
-            core::sayAfterEmptyLine(
-                "ERROR - Multiple region objects not yet supported.  Please disaggregate / remove holes.");
-            core::EXITS();
-        }
+        gis::gisRefuseMultiPartRegion(gisID, objectNumber, object);
         return true;
     };
     gis::forEachObject(gisID, singleRegion, [&](const gis::LineObject& region) {
