@@ -19,6 +19,7 @@
 #include "grids/gridchecks.h"
 #include "platform/console.h"
 #include "platform/dirs.h"
+#include "platform/outputs.h"
 #include "platform/signals.h"
 
 namespace gm::driver {

@@ -47,7 +47,10 @@ void keepRunningWhenOutputCloses() {
 
 Console::Console() : terminal_(::isatty(1) == 1), lastFlushNs_(nowNs()) { keepRunningWhenOutputCloses(); }
 
-Console::~Console() { flush(); }
+Console::~Console() {
+    if (!held_.empty()) newline();
+    flush();
+}
 
 Console& console() {
     static Console instance;
@@ -55,6 +58,21 @@ Console& console() {
 }
 
 void Console::emit(std::string_view text) {
+    if (!held_.empty()) {
+        // The lines held for the end of the open line follow its line break.
+        const size_t end = text.find('\n');
+        if (end != std::string_view::npos) {
+            std::string held;
+            held.swap(held_);
+            emitNow(text.substr(0, end + 1));
+            emitNow(held);
+            text.remove_prefix(end + 1);
+        }
+    }
+    emitNow(text);
+}
+
+void Console::emitNow(std::string_view text) {
     if (text.empty()) return;
     lineOpen_ = text.back() != '\n';
     std::string& to = capturing_ ? captured_ : buffer_;
@@ -92,6 +110,15 @@ void Console::lineAfterEmptyLine(std::string_view text) {
     if (lineOpen_) newline();
     newline();
     line(text);
+}
+
+void Console::lineAfterOpenLine(std::string_view text) {
+    if (!lineOpen_) {
+        line(text);
+        return;
+    }
+    held_.append(text);
+    held_.push_back('\n');
 }
 
 void Console::flush() {
@@ -154,6 +181,11 @@ bool Console::readLine(std::string& line) {
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lineOpen_ = false;
+    if (!held_.empty()) {
+        std::string held;
+        held.swap(held_);
+        emitNow(held);
+    }
     return true;
 }
 
@@ -185,6 +217,7 @@ void Console::useStandardInput() {
 void Console::reset() {
     flush();
     lineOpen_ = false;
+    held_.clear();
     batch_ = false;
     capturing_ = false;
     captured_.clear();

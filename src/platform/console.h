@@ -32,6 +32,9 @@ public:
     void newline();
     // Ends an open line, writes one empty line, then text as a line.
     void lineAfterEmptyLine(std::string_view text);
+    // Writes text as a line (as line does) once the open line has ended, so that it never breaks
+    // it; at once when no line is open.
+    void lineAfterOpenLine(std::string_view text);
     // Whether the last text written did not end with a line break.
     bool lineOpen() const { return lineOpen_; }
 
@@ -61,11 +64,13 @@ public:
 
 private:
     void emit(std::string_view text);
+    void emitNow(std::string_view text);
     void flushIfDue();
     bool readStdinLine(std::string& line);
 
     std::string buffer_;
     bool lineOpen_ = false;
+    std::string held_;  // lines waiting for the open line to end
     bool terminal_ = false;
     long long lastFlushNs_ = 0;
     bool capturing_ = false;

@@ -10,7 +10,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/files.h"
+#include "platform/os_paths.h"
+#include "platform/staging.h"
 
 namespace gm::platform {
 
@@ -167,7 +168,10 @@ std::vector<std::string> listMatchingFiles(std::string_view pattern) {
     std::string_view written = pattern.substr(0, pattern.find_last_not_of(' ') + 1);
     std::string folderWritten(cut == std::string::npos ? std::string_view() : written.substr(0, cut + 1));
     if (leaf.find('*') == std::string::npos) {
-        if (fileExists(mapped)) result.emplace_back(written);
+        // A file (not a folder), or an output of this run still under its temporary name.
+        struct stat st;
+        if (::stat(staging::diskPath(mapped).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            result.emplace_back(written);
         return result;
     }
     std::string folder = cut == std::string::npos ? std::string() : mapped.substr(0, cut + 1);

@@ -21,11 +21,6 @@ namespace {
 // Window of the handle's buffer. Blocks of at least half of it bypass the buffer.
 constexpr size_t kWindow = 1 << 18;
 
-FileFailureHandler& fileFailureHandler() {
-    static FileFailureHandler handler = nullptr;
-    return handler;
-}
-
 std::string_view trailingBlanksDropped(std::string_view text) {
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     return text;
@@ -338,20 +333,6 @@ int openFd(const std::string& path, const FileOpenSpec& spec, bool& readable) {
 
 // ------------------------------------------------------------------------------------------------
 
-void setFileFailureHandler(FileFailureHandler handler) { fileFailureHandler() = handler; }
-
-void reportFileFailure(std::string_view message) {
-    const std::string text = std::string(message) + staging::inPlaceNote();
-    if (FileFailureHandler handler = fileFailureHandler()) handler(text);
-    throw FileFailure(text);
-}
-
-std::string osPath(std::string_view name) {
-    std::string p(trailingBlanksDropped(name));
-    std::replace(p.begin(), p.end(), '\\', '/');
-    return p;
-}
-
 bool fileExists(std::string_view name) {
     struct stat st;
     return statFile(osPath(name), st);
@@ -491,19 +472,20 @@ bool FileUnit::open(std::string_view name, const FileOpenSpec& spec, std::string
 bool FileUnit::closeReporting(std::string* error) {
     if (!handle_) return true;
     int err = 0;
+    std::string why;  // a reason of the staging's own (another run holds the folder)
     bool ok = true;
     if (handle_.use_count() == 1) {
         ok = handle_->closeFd(err);
         // The last connection: the output is complete (and takes its name, with the rest of its
         // set), or it failed and goes (with its set).
         const std::string& key = handle_->stagedKey();
-        if (!key.empty() && !staging::finish(key, ok, err)) ok = false;
+        if (!key.empty() && !staging::finish(key, ok, why)) ok = false;
     } else {
         ok = handle_->flush(err);
     }
     handle_.reset();
     pos_ = 0;
-    if (!ok && error) *error = std::strerror(err);
+    if (!ok && error) *error = why.empty() ? std::strerror(err) : why;
     return ok;
 }
 

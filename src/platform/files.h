@@ -1,7 +1,7 @@
 // Files: the only code that opens, reads and writes files on disk.
 //
-// Names: a program file name may hold "\" as folder separator; osPath() maps it to "/" and is
-// applied to every name handed to the file system here and nowhere else. Trailing blanks of a
+// Names: a program file name may hold "\" as folder separator; osPath() (os_paths.h) maps it to
+// "/" and is applied to every name handed to the file system here and nowhere else. Trailing blanks of a
 // name never count.
 //
 // A FileUnit is one connection to an open file, with its own position, byte order and kind (text
@@ -21,19 +21,18 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
+#include "platform/failures.h"
+#include "platform/os_paths.h"
+
 namespace gm::platform {
 
 enum class ByteOrder { Little, Big };
 enum class [[nodiscard]] IoStatus{Ok = 0, End = -1, Error = 1};
-
-// The name as the file system takes it: trailing blanks dropped, every "\" turned into "/".
-std::string osPath(std::string_view name);
 
 // Whether a file (not a folder) of that name exists.
 bool fileExists(std::string_view name);
@@ -78,15 +77,7 @@ struct FileOpenSpec {
 
 class FileHandle;  // the shared open file (files.cpp)
 
-// A write or close that failed. The file layer does not end the run itself: it hands the message
-// (without the "ERROR - " prefix) to the handler that the layer above installs, which ends the run;
-// with no handler installed, or when the handler returns, FileFailure is thrown to the caller.
-struct FileFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-using FileFailureHandler = void (*)(std::string_view message);
-void setFileFailureHandler(FileFailureHandler handler);
-[[noreturn]] void reportFileFailure(std::string_view message);
+// A write or close that failed: reportFileFailure (failures.h).
 
 class FileUnit {
 public:

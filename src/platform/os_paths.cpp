@@ -1,11 +1,17 @@
 #include "platform/os_paths.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
-#include "platform/files.h"
-
 namespace gm::platform {
+
+std::string osPath(std::string_view name) {
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    std::string p(name);
+    std::replace(p.begin(), p.end(), '\\', '/');
+    return p;
+}
 
 std::string fullPath(std::string_view name) {
     std::string mapped = osPath(name);

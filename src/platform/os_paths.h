@@ -6,8 +6,11 @@
 
 namespace gm::platform {
 
+// The name as the file system takes it: trailing blanks dropped, every "\" turned into "/".
+std::string osPath(std::string_view name);
+
 // The full (absolute, with "." and ".." steps resolved as text) path of a file name, taken
-// through osPath (files.h); a relative name is taken from the current folder. The file need not
+// through osPath; a relative name is taken from the current folder. The file need not
 // exist. Empty when no full path can be formed.
 std::string fullPath(std::string_view name);
 

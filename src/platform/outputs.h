@@ -5,17 +5,21 @@
 // ".<name>.gm-tmp-<process id>-<n>" in its own folder and renamed over its name when its last
 // connection is closed, so an output's name only ever holds a complete file. The temporary file
 // takes the mode, owner and group of the file it replaces (the owner and group where the system
-// permits). Opens that keep an existing file (append, shared) write in place, or continue the
-// temporary file of an output still being written. Until then every lookup in files.h
-// (fileExists, fileIdentity, fileSize, resolveExistingPath, open) reaches the file being written
-// under the output's name. A name that is no regular file (a device), or that cannot be written,
-// is written in place; so is an existing file whose folder takes no new file.
+// permits; the group alone where only it may be kept, as for another member of the group). Opens that keep an
+// existing file (append, shared) write in place, or continue the temporary file of an output still being
+// written. Until then every lookup in files.h (fileExists, fileIdentity, fileSize, resolveExistingPath, open)
+// reaches the file being written under the output's name. A name that is no regular file (a device), or that
+// cannot be written, is written in place; so is an existing file whose folder takes no new file.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace gm::platform {
+
+// The end of a run by a signal (signals.h) for the program (runProgram, before any other thread
+// is started): every file still being written is removed, and nothing is put in place after it.
+void removeOutputsOnSignals();
 
 // For files written outside the FileUnits (netCDF): stageOutput(name) gives the path to create
 // the file under; commitOutput(name) renames it over its name once the file is complete (true
@@ -44,13 +48,18 @@ void discardStagedOutputs();
 // that takes no new name fails before any earlier file is replaced, then in the order they were
 // staged). Each earlier file but the last to be replaced is kept until the last rename is done,
 // as a second link where the file system makes one, else renamed aside; a rename that fails puts
-// every earlier file back and removes the new ones. While the members are renamed, the folders
-// they go into are locked (flock), so that two runs writing the same names put in one whole set
-// after the other; a folder that cannot be locked is renamed into unlocked.
+// every earlier file back and removes the new ones. Every name the commit needs is made before its
+// first rename. While the members are renamed, the folders they go into are locked, each through
+// a lock file of the program's own (by the folder's device and inode, in the machine's lock
+// folder), so that two runs on one machine writing the same names put in one whole set after the
+// other, and no lock that another program takes holds a run up. A run that waits for another
+// for more than a second says so in one line; after a minute its commit fails (a file failure,
+// nothing of the set renamed). A folder that cannot be locked is renamed into unlocked.
 //
 // A member whose folder takes no new file is written in place: one WARNING names the set and the
-// folder before the first such member is written, and a file failure (reportFileFailure) names
-// the members written in place until they are all closed cleanly, as now incomplete.
+// folder, on a line of its own once the console line open at the first such member's open ends, and a file
+// failure (reportFileFailure) names the members written in place until they are all closed cleanly, as now
+// incomplete.
 class OutputSet {
 public:
     // kind and name name the set in messages: "grid" and "res", "layer" and "pts.mif".

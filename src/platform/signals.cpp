@@ -1,19 +1,24 @@
-// The ends of a run by a signal: the temporary outputs removed, one line on standard error, then
-// the process ended by the signal itself.
+// The ends of a run by a signal: the temporary outputs removed, one line on standard error as far
+// as it goes without waiting, then the process ended by the signal itself.
 #include "platform/signals.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <future>
 #include <system_error>
 #include <thread>
-
-#include "platform/staging.h"
 
 namespace gm::platform {
 
@@ -32,8 +37,7 @@ constexpr EndingSignal kEndingSignals[] = {
     {SIGPROF, "SIGPROF"}, {SIGXCPU, "SIGXCPU"},
 };
 
-// The signals this run handles (empty until removeOutputsOnSignals), and whether the thread that
-// takes them has taken one already.
+// The signals this run handles (empty until endRunOnSignals).
 sigset_t& handledSignals() {
     static sigset_t* set = [] {
         auto* s = new sigset_t;
@@ -42,7 +46,11 @@ sigset_t& handledSignals() {
     }();
     return *set;
 }
+// A handled signal reached a thread of the run other than the one that ends it (its handler
+// ran); that thread has taken one; the thread's id (0 until it runs).
+std::atomic<bool> signalCame{false};
 std::atomic<bool> signalTaken{false};
+std::atomic<pid_t> endingThread{0};
 
 // Whether the action of sig is action (SIG_DFL or SIG_IGN).
 bool actionIs(int sig, void (*action)(int)) {
@@ -51,11 +59,25 @@ bool actionIs(int sig, void (*action)(int)) {
            current.sa_handler == action;
 }
 
-void setAction(int sig, void (*action)(int)) {
+void setAction(int sig, void (*action)(int), const sigset_t* mask = nullptr) {
     struct sigaction change {};
     change.sa_handler = action;
-    sigemptyset(&change.sa_mask);
+    if (mask) {
+        change.sa_mask = *mask;
+        change.sa_flags = SA_RESTART;
+    } else {
+        sigemptyset(&change.sa_mask);
+    }
     ::sigaction(sig, &change, nullptr);
+}
+
+// The handler of every thread but the one that ends the run: the signal is handed on to that
+// thread, which alone takes the signals, whether the process or one thread was sent it.
+void handOn(int sig) {
+    const int saved = errno;
+    signalCame = true;
+    if (const pid_t to = endingThread.load(); to != 0) ::syscall(SYS_tgkill, ::getpid(), to, sig);
+    errno = saved;
 }
 
 // Appends text to the line being built in buffer (of capacity size).
@@ -63,8 +85,44 @@ void append(char* buffer, size_t size, size_t& length, const char* text) {
     while (*text != '\0' && length < size) buffer[length++] = *text++;
 }
 
-// "Run ended by signal 15 (SIGTERM); unfinished outputs removed." on standard error, through
-// write(2) alone.
+// Writes to fd as much as it takes now; send(2) with flags for a socket.
+void writeWhileTaken(int fd, const char* data, size_t length, bool socket) {
+    while (length > 0) {
+        const ssize_t written =
+            socket ? ::send(fd, data, length, MSG_DONTWAIT | MSG_NOSIGNAL) : ::write(fd, data, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        data += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
+// Standard error as far as it takes the text without waiting: a pipe that nobody reads, or a
+// terminal whose output is paused (Ctrl-S), takes none of it and the run ends all the same. A
+// pipe or terminal is written through a connection of its own that does not wait (the one the
+// run shares with its parent keeps its mode); where none can be opened (no /proc), the text is
+// written only when poll finds room at once, and no more than a pipe takes in one piece.
+void writeWithoutWaiting(const char* data, size_t length) {
+    struct stat st;
+    if (::fstat(2, &st) != 0) return;
+    if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)) {
+        writeWhileTaken(2, data, length, false);
+    } else if (S_ISSOCK(st.st_mode)) {
+        writeWhileTaken(2, data, length, true);
+    } else if (const int own = ::open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+               own >= 0) {
+        writeWhileTaken(own, data, length, false);
+        ::close(own);
+    } else {
+        struct pollfd room {
+            2, POLLOUT, 0
+        };
+        if (::poll(&room, 1, 0) == 1 && (room.revents & POLLOUT) != 0)
+            writeWhileTaken(2, data, std::min<size_t>(length, PIPE_BUF), false);
+    }
+}
+
+// "Run ended by signal 15 (SIGTERM); unfinished outputs removed." on standard error.
 void sayEnded(int sig, const char* name) {
     char line[128];
     size_t length = 0;
@@ -77,18 +135,11 @@ void sayEnded(int sig, const char* name) {
     append(line, sizeof line, length, " (");
     append(line, sizeof line, length, name);
     append(line, sizeof line, length, "); unfinished outputs removed.\n");
-    const char* data = line;
-    while (length > 0) {
-        const ssize_t written = ::write(2, data, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        data += written;
-        length -= static_cast<size_t>(written);
-    }
+    writeWithoutWaiting(line, length);
 }
 
-// Once the outputs being written are removed (staging::removeAllAndStop): says so, and ends the
-// process by sig: its default action back, unblocked in this thread, and sent again to it.
+// Once the outputs being written are removed: says so, and ends the process by sig: its default
+// action back, unblocked in this thread, and sent again to it.
 [[noreturn]] void endBySignal(int sig) {
     const char* name = "?";
     for (const EndingSignal& s : kEndingSignals)
@@ -103,54 +154,76 @@ void sayEnded(int sig, const char* name) {
     ::_exit(128 + sig);  // only when the signal could not end the process
 }
 
+// The thread that ends the run: waits for a signal, then cleans up and ends the process. With a
+// signal descriptor (fd) the signal stays pending until cleanUp holds what it locks, so that a
+// caller that looks (signalArrived) before putting an output in place sees it; else sigwait
+// takes the signal at once and signalTaken tells instead, a few instructions later.
+[[noreturn]] void takeSignals(sigset_t signals, int fd, void (*cleanUp)()) {
+    // A standard error whose reader has gone fails the line's write instead of ending the process
+    // by SIGPIPE.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    int sig = 0;
+    if (fd >= 0) {
+        struct pollfd wait {
+            fd, POLLIN, 0
+        };
+        while (::poll(&wait, 1, -1) <= 0 || (wait.revents & POLLIN) == 0) {
+        }
+        signalTaken = true;
+        cleanUp();
+        struct signalfd_siginfo info {};
+        if (::read(fd, &info, sizeof info) == ssize_t(sizeof info)) sig = int(info.ssi_signo);
+        while (sig == 0 && sigwait(&signals, &sig) != 0) {
+        }
+    } else {
+        while (sigwait(&signals, &sig) != 0) {
+        }
+        signalTaken = true;
+        cleanUp();
+    }
+    endBySignal(sig);
+}
+
 }  // namespace
 
-void removeOutputsOnSignals() {
+void endRunOnSignals(void (*cleanUp)()) {
     sigset_t signals;
     sigemptyset(&signals);
     // A signal that is ignored stays so: blocked, it would still be queued for the thread below.
     for (const EndingSignal& s : kEndingSignals)
         if (!actionIs(s.number, SIG_IGN)) sigaddset(&signals, s.number);
-    // Blocked here and in every thread started from now on, so they arrive only at the thread below,
-    // which waits for them outside any handler.
-    if (::pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) return;
-    // The thread waits until a signal is pending and leaves it pending until it holds the staging
-    // lock: a commit that looks (signalArrived) before renaming sees it, so no output is put in
-    // place once a signal has come. Without a signal descriptor, sigwait takes the signal at once
-    // and signalTaken tells instead, a few instructions later.
+    // Blocked while the thread below starts, which keeps them blocked and waits for them outside
+    // any handler; a signal that comes meanwhile stays pending for it.
+    sigset_t before;
+    if (::pthread_sigmask(SIG_BLOCK, &signals, &before) != 0) return;
     const int fd = ::signalfd(-1, &signals, SFD_CLOEXEC);
     try {
-        std::thread([signals, fd] {
-            int sig = 0;
-            if (fd >= 0) {
-                struct pollfd wait {
-                    fd, POLLIN, 0
-                };
-                while (::poll(&wait, 1, -1) <= 0 || (wait.revents & POLLIN) == 0) {
-                }
-                signalTaken = true;
-                staging::removeAllAndStop();
-                struct signalfd_siginfo info {};
-                if (::read(fd, &info, sizeof info) == ssize_t(sizeof info)) sig = int(info.ssi_signo);
-                while (sig == 0 && sigwait(&signals, &sig) != 0) {
-                }
-            } else {
-                while (sigwait(&signals, &sig) != 0) {
-                }
-                signalTaken = true;
-                staging::removeAllAndStop();
-            }
-            endBySignal(sig);
+        std::promise<void> running;
+        std::future<void> started = running.get_future();
+        std::thread([signals, fd, cleanUp, &running] {
+            endingThread = pid_t(::syscall(SYS_gettid));
+            running.set_value();
+            takeSignals(signals, fd, cleanUp);
         }).detach();
-        handledSignals() = signals;
+        started.wait();
     } catch (const std::system_error&) {
         if (fd >= 0) ::close(fd);
-        ::pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        return;
     }
+    handledSignals() = signals;
+    // Every other thread (this one, and those it starts from now on) takes them in a handler that
+    // hands them on, so that a signal sent to one of them alone ends the run too.
+    for (const EndingSignal& s : kEndingSignals)
+        if (sigismember(&signals, s.number) == 1) setAction(s.number, &handOn, &signals);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 bool signalArrived() {
-    if (signalTaken) return true;
+    if (signalCame || signalTaken) return true;
     sigset_t pending;
     if (::sigpending(&pending) != 0) return false;
     for (const EndingSignal& s : kEndingSignals)

@@ -9,16 +9,20 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/files.h"
+#include "platform/failures.h"
 #include "platform/os_paths.h"
 #include "platform/outputs.h"
 #include "platform/signals.h"
@@ -33,7 +37,7 @@ constexpr int kNameTries = 100;
 struct StagedOutput {
     std::string shown;      // the output's name as the program gave it
     std::string target;     // the path renamed over: the output's, or the file a link leads to
-    std::string temp;       // the path written
+    std::string temp;       // the path written (empty until the file exists)
     int set = 0;            // the set it belongs to (0: none)
     uint64_t order = 0;     // when it was staged: a set's members are renamed in this order
     bool complete = false;  // closed cleanly, waiting for the rest of its set
@@ -76,8 +80,8 @@ StagingState& state() {
 
 // Held while the outputs change (the files created, renamed or removed with them), so that the
 // clean-up after a signal finds them whole. Only the thread of the run changes them; it reads
-// them without the lock. Never held while waiting for another process (the folder locks of a
-// commit are taken before it), so a signal is never held up by another run.
+// them without the lock. Never held while waiting for anything outside the process (the folder
+// locks of a commit are taken before it), so a signal is never held up by another run.
 std::mutex& stagingLock() {
     static std::mutex* m = new std::mutex;
     return *m;
@@ -86,6 +90,11 @@ std::mutex& stagingLock() {
 staging::CommitHook& commitHook() {
     static auto* hook = new staging::CommitHook;
     return *hook;
+}
+
+FileFailureHandler& fileFailureHandler() {
+    static FileFailureHandler handler = nullptr;
+    return handler;
 }
 
 // The link and rename calls of a commit, through the test seam.
@@ -124,36 +133,61 @@ std::string folderOf(const std::string& path) {
     return folder.empty() ? "." : folder;
 }
 
-// A new hidden name beside target: ".<name><mark><process id>-<n>".
-std::string besideName(const std::string& target, const char* mark) {
+// Room for a number of up to 20 digits.
+constexpr size_t kNumberRoom = 20;
+
+// Gives a hidden name made by besideName a new number, in place: the name's storage was made
+// with room for it, so that this allocates nothing (it runs between the renames of a commit).
+void renumber(std::string& name, size_t stem) {
+    char digits[kNumberRoom];
+    const auto made = std::to_chars(digits, digits + sizeof digits, ++state().counter);
+    name.resize(stem);
+    name.append(digits, size_t(made.ptr - digits));
+}
+
+// A new hidden name beside target: ".<name><mark><process id>-<n>", with room to be renumbered;
+// stem (if given) receives the length before the number.
+std::string besideName(const std::string& target, const char* mark, size_t* stem = nullptr) {
     const size_t slash = target.rfind('/');
     const size_t from = slash == std::string::npos ? 0 : slash + 1;
     // Room for the marks within the longest name a folder takes.
-    return target.substr(0, from) + "." + target.substr(from, 200) + mark + std::to_string(::getpid()) + "-" +
-           std::to_string(++state().counter);
+    std::string name =
+        target.substr(0, from) + "." + target.substr(from, 200) + mark + std::to_string(::getpid()) + "-";
+    name.reserve(name.size() + kNumberRoom);
+    if (stem) *stem = name.size();
+    renumber(name, name.size());
+    return name;
 }
 
-// Creates the temporary file of target under a new name beside it. It takes the mode, owner
-// and group of the earlier file (its status; null when there is none): the owner and group where
-// the system permits, then the mode, which changing them may have cut (set-id bits). False when
-// no such file could be made.
+// Creates the temporary file of target under a new name beside it, stored in temp the moment the
+// file exists (a caller's record, so that every clean-up sees the file from then on: nothing
+// allocates in between). It takes the mode, owner and group of the earlier file (its status;
+// null when there is none): the owner and group where the system permits (a user who may not
+// give the file to the earlier owner still keeps the group, as a member of it may), then the
+// mode, which changing them may have cut (set-id bits). False, with temp empty, when no such file
+// could be made.
 bool makeTemporary(const std::string& target, const struct stat* earlier, std::string& temp) {
     int fd = -1;
     for (int attempt = 0; attempt < kNameTries && fd < 0; ++attempt) {
-        temp = besideName(target, ".gm-tmp-");
-        fd = ::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        std::string name = besideName(target, ".gm-tmp-");
+        fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0) temp.swap(name);
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
     bool ok = true;
     if (earlier) {
-        if (::fchown(fd, earlier->st_uid, earlier->st_gid) != 0) {
+        if (::fchown(fd, earlier->st_uid, earlier->st_gid) != 0 &&
+            ::fchown(fd, static_cast<uid_t>(-1), earlier->st_gid) != 0) {
             // Not permitted (or not kept by the file system): the file is the run's own.
         }
         ok = ::fchmod(fd, earlier->st_mode & 07777) == 0 || errno == EPERM;
     }
     if (::close(fd) != 0) ok = false;
-    if (!ok) ::unlink(temp.c_str());
+    if (!ok) {
+        ::unlink(temp.c_str());
+        temp.clear();
+    }
     return ok;
 }
 
@@ -197,9 +231,13 @@ bool closeInPlace(const std::string& key, bool ok) {
     return false;
 }
 
+void unlinkTemporary(const StagedOutput& s) {
+    if (!s.temp.empty()) ::unlink(s.temp.c_str());
+}
+
 void removeOne(const std::string& key) {
     if (StagedOutput* s = find(key)) {
-        ::unlink(s->temp.c_str());
+        unlinkTemporary(*s);
         state().outputs.erase(key);
     }
 }
@@ -234,7 +272,7 @@ void failSet(int id) {
     StagingState& st = state();
     std::erase_if(st.outputs, [&](const auto& entry) {
         if (entry.second.set != id) return false;
-        ::unlink(entry.second.temp.c_str());
+        unlinkTemporary(entry.second);
         return true;
     });
     auto it = st.sets.find(id);
@@ -262,97 +300,251 @@ std::vector<std::string> commitFolders(int id, bool sealing, const std::string& 
     return folders;
 }
 
-// Exclusive advisory locks (flock) on the folders a set is renamed into, held while it is: two
-// runs writing the same names put in one whole set after the other. Taken in the order of the
-// folders' identity (device, inode), so that runs locking the same folders never wait for each
-// other in a circle, and given back when the object goes. A folder that cannot be opened or
-// locked (a file system without locks) is passed over.
+// How long a commit waits for another run that holds one of its folders, before it gives up.
+std::atomic<double> folderWaitLimit{60.0};
+
+// The folder for the lock files of the program: the machine's folder for lock files, else the
+// temporary folder; each only when every user may make files in it (sticky and open to all), so
+// that runs of all users on the machine take the same file. Empty: none (runs go unlocked).
+const std::string& lockFileFolder() {
+    static const std::string* folder = new std::string([] {
+        for (const char* candidate : {"/run/lock", "/var/lock", "/tmp"}) {
+            struct stat st;
+            if (::stat(candidate, &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & 01002) == 01002 &&
+                ::access(candidate, W_OK | X_OK) == 0)
+                return std::string(candidate);
+        }
+        return std::string();
+    }());
+    return *folder;
+}
+
+std::string hex(uint64_t value) {
+    char digits[16];
+    const auto made = std::to_chars(digits, digits + sizeof digits, value, 16);
+    return std::string(digits, made.ptr);
+}
+
+std::string lockFileOf(dev_t device, ino_t inode) {
+    return lockFileFolder() + "/gridmorph-" + hex(uint64_t(device)) + "-" + hex(uint64_t(inode)) + ".lock";
+}
+
+// Opens the lock file at path, made when missing: for reading only (a lock needs no more), never
+// through a link, and only when it is a plain file. -1 when it cannot be had.
+int openLockFile(const std::string& path) {
+    for (int attempt = 0; attempt < kNameTries; ++attempt) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT) {
+            fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd < 0 && errno == EEXIST) continue;
+            // Runs of other users take it too, whatever this run's umask.
+            if (fd >= 0) ::fchmod(fd, 0644);
+        }
+        if (fd < 0) return -1;
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    return -1;
+}
+
+// Whether the lock file open on fd is still the one under path (the run that held it last may
+// have removed it).
+bool stillNamed(int fd, const std::string& path) {
+    struct stat open;
+    struct stat named;
+    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
+// The lock files this run made and holds (FolderLocks), for the end by a signal to remove: the
+// run that holds a lock file is the only one that may remove it. Never destroyed, as the
+// staging state.
+std::mutex& heldLockFilesLock() {
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+std::vector<std::string>& heldLockFiles() {
+    static auto* files = new std::vector<std::string>;
+    return *files;
+}
+
+// Exclusive locks on the folders a set is renamed into, held while it is: two runs of the program
+// writing the same names put in one whole set after the other. The lock of a folder is an flock
+// on a lock file of the program's own (lockFileFolder), named by the folder's device and inode,
+// never on the folder or a file of the user's, so that nothing but another run of the program
+// holds it. Taken in the order of the folders' identity, so that runs locking the same folders
+// never wait for each other in a circle, and given back (the lock file removed when it is the
+// run's own) when the object goes. A lock that another run holds is waited for, without a
+// blocking call: after a second one line says so, and after folderWaitLimit the commit gives up
+// (timedOut). A folder whose lock file cannot be had (no lock folder, a file system without
+// locks) is renamed into unlocked. flock is local to a machine: on a network file system runs on
+// two machines are not kept apart.
 class FolderLocks {
 public:
     explicit FolderLocks(const std::vector<std::string>& folders) {
+        if (folders.empty() || lockFileFolder().empty()) return;
         struct Folder {
             dev_t device;
             ino_t inode;
-            int fd;
+            std::string shown;
         };
         std::vector<Folder> found;
         for (const std::string& folder : folders) {
-            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (fd < 0) continue;
             struct stat st;
-            if (::fstat(fd, &st) != 0) {
-                ::close(fd);
-                continue;
-            }
-            found.push_back({st.st_dev, st.st_ino, fd});
+            if (::stat(folder.c_str(), &st) == 0) found.push_back({st.st_dev, st.st_ino, folder});
         }
         std::sort(found.begin(), found.end(), [](const Folder& a, const Folder& b) {
             return a.device != b.device ? a.device < b.device : a.inode < b.inode;
         });
-        for (size_t k = 0; k < found.size(); ++k) {
-            const bool again =
-                k > 0 && found[k].device == found[k - 1].device && found[k].inode == found[k - 1].inode;
-            int locked = -1;
-            if (!again) {
-                while ((locked = ::flock(found[k].fd, LOCK_EX)) != 0 && errno == EINTR) {
-                }
+        found.erase(std::unique(found.begin(), found.end(),
+                                [](const Folder& a, const Folder& b) {
+                                    return a.device == b.device && a.inode == b.inode;
+                                }),
+                    found.end());
+        held_.reserve(found.size());
+        try {
+            for (const Folder& folder : found) {
+                if (!lock(lockFileOf(folder.device, folder.inode), folder.shown)) return;
             }
-            if (locked == 0) {
-                fds_.push_back(found[k].fd);
-            } else {
-                ::close(found[k].fd);
-            }
+        } catch (...) {
+            release();  // memory ran out: no lock outlives the commit that took it
+            throw;
         }
     }
-    ~FolderLocks() {
-        for (int fd : fds_) ::close(fd);
-    }
+    ~FolderLocks() { release(); }
     FolderLocks(const FolderLocks&) = delete;
     FolderLocks& operator=(const FolderLocks&) = delete;
 
+    // Why the commit may not go on (another run held a folder too long); empty: it may.
+    const std::string& timedOut() const { return timedOut_; }
+
 private:
-    std::vector<int> fds_;
+    struct Held {
+        int fd;
+        std::string path;
+        bool own = false;  // made by this run's user: removed when let go (heldLockFiles)
+    };
+
+    void release() {
+        for (auto it = held_.rbegin(); it != held_.rend(); ++it) {
+            if (it->own) {
+                {
+                    std::lock_guard<std::mutex> hold(heldLockFilesLock());
+                    std::erase(heldLockFiles(), it->path);
+                }
+                ::unlink(it->path.c_str());
+            }
+            ::close(it->fd);
+        }
+        held_.clear();
+    }
+
+    // Locks the lock file at path; false when the commit must not go on.
+    bool lock(std::string path, const std::string& shown) {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = Clock::now();
+        auto pause = std::chrono::milliseconds(1);
+        bool said = false;
+        for (int round = 0; round < kNameTries; ++round) {
+            const int fd = openLockFile(path);
+            if (fd < 0) return true;  // unlocked
+            for (;;) {
+                if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                    if (stillNamed(fd, path)) {
+                        // Room was made for it: nothing can fail between the lock and its record.
+                        held_.push_back({fd, {}});
+                        Held& held = held_.back();
+                        held.path.swap(path);
+                        struct stat st;
+                        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid()) {
+                            std::lock_guard<std::mutex> hold(heldLockFilesLock());
+                            heldLockFiles().push_back(held.path);
+                            held.own = true;
+                        }
+                        return true;
+                    }
+                    break;  // removed by the run that held it: the file under the name now
+                }
+                if (errno != EWOULDBLOCK && errno != EINTR) {
+                    ::close(fd);
+                    return true;  // a file system without locks: unlocked
+                }
+                const double waited = std::chrono::duration<double>(Clock::now() - start).count();
+                if (!said && waited >= 1.0) {
+                    said = true;
+                    Console& con = console();
+                    if (con.lineOpen()) con.newline();
+                    con.line(
+                        "Waiting for another run of gridmorph that is putting its outputs in place in the "
+                        "folder \"" +
+                        shown + "\".");
+                    con.flush();
+                }
+                if (waited >= folderWaitLimit.load()) {
+                    ::close(fd);
+                    timedOut_ = "another run of gridmorph has held the folder \"" + shown + "\" for " +
+                                std::to_string(int(folderWaitLimit.load())) + " s";
+                    return false;
+                }
+                std::this_thread::sleep_for(pause);
+                pause = std::min(pause * 2, std::chrono::milliseconds(50));
+            }
+            ::close(fd);
+        }
+        return true;
+    }
+
+    std::vector<Held> held_;
+    std::string timedOut_;
 };
 
 // One member of a set being put in place.
 struct Step {
     StagedOutput* output;
     bool replaces;       // a file stands under its name
-    std::string backup;  // the earlier file's second name until the set is in place (empty: none)
-    bool aside = false;  // the earlier file was renamed to backup (its own name is free)
+    std::string backup;  // the earlier file's second name until the set is in place, made in full
+                         // before the first rename (empty: none needed)
+    size_t stem = 0;     // the length of backup before its number
+    bool kept = false;   // the earlier file is under backup
+    bool aside = false;  // it was renamed there (its own name is free)
 };
 
 // Keeps the earlier file of a step under a second name until the set is in place: a second link
 // where the file system makes one, else the file itself renamed aside, over an empty file made
 // under the new name first, so that no other file is renamed over. A name that is taken already
 // (left by a run that was killed, or by a process of the same id elsewhere) is tried again under
-// a new one. False, with err, when neither could be done.
+// a new number. Allocates nothing. False, with err, when neither could be done.
 bool keepEarlier(Step& step, int& err) {
     const std::string& target = step.output->target;
     for (int attempt = 0; attempt < kNameTries; ++attempt) {
-        std::string name = besideName(target, ".gm-old-");
-        if (linkFile(target, name)) {
-            step.backup = std::move(name);
+        if (linkFile(target, step.backup)) {
+            step.kept = true;
             return true;
         }
         if (errno != EEXIST) break;
+        renumber(step.backup, step.stem);
     }
     for (int attempt = 0; attempt < kNameTries; ++attempt) {
-        std::string name = besideName(target, ".gm-old-");
-        const int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        const int fd = ::open(step.backup.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
         if (fd < 0) {
-            if (errno == EEXIST) continue;
+            if (errno == EEXIST) {
+                renumber(step.backup, step.stem);
+                continue;
+            }
             err = errno;
             return false;
         }
         ::close(fd);
-        if (!renameFile(target, name)) {
+        if (!renameFile(target, step.backup)) {
             err = errno;
-            ::unlink(name.c_str());
+            ::unlink(step.backup.c_str());
             return false;
         }
-        step.backup = std::move(name);
-        step.aside = true;
+        step.kept = step.aside = true;
         return true;
     }
     err = EEXIST;
@@ -363,12 +555,14 @@ bool keepEarlier(Step& step, int& err) {
 // second name: it is never removed.
 void putBack(Step& step) {
     renameFile(step.backup, step.output->target);
-    step.backup.clear();
+    step.kept = false;
 }
 
-// Puts every member of a set in place (the commit in outputs.h). When a step fails, the files
-// renamed so far go back (or go, when they are new) and the rest is removed: the names hold the
-// earlier set whole. False, with err and the name that failed.
+// Puts every member of a set in place (the commit in outputs.h). Every name and record it needs
+// is made before the first rename, so that memory running out cannot stop it half-way. When a
+// step fails, the files renamed so far go back (or go, when they are new) and the rest is
+// removed: the names hold the earlier set whole. False, with err and the name that failed (taken
+// from the set's record).
 bool commitSet(int id, int& err, std::string* failed) {
     if (holdForSignal()) return true;
     StagingState& st = state();
@@ -378,11 +572,14 @@ bool commitSet(int id, int& err, std::string* failed) {
     std::sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) {
         return a.replaces != b.replaces ? !a.replaces : a.output->order < b.output->order;
     });
+    // The last rename replaces its file at once: nothing has to come back after it.
+    for (size_t k = 0; k + 1 < steps.size(); ++k)
+        if (steps[k].replaces)
+            steps[k].backup = besideName(steps[k].output->target, ".gm-old-", &steps[k].stem);
     size_t done = 0;
     for (; done < steps.size(); ++done) {
         Step& step = steps[done];
-        // The last rename replaces its file at once: nothing has to come back after it.
-        if (step.replaces && done + 1 < steps.size() && !keepEarlier(step, err)) break;
+        if (!step.backup.empty() && !keepEarlier(step, err)) break;
         if (!renameFile(step.output->temp, step.output->target)) {
             err = errno;
             if (step.aside) putBack(step);
@@ -391,19 +588,19 @@ bool commitSet(int id, int& err, std::string* failed) {
     }
     const bool ok = done == steps.size();
     if (!ok) {
-        if (failed) *failed = steps[done].output->shown;
+        if (failed) failed->swap(steps[done].output->shown);
         for (size_t k = done; k-- > 0;) {
             Step& step = steps[k];
             if (!step.replaces) {
                 ::unlink(step.output->target.c_str());
-            } else if (!step.backup.empty()) {
+            } else if (step.kept) {
                 putBack(step);
             }
         }
         for (size_t k = done; k < steps.size(); ++k) ::unlink(steps[k].output->temp.c_str());
     }
     for (const Step& step : steps)
-        if (!step.backup.empty()) ::unlink(step.backup.c_str());
+        if (step.kept) ::unlink(step.backup.c_str());
     std::erase_if(st.outputs, [&](const auto& entry) { return entry.second.set == id; });
     st.sets.erase(id);
     return ok;
@@ -422,12 +619,20 @@ bool commitIfWhole(int id, int& err, std::string* failed) {
 
 }  // namespace
 
+void setFileFailureHandler(FileFailureHandler handler) { fileFailureHandler() = handler; }
+
+void reportFileFailure(std::string_view message) {
+    const std::string text = std::string(message) + staging::inPlaceNote();
+    if (FileFailureHandler handler = fileFailureHandler()) handler(text);
+    throw FileFailure(text);
+}
+
 namespace staging {
 
 std::string diskPath(const std::string& mapped) {
     if (state().outputs.empty() || mapped.empty()) return mapped;
     const StagedOutput* s = find(fullPath(mapped));
-    return s ? s->temp : mapped;
+    return s && !s->temp.empty() ? s->temp : mapped;
 }
 
 bool isStaged(const std::string& key) { return find(key) != nullptr; }
@@ -456,16 +661,29 @@ void stage(const std::string& mapped) {
     {
         std::lock_guard<std::mutex> hold(stagingLock());
         StagingState& s = state();
-        std::string temp;
-        if (makeTemporary(target, existed ? &st : nullptr, temp)) {
-            const int set = s.joining.empty() ? 0 : s.joining.back();
-            s.outputs.emplace(key, StagedOutput{mapped, target, temp, set, ++s.staged, false});
-        } else if (existed) {
+        // The record is made before its file, and takes the file's name the moment the file
+        // exists; without a file it goes again (also when memory runs out meanwhile).
+        const int set = s.joining.empty() ? 0 : s.joining.back();
+        StagedOutput& record =
+            s.outputs.emplace(key, StagedOutput{mapped, target, {}, set, 0, false}).first->second;
+        bool made = false;
+        try {
+            made = makeTemporary(target, existed ? &st : nullptr, record.temp);
+        } catch (...) {
+            if (!record.temp.empty()) ::unlink(record.temp.c_str());
+            s.outputs.erase(key);
+            throw;
+        }
+        if (made) {
+            record.order = ++s.staged;
+        } else {
+            s.outputs.erase(key);
             // Its folder takes no new file: it is written in place.
-            warning = followInPlace(mapped, key);
+            if (existed) warning = followInPlace(mapped, key);
         }
     }
-    if (!warning.empty()) console().line(warning);
+    // On a line of its own, after the line open now (the open of this very file).
+    if (!warning.empty()) console().lineAfterOpenLine(warning);
 }
 
 namespace {
@@ -497,17 +715,25 @@ bool finishHeld(const std::string& key, bool ok, int& err) {
 
 }  // namespace
 
-bool finish(const std::string& key, bool ok, int& err) {
+bool finish(const std::string& key, bool ok, std::string& why) {
     bool done = true;
+    int err = 0;
     {
         // A set that this call puts in place has its folders locked first, before the staging lock.
         const StagedOutput* closing = find(key);
         const FolderLocks locks(ok && closing && closing->set != 0 ? commitFolders(closing->set, false, key)
                                                                    : std::vector<std::string>{});
         std::lock_guard<std::mutex> hold(stagingLock());
+        if (!locks.timedOut().empty()) {
+            // Nothing of the set takes its name.
+            if (const StagedOutput* s = find(key)) failSet(s->set);
+            why = locks.timedOut();
+            return false;
+        }
         done = finishHeld(key, ok, err);
     }
     endIfHeldForSignal();
+    if (!done) why = std::strerror(err);
     return done;
 }
 
@@ -524,13 +750,26 @@ void setCommitHook(CommitHook hook) {
     commitHook() = std::move(hook);
 }
 
+void setFolderWaitLimit(double seconds) { folderWaitLimit = seconds; }
+
+std::string lockFilePath(const std::string& folder) {
+    struct stat st;
+    if (lockFileFolder().empty() || ::stat(folder.c_str(), &st) != 0) return {};
+    return lockFileOf(st.st_dev, st.st_ino);
+}
+
 void removeAllAndStop() {
     // Never given back: the outputs stay as they are until the process has ended.
     stagingLock().lock();
-    for (const auto& [key, s] : state().outputs) ::unlink(s.temp.c_str());
+    for (const auto& [key, s] : state().outputs) unlinkTemporary(s);
+    // The lock files this run holds go too (their locks go with the process).
+    heldLockFilesLock().lock();
+    for (const std::string& path : heldLockFiles()) ::unlink(path.c_str());
 }
 
 }  // namespace staging
+
+void removeOutputsOnSignals() { endRunOnSignals(&staging::removeAllAndStop); }
 
 std::string stageOutput(std::string_view name) {
     const std::string mapped = osPath(name);
@@ -541,23 +780,23 @@ std::string stageOutput(std::string_view name) {
 bool commitOutput(std::string_view name, std::string* error) {
     const std::string mapped = osPath(name);
     if (mapped.empty() || state().outputs.empty()) return true;
-    int err = 0;
-    if (staging::finish(fullPath(mapped), true, err)) return true;
-    if (error) *error = std::strerror(err);
+    std::string why;
+    if (staging::finish(fullPath(mapped), true, why)) return true;
+    if (error) *error = why;
     return false;
 }
 
 void discardOutput(std::string_view name) {
     const std::string mapped = osPath(name);
     if (mapped.empty() || state().outputs.empty()) return;
-    int ignored = 0;
+    std::string ignored;
     staging::finish(fullPath(mapped), false, ignored);
 }
 
 void discardStagedOutputs() {
     std::lock_guard<std::mutex> hold(stagingLock());
     StagingState& st = state();
-    for (const auto& [key, s] : st.outputs) ::unlink(s.temp.c_str());
+    for (const auto& [key, s] : st.outputs) unlinkTemporary(s);
     st.outputs.clear();
     st.inPlace.clear();
     for (auto it = st.sets.begin(); it != st.sets.end();) {
@@ -588,15 +827,18 @@ OutputSet::~OutputSet() {
 
 void OutputSet::seal() {
     if (sealed_) return;
-    sealed_ = true;
     int err = 0;
     std::string failed;
+    std::string why;
     bool ok = true;
     {
         // A set put in place now has its folders locked first, before the staging lock; both are
-        // given back before a failure is reported (its end of the run may wait for Enter).
+        // given back before a failure is reported (its end of the run may wait for Enter). Until
+        // the staging lock is held, a failure (memory that runs out) leaves the set to the
+        // destructor.
         const FolderLocks locks(commitFolders(id_, true, {}));
         std::lock_guard<std::mutex> hold(stagingLock());
+        sealed_ = true;
         StagingState& st = state();
         std::erase(st.joining, id_);
         if (auto group = st.inPlace.find(id_); group != st.inPlace.end()) {
@@ -610,12 +852,25 @@ void OutputSet::seal() {
             failSet(id_);
             return;
         }
-        ok = commitIfWhole(id_, err, &failed);
+        if (!locks.timedOut().empty()) {
+            // Nothing of the set takes its name; the failure names its first member.
+            uint64_t first = UINT64_MAX;
+            for (const auto& [key, s] : st.outputs) {
+                if (s.set == id_ && s.order < first) {
+                    first = s.order;
+                    failed = s.shown;
+                }
+            }
+            failSet(id_);
+            why = locks.timedOut();
+            ok = false;
+        } else {
+            ok = commitIfWhole(id_, err, &failed);
+            if (!ok) why = std::strerror(err);
+        }
     }
     endIfHeldForSignal();
-    if (!ok)
-        reportFileFailure("Could not write out and close file \"" + failed + "\" (" + std::strerror(err) +
-                          ").");
+    if (!ok) reportFileFailure("Could not write out and close file \"" + failed + "\" (" + why + ").");
 }
 
 }  // namespace gm::platform

@@ -3,14 +3,22 @@
 // .prj, .asc + .prj) or a layer (.mif + .mid, .shp + .shx + .dbf + .prj) is replaced whole or not
 // at all, so an earlier complete result stays byte for byte; no temporary file is left; the run
 // ends with its ERROR line and status 1 (never killed by SIGXFSZ), or killed by the signal after
-// one line that says so. A signal the run started with ignored changes nothing.
+// one line that says so (as far as the console takes it: a console that takes nothing holds up
+// nothing), whether the signal was sent to the process or to one of its threads. A signal the run
+// started with ignored changes nothing, and no lock of another program holds a run up.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <string>
 #include <thread>
@@ -142,11 +150,21 @@ bool hasEnded(int pid) {
     return waitid(P_PID, pid_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
+// Ways to send a signal to the program: to the process, or to one or each of its threads alone.
+using Sender = std::function<void(int pid, int sig)>;
+void sendToProcess(int pid, int sig) { kill(pid, sig); }
+void sendToMainThread(int pid, int sig) { syscall(SYS_tgkill, pid, pid, sig); }
+void sendToEachThread(int pid, int sig) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task"))
+        syscall(SYS_tgkill, pid, std::stoi(task.path().filename().string()), sig);
+}
+
 // Stops the program as soon as a temporary output appears in the folder, checks that it is still
 // there, then sends the signal and lets the program go on: the signal comes in the middle of the
 // write. seen tells whether the write was caught.
-std::function<void(int)> signalMidWrite(const TempDir& dir, int sig, bool& seen) {
-    return [&dir, sig, &seen](int pid) {
+std::function<void(int)> signalMidWrite(const TempDir& dir, int sig, bool& seen,
+                                        Sender send = sendToProcess) {
+    return [&dir, sig, &seen, send](int pid) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline) {
             if (hasEnded(pid)) return;
@@ -155,7 +173,7 @@ std::function<void(int)> signalMidWrite(const TempDir& dir, int sig, bool& seen)
             siginfo_t info{};
             waitid(P_PID, pid_t(pid), &info, WSTOPPED | WNOWAIT);
             seen = hasTemporary(dir);
-            kill(pid, sig);
+            send(pid, sig);
             kill(pid, SIGCONT);
             return;
         }
@@ -168,10 +186,14 @@ std::string endedLine(int sig, const std::string& name) {
 }
 
 TEST(Signals, EndTheRunByTheSignalWithoutLeavingAnyTemporaryFile) {
+    // Sent to the process, or to one thread of it alone (pthread_kill, tgkill): its main thread,
+    // or every thread it has at that moment.
+    enum class To { Process, MainThread, EachThread };
     struct Case {
         std::string name;
         int signal;
         std::vector<std::string> args;
+        To to = To::Process;
     };
     const std::vector<std::string> asc = {"-b", "-conv", "-asc", "-out", "res", "g.flt"};
     const std::vector<Case> cases = {
@@ -186,13 +208,20 @@ TEST(Signals, EndTheRunByTheSignalWithoutLeavingAnyTemporaryFile) {
         {"SIGVTALRM", SIGVTALRM, asc},
         {"SIGPROF", SIGPROF, asc},
         {"SIGXCPU", SIGXCPU, asc},
+        {"SIGTERM", SIGTERM, asc, To::MainThread},
+        {"SIGINT", SIGINT, {"-b", "-conv", "-out", "res", "g.asc"}, To::MainThread},
+        {"SIGTERM", SIGTERM, asc, To::EachThread},
     };
     const int n = 1500;
     const std::string ascGrid = gridHeader(n, n, "-9999") + valueRows(n, n);
     for (const Case& c : cases) {
         std::string command = "gridmorph";
         for (const std::string& arg : c.args) command += " " + arg;
-        SCOPED_TRACE(c.name + ", " + command);
+        SCOPED_TRACE(c.name +
+                     (c.to == To::MainThread   ? " to the main thread"
+                      : c.to == To::EachThread ? " to each thread"
+                                               : "") +
+                     ", " + command);
         // On a busy machine a write may end before the watcher catches it, or the run may end
         // before the signal is taken: such a run proves nothing and is tried again, a few times
         // at most.
@@ -206,7 +235,10 @@ TEST(Signals, EndTheRunByTheSignalWithoutLeavingAnyTemporaryFile) {
             const auto before = folderSnapshot(dir);
             RunOptions options;
             options.timeoutSeconds = 60;
-            options.whileRunning = signalMidWrite(dir, c.signal, seen);
+            options.whileRunning = signalMidWrite(dir, c.signal, seen,
+                                                  c.to == To::Process      ? sendToProcess
+                                                  : c.to == To::MainThread ? sendToMainThread
+                                                                           : sendToEachThread);
             auto r = runGridmorph(c.args, dir.str(), options);
             if (r.status == 0) seen = false;
             if (!seen) continue;
@@ -287,6 +319,124 @@ TEST(Signals, CtrlCStopsAShellLoopAtTheRunItCuts) {
         EXPECT_EQ(folderNames(dir), (std::vector<std::string>{"g.flt", "g.hdr"})) << r.out;
     }
     EXPECT_TRUE(cut) << "every first run ended before the signal came";
+}
+
+// A console that takes nothing once stall() is called: a pipe that nobody reads, filled up; or
+// a terminal whose output is paused (Ctrl-S). fd is what the program writes to; ok() false when
+// none can be made.
+class StalledConsole {
+public:
+    explicit StalledConsole(bool terminal) : terminal_(terminal) {
+        if (terminal) {
+            reader_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+            if (reader_ < 0 || grantpt(reader_) != 0 || unlockpt(reader_) != 0) return;
+            const char* name = ptsname(reader_);
+            if (name) fd_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+            return;
+        }
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) return;
+        reader_ = ends[0];
+        fd_ = ends[1];
+    }
+    ~StalledConsole() {
+        if (fd_ >= 0) close(fd_);
+        if (reader_ >= 0) close(reader_);
+    }
+    StalledConsole(const StalledConsole&) = delete;
+    StalledConsole& operator=(const StalledConsole&) = delete;
+    bool ok() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    // From now on every write of the program to it waits.
+    void stall() {
+        if (terminal_) {
+            tcflow(fd_, TCOOFF);
+            return;
+        }
+        // Filled through a connection of the test's own that does not wait: the program's keeps
+        // its mode.
+        const int filler =
+            open(("/proc/self/fd/" + std::to_string(fd_)).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        const std::string page(4096, 'x');
+        while (filler >= 0 && write(filler, page.data(), page.size()) > 0) {
+        }
+        if (filler >= 0) close(filler);
+    }
+
+private:
+    bool terminal_;
+    int reader_ = -1;
+    int fd_ = -1;
+};
+
+TEST(Signals, EndARunWhoseConsoleTakesNothing) {
+    // The console stops taking anything (the run's next write to it waits for ever) just before
+    // SIGTERM comes in the middle of the write: the run still ends at once, by SIGTERM, with its
+    // temporary files removed, though the line that says so cannot be written.
+    const int n = 1500;
+    for (const bool terminal : {false, true}) {
+        SCOPED_TRACE(terminal ? "a paused terminal" : "a full pipe that nobody reads");
+        bool seen = false;
+        for (int attempt = 0; attempt < 8 && !seen; ++attempt) {
+            StalledConsole console(terminal);
+            ASSERT_TRUE(console.ok()) << "no console of that kind can be made here";
+            TempDir dir;
+            writeFltGrid(dir.file("g"), n, n, std::vector<float>(std::size_t(n) * n, 1.5f));
+            for (const char* earlier : {"res.asc", "res.prj"}) writeFile(dir.file(earlier), "earlier\n");
+            const auto before = folderSnapshot(dir);
+            RunOptions options;
+            options.timeoutSeconds = 60;
+            options.consoleFd = console.fd();
+            options.whileRunning = signalMidWrite(dir, SIGTERM, seen, [&console](int pid, int sig) {
+                console.stall();
+                kill(pid, sig);
+            });
+            auto r = runGridmorph({"-b", "-conv", "-asc", "-out", "res", "g.flt"}, dir.str(), options);
+            if (!seen) continue;  // the run ended before the write was caught: tried again
+            EXPECT_FALSE(r.timedOut);
+            EXPECT_EQ(r.signal, SIGTERM);
+            EXPECT_TRUE(folderSnapshot(dir) == before) << testing::PrintToString(folderNames(dir));
+        }
+        EXPECT_TRUE(seen) << "no signal was caught under way";
+    }
+}
+
+TEST(Locks, NoLockOfAnotherProgramHoldsARunUp) {
+    // A lock on the output folder that the run's caller holds (flock(1) serialising jobs on the
+    // folder: "flock DIR gridmorph ...") or that another program holds for as long as the run
+    // lasts: the run finishes at once and writes its grid.
+    const std::vector<std::string> args = {"-b", "-conv", "-out", "res", "g.asc"};
+    const std::string flockTool = toolPath("flock");
+    for (const bool byCaller : {true, false}) {
+        SCOPED_TRACE(byCaller ? "flock DIR gridmorph ..." : "the folder locked by another program");
+        if (byCaller && flockTool.empty()) {
+            std::cout << "no flock program here: the caller's lock is not tried\n";
+            continue;
+        }
+        TempDir dir;
+        writeFile(dir.file("g.asc"), gridHeader(8, 8, "-9999") + valueRows(8, 8));
+        ASSERT_EQ(runGridmorph(args, dir.str()).status, 0);
+        const std::string expected = readFile(dir.file("res.flt"));
+        writeFile(dir.file("res.flt"), "earlier");
+        RunResult r;
+        if (byCaller) {
+            std::vector<std::string> command = {dir.str(), GM_EXE};
+            command.insert(command.end(), args.begin(), args.end());
+            r = runProgram(flockTool, command, dir.str(), 60);
+        } else {
+            const int folder = open(dir.str().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(folder, 0);
+            ASSERT_EQ(flock(folder, LOCK_EX), 0);
+            r = runGridmorph(args, dir.str(), 60);
+            close(folder);
+        }
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_TRUE(contains(r.out, "\nFinished.\n")) << r.out;
+        EXPECT_FALSE(contains(r.out, "Waiting for another run")) << r.out;
+        EXPECT_TRUE(readFile(dir.file("res.flt")) == expected);
+        EXPECT_EQ(folderNames(dir), (std::vector<std::string>{"g.asc", "res.flt", "res.hdr"}));
+    }
 }
 
 }  // namespace

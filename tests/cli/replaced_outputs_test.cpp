@@ -1,6 +1,7 @@
 // Outputs that replace earlier files: in a folder that takes no new file (its files writable) a
-// grid or layer is written in place, with one WARNING for it, and a failure names the files it
-// left incomplete; elsewhere a replaced file keeps the owner, group and mode of the earlier one.
+// grid or layer is written in place, with one WARNING for it on a line of its own, and a failure
+// names the files it left incomplete; elsewhere a replaced file keeps the owner, group and mode of
+// the earlier one, or its group where another member of the group replaces it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,13 @@ TEST(FolderTakingNoNewFile, AGridOrLayerIsWrittenInPlaceWithOneWarning) {
         auto r = runGridmorph(c.args, dir.str());
         EXPECT_EQ(r.status, 0) << r.out;
         for (const std::string& set : c.sets) EXPECT_EQ(occurrences(r.out, warning(set)), 1) << r.out;
+        // The WARNING stands on a line of its own: the line of the open it comes with is whole.
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("Trying to open file ", 0) == 0) {
+                EXPECT_NE(line.substr(line.size() - 3), "...") << r.out;
+            }
+        }
         EXPECT_EQ(occurrences(r.out, "WARNING - "), int(c.sets.size())) << r.out;
         for (const std::string& name : c.outputs)
             EXPECT_EQ(readFile(dir.file(name)), readFile(plain.file(name)));
@@ -171,6 +180,49 @@ TEST(ReplacedOutputs, KeepTheOwnerGroupAndModeOfTheEarlierFiles) {
         EXPECT_EQ(st.st_gid, 4322u);
         EXPECT_EQ(st.st_mode & 07777, 0640u);
     }
+}
+
+TEST(ReplacedOutputs, AReRunByAnotherMemberOfTheGroupKeepsTheGroup) {
+    // A shared project folder of group 2000: A (uid 1001, group 2000) writes a grid, B (uid 1002,
+    // own group 1002, member of 2000) writes it again, then A once more. B may not give the files
+    // to A, but keeps their group, so A can still replace them.
+    if (::geteuid() != 0) GTEST_SKIP() << "running as other users needs root";
+    TempDir dir;
+    ASSERT_EQ(::chown(dir.str().c_str(), 0, 2000), 0);
+    ASSERT_EQ(::chmod(dir.str().c_str(), 0775), 0);  // without set-group-id: files take the egid
+    writeFile(dir.file("g.asc"), gridHeader(8, 8, "-9999") + valueRows(8, 8));
+    const std::vector<std::string> args = {"-b", "-conv", "-out", "res", "g.asc"};
+    RunOptions a;
+    a.uid = 1001;
+    a.gid = 2000;
+    a.groups = {2000};
+    RunOptions b;
+    b.uid = 1002;
+    b.gid = 1002;
+    b.groups = {1002, 2000};
+    auto first = runGridmorph(args, dir.str(), a);
+    if (first.status == 127) GTEST_SKIP() << "the program cannot be run by another user here";
+    ASSERT_EQ(first.status, 0) << first.out;
+    // The files as a shared project has them (umask 002).
+    for (const char* name : {"res.hdr", "res.flt"}) ASSERT_EQ(::chmod(dir.file(name).c_str(), 0664), 0);
+    auto owned = [&dir](uid_t uid) {
+        for (const char* name : {"res.hdr", "res.flt"}) {
+            SCOPED_TRACE(name);
+            struct stat st;
+            ASSERT_EQ(::stat(dir.file(name).c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, uid);
+            EXPECT_EQ(st.st_gid, 2000u);
+            EXPECT_EQ(st.st_mode & 07777, 0664u);
+        }
+    };
+    owned(1001);
+    auto second = runGridmorph(args, dir.str(), b);
+    EXPECT_EQ(second.status, 0) << second.out;
+    owned(1002);
+    auto third = runGridmorph(args, dir.str(), a);
+    EXPECT_EQ(third.status, 0) << third.out;
+    owned(1001);
+    EXPECT_EQ(folderNames(dir), (std::vector<std::string>{"g.asc", "res.flt", "res.hdr"}));
 }
 
 }  // namespace

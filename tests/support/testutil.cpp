@@ -1,6 +1,7 @@
 #include "support/testutil.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -248,6 +249,16 @@ ChildProcess startProgram(const std::string& exe, const std::vector<std::string>
             const rlimit noCore{0, 0};
             setrlimit(RLIMIT_CORE, &noCore);
             if (options.ownProcessGroup && setpgid(0, 0) != 0) _exit(127);
+            if (options.consoleFd >= 0) {
+                dup2(options.consoleFd, 1);
+                dup2(options.consoleFd, 2);
+            }
+            if (options.uid >= 0) {
+                std::vector<gid_t> groups(options.groups.begin(), options.groups.end());
+                if (setgroups(groups.size(), groups.data()) != 0 || setgid(gid_t(options.gid)) != 0 ||
+                    setuid(uid_t(options.uid)) != 0)
+                    _exit(127);
+            }
             execv(exe.c_str(), argv.data());
         },
         options.silentPipeInput, true,

@@ -114,6 +114,14 @@ struct RunOptions {
     // (RLIMIT_AS, bytes; 0 for none).
     bool silentPipeInput = false;
     unsigned long long addressSpaceLimit = 0;
+    // Standard output and error on this descriptor of the test's (a pipe that nobody reads, a
+    // terminal) instead of the pipe the test reads: the output is then not collected. -1: none.
+    int consoleFd = -1;
+    // Run as another user (needs root): user id, group id and supplementary groups. uid < 0: as
+    // the test runs.
+    int uid = -1;
+    int gid = -1;
+    std::vector<unsigned> groups;
 };
 
 // Runs a program (no shell) in a working folder, standard input connected to /dev/null,

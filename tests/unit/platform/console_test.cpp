@@ -31,6 +31,53 @@ TEST(Console, OpenLinesAndLeadingBreaks) {
     con.reset();
 }
 
+// A line that must not break the open line waits for its end: the next line break written, or
+// the Enter that answers a prompt. With no line open it is written at once.
+TEST(Console, LinesAfterTheOpenLineWaitForItsEnd) {
+    struct Case {
+        const char* name;
+        void (*run)(Console&);
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"ended by a line",
+         [](Console& con) {
+             con.write("Trying to open file a.hdr...");
+             con.lineAfterOpenLine("\nWARNING - first");
+             con.lineAfterOpenLine("second");
+             con.write("OK.");
+             con.write("  File Unit:1001\n...Closed");
+             con.newline();
+         },
+         "Trying to open file a.hdr...OK.  File Unit:1001\n\nWARNING - first\nsecond\n...Closed\n"},
+        {"none open",
+         [](Console& con) {
+             con.lineAfterOpenLine("\nWARNING - now");
+             con.line("next");
+         },
+         "\nWARNING - now\nnext\n"},
+        {"ended by the answer to a prompt",
+         [](Console& con) {
+             con.write("Name? ");
+             con.lineAfterOpenLine("WARNING - after");
+             std::string reply;
+             con.readLine(reply);
+             con.line("next");
+         },
+         "Name? WARNING - after\nnext\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Console& con = console();
+        con.reset();
+        con.setInputText("x\n");
+        con.startCapture();
+        c.run(con);
+        EXPECT_EQ(con.stopCapture(), c.expected);
+        con.reset();
+    }
+}
+
 // Text from data may hold control characters: each is shown as "?" and never acts on the
 // terminal; line breaks stay.
 TEST(Console, ControlCharactersAreShownAsQuestionMarks) {

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -241,61 +243,178 @@ TEST(CommitLocks, TwoProcessesCommittingTheSameNamesLeaveOneWholeSet) {
     }
 }
 
-// Whether process pid waits for a file lock (a "->" line of /proc/locks).
-bool waitsForLock(pid_t pid) {
-    std::ifstream locks("/proc/locks");
-    std::string line;
-    while (std::getline(locks, line)) {
-        const size_t arrow = line.find("->");
-        if (arrow == std::string::npos) continue;
-        std::istringstream fields(line.substr(arrow + 2));
-        std::string kind, advisory, mode;
-        long holder = 0;
-        if (fields >> kind >> advisory >> mode >> holder && holder == long(pid)) return true;
-    }
-    return false;
+// Standard output of this process into the file path from now on (a child's console).
+void consoleTo(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ::dup2(fd, 1);
+    ::close(fd);
 }
 
-TEST(CommitLocks, ASignalEndsARunThatWaitsForTheFolderOfAnotherRun) {
-    // Another process holds the folder while this run would put its set in place: the run waits
-    // for it without holding back its clean-up, so SIGTERM ends it at once, its temporary files
-    // gone and the earlier files as they were.
-    if (!std::ifstream("/proc/locks")) GTEST_SKIP() << "no /proc/locks to see a process wait for a lock";
+// Until the file at path holds text; false when a minute passed first.
+bool waitForText(const std::string& path, const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (readFile(path).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// A run A that holds the folder while it puts its grid in place: its first rename waits until
+// release() (or the end of the test). held() waits until it holds the folder.
+class HoldingRun {
+public:
+    explicit HoldingRun(const TempDir& dir) {
+        if (::pipe(inRename_) != 0 || ::pipe(release_) != 0) ADD_FAILURE() << "no pipe";
+        child_ = std::make_unique<Child>([this, &dir] {
+            ::close(inRename_[0]);
+            ::close(release_[1]);
+            staging::setCommitHook(
+                [this, first = true](CommitCall call, const std::string& from, const std::string&) mutable {
+                    if (call == CommitCall::Rename && fromTemporary(from) && first) {
+                        first = false;
+                        [[maybe_unused]] ssize_t told = ::write(inRename_[1], "x", 1);
+                        char c = 0;
+                        while (::read(release_[0], &c, 1) < 0 && errno == EINTR) {
+                        }
+                    }
+                    return 0;
+                });
+            OutputSet set("grid", "g");
+            for (const std::string& name : kGrid)
+                if (!writeOutput(dir.file(name), "A " + name)) return 2;
+            set.seal();
+            return 0;
+        });
+        ::close(inRename_[1]);
+        ::close(release_[0]);
+    }
+    ~HoldingRun() {
+        release();
+        ::close(inRename_[0]);
+    }
+    HoldingRun(const HoldingRun&) = delete;
+    HoldingRun& operator=(const HoldingRun&) = delete;
+    bool held() {
+        char c = 0;
+        ssize_t n;
+        while ((n = ::read(inRename_[0], &c, 1)) < 0 && errno == EINTR) {
+        }
+        return n == 1;
+    }
+    void release() {
+        if (release_[1] >= 0) ::close(release_[1]);
+        release_[1] = -1;
+    }
+    int wait() { return child_->wait(); }
+
+private:
+    int inRename_[2] = {-1, -1};
+    int release_[2] = {-1, -1};
+    std::unique_ptr<Child> child_;
+};
+
+// The line of a run that waits for another to put its outputs in place in dir.
+std::string waitLine(const TempDir& dir) {
+    return "Waiting for another run of gridmorph that is putting its outputs in place in the folder \"" +
+           dir.str() + "\".\n";
+}
+
+// A run B that puts the grid g in place in dir as "B", its console into the file log, after
+// setUp; its status is that of its end (1 for the fatal exit).
+std::unique_ptr<Child> gridRunB(const TempDir& dir, const std::string& log,
+                                const std::function<void()>& setUp) {
+    return std::make_unique<Child>([&dir, log, setUp] {
+        consoleTo(log);
+        core::setExitThrows(true);
+        setUp();
+        OutputSet set("grid", "g");
+        for (const std::string& name : kGrid)
+            if (!writeOutput(dir.file(name), "B " + name)) return 2;
+        try {
+            set.seal();
+        } catch (const core::FatalExit& end) {
+            return end.status;
+        }
+        return 0;
+    });
+}
+
+TEST(CommitLocks, ARunWaitingForAnotherSaysSoAndEnds) {
+    // B puts the same names in place while A holds the folder: after a second B says so in one
+    // line naming the folder. Then SIGTERM ends it at once, by the signal; or its wait reaches its
+    // limit and its commit fails with an ERROR that says why. Either way B's files go, A puts its
+    // set in place whole once it goes on, and no lock file is left.
+    for (const bool signalled : {true, false}) {
+        SCOPED_TRACE(signalled ? "SIGTERM while waiting" : "past the wait limit");
+        TempDir dir;
+        TempDir logs;
+        const std::string log = logs.file("b.txt");
+        for (const std::string& name : kGrid) writeFile(dir.file(name), "earlier " + name);
+        HoldingRun a(dir);
+        ASSERT_TRUE(a.held());
+        auto b = gridRunB(dir, log, [signalled] {
+            if (signalled) {
+                removeOutputsOnSignals();
+            } else {
+                staging::setFolderWaitLimit(1.5);
+            }
+        });
+        EXPECT_TRUE(waitForText(log, waitLine(dir))) << readFile(log);
+        if (signalled) {
+            kill(b->pid(), SIGTERM);
+            EXPECT_EQ(b->wait(), 128 + SIGTERM);
+            EXPECT_EQ(readFile(log), waitLine(dir));
+        } else {
+            EXPECT_EQ(b->wait(), 1);
+            EXPECT_EQ(
+                readFile(log).rfind(
+                    waitLine(dir) + "\nERROR - Could not write out and close file \"" + dir.file("g.hdr") +
+                        "\" (another run of gridmorph has held the folder \"" + dir.str() + "\" for 1 s).\n",
+                    0),
+                0u)
+                << readFile(log);
+        }
+        a.release();
+        EXPECT_EQ(a.wait(), 0);
+        for (const std::string& name : kGrid) EXPECT_EQ(readFile(dir.file(name)), "A " + name);
+        EXPECT_EQ(folderNames(dir), (std::vector<std::string>{"g.flt", "g.hdr", "g.prj"}));
+        const std::string lockFile = staging::lockFilePath(dir.str());
+        if (!lockFile.empty()) {
+            EXPECT_FALSE(gmtest::fileExists(lockFile)) << lockFile;
+        }
+    }
+}
+
+TEST(CommitLocks, ALockOnTheFolderItselfHoldsNothingUp) {
+    // Another program's lock on the output folder (flock(1) serialising jobs on it, a backup tool)
+    // is none of the run's business.
     TempDir dir;
     for (const std::string& name : kGrid) writeFile(dir.file(name), "earlier " + name);
-    const auto before = folderSnapshot(dir);
     const int folder = ::open(dir.str().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(folder, 0);
-    if (::flock(folder, LOCK_EX) != 0) {
-        ::close(folder);
-        GTEST_SKIP() << "the file system of the temporary folder takes no lock";
-    }
-    int go[2];
-    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
     Child run([&] {
-        ::close(folder);  // the test's lock stays with the test
-        removeOutputsOnSignals();
-        return writeGridAtSignal(dir, "A", go);
+        OutputSet set("grid", "g");
+        for (const std::string& name : kGrid)
+            if (!writeOutput(dir.file(name), "new " + name)) return 2;
+        set.seal();
+        return 0;
     });
-    ::close(go[0]);
-    ::close(go[1]);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!waitsForLock(run.pid()) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_TRUE(waitsForLock(run.pid())) << "the run never waited for the folder";
-    kill(run.pid(), SIGTERM);
-    EXPECT_EQ(run.wait(), 128 + SIGTERM);
+    EXPECT_EQ(run.wait(), 0);
     ::close(folder);
-    EXPECT_EQ(folderSnapshot(dir), before);
+    for (const std::string& name : kGrid) EXPECT_EQ(readFile(dir.file(name)), "new " + name);
 }
 
 TEST(CommitSignals, NoSetIsPutInPlaceOnceASignalHasCome) {
-    // Two grids are complete; SIGTERM comes while the first is being put in place. The first is
-    // put in place whole; the second, whose commit comes after the signal, is not, although its
-    // run gets the lock before the thread that took the signal does: the earlier files of the
-    // second stay, no temporary file is left, and the process dies by the signal.
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
+    // Two grids are complete; SIGTERM comes while the first is being put in place, sent to the
+    // process or to the run's thread alone. The first is put in place whole; the second, whose
+    // commit comes after the signal, is not, although its run gets the lock before the thread that
+    // took the signal does: the earlier files of the second stay, no temporary file is left, and
+    // the process dies by the signal.
+    for (int round = 0; round < 6; ++round) {
+        const bool toThread = round % 2 == 1;
+        SCOPED_TRACE(std::to_string(round) + (toThread ? ", to the thread" : ", to the process"));
         TempDir dir;
         const std::vector<std::string> second = {"h.hdr", "h.flt", "h.prj"};
         for (const std::string& name : kGrid) writeFile(dir.file(name), "earlier " + name);
@@ -303,10 +422,14 @@ TEST(CommitSignals, NoSetIsPutInPlaceOnceASignalHasCome) {
         Child run([&] {
             removeOutputsOnSignals();
             staging::setCommitHook(
-                [sent = false](CommitCall call, const std::string&, const std::string&) mutable {
+                [sent = false, toThread](CommitCall call, const std::string&, const std::string&) mutable {
                     if (call == CommitCall::Rename && !sent) {
                         sent = true;
-                        ::kill(::getpid(), SIGTERM);
+                        if (toThread) {
+                            ::syscall(SYS_tgkill, ::getpid(), ::syscall(SYS_gettid), SIGTERM);
+                        } else {
+                            ::kill(::getpid(), SIGTERM);
+                        }
                     }
                     return 0;
                 });
