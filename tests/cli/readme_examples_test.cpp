@@ -338,6 +338,55 @@ TEST(ReadmeExamples, WetDryGridShowsCellsThatBecameWetAndDry) {
     EXPECT_EQ(cells.count(99.0f) + cells.count(-99.0f), cells.size());
 }
 
+// A command the list of operations shows, run on a fresh copy of the data.
+ExampleRun runShown(const std::string& command, const TempDir& dir) {
+    const std::vector<std::string> commands = readmeCommands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), command), commands.end()) << command;
+    ExampleRun run = runExample({"", command}, dir);
+    EXPECT_EQ(run.result.status, 0) << run.result.out;
+    return run;
+}
+
+// The numbers the list gives: the cells -count counts without and with a cut-off and those the
+// cut-off filter keeps (a cell of exactly 0.1 is kept, not counted), the first chainages of a long
+// profile, the cells where the per-cell minimum differs from -min (a dry grid makes it no data).
+TEST(ReadmeExamples, NumbersOfTheListHold) {
+    const std::vector<std::pair<std::string, std::string>> counts = {
+        {"gridmorph -b -count depth.asc", "\nNumber of wet cells:           2001\n"},
+        {"gridmorph -b -count -cd0.1 depth.asc", "\nNumber of wet cells:           1887\n"},
+    };
+    for (const auto& [command, line] : counts) {
+        TempDir dir;
+        EXPECT_TRUE(contains(runShown(command, dir).result.out, line)) << command;
+    }
+    {
+        TempDir dir;
+        const ExampleRun run = runShown("gridmorph -b -cd0.1 depth.asc", dir);
+        EXPECT_EQ(gridValues(run.data / "depth_cd0.1.asc").size(), 1888u);
+    }
+    {
+        TempDir dir;
+        const ExampleRun run =
+            runShown("gridmorph -b -lp rivers.shp grids/dem_5m.asc -lpmd10 -cpsd20 -check", dir);
+        const std::string table = readFile((run.data / "rivers_North_Drain.csv").string());
+        EXPECT_TRUE(inOrder(table, {"\n        0.00,", "\n        6.67,", "\n       13.35,"})) << table;
+    }
+    TempDir minDir, statDir;
+    const ExampleRun min = runShown("gridmorph -b -min levels_*min.asc", minDir);
+    const ExampleRun stat =
+        runShown("gridmorph -b -statAll -statRank1 -flt -out event levels_*min.asc", statDir);
+    const std::vector<float> lowest = readAscValues((min.data / "levels_030min(minmin).asc").string());
+    const std::vector<float> minimum = readFloats((stat.data / "event_Min_Val.flt").string());
+    ASSERT_EQ(lowest.size(), minimum.size());
+    int differ = 0;
+    for (std::size_t k = 0; k < lowest.size(); ++k) {
+        if (lowest[k] == minimum[k]) continue;
+        ++differ;
+        EXPECT_EQ(minimum[k], -999.0f) << k;
+    }
+    EXPECT_EQ(differ, 74);
+}
+
 // A layer named with a folder in an .egc file keeps its start, as the README says of model.egc:
 // network/1d_cut_creek.mif gives network/1d_xs1d_cut_creek.mif.
 TEST(ReadmeExamples, EgcLayersNamedWithAFolderKeepTheirStart) {
