@@ -62,14 +62,18 @@ void Console::emit(std::string_view text) {
         // The lines held for the end of the open line follow its line break.
         const size_t end = text.find('\n');
         if (end != std::string_view::npos) {
-            std::string held;
-            held.swap(held_);
             emitNow(text.substr(0, end + 1));
-            emitNow(held);
+            emitHeld();
             text.remove_prefix(end + 1);
         }
     }
     emitNow(text);
+}
+
+void Console::emitHeld() {
+    std::string held;
+    held.swap(held_);
+    emitNow(held);
 }
 
 void Console::emitNow(std::string_view text) {
@@ -181,11 +185,7 @@ bool Console::readLine(std::string& line) {
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lineOpen_ = false;
-    if (!held_.empty()) {
-        std::string held;
-        held.swap(held_);
-        emitNow(held);
-    }
+    emitHeld();
     return true;
 }
 

@@ -65,6 +65,7 @@ public:
 private:
     void emit(std::string_view text);
     void emitNow(std::string_view text);
+    void emitHeld();  // the lines held for the end of the open line
     void flushIfDue();
     bool readStdinLine(std::string& line);
 

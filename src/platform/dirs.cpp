@@ -168,10 +168,8 @@ std::vector<std::string> listMatchingFiles(std::string_view pattern) {
     std::string_view written = pattern.substr(0, pattern.find_last_not_of(' ') + 1);
     std::string folderWritten(cut == std::string::npos ? std::string_view() : written.substr(0, cut + 1));
     if (leaf.find('*') == std::string::npos) {
-        // A file (not a folder), or an output of this run still under its temporary name.
         struct stat st;
-        if (::stat(staging::diskPath(mapped).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            result.emplace_back(written);
+        if (staging::regularFileStatus(mapped, st)) result.emplace_back(written);
         return result;
     }
     std::string folder = cut == std::string::npos ? std::string() : mapped.substr(0, cut + 1);

@@ -26,10 +26,6 @@ std::string_view trailingBlanksDropped(std::string_view text) {
     return text;
 }
 
-bool statFile(const std::string& path, struct stat& st) {
-    return ::stat(staging::diskPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -335,12 +331,12 @@ int openFd(const std::string& path, const FileOpenSpec& spec, bool& readable) {
 
 bool fileExists(std::string_view name) {
     struct stat st;
-    return statFile(osPath(name), st);
+    return staging::regularFileStatus(osPath(name), st);
 }
 
 bool fileSize(std::string_view name, int64_t& bytes) {
     struct stat st;
-    if (!statFile(osPath(name), st)) return false;
+    if (!staging::regularFileStatus(osPath(name), st)) return false;
     bytes = int64_t(st.st_size);
     return true;
 }
@@ -348,12 +344,12 @@ bool fileSize(std::string_view name, int64_t& bytes) {
 std::string resolveExistingPath(std::string_view name) {
     std::string p = osPath(name);
     struct stat st;
-    if (p.empty() || statFile(p, st)) return p;
+    if (p.empty() || staging::regularFileStatus(p, st)) return p;
     size_t slash = p.rfind('/');
     std::string folderPart = slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
     std::string leaf = slash == std::string::npos ? p : p.substr(slash + 1);
     for (const std::string& entry : folderEntriesIgnoringCase(folderPart, leaf))
-        if (statFile(folderPart + entry, st)) return folderPart + entry;
+        if (staging::regularFileStatus(folderPart + entry, st)) return folderPart + entry;
     return p;
 }
 
@@ -366,7 +362,7 @@ bool fileModificationTime(std::string_view name, int64_t& seconds) {
 
 bool fileIdentity(std::string_view name, FileIdentity& id) {
     struct stat st;
-    if (!statFile(osPath(name), st)) return false;
+    if (!staging::regularFileStatus(osPath(name), st)) return false;
     id.device = static_cast<uint64_t>(st.st_dev);
     id.inode = static_cast<uint64_t>(st.st_ino);
     return true;

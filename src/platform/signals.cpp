@@ -46,10 +46,9 @@ sigset_t& handledSignals() {
     }();
     return *set;
 }
-// A handled signal reached a thread of the run other than the one that ends it (its handler
-// ran); that thread has taken one; the thread's id (0 until it runs).
+// A handled signal has come (a handler ran, or the thread that ends the run woke for one); that
+// thread's id (0 until it runs).
 std::atomic<bool> signalCame{false};
-std::atomic<bool> signalTaken{false};
 std::atomic<pid_t> endingThread{0};
 
 // Whether the action of sig is action (SIG_DFL or SIG_IGN).
@@ -157,7 +156,7 @@ void sayEnded(int sig, const char* name) {
 // The thread that ends the run: waits for a signal, then cleans up and ends the process. With a
 // signal descriptor (fd) the signal stays pending until cleanUp holds what it locks, so that a
 // caller that looks (signalArrived) before putting an output in place sees it; else sigwait
-// takes the signal at once and signalTaken tells instead, a few instructions later.
+// takes the signal at once and signalCame tells instead, a few instructions later.
 [[noreturn]] void takeSignals(sigset_t signals, int fd, void (*cleanUp)()) {
     // A standard error whose reader has gone fails the line's write instead of ending the process
     // by SIGPIPE.
@@ -172,7 +171,7 @@ void sayEnded(int sig, const char* name) {
         };
         while (::poll(&wait, 1, -1) <= 0 || (wait.revents & POLLIN) == 0) {
         }
-        signalTaken = true;
+        signalCame = true;
         cleanUp();
         struct signalfd_siginfo info {};
         if (::read(fd, &info, sizeof info) == ssize_t(sizeof info)) sig = int(info.ssi_signo);
@@ -181,7 +180,7 @@ void sayEnded(int sig, const char* name) {
     } else {
         while (sigwait(&signals, &sig) != 0) {
         }
-        signalTaken = true;
+        signalCame = true;
         cleanUp();
     }
     endBySignal(sig);
@@ -223,7 +222,7 @@ void endRunOnSignals(void (*cleanUp)()) {
 }
 
 bool signalArrived() {
-    if (signalCame || signalTaken) return true;
+    if (signalCame) return true;
     sigset_t pending;
     if (::sigpending(&pending) != 0) return false;
     for (const EndingSignal& s : kEndingSignals)

@@ -167,14 +167,16 @@ std::string besideName(const std::string& target, const char* mark, size_t* stem
 // mode, which changing them may have cut (set-id bits). False, with temp empty, when no such file
 // could be made.
 bool makeTemporary(const std::string& target, const struct stat* earlier, std::string& temp) {
+    size_t stem = 0;
+    std::string name = besideName(target, ".gm-tmp-", &stem);
     int fd = -1;
     for (int attempt = 0; attempt < kNameTries && fd < 0; ++attempt) {
-        std::string name = besideName(target, ".gm-tmp-");
         fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd >= 0) temp.swap(name);
         if (fd < 0 && errno != EEXIST) return false;
+        if (fd < 0) renumber(name, stem);
     }
     if (fd < 0) return false;
+    temp.swap(name);
     bool ok = true;
     if (earlier) {
         if (::fchown(fd, earlier->st_uid, earlier->st_gid) != 0 &&
@@ -635,6 +637,10 @@ std::string diskPath(const std::string& mapped) {
     return s && !s->temp.empty() ? s->temp : mapped;
 }
 
+bool regularFileStatus(const std::string& mapped, struct stat& st) {
+    return ::stat(diskPath(mapped).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool isStaged(const std::string& key) { return find(key) != nullptr; }
 
 bool isWrittenInPlace(const std::string& key) {
@@ -670,8 +676,7 @@ void stage(const std::string& mapped) {
         try {
             made = makeTemporary(target, existed ? &st : nullptr, record.temp);
         } catch (...) {
-            if (!record.temp.empty()) ::unlink(record.temp.c_str());
-            s.outputs.erase(key);
+            s.outputs.erase(key);  // it allocates only before the file is made
             throw;
         }
         if (made) {

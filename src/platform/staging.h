@@ -4,6 +4,8 @@
 // (fullPath).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <string>
 
@@ -11,6 +13,8 @@ namespace gm::platform::staging {
 
 // The path the file system is asked for: the temporary file while the output is written.
 std::string diskPath(const std::string& mapped);
+// The status of the file the name reaches (through diskPath), when it is a regular file.
+bool regularFileStatus(const std::string& mapped, struct stat& st);
 
 // Whether an output is being written under the key.
 bool isStaged(const std::string& key);
