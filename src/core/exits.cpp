@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <new>
 #include <string>
 
 #include "core/text.h"
@@ -9,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/outputs.h"
+#include "platform/signals.h"
 
 namespace gm::core {
 
@@ -33,17 +35,58 @@ ExitClosers& exitClosers() {
     return c;
 }
 
-// Calls every registered closer once, the latest first; false when one of them failed.
-bool runExitClosers() {
+// The allocation error, for memory that ran out in the end's own clean-up: written from
+// storage of the program's own, as the console writes it, so that it needs no memory.
+void sayMemoryRanOut() {
+    platform::Console& con = platform::console();
+    if (con.lineOpen()) con.newline();
+    con.line("ERROR - Could not allocate enough memory (RAM).");
+}
+
+// A step of an end of the run (a closer, the pause, the last check). Memory may have run out for
+// good by then: a step that cannot get it is cut short and the end goes on (its status then 1),
+// without the libraries' own clean-up at the process's end, which needs memory too. False when
+// the step ran out.
+template <class Step>
+bool endStep(Step&& step) {
+    try {
+        step();
+        return true;
+    } catch (const std::bad_alloc&) {
+        exitState().skipLibraryCleanup = true;
+        return false;
+    }
+}
+
+// Calls every registered closer once, the latest first; false when one of them failed. A
+// closer that runs out of memory leaves its file to the library, marked failed (memory).
+bool runExitClosers(bool& memory) {
     ExitClosers& c = exitClosers();
     bool allOk = true;
     while (!c.closers.empty()) {
         auto last = std::prev(c.closers.end());
         std::function<bool()> closer = std::move(last->second);
         c.closers.erase(last);  // before the call, so a failure inside it cannot call it again
-        if (closer && !closer()) allOk = false;
+        if (closer && !endStep([&] { allOk = closer() && allOk; })) memory = false;
     }
     return allOk;
+}
+
+// Every file still open is closed: the closers, then (with units) the units. False when a close
+// failed or memory ran out, which is then said.
+bool closeEverythingForEnd(bool units) {
+    bool memory = true;
+    bool ok = runExitClosers(memory);
+    if (units) {
+        bool unitsMemory = true;
+        ok = closeAllUnitsForExit(&unitsMemory) && ok;
+        memory = memory && unitsMemory;
+    }
+    if (!memory) {
+        exitState().skipLibraryCleanup = true;
+        sayMemoryRanOut();
+    }
+    return ok && memory;
 }
 
 // Ends the process (or throws for tests) after the console is flushed. An open console line is
@@ -54,6 +97,8 @@ bool runExitClosers() {
     con.flush();
     exitState().exiting = false;
     if (exitState().throws) throw FatalExit{status};
+    // A signal that came first ends the run by itself, after its own clean-up.
+    if (!platform::endRunOnItsOwn()) platform::awaitEndBySignal();
     if (exitState().skipLibraryCleanup) std::_Exit(status);
     std::exit(status);
 }
@@ -96,11 +141,12 @@ void EXITS() {
     // Outputs not yet complete go; the earlier files under their names stay as they were.
     platform::discardStagedOutputs();
     const RunSettings& settings = runSettings();
-    runExitClosers();
-    if (!settings.skipClosingAtExit) closeAllUnitsForExit();
+    closeEverythingForEnd(!settings.skipClosingAtExit);
     if (settings.pauseOnExit) {
-        platform::console().newline();
-        consolePause("Press Enter to Close");
+        endStep([] {
+            platform::console().newline();
+            consolePause("Press Enter to Close");
+        });
     }
     endProcess(1);
 }
@@ -113,8 +159,7 @@ void stopRun(std::string_view message) {
     }
     exitState().exiting = true;
     platform::discardStagedOutputs();
-    runExitClosers();
-    closeAllUnitsForExit();
+    closeEverythingForEnd(true);
     endProcess(1);
 }
 
@@ -122,8 +167,23 @@ void finishRun(int status) {
     exitState().exiting = true;
     // An error end: the outputs still open are not complete.
     if (status != 0) platform::discardStagedOutputs();
-    if (!runExitClosers() && status == 0) status = 1;
-    if (!closeAllUnitsForExit() && status == 0) status = 1;
+    if (!closeEverythingForEnd(true) && status == 0) status = 1;
+    // Every output has been closed and put in place by now. One still under its temporary name
+    // never reached its name: the run failed, and its earlier file stays.
+    if (status == 0 && !endStep([&] {
+            const std::string left = platform::unfinishedOutput();
+            if (left.empty()) return;
+            status = 1;
+            platform::Console& con = platform::console();
+            con.newline();
+            con.line("ERROR - The output file \"" + left +
+                     "\" was not put in place: it was removed, and any earlier file of that name is as it "
+                     "was.");
+        })) {
+        status = 1;
+        sayMemoryRanOut();
+    }
+    if (status != 0) platform::discardStagedOutputs();
     endProcess(status);
 }
 

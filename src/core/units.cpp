@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <new>
+#include <string_view>
 #include <vector>
 
 #include "core/exits.h"
@@ -203,19 +205,31 @@ void openDirect(int unit, std::string_view name, platform::ByteOrder order, int 
 
 void closeDirect(int unit) { closeUnitFileChecked(unit); }
 
-bool closeAllUnitsForExit() {
+bool closeAllUnitsForExit(bool* memory) {
     UnitsState& st = state();
     bool allOk = true;
+    // Needs no memory of its own but for the reason of a failure: memory may have run out for
+    // good when the run ends, and every file must still be closed.
     auto closeOne = [&](int unit) {
         auto it = st.files.find(unit);
         if (it == st.files.end() || !it->second.isOpen()) return;
-        std::string name = it->second.name();
         std::string why;
-        if (!it->second.closeReporting(&why)) {
+        bool closed = false;
+        try {
+            closed = it->second.closeReporting(&why);
+        } catch (const std::bad_alloc&) {
+            // The connection is closed; its reason could not be kept.
+            if (memory) *memory = false;
+        }
+        if (!closed) {
             allOk = false;
-            platform::console().newline();
-            platform::console().line("ERROR - Could not write out and close file \"" + name + "\" (" + why +
-                                     ").");
+            platform::Console& con = platform::console();
+            con.newline();
+            con.write("ERROR - Could not write out and close file \"");
+            con.write(it->second.name());
+            con.write("\" (");
+            con.write(why.empty() ? std::string_view("Cannot allocate memory") : std::string_view(why));
+            con.line(").");
         }
     };
     for (const ReservedFile& rf : st.numbers.files)

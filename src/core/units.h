@@ -162,8 +162,11 @@ void logWrite(int logUnit, std::string_view text);
 
 // Closes every unit marked open in both tables (reserved first, then the pool, each ascending)
 // without changing the flags or printing; failures to write out or close are printed as
-// "ERROR - " lines and do not stop the closing. Returns false when any failed. Used by the exits.
-bool closeAllUnitsForExit();
+// "ERROR - " lines and do not stop the closing. Returns false when any failed. Used by the exits,
+// when memory may have run out for good: each unit is closed whatever another's close met, and
+// memory that ran out in a close sets memory false (the close failed: its file is removed, or
+// the staging still holds it).
+bool closeAllUnitsForExit(bool* memory = nullptr);
 
 // Tests: closes every file silently and sets the tables back to the state before INITFILEUNITS
 // (then calls INITFILEUNITS(1000)).

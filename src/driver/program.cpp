@@ -21,6 +21,7 @@
 #include "platform/dirs.h"
 #include "platform/outputs.h"
 #include "platform/signals.h"
+#include "platform/startup.h"
 
 namespace gm::driver {
 
@@ -73,7 +74,10 @@ void sharedRainfallLineError(const std::string& lastLine) {
 namespace {
 
 [[noreturn]] void runRequest(int argc, char** argv) {
-    // First, before any thread: a run ended by a signal leaves no file half-written, and a write
+    // First of all: no file of the run takes the number of a standard descriptor that the run
+    // was started without.
+    platform::keepStandardDescriptorsTaken();
+    // Then, before any thread: a run ended by a signal leaves no file half-written, and a write
     // past the file-size limit is a write error.
     platform::removeOutputsOnSignals();
     platform::failWritesPastFileSizeLimit();

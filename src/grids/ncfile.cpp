@@ -48,7 +48,7 @@ NcFile::~NcFile() {
     forget();
     if (stillOpen) netcdfApi().close(id);
     // Never closed by its owner: not complete.
-    platform::discardOutput(path_);
+    platform::discardOutput(staged_);
 }
 
 void NcFile::forget() {
@@ -70,21 +70,21 @@ void NcFile::create(const std::string& path, NcFormat format, std::string_view l
     const int mode = NC_CLOBBER | (format == NcFormat::netcdf4 ? NC_NETCDF4 : 0);
     int id = -1;
     // Written under a temporary name until it is closed complete.
-    const std::string written = platform::stageOutput(path);
-    checkStatus(api.create(written.c_str(), mode, &id), label);
+    staged_ = platform::stageOutput(path);
+    checkStatus(api.create(staged_.path.c_str(), mode, &id), label);
     ncid_ = id;
     open_ = true;
     path_ = path;
     liveId_ = std::make_shared<int>(id);
     // Closed by every end of the run, so an error never leaves it half-written.
-    exitCloser_ = core::addExitCloser([live = liveId_, path]() {
+    exitCloser_ = core::addExitCloser([live = liveId_, path, staged = staged_]() {
         if (*live < 0) return true;
         const int status = netcdfApi().close(*live);
         *live = -1;
         std::string why;
         if (status != NC_NOERR) core::skipLibraryCleanupAtEnd();
-        if (status == NC_NOERR && platform::commitOutput(path, &why)) return true;
-        platform::discardOutput(path);
+        if (status == NC_NOERR && platform::commitOutput(staged, &why)) return true;
+        platform::discardOutput(staged);
         platform::console().newline();
         platform::console().line("ERROR - Could not close netCDF file \"" + path + "\" (" +
                                  (status != NC_NOERR ? netcdfErrorText(status) : why) + ").");
@@ -248,7 +248,7 @@ void NcFile::close(std::string_view label) {
     forget();
     checkStatus(netcdfApi().close(id), label);
     std::string why;
-    if (!platform::commitOutput(path_, &why))
+    if (!platform::commitOutput(staged_, &why))
         core::fileFailure("Could not write out and close file \"" + path_ + "\" (" + why + ").");
 }
 

@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/outputs.h"
+
 namespace gm::grids {
 
 enum class NcFormat {
@@ -94,6 +96,7 @@ private:
     // the file, so the file is never closed twice.
     std::shared_ptr<int> liveId_;
     std::string path_;
+    platform::StagedFile staged_;  // the file written under a temporary name until closed complete
 };
 
 // The library's text for a status (loads the library).

@@ -393,27 +393,30 @@ bool FileUnit::open(std::string_view name, const FileOpenSpec& spec, std::string
     };
     if (path.empty()) return refuse(ENOENT);
     // A file this run holds open already is written through that connection, in place.
+    // The key of an output written under a temporary name (or a member of a set written in
+    // place, followed until it is closed cleanly), formed once: every later step of the output
+    // goes by it.
     std::string key;
     bool staged = false;
     if (spec.write) {
         FileIdentity held;
         // A file kept open for more writes (not replaced) is written in place, unless it is an
         // output of this run still under its temporary name.
+        bool mayStage = false;
         if (!(fileIdentity(path, held) && findHandle(held))) {
             struct stat now;
             const bool exists = ::stat(path.c_str(), &now) == 0;
-            if (spec.truncate ? exists || spec.create : !exists && spec.create) staging::stage(path);
+            mayStage = spec.truncate ? exists || spec.create : !exists && spec.create;
         }
-        key = fullPath(path);
-        staged = staging::isStaged(key);
-        // A member of a set written in place is followed too, until it is closed cleanly.
-        if (!staged && !staging::isWrittenInPlace(key)) key.clear();
+        int err = 0;
+        if (!staging::follow(path, mayStage, key, err)) return refuse(err);
+        staged = !key.empty() && staging::isStaged(key);
     }
     // The name the program knows, and whether a file stood under it before this open.
     const std::string finalPath = path;
     struct stat st;
     const bool finalExisted = ::stat(finalPath.c_str(), &st) == 0;
-    path = staging::diskPath(path);
+    path = spec.write ? staging::diskPathOf(key, path) : staging::diskPath(path);
     bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return refuse(EISDIR);
     if (!exists && !(spec.write && spec.create)) return refuse(ENOENT);
@@ -470,17 +473,20 @@ bool FileUnit::closeReporting(std::string* error) {
     int err = 0;
     std::string why;  // a reason of the staging's own (another run holds the folder)
     bool ok = true;
-    if (handle_.use_count() == 1) {
-        ok = handle_->closeFd(err);
+    // The connection is gone whatever happens below (memory that runs out in the commit leaves
+    // the output to the staging, whose clean-up removes it).
+    std::shared_ptr<FileHandle> handle;
+    handle.swap(handle_);
+    pos_ = 0;
+    if (handle.use_count() == 1) {
+        ok = handle->closeFd(err);
         // The last connection: the output is complete (and takes its name, with the rest of its
         // set), or it failed and goes (with its set).
-        const std::string& key = handle_->stagedKey();
+        const std::string& key = handle->stagedKey();
         if (!key.empty() && !staging::finish(key, ok, why)) ok = false;
     } else {
-        ok = handle_->flush(err);
+        ok = handle->flush(err);
     }
-    handle_.reset();
-    pos_ = 0;
     if (!ok && error) *error = why.empty() ? std::strerror(err) : why;
     return ok;
 }

@@ -1,8 +1,9 @@
 #include "platform/os_paths.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <system_error>
+#include <new>
 
 namespace gm::platform {
 
@@ -13,13 +14,21 @@ std::string osPath(std::string_view name) {
     return p;
 }
 
-std::string fullPath(std::string_view name) {
+std::string fullPath(std::string_view name, std::error_code& error) {
+    error.clear();
     std::string mapped = osPath(name);
     if (mapped.empty()) return {};
-    std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(mapped, error);
+    // The current folder is read into memory of the C library's: its refusal is no answer about
+    // the name.
+    if (error == std::errc::not_enough_memory) throw std::bad_alloc();
     if (error) return {};
     return absolute.lexically_normal().string();
+}
+
+std::string fullPath(std::string_view name) {
+    std::error_code ignored;
+    return fullPath(name, ignored);
 }
 
 }  // namespace gm::platform

@@ -20,15 +20,29 @@ namespace gm::platform {
 // The end of a run by a signal (signals.h) for the program (runProgram, before any other thread
 // is started): every file still being written is removed, and nothing is put in place after it.
 void removeOutputsOnSignals();
+// The run ends now on its own, with the status it has (the last step of every end): true, and a
+// signal that comes from now on ends nothing (no signal line); false when a signal has come
+// already, and the caller must wait for it to end the process (awaitEndBySignal, signals.h): a
+// run that has taken a signal ends by it, never also with a status of its own.
+bool endRunOnItsOwn();
 
 // For files written outside the FileUnits (netCDF): stageOutput(name) gives the path to create
-// the file under; commitOutput(name) renames it over its name once the file is complete (true
-// when nothing was staged for the name; false with the reason in error when the rename failed,
-// and the file written is then removed).
-std::string stageOutput(std::string_view name);
-bool commitOutput(std::string_view name, std::string* error = nullptr);
-// Removes the file being written for name (an output that failed) and forgets it.
-void discardOutput(std::string_view name);
+// the file under and the key that follows it (empty when the file is written in place); an
+// ERROR naming the file (reportFileFailure) when the name cannot be resolved.
+// commitOutput(file) renames it over its name once the file is complete (true when nothing was
+// staged; false with the reason in error when the rename failed, and the file written is then
+// removed). discardOutput(file) removes the file being written (an output that failed).
+struct StagedFile {
+    std::string path;  // the path to write
+    std::string key;   // the output's key in the staging (empty: written in place)
+};
+StagedFile stageOutput(std::string_view name);
+bool commitOutput(const StagedFile& file, std::string* error = nullptr);
+void discardOutput(const StagedFile& file);
+// The name (as the program gave it) of an output still being written under a temporary name,
+// the earliest staged; empty when there is none. At the normal end of a run, once every file is
+// closed, there is none: one left means the run failed.
+std::string unfinishedOutput();
 // Removes every file still being written and forgets them (the error ends of the run).
 // Connections still open on them stay usable; closing them later leaves nothing behind.
 void discardStagedOutputs();

@@ -50,6 +50,18 @@ sigset_t& handledSignals() {
 // thread's id (0 until it runs).
 std::atomic<bool> signalCame{false};
 std::atomic<pid_t> endingThread{0};
+// The run ends in a handler on its own thread (endingThread): no thread takes the signals.
+std::atomic<bool> endsInHandler{false};
+// Test seam: the thread that takes the signals is refused.
+std::atomic<bool> threadRefused{false};
+
+// What ends the run (endRunOnSignals).
+SignalEnd& signalEnd() {
+    static SignalEnd end{};
+    return end;
+}
+
+[[noreturn]] void endBySignal(int sig);
 
 // Whether the action of sig is action (SIG_DFL or SIG_IGN).
 bool actionIs(int sig, void (*action)(int)) {
@@ -72,10 +84,18 @@ void setAction(int sig, void (*action)(int), const sigset_t* mask = nullptr) {
 
 // The handler of every thread but the one that ends the run: the signal is handed on to that
 // thread, which alone takes the signals, whether the process or one thread was sent it.
+// Where no thread takes the signals, the handler of the run's own thread ends the run itself,
+// with only what is safe in a handler; unless the run has begun its own end.
 void handOn(int sig) {
     const int saved = errno;
     signalCame = true;
-    if (const pid_t to = endingThread.load(); to != 0) ::syscall(SYS_tgkill, ::getpid(), to, sig);
+    const pid_t to = endingThread.load();
+    if (endsInHandler && to == pid_t(::syscall(SYS_gettid))) {
+        if (const SignalEnd& end = signalEnd(); end.cleanUpInHandler == nullptr || end.cleanUpInHandler())
+            endBySignal(sig);
+    } else if (to != 0) {
+        ::syscall(SYS_tgkill, ::getpid(), to, sig);
+    }
     errno = saved;
 }
 
@@ -153,11 +173,18 @@ void sayEnded(int sig, const char* name) {
     ::_exit(128 + sig);  // only when the signal could not end the process
 }
 
+// The run has begun its own end before the signal could end it: the process ends with the run's
+// status, and the signal ends nothing. Bounded all the same: a process still there after a
+// minute is ended by the signal, without its line.
+void waitForTheEnd() {
+    for (int tenth = 0; tenth < 600; ++tenth) ::usleep(100000);
+}
+
 // The thread that ends the run: waits for a signal, then cleans up and ends the process. With a
 // signal descriptor (fd) the signal stays pending until cleanUp holds what it locks, so that a
 // caller that looks (signalArrived) before putting an output in place sees it; else sigwait
 // takes the signal at once and signalCame tells instead, a few instructions later.
-[[noreturn]] void takeSignals(sigset_t signals, int fd, void (*cleanUp)()) {
+[[noreturn]] void takeSignals(sigset_t signals, int fd, bool (*cleanUp)()) {
     // A standard error whose reader has gone fails the line's write instead of ending the process
     // by SIGPIPE.
     sigset_t pipe;
@@ -172,7 +199,8 @@ void sayEnded(int sig, const char* name) {
         while (::poll(&wait, 1, -1) <= 0 || (wait.revents & POLLIN) == 0) {
         }
         signalCame = true;
-        cleanUp();
+        const bool ends = cleanUp();
+        if (!ends) waitForTheEnd();
         struct signalfd_siginfo info {};
         if (::read(fd, &info, sizeof info) == ssize_t(sizeof info)) sig = int(info.ssi_signo);
         while (sig == 0 && sigwait(&signals, &sig) != 0) {
@@ -181,14 +209,15 @@ void sayEnded(int sig, const char* name) {
         while (sigwait(&signals, &sig) != 0) {
         }
         signalCame = true;
-        cleanUp();
+        if (!cleanUp()) waitForTheEnd();
     }
     endBySignal(sig);
 }
 
 }  // namespace
 
-void endRunOnSignals(void (*cleanUp)()) {
+void endRunOnSignals(const SignalEnd& end) {
+    signalEnd() = end;
     sigset_t signals;
     sigemptyset(&signals);
     // A signal that is ignored stays so: blocked, it would still be queued for the thread below.
@@ -199,26 +228,45 @@ void endRunOnSignals(void (*cleanUp)()) {
     sigset_t before;
     if (::pthread_sigmask(SIG_BLOCK, &signals, &before) != 0) return;
     const int fd = ::signalfd(-1, &signals, SFD_CLOEXEC);
-    try {
-        std::promise<void> running;
-        std::future<void> started = running.get_future();
-        std::thread([signals, fd, cleanUp, &running] {
-            endingThread = pid_t(::syscall(SYS_gettid));
-            running.set_value();
-            takeSignals(signals, fd, cleanUp);
-        }).detach();
-        started.wait();
-    } catch (const std::system_error&) {
+    bool started = false;
+    if (!threadRefused) {
+        try {
+            std::promise<void> running;
+            std::future<void> ready = running.get_future();
+            std::thread([signals, fd, cleanUp = end.cleanUp, &running] {
+                endingThread = pid_t(::syscall(SYS_gettid));
+                running.set_value();
+                takeSignals(signals, fd, cleanUp);
+            }).detach();
+            ready.wait();
+            started = true;
+        } catch (const std::system_error&) {
+            // No thread to be had: this thread ends the run in its handler.
+        }
+    }
+    if (!started) {
         if (fd >= 0) ::close(fd);
-        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-        return;
+        endingThread = pid_t(::syscall(SYS_gettid));
+        endsInHandler = true;
     }
     handledSignals() = signals;
-    // Every other thread (this one, and those it starts from now on) takes them in a handler that
-    // hands them on, so that a signal sent to one of them alone ends the run too.
+    // Every thread (this one, and those it starts from now on) takes them in a handler, which
+    // hands them on to the thread that takes them, so that a signal sent to one of them alone
+    // ends the run too; or, where the run ends in a handler, ends it on this thread.
     for (const EndingSignal& s : kEndingSignals)
         if (sigismember(&signals, s.number) == 1) setAction(s.number, &handOn, &signals);
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+void refuseSignalThread(bool refused) { threadRefused = refused; }
+
+SignalsHeldBack::SignalsHeldBack() {
+    if (endsInHandler) held_ = ::pthread_sigmask(SIG_BLOCK, &handledSignals(), &before_) == 0;
+}
+
+SignalsHeldBack::~SignalsHeldBack() {
+    // A signal that came meanwhile is taken now, by the handler.
+    if (held_) ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
 }
 
 bool signalArrived() {
@@ -233,7 +281,8 @@ bool signalArrived() {
 
 void awaitEndBySignal() {
     // The thread that took the signal ends the process as soon as it holds the staging lock,
-    // which the caller has given back. Bounded all the same.
+    // which the caller has given back (where the run ends in a handler, the handler has ended
+    // it when the caller let the signals through). Bounded all the same.
     for (int tenth = 0; tenth < 600; ++tenth) ::usleep(100000);
     ::_exit(1);
 }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
@@ -69,6 +70,8 @@ struct StagingState {
     // A signal came before a commit: nothing more is put in place, and the thread that took the
     // signal removes the temporary files once the caller gives the lock back.
     std::atomic<bool> heldForSignal{false};
+    // The run has begun its own end (endRunOnItsOwn): a signal that comes now ends nothing.
+    std::atomic<bool> endingOnItsOwn{false};
 };
 
 // Never destroyed: files still open when the process ends are closed after the other statics,
@@ -86,6 +89,13 @@ std::mutex& stagingLock() {
     static std::mutex* m = new std::mutex;
     return *m;
 }
+
+// The staging lock held, the signals held back first where the run ends in a handler (so that
+// the handler never finds the outputs half-changed, nor this lock taken by the thread it runs on).
+struct StagingHold {
+    SignalsHeldBack signals;
+    std::lock_guard<std::mutex> lock{stagingLock()};
+};
 
 staging::CommitHook& commitHook() {
     static auto* hook = new staging::CommitHook;
@@ -633,7 +643,11 @@ namespace staging {
 
 std::string diskPath(const std::string& mapped) {
     if (state().outputs.empty() || mapped.empty()) return mapped;
-    const StagedOutput* s = find(fullPath(mapped));
+    return diskPathOf(fullPath(mapped), mapped);
+}
+
+std::string diskPathOf(const std::string& key, const std::string& mapped) {
+    const StagedOutput* s = key.empty() ? nullptr : find(key);
     return s && !s->temp.empty() ? s->temp : mapped;
 }
 
@@ -649,8 +663,19 @@ bool isWrittenInPlace(const std::string& key) {
     return false;
 }
 
-void stage(const std::string& mapped) {
-    const std::string key = fullPath(mapped);
+bool follow(const std::string& mapped, bool mayStage, std::string& key, int& err) {
+    std::error_code error;
+    key = fullPath(mapped, error);
+    if (key.empty()) {
+        err = error ? error.value() : ENOENT;
+        return false;
+    }
+    if (mayStage) stage(mapped, key);
+    if (!isStaged(key) && !isWrittenInPlace(key)) key.clear();
+    return true;
+}
+
+void stage(const std::string& mapped, const std::string& key) {
     if (key.empty() || find(key)) return;
     std::string target = mapped;
     struct stat st;
@@ -665,7 +690,7 @@ void stage(const std::string& mapped) {
     if (existed && (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) return;
     std::string warning;
     {
-        std::lock_guard<std::mutex> hold(stagingLock());
+        const StagingHold hold;
         StagingState& s = state();
         // The record is made before its file, and takes the file's name the moment the file
         // exists; without a file it goes again (also when memory runs out meanwhile).
@@ -728,7 +753,7 @@ bool finish(const std::string& key, bool ok, std::string& why) {
         const StagedOutput* closing = find(key);
         const FolderLocks locks(ok && closing && closing->set != 0 ? commitFolders(closing->set, false, key)
                                                                    : std::vector<std::string>{});
-        std::lock_guard<std::mutex> hold(stagingLock());
+        const StagingHold hold;
         if (!locks.timedOut().empty()) {
             // Nothing of the set takes its name.
             if (const StagedOutput* s = find(key)) failSet(s->set);
@@ -751,7 +776,7 @@ std::string inPlaceNote() {
 }
 
 void setCommitHook(CommitHook hook) {
-    std::lock_guard<std::mutex> hold(stagingLock());
+    const StagingHold hold;
     commitHook() = std::move(hook);
 }
 
@@ -763,43 +788,86 @@ std::string lockFilePath(const std::string& folder) {
     return lockFileOf(st.st_dev, st.st_ino);
 }
 
-void removeAllAndStop() {
+bool removeAllAndStop() {
     // Never given back: the outputs stay as they are until the process has ended.
     stagingLock().lock();
+    if (state().endingOnItsOwn) {
+        // The run's own end came first: it goes on with its status, and needs the lock.
+        stagingLock().unlock();
+        return false;
+    }
     for (const auto& [key, s] : state().outputs) unlinkTemporary(s);
     // The lock files this run holds go too (their locks go with the process).
     heldLockFilesLock().lock();
     for (const std::string& path : heldLockFiles()) ::unlink(path.c_str());
+    return true;
+}
+
+bool removeAllInHandler() {
+    if (state().endingOnItsOwn) return false;
+    // The run's thread holds the signals back while it holds these locks, so they are free here
+    // unless another thread holds them for a moment; the wait is bounded all the same, and the
+    // files are removed in any case.
+    for (int tries = 0; tries < 1000 && !stagingLock().try_lock(); ++tries) {
+        const struct timespec pause { 0, 1000000 };
+        ::nanosleep(&pause, nullptr);
+    }
+    for (const auto& [key, s] : state().outputs) unlinkTemporary(s);
+    for (int tries = 0; tries < 1000 && !heldLockFilesLock().try_lock(); ++tries) {
+        const struct timespec pause { 0, 1000000 };
+        ::nanosleep(&pause, nullptr);
+    }
+    for (const std::string& path : heldLockFiles()) ::unlink(path.c_str());
+    return true;
 }
 
 }  // namespace staging
 
-void removeOutputsOnSignals() { endRunOnSignals(&staging::removeAllAndStop); }
+void removeOutputsOnSignals() { endRunOnSignals({&staging::removeAllAndStop, &staging::removeAllInHandler}); }
 
-std::string stageOutput(std::string_view name) {
-    const std::string mapped = osPath(name);
-    if (!mapped.empty()) staging::stage(mapped);
-    return staging::diskPath(mapped);
+bool endRunOnItsOwn() {
+    const StagingHold hold;
+    if (signalArrived()) return false;
+    state().endingOnItsOwn = true;
+    return true;
 }
 
-bool commitOutput(std::string_view name, std::string* error) {
+StagedFile stageOutput(std::string_view name) {
+    StagedFile file;
     const std::string mapped = osPath(name);
-    if (mapped.empty() || state().outputs.empty()) return true;
+    file.path = mapped;
+    if (mapped.empty()) return file;
+    int err = 0;
+    if (!staging::follow(mapped, true, file.key, err))
+        reportFileFailure("Could not open file \"" + std::string(name) + "\" (" + std::strerror(err) + ").");
+    file.path = staging::diskPathOf(file.key, mapped);
+    return file;
+}
+
+bool commitOutput(const StagedFile& file, std::string* error) {
+    if (file.key.empty()) return true;
     std::string why;
-    if (staging::finish(fullPath(mapped), true, why)) return true;
+    if (staging::finish(file.key, true, why)) return true;
     if (error) *error = why;
     return false;
 }
 
-void discardOutput(std::string_view name) {
-    const std::string mapped = osPath(name);
-    if (mapped.empty() || state().outputs.empty()) return;
+void discardOutput(const StagedFile& file) {
+    if (file.key.empty()) return;
     std::string ignored;
-    staging::finish(fullPath(mapped), false, ignored);
+    staging::finish(file.key, false, ignored);
+}
+
+std::string unfinishedOutput() {
+    const StagingHold hold;
+    const StagedOutput* first = nullptr;
+    for (const auto& [key, s] : state().outputs)
+        if (!first || s.order < first->order) first = &s;
+    return first ? first->shown : std::string();
 }
 
 void discardStagedOutputs() {
-    std::lock_guard<std::mutex> hold(stagingLock());
+    const StagingHold hold;
     StagingState& st = state();
     for (const auto& [key, s] : st.outputs) unlinkTemporary(s);
     st.outputs.clear();
@@ -811,7 +879,7 @@ void discardStagedOutputs() {
 }
 
 OutputSet::OutputSet(std::string_view kind, std::string_view name) {
-    std::lock_guard<std::mutex> hold(stagingLock());
+    const StagingHold hold;
     StagingState& st = state();
     id_ = ++st.lastSet;
     SetState set;
@@ -823,7 +891,7 @@ OutputSet::OutputSet(std::string_view kind, std::string_view name) {
 OutputSet::~OutputSet() {
     if (sealed_) return;
     // Never sealed: its writer did not finish it.
-    std::lock_guard<std::mutex> hold(stagingLock());
+    const StagingHold hold;
     std::erase(state().joining, id_);
     failSet(id_);
     state().sets.erase(id_);
@@ -842,7 +910,7 @@ void OutputSet::seal() {
         // the staging lock is held, a failure (memory that runs out) leaves the set to the
         // destructor.
         const FolderLocks locks(commitFolders(id_, true, {}));
-        std::lock_guard<std::mutex> hold(stagingLock());
+        const StagingHold hold;
         sealed_ = true;
         StagingState& st = state();
         std::erase(st.joining, id_);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -187,13 +188,17 @@ std::string endedLine(int sig, const std::string& name) {
 
 TEST(Signals, EndTheRunByTheSignalWithoutLeavingAnyTemporaryFile) {
     // Sent to the process, or to one thread of it alone (pthread_kill, tgkill): its main thread,
-    // or every thread it has at that moment.
+    // or every thread it has at that moment. Also as a user whose limit on processes is reached
+    // (`ulimit -u 1`, which binds every user but root: rows run as root only): no thread of the
+    // run starts, neither the one that takes the signals nor any worker, and the run still ends
+    // in the same way.
     enum class To { Process, MainThread, EachThread };
     struct Case {
         std::string name;
         int signal;
         std::vector<std::string> args;
         To to = To::Process;
+        bool noThreads = false;
     };
     const std::vector<std::string> asc = {"-b", "-conv", "-asc", "-out", "res", "g.flt"};
     const std::vector<Case> cases = {
@@ -211,6 +216,9 @@ TEST(Signals, EndTheRunByTheSignalWithoutLeavingAnyTemporaryFile) {
         {"SIGTERM", SIGTERM, asc, To::MainThread},
         {"SIGINT", SIGINT, {"-b", "-conv", "-out", "res", "g.asc"}, To::MainThread},
         {"SIGTERM", SIGTERM, asc, To::EachThread},
+        {"SIGTERM", SIGTERM, asc, To::Process, true},
+        {"SIGINT", SIGINT, {"-b", "-conv", "-out", "res", "g.asc"}, To::MainThread, true},
+        {"SIGHUP", SIGHUP, asc, To::EachThread, true},
     };
     const int n = 1500;
     const std::string ascGrid = gridHeader(n, n, "-9999") + valueRows(n, n);
@@ -221,7 +229,8 @@ TEST(Signals, EndTheRunByTheSignalWithoutLeavingAnyTemporaryFile) {
                      (c.to == To::MainThread   ? " to the main thread"
                       : c.to == To::EachThread ? " to each thread"
                                                : "") +
-                     ", " + command);
+                     (c.noThreads ? " with no thread to be had" : "") + ", " + command);
+        if (c.noThreads && ::geteuid() != 0) continue;
         // On a busy machine a write may end before the watcher catches it, or the run may end
         // before the signal is taken: such a run proves nothing and is tried again, a few times
         // at most.
@@ -232,9 +241,17 @@ TEST(Signals, EndTheRunByTheSignalWithoutLeavingAnyTemporaryFile) {
             if (c.args.back() == "g.asc") writeFile(dir.file("g.asc"), ascGrid);
             for (const char* earlier : {"res.asc", "res.hdr", "res.flt", "res.nc"})
                 writeFile(dir.file(earlier), "earlier\n");
-            const auto before = folderSnapshot(dir);
             RunOptions options;
             options.timeoutSeconds = 60;
+            if (c.noThreads) {
+                // A user of its own, whose one process is the run; its folder and earlier files
+                // open to it.
+                ::chmod(dir.str().c_str(), 0777);
+                for (const std::string& name : folderNames(dir)) ::chmod(dir.file(name).c_str(), 0666);
+                options.uid = options.gid = 64301;
+                options.processLimit = 1;
+            }
+            const auto before = folderSnapshot(dir);
             options.whileRunning = signalMidWrite(dir, c.signal, seen,
                                                   c.to == To::Process      ? sendToProcess
                                                   : c.to == To::MainThread ? sendToMainThread
@@ -252,6 +269,45 @@ TEST(Signals, EndTheRunByTheSignalWithoutLeavingAnyTemporaryFile) {
                                                        << r.out;
         }
         EXPECT_TRUE(seen) << "no signal was caught under way";
+    }
+}
+
+TEST(Signals, ARunStartedWithoutItsStandardDescriptorsWritesNoConsoleTextIntoItsFiles) {
+    // Started with standard output and error closed (">&- 2>&-"), and input too: no file the run
+    // opens takes their numbers, so neither the console nor the signal's line ever lands in an
+    // input or an output. Run to its end (the outputs as those of a run with a console), and
+    // ended by SIGTERM while it writes (the earlier files as they were).
+    const int n = 1500;
+    const std::vector<std::string> args = {"-b", "-conv", "-asc", "-out", "res", "g.flt"};
+    TempDir reference;
+    writeFltGrid(reference.file("g"), n, n, std::vector<float>(std::size_t(n) * n, 1.5f));
+    ASSERT_EQ(runGridmorph(args, reference.str(), 60).status, 0);
+    const auto expected = folderSnapshot(reference);
+    for (const std::vector<int>& closed : std::vector<std::vector<int>>{{0, 1, 2}, {1, 2}, {2}}) {
+        for (const bool signalled : {false, true}) {
+            SCOPED_TRACE(testing::PrintToString(closed) + (signalled ? ", SIGTERM" : ""));
+            bool seen = !signalled;
+            for (int attempt = 0; attempt < 8 && !seen; ++attempt) {
+                TempDir dir;
+                writeFltGrid(dir.file("g"), n, n, std::vector<float>(std::size_t(n) * n, 1.5f));
+                writeFile(dir.file("res.asc"), "earlier\n");
+                const auto before = folderSnapshot(dir);
+                RunOptions options;
+                options.timeoutSeconds = 60;
+                options.closedDescriptors = closed;
+                if (signalled) options.whileRunning = signalMidWrite(dir, SIGTERM, seen);
+                auto r = runGridmorph(args, dir.str(), options);
+                if (signalled && r.signal != SIGTERM) seen = false;
+                if (!seen) continue;
+                if (signalled) {
+                    EXPECT_TRUE(folderSnapshot(dir) == before) << testing::PrintToString(folderNames(dir));
+                } else {
+                    EXPECT_EQ(r.status, 0);
+                    EXPECT_TRUE(folderSnapshot(dir) == expected) << testing::PrintToString(folderNames(dir));
+                }
+            }
+            EXPECT_TRUE(seen) << "no signal was caught under way";
+        }
     }
 }
 

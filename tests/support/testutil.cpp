@@ -220,6 +220,13 @@ ChildProcess startProgram(const std::string& exe, const std::vector<std::string>
     argv.push_back(const_cast<char*>(exe.c_str()));
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // The environment, made before the fork.
+    std::vector<std::string> entries;
+    for (char** e = environ; *e != nullptr; ++e) entries.emplace_back(*e);
+    for (const std::string& extra : options.environment) entries.push_back(extra);
+    std::vector<char*> envp;
+    for (auto& e : entries) envp.push_back(e.data());
+    envp.push_back(nullptr);
     // Its write end is closed by the child's exec: the child is returned once the program runs,
     // so that nothing the caller sends reaches the child before its signals are set as asked.
     int started[2] = {-1, -1};
@@ -253,13 +260,18 @@ ChildProcess startProgram(const std::string& exe, const std::vector<std::string>
                 dup2(options.consoleFd, 1);
                 dup2(options.consoleFd, 2);
             }
+            if (options.processLimit >= 0) {
+                const rlimit limit{rlim_t(options.processLimit), rlim_t(options.processLimit)};
+                if (setrlimit(RLIMIT_NPROC, &limit) != 0) _exit(127);
+            }
             if (options.uid >= 0) {
                 std::vector<gid_t> groups(options.groups.begin(), options.groups.end());
                 if (setgroups(groups.size(), groups.data()) != 0 || setgid(gid_t(options.gid)) != 0 ||
                     setuid(uid_t(options.uid)) != 0)
                     _exit(127);
             }
-            execv(exe.c_str(), argv.data());
+            for (int fd : options.closedDescriptors) close(fd);
+            execve(exe.c_str(), argv.data(), envp.data());
         },
         options.silentPipeInput, true,
         [&](int pid) {

@@ -122,6 +122,14 @@ struct RunOptions {
     int uid = -1;
     int gid = -1;
     std::vector<unsigned> groups;
+    // Entries "NAME=value" added to the program's environment (LD_PRELOAD of a test library).
+    std::vector<std::string> environment;
+    // Standard descriptors the program starts without (closed before it starts, as ">&-" does);
+    // its output is then not collected.
+    std::vector<int> closedDescriptors;
+    // The limit on the processes and threads of the program's user (RLIMIT_NPROC, as `ulimit -u`
+    // sets it); negative: none.
+    long long processLimit = -1;
 };
 
 // Runs a program (no shell) in a working folder, standard input connected to /dev/null,

@@ -14,6 +14,7 @@
 
 #include "core/units.h"
 #include "platform/files.h"
+#include "platform/outputs.h"
 #include "support/child_run.h"
 #include "support/message_fixture.h"
 #include "support/testutil.h"
@@ -83,6 +84,25 @@ TEST(Exits, OutputsTakeTheirNamesWhenClosedComplete) {
         EXPECT_EQ(readFile(dir.file("a.txt")), "a");
         EXPECT_EQ(readFile(dir.file("b.txt")), status == 0 ? "new\n" : "earlier");
     }
+}
+
+// A run that reaches its normal end with an output still under its temporary name has failed:
+// the ERROR, status 1, the temporary file removed and the earlier file as it was.
+TEST(Exits, ANormalEndWithAnOutputNeverPutInPlaceFails) {
+    TempDir dir;
+    writeFile(dir.file("c.nc"), "earlier");
+    auto r = gmtest::runInChild([&] {
+        const platform::StagedFile staged = platform::stageOutput(dir.file("c.nc"));
+        if (staged.key.empty()) std::abort();
+        writeFile(staged.path, "new");
+        platform::console().line("Finished.");
+    });
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.out, "Finished.\n\nERROR - The output file \"" + dir.file("c.nc") +
+                         "\" was not put in place: it was removed, and any earlier file of that name is as "
+                         "it was.\n");
+    EXPECT_EQ(folderNames(dir), (std::vector<std::string>{"c.nc"}));
+    EXPECT_EQ(readFile(dir.file("c.nc")), "earlier");
 }
 
 TEST(Exits, WithNoOpenUnitOnlyPausesAndTheNormalEndIsStatusZero) {

@@ -451,6 +451,90 @@ TEST(CommitSignals, NoSetIsPutInPlaceOnceASignalHasCome) {
     }
 }
 
+TEST(CommitSignals, ASignalDuringTheLastRenameEndsTheRunByItAfterTheSet) {
+    // SIGTERM comes while the run's last set is being renamed into place, and the renames are
+    // slowed, so that the thread that took the signal waits for them: the set is put in place
+    // whole, and then the run, at its normal end, is ended by the signal, never with status 0.
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        TempDir dir;
+        for (const std::string& name : kGrid) writeFile(dir.file(name), "earlier " + name);
+        Child run([&] {
+            removeOutputsOnSignals();
+            staging::setCommitHook(
+                [renames = 0](CommitCall call, const std::string&, const std::string&) mutable {
+                    if (call == CommitCall::Rename && ++renames == 3) {
+                        ::kill(::getpid(), SIGTERM);
+                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    }
+                    return 0;
+                });
+            {
+                OutputSet g("grid", "g");
+                for (const std::string& name : kGrid)
+                    if (!writeOutput(dir.file(name), "new " + name)) return 2;
+                g.seal();
+            }
+            core::finishRun(0);
+        });
+        EXPECT_EQ(run.wait(), 128 + SIGTERM);
+        for (const std::string& name : kGrid) EXPECT_EQ(readFile(dir.file(name)), "new " + name);
+        EXPECT_EQ(folderNames(dir), (std::vector<std::string>{"g.flt", "g.hdr", "g.prj"}));
+    }
+}
+
+// Where the thread that takes the signals cannot be started (the user's limit on threads), the
+// run's own thread ends the run in a handler: the files being written are removed, the earlier
+// ones stay, and the process dies by the signal. A signal that comes while the outputs change is
+// held back until they are whole.
+TEST(SignalsWithoutTheirThread, EndTheRunAndRemoveWhatIsBeingWritten) {
+    enum class When { WhileWriting, DuringACommit, ToAnotherThread };
+    for (const When when : {When::WhileWriting, When::DuringACommit, When::ToAnotherThread}) {
+        SCOPED_TRACE(int(when));
+        TempDir dir;
+        for (const std::string& name : kGrid) writeFile(dir.file(name), "earlier " + name);
+        writeFile(dir.file("h.txt"), "earlier h");
+        Child run([&] {
+            refuseSignalThread(true);
+            removeOutputsOnSignals();
+            if (when == When::DuringACommit) {
+                // Sent while the staging lock is held: the set still goes in place whole first.
+                staging::setCommitHook([](CommitCall call, const std::string&, const std::string&) {
+                    if (call == CommitCall::Rename) ::kill(::getpid(), SIGTERM);
+                    return 0;
+                });
+            }
+            OutputSet g("grid", "g");
+            for (const std::string& name : kGrid)
+                if (!writeOutput(dir.file(name), "new " + name)) return 2;
+            if (when == When::DuringACommit) {
+                g.seal();
+                return 3;  // never here: the held signal ends the run once the set is in place
+            }
+            FileUnit h;
+            FileOpenSpec out;
+            out.write = out.create = out.truncate = true;
+            if (!h.open(dir.file("h.txt"), out)) return 2;
+            h.writeText("new h");
+            if (when == When::ToAnotherThread) {
+                std::thread other([] { ::syscall(SYS_tgkill, ::getpid(), ::syscall(SYS_gettid), SIGTERM); });
+                other.join();
+            } else {
+                ::kill(::getpid(), SIGTERM);
+            }
+            // The signal reaches this thread at once, or within moments from the other thread.
+            std::this_thread::sleep_for(std::chrono::seconds(10));
+            return 4;
+        });
+        EXPECT_EQ(run.wait(), 128 + SIGTERM);
+        const bool setInPlace = when == When::DuringACommit;
+        for (const std::string& name : kGrid)
+            EXPECT_EQ(readFile(dir.file(name)), (setInPlace ? "new " : "earlier ") + name);
+        EXPECT_EQ(readFile(dir.file("h.txt")), "earlier h");
+        EXPECT_EQ(folderNames(dir), (std::vector<std::string>{"g.flt", "g.hdr", "g.prj", "h.txt"}));
+    }
+}
+
 TEST(ReplacedFiles, AreNewFilesSoOtherLinksKeepTheEarlierContent) {
     TempDir dir;
     writeFile(dir.file("g.flt"), "earlier flt");
