@@ -14,6 +14,30 @@ void warnAndPause(std::string_view text) {
     sayAfterEmptyLine(text);
     core::consolePause("Press Enter to Continue");
 }
+
+// What the keywords that take the next argument name. The layer operations ("brkline", "xs",
+// "na", "lp", "cp", "trim") are not listed: their block refuses the layer that never came.
+struct AwaitedName {
+    std::string_view keyword;
+    std::string_view what;
+};
+constexpr AwaitedName kAwaitedNames[] = {
+    {"out", "output file name"},        {"classify", "classes file name"}, {"histogram", "bins file name"},
+    {"egc", "command file name"},       {"branch", "branch layer name"},   {"mat", "material grid name"},
+    {"config", "thresholds file name"}, {"wl", "water level grid name"},   {"dem", "DEM name"},
+    {"ext", "extent grid name"},        {"damages", "control file name"},  {"rf", "control file name"},
+};
+
+// A keyword whose value never came (it ended the command line) ends the run, where it is listed.
+void refuseValueThatNeverCame(const OperationOptions& o) {
+    if (o.pending == nullptr) return;
+    for (const AwaitedName& n : kAwaitedNames) {
+        if (n.keyword != o.pending->word) continue;
+        sayAfterEmptyLine("ERROR - No " + std::string(n.what) + " given after the -" +
+                          std::string(n.keyword) + " switch.");
+        endAfterPause();
+    }
+}
 }  // namespace
 
 void checkCombinations(OperationOptions& o) {
@@ -25,10 +49,7 @@ void checkCombinations(OperationOptions& o) {
     }
 
     // "-out" as the last argument names no output: refuse it rather than write nameless files.
-    if (o.pending != nullptr && o.pending->word == "out") {
-        sayAfterEmptyLine("ERROR - No output file name given after the -out switch.");
-        endAfterPause();
-    }
+    if (o.pending != nullptr && o.pending->word == "out") refuseValueThatNeverCame(o);
 
     if (o.trans) ++o.operationCount;
     if (o.count && o.cd) --o.operationCount;
@@ -106,6 +127,10 @@ void checkCombinations(OperationOptions& o) {
     if (o.grc && !o.classify)
         warnAndPause("WARNING - \"-grc\" option only used with \"classify\". Flag ignored.");
     if (o.matGiven && !o.xs) warnAndPause("ERROR - \"-mat\" option only used with \"xs\". Flag ignored.");
+
+    // Any other keyword that waits in vain, once the checks above have passed: the run would
+    // otherwise go on without the file (status 0 for "-egc" alone or "-branch" beside "-count").
+    refuseValueThatNeverCame(o);
 }
 
 }  // namespace gm::driver

@@ -109,6 +109,58 @@ TEST(Program, CommandLineErrorsEndWithStatusOne) {
     }
 }
 
+// A flag that takes the next argument as its value, given last: the value never comes and the run
+// ends with an ERROR and status 1, writing nothing. Alone beside a grid, the layer operations
+// refuse the missing layer, the options that are no operation leave the run without one; beside
+// "-count" (which would run and write its table) those options name what is missing.
+TEST(Program, AValueThatNeverComesIsAnError) {
+    const std::string gisType =
+        "\nERROR - Unable to determine gis file type, expecting .mif or .shp. File: \n";
+    const std::string noOperation = "\nERROR - No operational flag specified.\n";
+    struct Case {
+        std::string flag;
+        std::string alone;      // the message of "-b a.asc -FLAG"
+        std::string withCount;  // of "-b -count a.asc -FLAG"; "" when it is the one alone
+    };
+    auto missing = [](const std::string& what, const std::string& flag) {
+        return "\nERROR - No " + what + " given after the " + flag + " switch.\n";
+    };
+    const std::vector<Case> cases = {
+        {"-brkline", gisType, ""},
+        {"-xs", gisType, ""},
+        {"-na", gisType, ""},
+        {"-lp", gisType, ""},
+        {"-cp", gisType, ""},
+        {"-trim", gisType, ""},
+        {"-out", missing("output file name", "-out"), ""},
+        {"-classify", missing("classes file name", "-classify"), ""},
+        {"-histogram", missing("bins file name", "-histogram"), ""},
+        {"-egc", missing("command file name", "-egc"), ""},
+        {"-branch", noOperation, missing("branch layer name", "-branch")},
+        {"-mat", noOperation, missing("material grid name", "-mat")},
+        {"-config", noOperation, missing("thresholds file name", "-config")},
+        {"-wl", noOperation, missing("water level grid name", "-wl")},
+        {"-dem", noOperation, missing("DEM name", "-dem")},
+        {"-ext", noOperation, missing("extent grid name", "-ext")},
+        {"-damages", noOperation, missing("control file name", "-damages")},
+        {"-rf", noOperation, missing("control file name", "-rf")},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::vector<std::string>> runs = {{"-b", "a.asc", c.flag}};
+        if (!c.withCount.empty()) runs.push_back({"-b", "-count", "a.asc", c.flag});
+        for (const auto& args : runs) {
+            TempDir dir;
+            writeAsc(dir.file("a.asc"), "1 2 3\n4 5 6\n");
+            auto r = runGridmorph(args, dir.str());
+            ASSERT_FALSE(r.timedOut) << c.flag;
+            EXPECT_EQ(r.status, 1) << c.flag << "\n" << r.out;
+            EXPECT_TRUE(contains(r.out, args.size() == 3 ? c.alone : c.withCount)) << c.flag << "\n" << r.out;
+            EXPECT_FALSE(contains(r.out, "Finished.")) << c.flag;
+            EXPECT_EQ(gmtest::folderNames(dir), std::vector<std::string>{"a.asc"}) << c.flag;
+        }
+    }
+}
+
 // "-change" and "-nowetdry" are options of "-dif": without it and without another operation the
 // run ends as one without an operation flag, byte for byte, and writes nothing. With "-dif" they
 // choose its cell rule; "-nowetdry" without "-change", and either beside another operation, stay

@@ -14,6 +14,7 @@
 #include <map>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -375,6 +376,8 @@ TEST(ReadmeExamples, NumbersOfTheListHold) {
     const ExampleRun min = runShown("gridmorph -b -min levels_*min.asc", minDir);
     const ExampleRun stat =
         runShown("gridmorph -b -statAll -statRank1 -flt -out event levels_*min.asc", statDir);
+    // The median of the six grids is the upper of the two middle values.
+    EXPECT_TRUE(contains(stat.result.out, "\nFor 6 files the median rank is 4\n")) << stat.result.out;
     const std::vector<float> lowest = readAscValues((min.data / "levels_030min(minmin).asc").string());
     const std::vector<float> minimum = readFloats((stat.data / "event_Min_Val.flt").string());
     ASSERT_EQ(lowest.size(), minimum.size());
@@ -385,6 +388,40 @@ TEST(ReadmeExamples, NumbersOfTheListHold) {
         EXPECT_EQ(minimum[k], -999.0f) << k;
     }
     EXPECT_EQ(differ, 74);
+}
+
+// The output names the list gives for -max and -remap, and the 3 decimals of an .asc output.
+TEST(ReadmeExamples, OutputNamesOfTheListHold) {
+    const std::vector<std::pair<std::string, std::set<std::string>>> cases = {
+        {"gridmorph -b -max levels_*min.asc",
+         {"levels_030min(maxmax).asc", "levels_030min(maxmax)_src.asc",
+          "levels_030min(maxmax)_src_legend.csv"}},
+        {"gridmorph -b -remap -wl results_h.asc -dem grids/dem_5m.asc results_hazard.asc",
+         {"results_h_remap_h.asc", "results_h_remap_h.prj", "results_h_remap_d.asc", "results_h_remap_d.prj",
+          "results_hazard_remap.asc"}},
+        {"gridmorph -b -remap -idw_npt12 -bd20 -fb0.2 -wl results_h.asc -dem grids/dem_5m.asc",
+         {"results_h_h_IDW.asc", "results_h_h_IDW.prj", "results_h_remap_h.asc", "results_h_remap_h.prj",
+          "results_h_remap_d.asc", "results_h_remap_d.prj"}},
+    };
+    for (const auto& [command, names] : cases) {
+        TempDir dir;
+        const ExampleRun run = runShown(command, dir);
+        EXPECT_EQ(std::set<std::string>(run.outputs.begin(), run.outputs.end()), names) << command;
+        if (!command.starts_with("gridmorph -b -max")) continue;
+        // Every value of the maximum grid, after its six header lines, has 3 decimals.
+        const std::string grid = readFile((run.data / "levels_030min(maxmax).asc").string());
+        std::size_t values = 0;
+        std::size_t pos = 0;
+        for (int line = 0; line < 6; ++line) pos = grid.find('\n', pos) + 1;
+        for (std::istringstream in(grid.substr(pos)); in;) {
+            std::string word;
+            if (!(in >> word)) break;
+            ++values;
+            const std::size_t dot = word.find('.');
+            EXPECT_TRUE(dot != std::string::npos && word.size() - dot == 4) << word;
+        }
+        EXPECT_EQ(values, 300u);
+    }
 }
 
 // A layer named with a folder in an .egc file keeps its start, as the README says of model.egc:

@@ -7,6 +7,7 @@
 
 #include "core/exits.h"
 #include "driver/arguments.h"
+#include "driver/keywords.h"
 #include "driver/options.h"
 #include "driver/program_steps.h"
 #include "platform/console.h"
@@ -228,6 +229,24 @@ TEST_F(Arguments, CombinationChecks) {
         platform::console().startCapture();
         EXPECT_EQ(read(c.args, true), c.status) << c.args[0] << "\n" << output;
         EXPECT_NE(output.find(c.message), std::string::npos) << c.args[0] << "\n" << output;
+    }
+}
+
+// Every keyword that takes the next argument, given last beside an operation, ends the run with an
+// ERROR: its own message, or the second operation's for the keywords that are operations.
+TEST_F(Arguments, EveryValueThatNeverComesIsAnError) {
+    for (const driver::Keyword& k : driver::keywordTable()) {
+        if (k.value != driver::Value::next) continue;
+        std::string flag = std::string("-").append(k.word);
+        options = driver::OperationOptions{};
+        platform::console().startCapture();
+        EXPECT_EQ(read({"-count", "a.asc", flag}, true), 1) << flag << "\n" << output;
+        std::string own = "\nERROR - No ";
+        std::string after = " given after the " + flag + " switch.\n";
+        bool ownMessage = output.find(own) != std::string::npos && output.find(after) != std::string::npos;
+        bool secondOperation =
+            output.find("\nERROR - More than one operational flag specified.\n") != std::string::npos;
+        EXPECT_TRUE(ownMessage != secondOperation) << flag << "\n" << output;
     }
 }
 
