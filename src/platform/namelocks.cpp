@@ -244,7 +244,8 @@ bool lockOne(std::vector<HeldLock>& held, Wanted& name, Clock::time_point start,
         const double limit = waitLimit.load();
         if (waited >= limit) {
             if (fd >= 0) ::close(fd);
-            failure = failureOf(why, name.path, *name.shown, int(limit));
+            const int seconds = limit >= 1e9 ? 1000000000 : limit > 0 ? int(limit) : 0;
+            failure = failureOf(why, name.path, *name.shown, seconds);
             return false;
         }
         std::this_thread::sleep_for(pollInterval(waited));

@@ -1,6 +1,7 @@
 // Putting a set of outputs in place: the order of its renames, the roll-back when a link or rename
-// fails half-way (through the commit's test seam), two processes committing the same names at
-// once, and what a replaced file keeps of the earlier one.
+// fails half-way (through the commit's test seam), the locks on its names between processes
+// (runs committing the same names at once, waiting, what stands at a lock file's path), and what
+// a replaced file keeps of the earlier one.
 #include "platform/outputs.h"
 #include "platform/signals.h"
 
