@@ -471,7 +471,7 @@ bool FileUnit::open(std::string_view name, const FileOpenSpec& spec, std::string
 bool FileUnit::closeReporting(std::string* error) {
     if (!handle_) return true;
     int err = 0;
-    std::string why;  // a reason of the staging's own (another run holds the folder)
+    std::string why;  // a reason of the staging's own (another run holds a name of the set)
     bool ok = true;
     // The connection is gone whatever happens below (memory that runs out in the commit leaves
     // the output to the staging, whose clean-up removes it).

@@ -63,12 +63,13 @@ void discardStagedOutputs();
 // staged). Each earlier file but the last to be replaced is kept until the last rename is done,
 // as a second link where the file system makes one, else renamed aside; a rename that fails puts
 // every earlier file back and removes the new ones. Every name the commit needs is made before its
-// first rename. While the members are renamed, the folders they go into are locked, each through
-// a lock file of the program's own (by the folder's device and inode, in the machine's lock
-// folder), so that two runs on one machine writing the same names put in one whole set after the
-// other, and no lock that another program takes holds a run up. A run that waits for another
-// for more than a second says so in one line; after a minute its commit fails (a file failure,
-// nothing of the set renamed). A folder that cannot be locked is renamed into unlocked.
+// first rename. While the members are renamed, their names are locked, each through a lock file
+// of its own beside it (".<name>.gm-lock", namelocks.h), so that two runs on one machine writing
+// the same names put in one whole set after the other, runs writing other names never wait for
+// each other, and no lock that another program takes holds a run up. A run kept from a lock (by
+// another run, or by anything else at the lock file's path) for more than a second says so in
+// one line; after a minute its commit fails (a file failure that says what stood in the way,
+// nothing of the set renamed). Only a file system without locks leaves a name unlocked.
 //
 // A member whose folder takes no new file is written in place: one WARNING names the set and the
 // folder, on a line of its own once the console line open at the first such member's open ends, and a file

@@ -3,7 +3,6 @@
 #include "platform/staging.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -11,19 +10,18 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/console.h"
 #include "platform/failures.h"
+#include "platform/namelocks.h"
 #include "platform/os_paths.h"
 #include "platform/outputs.h"
 #include "platform/signals.h"
@@ -83,7 +81,7 @@ StagingState& state() {
 
 // Held while the outputs change (the files created, renamed or removed with them), so that the
 // clean-up after a signal finds them whole. Only the thread of the run changes them; it reads
-// them without the lock. Never held while waiting for anything outside the process (the folder
+// them without the lock. Never held while waiting for anything outside the process (the name
 // locks of a commit are taken before it), so a signal is never held up by another run.
 std::mutex& stagingLock() {
     static std::mutex* m = new std::mutex;
@@ -296,223 +294,21 @@ void failSet(int id) {
     }
 }
 
-// The folders a set is renamed into, when the call under way puts it in place: the set sealed
-// (or being sealed: sealing), not failed, and every member complete but the one closing now
-// (its key; empty: none). Empty when the call puts nothing in place.
-std::vector<std::string> commitFolders(int id, bool sealing, const std::string& closing) {
+// The names a set is renamed over, when the call under way puts it in place: the set sealed (or
+// being sealed: sealing), not failed, and every member complete but the one closing now (its key;
+// empty: none). Empty when the call puts nothing in place.
+std::vector<NameToLock> commitNames(int id, bool sealing, const std::string& closing) {
     const StagingState& st = state();
     auto it = st.sets.find(id);
     if (it == st.sets.end() || it->second.failed || !(sealing || it->second.sealed)) return {};
-    std::vector<std::string> folders;
+    std::vector<NameToLock> names;
     for (const auto& [key, s] : st.outputs) {
         if (s.set != id) continue;
         if (!s.complete && key != closing) return {};
-        folders.push_back(folderOf(s.target));
+        names.push_back({s.target, s.shown});
     }
-    return folders;
+    return names;
 }
-
-// How long a commit waits for another run that holds one of its folders, before it gives up.
-std::atomic<double> folderWaitLimit{60.0};
-
-// The folder for the lock files of the program: the machine's folder for lock files, else the
-// temporary folder; each only when every user may make files in it (sticky and open to all), so
-// that runs of all users on the machine take the same file. Empty: none (runs go unlocked).
-const std::string& lockFileFolder() {
-    static const std::string* folder = new std::string([] {
-        for (const char* candidate : {"/run/lock", "/var/lock", "/tmp"}) {
-            struct stat st;
-            if (::stat(candidate, &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & 01002) == 01002 &&
-                ::access(candidate, W_OK | X_OK) == 0)
-                return std::string(candidate);
-        }
-        return std::string();
-    }());
-    return *folder;
-}
-
-std::string hex(uint64_t value) {
-    char digits[16];
-    const auto made = std::to_chars(digits, digits + sizeof digits, value, 16);
-    return std::string(digits, made.ptr);
-}
-
-std::string lockFileOf(dev_t device, ino_t inode) {
-    return lockFileFolder() + "/gridmorph-" + hex(uint64_t(device)) + "-" + hex(uint64_t(inode)) + ".lock";
-}
-
-// Opens the lock file at path, made when missing: for reading only (a lock needs no more), never
-// through a link, and only when it is a plain file. -1 when it cannot be had.
-int openLockFile(const std::string& path) {
-    for (int attempt = 0; attempt < kNameTries; ++attempt) {
-        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0 && errno == ENOENT) {
-            fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-            if (fd < 0 && errno == EEXIST) continue;
-            // Runs of other users take it too, whatever this run's umask.
-            if (fd >= 0) ::fchmod(fd, 0644);
-        }
-        if (fd < 0) return -1;
-        struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return -1;
-        }
-        return fd;
-    }
-    return -1;
-}
-
-// Whether the lock file open on fd is still the one under path (the run that held it last may
-// have removed it).
-bool stillNamed(int fd, const std::string& path) {
-    struct stat open;
-    struct stat named;
-    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
-           open.st_ino == named.st_ino;
-}
-
-// The lock files this run made and holds (FolderLocks), for the end by a signal to remove: the
-// run that holds a lock file is the only one that may remove it. Never destroyed, as the
-// staging state.
-std::mutex& heldLockFilesLock() {
-    static std::mutex* m = new std::mutex;
-    return *m;
-}
-std::vector<std::string>& heldLockFiles() {
-    static auto* files = new std::vector<std::string>;
-    return *files;
-}
-
-// Exclusive locks on the folders a set is renamed into, held while it is: two runs of the program
-// writing the same names put in one whole set after the other. The lock of a folder is an flock
-// on a lock file of the program's own (lockFileFolder), named by the folder's device and inode,
-// never on the folder or a file of the user's, so that nothing but another run of the program
-// holds it. Taken in the order of the folders' identity, so that runs locking the same folders
-// never wait for each other in a circle, and given back (the lock file removed when it is the
-// run's own) when the object goes. A lock that another run holds is waited for, without a
-// blocking call: after a second one line says so, and after folderWaitLimit the commit gives up
-// (timedOut). A folder whose lock file cannot be had (no lock folder, a file system without
-// locks) is renamed into unlocked. flock is local to a machine: on a network file system runs on
-// two machines are not kept apart.
-class FolderLocks {
-public:
-    explicit FolderLocks(const std::vector<std::string>& folders) {
-        if (folders.empty() || lockFileFolder().empty()) return;
-        struct Folder {
-            dev_t device;
-            ino_t inode;
-            std::string shown;
-        };
-        std::vector<Folder> found;
-        for (const std::string& folder : folders) {
-            struct stat st;
-            if (::stat(folder.c_str(), &st) == 0) found.push_back({st.st_dev, st.st_ino, folder});
-        }
-        std::sort(found.begin(), found.end(), [](const Folder& a, const Folder& b) {
-            return a.device != b.device ? a.device < b.device : a.inode < b.inode;
-        });
-        found.erase(std::unique(found.begin(), found.end(),
-                                [](const Folder& a, const Folder& b) {
-                                    return a.device == b.device && a.inode == b.inode;
-                                }),
-                    found.end());
-        held_.reserve(found.size());
-        try {
-            for (const Folder& folder : found) {
-                if (!lock(lockFileOf(folder.device, folder.inode), folder.shown)) return;
-            }
-        } catch (...) {
-            release();  // memory ran out: no lock outlives the commit that took it
-            throw;
-        }
-    }
-    ~FolderLocks() { release(); }
-    FolderLocks(const FolderLocks&) = delete;
-    FolderLocks& operator=(const FolderLocks&) = delete;
-
-    // Why the commit may not go on (another run held a folder too long); empty: it may.
-    const std::string& timedOut() const { return timedOut_; }
-
-private:
-    struct Held {
-        int fd;
-        std::string path;
-        bool own = false;  // made by this run's user: removed when let go (heldLockFiles)
-    };
-
-    void release() {
-        for (auto it = held_.rbegin(); it != held_.rend(); ++it) {
-            if (it->own) {
-                {
-                    std::lock_guard<std::mutex> hold(heldLockFilesLock());
-                    std::erase(heldLockFiles(), it->path);
-                }
-                ::unlink(it->path.c_str());
-            }
-            ::close(it->fd);
-        }
-        held_.clear();
-    }
-
-    // Locks the lock file at path; false when the commit must not go on.
-    bool lock(std::string path, const std::string& shown) {
-        using Clock = std::chrono::steady_clock;
-        const Clock::time_point start = Clock::now();
-        auto pause = std::chrono::milliseconds(1);
-        bool said = false;
-        for (int round = 0; round < kNameTries; ++round) {
-            const int fd = openLockFile(path);
-            if (fd < 0) return true;  // unlocked
-            for (;;) {
-                if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                    if (stillNamed(fd, path)) {
-                        // Room was made for it: nothing can fail between the lock and its record.
-                        held_.push_back({fd, {}});
-                        Held& held = held_.back();
-                        held.path.swap(path);
-                        struct stat st;
-                        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid()) {
-                            std::lock_guard<std::mutex> hold(heldLockFilesLock());
-                            heldLockFiles().push_back(held.path);
-                            held.own = true;
-                        }
-                        return true;
-                    }
-                    break;  // removed by the run that held it: the file under the name now
-                }
-                if (errno != EWOULDBLOCK && errno != EINTR) {
-                    ::close(fd);
-                    return true;  // a file system without locks: unlocked
-                }
-                const double waited = std::chrono::duration<double>(Clock::now() - start).count();
-                if (!said && waited >= 1.0) {
-                    said = true;
-                    Console& con = console();
-                    if (con.lineOpen()) con.newline();
-                    con.line(
-                        "Waiting for another run of gridmorph that is putting its outputs in place in the "
-                        "folder \"" +
-                        shown + "\".");
-                    con.flush();
-                }
-                if (waited >= folderWaitLimit.load()) {
-                    ::close(fd);
-                    timedOut_ = "another run of gridmorph has held the folder \"" + shown + "\" for " +
-                                std::to_string(int(folderWaitLimit.load())) + " s";
-                    return false;
-                }
-                std::this_thread::sleep_for(pause);
-                pause = std::min(pause * 2, std::chrono::milliseconds(50));
-            }
-            ::close(fd);
-        }
-        return true;
-    }
-
-    std::vector<Held> held_;
-    std::string timedOut_;
-};
 
 // One member of a set being put in place.
 struct Step {
@@ -749,15 +545,15 @@ bool finish(const std::string& key, bool ok, std::string& why) {
     bool done = true;
     int err = 0;
     {
-        // A set that this call puts in place has its folders locked first, before the staging lock.
+        // A set that this call puts in place has its names locked first, before the staging lock.
         const StagedOutput* closing = find(key);
-        const FolderLocks locks(ok && closing && closing->set != 0 ? commitFolders(closing->set, false, key)
-                                                                   : std::vector<std::string>{});
+        const NameLocks locks(ok && closing && closing->set != 0 ? commitNames(closing->set, false, key)
+                                                                 : std::vector<NameToLock>{});
         const StagingHold hold;
-        if (!locks.timedOut().empty()) {
+        if (!locks.failure().empty()) {
             // Nothing of the set takes its name.
             if (const StagedOutput* s = find(key)) failSet(s->set);
-            why = locks.timedOut();
+            why = locks.failure();
             return false;
         }
         done = finishHeld(key, ok, err);
@@ -780,14 +576,6 @@ void setCommitHook(CommitHook hook) {
     commitHook() = std::move(hook);
 }
 
-void setFolderWaitLimit(double seconds) { folderWaitLimit = seconds; }
-
-std::string lockFilePath(const std::string& folder) {
-    struct stat st;
-    if (lockFileFolder().empty() || ::stat(folder.c_str(), &st) != 0) return {};
-    return lockFileOf(st.st_dev, st.st_ino);
-}
-
 bool removeAllAndStop() {
     // Never given back: the outputs stay as they are until the process has ended.
     stagingLock().lock();
@@ -798,26 +586,21 @@ bool removeAllAndStop() {
     }
     for (const auto& [key, s] : state().outputs) unlinkTemporary(s);
     // The lock files this run holds go too (their locks go with the process).
-    heldLockFilesLock().lock();
-    for (const std::string& path : heldLockFiles()) ::unlink(path.c_str());
+    namelocks::removeHeldLockFiles();
     return true;
 }
 
 bool removeAllInHandler() {
     if (state().endingOnItsOwn) return false;
-    // The run's thread holds the signals back while it holds these locks, so they are free here
-    // unless another thread holds them for a moment; the wait is bounded all the same, and the
-    // files are removed in any case.
+    // The run's thread holds the signals back while it holds this lock, so it is free here unless
+    // another thread holds it for a moment; the wait is bounded all the same, and the files are
+    // removed in any case.
     for (int tries = 0; tries < 1000 && !stagingLock().try_lock(); ++tries) {
         const struct timespec pause { 0, 1000000 };
         ::nanosleep(&pause, nullptr);
     }
     for (const auto& [key, s] : state().outputs) unlinkTemporary(s);
-    for (int tries = 0; tries < 1000 && !heldLockFilesLock().try_lock(); ++tries) {
-        const struct timespec pause { 0, 1000000 };
-        ::nanosleep(&pause, nullptr);
-    }
-    for (const std::string& path : heldLockFiles()) ::unlink(path.c_str());
+    namelocks::removeHeldLockFilesInHandler();
     return true;
 }
 
@@ -905,11 +688,11 @@ void OutputSet::seal() {
     std::string why;
     bool ok = true;
     {
-        // A set put in place now has its folders locked first, before the staging lock; both are
+        // A set put in place now has its names locked first, before the staging lock; both are
         // given back before a failure is reported (its end of the run may wait for Enter). Until
         // the staging lock is held, a failure (memory that runs out) leaves the set to the
         // destructor.
-        const FolderLocks locks(commitFolders(id_, true, {}));
+        const NameLocks locks(commitNames(id_, true, {}));
         const StagingHold hold;
         sealed_ = true;
         StagingState& st = state();
@@ -925,7 +708,7 @@ void OutputSet::seal() {
             failSet(id_);
             return;
         }
-        if (!locks.timedOut().empty()) {
+        if (!locks.failure().empty()) {
             // Nothing of the set takes its name; the failure names its first member.
             uint64_t first = UINT64_MAX;
             for (const auto& [key, s] : st.outputs) {
@@ -935,7 +718,7 @@ void OutputSet::seal() {
                 }
             }
             failSet(id_);
-            why = locks.timedOut();
+            why = locks.failure();
             ok = false;
         } else {
             ok = commitIfWhole(id_, err, &failed);

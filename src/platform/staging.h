@@ -1,7 +1,7 @@
 // Outputs written under a temporary name: the part of staging.cpp that the file layer uses
 // (outputs.h describes the behaviour), the end of a run by a signal (removeAllAndStop), and the
-// fault seam and wait limit of the commit for the tests. Names are osPath names, keys their full paths
-// (fullPath).
+// fault seam of the commit for the tests (its locks: namelocks.h). Names are osPath names,
+// keys their full paths (fullPath).
 #pragma once
 
 #include <sys/stat.h>
@@ -43,7 +43,7 @@ void stage(const std::string& mapped, const std::string& key);
 // The last connection to the output under key was closed, cleanly (ok) or not. A clean output
 // alone takes its name now; one of a set waits for the rest of its set. A failed one is removed
 // with every other member of its set. False, with the reason in why, when a rename failed or
-// another run held the folder too long (nothing of the set then took its name). True when
+// a lock on its names was not had in time (nothing of the set then took its name). True when
 // nothing is staged under key.
 bool finish(const std::string& key, bool ok, std::string& why);
 
@@ -56,12 +56,6 @@ std::string inPlaceNote();
 enum class CommitCall { Link, Rename };
 using CommitHook = std::function<int(CommitCall call, const std::string& from, const std::string& to)>;
 void setCommitHook(CommitHook hook);
-
-// How long a commit waits for another run that holds its folder before it fails (60 s; tests set
-// less). A setting that a run leaves alone.
-void setFolderWaitLimit(double seconds);
-// The lock file that serialises the commits into folder (empty: none).
-std::string lockFilePath(const std::string& folder);
 
 // For the end of the process by a signal: takes the lock over the outputs for good (a set being
 // put in place is put in place first, a file being created is created first) and removes every

@@ -1,6 +1,7 @@
 // Putting a set of outputs in place: the order of its renames, the roll-back when a link or rename
-// fails half-way (through the commit's test seam), two processes committing the same names at
-// once, and what a replaced file keeps of the earlier one.
+// fails half-way (through the commit's test seam), the locks on its names between processes
+// (runs committing the same names at once, waiting, what stands at a lock file's path), and what
+// a replaced file keeps of the earlier one.
 #include "platform/outputs.h"
 #include "platform/signals.h"
 
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -26,6 +28,7 @@
 #include "core/exits.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/namelocks.h"
 #include "platform/staging.h"
 #include "support/stop_capture.h"
 #include "support/testutil.h"
@@ -314,23 +317,33 @@ private:
     std::unique_ptr<Child> child_;
 };
 
-// The line of a run that waits for another to put its outputs in place in dir.
-std::string waitLine(const TempDir& dir) {
-    return "Waiting for another run of gridmorph that is putting its outputs in place in the folder \"" +
-           dir.str() + "\".\n";
+// The line of a run that waits for another to put the output name in place.
+std::string waitLine(const std::string& name) {
+    return "Waiting for another run of gridmorph that is putting \"" + name + "\" in place.\n";
 }
 
-// A run B that puts the grid g in place in dir as "B", its console into the file log, after
-// setUp; its status is that of its end (1 for the fatal exit).
-std::unique_ptr<Child> gridRunB(const TempDir& dir, const std::string& log,
-                                const std::function<void()>& setUp) {
-    return std::make_unique<Child>([&dir, log, setUp] {
+// Writes the grid grid of the members names in dir as who ("B": "B h.hdr", ...) and puts it in
+// place: 0, or 2 when a member could not be opened.
+int putGridInPlace(const TempDir& dir, const std::string& grid, const std::vector<std::string>& names,
+                   const std::string& who) {
+    OutputSet set("grid", grid);
+    for (const std::string& name : names)
+        if (!writeOutput(dir.file(name), who + " " + name)) return 2;
+    set.seal();
+    return 0;
+}
+
+// A run that puts the grid g in place in dir as who ("B": "B g.hdr", ...), its console into the
+// file log, after setUp; its status is that of its end (1 for the fatal exit).
+std::unique_ptr<Child> gridRun(const TempDir& dir, const std::string& who, const std::string& log,
+                               const std::function<void()>& setUp) {
+    return std::make_unique<Child>([&dir, who, log, setUp] {
         consoleTo(log);
         core::setExitThrows(true);
         setUp();
         OutputSet set("grid", "g");
         for (const std::string& name : kGrid)
-            if (!writeOutput(dir.file(name), "B " + name)) return 2;
+            if (!writeOutput(dir.file(name), who + " " + name)) return 2;
         try {
             set.seal();
         } catch (const core::FatalExit& end) {
@@ -341,9 +354,10 @@ std::unique_ptr<Child> gridRunB(const TempDir& dir, const std::string& log,
 }
 
 TEST(CommitLocks, ARunWaitingForAnotherSaysSoAndEnds) {
-    // B puts the same names in place while A holds the folder: after a second B says so in one
-    // line naming the folder. Then SIGTERM ends it at once, by the signal; or its wait reaches its
-    // limit and its commit fails with an ERROR that says why. Either way B's files go, A puts its
+    // B puts the same names in place while A holds them: after a second B says so in one line
+    // naming the first it waits for (the names are locked in order: .flt, .hdr, .prj). Then
+    // SIGTERM ends it at once, by the signal; or its wait reaches its limit and its commit fails
+    // with an ERROR that names its first member and says why. Either way B's files go, A puts its
     // set in place whole once it goes on, and no lock file is left.
     for (const bool signalled : {true, false}) {
         SCOPED_TRACE(signalled ? "SIGTERM while waiting" : "past the wait limit");
@@ -353,56 +367,278 @@ TEST(CommitLocks, ARunWaitingForAnotherSaysSoAndEnds) {
         for (const std::string& name : kGrid) writeFile(dir.file(name), "earlier " + name);
         HoldingRun a(dir);
         ASSERT_TRUE(a.held());
-        auto b = gridRunB(dir, log, [signalled] {
+        auto b = gridRun(dir, "B", log, [signalled] {
             if (signalled) {
                 removeOutputsOnSignals();
             } else {
-                staging::setFolderWaitLimit(1.5);
+                namelocks::setWaitLimit(1.5);
             }
         });
-        EXPECT_TRUE(waitForText(log, waitLine(dir))) << readFile(log);
+        const std::string waiting = waitLine(dir.file("g.flt"));
+        EXPECT_TRUE(waitForText(log, waiting)) << readFile(log);
         if (signalled) {
             kill(b->pid(), SIGTERM);
             EXPECT_EQ(b->wait(), 128 + SIGTERM);
-            EXPECT_EQ(readFile(log), waitLine(dir));
+            EXPECT_EQ(readFile(log), waiting);
         } else {
             EXPECT_EQ(b->wait(), 1);
-            EXPECT_EQ(
-                readFile(log).rfind(
-                    waitLine(dir) + "\nERROR - Could not write out and close file \"" + dir.file("g.hdr") +
-                        "\" (another run of gridmorph has held the folder \"" + dir.str() + "\" for 1 s).\n",
-                    0),
-                0u)
+            EXPECT_EQ(readFile(log).rfind(waiting + "\nERROR - Could not write out and close file \"" +
+                                              dir.file("g.hdr") +
+                                              "\" (another run of gridmorph has been putting \"" +
+                                              dir.file("g.flt") + "\" in place for 1 s).\n",
+                                          0),
+                      0u)
                 << readFile(log);
         }
         a.release();
         EXPECT_EQ(a.wait(), 0);
         for (const std::string& name : kGrid) EXPECT_EQ(readFile(dir.file(name)), "A " + name);
         EXPECT_EQ(folderNames(dir), (std::vector<std::string>{"g.flt", "g.hdr", "g.prj"}));
-        const std::string lockFile = staging::lockFilePath(dir.str());
-        if (!lockFile.empty()) {
-            EXPECT_FALSE(gmtest::fileExists(lockFile)) << lockFile;
-        }
     }
 }
 
-TEST(CommitLocks, ALockOnTheFolderItselfHoldsNothingUp) {
+TEST(CommitLocks, RunsWritingOtherNamesInOneFolderNeverWait) {
+    // While A holds the names of its grid g, B puts a grid h in place in the same folder: B ends,
+    // with A still holding its names, and never says that it waits.
+    TempDir dir;
+    TempDir logs;
+    const std::string log = logs.file("b.txt");
+    const std::vector<std::string> other = {"h.hdr", "h.flt", "h.prj"};
+    HoldingRun a(dir);
+    ASSERT_TRUE(a.held());
+    Child b([&] {
+        consoleTo(log);
+        return putGridInPlace(dir, "h", other, "B");
+    });
+    EXPECT_EQ(b.wait(), 0);
+    EXPECT_EQ(readFile(log), "");
+    for (const std::string& name : other) EXPECT_EQ(readFile(dir.file(name)), "B " + name);
+    a.release();
+    EXPECT_EQ(a.wait(), 0);
+    EXPECT_EQ(folderNames(dir),
+              (std::vector<std::string>{"g.flt", "g.hdr", "g.prj", "h.flt", "h.hdr", "h.prj"}));
+}
+
+// For a run as another user than the test's (root's): the process becomes nobody's.
+void becomeNobody() {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(3);
+}
+
+// Lets nobody write the grid g in dir: the folder and the earlier files open to all.
+void openToAll(const TempDir& dir) {
+    ::chmod(dir.str().c_str(), 0777);
+    for (const std::string& name : kGrid) ::chmod(dir.file(name).c_str(), 0666);
+}
+
+TEST(CommitLocks, AnythingElseAtALockFilesPathIsWaitedForThenFails) {
+    // A FIFO, a symbolic link (to a plain file, or leading nowhere), a folder, or a file that the
+    // runs may not open (another user's, mode 0600) stands at the path of the lock file of one of
+    // the grid's names. Two runs put the grid in place at once: neither renames anything. Each
+    // says that it waits, then ends past its limit with the ERROR naming the grid's first member;
+    // one of them got as far as that lock file and names it with what it is. The earlier files
+    // stay as they were and the runs leave nothing behind.
+    enum class Kind { Fifo, Link, DanglingLink, Folder, PrivateFile };
+    struct Case {
+        Kind kind;
+        const char* what;
+        const char* reason;  // after the lock file's path
+    };
+    const Case kinds[] = {
+        {Kind::Fifo, "a FIFO", "has been a FIFO for 1 s"},
+        {Kind::Link, "a link to a plain file", "has been a symbolic link for 1 s"},
+        {Kind::DanglingLink, "a link leading nowhere", "has been a symbolic link for 1 s"},
+        {Kind::Folder, "a folder", "has been a folder for 1 s"},
+        {Kind::PrivateFile, "another user's 0600 file", "could not be opened for 1 s (Permission denied)"}};
+    struct Running {
+        const Case* kind = nullptr;
+        std::string member;
+        std::unique_ptr<TempDir> dir = std::make_unique<TempDir>();
+        std::unique_ptr<TempDir> logs = std::make_unique<TempDir>();
+        std::unique_ptr<Child> runs[2];
+    };
+    std::vector<Running> cases;
+    for (const Case& kind : kinds) {
+        if (kind.kind == Kind::PrivateFile && ::geteuid() != 0) {
+            std::cout << "not root: a lock file of another user is not tried\n";
+            continue;
+        }
+        for (const std::string& member : kGrid) {
+            Running& c = cases.emplace_back();
+            c.kind = &kind;
+            c.member = member;
+            const TempDir& dir = *c.dir;
+            for (const std::string& name : kGrid) writeFile(dir.file(name), "earlier " + name);
+            const std::string lockFile = namelocks::lockFileOf(dir.file(member));
+            const bool asNobody = kind.kind == Kind::PrivateFile;
+            switch (kind.kind) {
+                case Kind::Fifo: ASSERT_EQ(::mkfifo(lockFile.c_str(), 0644), 0); break;
+                case Kind::Link:
+                    writeFile(c.logs->file("plain"), "");
+                    ASSERT_EQ(::symlink(c.logs->file("plain").c_str(), lockFile.c_str()), 0);
+                    break;
+                case Kind::DanglingLink:
+                    ASSERT_EQ(::symlink(c.logs->file("nowhere").c_str(), lockFile.c_str()), 0);
+                    break;
+                case Kind::Folder: ASSERT_EQ(::mkdir(lockFile.c_str(), 0755), 0); break;
+                case Kind::PrivateFile:
+                    writeFile(lockFile, "");
+                    ASSERT_EQ(::chmod(lockFile.c_str(), 0600), 0);
+                    openToAll(dir);
+                    break;
+            }
+            for (int k = 0; k < 2; ++k) {
+                c.runs[k] = gridRun(dir, k == 0 ? "A" : "B", c.logs->file(std::to_string(k)), [asNobody] {
+                    if (asNobody) becomeNobody();
+                    namelocks::setWaitLimit(1.5);
+                });
+            }
+        }
+    }
+    for (Running& c : cases) {
+        SCOPED_TRACE(std::string(c.kind->what) + " as the lock file of " + c.member);
+        const TempDir& dir = *c.dir;
+        const std::string lockFile = namelocks::lockFileOf(dir.file(c.member));
+        const std::string error =
+            "\nERROR - Could not write out and close file \"" + dir.file("g.hdr") + "\" (";
+        const std::string squatted = error + "the lock file \"" + lockFile + "\" " + c.kind->reason + ").\n";
+        int naming = 0;
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(c.runs[k]->wait(), 1);
+            const std::string log = readFile(c.logs->file(std::to_string(k)));
+            EXPECT_EQ(log.rfind("Waiting for ", 0), 0u) << log;
+            EXPECT_NE(log.find(error), std::string::npos) << log;
+            if (log.find(squatted) != std::string::npos) ++naming;
+        }
+        EXPECT_GE(naming, 1);
+        for (const std::string& name : kGrid) EXPECT_EQ(readFile(dir.file(name)), "earlier " + name);
+        EXPECT_EQ(folderNames(dir),
+                  (std::vector<std::string>{"." + c.member + ".gm-lock", "g.flt", "g.hdr", "g.prj"}));
+    }
+}
+
+TEST(CommitLocks, ALockFileLeftBehindIsTakenAsItIsAndRemoved) {
+    // The empty lock files that a run killed by SIGKILL leaves, made by this user or by another
+    // (readable by all): the next run locks them, puts its set in place and removes them.
+    for (const bool otherUser : {false, true}) {
+        SCOPED_TRACE(otherUser ? "another user's" : "this user's");
+        if (otherUser && ::geteuid() != 0) {
+            std::cout << "not root: lock files of another user are not tried\n";
+            continue;
+        }
+        TempDir dir;
+        for (const std::string& name : kGrid) {
+            writeFile(dir.file(name), "earlier " + name);
+            writeFile(namelocks::lockFileOf(dir.file(name)), "");
+            ::chmod(namelocks::lockFileOf(dir.file(name)).c_str(), 0644);
+        }
+        if (otherUser) openToAll(dir);
+        Child run([&] {
+            if (otherUser) becomeNobody();
+            return putGridInPlace(dir, "g", kGrid, "new");
+        });
+        EXPECT_EQ(run.wait(), 0);
+        for (const std::string& name : kGrid) EXPECT_EQ(readFile(dir.file(name)), "new " + name);
+        EXPECT_EQ(folderNames(dir), (std::vector<std::string>{"g.flt", "g.hdr", "g.prj"}));
+    }
+}
+
+// Until the process pid has the file st open (a connection of it reaches the same file); false
+// when a minute passed first.
+bool openedBy(pid_t pid, const struct stat& file) {
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd/";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (int fd = 0; fd < 64; ++fd) {
+            struct stat st;
+            if (::stat((fds + std::to_string(fd)).c_str(), &st) == 0 && st.st_dev == file.st_dev &&
+                st.st_ino == file.st_ino)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+TEST(CommitLocks, AWaitingRunStaysLockedThroughAnyNumberOfHandOvers) {
+    // Another holder of the lock of g.flt (the first name B locks) hands it over again and again
+    // while B waits: it locks a new lock file and renames it over the name before it lets go of
+    // the one it held, then waits until B has the new one open (B found the old one gone from
+    // its name once it could lock it). After many more hand-overs than any count of tries, B still
+    // waits and the earlier files are as they were; once the holder lets go for good (removes
+    // the lock file, then closes it), B puts its set in place.
+    TempDir dir;
+    TempDir logs;
+    for (const std::string& name : kGrid) writeFile(dir.file(name), "earlier " + name);
+    const std::string lockFile = namelocks::lockFileOf(dir.file("g.flt"));
+    auto lockNew = [&](struct stat& st) {
+        const std::string next = lockFile + ".next";
+        const int fd = ::open(next.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &st) != 0 ||
+            ::rename(next.c_str(), lockFile.c_str()) != 0)
+            ADD_FAILURE() << "no lock file made";
+        return fd;
+    };
+    struct stat held;
+    int fd = lockNew(held);
+    auto b = gridRun(dir, "B", logs.file("b.txt"), [] { namelocks::setWaitLimit(600); });
+    ASSERT_TRUE(openedBy(b->pid(), held));
+    for (int handOver = 0; handOver < 300; ++handOver) {
+        struct stat next;
+        const int nextFd = lockNew(next);
+        ::close(fd);
+        fd = nextFd;
+        held = next;
+        ASSERT_TRUE(openedBy(b->pid(), held)) << handOver;
+    }
+    for (const std::string& name : kGrid) EXPECT_EQ(readFile(dir.file(name)), "earlier " + name);
+    ::unlink(lockFile.c_str());
+    ::close(fd);
+    EXPECT_EQ(b->wait(), 0);
+    for (const std::string& name : kGrid) EXPECT_EQ(readFile(dir.file(name)), "B " + name);
+    EXPECT_EQ(folderNames(dir), (std::vector<std::string>{"g.flt", "g.hdr", "g.prj"}));
+}
+
+class CommitLockNames : public CapturedConsole {};
+
+TEST_F(CommitLockNames, NamesOfTheLongestLengthShareOneLockFile) {
+    // Names of 255 bytes, the longest a folder takes, alike in their first 200: the lock file of
+    // each is cut to one valid name, which the run takes once, without waiting for itself.
+    struct WaitLimitForThisTest {
+        WaitLimitForThisTest() { namelocks::setWaitLimit(30); }
+        ~WaitLimitForThisTest() { namelocks::setWaitLimit(60); }
+    } limit;
+    TempDir dir;
+    const std::string stem(251, 'n');
+    const std::vector<std::string> names = {stem + ".flt", stem + ".hdr", stem + ".prj"};
+    EXPECT_EQ(namelocks::lockFileOf(dir.file(names[0])), namelocks::lockFileOf(dir.file(names[2])));
+    for (const std::string& name : names) writeFile(dir.file(name), "earlier");
+    {
+        OutputSet set("grid", stem);
+        for (const std::string& name : names) ASSERT_TRUE(writeOutput(dir.file(name), "new " + name));
+        EXPECT_NO_THROW(set.seal());
+    }
+    EXPECT_EQ(console().stopCapture(), "");
+    for (const std::string& name : names) EXPECT_EQ(readFile(dir.file(name)), "new " + name);
+    EXPECT_EQ(folderNames(dir), names);
+}
+
+TEST(CommitLocks, ALockOnTheFolderOrItsFilesHoldsNothingUp) {
     // Another program's lock on the output folder (flock(1) serialising jobs on it, a backup tool)
-    // is none of the run's business.
+    // or on the earlier files is none of the run's business.
     TempDir dir;
     for (const std::string& name : kGrid) writeFile(dir.file(name), "earlier " + name);
     const int folder = ::open(dir.str().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(folder, 0);
     ASSERT_EQ(::flock(folder, LOCK_EX), 0);
-    Child run([&] {
-        OutputSet set("grid", "g");
-        for (const std::string& name : kGrid)
-            if (!writeOutput(dir.file(name), "new " + name)) return 2;
-        set.seal();
-        return 0;
-    });
+    std::vector<int> files;
+    for (const std::string& name : kGrid) {
+        files.push_back(::open(dir.file(name).c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_EQ(::flock(files.back(), LOCK_EX), 0);
+    }
+    Child run([&] { return putGridInPlace(dir, "g", kGrid, "new"); });
     EXPECT_EQ(run.wait(), 0);
     ::close(folder);
+    for (const int file : files) ::close(file);
     for (const std::string& name : kGrid) EXPECT_EQ(readFile(dir.file(name)), "new " + name);
 }
 

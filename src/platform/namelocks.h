@@ -1,0 +1,76 @@
+// Locks on the names a set of outputs is renamed over, so that two runs of the program writing the
+// same names put in one whole set after the other (the commit in outputs.h; used by staging.cpp).
+//
+// The lock of a name is an flock on a lock file of its own beside it: ".<name>.gm-lock" in the
+// folder the name is renamed into (the name cut to its first 200 bytes, as the temporary names
+// are, so that the lock file's name is always a valid one; two names that then share a lock
+// file only wait for each other). Never a lock on the user's file or folder, so no lock that
+// another program takes holds a run up; and only those who may change the outputs can make
+// anything under that name. A lock file is opened never through a link and only as a plain
+// file, made readable by all, so that runs of every user writing into a shared folder lock the
+// same file; the run that holds it removes it when it lets go. flock covers one machine: runs on
+// two machines writing into one network folder are not kept apart.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace gm::platform {
+
+// A name to lock: the path renamed over (the folder's spelling does not matter) and the output
+// as the program gave it, for messages.
+struct NameToLock {
+    std::string target;
+    std::string shown;
+};
+
+namespace namelocks {
+// A lock this run holds: its lock file, open.
+struct HeldLock {
+    int fd;
+    std::string path;
+};
+}  // namespace namelocks
+
+// Exclusive locks on names, held while the object lives. Taken in one order whatever the
+// spelling of the paths (by the folder's device and inode, then the lock file's name), so runs
+// locking the same names never wait for each other in a circle. What keeps a run from a lock
+// (another run holding it, anything else standing at the lock file's path) is waited for:
+// without a blocking call, polling at most every millisecond, more often the longer a run has
+// waited; after a second one line says so, and after the wait limit the locks are given up and
+// failure() tells why. Only a file system that offers no lock at all leaves a name unlocked.
+class NameLocks {
+public:
+    explicit NameLocks(const std::vector<NameToLock>& names);
+    ~NameLocks();
+    NameLocks(const NameLocks&) = delete;
+    NameLocks& operator=(const NameLocks&) = delete;
+
+    // Why the commit may not go on (a lock not had within the wait limit); empty: it may.
+    const std::string& failure() const { return failure_; }
+
+private:
+    void release();
+
+    std::vector<namelocks::HeldLock> held_;
+    std::string failure_;
+};
+
+namespace namelocks {
+
+// The lock file of the name at path.
+std::string lockFileOf(const std::string& path);
+
+// How long a run waits for a lock before its commit fails (60 s; tests set less).
+void setWaitLimit(double seconds);
+
+// For the end of the process by a signal: takes the list of lock files this run holds for good
+// (none is taken or let go after it) and removes them; their locks go with the process.
+void removeHeldLockFiles();
+// The same in a signal handler on the run's own thread (where no thread takes the signals): no
+// lock waited for beyond a moment, no memory.
+void removeHeldLockFilesInHandler();
+
+}  // namespace namelocks
+
+}  // namespace gm::platform
