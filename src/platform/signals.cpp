@@ -1,5 +1,6 @@
-// The ends of a run by a signal: the temporary outputs removed, one line on standard error as far
-// as it goes without waiting, then the process ended by the signal itself.
+// The ends of a run by a signal: the temporary outputs removed, the console's held text on standard
+// output and one line on standard error as far as they go without waiting, then the process ended
+// by the signal itself.
 #include "platform/signals.h"
 
 #include <fcntl.h>
@@ -19,6 +20,8 @@
 #include <future>
 #include <system_error>
 #include <thread>
+
+#include "platform/console.h"
 
 namespace gm::platform {
 
@@ -84,43 +87,6 @@ void append(char* buffer, size_t size, size_t& length, const char* text) {
     while (*text != '\0' && length < size) buffer[length++] = *text++;
 }
 
-// Writes to fd as much as it takes now; send(2) with flags for a socket.
-void writeWhileTaken(int fd, const char* data, size_t length, bool socket) {
-    while (length > 0) {
-        const ssize_t written =
-            socket ? ::send(fd, data, length, MSG_DONTWAIT | MSG_NOSIGNAL) : ::write(fd, data, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        data += written;
-        length -= static_cast<size_t>(written);
-    }
-}
-
-// Standard error as far as it takes the text without waiting: a pipe that nobody reads, or a
-// terminal whose output is paused (Ctrl-S), takes none of it and the run ends all the same. A
-// pipe or terminal is written through a connection of its own that does not wait (the one the
-// run shares with its parent keeps its mode); where none can be opened (no /proc), the text is
-// written only when poll finds room at once, and no more than a pipe takes in one piece.
-void writeWithoutWaiting(const char* data, size_t length) {
-    struct stat st;
-    if (::fstat(2, &st) != 0) return;
-    if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)) {
-        writeWhileTaken(2, data, length, false);
-    } else if (S_ISSOCK(st.st_mode)) {
-        writeWhileTaken(2, data, length, true);
-    } else if (const int own = ::open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-               own >= 0) {
-        writeWhileTaken(own, data, length, false);
-        ::close(own);
-    } else {
-        struct pollfd room {
-            2, POLLOUT, 0
-        };
-        if (::poll(&room, 1, 0) == 1 && (room.revents & POLLOUT) != 0)
-            writeWhileTaken(2, data, std::min<size_t>(length, PIPE_BUF), false);
-    }
-}
-
 // "Run ended by signal 15 (SIGTERM); unfinished outputs removed." on standard error.
 void sayEnded(int sig, const char* name) {
     char line[128];
@@ -134,7 +100,7 @@ void sayEnded(int sig, const char* name) {
     append(line, sizeof line, length, " (");
     append(line, sizeof line, length, name);
     append(line, sizeof line, length, "); unfinished outputs removed.\n");
-    writeWithoutWaiting(line, length);
+    writeWithoutWaiting(2, line, length);
 }
 
 // Once the outputs being written are removed: says so, and ends the process by sig: its default
@@ -183,6 +149,9 @@ void sayEnded(int sig, const char* name) {
         signalCame = true;
         cleanUp();
     }
+    // What the console still holds goes out before the line, as far as standard output takes it
+    // at once; its lock is taken after the staging lock and kept.
+    Console::writeHeldAtSignal();
     endBySignal(sig);
 }
 
