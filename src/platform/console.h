@@ -8,8 +8,8 @@
 // Output to a file or a pipe is held only as long as a line is open: a call that ends a line
 // writes what it leaves held at once (one write for the call), and text of an open line is
 // written by a thread of the console's own about 0.1 s after it was held, when nothing has
-// written it meanwhile (a log followed with "tail -f" shows "Reading ASCII grid..." while the
-// grid is read). Where that thread cannot be started, open text waits for the next write that
+// written it meanwhile (a log followed with "tail -f" shows the row numbers of a large ASCII grid
+// while it is written). Where that thread cannot be started, open text waits for the next write that
 // comes 0.1 s or more after the last, as well as for a line end. At a terminal every call is
 // written at once. Output is also written before standard input is read and when the process
 // ends through the run's exits (exits.h) or by a signal (signals.h, through writeHeldAtSignal).
