@@ -21,6 +21,11 @@ namespace {
 
 constexpr std::size_t kCapacity = std::size_t(1) << 16;
 constexpr long long kOpenLineDelayNs = 100'000'000;  // 0.1 s
+// Lines that end less than this after the last write go out together, this long after it: a
+// burst of lines (one a building of a layer read, ten a step of a rainfall run) costs a write
+// every 10 ms, not one a line (a write a line took 10 % more time to a file and 40 % more through
+// a pipe in bench/console_lines.sh).
+constexpr long long kLineGapNs = 10'000'000;
 constexpr int kSignalWaitMs = 300;
 
 long long nowNs() {
@@ -116,7 +121,7 @@ void writeWithoutWaiting(int fd, const char* data, std::size_t length) {
 
 Console::Console()
     : buffer_(new char[kCapacity]),
-      lastFlushNs_(nowNs()),
+      lastWriteNs_(nowNs()),
       flusherFork_(forkCount),
       terminal_(::isatty(1) == 1) {
     keepRunningWhenOutputCloses();
@@ -126,7 +131,7 @@ Console::~Console() {
     if (flusherFork_ != forkCount) afterFork();
     std::unique_lock lock(mutex_);
     if (!held_.empty()) emit("\n");
-    writeOut();
+    writeOut(nowNs());
     if (flusher_ == Flusher::Running) {
         flusherStopping_ = true;
         flusherWake_.notify_all();
@@ -147,7 +152,8 @@ void Console::afterFork() {
     new (&mutex_) std::mutex();
     new (&flusherWake_) std::condition_variable();
     if (flusher_ == Flusher::Running) flusher_ = Flusher::NotStarted;
-    flusherIdle_ = flusherStopping_ = flusherGone_ = false;
+    flusherWaitsUntil_ = kNeverNs;
+    flusherStopping_ = flusherGone_ = false;
     flusherFork_ = forkCount;
 }
 
@@ -181,7 +187,7 @@ void Console::emitNow(std::string_view text) {
     }
     // Into the reserved buffer, written out whenever it is full: it never grows.
     while (!text.empty()) {
-        if (used_ == kCapacity) writeOut();
+        if (used_ == kCapacity) writeOut(nowNs());
         const std::size_t n = std::min(text.size(), kCapacity - used_);
         char* to = buffer_.get() + used_;
         bool ended = false;
@@ -197,25 +203,39 @@ void Console::emitNow(std::string_view text) {
 
 void Console::settle() {
     if (used_ == 0 || capturing_) return;
-    if (terminal_ || lineEnded_) {
-        writeOut();
+    if (terminal_) {
+        writeOut(nowNs());
         return;
     }
-    // An open line's text: written by the flusher once it has waited 0.1 s.
-    if (!openPending_) {
+    const long long now = nowNs();
+    if (!lineEnded_ && !openPending_) {
         openPending_ = true;
-        openSinceNs_ = nowNs();
-        if (flusher_ == Flusher::NotStarted) startFlusher();
-        if (flusher_ == Flusher::Running && flusherIdle_) flusherWake_.notify_one();
+        openSinceNs_ = now;
     }
-    if (flusher_ == Flusher::Unavailable && nowNs() - lastFlushNs_ >= kOpenLineDelayNs) writeOut();
+    if (flusher_ == Flusher::NotStarted) startFlusher();
+    if (flusher_ != Flusher::Running) {
+        // No flusher: a line is written when it ends, an open line with a later write.
+        if (lineEnded_ || now - lastWriteNs_ >= kOpenLineDelayNs) writeOut(now);
+        return;
+    }
+    long long due = openSinceNs_ + kOpenLineDelayNs;
+    if (lineEnded_) {
+        if (now - lastWriteNs_ >= kLineGapNs) {
+            writeOut(now);
+            return;
+        }
+        due = lastWriteNs_ + kLineGapNs;
+    }
+    if (dueNs_ == kNeverNs || due < dueNs_) dueNs_ = due;
+    if (dueNs_ < flusherWaitsUntil_) flusherWake_.notify_one();
 }
 
-void Console::writeOut() {
+void Console::writeOut(long long now) {
     if (used_ > 0) writeAll(1, buffer_.get(), used_);
     used_ = 0;
     lineEnded_ = openPending_ = false;
-    lastFlushNs_ = nowNs();
+    dueNs_ = kNeverNs;
+    lastWriteNs_ = now;
 }
 
 void Console::startFlusher() {
@@ -247,18 +267,17 @@ void* Console::flusherMain(void* self) {
 void Console::runFlusher() {
     std::unique_lock lock(mutex_);
     while (!flusherStopping_) {
-        if (!openPending_) {
-            flusherIdle_ = true;
+        const long long now = nowNs();
+        if (now >= dueNs_) {
+            writeOut(now);
+            continue;
+        }
+        flusherWaitsUntil_ = dueNs_;
+        if (dueNs_ == kNeverNs)
             flusherWake_.wait(lock);
-            flusherIdle_ = false;
-            continue;
-        }
-        const long long wait = openSinceNs_ + kOpenLineDelayNs - nowNs();
-        if (wait > 0) {
-            flusherWake_.wait_for(lock, std::chrono::nanoseconds(wait));
-            continue;
-        }
-        writeOut();
+        else
+            flusherWake_.wait_for(lock, std::chrono::nanoseconds(dueNs_ - now));
+        flusherWaitsUntil_ = kNeverNs;
     }
     flusherGone_ = true;
     flusherWake_.notify_all();
@@ -308,7 +327,7 @@ void Console::lineAfterOpenLine(std::string_view text) {
 void Console::flush() {
     if (flusherFork_ != forkCount) afterFork();
     std::lock_guard lock(mutex_);
-    writeOut();
+    writeOut(nowNs());
 }
 
 bool Console::writeHeldAtSignal() {
@@ -336,6 +355,7 @@ void Console::writeHeldKeepingLock() {
     if (used_ > 0 && !capturing_) writeWithoutWaiting(1, buffer_.get(), used_);
     used_ = 0;
     lineEnded_ = openPending_ = false;
+    dueNs_ = kNeverNs;
 }
 
 bool Console::readStdinLine(std::string& line) {

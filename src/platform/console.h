@@ -5,16 +5,17 @@
 // that begins with a line break ("\n...") therefore ends an open line, or leaves an empty line
 // when none is open; newline() does the same on its own.
 //
-// Output to a file or a pipe is held only as long as a line is open: a call that ends a line
-// writes what it leaves held at once (one write for the call), and text of an open line is
-// written by a thread of the console's own about 0.1 s after it was held, when nothing has
-// written it meanwhile (a log followed with "tail -f" shows the row numbers of a large ASCII grid
-// while it is written). Where that thread cannot be started, open text waits for the next write that
-// comes 0.1 s or more after the last, as well as for a line end. At a terminal every call is
-// written at once. Output is also written before standard input is read and when the process
-// ends through the run's exits (exits.h) or by a signal (signals.h, through writeHeldAtSignal).
-// When the reader of standard output has gone, console text is dropped and the run goes on
-// (SIGPIPE is ignored unless the host process handles it itself).
+// Output to a file or a pipe is held only briefly: a call that ends a line writes what it leaves
+// held at once (one write for the call), or, when the last write was less than 10 ms before,
+// together with the lines that follow, 10 ms after that write; the text of an open line is
+// written about 0.1 s after it was held. A thread of the console's own writes what is due when
+// the run prints nothing more (a log followed with "tail -f" shows the row numbers of a large
+// ASCII grid while it is written). Where that thread cannot be started, a line is written when
+// it ends and open text with the next write that comes 0.1 s or more after the last. At a
+// terminal every call is written at once. Output is also written before standard input is read and when the
+// process ends through the run's exits (exits.h) or by a signal (signals.h, through writeHeldAtSignal). When
+// the reader of standard output has gone, console text is dropped and the run goes on (SIGPIPE is ignored
+// unless the host process handles it itself).
 //
 // The held text sits in a buffer reserved when the console is made, which never grows: text
 // that does not fit is written out in pieces, so that writing, ending lines and flushing never
@@ -26,6 +27,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -94,12 +96,13 @@ public:
     void reset();
 
 private:
+    static constexpr long long kNeverNs = std::numeric_limits<long long>::max();
     // The calls below hold mutex_.
     void emit(std::string_view text);
     void emitNow(std::string_view text);
-    void emitHeld();  // the lines held for the end of the open line
-    void settle();    // after a call's text: written at once, or the open line's text held
-    void writeOut();  // writes the held text (waiting for the reader when it must)
+    void emitHeld();               // the lines held for the end of the open line
+    void settle();                 // after a call's text: written at once, or the open line's text held
+    void writeOut(long long now);  // writes the held text (waiting for the reader when it must)
     void startFlusher();
     void runFlusher();  // the console's own thread
     static void* flusherMain(void* self);
@@ -113,13 +116,14 @@ private:
     std::unique_ptr<char[]> buffer_;  // kept text, capacity fixed when the console is made
     std::size_t used_ = 0;
     bool lineEnded_ = false;    // the kept text holds a line break
-    bool openPending_ = false;  // the kept text is an open line's, since openSinceNs_
+    bool openPending_ = false;  // the kept text is an open line's only, since openSinceNs_
     long long openSinceNs_ = 0;
-    long long lastFlushNs_ = 0;
+    long long lastWriteNs_ = 0;
+    long long dueNs_ = kNeverNs;  // when the flusher writes the kept text
     enum class Flusher : unsigned char { NotStarted, Running, Unavailable };
     Flusher flusher_ = Flusher::NotStarted;
-    unsigned flusherFork_ = 0;  // the process's fork count when the flusher was started
-    bool flusherIdle_ = false;  // the flusher waits for open text (needs a wake)
+    unsigned flusherFork_ = 0;                // the process's fork count when the flusher was started
+    long long flusherWaitsUntil_ = kNeverNs;  // the flusher sleeps until then (a wake for earlier)
     bool flusherStopping_ = false;
     bool flusherGone_ = false;
 

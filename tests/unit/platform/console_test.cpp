@@ -168,17 +168,30 @@ TEST(Console, AClosedStandardOutputDoesNotEndTheRun) {
     EXPECT_EQ(WEXITSTATUS(status), 7);
 }
 
+// Lines of a burst, as a layer's read prints them: "Building 1 is a point." to n.
+std::string buildingLines(int n) {
+    std::string lines;
+    for (int k = 1; k <= n; ++k) lines += "Building " + std::to_string(k) + " is a point.\n";
+    return lines;
+}
+
 // What the console prints reaches standard output (a pipe here) without waiting for a later write:
-// a call that ends a line at once, an open line soon after. The child does nothing more once it
-// has printed: it waits for its input, which the test holds open until it has seen the text.
+// a call that ends a line at once (or, in a burst, soon after the burst), an open line soon after.
+// The child does nothing more once it has printed: it waits for its input, which the test holds
+// open until it has seen the text.
 TEST(Console, PrintedTextReachesThePipeWithoutALaterWrite) {
     struct Case {
-        const char* name;
+        std::string name;
         void (*print)(Console&);
-        const char* seen;  // while the child waits
-        const char* all;   // once it has ended (the end ends the open line)
+        std::string seen;  // while the child waits
+        std::string all;   // once it has ended (the end ends the open line)
     };
     const Case cases[] = {
+        {"a burst of lines",
+         [](Console& con) {
+             for (int k = 1; k <= 3000; ++k) con.line("Building " + std::to_string(k) + " is a point.");
+         },
+         buildingLines(3000), buildingLines(3000)},
         {"a line", [](Console& con) { con.line("Processing Row: 1"); }, "Processing Row: 1\n",
          "Processing Row: 1\n"},
         {"an open line", [](Console& con) { con.write("\nReading ASCII grid..."); },
