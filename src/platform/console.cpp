@@ -129,14 +129,17 @@ Console::Console()
 
 Console::~Console() {
     if (flusherFork_ != forkCount) afterFork();
-    std::unique_lock lock(mutex_);
-    if (!held_.empty()) emit("\n");
-    writeOut(nowNs());
-    if (flusher_ == Flusher::Running) {
+    bool flusherRuns = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (!held_.empty()) emit("\n");
+        writeOut(nowNs());
+        flusherRuns = flusher_ == Flusher::Running;
         flusherStopping_ = true;
         flusherWake_.notify_all();
-        flusherWake_.wait(lock, [this] { return flusherGone_; });
     }
+    // Joined, not left to end on its own: a library unloaded (dlclose) takes its code along.
+    if (flusherRuns) ::pthread_join(flusherThread_, nullptr);
 }
 
 Console& console() {
@@ -153,7 +156,7 @@ void Console::afterFork() {
     new (&flusherWake_) std::condition_variable();
     if (flusher_ == Flusher::Running) flusher_ = Flusher::NotStarted;
     flusherWaitsUntil_ = kNeverNs;
-    flusherStopping_ = flusherGone_ = false;
+    flusherStopping_ = false;
     flusherFork_ = forkCount;
 }
 
@@ -244,15 +247,14 @@ void Console::startFlusher() {
         flusher_ = Flusher::Unavailable;
         return;
     }
-    // Created detached, without any allocation of ours; it takes the signal mask of the run's
-    // thread, so that the run's signal handling holds for it as for any thread of the run.
+    // Created without any allocation of ours (a fork's child, which has no such thread, never
+    // joins it); it takes the signal mask of the run's thread, so that the run's signal handling
+    // holds for it as for any thread of the run.
     pthread_attr_t attributes;
-    pthread_t thread;
     bool started = false;
     if (::pthread_attr_init(&attributes) == 0) {
-        if (::pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED) == 0 &&
-            ::pthread_attr_setstacksize(&attributes, 256 * 1024) == 0)
-            started = ::pthread_create(&thread, &attributes, &Console::flusherMain, this) == 0;
+        if (::pthread_attr_setstacksize(&attributes, 256 * 1024) == 0)
+            started = ::pthread_create(&flusherThread_, &attributes, &Console::flusherMain, this) == 0;
         ::pthread_attr_destroy(&attributes);
     }
     flusher_ = started ? Flusher::Running : Flusher::Unavailable;
@@ -279,8 +281,6 @@ void Console::runFlusher() {
             flusherWake_.wait_for(lock, std::chrono::nanoseconds(dueNs_ - now));
         flusherWaitsUntil_ = kNeverNs;
     }
-    flusherGone_ = true;
-    flusherWake_.notify_all();
 }
 
 void Console::write(std::string_view text) {

@@ -25,6 +25,8 @@
 // held across the write(2) of the held text and never while anything else is waited for.
 #pragma once
 
+#include <pthread.h>
+
 #include <condition_variable>
 #include <cstddef>
 #include <limits>
@@ -125,7 +127,7 @@ private:
     unsigned flusherFork_ = 0;                // the process's fork count when the flusher was started
     long long flusherWaitsUntil_ = kNeverNs;  // the flusher sleeps until then (a wake for earlier)
     bool flusherStopping_ = false;
-    bool flusherGone_ = false;
+    pthread_t flusherThread_{};
 
     bool lineOpen_ = false;
     std::string held_;  // lines waiting for the open line to end
