@@ -80,6 +80,9 @@ void keepRunningWhenOutputCloses() {
 
 // The console of the process, once made (the signal side reaches it through this).
 std::atomic<Console*> processConsole{nullptr};
+// False once a signal ends the run: text given to any console is dropped.
+std::atomic<bool> takingText{true};
+bool dropped() { return !takingText.load(std::memory_order_relaxed); }
 
 // Forks of the process so far, counted in the child: a child has no thread of its parent's.
 unsigned forkCount = 0;
@@ -284,6 +287,7 @@ void Console::runFlusher() {
 }
 
 void Console::write(std::string_view text) {
+    if (dropped()) return;
     if (flusherFork_ != forkCount) afterFork();
     std::lock_guard lock(mutex_);
     emit(text);
@@ -291,6 +295,7 @@ void Console::write(std::string_view text) {
 }
 
 void Console::line(std::string_view text) {
+    if (dropped()) return;
     if (flusherFork_ != forkCount) afterFork();
     std::lock_guard lock(mutex_);
     emit(text);
@@ -299,6 +304,7 @@ void Console::line(std::string_view text) {
 }
 
 void Console::newline() {
+    if (dropped()) return;
     if (flusherFork_ != forkCount) afterFork();
     std::lock_guard lock(mutex_);
     emit("\n");
@@ -306,6 +312,7 @@ void Console::newline() {
 }
 
 void Console::lineAfterEmptyLine(std::string_view text) {
+    if (dropped()) return;
     if (flusherFork_ != forkCount) afterFork();
     std::lock_guard lock(mutex_);
     if (lineOpen_) emit("\n");
@@ -316,6 +323,7 @@ void Console::lineAfterEmptyLine(std::string_view text) {
 }
 
 void Console::lineAfterOpenLine(std::string_view text) {
+    if (dropped()) return;
     if (!lineOpen_) {
         line(text);
         return;
@@ -329,6 +337,8 @@ void Console::flush() {
     std::lock_guard lock(mutex_);
     writeOut(nowNs());
 }
+
+void Console::takeNoMoreText() { takingText.store(false); }
 
 bool Console::writeHeldAtSignal() {
     Console* con = processConsole.load();

@@ -71,7 +71,11 @@ public:
     // Writes out held output.
     void flush();
 
-    // The end of a run by a signal: the console of the process (console()) writes the text it
+    // The end of a run by a signal, first of all (before the outputs are removed): the console
+    // takes no more text, so that what the run prints while it is being ended (an output that
+    // can no longer be opened) never reaches its log; what it holds stays. Async-signal-safe.
+    static void takeNoMoreText();
+    // Then the console of the process (console()) writes the text it
     // holds to standard output as far as it goes without waiting (writeWithoutWaiting: a full
     // pipe or a paused terminal takes none of it) and keeps its lock for good, so that no other
     // writer follows: the process is about to end. False, with nothing written, when there is no

@@ -138,6 +138,7 @@ void sayEnded(int sig, const char* name) {
         while (::poll(&wait, 1, -1) <= 0 || (wait.revents & POLLIN) == 0) {
         }
         signalCame = true;
+        Console::takeNoMoreText();
         cleanUp();
         struct signalfd_siginfo info {};
         if (::read(fd, &info, sizeof info) == ssize_t(sizeof info)) sig = int(info.ssi_signo);
@@ -147,6 +148,7 @@ void sayEnded(int sig, const char* name) {
         while (sigwait(&signals, &sig) != 0) {
         }
         signalCame = true;
+        Console::takeNoMoreText();
         cleanUp();
     }
     // What the console still holds goes out before the line, as far as standard output takes it

@@ -8,12 +8,13 @@ namespace gm::platform {
 
 // SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF and SIGXCPU end
 // the run: one thread of their own calls cleanUp (which removes every file still being written
-// and keeps anything from being put in place after it), writes one line on standard error
-// ("Run ended by signal 15 (SIGTERM); unfinished outputs removed.") as far as it goes without
-// waiting, then ends the process by the signal itself, so that its parent (a shell running a
-// loop) sees it killed. A signal sent to one thread of the run (pthread_kill, tgkill) ends it in
-// the same way: every other thread hands it on to that thread. A signal that the process started
-// with ignored (nohup, "&" in a script) stays ignored. Call before any other thread is started.
+// and keeps anything from being put in place after it), writes what the console holds on
+// standard output and one line on standard error ("Run ended by signal 15 (SIGTERM); unfinished
+// outputs removed.") as far as they go without waiting, then ends the process by the signal
+// itself, so that its parent (a shell running a loop) sees it killed. A signal sent to one
+// thread of the run (pthread_kill, tgkill) ends it in the same way: every other thread hands it
+// on to that thread. A signal that the process started with ignored (nohup, "&" in a script)
+// stays ignored. Call before any other thread is started.
 void endRunOnSignals(void (*cleanUp)());
 
 // Whether one of those signals has come: the run is ending, and nothing more may be put in place

@@ -116,10 +116,10 @@ struct Held {
     std::string waitsAt;  // what it printed last before the step
 };
 
-// Three .flt grids g1, g2, g3 of 2500 rows by 100 columns: the ASCII writer shows its row numbers
-// 2000 and 1000 on an open line.
+// Three .flt grids g1, g2, g3 of 1001 rows by 100 columns: the ASCII writer shows the row number
+// 1000 on an open line before it has written 2 KB, and the FIFO takes no more than 64 KB.
 void heldInputs(const TempDir& dir) {
-    const int rows = 2500, cols = 100;
+    const int rows = 1001, cols = 100;
     for (const char* name : {"g1", "g2", "g3"}) {
         const std::size_t k = std::size_t(name[1] - '0');
         std::vector<float> values(std::size_t(rows) * cols);
@@ -133,7 +133,7 @@ const std::vector<Held>& heldRuns() {
         {"-conv writing an ASCII grid (an open line of row numbers)",
          {"-b", "-conv", "-asc", "-out", "res", "g1.flt"},
          "res.asc",
-         "\nWriting ASC grid...\n    2000    1000"},
+         "\nWriting ASC grid...\n    1000"},
         {"-max writing its grid after three inputs (a line)",
          {"-b", "-max", "g1.flt", "g2.flt", "g3.flt"},
          "g1(maxmax).flt",

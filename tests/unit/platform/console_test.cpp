@@ -229,9 +229,10 @@ TEST(Console, PrintedTextReachesThePipeWithoutALaterWrite) {
     }
 }
 
-// The end of a run by a signal: what the console holds goes out at once, and the console keeps
-// its lock, so that nothing written later follows (a second try finds the lock held). The child
-// then ends at once, as the signal would end it.
+// The end of a run by a signal: the console takes no more text (what the run prints while it is
+// ended), what it holds goes out at once, and the console keeps its lock, so that nothing written
+// later follows (a second try finds the lock held). The child then ends at once, as the signal
+// would end it.
 TEST(Console, TheSignalSideWritesTheHeldTextAndKeepsTheLock) {
     struct Case {
         const char* name;
@@ -246,6 +247,9 @@ TEST(Console, TheSignalSideWritesTheHeldTextAndKeepsTheLock) {
         const auto r = gmtest::runInChild([&c] {
             console().line("Processing File: 1");
             console().write("Reading ASCII grid...");
+            Console::takeNoMoreText();
+            console().line("Can't Open");
+            console().lineAfterEmptyLine("ERROR - not shown");
             const bool wrote = c.writeHeld();
             const bool again = Console::writeHeldInSignalHandler();
             ::_exit(wrote && !again ? 3 : 4);
