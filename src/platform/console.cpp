@@ -1,16 +1,32 @@
 #include "platform/console.h"
 
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <new>
 
 namespace gm::platform {
 
 namespace {
 
-constexpr size_t kFlushSize = 1 << 16;
-constexpr long long kFlushIntervalNs = 100'000'000;  // 0.1 s
+constexpr std::size_t kCapacity = std::size_t(1) << 16;
+constexpr long long kOpenLineDelayNs = 100'000'000;  // 0.1 s
+// Lines that end less than this after the last write go out together, this long after it: a
+// burst of lines (one a building of a layer read, ten a step of a rainfall run) costs a write
+// every 10 ms, not one a line (a write a line took 10 % more time to a file and 40 % more through
+// a pipe in bench/console_lines.sh).
+constexpr long long kLineGapNs = 10'000'000;
+constexpr int kSignalWaitMs = 300;
 
 long long nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -30,6 +46,25 @@ void writeAll(int fd, const char* data, size_t n) {
     }
 }
 
+// Writes to fd as much as it takes now; send(2) with flags for a socket.
+void writeWhileTaken(int fd, const char* data, size_t length, bool socket) {
+    while (length > 0) {
+        const ssize_t written =
+            socket ? ::send(fd, data, length, MSG_DONTWAIT | MSG_NOSIGNAL) : ::write(fd, data, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        data += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
+// Control characters (a terminal escape sequence, a carriage return in a name taken from data)
+// are shown as "?" and never act on the terminal; the line break stays.
+inline char shown(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u < 0x20 && c != '\n') || u == 0x7f ? '?' : c;
+}
+
 // A reader of standard output that goes away (a pipe into "head") must not end the run in the
 // middle of writing its files: the console's writes then fail quietly instead of raising
 // SIGPIPE. A handler that the host process installed is left as it is.
@@ -43,18 +78,89 @@ void keepRunningWhenOutputCloses() {
     }
 }
 
+// The console of the process, once made (the signal side reaches it through this).
+std::atomic<Console*> processConsole{nullptr};
+// False once a signal ends the run: text given to any console is dropped.
+std::atomic<bool> takingText{true};
+bool dropped() { return !takingText.load(std::memory_order_relaxed); }
+
+// Forks of the process so far, counted in the child: a child has no thread of its parent's.
+unsigned forkCount = 0;
+void countFork() { ++forkCount; }
+
 }  // namespace
 
-Console::Console() : terminal_(::isatty(1) == 1), lastFlushNs_(nowNs()) { keepRunningWhenOutputCloses(); }
+void writeWithoutWaiting(int fd, const char* data, std::size_t length) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return;
+    if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)) {
+        writeWhileTaken(fd, data, length, false);
+        return;
+    }
+    if (S_ISSOCK(st.st_mode)) {
+        writeWhileTaken(fd, data, length, true);
+        return;
+    }
+    // "/proc/self/fd/" and the number, without formatting routines.
+    char path[32] = "/proc/self/fd/";
+    size_t at = 14;
+    char digits[12];
+    size_t count = 0;
+    for (unsigned value = static_cast<unsigned>(fd); count == 0 || value != 0; value /= 10)
+        digits[count++] = static_cast<char>('0' + value % 10);
+    while (count > 0) path[at++] = digits[--count];
+    path[at] = '\0';
+    if (const int own = ::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); own >= 0) {
+        writeWhileTaken(own, data, length, false);
+        ::close(own);
+        return;
+    }
+    struct pollfd room {
+        fd, POLLOUT, 0
+    };
+    if (::poll(&room, 1, 0) == 1 && (room.revents & POLLOUT) != 0)
+        writeWhileTaken(fd, data, std::min<size_t>(length, PIPE_BUF), false);
+}
+
+Console::Console()
+    : buffer_(new char[kCapacity]),
+      lastWriteNs_(nowNs()),
+      flusherFork_(forkCount),
+      terminal_(::isatty(1) == 1) {
+    keepRunningWhenOutputCloses();
+}
 
 Console::~Console() {
-    if (!held_.empty()) newline();
-    flush();
+    if (flusherFork_ != forkCount) afterFork();
+    bool flusherRuns = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (!held_.empty()) emit("\n");
+        writeOut(nowNs());
+        flusherRuns = flusher_ == Flusher::Running;
+        flusherStopping_ = true;
+        flusherWake_.notify_all();
+    }
+    // Joined, not left to end on its own: a library unloaded (dlclose) takes its code along.
+    if (flusherRuns) ::pthread_join(flusherThread_, nullptr);
 }
 
 Console& console() {
     static Console instance;
+    static const bool known = (processConsole.store(&instance), true);
+    (void)known;
     return instance;
+}
+
+void Console::afterFork() {
+    // The child of a fork has only the thread that forked: the flusher, and a lock it may have
+    // held, stayed with the parent.
+    new (&mutex_) std::mutex();
+    new (&flusherWake_) std::condition_variable();
+    if (flusher_ == Flusher::Running) flusher_ = Flusher::NotStarted;
+    flusherWaitsUntil_ = kNeverNs;
+    flusherStopping_ = false;
+    flusherFork_ = forkCount;
 }
 
 void Console::emit(std::string_view text) {
@@ -79,44 +185,145 @@ void Console::emitHeld() {
 void Console::emitNow(std::string_view text) {
     if (text.empty()) return;
     lineOpen_ = text.back() != '\n';
-    std::string& to = capturing_ ? captured_ : buffer_;
-    const std::size_t from = to.size();
-    to.append(text);
-    // Names and lines taken from data reach the console too: a control character in them (a
-    // terminal escape sequence, a carriage return) is shown as "?" and never acts on the
-    // terminal. The program's own texts hold no control character but the line break.
-    for (std::size_t k = from; k < to.size(); ++k) {
-        const auto u = static_cast<unsigned char>(to[k]);
-        if ((u < 0x20 && u != '\n') || u == 0x7f) to[k] = '?';
-    }
-    if (!capturing_) flushIfDue();
-}
-
-void Console::flushIfDue() {
-    if (terminal_ || buffer_.size() >= kFlushSize) {
-        flush();
+    if (capturing_) {
+        const std::size_t from = captured_.size();
+        captured_.append(text);
+        for (std::size_t k = from; k < captured_.size(); ++k) captured_[k] = shown(captured_[k]);
         return;
     }
-    long long now = nowNs();
-    if (now - lastFlushNs_ >= kFlushIntervalNs) flush();
+    // Into the reserved buffer, written out whenever it is full: it never grows.
+    while (!text.empty()) {
+        if (used_ == kCapacity) writeOut(nowNs());
+        const std::size_t n = std::min(text.size(), kCapacity - used_);
+        char* to = buffer_.get() + used_;
+        bool ended = false;
+        for (std::size_t k = 0; k < n; ++k) {
+            to[k] = shown(text[k]);
+            ended |= text[k] == '\n';
+        }
+        lineEnded_ |= ended;
+        used_ += n;
+        text.remove_prefix(n);
+    }
 }
 
-void Console::write(std::string_view text) { emit(text); }
+void Console::settle() {
+    if (used_ == 0 || capturing_) return;
+    if (terminal_) {
+        writeOut(nowNs());
+        return;
+    }
+    const long long now = nowNs();
+    if (!lineEnded_ && !openPending_) {
+        openPending_ = true;
+        openSinceNs_ = now;
+    }
+    if (flusher_ == Flusher::NotStarted) startFlusher();
+    if (flusher_ != Flusher::Running) {
+        // No flusher: a line is written when it ends, an open line with a later write.
+        if (lineEnded_ || now - lastWriteNs_ >= kOpenLineDelayNs) writeOut(now);
+        return;
+    }
+    long long due = openSinceNs_ + kOpenLineDelayNs;
+    if (lineEnded_) {
+        if (now - lastWriteNs_ >= kLineGapNs) {
+            writeOut(now);
+            return;
+        }
+        due = lastWriteNs_ + kLineGapNs;
+    }
+    if (dueNs_ == kNeverNs || due < dueNs_) dueNs_ = due;
+    if (dueNs_ < flusherWaitsUntil_) flusherWake_.notify_one();
+}
+
+void Console::writeOut(long long now) {
+    if (used_ > 0) writeAll(1, buffer_.get(), used_);
+    used_ = 0;
+    lineEnded_ = openPending_ = false;
+    dueNs_ = kNeverNs;
+    lastWriteNs_ = now;
+}
+
+void Console::startFlusher() {
+    static const bool forksCounted = ::pthread_atfork(nullptr, nullptr, &countFork) == 0;
+    if (!forksCounted) {
+        flusher_ = Flusher::Unavailable;
+        return;
+    }
+    // Created without any allocation of ours (a fork's child, which has no such thread, never
+    // joins it); it takes the signal mask of the run's thread, so that the run's signal handling
+    // holds for it as for any thread of the run.
+    pthread_attr_t attributes;
+    bool started = false;
+    if (::pthread_attr_init(&attributes) == 0) {
+        if (::pthread_attr_setstacksize(&attributes, 256 * 1024) == 0)
+            started = ::pthread_create(&flusherThread_, &attributes, &Console::flusherMain, this) == 0;
+        ::pthread_attr_destroy(&attributes);
+    }
+    flusher_ = started ? Flusher::Running : Flusher::Unavailable;
+    flusherFork_ = forkCount;
+}
+
+void* Console::flusherMain(void* self) {
+    static_cast<Console*>(self)->runFlusher();
+    return nullptr;
+}
+
+void Console::runFlusher() {
+    std::unique_lock lock(mutex_);
+    while (!flusherStopping_) {
+        const long long now = nowNs();
+        if (now >= dueNs_) {
+            writeOut(now);
+            continue;
+        }
+        flusherWaitsUntil_ = dueNs_;
+        if (dueNs_ == kNeverNs)
+            flusherWake_.wait(lock);
+        else
+            flusherWake_.wait_for(lock, std::chrono::nanoseconds(dueNs_ - now));
+        flusherWaitsUntil_ = kNeverNs;
+    }
+}
+
+void Console::write(std::string_view text) {
+    if (dropped()) return;
+    if (flusherFork_ != forkCount) afterFork();
+    std::lock_guard lock(mutex_);
+    emit(text);
+    settle();
+}
 
 void Console::line(std::string_view text) {
+    if (dropped()) return;
+    if (flusherFork_ != forkCount) afterFork();
+    std::lock_guard lock(mutex_);
     emit(text);
     emit("\n");
+    settle();
 }
 
-void Console::newline() { emit("\n"); }
+void Console::newline() {
+    if (dropped()) return;
+    if (flusherFork_ != forkCount) afterFork();
+    std::lock_guard lock(mutex_);
+    emit("\n");
+    settle();
+}
 
 void Console::lineAfterEmptyLine(std::string_view text) {
-    if (lineOpen_) newline();
-    newline();
-    line(text);
+    if (dropped()) return;
+    if (flusherFork_ != forkCount) afterFork();
+    std::lock_guard lock(mutex_);
+    if (lineOpen_) emit("\n");
+    emit("\n");
+    emit(text);
+    emit("\n");
+    settle();
 }
 
 void Console::lineAfterOpenLine(std::string_view text) {
+    if (dropped()) return;
     if (!lineOpen_) {
         line(text);
         return;
@@ -126,11 +333,39 @@ void Console::lineAfterOpenLine(std::string_view text) {
 }
 
 void Console::flush() {
-    if (!buffer_.empty()) {
-        writeAll(1, buffer_.data(), buffer_.size());
-        buffer_.clear();
+    if (flusherFork_ != forkCount) afterFork();
+    std::lock_guard lock(mutex_);
+    writeOut(nowNs());
+}
+
+void Console::takeNoMoreText() { takingText.store(false); }
+
+bool Console::writeHeldAtSignal() {
+    Console* con = processConsole.load();
+    if (con == nullptr) return false;
+    for (int waited = 0; !con->mutex_.try_lock(); ++waited) {
+        if (waited >= kSignalWaitMs) return false;
+        struct timespec pause {
+            0, 1'000'000
+        };
+        ::nanosleep(&pause, nullptr);
     }
-    lastFlushNs_ = nowNs();
+    con->writeHeldKeepingLock();
+    return true;
+}
+
+bool Console::writeHeldInSignalHandler() {
+    Console* con = processConsole.load();
+    if (con == nullptr || !con->mutex_.try_lock()) return false;
+    con->writeHeldKeepingLock();
+    return true;
+}
+
+void Console::writeHeldKeepingLock() {
+    if (used_ > 0 && !capturing_) writeWithoutWaiting(1, buffer_.get(), used_);
+    used_ = 0;
+    lineEnded_ = openPending_ = false;
+    dueNs_ = kNeverNs;
 }
 
 bool Console::readStdinLine(std::string& line) {
@@ -184,18 +419,22 @@ bool Console::readLine(std::string& line) {
         return false;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::lock_guard lock(mutex_);
     lineOpen_ = false;
     emitHeld();
+    settle();
     return true;
 }
 
 void Console::startCapture() {
     flush();
+    std::lock_guard lock(mutex_);
     capturing_ = true;
     captured_.clear();
 }
 
 std::string Console::stopCapture() {
+    std::lock_guard lock(mutex_);
     capturing_ = false;
     std::string out;
     out.swap(captured_);
@@ -216,6 +455,7 @@ void Console::useStandardInput() {
 
 void Console::reset() {
     flush();
+    std::lock_guard lock(mutex_);
     lineOpen_ = false;
     held_.clear();
     batch_ = false;

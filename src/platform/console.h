@@ -5,13 +5,33 @@
 // that begins with a line break ("\n...") therefore ends an open line, or leaves an empty line
 // when none is open; newline() does the same on its own.
 //
-// Output is buffered. It is flushed before standard input is read, when the process ends through
-// the run's exits (exits.h), and on its own when the buffer grows or some time has passed since
-// the last flush (at once after every write when standard output is a terminal). When the
-// reader of standard output has gone, console text is dropped and the run goes on (SIGPIPE is
-// ignored unless the host process handles it itself).
+// Output to a file or a pipe is held only briefly: a call that ends a line writes what it leaves
+// held at once (one write for the call), or, when the last write was less than 10 ms before,
+// together with the lines that follow, 10 ms after that write; the text of an open line is
+// written about 0.1 s after it was held. A thread of the console's own writes what is due when
+// the run prints nothing more (a log followed with "tail -f" shows the row numbers of a large
+// ASCII grid while it is written). Where that thread cannot be started, a line is written when
+// it ends and open text with the next write that comes 0.1 s or more after the last. At a
+// terminal every call is written at once. Output is also written before standard input is read and when the
+// process ends through the run's exits (exits.h) or by a signal (signals.h, through writeHeldAtSignal). When
+// the reader of standard output has gone, console text is dropped and the run goes on (SIGPIPE is ignored
+// unless the host process handles it itself).
+//
+// The held text sits in a buffer reserved when the console is made, which never grows: text
+// that does not fit is written out in pieces, so that writing, ending lines and flushing never
+// allocate (the fatal exit after memory ran out still shows its line). Lines kept for the end of
+// an open line (lineAfterOpenLine) may allocate. The calls come from the run's thread; the
+// console's own thread and the signal side share the buffer with it under one lock, which is
+// held across the write(2) of the held text and never while anything else is waited for.
 #pragma once
 
+#include <pthread.h>
+
+#include <condition_variable>
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -48,8 +68,27 @@ public:
     // person on a pipe or file that nobody writes to. At a terminal a line is read as before.
     void setBatch(bool on) { batch_ = on; }
 
-    // Writes out buffered output.
+    // Writes out held output.
     void flush();
+
+    // The end of a run by a signal, first of all (before the outputs are removed): the console
+    // takes no more text, so that what the run prints while it is being ended (an output that
+    // can no longer be opened) never reaches its log; what it holds stays. Async-signal-safe.
+    static void takeNoMoreText();
+    // Then the console of the process (console()) writes the text it
+    // holds to standard output as far as it goes without waiting (writeWithoutWaiting: a full
+    // pipe or a paused terminal takes none of it) and keeps its lock for good, so that no other
+    // writer follows: the process is about to end. False, with nothing written, when there is no
+    // console yet or its lock could not be had (another thread holds it, e.g. inside a write to
+    // a pipe that nobody reads); the lock is then left alone.
+    // writeHeldAtSignal is for the thread that ends the run: it waits for the lock up to 0.3 s.
+    // Call it only after the staging lock is taken (a thread holding the console's lock never
+    // waits for the staging lock).
+    static bool writeHeldAtSignal();
+    // writeHeldInSignalHandler is for an asynchronous signal handler (on any thread, the run's
+    // included): it tries the lock once (a handler that interrupted a console call of its own
+    // thread finds it held), and neither waits nor allocates.
+    static bool writeHeldInSignalHandler();
 
     // Test support. While capturing, output goes into a string instead of standard output.
     void startCapture();
@@ -63,17 +102,40 @@ public:
     void reset();
 
 private:
+    static constexpr long long kNeverNs = std::numeric_limits<long long>::max();
+    // The calls below hold mutex_.
     void emit(std::string_view text);
     void emitNow(std::string_view text);
-    void emitHeld();  // the lines held for the end of the open line
-    void flushIfDue();
+    void emitHeld();               // the lines held for the end of the open line
+    void settle();                 // after a call's text: written at once, or the open line's text held
+    void writeOut(long long now);  // writes the held text (waiting for the reader when it must)
+    void startFlusher();
+    void runFlusher();  // the console's own thread
+    static void* flusherMain(void* self);
+    void writeHeldKeepingLock();  // the signal side, once it holds mutex_
+    void afterFork();             // a child process: a lock and a thread of the parent's are gone
+
     bool readStdinLine(std::string& line);
 
-    std::string buffer_;
+    std::mutex mutex_;
+    std::condition_variable flusherWake_;
+    std::unique_ptr<char[]> buffer_;  // kept text, capacity fixed when the console is made
+    std::size_t used_ = 0;
+    bool lineEnded_ = false;    // the kept text holds a line break
+    bool openPending_ = false;  // the kept text is an open line's only, since openSinceNs_
+    long long openSinceNs_ = 0;
+    long long lastWriteNs_ = 0;
+    long long dueNs_ = kNeverNs;  // when the flusher writes the kept text
+    enum class Flusher : unsigned char { NotStarted, Running, Unavailable };
+    Flusher flusher_ = Flusher::NotStarted;
+    unsigned flusherFork_ = 0;                // the process's fork count when the flusher was started
+    long long flusherWaitsUntil_ = kNeverNs;  // the flusher sleeps until then (a wake for earlier)
+    bool flusherStopping_ = false;
+    pthread_t flusherThread_{};
+
     bool lineOpen_ = false;
     std::string held_;  // lines waiting for the open line to end
     bool terminal_ = false;
-    long long lastFlushNs_ = 0;
     bool capturing_ = false;
     std::string captured_;
     bool batch_ = false;
@@ -87,5 +149,12 @@ private:
 
 // The one console of the process.
 Console& console();
+
+// Writes to fd as far as it takes the text at once, never waiting for room: a regular file (or
+// block device) is written as it is, a socket with MSG_DONTWAIT, a pipe or terminal through a
+// connection of its own that does not wait (opened by /proc/self/fd/N; the one the process shares
+// with its parent keeps its mode); where none can be opened, the text is written only when poll
+// finds room at once, and no more than a pipe takes in one piece. Async-signal-safe.
+void writeWithoutWaiting(int fd, const char* data, std::size_t length);
 
 }  // namespace gm::platform

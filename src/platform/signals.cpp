@@ -1,5 +1,6 @@
-// The ends of a run by a signal: the temporary outputs removed, one line on standard error as far
-// as it goes without waiting, then the process ended by the signal itself.
+// The ends of a run by a signal: the temporary outputs removed, the console's held text on standard
+// output and one line on standard error as far as they go without waiting, then the process ended
+// by the signal itself.
 #include "platform/signals.h"
 
 #include <fcntl.h>
@@ -19,6 +20,8 @@
 #include <future>
 #include <system_error>
 #include <thread>
+
+#include "platform/console.h"
 
 namespace gm::platform {
 
@@ -91,8 +94,12 @@ void handOn(int sig) {
     signalCame = true;
     const pid_t to = endingThread.load();
     if (endsInHandler && to == pid_t(::syscall(SYS_gettid))) {
-        if (const SignalEnd& end = signalEnd(); end.cleanUpInHandler == nullptr || end.cleanUpInHandler())
+        // As the thread below does, with what is safe here: the console tried once, no wait.
+        Console::takeNoMoreText();
+        if (const SignalEnd& end = signalEnd(); end.cleanUpInHandler == nullptr || end.cleanUpInHandler()) {
+            Console::writeHeldInSignalHandler();
             endBySignal(sig);
+        }
     } else if (to != 0) {
         ::syscall(SYS_tgkill, ::getpid(), to, sig);
     }
@@ -102,43 +109,6 @@ void handOn(int sig) {
 // Appends text to the line being built in buffer (of capacity size).
 void append(char* buffer, size_t size, size_t& length, const char* text) {
     while (*text != '\0' && length < size) buffer[length++] = *text++;
-}
-
-// Writes to fd as much as it takes now; send(2) with flags for a socket.
-void writeWhileTaken(int fd, const char* data, size_t length, bool socket) {
-    while (length > 0) {
-        const ssize_t written =
-            socket ? ::send(fd, data, length, MSG_DONTWAIT | MSG_NOSIGNAL) : ::write(fd, data, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        data += written;
-        length -= static_cast<size_t>(written);
-    }
-}
-
-// Standard error as far as it takes the text without waiting: a pipe that nobody reads, or a
-// terminal whose output is paused (Ctrl-S), takes none of it and the run ends all the same. A
-// pipe or terminal is written through a connection of its own that does not wait (the one the
-// run shares with its parent keeps its mode); where none can be opened (no /proc), the text is
-// written only when poll finds room at once, and no more than a pipe takes in one piece.
-void writeWithoutWaiting(const char* data, size_t length) {
-    struct stat st;
-    if (::fstat(2, &st) != 0) return;
-    if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)) {
-        writeWhileTaken(2, data, length, false);
-    } else if (S_ISSOCK(st.st_mode)) {
-        writeWhileTaken(2, data, length, true);
-    } else if (const int own = ::open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-               own >= 0) {
-        writeWhileTaken(own, data, length, false);
-        ::close(own);
-    } else {
-        struct pollfd room {
-            2, POLLOUT, 0
-        };
-        if (::poll(&room, 1, 0) == 1 && (room.revents & POLLOUT) != 0)
-            writeWhileTaken(2, data, std::min<size_t>(length, PIPE_BUF), false);
-    }
 }
 
 // "Run ended by signal 15 (SIGTERM); unfinished outputs removed." on standard error.
@@ -154,16 +124,11 @@ void sayEnded(int sig, const char* name) {
     append(line, sizeof line, length, " (");
     append(line, sizeof line, length, name);
     append(line, sizeof line, length, "); unfinished outputs removed.\n");
-    writeWithoutWaiting(line, length);
+    writeWithoutWaiting(2, line, length);
 }
 
-// Once the outputs being written are removed: says so, and ends the process by sig: its default
-// action back, unblocked in this thread, and sent again to it.
-[[noreturn]] void endBySignal(int sig) {
-    const char* name = "?";
-    for (const EndingSignal& s : kEndingSignals)
-        if (s.number == sig) name = s.name;
-    sayEnded(sig, name);
+// Ends the process by sig: its default action back, unblocked in this thread, and sent again to it.
+[[noreturn]] void dieBy(int sig) {
     setAction(sig, SIG_DFL);
     sigset_t only;
     sigemptyset(&only);
@@ -171,6 +136,15 @@ void sayEnded(int sig, const char* name) {
     ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
     ::raise(sig);
     ::_exit(128 + sig);  // only when the signal could not end the process
+}
+
+// Once the outputs being written are removed: says so, and ends the process by sig.
+[[noreturn]] void endBySignal(int sig) {
+    const char* name = "?";
+    for (const EndingSignal& s : kEndingSignals)
+        if (s.number == sig) name = s.name;
+    sayEnded(sig, name);
+    dieBy(sig);
 }
 
 // The run has begun its own end before the signal could end it: the process ends with the run's
@@ -192,6 +166,7 @@ void waitForTheEnd() {
     sigaddset(&pipe, SIGPIPE);
     ::pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     int sig = 0;
+    bool ends = true;
     if (fd >= 0) {
         struct pollfd wait {
             fd, POLLIN, 0
@@ -199,8 +174,8 @@ void waitForTheEnd() {
         while (::poll(&wait, 1, -1) <= 0 || (wait.revents & POLLIN) == 0) {
         }
         signalCame = true;
-        const bool ends = cleanUp();
-        if (!ends) waitForTheEnd();
+        Console::takeNoMoreText();
+        ends = cleanUp();
         struct signalfd_siginfo info {};
         if (::read(fd, &info, sizeof info) == ssize_t(sizeof info)) sig = int(info.ssi_signo);
         while (sig == 0 && sigwait(&signals, &sig) != 0) {
@@ -209,8 +184,16 @@ void waitForTheEnd() {
         while (sigwait(&signals, &sig) != 0) {
         }
         signalCame = true;
-        if (!cleanUp()) waitForTheEnd();
+        Console::takeNoMoreText();
+        ends = cleanUp();
     }
+    if (!ends) {
+        waitForTheEnd();
+        dieBy(sig);
+    }
+    // What the console still holds goes out before the line, as far as standard output takes it
+    // at once; its lock is taken after the staging lock and kept.
+    Console::writeHeldAtSignal();
     endBySignal(sig);
 }
 

@@ -21,12 +21,12 @@ struct SignalEnd {
 };
 
 // SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF and SIGXCPU end
-// the run: one thread of their own calls end.cleanUp, writes one line on standard error ("Run
-// ended by signal 15 (SIGTERM); unfinished outputs removed.") as far as it goes without
-// waiting, then ends the process by the signal itself, so that its parent (a shell running a
-// loop) sees it killed. A signal sent to one thread of the run (pthread_kill, tgkill) ends it in
-// the same way: every other thread hands it on to that thread. A signal that the process started
-// with ignored (nohup, "&" in a script) stays ignored. Where that thread cannot be started (the
+// the run: one thread of their own calls end.cleanUp, writes what the console holds on standard
+// output and one line on standard error ("Run ended by signal 15 (SIGTERM); unfinished outputs
+// removed.") as far as they go without waiting, then ends the process by the signal itself, so that its
+// parent (a shell running a loop) sees it killed. A signal sent to one thread of the run (pthread_kill,
+// tgkill) ends it in the same way: every other thread hands it on to that thread. A signal that the process
+// started with ignored (nohup, "&" in a script) stays ignored. Where that thread cannot be started (the
 // user's limit on processes, no memory for its stack), the calling thread ends the run in a
 // handler instead (end.cleanUpInHandler, the line, the signal raised again), and holds the
 // signals back while the outputs change (SignalsHeldBack). Call before any other thread is

@@ -2,11 +2,10 @@
 // run then ends through the fatal exit, which removes what is still being written: the names hold
 // the earlier files byte for byte (each file written alone: the earlier one or the new one) and
 // no hidden file is left; or the run had gone past its last allocation, and the new files are all
-// in place. Every allocation of this program goes through
-// the operator new below, which fails the n-th one counted from arming; each case runs for n = 1,
-// 2, ... until a run makes fewer allocations than n, so that every allocation fails once:
-// those between the making of a temporary file and its record, and those between the renames of
-// a commit, included.
+// in place. Every allocation of this program goes through the operator new of failing_new.cpp,
+// which fails the n-th one counted from arming; each case runs for n = 1, 2, ... until a run makes
+// fewer allocations than n, so that every allocation fails once: those between the making of a
+// temporary file and its record, and those between the renames of a commit, included.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -21,38 +20,14 @@
 #include "platform/outputs.h"
 #include "platform/staging.h"
 #include "support/testutil.h"
-
-namespace {
-
-// The allocations of this thread still to go before one fails (0: none fails); whether one did.
-thread_local long allocationsLeft = 0;
-thread_local bool ranOut = false;
-
-}  // namespace
-
-// The replacements pair malloc with free themselves.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-    if (allocationsLeft > 0 && --allocationsLeft == 0) {
-        ranOut = true;
-        throw std::bad_alloc();
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "unit/memory_faults/failing_new.h"
 
 namespace gm::platform {
 namespace {
 
+using gmtest::allocationsLeft;
 using gmtest::folderSnapshot;
+using gmtest::ranOut;
 using gmtest::TempDir;
 using gmtest::writeFile;
 

@@ -168,5 +168,96 @@ TEST(Console, AClosedStandardOutputDoesNotEndTheRun) {
     EXPECT_EQ(WEXITSTATUS(status), 7);
 }
 
+// Lines of a burst, as a layer's read prints them: "Building 1 is a point." to n.
+std::string buildingLines(int n) {
+    std::string lines;
+    for (int k = 1; k <= n; ++k) lines += "Building " + std::to_string(k) + " is a point.\n";
+    return lines;
+}
+
+// What the console prints reaches standard output (a pipe here) without waiting for a later write:
+// a call that ends a line at once (or, in a burst, soon after the burst), an open line soon after.
+// The child does nothing more once it has printed: it waits for its input, which the test holds
+// open until it has seen the text.
+TEST(Console, PrintedTextReachesThePipeWithoutALaterWrite) {
+    struct Case {
+        std::string name;
+        void (*print)(Console&);
+        std::string seen;  // while the child waits
+        std::string all;   // once it has ended (the end ends the open line)
+    };
+    const Case cases[] = {
+        {"a burst of lines",
+         [](Console& con) {
+             for (int k = 1; k <= 3000; ++k) con.line("Building " + std::to_string(k) + " is a point.");
+         },
+         buildingLines(3000), buildingLines(3000)},
+        {"a line", [](Console& con) { con.line("Processing Row: 1"); }, "Processing Row: 1\n",
+         "Processing Row: 1\n"},
+        {"an open line", [](Console& con) { con.write("\nReading ASCII grid..."); },
+         "\nReading ASCII grid...", "\nReading ASCII grid...\n"},
+        {"a line, then an open line",
+         [](Console& con) {
+             con.line("   Done.");
+             con.write("Trying to open file a.asc...");
+             con.write("OK.  File Unit:1001");
+         },
+         "   Done.\nTrying to open file a.asc...OK.  File Unit:1001",
+         "   Done.\nTrying to open file a.asc...OK.  File Unit:1001\n"},
+        {"an open line with a line kept for its end",
+         [](Console& con) {
+             con.write("Trying to open file a.hdr...");
+             con.lineAfterOpenLine("WARNING - kept");
+         },
+         "Trying to open file a.hdr...", "Trying to open file a.hdr...\nWARNING - kept\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gmtest::ChildProcess child = gmtest::startInChild(
+            [&c] {
+                c.print(console());
+                char ignored;
+                while (::read(0, &ignored, 1) > 0) {
+                }
+            },
+            true);
+        EXPECT_TRUE(child.waitForOutput(c.seen)) << child.output();
+        child.closeInput();
+        const auto r = child.finish();
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.all);
+    }
+}
+
+// The end of a run by a signal: the console takes no more text (what the run prints while it is
+// ended), what it holds goes out at once, and the console keeps its lock, so that nothing written
+// later follows (a second try finds the lock held). The child then ends at once, as the signal
+// would end it.
+TEST(Console, TheSignalSideWritesTheHeldTextAndKeepsTheLock) {
+    struct Case {
+        const char* name;
+        bool (*writeHeld)();
+    };
+    const Case cases[] = {
+        {"the thread that ends the run", &Console::writeHeldAtSignal},
+        {"a signal handler", &Console::writeHeldInSignalHandler},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = gmtest::runInChild([&c] {
+            console().line("Processing File: 1");
+            console().write("Reading ASCII grid...");
+            Console::takeNoMoreText();
+            console().line("Can't Open");
+            console().lineAfterEmptyLine("ERROR - not shown");
+            const bool wrote = c.writeHeld();
+            const bool again = Console::writeHeldInSignalHandler();
+            ::_exit(wrote && !again ? 3 : 4);
+        });
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(r.out, "Processing File: 1\nReading ASCII grid...");
+    }
+}
+
 }  // namespace
 }  // namespace gm::platform
