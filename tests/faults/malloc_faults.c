@@ -1,0 +1,137 @@
+/* Loaded into the real program (LD_PRELOAD) by the memory-fault tests: malloc, calloc and realloc
+ * fail the n-th call counted from the moment the program has made its first temporary output
+ * file (an open with O_CREAT of a name holding ".gm-tmp-"), once or from then on.
+ *
+ *   GM_FAULT_AT=n        the call that fails first (1: the first after arming; unset: none)
+ *   GM_FAULT_FROM=1      every call from the n-th on fails (else only the n-th)
+ *   GM_FAULT_COUNT=path  at the normal end of the process, the number of calls counted after
+ *                        arming is written to path (to size a sweep)
+ *
+ * The allocator itself stays glibc's (__libc_malloc and its twins); free is not replaced. */
+#define _GNU_SOURCE
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stddef.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+extern void* __libc_malloc(size_t size);
+extern void* __libc_calloc(size_t count, size_t size);
+extern void* __libc_realloc(void* old, size_t size);
+
+static long long failAt = 0;  /* 0: no call fails */
+static int failFrom = 0;
+static int armed = 0;
+static long long counted = 0;
+static const char* countPath = NULL;
+
+static long long number(const char* text) {
+    long long value = 0;
+    if (text == NULL) return 0;
+    for (; *text >= '0' && *text <= '9'; ++text) value = value * 10 + (*text - '0');
+    return value;
+}
+
+__attribute__((constructor)) static void setUp(void) {
+    failAt = number(getenv("GM_FAULT_AT"));
+    failFrom = number(getenv("GM_FAULT_FROM")) != 0;
+    countPath = getenv("GM_FAULT_COUNT");
+}
+
+__attribute__((destructor)) static void report(void) {
+    if (countPath == NULL) return;
+    char digits[24];
+    int length = 0;
+    long long value = __atomic_load_n(&counted, __ATOMIC_SEQ_CST);
+    char reversed[24];
+    do {
+        reversed[length++] = (char)('0' + value % 10);
+        value /= 10;
+    } while (value != 0 && length < 23);
+    for (int k = 0; k < length; ++k) digits[k] = reversed[length - 1 - k];
+    digits[length++] = '\n';
+    const int fd = (int)syscall(SYS_openat, AT_FDCWD, countPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    const ssize_t written = write(fd, digits, (size_t)length);
+    (void)written;
+    close(fd);
+}
+
+/* Whether this call fails. */
+static int refuse(void) {
+    if (!__atomic_load_n(&armed, __ATOMIC_SEQ_CST)) return 0;
+    const long long call = __atomic_add_fetch(&counted, 1, __ATOMIC_SEQ_CST);
+    if (failAt == 0) return 0;
+    return failFrom ? call >= failAt : call == failAt;
+}
+
+void* malloc(size_t size) {
+    if (refuse()) {
+        errno = ENOMEM;
+        return NULL;
+    }
+    return __libc_malloc(size);
+}
+
+void* calloc(size_t count, size_t size) {
+    if (refuse()) {
+        errno = ENOMEM;
+        return NULL;
+    }
+    return __libc_calloc(count, size);
+}
+
+void* realloc(void* old, size_t size) {
+    if (refuse()) {
+        errno = ENOMEM;
+        return NULL;
+    }
+    return __libc_realloc(old, size);
+}
+
+/* The opens: the first temporary output file made arms the count. */
+static int openedAt(int folder, const char* path, int flags, mode_t mode) {
+    const int fd = (int)syscall(SYS_openat, folder, path, flags, mode);
+    if (fd >= 0 && (flags & O_CREAT) != 0 && strstr(path, ".gm-tmp-") != NULL)
+        __atomic_store_n(&armed, 1, __ATOMIC_SEQ_CST);
+    return fd; /* on failure syscall() has set errno */
+}
+
+static mode_t modeOf(int flags, va_list rest) {
+    return (flags & (O_CREAT | O_TMPFILE)) != 0 ? (mode_t)va_arg(rest, int) : 0;
+}
+
+int open(const char* path, int flags, ...) {
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode = modeOf(flags, rest);
+    va_end(rest);
+    return openedAt(AT_FDCWD, path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode = modeOf(flags, rest);
+    va_end(rest);
+    return openedAt(AT_FDCWD, path, flags, mode);
+}
+
+int openat(int folder, const char* path, int flags, ...) {
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode = modeOf(flags, rest);
+    va_end(rest);
+    return openedAt(folder, path, flags, mode);
+}
+
+int openat64(int folder, const char* path, int flags, ...) {
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode = modeOf(flags, rest);
+    va_end(rest);
+    return openedAt(folder, path, flags, mode);
+}
