@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -49,6 +50,9 @@ struct Case {
     std::vector<std::string> earlierArgs;  // the run that writes the earlier outputs
     std::vector<std::string> args;         // the run swept
 };
+
+// Shown by its name in the test list.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 // A small ASCII grid with a projection file; values shifted by offset.
 void writeGrid(const fs::path& base, int offset) {
