@@ -54,14 +54,23 @@ struct Case {
 // Shown by its name in the test list.
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-// A small ASCII grid with a projection file; values shifted by offset.
-void writeGrid(const fs::path& base, int offset) {
+// A small grid with a projection file, ASCII or binary; values shifted by offset.
+void writeGrid(const fs::path& base, int offset, bool binary) {
     std::string rows;
+    std::vector<float> values;
     for (int i = 0; i < 6; ++i) {
-        for (int j = 0; j < 8; ++j) rows += std::to_string(10 + (i * 7 + j * 3 + offset) % 23) + ".5 ";
+        for (int j = 0; j < 8; ++j) {
+            const int value = 10 + (i * 7 + j * 3 + offset) % 23;
+            rows += std::to_string(value) + ".5 ";
+            values.push_back(float(value) + 0.5f);
+        }
         rows += "\n";
     }
-    writeAscGrid(base.string() + ".asc", 8, 6, rows);
+    if (binary) {
+        writeFltGrid(base.string(), 8, 6, values);
+    } else {
+        writeAscGrid(base.string() + ".asc", 8, 6, rows);
+    }
     writeFile(base.string() + ".prj", "PROJCS[\"test\"]\n");
 }
 
@@ -69,13 +78,22 @@ void writeGrid(const fs::path& base, int offset) {
 void prepare(const fs::path& folder, const Case& c) {
     fs::create_directories(folder / "in");
     fs::create_directories(folder / "out");
-    writeGrid(folder / "in" / "a_2", 0);
-    writeGrid(folder / "in" / "b", 5);
-    writeGrid(folder / "in" / "lv_1", 1);
-    writeGrid(folder / "in" / "lv_2", 9);
-    writeGrid(folder / "in" / "lv_3", 14);
+    writeGrid(folder / "in" / "a_2", 0, false);
+    writeGrid(folder / "in" / "b", 5, false);
+    writeGrid(folder / "in" / "lv_1", 1, true);
+    writeGrid(folder / "in" / "lv_2", 9, true);
+    writeGrid(folder / "in" / "lv_3", 14, true);
     const RunResult earlier = runGridmorph(c.earlierArgs, folder.string());
     ASSERT_EQ(earlier.status, 0) << earlier.out;
+}
+
+// A folder for one run: the inputs shared (in/ a link to those of start), the earlier outputs
+// copied.
+void prepareRun(const fs::path& folder, const fs::path& start) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::create_directory_symlink(start / "in", folder / "in");
+    fs::copy(start / "out", folder / "out", fs::copy_options::recursive);
 }
 
 RunOptions faultAt(long long n, bool from) {
@@ -89,8 +107,10 @@ RunOptions faultAt(long long n, bool from) {
 // What is wrong with the end of a run whose memory ran out (empty: nothing).
 std::string judge(const RunResult& r, const fs::path& folder, const Files& earlier, const Files& fresh) {
     const Files now = filesUnder(folder / "out");
-    for (const auto& [name, bytes] : filesUnder(folder))
-        if (name.find(".gm-") != std::string::npos) return "hidden file left: " + name;
+    for (const fs::path& part : {folder, folder / "in", folder / "out"})
+        for (const auto& entry : fs::directory_iterator(part))
+            if (entry.path().filename().string().find(".gm-") != std::string::npos)
+                return "hidden file left: " + entry.path().string();
     if (r.status == 0)
         return now == fresh ? "" : "status 0 but the outputs differ from a run without the fault";
     if (r.status != 1) {
@@ -116,12 +136,14 @@ std::string judge(const RunResult& r, const fs::path& folder, const Files& earli
     return "";
 }
 
-class MemoryFaults : public ::testing::TestWithParam<std::tuple<Case, bool>> {};
+// A case, whether the calls fail from the n-th on (else only the n-th), and the half of the n
+// swept (odd or even), so that each test stays short on a machine of two cores.
+class MemoryFaults : public ::testing::TestWithParam<std::tuple<Case, bool, int>> {};
 
 TEST_P(MemoryFaults, EveryAllocationFromTheFirstTemporaryFileEndsCleanly) {
     if (kAddressSanitizer || std::string(kFaultLibrary).empty())
         GTEST_SKIP() << "the fault library replaces malloc, which the sanitizers' allocator owns";
-    const auto& [c, from] = GetParam();
+    const auto& [c, from, half] = GetParam();
     TempDir dir;
     const fs::path start = dir.path() / "start";
     prepare(start, c);
@@ -129,7 +151,7 @@ TEST_P(MemoryFaults, EveryAllocationFromTheFirstTemporaryFileEndsCleanly) {
 
     // The outputs of a run without the fault, and the calls it makes after arming.
     const fs::path plain = dir.path() / "plain";
-    fs::copy(start, plain, fs::copy_options::recursive);
+    prepareRun(plain, start);
     RunOptions counting;
     counting.environment = {std::string("LD_PRELOAD=") + kFaultLibrary,
                             "GM_FAULT_COUNT=" + (dir.path() / "count").string()};
@@ -140,7 +162,8 @@ TEST_P(MemoryFaults, EveryAllocationFromTheFirstTemporaryFileEndsCleanly) {
     const long long calls = std::stoll(readFile((dir.path() / "count").string()));
     ASSERT_GT(calls, 10);
 
-    // Every n, a little past the last call (a run may make a few more than the one counted).
+    // Every n of this half, a little past the last call (a run may make a few more than the one
+    // counted).
     std::mutex lock;
     std::vector<std::string> faults;
     std::map<std::string, int> ends;
@@ -148,10 +171,9 @@ TEST_P(MemoryFaults, EveryAllocationFromTheFirstTemporaryFileEndsCleanly) {
     std::vector<std::thread> threads;
     for (int w = 0; w < workers; ++w) {
         threads.emplace_back([&, w] {
-            for (long long n = 1 + w; n <= calls + 3; n += workers) {
+            for (long long n = 1 + half + 2 * w; n <= calls + 4; n += 2 * workers) {
                 const fs::path folder = dir.path() / ("run" + std::to_string(w));
-                fs::remove_all(folder);
-                fs::copy(start, folder, fs::copy_options::recursive);
+                prepareRun(folder, start);
                 const RunResult r = runGridmorph(c.args, folder.string(), faultAt(n, from));
                 const std::string wrong = judge(r, folder, earlier, fresh);
                 std::lock_guard<std::mutex> hold(lock);
@@ -162,8 +184,7 @@ TEST_P(MemoryFaults, EveryAllocationFromTheFirstTemporaryFileEndsCleanly) {
     }
     for (std::thread& t : threads) t.join();
     std::sort(faults.begin(), faults.end());
-    EXPECT_TRUE(faults.empty()) << faults.size() << " of " << calls + 3 << " runs ended badly; the first:\n"
-                                << faults.front();
+    EXPECT_TRUE(faults.empty()) << faults.size() << " runs ended badly; the first:\n" << faults.front();
     // Both ends were met: the sweep reached past the run's last allocation.
     EXPECT_GT(ends["status 0"], 0);
     EXPECT_GT(ends["allocation ERROR"], 0);
@@ -174,14 +195,16 @@ const Case kConversion{"ConversionWithRelativeNamesOverAnEarlierGrid",
                        {"-b", "-conv", "in/a_2.asc", "-out", "out/res"}};
 const Case kStatistics{
     "StatisticsIntoAFolder",
-    {"-b", "-statAll", "-statRank1", "-flt", "-out", "out/event", "in/lv_1.asc", "in/lv_2.asc"},
-    {"-b", "-statAll", "-statRank1", "-flt", "-out", "out/event", "in/lv_*.asc"}};
+    {"-b", "-statAll", "-statRank1", "-flt", "-out", "out/event", "in/lv_1.flt", "in/lv_2.flt"},
+    {"-b", "-statAll", "-statRank1", "-flt", "-out", "out/event", "in/lv_*.flt"}};
 
 INSTANTIATE_TEST_SUITE_P(Runs, MemoryFaults,
-                         ::testing::Combine(::testing::Values(kConversion, kStatistics), ::testing::Bool()),
+                         ::testing::Combine(::testing::Values(kConversion, kStatistics), ::testing::Bool(),
+                                            ::testing::Values(0, 1)),
                          [](const auto& param) {
                              return std::get<0>(param.param).name +
-                                    (std::get<1>(param.param) ? "_FromThenOn" : "_Once");
+                                    (std::get<1>(param.param) ? "_FromThenOn" : "_Once") +
+                                    (std::get<2>(param.param) == 0 ? "_OddCalls" : "_EvenCalls");
                          });
 
 }  // namespace
