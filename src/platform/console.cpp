@@ -124,6 +124,7 @@ void writeWithoutWaiting(int fd, const char* data, std::size_t length) {
 
 Console::Console()
     : buffer_(new char[kCapacity]),
+      spare_(new char[kCapacity]),
       lastWriteNs_(nowNs()),
       flusherFork_(forkCount),
       terminal_(::isatty(1) == 1) {
@@ -131,12 +132,10 @@ Console::Console()
 }
 
 Console::~Console() {
-    if (flusherFork_ != forkCount) afterFork();
+    writeAllAtEnd();
     bool flusherRuns = false;
     {
         std::lock_guard lock(mutex_);
-        if (!held_.empty()) emit("\n");
-        writeOut(nowNs());
         flusherRuns = flusher_ == Flusher::Running;
         flusherStopping_ = true;
         flusherWake_.notify_all();
@@ -145,11 +144,30 @@ Console::~Console() {
     if (flusherRuns) ::pthread_join(flusherThread_, nullptr);
 }
 
+void Console::writeAllAtEnd() {
+    if (flusherFork_ != forkCount) afterFork();
+    std::lock_guard lock(mutex_);
+    if (!held_.empty()) emit("\n");
+    writeOut(nowNs());
+    ending_ = true;
+}
+
 Console& console() {
-    static Console instance;
-    static const bool known = (processConsole.store(&instance), true);
-    (void)known;
-    return instance;
+    // The console of the process is never destroyed: when the process ends, its text is written
+    // out and its thread is left waiting, to end with the process. Waking that thread and waiting
+    // for it to end would cost each run a turn of the scheduler, which on a loaded machine (many
+    // short runs side by side) is a large share of a short run.
+    alignas(Console) static unsigned char storage[sizeof(Console)];
+    static Console* const instance = [] {
+        Console* made = new (storage) Console();
+        processConsole.store(made);
+        return made;
+    }();
+    static const struct WrittenAtEnd {
+        ~WrittenAtEnd() { processConsole.load()->writeAllAtEnd(); }
+    } writtenAtEnd;
+    (void)writtenAtEnd;
+    return *instance;
 }
 
 void Console::afterFork() {
@@ -160,6 +178,7 @@ void Console::afterFork() {
     if (flusher_ == Flusher::Running) flusher_ = Flusher::NotStarted;
     flusherWaitsUntil_ = kNeverNs;
     flusherStopping_ = false;
+    flusherWriting_.store(false);
     flusherFork_ = forkCount;
 }
 
@@ -209,7 +228,7 @@ void Console::emitNow(std::string_view text) {
 
 void Console::settle() {
     if (used_ == 0 || capturing_) return;
-    if (terminal_) {
+    if (terminal_ || ending_) {
         writeOut(nowNs());
         return;
     }
@@ -237,6 +256,8 @@ void Console::settle() {
 }
 
 void Console::writeOut(long long now) {
+    // After the text the console's thread is writing, never beside it.
+    while (flusherWriting_.load()) flusherWriting_.wait(true);
     if (used_ > 0) writeAll(1, buffer_.get(), used_);
     used_ = 0;
     lineEnded_ = openPending_ = false;
@@ -274,7 +295,23 @@ void Console::runFlusher() {
     while (!flusherStopping_) {
         const long long now = nowNs();
         if (now >= dueNs_) {
-            writeOut(now);
+            // The due text is written from the spare buffer with the lock let go, so that the
+            // run's thread goes on printing meanwhile and never waits for this write (nor, on a
+            // busy machine, for this thread to be given a processor again to let go of the lock).
+            const std::size_t length = used_;
+            buffer_.swap(spare_);
+            used_ = 0;
+            lineEnded_ = openPending_ = false;
+            dueNs_ = kNeverNs;
+            lastWriteNs_ = now;
+            if (length > 0) {
+                flusherWriting_.store(true);
+                lock.unlock();
+                writeAll(1, spare_.get(), length);
+                flusherWriting_.store(false);
+                flusherWriting_.notify_all();
+                lock.lock();
+            }
             continue;
         }
         flusherWaitsUntil_ = dueNs_;
@@ -343,26 +380,41 @@ void Console::takeNoMoreText() { takingText.store(false); }
 bool Console::writeHeldAtSignal() {
     Console* con = processConsole.load();
     if (con == nullptr) return false;
-    for (int waited = 0; !con->mutex_.try_lock(); ++waited) {
+    int waited = 0;
+    for (; !con->mutex_.try_lock(); ++waited) {
         if (waited >= kSignalWaitMs) return false;
         struct timespec pause {
             0, 1'000'000
         };
         ::nanosleep(&pause, nullptr);
     }
-    con->writeHeldKeepingLock();
+    con->writeHeldKeepingLock(kSignalWaitMs - waited);
     return true;
 }
 
 bool Console::writeHeldInSignalHandler() {
     Console* con = processConsole.load();
     if (con == nullptr || !con->mutex_.try_lock()) return false;
-    con->writeHeldKeepingLock();
+    con->writeHeldKeepingLock(kSignalWaitMs);
     return true;
 }
 
-void Console::writeHeldKeepingLock() {
-    if (used_ > 0 && !capturing_) writeWithoutWaiting(1, buffer_.get(), used_);
+void Console::writeHeldKeepingLock(int waitMs) {
+    // The text the console's thread is writing comes first: it is waited for up to waitMs (it
+    // waits only for a reader that is slow); the held text is dropped when it does not end, as
+    // a full pipe would take none of it.
+    bool afterFlusher = true;
+    for (int waited = 0; flusherWriting_.load(); ++waited) {
+        if (waited >= waitMs) {
+            afterFlusher = false;
+            break;
+        }
+        struct timespec pause {
+            0, 1'000'000
+        };
+        ::nanosleep(&pause, nullptr);
+    }
+    if (afterFlusher && used_ > 0 && !capturing_) writeWithoutWaiting(1, buffer_.get(), used_);
     used_ = 0;
     lineEnded_ = openPending_ = false;
     dueNs_ = kNeverNs;

@@ -22,11 +22,15 @@
 // allocate (the fatal exit after memory ran out still shows its line). Lines kept for the end of
 // an open line (lineAfterOpenLine) may allocate. The calls come from the run's thread; the
 // console's own thread and the signal side share the buffer with it under one lock, which is
-// held across the write(2) of the held text and never while anything else is waited for.
+// held across the run's own write(2) of the held text and never while anything else is waited
+// for; the console's thread writes what is due from a second buffer with the lock let go, so the
+// run's thread never waits for it unless the buffer fills or the text must be out (it then
+// waits for that write to end, so that the text keeps its order).
 #pragma once
 
 #include <pthread.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <limits>
@@ -70,6 +74,9 @@ public:
 
     // Writes out held output.
     void flush();
+    // Writes out held output, the lines waiting for an open line included; text that comes
+    // later is written at once. At the end of the console, and of the process for its console.
+    void writeAllAtEnd();
 
     // The end of a run by a signal, first of all (before the outputs are removed): the console
     // takes no more text, so that what the run prints while it is being ended (an output that
@@ -112,14 +119,17 @@ private:
     void startFlusher();
     void runFlusher();  // the console's own thread
     static void* flusherMain(void* self);
-    void writeHeldKeepingLock();  // the signal side, once it holds mutex_
-    void afterFork();             // a child process: a lock and a thread of the parent's are gone
+    void writeHeldKeepingLock(int waitMs);  // the signal side, once it holds mutex_
+    void afterFork();                       // a child process: a lock and a thread of the parent's are gone
 
     bool readStdinLine(std::string& line);
 
     std::mutex mutex_;
     std::condition_variable flusherWake_;
-    std::unique_ptr<char[]> buffer_;  // kept text, capacity fixed when the console is made
+    std::unique_ptr<char[]> buffer_;           // kept text, capacity fixed when the console is made
+    std::unique_ptr<char[]> spare_;            // the text the console's thread writes, the lock let go
+    std::atomic<bool> flusherWriting_{false};  // the console's thread is writing spare_
+    bool ending_ = false;                      // written out at the end: later text goes at once
     std::size_t used_ = 0;
     bool lineEnded_ = false;    // the kept text holds a line break
     bool openPending_ = false;  // the kept text is an open line's only, since openSinceNs_

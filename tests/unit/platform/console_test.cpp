@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <string>
 
 #include "support/child_run.h"
@@ -227,6 +230,54 @@ TEST(Console, PrintedTextReachesThePipeWithoutALaterWrite) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, c.all);
     }
+}
+
+// The console's thread writes what is due with the console's lock let go, while the run goes on
+// printing; text the run writes itself (a full buffer, the end) waits for that write, so every
+// line arrives once and in order, whoever writes it. The reader of the pipe (4 KB) is slow, so
+// that both sides' writes wait for it: a few lines then a pause leave their writing to the
+// console's thread, and a long burst after it fills the buffer while that thread still writes.
+TEST(Console, LinesKeepTheirOrderWhicheverThreadWritesThem) {
+    const auto print = [](auto&& line) {
+        int number = 0;
+        for (int burst = 0; burst < 21; ++burst) {
+            const int lines = burst % 7 == 6 ? 3500 : 3;
+            for (int k = 0; k < lines; ++k) line("Processing Row: " + std::to_string(++number));
+            ::usleep(static_cast<useconds_t>(burst % 7 == 5 ? 12000 : burst % 2 * 1000));
+        }
+    };
+    std::string expected;
+    print([&expected](const std::string& text) { expected += text + "\n"; });
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    (void)fcntl(fds[0], F_SETPIPE_SZ, 4096);
+    console().flush();
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        print([](const std::string& text) { console().line(text); });
+        std::exit(0);  // the process's console is written out at exit
+    }
+    close(fds[1]);
+    std::string out;
+    char chunk[1024];
+    for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) != 0;) {
+        if (n < 0) {
+            ASSERT_EQ(errno, EINTR);
+            continue;
+        }
+        out.append(chunk, static_cast<size_t>(n));
+        ::usleep(2000);  // a slow reader
+    }
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(out == expected) << "lines lost, doubled or out of order: " << out.size() << " bytes of "
+                                 << expected.size();
 }
 
 // The end of a run by a signal: the console takes no more text (what the run prints while it is
