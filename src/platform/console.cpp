@@ -27,6 +27,11 @@ constexpr long long kOpenLineDelayNs = 100'000'000;  // 0.1 s
 // a pipe in bench/console_lines.sh).
 constexpr long long kLineGapNs = 10'000'000;
 constexpr int kSignalWaitMs = 300;
+// The console's first writes go out as they come, as at a terminal, without its thread: a short
+// run (a conversion writes about 40 times) then never starts it. Each thread started and each
+// wake of it cost a run a turn of the scheduler, a large share of a short run on a busy machine
+// (16 loops of short conversions into one folder took 4 to 7 % longer: bench/parallel_commits.sh).
+constexpr unsigned kWritesBeforeThread = 128;
 
 long long nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -228,7 +233,8 @@ void Console::emitNow(std::string_view text) {
 
 void Console::settle() {
     if (used_ == 0 || capturing_) return;
-    if (terminal_ || ending_) {
+    if (terminal_ || ending_ || (flusher_ == Flusher::NotStarted && writesAlone_ < kWritesBeforeThread)) {
+        ++writesAlone_;
         writeOut(nowNs());
         return;
     }

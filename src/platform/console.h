@@ -5,7 +5,8 @@
 // that begins with a line break ("\n...") therefore ends an open line, or leaves an empty line
 // when none is open; newline() does the same on its own.
 //
-// Output to a file or a pipe is held only briefly: a call that ends a line writes what it leaves
+// Output to a file or a pipe is held only briefly. The first 128 calls are written at once, as at
+// a terminal. From then on a call that ends a line writes what it leaves
 // held at once (one write for the call), or, when the last write was less than 10 ms before,
 // together with the lines that follow, 10 ms after that write; the text of an open line is
 // written about 0.1 s after it was held. A thread of the console's own writes what is due when
@@ -130,6 +131,7 @@ private:
     std::unique_ptr<char[]> spare_;            // the text the console's thread writes, the lock let go
     std::atomic<bool> flusherWriting_{false};  // the console's thread is writing spare_
     bool ending_ = false;                      // written out at the end: later text goes at once
+    unsigned writesAlone_ = 0;                 // calls written at once before the thread started
     std::size_t used_ = 0;
     bool lineEnded_ = false;    // the kept text holds a line break
     bool openPending_ = false;  // the kept text is an open line's only, since openSinceNs_

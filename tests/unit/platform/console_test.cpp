@@ -207,6 +207,13 @@ TEST(Console, PrintedTextReachesThePipeWithoutALaterWrite) {
          },
          "   Done.\nTrying to open file a.asc...OK.  File Unit:1001",
          "   Done.\nTrying to open file a.asc...OK.  File Unit:1001\n"},
+        {"an open line after the console's first writes, which go out at once",
+         [](Console& con) {
+             for (int k = 1; k <= 200; ++k) con.line("Building " + std::to_string(k) + " is a point.");
+             con.write("Trying to open file a.asc...");
+         },
+         buildingLines(200) + "Trying to open file a.asc...",
+         buildingLines(200) + "Trying to open file a.asc...\n"},
         {"an open line with a line kept for its end",
          [](Console& con) {
              con.write("Trying to open file a.hdr...");
