@@ -6,7 +6,6 @@
 #include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
@@ -14,6 +13,8 @@
 #include <chrono>
 #include <csignal>
 #include <new>
+
+#include "platform/polling.h"
 
 namespace gm::platform {
 
@@ -386,14 +387,8 @@ void Console::takeNoMoreText() { takingText.store(false); }
 bool Console::writeHeldAtSignal() {
     Console* con = processConsole.load();
     if (con == nullptr) return false;
-    int waited = 0;
-    for (; !con->mutex_.try_lock(); ++waited) {
-        if (waited >= kSignalWaitMs) return false;
-        struct timespec pause {
-            0, 1'000'000
-        };
-        ::nanosleep(&pause, nullptr);
-    }
+    const int waited = pollEveryMillisecond(kSignalWaitMs, [con] { return con->mutex_.try_lock(); });
+    if (waited < 0) return false;
     con->writeHeldKeepingLock(kSignalWaitMs - waited);
     return true;
 }
@@ -409,17 +404,7 @@ void Console::writeHeldKeepingLock(int waitMs) {
     // The text the console's thread is writing comes first: it is waited for up to waitMs (it
     // waits only for a reader that is slow); the held text is dropped when it does not end, as
     // a full pipe would take none of it.
-    bool afterFlusher = true;
-    for (int waited = 0; flusherWriting_.load(); ++waited) {
-        if (waited >= waitMs) {
-            afterFlusher = false;
-            break;
-        }
-        struct timespec pause {
-            0, 1'000'000
-        };
-        ::nanosleep(&pause, nullptr);
-    }
+    const bool afterFlusher = pollEveryMillisecond(waitMs, [this] { return !flusherWriting_.load(); }) >= 0;
     if (afterFlusher && used_ > 0 && !capturing_) writeWithoutWaiting(1, buffer_.get(), used_);
     used_ = 0;
     lineEnded_ = openPending_ = false;

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
@@ -16,6 +15,7 @@
 #include <thread>
 
 #include "platform/console.h"
+#include "platform/polling.h"
 #include "platform/signals.h"
 
 namespace gm::platform {
@@ -354,10 +354,7 @@ void removeHeldLockFiles() {
 void removeHeldLockFilesInHandler() {
     HeldList& list = heldList();
     // Free unless another thread holds it for a moment: bounded, and the files go in any case.
-    for (int tries = 0; tries < 1000 && !list.lock.try_lock(); ++tries) {
-        const struct timespec pause { 0, 1000000 };
-        ::nanosleep(&pause, nullptr);
-    }
+    pollEveryMillisecond(1000, [&list] { return list.lock.try_lock(); });
     for (const char* path : list.paths) ::unlink(path);
 }
 

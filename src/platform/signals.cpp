@@ -266,7 +266,7 @@ void awaitEndBySignal() {
     // The thread that took the signal ends the process as soon as it holds the staging lock,
     // which the caller has given back (where the run ends in a handler, the handler has ended
     // it when the caller let the signals through). Bounded all the same.
-    for (int tenth = 0; tenth < 600; ++tenth) ::usleep(100000);
+    waitForTheEnd();
     ::_exit(1);
 }
 

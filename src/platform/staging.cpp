@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
@@ -24,6 +23,7 @@
 #include "platform/namelocks.h"
 #include "platform/os_paths.h"
 #include "platform/outputs.h"
+#include "platform/polling.h"
 #include "platform/signals.h"
 
 namespace gm::platform {
@@ -595,10 +595,7 @@ bool removeAllInHandler() {
     // The run's thread holds the signals back while it holds this lock, so it is free here unless
     // another thread holds it for a moment; the wait is bounded all the same, and the files are
     // removed in any case.
-    for (int tries = 0; tries < 1000 && !stagingLock().try_lock(); ++tries) {
-        const struct timespec pause { 0, 1000000 };
-        ::nanosleep(&pause, nullptr);
-    }
+    pollEveryMillisecond(1000, [] { return stagingLock().try_lock(); });
     for (const auto& [key, s] : state().outputs) unlinkTemporary(s);
     namelocks::removeHeldLockFilesInHandler();
     return true;
