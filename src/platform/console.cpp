@@ -266,6 +266,10 @@ void Console::writeOut(long long now) {
     // After the text the console's thread is writing, never beside it.
     while (flusherWriting_.load()) flusherWriting_.wait(true);
     if (used_ > 0) writeAll(1, buffer_.get(), used_);
+    heldTextWritten(now);
+}
+
+void Console::heldTextWritten(long long now) {
     used_ = 0;
     lineEnded_ = openPending_ = false;
     dueNs_ = kNeverNs;
@@ -307,10 +311,7 @@ void Console::runFlusher() {
             // busy machine, for this thread to be given a processor again to let go of the lock).
             const std::size_t length = used_;
             buffer_.swap(spare_);
-            used_ = 0;
-            lineEnded_ = openPending_ = false;
-            dueNs_ = kNeverNs;
-            lastWriteNs_ = now;
+            heldTextWritten(now);
             if (length > 0) {
                 flusherWriting_.store(true);
                 lock.unlock();
@@ -406,9 +407,7 @@ void Console::writeHeldKeepingLock(int waitMs) {
     // a full pipe would take none of it.
     const bool afterFlusher = pollEveryMillisecond(waitMs, [this] { return !flusherWriting_.load(); }) >= 0;
     if (afterFlusher && used_ > 0 && !capturing_) writeWithoutWaiting(1, buffer_.get(), used_);
-    used_ = 0;
-    lineEnded_ = openPending_ = false;
-    dueNs_ = kNeverNs;
+    heldTextWritten(nowNs());
 }
 
 bool Console::readStdinLine(std::string& line) {

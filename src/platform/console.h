@@ -117,6 +117,7 @@ private:
     void emitHeld();               // the lines held for the end of the open line
     void settle();                 // after a call's text: written at once, or the open line's text held
     void writeOut(long long now);  // writes the held text (waiting for the reader when it must)
+    void heldTextWritten(long long now);  // the held text has gone out (or to the flusher) at now
     void startFlusher();
     void runFlusher();  // the console's own thread
     static void* flusherMain(void* self);
