@@ -1,7 +1,10 @@
 /* Loaded into the real program (LD_PRELOAD) by the memory-fault tests: malloc, calloc and realloc
- * fail the n-th call counted from the moment the program has made its first temporary output
- * file (an open with O_CREAT of a name holding ".gm-tmp-"), once or from then on.
+ * fail the n-th call counted from the moment the count is armed, once or from then on. The count
+ * is armed when the program has made its first temporary output file (an open with O_CREAT of a
+ * name holding ".gm-tmp-"), or, with GM_FAULT_ARM=main, when main is called (after the static
+ * constructors: the wrapper of __libc_start_main hands it a main of its own).
  *
+ *   GM_FAULT_ARM=main    arm at the start of main (else: tmp, at the first temporary file)
  *   GM_FAULT_AT=n        the call that fails first (1: the first after arming; unset: none)
  *   GM_FAULT_FROM=1      every call from the n-th on fails (else only the n-th)
  *   GM_FAULT_COUNT=path  at the normal end of the process, the number of calls counted after
@@ -9,6 +12,7 @@
  *
  * The allocator itself stays glibc's (__libc_malloc and its twins); free is not replaced. */
 #define _GNU_SOURCE
+#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
@@ -27,6 +31,7 @@ static int failFrom = 0;
 static int armed = 0;
 static long long counted = 0;
 static const char* countPath = NULL;
+static int armAtMain = 0;
 
 static long long number(const char* text) {
     long long value = 0;
@@ -39,6 +44,8 @@ __attribute__((constructor)) static void setUp(void) {
     failAt = number(getenv("GM_FAULT_AT"));
     failFrom = number(getenv("GM_FAULT_FROM")) != 0;
     countPath = getenv("GM_FAULT_COUNT");
+    const char* arm = getenv("GM_FAULT_ARM");
+    armAtMain = arm != NULL && strcmp(arm, "main") == 0;
 }
 
 __attribute__((destructor)) static void report(void) {
@@ -134,4 +141,24 @@ int openat64(int folder, const char* path, int flags, ...) {
     const mode_t mode = modeOf(flags, rest);
     va_end(rest);
     return openedAt(folder, path, flags, mode);
+}
+
+/* The start of main: the program's main is called through armedMain, which arms the count first
+ * when GM_FAULT_ARM=main. */
+typedef int (*MainFunction)(int, char**, char**);
+typedef int (*StartMain)(MainFunction, int, char**, void (*)(void), void (*)(void), void (*)(void), void*);
+
+static MainFunction programMain = NULL;
+
+static int armedMain(int argc, char** argv, char** env) {
+    if (armAtMain) __atomic_store_n(&armed, 1, __ATOMIC_SEQ_CST);
+    return programMain(argc, argv, env);
+}
+
+int __libc_start_main(MainFunction main, int argc, char** argv, void (*init)(void), void (*fini)(void),
+                      void (*rtldFini)(void), void* stackEnd) {
+    const StartMain start = (StartMain)dlsym(RTLD_NEXT, "__libc_start_main");
+    if (start == NULL) _exit(127);
+    programMain = main;
+    return start(armedMain, argc, argv, init, fini, rtldFini, stackEnd);
 }
