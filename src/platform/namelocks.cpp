@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/console.h"
+#include "platform/lasting.h"
 #include "platform/polling.h"
 #include "platform/signals.h"
 
@@ -40,7 +41,7 @@ struct HeldList {
 };
 
 HeldList& heldList() {
-    static auto* list = new HeldList;
+    static Lasting<HeldList> list;  // no memory of its own: an end may ask for it first
     return *list;
 }
 

@@ -42,12 +42,12 @@ constexpr EndingSignal kEndingSignals[] = {
 
 // The signals this run handles (empty until endRunOnSignals).
 sigset_t& handledSignals() {
-    static sigset_t* set = [] {
-        auto* s = new sigset_t;
-        sigemptyset(s);
-        return s;
+    static sigset_t set = [] {
+        sigset_t none;
+        sigemptyset(&none);
+        return none;
     }();
-    return *set;
+    return set;
 }
 // A handled signal has come (a handler ran, or the thread that ends the run woke for one); that
 // thread's id (0 until it runs).

@@ -20,6 +20,7 @@
 
 #include "platform/console.h"
 #include "platform/failures.h"
+#include "platform/lasting.h"
 #include "platform/namelocks.h"
 #include "platform/os_paths.h"
 #include "platform/outputs.h"
@@ -73,9 +74,10 @@ struct StagingState {
 };
 
 // Never destroyed: files still open when the process ends are closed after the other statics,
-// and a signal may come while the process ends.
+// and a signal may come while the process ends. Made without memory of its own: the fatal exit
+// may first ask for it after memory has run out.
 StagingState& state() {
-    static StagingState* s = new StagingState;
+    static Lasting<StagingState> s;
     return *s;
 }
 
@@ -84,7 +86,7 @@ StagingState& state() {
 // them without the lock. Never held while waiting for anything outside the process (the name
 // locks of a commit are taken before it), so a signal is never held up by another run.
 std::mutex& stagingLock() {
-    static std::mutex* m = new std::mutex;
+    static Lasting<std::mutex> m;
     return *m;
 }
 
@@ -96,7 +98,7 @@ struct StagingHold {
 };
 
 staging::CommitHook& commitHook() {
-    static auto* hook = new staging::CommitHook;
+    static Lasting<staging::CommitHook> hook;
     return *hook;
 }
 
