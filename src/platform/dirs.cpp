@@ -1,11 +1,15 @@
 #include "platform/dirs.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
@@ -32,12 +36,18 @@ struct FolderListing {
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
         return s;
     }
+    // Memory that runs out leaves the listing as it was (no index to an entry that is not there).
     void add(std::string name, bool file) {
         std::vector<size_t>& same = byLowerName[lower(name)];
         for (size_t k : same)
             if (entries[k].name == name) return;
-        same.push_back(entries.size());
         entries.push_back({std::move(name), file});
+        try {
+            same.push_back(entries.size() - 1);
+        } catch (...) {
+            entries.pop_back();
+            throw;
+        }
     }
 };
 
@@ -53,15 +63,31 @@ KeptListings& kept() {
     return k;
 }
 
+// Whether the entry name of the open folder is a file, not a folder (symbolic links followed).
+bool isFileEntry(DIR* dir, const struct dirent& entry) {
+    if (entry.d_type == DT_REG) return true;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+    struct stat st;
+    return ::fstatat(::dirfd(dir), entry.d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+}
+
 // Reads the entries of a folder ("" for the current folder); false when it cannot be opened.
+// Read with the system's calls, not std::filesystem, whose iterator ends the process when memory
+// runs out while it makes an entry: here memory that runs out is a std::bad_alloc, and the
+// folder is closed on the way out.
 bool readFolder(const std::string& folder, FolderListing& listing) {
     ++kept().reads;
-    std::error_code ec;
-    std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end;
-    if (ec) return false;
-    for (; !ec && it != end; it.increment(ec)) {
-        std::error_code fec;
-        listing.add(it->path().filename().string(), it->is_regular_file(fec));
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) {
+        if (errno == ENOMEM) throw std::bad_alloc();
+        return false;
+    }
+    const std::unique_ptr<DIR, int (*)(DIR*)> closing(dir, &::closedir);
+    // Stops at the end, or at an error, as the listing so far.
+    while (const struct dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        listing.add(std::string(name), isFileEntry(dir, *entry));
     }
     return true;
 }
