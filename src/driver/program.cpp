@@ -19,6 +19,7 @@
 #include "grids/gridchecks.h"
 #include "platform/console.h"
 #include "platform/dirs.h"
+#include "platform/memory.h"
 #include "platform/outputs.h"
 #include "platform/signals.h"
 #include "platform/startup.h"
@@ -77,6 +78,9 @@ namespace {
     // First of all: no file of the run takes the number of a standard descriptor that the run
     // was started without.
     platform::keepStandardDescriptorsTaken();
+    // Memory gone before the run begins: none either for the exception that would carry memory
+    // running out later to the handler below. The run ends at once with the allocation error.
+    if (!platform::memoryToSpareAtStart()) grids::allocationFailed();
     // Then, before any thread: a run ended by a signal leaves no file half-written, and a write
     // past the file-size limit is a write error.
     platform::removeOutputsOnSignals();

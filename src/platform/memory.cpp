@@ -66,6 +66,16 @@ std::int64_t freeHugeBlockBytesNow() {
 
 }  // namespace
 
+bool memoryToSpareAtStart() {
+    // Above the library's reserve (64 exceptions of 1 KB and their headers); a volatile pointer,
+    // so that the request is made and not folded away with its release.
+    constexpr std::size_t kExceptionReserve = std::size_t(80) << 10;
+    void* volatile block = std::malloc(kExceptionReserve);
+    const bool had = block != nullptr;
+    std::free(block);
+    return had;
+}
+
 std::int64_t freeHugeBlockBytes(std::string_view buddyinfo, std::size_t pageBytes) {
     constexpr std::size_t kHuge = std::size_t(2) << 20;
     if (pageBytes == 0 || pageBytes > kHuge || kHuge % pageBytes != 0) return -1;

@@ -16,6 +16,14 @@ void* acquireZeroedBlock(std::size_t bytes, std::size_t& mapped);
 // Gives back a block of acquireZeroedBlock.
 void releaseBlock(void* block, std::size_t mapped) noexcept;
 
+// Whether the process has memory to spare at the start of the run. Before main the C++ library
+// sets memory aside (about 72 KB) for the exceptions thrown when memory runs out; a process
+// started with next to no memory (a tight address-space limit) could not have it either, and
+// then memory running out anywhere would end the process without the allocation error, as no
+// exception could carry it. Asks for a block of that size once and gives it back: false when it
+// is refused.
+bool memoryToSpareAtStart();
+
 // Bytes the kernel holds free in blocks of a huge page (2 MB) or more, from the text of
 // /proc/buddyinfo with pages of `pageBytes`; -1 when the text holds no counts that large.
 std::int64_t freeHugeBlockBytes(std::string_view buddyinfo, std::size_t pageBytes);
