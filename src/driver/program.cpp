@@ -77,6 +77,8 @@ namespace {
     // First of all: no file of the run takes the number of a standard descriptor that the run
     // was started without.
     platform::keepStandardDescriptorsTaken();
+    // The console of a run (made now, while memory is sure to be had: every end writes through it).
+    platform::console().serveProgramRun();
     // Then, before any thread: a run ended by a signal leaves no file half-written, and a write
     // past the file-size limit is a write error.
     platform::removeOutputsOnSignals();
