@@ -78,6 +78,8 @@ namespace {
     // First of all: no file of the run takes the number of a standard descriptor that the run
     // was started without.
     platform::keepStandardDescriptorsTaken();
+    // The console of a run (made now, while memory is sure to be had: every end writes through it).
+    platform::console().serveProgramRun();
     // Memory gone before the run begins: none either for the exception that would carry memory
     // running out later to the handler below. The run ends at once with the allocation error.
     if (!platform::memoryToSpareAtStart()) grids::allocationFailed();

@@ -20,7 +20,6 @@ namespace gm::platform {
 
 namespace {
 
-constexpr std::size_t kCapacity = std::size_t(1) << 16;
 constexpr long long kOpenLineDelayNs = 100'000'000;  // 0.1 s
 // Lines that end less than this after the last write go out together, this long after it: a
 // burst of lines (one a building of a layer read, ten a step of a rainfall run) costs a write
@@ -40,16 +39,41 @@ long long nowNs() {
         .count();
 }
 
-void writeAll(int fd, const char* data, size_t n) {
+// Writes all of the text; false when a reader of a pipe has gone (EPIPE).
+bool writeAll(int fd, const char* data, size_t n) {
     while (n > 0) {
         ssize_t w = ::write(fd, data, n);
         if (w < 0) {
             if (errno == EINTR) continue;
-            return;  // the console is gone: nothing sensible is left to do with the text
+            // The console is gone: nothing sensible is left to do with the text.
+            return errno != EPIPE;
         }
         data += w;
         n -= static_cast<size_t>(w);
     }
+    return true;
+}
+
+// The same inside a host program: SIGPIPE is held back in this thread while the text is written,
+// and one raised by the write is taken, so that a reader that has gone fails the write instead
+// of ending the host, and the host's own action for SIGPIPE stays as it is.
+void writeAllKeepingHostsAction(int fd, const char* data, size_t n) {
+    sigset_t pipe;
+    sigset_t before;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    if (::pthread_sigmask(SIG_BLOCK, &pipe, &before) != 0) {
+        writeAll(fd, data, n);
+        return;
+    }
+    sigset_t pending;
+    const bool pendingBefore = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    if (!writeAll(fd, data, n) && !pendingBefore) {
+        const struct timespec none {};
+        while (::sigtimedwait(&pipe, nullptr, &none) < 0 && errno == EINTR) {
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 // Writes to fd as much as it takes now; send(2) with flags for a socket.
@@ -90,9 +114,10 @@ std::atomic<Console*> processConsole{nullptr};
 std::atomic<bool> takingText{true};
 bool dropped() { return !takingText.load(std::memory_order_relaxed); }
 
-// Forks of the process so far, counted in the child: a child has no thread of its parent's.
-unsigned forkCount = 0;
-void countFork() { ++forkCount; }
+// In the child of a fork: the console of the process belongs to the parent until now.
+void childOfFork() {
+    if (Console* con = processConsole.load()) con->afterFork();
+}
 
 }  // namespace
 
@@ -128,13 +153,12 @@ void writeWithoutWaiting(int fd, const char* data, std::size_t length) {
         writeWhileTaken(fd, data, std::min<size_t>(length, PIPE_BUF), false);
 }
 
-Console::Console()
-    : buffer_(new char[kCapacity]),
-      spare_(new char[kCapacity]),
-      lastWriteNs_(nowNs()),
-      flusherFork_(forkCount),
-      terminal_(::isatty(1) == 1) {
+Console::Console() : lastWriteNs_(nowNs()), terminal_(::isatty(1) == 1) {}
+
+void Console::serveProgramRun() {
     keepRunningWhenOutputCloses();
+    std::lock_guard lock(mutex_);
+    servingRun_ = true;
 }
 
 Console::~Console() {
@@ -151,7 +175,6 @@ Console::~Console() {
 }
 
 void Console::writeAllAtEnd() {
-    if (flusherFork_ != forkCount) afterFork();
     std::lock_guard lock(mutex_);
     if (!held_.empty()) emit("\n");
     writeOut(nowNs());
@@ -164,9 +187,14 @@ Console& console() {
     // for it to end would cost each run a turn of the scheduler, which on a loaded machine (many
     // short runs side by side) is a large share of a short run.
     alignas(Console) static unsigned char storage[sizeof(Console)];
+    // Made in storage of its own, so that making it needs no memory (the first line of a run
+    // may be the allocation error).
     static Console* const instance = [] {
         Console* made = new (storage) Console();
         processConsole.store(made);
+        // Without word of a fork, a child would write its parent's text again: then it has no
+        // thread either.
+        made->forksHandled_ = ::pthread_atfork(nullptr, nullptr, &childOfFork) == 0;
         return made;
     }();
     static const struct WrittenAtEnd {
@@ -178,14 +206,16 @@ Console& console() {
 
 void Console::afterFork() {
     // The child of a fork has only the thread that forked: the flusher, and a lock it may have
-    // held, stayed with the parent.
+    // held, stayed with the parent. So does the text held: the parent writes it, and the child's
+    // own lines follow it.
     new (&mutex_) std::mutex();
     new (&flusherWake_) std::condition_variable();
     if (flusher_ == Flusher::Running) flusher_ = Flusher::NotStarted;
     flusherWaitsUntil_ = kNeverNs;
     flusherStopping_ = false;
     flusherWriting_.store(false);
-    flusherFork_ = forkCount;
+    heldTextWritten(nowNs());
+    held_.clear();
 }
 
 void Console::emit(std::string_view text) {
@@ -220,7 +250,7 @@ void Console::emitNow(std::string_view text) {
     while (!text.empty()) {
         if (used_ == kCapacity) writeOut(nowNs());
         const std::size_t n = std::min(text.size(), kCapacity - used_);
-        char* to = buffer_.get() + used_;
+        char* to = buffer_ + used_;
         bool ended = false;
         for (std::size_t k = 0; k < n; ++k) {
             to[k] = shown(text[k]);
@@ -234,7 +264,8 @@ void Console::emitNow(std::string_view text) {
 
 void Console::settle() {
     if (used_ == 0 || capturing_) return;
-    if (terminal_ || ending_ || (flusher_ == Flusher::NotStarted && writesAlone_ < kWritesBeforeThread)) {
+    if (terminal_ || ending_ || !servingRun_ ||
+        (flusher_ == Flusher::NotStarted && writesAlone_ < kWritesBeforeThread)) {
         ++writesAlone_;
         writeOut(nowNs());
         return;
@@ -265,7 +296,13 @@ void Console::settle() {
 void Console::writeOut(long long now) {
     // After the text the console's thread is writing, never beside it.
     while (flusherWriting_.load()) flusherWriting_.wait(true);
-    if (used_ > 0) writeAll(1, buffer_.get(), used_);
+    if (used_ > 0) {
+        if (servingRun_) {
+            writeAll(1, buffer_, used_);
+        } else {
+            writeAllKeepingHostsAction(1, buffer_, used_);
+        }
+    }
     heldTextWritten(now);
 }
 
@@ -277,23 +314,26 @@ void Console::heldTextWritten(long long now) {
 }
 
 void Console::startFlusher() {
-    static const bool forksCounted = ::pthread_atfork(nullptr, nullptr, &countFork) == 0;
-    if (!forksCounted) {
+    if (this == processConsole.load() && !forksHandled_) {
         flusher_ = Flusher::Unavailable;
         return;
     }
     // Created without any allocation of ours (a fork's child, which has no such thread, never
-    // joins it); it takes the signal mask of the run's thread, so that the run's signal handling
-    // holds for it as for any thread of the run.
-    pthread_attr_t attributes;
+    // joins it), with every signal blocked: no signal meant for the process is taken by it.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
     bool started = false;
-    if (::pthread_attr_init(&attributes) == 0) {
-        if (::pthread_attr_setstacksize(&attributes, 256 * 1024) == 0)
-            started = ::pthread_create(&flusherThread_, &attributes, &Console::flusherMain, this) == 0;
-        ::pthread_attr_destroy(&attributes);
+    if (::pthread_sigmask(SIG_SETMASK, &all, &before) == 0) {
+        pthread_attr_t attributes;
+        if (::pthread_attr_init(&attributes) == 0) {
+            if (::pthread_attr_setstacksize(&attributes, 256 * 1024) == 0)
+                started = ::pthread_create(&flusherThread_, &attributes, &Console::flusherMain, this) == 0;
+            ::pthread_attr_destroy(&attributes);
+        }
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     }
     flusher_ = started ? Flusher::Running : Flusher::Unavailable;
-    flusherFork_ = forkCount;
 }
 
 void* Console::flusherMain(void* self) {
@@ -310,12 +350,12 @@ void Console::runFlusher() {
             // run's thread goes on printing meanwhile and never waits for this write (nor, on a
             // busy machine, for this thread to be given a processor again to let go of the lock).
             const std::size_t length = used_;
-            buffer_.swap(spare_);
+            std::swap(buffer_, spare_);
             heldTextWritten(now);
             if (length > 0) {
                 flusherWriting_.store(true);
                 lock.unlock();
-                writeAll(1, spare_.get(), length);
+                writeAll(1, spare_, length);
                 flusherWriting_.store(false);
                 flusherWriting_.notify_all();
                 lock.lock();
@@ -333,7 +373,6 @@ void Console::runFlusher() {
 
 void Console::write(std::string_view text) {
     if (dropped()) return;
-    if (flusherFork_ != forkCount) afterFork();
     std::lock_guard lock(mutex_);
     emit(text);
     settle();
@@ -341,7 +380,6 @@ void Console::write(std::string_view text) {
 
 void Console::line(std::string_view text) {
     if (dropped()) return;
-    if (flusherFork_ != forkCount) afterFork();
     std::lock_guard lock(mutex_);
     emit(text);
     emit("\n");
@@ -350,7 +388,6 @@ void Console::line(std::string_view text) {
 
 void Console::newline() {
     if (dropped()) return;
-    if (flusherFork_ != forkCount) afterFork();
     std::lock_guard lock(mutex_);
     emit("\n");
     settle();
@@ -358,7 +395,6 @@ void Console::newline() {
 
 void Console::lineAfterEmptyLine(std::string_view text) {
     if (dropped()) return;
-    if (flusherFork_ != forkCount) afterFork();
     std::lock_guard lock(mutex_);
     if (lineOpen_) emit("\n");
     emit("\n");
@@ -378,7 +414,6 @@ void Console::lineAfterOpenLine(std::string_view text) {
 }
 
 void Console::flush() {
-    if (flusherFork_ != forkCount) afterFork();
     std::lock_guard lock(mutex_);
     writeOut(nowNs());
 }
@@ -405,8 +440,15 @@ void Console::writeHeldKeepingLock(int waitMs) {
     // The text the console's thread is writing comes first: it is waited for up to waitMs (it
     // waits only for a reader that is slow); the held text is dropped when it does not end, as
     // a full pipe would take none of it.
+    // An open line is ended, so that the signal's line on standard error starts a line of its own
+    // where both go to one log.
     const bool afterFlusher = pollEveryMillisecond(waitMs, [this] { return !flusherWriting_.load(); }) >= 0;
-    if (afterFlusher && used_ > 0 && !capturing_) writeWithoutWaiting(1, buffer_.get(), used_);
+    if (afterFlusher && !capturing_) {
+        const bool endsLine = lineOpen_ && used_ < kCapacity;
+        if (endsLine) buffer_[used_++] = '\n';
+        if (used_ > 0) writeWithoutWaiting(1, buffer_, used_);
+        if (lineOpen_ && !endsLine) writeWithoutWaiting(1, "\n", 1);
+    }
     heldTextWritten(nowNs());
 }
 

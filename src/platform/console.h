@@ -5,28 +5,36 @@
 // that begins with a line break ("\n...") therefore ends an open line, or leaves an empty line
 // when none is open; newline() does the same on its own.
 //
-// Output to a file or a pipe is held only briefly. The first 128 calls are written at once, as at
-// a terminal. From then on a call that ends a line writes what it leaves
-// held at once (one write for the call), or, when the last write was less than 10 ms before,
-// together with the lines that follow, 10 ms after that write; the text of an open line is
-// written about 0.1 s after it was held. A thread of the console's own writes what is due when
-// the run prints nothing more (a log followed with "tail -f" shows the row numbers of a large
-// ASCII grid while it is written). Where that thread cannot be started, a line is written when
-// it ends and open text with the next write that comes 0.1 s or more after the last. At a
-// terminal every call is written at once. Output is also written before standard input is read and when the
-// process ends through the run's exits (exits.h) or by a signal (signals.h, through writeHeldAtSignal). When
-// the reader of standard output has gone, console text is dropped and the run goes on (SIGPIPE is ignored
-// unless the host process handles it itself).
+// Inside a program that loads the library (a host), every call is written at once, by the
+// calling thread: the console then has no thread of its own, holds no text (a host that forks
+// has nothing of its to be written again by the child) and leaves the host's signals alone (a
+// write to a pipe whose reader has gone fails without SIGPIPE reaching the host).
 //
-// The held text sits in a buffer reserved when the console is made, which never grows: text
-// that does not fit is written out in pieces, so that writing, ending lines and flushing never
-// allocate (the fatal exit after memory ran out still shows its line). Lines kept for the end of
-// an open line (lineAfterOpenLine) may allocate. The calls come from the run's thread; the
-// console's own thread and the signal side share the buffer with it under one lock, which is
-// held across the run's own write(2) of the held text and never while anything else is waited
-// for; the console's thread writes what is due from a second buffer with the lock let go, so the
-// run's thread never waits for it unless the buffer fills or the text must be out (it then
-// waits for that write to end, so that the text keeps its order).
+// A run of the program (serveProgramRun) holds output to a file or a pipe only briefly. The
+// first 128 calls are written at once, as at a terminal. From then on a call that ends a line
+// writes what it leaves held at once (one write for the call), or, when the last write was less
+// than 10 ms before, together with the lines that follow, 10 ms after that write; the text of an
+// open line is written about 0.1 s after it was held. A thread of the console's own writes what
+// is due when the run prints nothing more (a log followed with "tail -f" shows the row numbers of
+// a large ASCII grid while it is written); it blocks every signal, so that it never takes one
+// meant for the process. Where that thread cannot be started, a line is written when it ends and
+// open text with the next write that comes 0.1 s or more after the last. At a terminal every
+// call is written at once. Output is also written before standard input is read and when the
+// process ends through the run's exits (exits.h) or by a signal (signals.h, through
+// writeHeldAtSignal). When the reader of standard output has gone, console text is dropped and
+// the run goes on (a run ignores SIGPIPE unless it started with a handler of its own). The child
+// of a fork drops the text its parent held (the parent writes it) and has no thread.
+//
+// The held text sits in two buffers inside the object (the process's console is made in static
+// storage), which never grow: text that does not fit is written out in pieces, so that making
+// the console, writing, ending lines and flushing never allocate (the fatal exit after memory
+// ran out still shows its line). Lines kept for the end of an open line (lineAfterOpenLine) may
+// allocate. The calls come from the run's thread; the console's own thread and the signal side
+// share the buffer with it under one lock, which is held across the run's own write(2) of the
+// held text and never while anything else is waited for; the console's thread writes what is
+// due from the second buffer with the lock let go, so the run's thread never waits for it unless
+// the buffer fills or the text must be out (it then waits for that write to end, so that the
+// text keeps its order).
 #pragma once
 
 #include <pthread.h>
@@ -48,6 +56,12 @@ public:
     ~Console();
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
+
+    // This console serves a run of the program (runProgram, first of all): output to a file or
+    // a pipe is held briefly and written in bursts, by a thread of the console's own once the run
+    // has made many calls, and SIGPIPE is ignored unless a handler is installed. A console that
+    // never serves a run writes every call at once.
+    void serveProgramRun();
 
     // Writes text as it is; the line stays open unless the text ends with a line break.
     void write(std::string_view text);
@@ -85,9 +99,10 @@ public:
     static void takeNoMoreText();
     // Then the console of the process (console()) writes the text it
     // holds to standard output as far as it goes without waiting (writeWithoutWaiting: a full
-    // pipe or a paused terminal takes none of it) and keeps its lock for good, so that no other
-    // writer follows: the process is about to end. False, with nothing written, when there is no
-    // console yet or its lock could not be had (another thread holds it, e.g. inside a write to
+    // pipe or a paused terminal takes none of it), ending an open line so that the signal's line
+    // on standard error starts a line of its own in a log that takes both, and keeps its lock for
+    // good, so that no other writer follows: the process is about to end. False, with nothing written, when
+    // there is no console yet or its lock could not be had (another thread holds it, e.g. inside a write to
     // a pipe that nobody reads); the lock is then left alone.
     // writeHeldAtSignal is for the thread that ends the run: it waits for the lock up to 0.3 s.
     // Call it only after the staging lock is taken (a thread holding the console's lock never
@@ -109,8 +124,14 @@ public:
     // Forgets the open-line state, batch mode and any test input or capture (tests).
     void reset();
 
+    // In the child of a fork, for the console of the process: a lock and a thread of the
+    // parent's are gone, and the text held is the parent's to write.
+    void afterFork();
+
 private:
+    friend Console& console();
     static constexpr long long kNeverNs = std::numeric_limits<long long>::max();
+    static constexpr std::size_t kCapacity = std::size_t(1) << 16;
     // The calls below hold mutex_.
     void emit(std::string_view text);
     void emitNow(std::string_view text);
@@ -122,14 +143,16 @@ private:
     void runFlusher();  // the console's own thread
     static void* flusherMain(void* self);
     void writeHeldKeepingLock(int waitMs);  // the signal side, once it holds mutex_
-    void afterFork();                       // a child process: a lock and a thread of the parent's are gone
 
     bool readStdinLine(std::string& line);
 
     std::mutex mutex_;
     std::condition_variable flusherWake_;
-    std::unique_ptr<char[]> buffer_;           // kept text, capacity fixed when the console is made
-    std::unique_ptr<char[]> spare_;            // the text the console's thread writes, the lock let go
+    char storage_[2][kCapacity];
+    char* buffer_ = storage_[0];               // kept text
+    char* spare_ = storage_[1];                // the text the console's thread writes, the lock let go
+    bool servingRun_ = false;                  // serveProgramRun: held briefly, the thread
+    bool forksHandled_ = true;                 // a fork's child is told (afterFork)
     std::atomic<bool> flusherWriting_{false};  // the console's thread is writing spare_
     bool ending_ = false;                      // written out at the end: later text goes at once
     unsigned writesAlone_ = 0;                 // calls written at once before the thread started
@@ -141,7 +164,6 @@ private:
     long long dueNs_ = kNeverNs;  // when the flusher writes the kept text
     enum class Flusher : unsigned char { NotStarted, Running, Unavailable };
     Flusher flusher_ = Flusher::NotStarted;
-    unsigned flusherFork_ = 0;                // the process's fork count when the flusher was started
     long long flusherWaitsUntil_ = kNeverNs;  // the flusher sleeps until then (a wake for earlier)
     bool flusherStopping_ = false;
     pthread_t flusherThread_{};

@@ -146,13 +146,17 @@ const std::vector<Held>& heldRuns() {
 const std::string kEndedLine = "Run ended by signal 15 (SIGTERM); unfinished outputs removed.\n";
 
 // The log of a run ended by SIGTERM: what it printed (a beginning of the whole run's console,
-// holding at least holds), then the signal's line, and nothing after it.
+// holding at least holds), then the signal's line on a line of its own, and nothing after it.
 ::testing::AssertionResult endedLog(const std::string& log, const std::string& whole,
                                     const std::string& holds) {
     if (log.size() < kEndedLine.size() ||
         log.compare(log.size() - kEndedLine.size(), kEndedLine.size(), kEndedLine) != 0)
         return ::testing::AssertionFailure() << "the log does not end with the signal's line:\n" << log;
-    const std::string printed = log.substr(0, log.size() - kEndedLine.size());
+    std::string printed = log.substr(0, log.size() - kEndedLine.size());
+    // The signal's line is a line of its own: an open line was ended before it.
+    if (!printed.empty() && printed.back() != '\n')
+        return ::testing::AssertionFailure() << "the signal's line continues an open line:\n" << log;
+    if (whole.compare(0, printed.size(), printed) != 0 && !printed.empty()) printed.pop_back();
     if (whole.compare(0, printed.size(), printed) != 0)
         return ::testing::AssertionFailure() << "the log is not what the run prints:\n"
                                              << printed << "\n--- the whole run prints:\n"

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
@@ -225,6 +227,7 @@ TEST(Console, PrintedTextReachesThePipeWithoutALaterWrite) {
         SCOPED_TRACE(c.name);
         gmtest::ChildProcess child = gmtest::startInChild(
             [&c] {
+                console().serveProgramRun();
                 c.print(console());
                 char ignored;
                 while (::read(0, &ignored, 1) > 0) {
@@ -265,6 +268,7 @@ TEST(Console, LinesKeepTheirOrderWhicheverThreadWritesThem) {
         dup2(fds[1], 1);
         close(fds[0]);
         close(fds[1]);
+        console().serveProgramRun();
         print([](const std::string& text) { console().line(text); });
         std::exit(0);  // the process's console is written out at exit
     }
@@ -313,7 +317,63 @@ TEST(Console, TheSignalSideWritesTheHeldTextAndKeepsTheLock) {
             ::_exit(wrote && !again ? 3 : 4);
         });
         EXPECT_EQ(r.status, 3);
-        EXPECT_EQ(r.out, "Processing File: 1\nReading ASCII grid...");
+        // The open line is ended, so that the signal's line starts a line of its own in a log
+        // that takes standard output and standard error both.
+        EXPECT_EQ(r.out, "Processing File: 1\nReading ASCII grid...\n");
+    }
+}
+
+// Once a run's console has its thread (after its first 128 calls, output to a pipe), the run's
+// own signal handling holds as if there were none: a signal the run blocks and reads from a
+// signalfd is read there, never taken by the console's thread; and a child the run forks, which
+// only ends, writes none of the lines its parent held.
+TEST(Console, ARunsConsoleThreadTakesNoSignalAndStaysWithTheParent) {
+    struct Case {
+        const char* name;
+        void (*after)();  // what the child does once its lines are printed
+        std::string last;
+    };
+    const Case cases[] = {
+        {"a signal read from a signalfd",
+         [] {
+             sigset_t term;
+             sigemptyset(&term);
+             sigaddset(&term, SIGTERM);
+             if (::sigprocmask(SIG_BLOCK, &term, nullptr) != 0) ::_exit(5);
+             const int fd = ::signalfd(-1, &term, SFD_CLOEXEC);
+             if (fd < 0 || ::kill(::getpid(), SIGTERM) != 0) ::_exit(6);
+             struct pollfd wait {
+                 fd, POLLIN, 0
+             };
+             struct signalfd_siginfo info {};
+             if (::poll(&wait, 1, 5000) != 1 || ::read(fd, &info, sizeof info) != ssize_t(sizeof info))
+                 ::_exit(7);
+             console().line("read SIGTERM");
+         },
+         "read SIGTERM\n"},
+        {"a fork",
+         [] {
+             console().write("before fork");
+             const pid_t child = ::fork();
+             if (child < 0) ::_exit(5);
+             if (child == 0) std::exit(0);
+             int status = 0;
+             if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) ::_exit(6);
+             console().line(", after fork");
+         },
+         "before fork, after fork\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = gmtest::runInChild([&c] {
+            console().serveProgramRun();
+            for (int k = 1; k <= 300; ++k) console().line("Building " + std::to_string(k) + " is a point.");
+            c.after();
+            std::exit(0);
+        });
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.out == buildingLines(300) + c.last)
+            << r.out.substr(r.out.size() > 300 ? r.out.size() - 300 : 0);
     }
 }
 
