@@ -140,7 +140,7 @@ void EXITS() {
     st.exiting = true;
     // Outputs not yet complete go; the earlier files under their names stay as they were.
     platform::discardStagedOutputs();
-    const RunSettings& settings = runSettings();
+    const RunSettings& settings = runSettingsAtEnd();
     closeEverythingForEnd(!settings.skipClosingAtExit);
     if (settings.pauseOnExit) {
         endStep([] {

@@ -146,6 +146,10 @@ UnitTable& unitTable() { return state().table; }
 FileNumberTable& fileNumberTable() { return state().numbers; }
 RunSettings& runSettings() { return state().settings; }
 
+// Tables not set up yet hold the defaults: settings change only through runSettings, which sets
+// them up first.
+const RunSettings& runSettingsAtEnd() { return rawState().settings; }
+
 const OpenMode* findOpenMode(std::string_view mode) {
     std::string m = modeCode(mode);
     for (const OpenMode& om : kModes)
@@ -206,7 +210,8 @@ void openDirect(int unit, std::string_view name, platform::ByteOrder order, int 
 void closeDirect(int unit) { closeUnitFileChecked(unit); }
 
 bool closeAllUnitsForExit(bool* memory) {
-    UnitsState& st = state();
+    UnitsState& st = rawState();
+    if (!st.initialised) return true;
     bool allOk = true;
     // Needs no memory of its own but for the reason of a failure: memory may have run out for
     // good when the run ends, and every file must still be closed.

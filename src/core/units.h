@@ -80,6 +80,10 @@ struct RunSettings {
 UnitTable& unitTable();
 FileNumberTable& fileNumberTable();
 RunSettings& runSettings();
+// The run settings for an end of the run: as runSettings, but the defaults without setting the
+// tables up while they are not (memory may have run out before the run set them up, and an end
+// needs none).
+const RunSettings& runSettingsAtEnd();
 
 // One row of the open-mode table.
 struct OpenMode {
@@ -165,7 +169,7 @@ void logWrite(int logUnit, std::string_view text);
 // "ERROR - " lines and do not stop the closing. Returns false when any failed. Used by the exits,
 // when memory may have run out for good: each unit is closed whatever another's close met, and
 // memory that ran out in a close sets memory false (the close failed: its file is removed, or
-// the staging still holds it).
+// the staging still holds it). Tables not set up yet hold nothing open: nothing is set up then.
 bool closeAllUnitsForExit(bool* memory = nullptr);
 
 // Tests: closes every file silently and sets the tables back to the state before INITFILEUNITS
