@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace gm::core {
 namespace {
@@ -183,6 +184,61 @@ TEST(OsPaths, FullPath) {
     EXPECT_EQ(platform::fullPath(""), "");
     // Splitting a full path gives the base of output names beside the input.
     EXPECT_EQ(FILENAMEPATH(platform::fullPath("/data/run1.2/depth.asc")), "/data/run1.2/depth");
+}
+
+// The full path is the current folder and the name resolved as std::filesystem resolves it
+// (absolute, then lexically_normal), for names of every shape: separators doubled and trailing,
+// "." and ".." steps anywhere (past the root too), names that only begin with dots.
+TEST(OsPaths, FullPathResolvesAsTheStandardLibrary) {
+    auto expected = [](const std::string& name) {
+        return std::filesystem::absolute(platform::osPath(name)).lexically_normal().string();
+    };
+    const std::vector<std::string> names = {"a",
+                                            "a/",
+                                            "a//b",
+                                            "./a",
+                                            "a/.",
+                                            "a/./",
+                                            "a/..",
+                                            "a/../",
+                                            "..",
+                                            "../..",
+                                            "../../../x",
+                                            "a/b/../../..",
+                                            ".a/..b/...",
+                                            "/",
+                                            "//",
+                                            "///a//b//",
+                                            "/.",
+                                            "/..",
+                                            "/../a",
+                                            "/a/../../b",
+                                            "/a/b/../.",
+                                            "/a/./b/.",
+                                            "/a/b/c/../d",
+                                            "/.../..",
+                                            "run\\x",
+                                            "a/b/..//c",
+                                            "./",
+                                            "a/../b/./c/",
+                                            "/tmp/a/../b/./c.asc"};
+    for (const std::string& name : names) EXPECT_EQ(platform::fullPath(name), expected(name)) << name;
+    // Every name of up to five steps of "a", ".", ".." and "" (a doubled separator), relative and
+    // absolute, with and without a trailing separator.
+    const char* steps[] = {"a", ".", "..", ""};
+    for (int length = 1; length <= 5; ++length) {
+        int combinations = 1;
+        for (int k = 0; k < length; ++k) combinations *= 4;
+        for (int code = 0; code < combinations; ++code) {
+            std::string name;
+            for (int k = 0, c = code; k < length; ++k, c /= 4)
+                name += std::string(k ? "/" : "") + steps[c % 4];
+            for (const std::string& form : {name, "/" + name, name + "/", "/" + name + "/"}) {
+                if (platform::osPath(form).empty()) continue;  // no path: fullPath gives ""
+                EXPECT_EQ(platform::fullPath(form), expected(form)) << form;
+            }
+        }
+    }
 }
 
 }  // namespace
