@@ -1,10 +1,12 @@
-// Memory that runs out while a run writes its outputs, in the real program: malloc, calloc and
-// realloc fail at the n-th call counted from the making of the first temporary output file, once
-// or from then on (tests/faults/malloc_faults.c, loaded with LD_PRELOAD), for every n a run
-// makes. Each run must end with status 0 and every output as a run without the fault writes it,
-// or with the allocation ERROR and status 1, every grid either as it was before the run or
-// wholly as the run without the fault writes it (a grid completed before the failure stays), and
-// no hidden file left; never a crash, never a grid of files from two runs.
+// Memory that runs out in the real program: malloc, calloc and realloc fail at the n-th call
+// counted from the making of the first temporary output file, or from the start of main, once or
+// from then on (tests/faults/malloc_faults.c, loaded with LD_PRELOAD), for every n a run makes.
+// Each run must end with status 0 and every output as a run without the fault writes it, or with
+// the allocation ERROR and status 1, every grid either as it was before the run or wholly as the
+// run without the fault writes it (a grid completed before the failure stays), and no hidden
+// file left; never a crash, never a grid of files from two runs. And an address-space limit at
+// every level from 8 000 to 30 000 KB on the README's -statAll and -count examples: status 0
+// with the outputs of a run without the limit, or the allocation ERROR; never a crash.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,13 +51,15 @@ struct Case {
     std::string name;
     std::vector<std::string> earlierArgs;  // the run that writes the earlier outputs
     std::vector<std::string> args;         // the run swept
+    int parts = 2;                         // tests the n of its sweep are shared out to
 };
 
 // Shown by its name in the test list.
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-// A small grid with a projection file, ASCII or binary; values shifted by offset.
-void writeGrid(const fs::path& base, int offset, bool binary) {
+// A small grid, ASCII or binary, with a projection file unless told otherwise; values shifted by
+// offset.
+void writeGrid(const fs::path& base, int offset, bool binary, bool projection = true) {
     std::string rows;
     std::vector<float> values;
     for (int i = 0; i < 6; ++i) {
@@ -71,18 +75,22 @@ void writeGrid(const fs::path& base, int offset, bool binary) {
     } else {
         writeAscGrid(base.string() + ".asc", 8, 6, rows);
     }
-    writeFile(base.string() + ".prj", "PROJCS[\"test\"]\n");
+    if (projection) writeFile(base.string() + ".prj", "PROJCS[\"test\"]\n");
 }
 
-// The folder a run starts from: inputs in in/, the earlier outputs in out/.
+// The folder a run starts from: inputs in in/, the earlier outputs in out/ (and a depth grid
+// there, whose count is written beside it).
 void prepare(const fs::path& folder, const Case& c) {
     fs::create_directories(folder / "in");
     fs::create_directories(folder / "out");
+    writeAscGrid((folder / "out" / "depth.asc").string(), 4, 3,
+                 "0.05 0.3 -9999 1.5\n2 -9999 0.1 0.7\n0 3.2 0.4 -9999\n");
     writeGrid(folder / "in" / "a_2", 0, false);
     writeGrid(folder / "in" / "b", 5, false);
     writeGrid(folder / "in" / "lv_1", 1, true);
     writeGrid(folder / "in" / "lv_2", 9, true);
     writeGrid(folder / "in" / "lv_3", 14, true);
+    for (int k = 1; k <= 3; ++k) writeGrid(folder / "in" / ("st_" + std::to_string(k)), 4 * k, true, false);
     const RunResult earlier = runGridmorph(c.earlierArgs, folder.string());
     ASSERT_EQ(earlier.status, 0) << earlier.out;
 }
@@ -96,11 +104,21 @@ void prepareRun(const fs::path& folder, const fs::path& start) {
     fs::copy(start / "out", folder / "out", fs::copy_options::recursive);
 }
 
-RunOptions faultAt(long long n, bool from) {
+// Where the count of calls starts: at the first temporary output file, or at the start of main.
+enum class Arm { AtFirstTemporaryFile, AtMain };
+
+RunOptions withFaultLibrary(Arm arm) {
     RunOptions options;
     options.timeoutSeconds = 60;
-    options.environment = {std::string("LD_PRELOAD=") + kFaultLibrary, "GM_FAULT_AT=" + std::to_string(n),
-                           std::string("GM_FAULT_FROM=") + (from ? "1" : "0")};
+    options.environment = {std::string("LD_PRELOAD=") + kFaultLibrary,
+                           std::string("GM_FAULT_ARM=") + (arm == Arm::AtMain ? "main" : "tmp")};
+    return options;
+}
+
+RunOptions faultAt(long long n, bool from, Arm arm) {
+    RunOptions options = withFaultLibrary(arm);
+    options.environment.push_back("GM_FAULT_AT=" + std::to_string(n));
+    options.environment.push_back(std::string("GM_FAULT_FROM=") + (from ? "1" : "0"));
     return options;
 }
 
@@ -136,14 +154,10 @@ std::string judge(const RunResult& r, const fs::path& folder, const Files& earli
     return "";
 }
 
-// A case, whether the calls fail from the n-th on (else only the n-th), and the half of the n
-// swept (odd or even), so that each test stays short on a machine of two cores.
-class MemoryFaults : public ::testing::TestWithParam<std::tuple<Case, bool, int>> {};
-
-TEST_P(MemoryFaults, EveryAllocationFromTheFirstTemporaryFileEndsCleanly) {
-    if (kAddressSanitizer || std::string(kFaultLibrary).empty())
-        GTEST_SKIP() << "the fault library replaces malloc, which the sanitizers' allocator owns";
-    const auto& [c, from, half] = GetParam();
+// Sweeps the n of one part (n = part + 1 modulo parts) of a case, the calls counted as arm says,
+// failing from the n-th on (else only the n-th), a little past the last call (a run may make a
+// few more than the one counted; each part reaches past it twice).
+void sweep(const Case& c, bool from, int part, Arm arm) {
     TempDir dir;
     const fs::path start = dir.path() / "start";
     prepare(start, c);
@@ -152,9 +166,8 @@ TEST_P(MemoryFaults, EveryAllocationFromTheFirstTemporaryFileEndsCleanly) {
     // The outputs of a run without the fault, and the calls it makes after arming.
     const fs::path plain = dir.path() / "plain";
     prepareRun(plain, start);
-    RunOptions counting;
-    counting.environment = {std::string("LD_PRELOAD=") + kFaultLibrary,
-                            "GM_FAULT_COUNT=" + (dir.path() / "count").string()};
+    RunOptions counting = withFaultLibrary(arm);
+    counting.environment.push_back("GM_FAULT_COUNT=" + (dir.path() / "count").string());
     const RunResult clean = runGridmorph(c.args, plain.string(), counting);
     ASSERT_EQ(clean.status, 0) << clean.out;
     const Files fresh = filesUnder(plain / "out");
@@ -162,8 +175,6 @@ TEST_P(MemoryFaults, EveryAllocationFromTheFirstTemporaryFileEndsCleanly) {
     const long long calls = std::stoll(readFile((dir.path() / "count").string()));
     ASSERT_GT(calls, 10);
 
-    // Every n of this half, a little past the last call (a run may make a few more than the one
-    // counted).
     std::mutex lock;
     std::vector<std::string> faults;
     std::map<std::string, int> ends;
@@ -171,10 +182,10 @@ TEST_P(MemoryFaults, EveryAllocationFromTheFirstTemporaryFileEndsCleanly) {
     std::vector<std::thread> threads;
     for (int w = 0; w < workers; ++w) {
         threads.emplace_back([&, w] {
-            for (long long n = 1 + half + 2 * w; n <= calls + 4; n += 2 * workers) {
+            for (long long n = 1 + part + c.parts * w; n <= calls + 2 * c.parts; n += c.parts * workers) {
                 const fs::path folder = dir.path() / ("run" + std::to_string(w));
                 prepareRun(folder, start);
-                const RunResult r = runGridmorph(c.args, folder.string(), faultAt(n, from));
+                const RunResult r = runGridmorph(c.args, folder.string(), faultAt(n, from, arm));
                 const std::string wrong = judge(r, folder, earlier, fresh);
                 std::lock_guard<std::mutex> hold(lock);
                 ++ends[r.status == 0 ? "status 0" : "allocation ERROR"];
@@ -184,11 +195,45 @@ TEST_P(MemoryFaults, EveryAllocationFromTheFirstTemporaryFileEndsCleanly) {
     }
     for (std::thread& t : threads) t.join();
     std::sort(faults.begin(), faults.end());
-    EXPECT_TRUE(faults.empty()) << faults.size() << " runs ended badly; the first:\n" << faults.front();
+    EXPECT_TRUE(faults.empty()) << faults.size() << " of " << calls << " calls ended badly; the first:\n"
+                                << faults.front();
     // Both ends were met: the sweep reached past the run's last allocation.
     EXPECT_GT(ends["status 0"], 0);
     EXPECT_GT(ends["allocation ERROR"], 0);
 }
+
+bool faultLibraryMissing() { return kAddressSanitizer || std::string(kFaultLibrary).empty(); }
+constexpr const char* kSanitizersOwnMalloc =
+    "the fault library replaces malloc, which the sanitizers' allocator owns";
+
+std::string nameOf(const ::testing::TestParamInfo<std::tuple<Case, bool, int>>& param) {
+    return std::get<0>(param.param).name + (std::get<1>(param.param) ? "_FromThenOn" : "_Once") + "_Part" +
+           std::to_string(std::get<2>(param.param) + 1) + "of" +
+           std::to_string(std::get<0>(param.param).parts);
+}
+
+// A case, whether the calls fail from the n-th on (else only the n-th), and the part of the n
+// swept, so that each test stays short on a machine of two cores.
+class MemoryFaults : public ::testing::TestWithParam<std::tuple<Case, bool, int>> {};
+
+TEST_P(MemoryFaults, EveryAllocationFromTheFirstTemporaryFileEndsCleanly) {
+    if (faultLibraryMissing()) GTEST_SKIP() << kSanitizersOwnMalloc;
+    const auto& [c, from, part] = GetParam();
+    sweep(c, from, part, Arm::AtFirstTemporaryFile);
+}
+
+// The same from the start of main: memory refused before any output exists (the console, the
+// signal thread, the arguments, the folder listings, the unit tables) ends with the allocation
+// ERROR too.
+class MemoryFaultsFromMain : public ::testing::TestWithParam<std::tuple<Case, bool, int>> {};
+
+TEST_P(MemoryFaultsFromMain, EveryAllocationFromTheStartOfMainEndsCleanly) {
+    if (faultLibraryMissing()) GTEST_SKIP() << kSanitizersOwnMalloc;
+    const auto& [c, from, part] = GetParam();
+    sweep(c, from, part, Arm::AtMain);
+}
+
+constexpr int kStatisticsParts = 8;
 
 const Case kConversion{"ConversionWithRelativeNamesOverAnEarlierGrid",
                        {"-b", "-conv", "in/b.asc", "-out", "out/res"},
@@ -205,6 +250,163 @@ INSTANTIATE_TEST_SUITE_P(Runs, MemoryFaults,
                              return std::get<0>(param.param).name +
                                     (std::get<1>(param.param) ? "_FromThenOn" : "_Once") +
                                     (std::get<2>(param.param) == 0 ? "_OddCalls" : "_EvenCalls");
+                         });
+
+// From main the statistics make some 1 800 calls (their inputs without a projection file, which
+// each output would read and write): their sweep is shared out to more tests.
+const Case kCountFromMain{"CountOfTheReadmeOverAnEarlierCount",
+                          {"-b", "-count", "-cd1", "out/depth.asc"},
+                          {"-b", "-count", "out/depth.asc"},
+                          1};
+const Case kConversionFromMain{kConversion.name, kConversion.earlierArgs, kConversion.args, 1};
+const Case kStatisticsFromMain{"AllStatisticsOverAnEarlierSet",
+                               {"-b", "-statAll", "-flt", "-out", "out/event", "in/st_2.flt", "in/st_3.flt"},
+                               {"-b", "-statAll", "-flt", "-out", "out/event", "in/st_*.flt"},
+                               kStatisticsParts};
+
+INSTANTIATE_TEST_SUITE_P(Count, MemoryFaultsFromMain,
+                         ::testing::Combine(::testing::Values(kCountFromMain), ::testing::Bool(),
+                                            ::testing::Range(0, kCountFromMain.parts)),
+                         nameOf);
+INSTANTIATE_TEST_SUITE_P(Conversion, MemoryFaultsFromMain,
+                         ::testing::Combine(::testing::Values(kConversionFromMain), ::testing::Bool(),
+                                            ::testing::Range(0, kConversionFromMain.parts)),
+                         nameOf);
+INSTANTIATE_TEST_SUITE_P(Statistics, MemoryFaultsFromMain,
+                         ::testing::Combine(::testing::Values(kStatisticsFromMain), ::testing::Bool(),
+                                            ::testing::Range(0, kStatisticsParts)),
+                         nameOf);
+
+// The README's examples in a folder of their own: the files of examples/data they read, and the
+// command.
+struct Example {
+    std::string name;
+    std::vector<std::string> inputs;
+    std::vector<std::string> args;
+};
+
+void PrintTo(const Example& e, std::ostream* os) { *os << e.name; }
+
+const Example kStatisticsExample{
+    "StatisticsOfTheReadme",
+    {"levels_030min.asc", "levels_040min.asc", "levels_050min.asc", "levels_060min.asc", "levels_070min.asc",
+     "levels_080min.asc"},
+    {"-b", "-statAll", "-statRank1", "-flt", "-out", "event", "levels_*min.asc"}};
+const Example kCountExample{"CountOfTheReadme", {"depth.asc"}, {"-b", "-count", "depth.asc"}};
+
+// Levels of the limit (KB) from 8 000 to 30 000 in steps of 100, shared out to parts.
+constexpr int kLowestKb = 8000;
+constexpr int kHighestKb = 30000;
+constexpr int kStepKb = 100;
+constexpr int kLimitParts = 2;
+
+// A folder holding the inputs of an example and nothing else.
+void prepareExample(const fs::path& folder, const Example& e) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const std::string& input : e.inputs)
+        fs::copy_file(dataPath("../../examples/data/" + input), folder / input);
+}
+
+// The files of a folder that are not inputs of the example.
+Files outputsIn(const fs::path& folder, const Example& e) {
+    Files files = filesUnder(folder);
+    for (const std::string& input : e.inputs) files.erase(input);
+    return files;
+}
+
+// Whether the dynamic loader refused to start the program: the limit leaves no room to map its
+// libraries, before any of its code runs.
+bool refusedByTheLoader(const RunResult& r) {
+    return r.status == 127 && (contains(r.out, "error while loading shared libraries") ||
+                               contains(r.out, "cannot allocate TLS data structures"));
+}
+
+// What is wrong with the end of a run under an address-space limit (empty: nothing): status 0
+// with the outputs of a run without the limit, or the allocation ERROR with status 1 and each
+// grid or table wholly written or not at all, and no hidden file left.
+std::string judgeLimited(const RunResult& r, const fs::path& folder, const Example& e, const Files& fresh) {
+    const Files now = outputsIn(folder, e);
+    for (const auto& [name, bytes] : now)
+        if (name.find(".gm-") != std::string::npos) return "hidden file left: " + name;
+    if (r.signal != 0) return "ended by signal " + std::to_string(r.signal);
+    if (r.timedOut) return "timed out";
+    if (r.status == 0)
+        return now == fresh ? "" : "status 0 but the outputs differ from a run without the limit";
+    if (r.status != 1) return "status " + std::to_string(r.status);
+    if (!contains(r.out, "ERROR - Could not allocate enough memory (RAM).")) return "no allocation ERROR";
+    std::set<std::string> wholes;
+    for (const auto& [name, bytes] : now) wholes.insert(wholeOf(name));
+    for (const std::string& whole : wholes) {
+        for (const auto& [name, bytes] : fresh) {
+            if (wholeOf(name) != whole) continue;
+            auto it = now.find(name);
+            if (it == now.end() || it->second != bytes) return "status 1 and \"" + whole + "\" incomplete";
+        }
+    }
+    return "";
+}
+
+// An example and the part of the levels swept.
+class AddressSpaceLimits : public ::testing::TestWithParam<std::tuple<Example, int>> {};
+
+TEST_P(AddressSpaceLimits, EveryLevelEndsWithStatusZeroOrTheAllocationError) {
+    if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves its shadow memory up front";
+    const auto& [e, part] = GetParam();
+    TempDir dir;
+    const fs::path plain = dir.path() / "plain";
+    prepareExample(plain, e);
+    const RunResult clean = runGridmorph(e.args, plain.string());
+    ASSERT_EQ(clean.status, 0) << clean.out;
+    const Files fresh = outputsIn(plain, e);
+    ASSERT_FALSE(fresh.empty());
+
+    std::mutex lock;
+    std::vector<std::string> faults;
+    std::map<std::string, int> ends;
+    int lowestStarted = kHighestKb + 1;
+    int highestRefused = 0;
+    const int workers = 4;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < workers; ++w) {
+        threads.emplace_back([&, w] {
+            const fs::path folder = dir.path() / ("run" + std::to_string(w));
+            for (int kb = kLowestKb + kStepKb * (part + kLimitParts * w); kb <= kHighestKb;
+                 kb += kStepKb * kLimitParts * workers) {
+                prepareExample(folder, e);
+                RunOptions options;
+                options.timeoutSeconds = 60;
+                options.addressSpaceLimit = static_cast<unsigned long long>(kb) * 1024;
+                const RunResult r = runGridmorph(e.args, folder.string(), options);
+                const bool refused = refusedByTheLoader(r);
+                const std::string wrong = refused ? "" : judgeLimited(r, folder, e, fresh);
+                std::lock_guard<std::mutex> hold(lock);
+                if (refused) {
+                    highestRefused = std::max(highestRefused, kb);
+                } else {
+                    lowestStarted = std::min(lowestStarted, kb);
+                }
+                ++ends[refused ? "not loaded" : r.status == 0 ? "status 0" : "allocation ERROR"];
+                if (!wrong.empty()) faults.push_back(std::to_string(kb) + " KB: " + wrong + "\n" + r.out);
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    std::sort(faults.begin(), faults.end());
+    EXPECT_TRUE(faults.empty()) << faults.size() << " levels ended badly; the first:\n" << faults.front();
+    // The loader alone refuses, and only below every level at which the program started.
+    EXPECT_LT(highestRefused, lowestStarted);
+    EXPECT_GT(ends["status 0"], 0);
+    EXPECT_GT(ends["allocation ERROR"], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readme, AddressSpaceLimits,
+                         ::testing::Combine(::testing::Values(kStatisticsExample, kCountExample),
+                                            ::testing::Range(0, kLimitParts)),
+                         [](const auto& param) {
+                             return std::get<0>(param.param).name + "_Part" +
+                                    std::to_string(std::get<1>(param.param) + 1) + "of" +
+                                    std::to_string(kLimitParts);
                          });
 
 }  // namespace
