@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -376,10 +377,18 @@ FileUnit::~FileUnit() {
     // Only files that nobody closed get here (the process is ending without the run's exits);
     // a failure to write them out still must not pass unnoticed.
     std::string why;
-    if (handle_ && !closeReporting(&why)) {
-        std::string msg = "ERROR - Could not write out and close file \"" + name_ + "\" (" + why + ").\n";
-        [[maybe_unused]] ssize_t ignored = ::write(2, msg.data(), msg.size());
+    bool memory = true;
+    try {
+        if (!handle_ || closeReporting(&why)) return;
+    } catch (const std::bad_alloc&) {
+        // The connection is gone all the same (closeReporting lets it go first), and the staging's
+        // clean-up removes an output left unfinished; nothing leaves a destructor.
+        memory = false;
     }
+    const std::string_view parts[] = {"ERROR - Could not write out and close file \"", name_, "\" (",
+                                      memory ? std::string_view(why) : "Cannot allocate memory", ").\n"};
+    for (const std::string_view part : parts)
+        [[maybe_unused]] ssize_t ignored = ::write(2, part.data(), part.size());
 }
 
 FileIdentity FileUnit::identity() const { return handle_ ? handle_->identity() : FileIdentity{}; }
