@@ -80,8 +80,12 @@ void CHECKGRIDSMATCH(int nrows1, int ncols1, double xllcorner1, double yllcorner
 
 void NCCHECK(int status, std::string_view label) {
     if (status == 0) return;
+    ncFailure(label, libraryText(netcdfApi().strerror(status)));
+}
+
+void ncFailure(std::string_view label, std::string_view reason) {
     console().line("\nERROR - With nectdf call " + std::string(core::withoutTrailingBlanks(label)));
-    console().line("Netcdf error message: " + libraryText(netcdfApi().strerror(status)));
+    console().line("Netcdf error message: " + std::string(reason));
     core::EXITS();
 }
 

@@ -65,6 +65,8 @@ void CHECKGRIDSMATCH(int nrows1, int ncols1, double xllcorner1, double yllcorner
 // status: the result of a netCDF library call; label names the call. Nothing when status is 0;
 // otherwise prints the call and the library's error text and EXITS.
 void NCCHECK(int status, std::string_view label);
+// The same end of a failed call with the reason given in the place of the library's text.
+[[noreturn]] void ncFailure(std::string_view label, std::string_view reason);
 
 // Prints the netCDF library version.
 void NCVERSION();

@@ -8,6 +8,7 @@
 #include "grids/gridchecks.h"
 #include "grids/ncloader.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/outputs.h"
 
 namespace gm::grids {
@@ -71,7 +72,16 @@ void NcFile::create(const std::string& path, NcFormat format, std::string_view l
     int id = -1;
     // Written under a temporary name until it is closed complete.
     staged_ = platform::stageOutput(path);
-    checkStatus(api.create(staged_.path.c_str(), mode, &id), label);
+    const int created = api.create(staged_.path.c_str(), mode, &id);
+    if (created != NC_NOERR) {
+        // The library's reason for a file it cannot make is no guide (a netCDF-4 file gets
+        // "Permission denied" whatever the cause), so the system's, as the file's status and its
+        // folder's show it, comes first.
+        core::skipLibraryCleanupAtEnd();
+        const std::string reason = platform::reasonPathCannotBeWritten(staged_.path);
+        if (!reason.empty()) ncFailure(label, reason);
+        checkStatus(created, label);
+    }
     ncid_ = id;
     open_ = true;
     path_ = path;

@@ -42,7 +42,9 @@ public:
     NcFile(const NcFile&) = delete;
     NcFile& operator=(const NcFile&) = delete;
 
-    // Creates the file, replacing one of that name, and leaves it in define mode.
+    // Creates the file, replacing one of that name, and leaves it in define mode. A file the
+    // library cannot create ends the run with the system's reason where the status of the path
+    // and its folder shows one (platform::reasonPathCannotBeWritten), else the library's.
     void create(const std::string& path, NcFormat format, std::string_view label);
     bool isOpen() const { return open_; }
     int id() const { return ncid_; }

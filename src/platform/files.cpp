@@ -369,6 +369,32 @@ bool fileIdentity(std::string_view name, FileIdentity& id) {
     return true;
 }
 
+std::string reasonPathCannotBeWritten(std::string_view path) {
+    const std::string p = osPath(path);
+    if (p.empty()) return std::strerror(ENOENT);
+    struct stat st;
+    int err = 0;
+    if (::stat(p.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            err = EISDIR;
+        else if (::faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) != 0)
+            err = errno;
+    } else if (errno != ENOENT) {
+        err = errno;  // a folder on the way that is no folder or may not be searched, a loop
+    } else {
+        // Nothing under the name: its folder must exist and take a new file.
+        const size_t slash = p.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+        if (::stat(folder.c_str(), &st) != 0)
+            err = errno;
+        else if (!S_ISDIR(st.st_mode))
+            err = ENOTDIR;
+        else if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+            err = errno;
+    }
+    return err != 0 ? std::string(std::strerror(err)) : std::string();
+}
+
 // ------------------------------------------------------------------------------------------------
 
 FileUnit::FileUnit() = default;

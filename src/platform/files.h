@@ -61,6 +61,14 @@ struct FileIdentity {
 // Identity of an existing file; false when it does not exist.
 bool fileIdentity(std::string_view name, FileIdentity& id);
 
+// Why a file cannot be made or written over at path (through osPath; the path itself, not the
+// file being written under an output's name), as far as its status and its folder's tell, for a
+// writer outside the FileUnits whose library gives no reason of the system's (netCDF): the
+// system's text for a folder on the way that is missing or no folder, for a folder under the
+// name, for a file or folder the run may not write. Empty when none of these stands in the way.
+// Nothing is opened, made or changed.
+std::string reasonPathCannotBeWritten(std::string_view path);
+
 // Outputs are written under a temporary name and put in place once complete, the files of a grid
 // or layer together: outputs.h.
 

@@ -2,9 +2,11 @@
 // dimensions, variables, attributes, storage settings and values; GDAL (through python) for
 // "data_max" the right way up on a grid that is not square. Also: the row-by-row mode writes
 // the same values, each grid's own NODATA becomes the fill value, a refused deflate level ends the
-// run before any file is made, and the program does not link the netCDF library.
+// run before any file is made, a file that cannot be created gives the system's reason, and the
+// program does not link the netCDF library.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -218,6 +220,38 @@ TEST(NetcdfSeries, RefusedLevelEndsTheRunBeforeAnyFile) {
     EXPECT_TRUE(contains(r.out, "\nERROR - Unable to read the number given with the flag: \"-nc_comp12\"\n"))
         << r.out;
     EXPECT_FALSE(gmtest::fileExists(dir.file("t1.nc")));
+}
+
+// A series file the library cannot create: the system's reason, as for every other output that
+// cannot be opened (the library's own text for a netCDF-4 file is "Permission denied", whatever
+// the cause, root included), in the lines of a failed netCDF call; nothing is left behind.
+TEST(NetcdfSeries, FileThatCannotBeCreatedGivesTheSystemsReason) {
+    struct Case {
+        std::string what;
+        std::string out;  // the -out name
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"the folder does not exist", "nofolder/series", "No such file or directory"},
+        {"the folder is a grid file", "t1.asc/x", "Not a directory"},
+        {"a folder stands under the file's name", "taken", "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeSeries(dir);
+        std::filesystem::create_directory(dir.file("taken.nc"));
+        const auto before = gmtest::folderSnapshot(dir);
+        auto r = runGridmorph({"-b", "-nc", "-out", c.out, "t1.asc", "t2.asc", "t3.asc"}, dir.str());
+        EXPECT_TRUE(gmtest::endedWithError(r, "ERROR"));
+        EXPECT_TRUE(r.out.ends_with("\nUsing NetCDF Shuffle == -1\nOpening output netcdf file: " + c.out +
+                                    ".nc\n\nERROR - With nectdf call nf90_create\nNetcdf error message: " +
+                                    c.reason + "\n\nPress Enter to Close\n"))
+            << r.out;
+        EXPECT_EQ(gmtest::occurrences(r.out, "ERROR"), 1) << r.out;
+        EXPECT_EQ(gmtest::folderSnapshot(dir), before);
+        EXPECT_TRUE(std::filesystem::is_empty(dir.file("taken.nc")));
+    }
 }
 
 TEST(NetcdfSeries, CoordinateTablesOverTheirCapacity) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -390,7 +391,7 @@ TEST(ReadmeExamples, NumbersOfTheListHold) {
     EXPECT_EQ(differ, 74);
 }
 
-// The output names the list gives for -max and -remap, and the 3 decimals of an .asc output.
+// The output names the list gives for -max, -remap and -rf, and the 3 decimals of an .asc output.
 TEST(ReadmeExamples, OutputNamesOfTheListHold) {
     const std::vector<std::pair<std::string, std::set<std::string>>> cases = {
         {"gridmorph -b -max levels_*min.asc",
@@ -402,11 +403,16 @@ TEST(ReadmeExamples, OutputNamesOfTheListHold) {
         {"gridmorph -b -remap -idw_npt12 -bd20 -fb0.2 -wl results_h.asc -dem grids/dem_5m.asc",
          {"results_h_h_IDW.asc", "results_h_h_IDW.prj", "results_h_remap_h.asc", "results_h_remap_h.prj",
           "results_h_remap_d.asc", "results_h_remap_d.prj"}},
+        // The netCDF file with the index table, left empty.
+        {"gridmorph -b -rf storm.txt", {"storm.nc", "storm_index.csv"}},
     };
     for (const auto& [command, names] : cases) {
         TempDir dir;
         const ExampleRun run = runShown(command, dir);
         EXPECT_EQ(std::set<std::string>(run.outputs.begin(), run.outputs.end()), names) << command;
+        if (command.starts_with("gridmorph -b -rf")) {
+            EXPECT_EQ(readFile((run.data / "storm_index.csv").string()), "");
+        }
         if (!command.starts_with("gridmorph -b -max")) continue;
         // Every value of the maximum grid, after its six header lines, has 3 decimals.
         const std::string grid = readFile((run.data / "levels_030min(maxmax).asc").string());
@@ -421,6 +427,62 @@ TEST(ReadmeExamples, OutputNamesOfTheListHold) {
             EXPECT_TRUE(dot != std::string::npos && word.size() - dot == 4) << word;
         }
         EXPECT_EQ(values, 300u);
+    }
+}
+
+// The files the lock section names for two "-max -out X" runs at once are those -max writes, with
+// and without -flt: every name of that sentence that starts with "X" is written by one of the two
+// runs, and every file they write is named there.
+TEST(ReadmeExamples, FilesOfTheLockSectionsMaxRunsAreThoseItWrites) {
+    const std::string text = readme();
+    const std::size_t at = text.find("two `-max -out X` runs at once");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = text.find("\n- ", at);
+    std::set<std::string> named;
+    for (const std::string& code : codeOf(text.substr(at, end - at)))
+        if (code.starts_with("X")) named.insert(code);
+    std::set<std::string> written;
+    for (const char* command :
+         {"gridmorph -b -max -out X levels_*min.asc", "gridmorph -b -max -flt -out X levels_*min.asc"}) {
+        TempDir dir;
+        const ExampleRun run = runExample({"", command}, dir);
+        EXPECT_EQ(run.result.status, 0) << run.result.out;
+        written.insert(run.outputs.begin(), run.outputs.end());
+    }
+    EXPECT_EQ(named, written);
+}
+
+// -trim refuses a region of more than 100 nodes (the points the layer stores and one more) with no
+// "Region N with M nodes..." line of its own, so the last such line names the region before it,
+// as the list says: the layer of the example with a third region of 100 stored points (101
+// nodes) stops after "Region 2 with 6 nodes...", and with one point less it passes as 100 nodes.
+TEST(ReadmeExamples, TrimRefusesARegionAfterTheLastRegionLine) {
+    for (const int stored : {99, 100}) {
+        SCOPED_TRACE(stored);
+        TempDir dir;
+        const std::filesystem::path data = dir.path() / "data";
+        std::filesystem::copy(dataPath("../../examples/data"), data,
+                              std::filesystem::copy_options::recursive);
+        // A ring around (335300, 6252150), inside the grids, closed on its first point.
+        std::string ring = "Region 1\n  " + std::to_string(stored) + "\n";
+        for (int k = 0; k < stored; ++k) {
+            const double angle = 2.0 * 3.141592653589793 * (k % (stored - 1)) / (stored - 1);
+            ring += std::to_string(335300.0 + 80.0 * std::cos(angle)) + " " +
+                    std::to_string(6252150.0 + 80.0 * std::sin(angle)) + "\n";
+        }
+        writeFile((data / "big.mif").string(), readFile((data / "areas.mif").string()) + ring);
+        writeFile((data / "big.mid").string(), readFile((data / "areas.mid").string()) + "\"ring\"\n");
+        const RunResult r = runGridmorph({"-b", "-trim", "big.mif", "depth.asc", "-flt"}, data.string());
+        if (stored == 99) {
+            EXPECT_EQ(r.status, 0) << r.out;
+            EXPECT_TRUE(contains(r.out, "\nRegion 3 with 100 nodes...\n")) << r.out;
+            continue;
+        }
+        EXPECT_TRUE(endedWithError(r,
+                                   "\nRegion 2 with 6 nodes...\n\nERROR - Region objects contains too many "
+                                   "vertices.  Please contact "));
+        EXPECT_FALSE(contains(r.out, "Region 3 with")) << r.out;
+        EXPECT_FALSE(std::filesystem::exists(data / "upper_depth.flt"));
     }
 }
 

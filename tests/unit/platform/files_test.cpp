@@ -1,10 +1,12 @@
 // The file layer: names, companion files, text lines, byte orders, shared handles, blocks,
-// direct records, checked writes, and the folder listing.
+// direct records, checked writes, the folder listing, and why a path cannot be written.
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -513,6 +515,46 @@ TEST(Folders, CreatedWithParents) {
     std::string why;
     EXPECT_FALSE(createFolders(dir.file("f/g"), &why));
     EXPECT_FALSE(why.empty());
+}
+
+// The reason a writer outside the FileUnits gives for a file it could not make: the system's, from
+// the status of the path and its folder alone (nothing is made), empty where nothing stands in
+// the way. The last cases hold only for a user whom permission bits stop (not root).
+TEST(Folders, ReasonAPathCannotBeWritten) {
+    TempDir dir;
+    writeFile(dir.file("plain.txt"), "text\n");
+    writeFile(dir.file("locked.txt"), "text\n");
+    std::filesystem::create_directory(dir.file("folder"));
+    std::filesystem::create_directory(dir.file("closed"));
+    const struct {
+        std::string path;
+        std::string reason;
+        bool permissions;  // stops only a user whom permission bits stop
+    } cases[] = {
+        {dir.file("nofolder/x.nc"), std::strerror(ENOENT), false},
+        {dir.file("no/such/folder/x.nc"), std::strerror(ENOENT), false},
+        {dir.file("plain.txt/x.nc"), std::strerror(ENOTDIR), false},
+        {dir.file("plain.txt/deeper/x.nc"), std::strerror(ENOTDIR), false},
+        {dir.file("folder"), std::strerror(EISDIR), false},
+        {"", std::strerror(ENOENT), false},
+        {dir.str() + "\\new.nc", "", false},
+        {dir.file("plain.txt"), "", false},
+        {dir.file("folder/new.nc"), "", false},
+        {dir.file("locked.txt"), std::strerror(EACCES), true},
+        {dir.file("closed/new.nc"), std::strerror(EACCES), true},
+    };
+    std::filesystem::permissions(dir.file("locked.txt"), std::filesystem::perms::owner_read);
+    std::filesystem::permissions(dir.file("closed"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const std::vector<std::string> before = folderNames(dir);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (c.permissions && ::geteuid() == 0) continue;
+        EXPECT_EQ(reasonPathCannotBeWritten(c.path), c.reason);
+    }
+    EXPECT_EQ(folderNames(dir), before);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("folder")));
+    std::filesystem::permissions(dir.file("closed"), std::filesystem::perms::owner_all);
 }
 
 }  // namespace
