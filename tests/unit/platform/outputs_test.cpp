@@ -357,7 +357,7 @@ TEST(CommitLocks, ARunWaitingForAnotherSaysSoAndEnds) {
     // B puts the same names in place while A holds them: after a second B says so in one line
     // naming the first it waits for (the names are locked in order: .flt, .hdr, .prj). Then
     // SIGTERM ends it at once, by the signal; or its wait reaches its limit and its commit fails
-    // with an ERROR that names its first member and says why. Either way B's files go, A puts its
+    // with an ERROR that names the grid and says why. Either way B's files go, A puts its
     // set in place whole once it goes on, and no lock file is left.
     for (const bool signalled : {true, false}) {
         SCOPED_TRACE(signalled ? "SIGTERM while waiting" : "past the wait limit");
@@ -382,9 +382,9 @@ TEST(CommitLocks, ARunWaitingForAnotherSaysSoAndEnds) {
             EXPECT_EQ(readFile(log), waiting);
         } else {
             EXPECT_EQ(b->wait(), 1);
-            EXPECT_EQ(readFile(log).rfind(waiting + "\nERROR - Could not write out and close file \"" +
-                                              dir.file("g.hdr") +
-                                              "\" (another run of gridmorph has been putting \"" +
+            EXPECT_EQ(readFile(log).rfind(waiting +
+                                              "\nERROR - Could not put grid \"g\" in place (another run of "
+                                              "gridmorph has been putting \"" +
                                               dir.file("g.flt") + "\" in place for 1 s).\n",
                                           0),
                       0u)
@@ -434,8 +434,8 @@ TEST(CommitLocks, AnythingElseAtALockFilesPathIsWaitedForThenFails) {
     // A FIFO, a symbolic link (to a plain file, or leading nowhere), a folder, or a file that the
     // runs may not open (another user's, mode 0600) stands at the path of the lock file of one of
     // the grid's names. Two runs put the grid in place at once: neither renames anything. Each
-    // says that it waits, then ends past its limit with the ERROR naming the grid's first member;
-    // one of them got as far as that lock file and names it with what it is. The earlier files
+    // says that it waits, then ends past its limit with the ERROR naming the grid; one of them
+    // got as far as that lock file and names it with what it is. The earlier files
     // stay as they were and the runs leave nothing behind.
     enum class Kind { Fifo, Link, DanglingLink, Folder, PrivateFile };
     struct Case {
@@ -498,8 +498,7 @@ TEST(CommitLocks, AnythingElseAtALockFilesPathIsWaitedForThenFails) {
         SCOPED_TRACE(std::string(c.kind->what) + " as the lock file of " + c.member);
         const TempDir& dir = *c.dir;
         const std::string lockFile = namelocks::lockFileOf(dir.file(c.member));
-        const std::string error =
-            "\nERROR - Could not write out and close file \"" + dir.file("g.hdr") + "\" (";
+        const std::string error = "\nERROR - Could not put grid \"g\" in place (";
         const std::string squatted = error + "the lock file \"" + lockFile + "\" " + c.kind->reason + ").\n";
         int naming = 0;
         for (int k = 0; k < 2; ++k) {
