@@ -2,13 +2,16 @@
 #include "platform/namelocks.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -21,8 +24,6 @@
 namespace gm::platform {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 std::atomic<double> waitLimit{60.0};
 
@@ -72,14 +73,124 @@ bool noLocksHere(int err) {
     return err == ENOLCK || err == EOPNOTSUPP || err == ENOTSUP || err == EINVAL || err == ENOSYS;
 }
 
-// A run polls every millisecond at first, twice as often after each tenth of a second that it
-// has waited, down to every 62 microseconds after 0.4 s: of the runs waiting for one lock, the
-// one that has waited longest is the likeliest to find it free first, so that runs coming later
-// cannot keep it waiting.
-std::chrono::microseconds pollInterval(double waited) {
-    const int halvings = waited >= 0.4 ? 4 : waited > 0 ? int(waited / 0.1) : 0;
-    return std::chrono::microseconds(1000 >> halvings);
+using Clock = std::chrono::steady_clock;
+
+// The seconds from then to now.
+double secondsSince(Clock::time_point then) {
+    return std::chrono::duration<double>(Clock::now() - then).count();
 }
+
+// A span of seconds on the clock (up to 30 years).
+Clock::duration span(double seconds) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::min(seconds, 1e9)));
+}
+
+// A run that another run keeps from a lock tries again, after the event that may end the wait,
+// once this long has passed (in seconds): 20 ms at first, 10 ms after half a second, 4 ms after
+// 2 s, 1 ms after 9.5 s. Of the runs woken by one event, the one that has waited longest tries
+// first: for runs that began to wait a few tenths of a second apart these differ by more than
+// the delay of the scheduler in waking a thread on a busy machine (milliseconds).
+double retryDelay(double waited) { return 0.020 * 0.5 / (0.5 + std::max(waited, 0.0)); }
+
+// Without an event to wait for, a run tries again after this long (in seconds), the shorter the
+// longer it has waited, so that the older run is the likelier to find the lock free first: a lock
+// held by another run every 40 ms at first, down to every 20 ms (it goes on within that of the
+// let-go); anything else at the path, which seldom goes soon, every 100 ms down to 80 ms. Each
+// wake costs the run a turn of the scheduler: on a busy machine that is a few hundred
+// microseconds, and these keep the wait within a few thousandths of a core.
+double pollInterval(double waited, bool heldLock) {
+    const double shrink = 1.0 / (1.0 + std::max(waited, 0.0));
+    return heldLock ? 0.020 + 0.020 * shrink : 0.080 + 0.020 * shrink;
+}
+
+// The longest sleep on a watched lock file: a holder that lets go of the lock without closing the
+// file (another program's LOCK_UN) sends no event.
+constexpr double kSafetyRetry = 0.3;
+
+// Wakes a run when the lock file it waits for is let go: an inotify watch on the very file it
+// holds open (added through /proc/self/fd, so it is that file whatever now stands under its
+// name) for its closes. A run lets go of a lock by closing its lock file (also when it dies);
+// the removal just before tells nothing more, and a try on it would only find the lock still
+// held and put that run behind the others woken by the close. Made only once a lock is found
+// held; none when the system gives none (the user's instances used up, /proc not there), and the
+// run then polls.
+class Wakeups {
+public:
+    Wakeups() = default;
+    ~Wakeups() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Wakeups(const Wakeups&) = delete;
+    Wakeups& operator=(const Wakeups&) = delete;
+
+    enum class Watch { None, Same, New };
+    // Watches the lock file open on lockFd: New when it was not watched yet (the lock is to be
+    // tried once more before waiting, as it may have been let go before the watch began), Same
+    // when it was, None when no watch can be had.
+    Watch watch(int lockFd) {
+        if (refused_) return Watch::None;
+        if (fd_ < 0) {
+            fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            if (fd_ < 0) return refuse();
+        }
+        char self[40];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", lockFd);
+        const int wd = ::inotify_add_watch(fd_, self, IN_CLOSE_WRITE | IN_CLOSE_NOWRITE);
+        if (wd < 0) return refuse();
+        if (wd == wd_) return Watch::Same;
+        if (wd_ >= 0) ::inotify_rm_watch(fd_, wd_);
+        wd_ = wd;
+        return Watch::New;
+    }
+
+    // Sleeps until the watched file is closed by anyone, or until the deadline. True when it was
+    // (or when no event can be waited for any longer: the run then polls from its next try on).
+    bool wait(Clock::time_point deadline) {
+        for (;;) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) return false;
+            struct pollfd ready {
+                fd_, POLLIN, 0
+            };
+            const int n = ::poll(&ready, 1, int(left));
+            if (n < 0 && errno != EINTR) {
+                refuse();
+                return true;
+            }
+            if (n > 0 && eventForWatch()) return true;
+        }
+    }
+
+private:
+    Watch refuse() {
+        refused_ = true;
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        return Watch::None;
+    }
+
+    // Reads every event there is; whether one is of the file watched now (not of one watched
+    // before, such as the file of a lock handed over that this run closed itself).
+    bool eventForWatch() {
+        alignas(struct inotify_event) char buffer[4096];
+        bool ours = false;
+        for (int reads = 0; reads < 64; ++reads) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            for (ssize_t at = 0; at + ssize_t(sizeof(struct inotify_event)) <= n;) {
+                struct inotify_event event;
+                std::memcpy(&event, buffer + at, sizeof event);
+                if (event.wd == wd_ || (event.mask & IN_Q_OVERFLOW)) ours = true;
+                at += ssize_t(sizeof event + event.len);
+            }
+        }
+        return ours;
+    }
+
+    int fd_ = -1;
+    int wd_ = -1;
+    bool refused_ = false;
+};
 
 using namelocks::HeldLock;
 
@@ -180,6 +291,14 @@ std::string failureOf(const Blocker& why, const std::string& path, const std::st
     return "another run of gridmorph has been putting \"" + shown + "\" in place" + wait;
 }
 
+// A line of its own, at once (an open console line is ended first).
+void sayAtOnce(const std::string& text) {
+    Console& con = console();
+    if (con.lineOpen()) con.newline();
+    con.line(text);
+    con.flush();
+}
+
 enum class Try { Locked, Waiting, HandedOver, NoLocks };
 
 // One try at the lock file at path, through fd when it is open already (left open while the
@@ -227,10 +346,36 @@ Try tryLock(std::vector<HeldLock>& held, std::string& path, int& fd, Blocker& wh
     return Try::Locked;
 }
 
-// Takes the lock of name, the wait for it counted from start (said: the wait line was printed).
-// False, with failure, when the wait limit passed first.
-bool lockOne(std::vector<HeldLock>& held, Wanted& name, Clock::time_point start, bool& said,
-             std::string& failure) {
+// How a commit waits for its locks: the names' common start, whether the wait line was printed,
+// and the wake-ups of a lock held by another run.
+struct Waiting {
+    Clock::time_point start = Clock::now();
+    bool said = false;
+    Wakeups wakeups;
+};
+
+// Sleeps until the lock may be free, never past due: the lock file open on fd is
+// held by another run (-1: something else keeps the run from it). At once when a watch on it has
+// just begun, so that the lock is tried once more before the run sleeps.
+void sleepForChance(Waiting& wait, int fd, Clock::time_point due) {
+    const Clock::time_point now = Clock::now();
+    const auto sleepUntil = [due](Clock::time_point then) {
+        std::this_thread::sleep_until(std::min(then, due));
+    };
+    switch (fd >= 0 ? wait.wakeups.watch(fd) : Wakeups::Watch::None) {
+        case Wakeups::Watch::New: return;
+        case Wakeups::Watch::None:
+            sleepUntil(now + span(pollInterval(secondsSince(wait.start), fd >= 0)));
+            return;
+        case Wakeups::Watch::Same:
+            if (wait.wakeups.wait(std::min(due, now + span(kSafetyRetry))))
+                sleepUntil(Clock::now() + span(retryDelay(secondsSince(wait.start))));
+            return;
+    }
+}
+
+// Takes the lock of name. False, with failure, when the wait limit passed first.
+bool lockOne(std::vector<HeldLock>& held, Wanted& name, Waiting& wait, std::string& failure) {
     int fd = -1;  // the lock file open, its lock held by another run
     Blocker why;
     bool retried = false;
@@ -243,13 +388,10 @@ bool lockOne(std::vector<HeldLock>& held, Wanted& name, Clock::time_point start,
             continue;
         }
         retried = false;
-        const double waited = std::chrono::duration<double>(Clock::now() - start).count();
-        if (!said && waited >= 1.0) {
-            said = true;
-            Console& con = console();
-            if (con.lineOpen()) con.newline();
-            con.line(waitLine(why, name.path, *name.shown));
-            con.flush();
+        const double waited = secondsSince(wait.start);
+        if (!wait.said && waited >= 1.0) {
+            wait.said = true;
+            sayAtOnce(waitLine(why, name.path, *name.shown));
         }
         const double limit = waitLimit.load();
         if (waited >= limit) {
@@ -258,7 +400,8 @@ bool lockOne(std::vector<HeldLock>& held, Wanted& name, Clock::time_point start,
             failure = failureOf(why, name.path, *name.shown, seconds);
             return false;
         }
-        std::this_thread::sleep_for(pollInterval(waited));
+        // Never past the wait line or the limit.
+        sleepForChance(wait, fd, wait.start + span(wait.said ? limit : std::min(limit, 1.0)));
     }
 }
 
@@ -305,11 +448,10 @@ NameLocks::NameLocks(const std::vector<NameToLock>& names) {
         const ListHold hold(list);
         list.paths.reserve(list.paths.size() + wanted.size());
     }
-    const Clock::time_point start = Clock::now();
-    bool said = false;
+    Waiting wait;
     try {
         for (Wanted& name : wanted) {
-            if (!lockOne(held_, name, start, said, failure_)) {
+            if (!lockOne(held_, name, wait, failure_)) {
                 release();
                 return;
             }
