@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string_view>
 #include <thread>
 
@@ -73,6 +74,28 @@ bool noLocksHere(int err) {
     return err == ENOLCK || err == EOPNOTSUPP || err == ENOTSUP || err == EINVAL || err == ENOSYS;
 }
 
+// Whether a lock file that cannot be made, opened or locked with err stays so however long the run
+// waits: a full disk or quota, a read-only file system, an error of the device, the descriptors
+// or memory of this process or of the system used up, a name too long.
+bool mendedByNoWait(int err) {
+    return err == ENOSPC || err == EDQUOT || err == EROFS || err == EIO || err == EMFILE || err == ENFILE ||
+           err == ENOMEM || err == ENAMETOOLONG;
+}
+
+// Made without allocating (an empty hook holds nothing), so that asking it never fails, and never
+// destroyed.
+namelocks::LockHook& lockHook() {
+    alignas(namelocks::LockHook) static unsigned char storage[sizeof(namelocks::LockHook)];
+    static auto* hook = new (storage) namelocks::LockHook;
+    return *hook;
+}
+
+// The errno that the test seam makes call fail with (0: none).
+int seamFault(namelocks::LockCall call, const std::string& path) {
+    const namelocks::LockHook& hook = lockHook();
+    return hook ? hook(call, path) : 0;
+}
+
 using Clock = std::chrono::steady_clock;
 
 // The seconds from then to now.
@@ -127,10 +150,11 @@ public:
     // Watches the lock file open on lockFd: New when it was not watched yet (the lock is to be
     // tried once more before waiting, as it may have been let go before the watch began), Same
     // when it was, None when no watch can be had.
-    Watch watch(int lockFd) {
+    Watch watch(int lockFd, const std::string& lockFile) {
         if (refused_) return Watch::None;
         if (fd_ < 0) {
-            fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            const int fault = seamFault(namelocks::LockCall::Watch, lockFile);
+            fd_ = fault ? -1 : ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
             if (fd_ < 0) return refuse();
         }
         char self[40];
@@ -193,6 +217,7 @@ private:
 };
 
 using namelocks::HeldLock;
+using namelocks::LockCall;
 
 // A lock file to take.
 struct Wanted {
@@ -209,12 +234,25 @@ struct Wanted {
 // What kept a run from a lock last.
 struct Blocker {
     enum Kind { Held, Fifo, Link, Folder, NotPlain, Unopenable, Unlockable } kind = Held;
-    int err = 0;  // the system's reason (Unopenable, Unlockable)
+    int err = 0;                     // the system's reason (Unopenable, Unlockable)
+    LockCall call = LockCall::Open;  // the call that failed with it
 
     static Blocker of(mode_t mode) {
-        return {S_ISFIFO(mode) ? Fifo : S_ISLNK(mode) ? Link : S_ISDIR(mode) ? Folder : NotPlain, 0};
+        return {S_ISFIFO(mode) ? Fifo : S_ISLNK(mode) ? Link : S_ISDIR(mode) ? Folder : NotPlain};
+    }
+    static Blocker failed(LockCall call, int err) {
+        return {call == LockCall::Lock ? Unlockable : Unopenable, err, call};
     }
 };
+
+// open(2) of a lock file through the test seam.
+int openFile(LockCall call, const std::string& path, int flags) {
+    if (const int fault = seamFault(call, path)) {
+        errno = fault;
+        return -1;
+    }
+    return ::open(path.c_str(), flags, 0644);
+}
 
 // Opens the lock file at path, made when missing (made tells): for reading only (a lock needs no
 // more), never through a link, without waiting (O_NONBLOCK: a FIFO put there opens at once) and
@@ -222,7 +260,7 @@ struct Blocker {
 // between the calls (its holder let go of it).
 int openLockFile(const std::string& path, bool& made, Blocker& why, bool& handedOver) {
     constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
+    int fd = openFile(LockCall::Make, path, kFlags | O_CREAT | O_EXCL);
     if (fd >= 0) {
         made = true;
         // Runs of other users lock it too, whatever this run's umask.
@@ -230,24 +268,24 @@ int openLockFile(const std::string& path, bool& made, Blocker& why, bool& handed
         return fd;
     }
     if (errno != EEXIST) {
-        why = {Blocker::Unopenable, errno};
+        why = Blocker::failed(LockCall::Make, errno);
         return -1;
     }
     // Nothing but a plain file is opened (opening a device may act on it).
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) {
         handedOver = errno == ENOENT;
-        why = {Blocker::Unopenable, errno};
+        why = Blocker::failed(LockCall::Open, errno);
         return -1;
     }
     if (!S_ISREG(st.st_mode)) {
         why = Blocker::of(st.st_mode);
         return -1;
     }
-    fd = ::open(path.c_str(), kFlags);
+    fd = openFile(LockCall::Open, path, kFlags);
     if (fd < 0) {
         handedOver = errno == ENOENT;
-        why = errno == ELOOP ? Blocker{Blocker::Link, 0} : Blocker{Blocker::Unopenable, errno};
+        why = errno == ELOOP ? Blocker{Blocker::Link} : Blocker::failed(LockCall::Open, errno);
         return -1;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -291,6 +329,18 @@ std::string failureOf(const Blocker& why, const std::string& path, const std::st
     return "another run of gridmorph has been putting \"" + shown + "\" in place" + wait;
 }
 
+// The WARNING of a name put in place without its lock, which why says could not be had.
+std::string unlockedWarning(const Blocker& why, const std::string& path, const std::string& shown,
+                            const std::string& what) {
+    const char* failed = why.call == LockCall::Make   ? "made"
+                         : why.call == LockCall::Lock ? "locked"
+                                                      : "opened";
+    return "WARNING - The lock file \"" + path + "\" of \"" + shown + "\" cannot be " + failed + " (" +
+           std::strerror(why.err) + "): " + what +
+           " is put in place without it, so a run of gridmorph putting the same names in place at this "
+           "moment could mix its files with these.";
+}
+
 // A line of its own, at once (an open console line is ended first).
 void sayAtOnce(const std::string& text) {
     Console& con = console();
@@ -299,7 +349,9 @@ void sayAtOnce(const std::string& text) {
     con.flush();
 }
 
-enum class Try { Locked, Waiting, HandedOver, NoLocks };
+// Unlocked: the name goes without its lock, which why says cannot be had however long the run
+// waits (the WARNING's case).
+enum class Try { Locked, Waiting, HandedOver, NoLocks, Unlocked };
 
 // One try at the lock file at path, through fd when it is open already (left open while the
 // lock is held by another run). Locked: held, recorded in held (path is taken) and on the list.
@@ -313,24 +365,27 @@ Try tryLock(std::vector<HeldLock>& held, std::string& path, int& fd, Blocker& wh
         bool handedOver = false;
         fd = openLockFile(path, made, why, handedOver);
         if (fd < 0) {
-            if (!handedOver) return Try::Waiting;
-            why = {};
-            return Try::HandedOver;
+            if (handedOver) {
+                why = {};
+                return Try::HandedOver;
+            }
+            return why.kind == Blocker::Unopenable && mendedByNoWait(why.err) ? Try::Unlocked : Try::Waiting;
         }
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
+    const int fault = seamFault(LockCall::Lock, path);
+    if (fault || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = fault ? fault : errno;
         if (err == EWOULDBLOCK || err == EINTR) {
             why = {};
             return Try::Waiting;
         }
-        const bool none = noLocksHere(err);
-        if (made && none) ::unlink(path.c_str());  // a lock file that locks nothing is not needed
+        // Not locked, and not another run's (a run that locked it would have got EWOULDBLOCK).
+        if (made) ::unlink(path.c_str());
         ::close(fd);
         fd = -1;
-        if (none) return Try::NoLocks;
-        why = {Blocker::Unlockable, err};
-        return Try::Waiting;
+        if (noLocksHere(err)) return Try::NoLocks;
+        why = Blocker::failed(LockCall::Lock, err);
+        return mendedByNoWait(err) ? Try::Unlocked : Try::Waiting;
     }
     if (!stillNamed(fd, path)) {
         ::close(fd);
@@ -349,20 +404,22 @@ Try tryLock(std::vector<HeldLock>& held, std::string& path, int& fd, Blocker& wh
 // How a commit waits for its locks: the names' common start, whether the wait line was printed,
 // and the wake-ups of a lock held by another run.
 struct Waiting {
-    Clock::time_point start = Clock::now();
+    explicit Waiting(const std::string& setWhat) : start(Clock::now()), what(setWhat) {}
+    Clock::time_point start;
+    const std::string& what;
     bool said = false;
     Wakeups wakeups;
 };
 
-// Sleeps until the lock may be free, never past due: the lock file open on fd is
+// Sleeps until the lock of the lock file may be free, never past due: the lock file open on fd is
 // held by another run (-1: something else keeps the run from it). At once when a watch on it has
 // just begun, so that the lock is tried once more before the run sleeps.
-void sleepForChance(Waiting& wait, int fd, Clock::time_point due) {
+void sleepForChance(Waiting& wait, int fd, const std::string& lockFile, Clock::time_point due) {
     const Clock::time_point now = Clock::now();
     const auto sleepUntil = [due](Clock::time_point then) {
         std::this_thread::sleep_until(std::min(then, due));
     };
-    switch (fd >= 0 ? wait.wakeups.watch(fd) : Wakeups::Watch::None) {
+    switch (fd >= 0 ? wait.wakeups.watch(fd, lockFile) : Wakeups::Watch::None) {
         case Wakeups::Watch::New: return;
         case Wakeups::Watch::None:
             sleepUntil(now + span(pollInterval(secondsSince(wait.start), fd >= 0)));
@@ -374,7 +431,8 @@ void sleepForChance(Waiting& wait, int fd, Clock::time_point due) {
     }
 }
 
-// Takes the lock of name. False, with failure, when the wait limit passed first.
+// Takes the lock of name, or decides to go without it (the WARNING). False, with failure, when
+// the wait limit passed first.
 bool lockOne(std::vector<HeldLock>& held, Wanted& name, Waiting& wait, std::string& failure) {
     int fd = -1;  // the lock file open, its lock held by another run
     Blocker why;
@@ -382,6 +440,10 @@ bool lockOne(std::vector<HeldLock>& held, Wanted& name, Waiting& wait, std::stri
     for (;;) {
         const Try got = tryLock(held, name.path, fd, why);
         if (got == Try::Locked || got == Try::NoLocks) return true;
+        if (got == Try::Unlocked) {
+            sayAtOnce(unlockedWarning(why, name.path, *name.shown, wait.what));
+            return true;
+        }
         // The run that held it let go of it: the file under the name now is tried at once.
         if (got == Try::HandedOver && !retried) {
             retried = true;
@@ -401,13 +463,13 @@ bool lockOne(std::vector<HeldLock>& held, Wanted& name, Waiting& wait, std::stri
             return false;
         }
         // Never past the wait line or the limit.
-        sleepForChance(wait, fd, wait.start + span(wait.said ? limit : std::min(limit, 1.0)));
+        sleepForChance(wait, fd, name.path, wait.start + span(wait.said ? limit : std::min(limit, 1.0)));
     }
 }
 
 }  // namespace
 
-NameLocks::NameLocks(const std::vector<NameToLock>& names) {
+NameLocks::NameLocks(const std::vector<NameToLock>& names, const std::string& what) {
     if (names.empty()) return;
     std::vector<Wanted> wanted;
     wanted.reserve(names.size());
@@ -448,7 +510,7 @@ NameLocks::NameLocks(const std::vector<NameToLock>& names) {
         const ListHold hold(list);
         list.paths.reserve(list.paths.size() + wanted.size());
     }
-    Waiting wait;
+    Waiting wait(what);
     try {
         for (Wanted& name : wanted) {
             if (!lockOne(held_, name, wait, failure_)) {
@@ -486,6 +548,12 @@ std::string lockFileOf(const std::string& path) {
 }
 
 void setWaitLimit(double seconds) { waitLimit = seconds; }
+
+void setLockHook(LockHook hook) {
+    HeldList& list = heldList();
+    const ListHold hold(list);
+    lockHook() = std::move(hook);
+}
 
 void removeHeldLockFiles() {
     HeldList& list = heldList();

@@ -12,6 +12,7 @@
 // machine: runs on two machines writing into one network folder are not kept apart.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,10 +49,18 @@ struct HeldLock {
 // down to 20 ms the longer it has waited; for anything else at the path, every 100 ms down to
 // 80 ms. After a second one line says so; after the wait limit, counted once for all the names,
 // the locks are given up and failure() tells why.
-// Only a file system that offers no lock at all leaves a name unlocked.
+//
+// Decided at once: where the lock file cannot be made, opened or locked for a reason that
+// waiting does not mend (ENOSPC, EDQUOT, EROFS, EIO, EMFILE, ENFILE, ENOMEM, ENAMETOOLONG), a
+// WARNING line says so for that lock file and the name is put in place without its lock, so that
+// the run's complete outputs are kept. A file system that offers no lock at all (ENOLCK,
+// EOPNOTSUPP, EINVAL, ENOSYS) leaves a name unlocked without a word. A lock file this run made
+// and could not lock is removed, whatever the error (one that another run locked first is that
+// run's to remove).
 class NameLocks {
 public:
-    explicit NameLocks(const std::vector<NameToLock>& names);
+    // what: the set as messages name it (grid "res").
+    NameLocks(const std::vector<NameToLock>& names, const std::string& what);
     ~NameLocks();
     NameLocks(const NameLocks&) = delete;
     NameLocks& operator=(const NameLocks&) = delete;
@@ -74,6 +83,13 @@ std::string lockFileOf(const std::string& path);
 
 // How long a run waits for a lock before its commit fails (60 s; tests set less).
 void setWaitLimit(double seconds);
+
+// Test seam: called before the calls that take a lock (with the lock file's path; for Watch, the
+// inotify instance and its watch); a non-zero result fails the call with that errno, without
+// making it. Empty: none.
+enum class LockCall { Make, Open, Lock, Watch };
+using LockHook = std::function<int(LockCall call, const std::string& lockFile)>;
+void setLockHook(LockHook hook);
 
 // For the end of the process by a signal: takes the list of lock files this run holds for good
 // (none is taken or let go after it) and removes them; their locks go with the process.

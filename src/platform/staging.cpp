@@ -562,7 +562,7 @@ bool finish(const std::string& key, bool ok, std::string& why, bool& whole) {
         const StagedOutput* closing = find(key);
         const int set = ok && closing ? closing->set : 0;
         const std::string what = set != 0 ? setWhat(set) : std::string();
-        const NameLocks locks(set != 0 ? commitNames(set, false, key) : std::vector<NameToLock>{});
+        const NameLocks locks(set != 0 ? commitNames(set, false, key) : std::vector<NameToLock>{}, what);
         const StagingHold hold;
         if (!locks.failure().empty()) {
             // Nothing of the set takes its name.
@@ -707,7 +707,7 @@ void OutputSet::seal() {
         // the staging lock is held, a failure (memory that runs out) leaves the set to the
         // destructor.
         const std::string what = setWhat(id_);
-        const NameLocks locks(commitNames(id_, true, {}));
+        const NameLocks locks(commitNames(id_, true, {}), what);
         const StagingHold hold;
         sealed_ = true;
         StagingState& st = state();
