@@ -403,7 +403,7 @@ FileUnit::~FileUnit() {
     // a failure to write them out still must not pass unnoticed.
     std::string why;
     if (handle_ && !closeReporting(&why)) {
-        std::string msg = "ERROR - Could not write out and close file \"" + name_ + "\" (" + why + ").\n";
+        std::string msg = "ERROR - " + why + "\n";
         [[maybe_unused]] ssize_t ignored = ::write(2, msg.data(), msg.size());
     }
 }
@@ -497,7 +497,8 @@ bool FileUnit::open(std::string_view name, const FileOpenSpec& spec, std::string
 bool FileUnit::closeReporting(std::string* error) {
     if (!handle_) return true;
     int err = 0;
-    std::string why;  // a reason of the staging's own (another run holds a name of the set)
+    std::string why;     // a reason of the staging's own (a rename of the set failed)
+    bool whole = false;  // why is the whole message (the set could not be put in place)
     bool ok = true;
     // The connection is gone whatever happens below (memory that runs out in the commit leaves
     // the output to the staging, whose clean-up removes it).
@@ -509,22 +510,25 @@ bool FileUnit::closeReporting(std::string* error) {
         // The last connection: the output is complete (and takes its name, with the rest of its
         // set), or it failed and goes (with its set).
         const std::string& key = handle->stagedKey();
-        if (!key.empty() && !staging::finish(key, ok, why)) ok = false;
+        if (!key.empty() && !staging::finish(key, ok, why, whole)) ok = false;
     } else {
         ok = handle->flush(err);
     }
-    if (!ok && error) *error = why.empty() ? std::strerror(err) : why;
+    if (!ok && error) {
+        if (whole) {
+            error->swap(why);
+        } else {
+            *error = "Could not write out and close file \"" + name_ + "\" (" +
+                     (why.empty() ? std::string(std::strerror(err)) : why) + ").";
+        }
+    }
     return ok;
 }
 
 void FileUnit::close() {
     if (!handle_) return;
-    std::string why;
-    std::string name = name_;
-    if (!closeReporting(&why)) {
-        name_ = name;
-        reportFileFailure("Could not write out and close file \"" + name + "\" (" + why + ").");
-    }
+    std::string message;
+    if (!closeReporting(&message)) reportFileFailure(message);
 }
 
 void FileUnit::fail(std::string_view what, int err) const {
