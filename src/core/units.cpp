@@ -230,11 +230,14 @@ bool closeAllUnitsForExit(bool* memory) {
             allOk = false;
             platform::Console& con = platform::console();
             con.newline();
-            con.write("ERROR - Could not write out and close file \"");
+            con.write("ERROR - ");
+            if (!why.empty()) {
+                con.line(why);
+                return;
+            }
+            con.write("Could not write out and close file \"");
             con.write(it->second.name());
-            con.write("\" (");
-            con.write(why.empty() ? std::string_view("Cannot allocate memory") : std::string_view(why));
-            con.line(").");
+            con.line("\" (Cannot allocate memory).");
         }
     };
     for (const ReservedFile& rf : st.numbers.files)

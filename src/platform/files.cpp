@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -401,20 +402,22 @@ FileUnit::FileUnit() = default;
 
 FileUnit::~FileUnit() {
     // Only files that nobody closed get here (the process is ending without the run's exits);
-    // a failure to write them out still must not pass unnoticed.
+    // a failure to write them out still must not pass unnoticed. Said in pieces, which needs no
+    // memory.
+    auto say = [](std::initializer_list<std::string_view> parts) {
+        for (const std::string_view part : parts)
+            [[maybe_unused]] ssize_t ignored = ::write(2, part.data(), part.size());
+    };
     std::string why;
-    bool memory = true;
     try {
         if (!handle_ || closeReporting(&why)) return;
     } catch (const std::bad_alloc&) {
         // The connection is gone all the same (closeReporting lets it go first), and the staging's
         // clean-up removes an output left unfinished; nothing leaves a destructor.
-        memory = false;
+        say({"ERROR - Could not write out and close file \"", name_, "\" (Cannot allocate memory).\n"});
+        return;
     }
-    const std::string_view parts[] = {"ERROR - Could not write out and close file \"", name_, "\" (",
-                                      memory ? std::string_view(why) : "Cannot allocate memory", ").\n"};
-    for (const std::string_view part : parts)
-        [[maybe_unused]] ssize_t ignored = ::write(2, part.data(), part.size());
+    say({"ERROR - ", why, "\n"});
 }
 
 FileIdentity FileUnit::identity() const { return handle_ ? handle_->identity() : FileIdentity{}; }
@@ -506,7 +509,8 @@ bool FileUnit::open(std::string_view name, const FileOpenSpec& spec, std::string
 bool FileUnit::closeReporting(std::string* error) {
     if (!handle_) return true;
     int err = 0;
-    std::string why;  // a reason of the staging's own (another run holds a name of the set)
+    std::string why;     // a reason of the staging's own (a rename of the set failed)
+    bool whole = false;  // why is the whole message (the set could not be put in place)
     bool ok = true;
     // The connection is gone whatever happens below (memory that runs out in the commit leaves
     // the output to the staging, whose clean-up removes it).
@@ -518,22 +522,25 @@ bool FileUnit::closeReporting(std::string* error) {
         // The last connection: the output is complete (and takes its name, with the rest of its
         // set), or it failed and goes (with its set).
         const std::string& key = handle->stagedKey();
-        if (!key.empty() && !staging::finish(key, ok, why)) ok = false;
+        if (!key.empty() && !staging::finish(key, ok, why, whole)) ok = false;
     } else {
         ok = handle->flush(err);
     }
-    if (!ok && error) *error = why.empty() ? std::strerror(err) : why;
+    if (!ok && error) {
+        if (whole) {
+            error->swap(why);
+        } else {
+            *error = "Could not write out and close file \"" + name_ + "\" (" +
+                     (why.empty() ? std::string(std::strerror(err)) : why) + ").";
+        }
+    }
     return ok;
 }
 
 void FileUnit::close() {
     if (!handle_) return;
-    std::string why;
-    std::string name = name_;
-    if (!closeReporting(&why)) {
-        name_ = name;
-        reportFileFailure("Could not write out and close file \"" + name + "\" (" + why + ").");
-    }
+    std::string message;
+    if (!closeReporting(&message)) reportFileFailure(message);
 }
 
 void FileUnit::fail(std::string_view what, int err) const {

@@ -101,8 +101,10 @@ public:
     // Closes the connection (the handle is closed with the last connection to it), writing out
     // buffered data. A failure is fatal: "ERROR - " line and the fatal exit.
     void close();
-    // The same, without the fatal end: false with the reason in error when writing out or
-    // closing failed. The connection is closed in any case.
+    // The same, without the fatal end: false when writing out or closing failed, with the
+    // message in error ("Could not write out and close file "NAME" (reason)."; "Could not put
+    // grid "res" in place (reason)." when the close was to put the file's set in place and a
+    // lock on its names was not had). The connection is closed in any case.
     bool closeReporting(std::string* error);
 
     bool isOpen() const { return handle_ != nullptr; }

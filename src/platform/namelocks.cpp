@@ -2,15 +2,19 @@
 #include "platform/namelocks.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string_view>
 #include <thread>
 
@@ -22,8 +26,6 @@
 namespace gm::platform {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 std::atomic<double> waitLimit{60.0};
 
@@ -73,16 +75,150 @@ bool noLocksHere(int err) {
     return err == ENOLCK || err == EOPNOTSUPP || err == ENOTSUP || err == EINVAL || err == ENOSYS;
 }
 
-// A run polls every millisecond at first, twice as often after each tenth of a second that it
-// has waited, down to every 62 microseconds after 0.4 s: of the runs waiting for one lock, the
-// one that has waited longest is the likeliest to find it free first, so that runs coming later
-// cannot keep it waiting.
-std::chrono::microseconds pollInterval(double waited) {
-    const int halvings = waited >= 0.4 ? 4 : waited > 0 ? int(waited / 0.1) : 0;
-    return std::chrono::microseconds(1000 >> halvings);
+// Whether a lock file that cannot be made, opened or locked with err stays so however long the run
+// waits: a full disk or quota, a read-only file system, an error of the device, the descriptors
+// or memory of this process or of the system used up, a name too long.
+bool mendedByNoWait(int err) {
+    return err == ENOSPC || err == EDQUOT || err == EROFS || err == EIO || err == EMFILE || err == ENFILE ||
+           err == ENOMEM || err == ENAMETOOLONG;
 }
 
+// Made without allocating (an empty hook holds nothing), so that asking it never fails, and never
+// destroyed.
+namelocks::LockHook& lockHook() {
+    alignas(namelocks::LockHook) static unsigned char storage[sizeof(namelocks::LockHook)];
+    static auto* hook = new (storage) namelocks::LockHook;
+    return *hook;
+}
+
+// The errno that the test seam makes call fail with (0: none).
+int seamFault(namelocks::LockCall call, const std::string& path) {
+    const namelocks::LockHook& hook = lockHook();
+    return hook ? hook(call, path) : 0;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// The seconds from then to now.
+double secondsSince(Clock::time_point then) {
+    return std::chrono::duration<double>(Clock::now() - then).count();
+}
+
+// A span of seconds on the clock (up to 30 years).
+Clock::duration span(double seconds) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::min(seconds, 1e9)));
+}
+
+// A run that another run keeps from a lock tries again, after the event that may end the wait,
+// once this long has passed (in seconds): 20 ms at first, 10 ms after half a second, 4 ms after
+// 2 s, 1 ms after 9.5 s. Of the runs woken by one event, the one that has waited longest tries
+// first: for runs that began to wait a few tenths of a second apart these differ by more than
+// the delay of the scheduler in waking a thread on a busy machine (milliseconds).
+double retryDelay(double waited) { return 0.020 * 0.5 / (0.5 + std::max(waited, 0.0)); }
+
+// Without an event to wait for, a run tries again after this long (in seconds), the shorter the
+// longer it has waited, so that the older run is the likelier to find the lock free first: a lock
+// held by another run every 40 ms at first, down to every 20 ms (it goes on within that of the
+// let-go); anything else at the path, which seldom goes soon, every 100 ms down to 80 ms. Each
+// wake costs the run a turn of the scheduler: on a busy machine that is a few hundred
+// microseconds, and these keep the wait within a few thousandths of a core.
+double pollInterval(double waited, bool heldLock) {
+    const double shrink = 1.0 / (1.0 + std::max(waited, 0.0));
+    return heldLock ? 0.020 + 0.020 * shrink : 0.080 + 0.020 * shrink;
+}
+
+// The longest sleep on a watched lock file: a holder that lets go of the lock without closing the
+// file (another program's LOCK_UN) sends no event.
+constexpr double kSafetyRetry = 0.3;
+
+// Wakes a run when the lock file it waits for is let go: an inotify watch on the very file it
+// holds open (added through /proc/self/fd, so it is that file whatever now stands under its
+// name) for its closes. A run lets go of a lock by closing its lock file (also when it dies);
+// the removal just before tells nothing more, and a try on it would only find the lock still
+// held and put that run behind the others woken by the close. Made only once a lock is found
+// held; none when the system gives none (the user's instances used up, /proc not there), and the
+// run then polls.
+class Wakeups {
+public:
+    Wakeups() = default;
+    ~Wakeups() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Wakeups(const Wakeups&) = delete;
+    Wakeups& operator=(const Wakeups&) = delete;
+
+    enum class Watch { None, Same, New };
+    // Watches the lock file open on lockFd: New when it was not watched yet (the lock is to be
+    // tried once more before waiting, as it may have been let go before the watch began), Same
+    // when it was, None when no watch can be had.
+    Watch watch(int lockFd, const std::string& lockFile) {
+        if (refused_) return Watch::None;
+        if (fd_ < 0) {
+            const int fault = seamFault(namelocks::LockCall::Watch, lockFile);
+            fd_ = fault ? -1 : ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            if (fd_ < 0) return refuse();
+        }
+        char self[40];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", lockFd);
+        const int wd = ::inotify_add_watch(fd_, self, IN_CLOSE_WRITE | IN_CLOSE_NOWRITE);
+        if (wd < 0) return refuse();
+        if (wd == wd_) return Watch::Same;
+        if (wd_ >= 0) ::inotify_rm_watch(fd_, wd_);
+        wd_ = wd;
+        return Watch::New;
+    }
+
+    // Sleeps until the watched file is closed by anyone, or until the deadline. True when it was
+    // (or when no event can be waited for any longer: the run then polls from its next try on).
+    bool wait(Clock::time_point deadline) {
+        for (;;) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) return false;
+            struct pollfd ready {
+                fd_, POLLIN, 0
+            };
+            const int n = ::poll(&ready, 1, int(left));
+            if (n < 0 && errno != EINTR) {
+                refuse();
+                return true;
+            }
+            if (n > 0 && eventForWatch()) return true;
+        }
+    }
+
+private:
+    Watch refuse() {
+        refused_ = true;
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        return Watch::None;
+    }
+
+    // Reads every event there is; whether one is of the file watched now (not of one watched
+    // before, such as the file of a lock handed over that this run closed itself).
+    bool eventForWatch() {
+        alignas(struct inotify_event) char buffer[4096];
+        bool ours = false;
+        for (int reads = 0; reads < 64; ++reads) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            for (ssize_t at = 0; at + ssize_t(sizeof(struct inotify_event)) <= n;) {
+                struct inotify_event event;
+                std::memcpy(&event, buffer + at, sizeof event);
+                if (event.wd == wd_ || (event.mask & IN_Q_OVERFLOW)) ours = true;
+                at += ssize_t(sizeof event + event.len);
+            }
+        }
+        return ours;
+    }
+
+    int fd_ = -1;
+    int wd_ = -1;
+    bool refused_ = false;
+};
+
 using namelocks::HeldLock;
+using namelocks::LockCall;
 
 // A lock file to take.
 struct Wanted {
@@ -99,12 +235,25 @@ struct Wanted {
 // What kept a run from a lock last.
 struct Blocker {
     enum Kind { Held, Fifo, Link, Folder, NotPlain, Unopenable, Unlockable } kind = Held;
-    int err = 0;  // the system's reason (Unopenable, Unlockable)
+    int err = 0;                     // the system's reason (Unopenable, Unlockable)
+    LockCall call = LockCall::Open;  // the call that failed with it
 
     static Blocker of(mode_t mode) {
-        return {S_ISFIFO(mode) ? Fifo : S_ISLNK(mode) ? Link : S_ISDIR(mode) ? Folder : NotPlain, 0};
+        return {S_ISFIFO(mode) ? Fifo : S_ISLNK(mode) ? Link : S_ISDIR(mode) ? Folder : NotPlain};
+    }
+    static Blocker failed(LockCall call, int err) {
+        return {call == LockCall::Lock ? Unlockable : Unopenable, err, call};
     }
 };
+
+// open(2) of a lock file through the test seam.
+int openFile(LockCall call, const std::string& path, int flags) {
+    if (const int fault = seamFault(call, path)) {
+        errno = fault;
+        return -1;
+    }
+    return ::open(path.c_str(), flags, 0644);
+}
 
 // Opens the lock file at path, made when missing (made tells): for reading only (a lock needs no
 // more), never through a link, without waiting (O_NONBLOCK: a FIFO put there opens at once) and
@@ -112,7 +261,7 @@ struct Blocker {
 // between the calls (its holder let go of it).
 int openLockFile(const std::string& path, bool& made, Blocker& why, bool& handedOver) {
     constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
+    int fd = openFile(LockCall::Make, path, kFlags | O_CREAT | O_EXCL);
     if (fd >= 0) {
         made = true;
         // Runs of other users lock it too, whatever this run's umask.
@@ -120,24 +269,24 @@ int openLockFile(const std::string& path, bool& made, Blocker& why, bool& handed
         return fd;
     }
     if (errno != EEXIST) {
-        why = {Blocker::Unopenable, errno};
+        why = Blocker::failed(LockCall::Make, errno);
         return -1;
     }
     // Nothing but a plain file is opened (opening a device may act on it).
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) {
         handedOver = errno == ENOENT;
-        why = {Blocker::Unopenable, errno};
+        why = Blocker::failed(LockCall::Open, errno);
         return -1;
     }
     if (!S_ISREG(st.st_mode)) {
         why = Blocker::of(st.st_mode);
         return -1;
     }
-    fd = ::open(path.c_str(), kFlags);
+    fd = openFile(LockCall::Open, path, kFlags);
     if (fd < 0) {
         handedOver = errno == ENOENT;
-        why = errno == ELOOP ? Blocker{Blocker::Link, 0} : Blocker{Blocker::Unopenable, errno};
+        why = errno == ELOOP ? Blocker{Blocker::Link} : Blocker::failed(LockCall::Open, errno);
         return -1;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -181,7 +330,29 @@ std::string failureOf(const Blocker& why, const std::string& path, const std::st
     return "another run of gridmorph has been putting \"" + shown + "\" in place" + wait;
 }
 
-enum class Try { Locked, Waiting, HandedOver, NoLocks };
+// The WARNING of a name put in place without its lock, which why says could not be had.
+std::string unlockedWarning(const Blocker& why, const std::string& path, const std::string& shown,
+                            const std::string& what) {
+    const char* failed = why.call == LockCall::Make   ? "made"
+                         : why.call == LockCall::Lock ? "locked"
+                                                      : "opened";
+    return "WARNING - The lock file \"" + path + "\" of \"" + shown + "\" cannot be " + failed + " (" +
+           std::strerror(why.err) + "): " + what +
+           " is put in place without it, so a run of gridmorph putting the same names in place at this "
+           "moment could mix its files with these.";
+}
+
+// A line of its own, at once (an open console line is ended first).
+void sayAtOnce(const std::string& text) {
+    Console& con = console();
+    if (con.lineOpen()) con.newline();
+    con.line(text);
+    con.flush();
+}
+
+// Unlocked: the name goes without its lock, which why says cannot be had however long the run
+// waits (the WARNING's case).
+enum class Try { Locked, Waiting, HandedOver, NoLocks, Unlocked };
 
 // One try at the lock file at path, through fd when it is open already (left open while the
 // lock is held by another run). Locked: held, recorded in held (path is taken) and on the list.
@@ -195,24 +366,27 @@ Try tryLock(std::vector<HeldLock>& held, std::string& path, int& fd, Blocker& wh
         bool handedOver = false;
         fd = openLockFile(path, made, why, handedOver);
         if (fd < 0) {
-            if (!handedOver) return Try::Waiting;
-            why = {};
-            return Try::HandedOver;
+            if (handedOver) {
+                why = {};
+                return Try::HandedOver;
+            }
+            return why.kind == Blocker::Unopenable && mendedByNoWait(why.err) ? Try::Unlocked : Try::Waiting;
         }
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
+    const int fault = seamFault(LockCall::Lock, path);
+    if (fault || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = fault ? fault : errno;
         if (err == EWOULDBLOCK || err == EINTR) {
             why = {};
             return Try::Waiting;
         }
-        const bool none = noLocksHere(err);
-        if (made && none) ::unlink(path.c_str());  // a lock file that locks nothing is not needed
+        // Not locked, and not another run's (a run that locked it would have got EWOULDBLOCK).
+        if (made) ::unlink(path.c_str());
         ::close(fd);
         fd = -1;
-        if (none) return Try::NoLocks;
-        why = {Blocker::Unlockable, err};
-        return Try::Waiting;
+        if (noLocksHere(err)) return Try::NoLocks;
+        why = Blocker::failed(LockCall::Lock, err);
+        return mendedByNoWait(err) ? Try::Unlocked : Try::Waiting;
     }
     if (!stillNamed(fd, path)) {
         ::close(fd);
@@ -228,29 +402,59 @@ Try tryLock(std::vector<HeldLock>& held, std::string& path, int& fd, Blocker& wh
     return Try::Locked;
 }
 
-// Takes the lock of name, the wait for it counted from start (said: the wait line was printed).
-// False, with failure, when the wait limit passed first.
-bool lockOne(std::vector<HeldLock>& held, Wanted& name, Clock::time_point start, bool& said,
-             std::string& failure) {
+// How a commit waits for its locks: the names' common start, whether the wait line was printed,
+// and the wake-ups of a lock held by another run.
+struct Waiting {
+    explicit Waiting(const std::string& setWhat) : start(Clock::now()), what(setWhat) {}
+    Clock::time_point start;
+    const std::string& what;
+    bool said = false;
+    Wakeups wakeups;
+};
+
+// Sleeps until the lock of the lock file may be free, never past due: the lock file open on fd is
+// held by another run (-1: something else keeps the run from it). At once when a watch on it has
+// just begun, so that the lock is tried once more before the run sleeps.
+void sleepForChance(Waiting& wait, int fd, const std::string& lockFile, Clock::time_point due) {
+    const Clock::time_point now = Clock::now();
+    const auto sleepUntil = [due](Clock::time_point then) {
+        std::this_thread::sleep_until(std::min(then, due));
+    };
+    switch (fd >= 0 ? wait.wakeups.watch(fd, lockFile) : Wakeups::Watch::None) {
+        case Wakeups::Watch::New: return;
+        case Wakeups::Watch::None:
+            sleepUntil(now + span(pollInterval(secondsSince(wait.start), fd >= 0)));
+            return;
+        case Wakeups::Watch::Same:
+            if (wait.wakeups.wait(std::min(due, now + span(kSafetyRetry))))
+                sleepUntil(Clock::now() + span(retryDelay(secondsSince(wait.start))));
+            return;
+    }
+}
+
+// Takes the lock of name, or decides to go without it (the WARNING). False, with failure, when
+// the wait limit passed first.
+bool lockOne(std::vector<HeldLock>& held, Wanted& name, Waiting& wait, std::string& failure) {
     int fd = -1;  // the lock file open, its lock held by another run
     Blocker why;
     bool retried = false;
     for (;;) {
         const Try got = tryLock(held, name.path, fd, why);
         if (got == Try::Locked || got == Try::NoLocks) return true;
+        if (got == Try::Unlocked) {
+            sayAtOnce(unlockedWarning(why, name.path, *name.shown, wait.what));
+            return true;
+        }
         // The run that held it let go of it: the file under the name now is tried at once.
         if (got == Try::HandedOver && !retried) {
             retried = true;
             continue;
         }
         retried = false;
-        const double waited = std::chrono::duration<double>(Clock::now() - start).count();
-        if (!said && waited >= 1.0) {
-            said = true;
-            Console& con = console();
-            if (con.lineOpen()) con.newline();
-            con.line(waitLine(why, name.path, *name.shown));
-            con.flush();
+        const double waited = secondsSince(wait.start);
+        if (!wait.said && waited >= 1.0) {
+            wait.said = true;
+            sayAtOnce(waitLine(why, name.path, *name.shown));
         }
         const double limit = waitLimit.load();
         if (waited >= limit) {
@@ -259,13 +463,14 @@ bool lockOne(std::vector<HeldLock>& held, Wanted& name, Clock::time_point start,
             failure = failureOf(why, name.path, *name.shown, seconds);
             return false;
         }
-        std::this_thread::sleep_for(pollInterval(waited));
+        // Never past the wait line or the limit.
+        sleepForChance(wait, fd, name.path, wait.start + span(wait.said ? limit : std::min(limit, 1.0)));
     }
 }
 
 }  // namespace
 
-NameLocks::NameLocks(const std::vector<NameToLock>& names) {
+NameLocks::NameLocks(const std::vector<NameToLock>& names, const std::string& what) {
     if (names.empty()) return;
     std::vector<Wanted> wanted;
     wanted.reserve(names.size());
@@ -306,11 +511,10 @@ NameLocks::NameLocks(const std::vector<NameToLock>& names) {
         const ListHold hold(list);
         list.paths.reserve(list.paths.size() + wanted.size());
     }
-    const Clock::time_point start = Clock::now();
-    bool said = false;
+    Waiting wait(what);
     try {
         for (Wanted& name : wanted) {
-            if (!lockOne(held_, name, start, said, failure_)) {
+            if (!lockOne(held_, name, wait, failure_)) {
                 release();
                 return;
             }
@@ -345,6 +549,12 @@ std::string lockFileOf(const std::string& path) {
 }
 
 void setWaitLimit(double seconds) { waitLimit = seconds; }
+
+void setLockHook(LockHook hook) {
+    HeldList& list = heldList();
+    const ListHold hold(list);
+    lockHook() = std::move(hook);
+}
 
 void removeHeldLockFiles() {
     HeldList& list = heldList();

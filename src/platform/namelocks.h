@@ -8,10 +8,11 @@
 // another program takes holds a run up; and only those who may change the outputs can make
 // anything under that name. A lock file is opened never through a link and only as a plain
 // file, made readable by all, so that runs of every user writing into a shared folder lock the
-// same file; the run that holds it removes it when it lets go. flock covers one machine: runs on
-// two machines writing into one network folder are not kept apart.
+// same file; the run that holds it removes it, then closes it, when it lets go. flock covers one
+// machine: runs on two machines writing into one network folder are not kept apart.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,19 +35,38 @@ struct HeldLock {
 
 // Exclusive locks on names, held while the object lives. Taken in one order whatever the
 // spelling of the paths (by the folder's device and inode, then the lock file's name), so runs
-// locking the same names never wait for each other in a circle. What keeps a run from a lock
-// (another run holding it, anything else standing at the lock file's path) is waited for:
-// without a blocking call, polling at most every millisecond, more often the longer a run has
-// waited; after a second one line says so, and after the wait limit the locks are given up and
-// failure() tells why. Only a file system that offers no lock at all leaves a name unlocked.
+// locking the same names never wait for each other in a circle. A lock that is free costs one
+// try and nothing more.
+//
+// What keeps a run from a lock is waited for: another run holding it, anything else standing at
+// the lock file's path (a FIFO, a link, a folder), a lock file it may not open (EACCES) and any
+// error not named below. A lock held by another run is waited for asleep: an inotify watch on
+// the very lock file open wakes the run when it is closed (its holder removes it, then closes
+// it; the kernel closes it when the holder is killed), and the run tries again after a moment
+// that is the shorter the longer it has waited, so that of the runs waiting for one lock the
+// oldest tries first; a try every 0.3 s besides, for a holder that lets go without closing.
+// Where no watch can be had (the user's inotify instances used up) the run tries every 40 ms,
+// down to 20 ms the longer it has waited; for anything else at the path, every 100 ms down to
+// 80 ms. After a second one line says so; after the wait limit, counted once for all the names,
+// the locks are given up and failure() tells why.
+//
+// Decided at once: where the lock file cannot be made, opened or locked for a reason that
+// waiting does not mend (ENOSPC, EDQUOT, EROFS, EIO, EMFILE, ENFILE, ENOMEM, ENAMETOOLONG), a
+// WARNING line says so for that lock file and the name is put in place without its lock, so that
+// the run's complete outputs are kept. A file system that offers no lock at all (ENOLCK,
+// EOPNOTSUPP, EINVAL, ENOSYS) leaves a name unlocked without a word. A lock file this run made
+// and could not lock is removed, whatever the error (one that another run locked first is that
+// run's to remove).
 class NameLocks {
 public:
-    explicit NameLocks(const std::vector<NameToLock>& names);
+    // what: the set as messages name it (grid "res").
+    NameLocks(const std::vector<NameToLock>& names, const std::string& what);
     ~NameLocks();
     NameLocks(const NameLocks&) = delete;
     NameLocks& operator=(const NameLocks&) = delete;
 
-    // Why the commit may not go on (a lock not had within the wait limit); empty: it may.
+    // Why the commit may not go on (a lock not had within the wait limit: "another run of
+    // gridmorph has been putting "out/res.flt" in place for 60 s"); empty: it may.
     const std::string& failure() const { return failure_; }
 
 private:
@@ -63,6 +83,13 @@ std::string lockFileOf(const std::string& path);
 
 // How long a run waits for a lock before its commit fails (60 s; tests set less).
 void setWaitLimit(double seconds);
+
+// Test seam: called before the calls that take a lock (with the lock file's path; for Watch, the
+// inotify instance and its watch); a non-zero result fails the call with that errno, without
+// making it. Empty: none.
+enum class LockCall { Make, Open, Lock, Watch };
+using LockHook = std::function<int(LockCall call, const std::string& lockFile)>;
+void setLockHook(LockHook hook);
 
 // For the end of the process by a signal: takes the list of lock files this run holds for good
 // (none is taken or let go after it) and removes them; their locks go with the process.

@@ -67,9 +67,12 @@ void discardStagedOutputs();
 // of its own beside it (".<name>.gm-lock", namelocks.h), so that two runs on one machine writing
 // the same names put in one whole set after the other, runs writing other names never wait for
 // each other, and no lock that another program takes holds a run up. A run kept from a lock (by
-// another run, or by anything else at the lock file's path) for more than a second says so in
-// one line; after a minute its commit fails (a file failure that says what stood in the way,
-// nothing of the set renamed). Only a file system without locks leaves a name unlocked.
+// another run, or by anything else at the lock file's path) waits asleep, woken when the lock is
+// let go (namelocks.h), and for more than a second says so in one line; after a minute its commit
+// fails (a file failure, "Could not put grid "res" in place (...)", that says what stood in the
+// way, nothing of the set renamed). A lock file that cannot be had for a reason no wait mends (a
+// full disk, a read-only file system) is not waited for: a WARNING says so and the set is put in
+// place without that lock; so, without a word, on a file system that offers no locks.
 //
 // A member whose folder takes no new file is written in place: one WARNING names the set and the
 // folder, on a line of its own once the console line open at the first such member's open ends, and a file

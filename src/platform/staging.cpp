@@ -296,6 +296,18 @@ void failSet(int id) {
     }
 }
 
+// The set as messages name it (grid "res"); empty when there is no such set.
+std::string setWhat(int id) {
+    const auto& sets = state().sets;
+    auto it = sets.find(id);
+    return it == sets.end() ? std::string() : it->second.what;
+}
+
+// The message of a set that could not be put in place, why.
+std::string notPutInPlace(const std::string& what, const std::string& why) {
+    return "Could not put " + what + " in place (" + why + ").";
+}
+
 // The names a set is renamed over, when the call under way puts it in place: the set sealed (or
 // being sealed: sealing), not failed, and every member complete but the one closing now (its key;
 // empty: none). Empty when the call puts nothing in place.
@@ -543,19 +555,22 @@ bool finishHeld(const std::string& key, bool ok, int& err) {
 
 }  // namespace
 
-bool finish(const std::string& key, bool ok, std::string& why) {
+bool finish(const std::string& key, bool ok, std::string& why, bool& whole) {
     bool done = true;
     int err = 0;
+    whole = false;
     {
         // A set that this call puts in place has its names locked first, before the staging lock.
         const StagedOutput* closing = find(key);
-        const NameLocks locks(ok && closing && closing->set != 0 ? commitNames(closing->set, false, key)
-                                                                 : std::vector<NameToLock>{});
+        const int set = ok && closing ? closing->set : 0;
+        const std::string what = set != 0 ? setWhat(set) : std::string();
+        const NameLocks locks(set != 0 ? commitNames(set, false, key) : std::vector<NameToLock>{}, what);
         const StagingHold hold;
         if (!locks.failure().empty()) {
             // Nothing of the set takes its name.
             if (const StagedOutput* s = find(key)) failSet(s->set);
-            why = locks.failure();
+            why = notPutInPlace(what, locks.failure());
+            whole = true;
             return false;
         }
         done = finishHeld(key, ok, err);
@@ -629,7 +644,8 @@ StagedFile stageOutput(std::string_view name) {
 bool commitOutput(const StagedFile& file, std::string* error) {
     if (file.key.empty()) return true;
     std::string why;
-    if (staging::finish(file.key, true, why)) return true;
+    bool whole = false;
+    if (staging::finish(file.key, true, why, whole)) return true;
     if (error) *error = why;
     return false;
 }
@@ -637,7 +653,8 @@ bool commitOutput(const StagedFile& file, std::string* error) {
 void discardOutput(const StagedFile& file) {
     if (file.key.empty()) return;
     std::string ignored;
-    staging::finish(file.key, false, ignored);
+    bool whole = false;
+    staging::finish(file.key, false, ignored, whole);
 }
 
 std::string unfinishedOutput() {
@@ -684,14 +701,15 @@ void OutputSet::seal() {
     if (sealed_) return;
     int err = 0;
     std::string failed;
-    std::string why;
+    std::string message;
     bool ok = true;
     {
         // A set put in place now has its names locked first, before the staging lock; both are
         // given back before a failure is reported (its end of the run may wait for Enter). Until
         // the staging lock is held, a failure (memory that runs out) leaves the set to the
         // destructor.
-        const NameLocks locks(commitNames(id_, true, {}));
+        const std::string what = setWhat(id_);
+        const NameLocks locks(commitNames(id_, true, {}), what);
         const StagingHold hold;
         sealed_ = true;
         StagingState& st = state();
@@ -708,24 +726,19 @@ void OutputSet::seal() {
             return;
         }
         if (!locks.failure().empty()) {
-            // Nothing of the set takes its name; the failure names its first member.
-            uint64_t first = UINT64_MAX;
-            for (const auto& [key, s] : st.outputs) {
-                if (s.set == id_ && s.order < first) {
-                    first = s.order;
-                    failed = s.shown;
-                }
-            }
+            // Nothing of the set takes its name.
             failSet(id_);
-            why = locks.failure();
+            message = notPutInPlace(what, locks.failure());
             ok = false;
         } else {
             ok = commitIfWhole(id_, err, &failed);
-            if (!ok) why = std::strerror(err);
+            if (!ok)
+                message =
+                    "Could not write out and close file \"" + failed + "\" (" + std::strerror(err) + ").";
         }
     }
     endIfHeldForSignal();
-    if (!ok) reportFileFailure("Could not write out and close file \"" + failed + "\" (" + why + ").");
+    if (!ok) reportFileFailure(message);
 }
 
 }  // namespace gm::platform

@@ -42,10 +42,11 @@ void stage(const std::string& mapped, const std::string& key);
 
 // The last connection to the output under key was closed, cleanly (ok) or not. A clean output
 // alone takes its name now; one of a set waits for the rest of its set. A failed one is removed
-// with every other member of its set. False, with the reason in why, when a rename failed or
-// a lock on its names was not had in time (nothing of the set then took its name). True when
-// nothing is staged under key.
-bool finish(const std::string& key, bool ok, std::string& why);
+// with every other member of its set. False when a rename failed (the system's reason in why)
+// or a lock on the set's names was not had in time (whole: why is the whole message, "Could not
+// put grid "res" in place (...)."); nothing of the set then took its name. True when nothing is
+// staged under key.
+bool finish(const std::string& key, bool ok, std::string& why, bool& whole);
 
 // What a file failure adds to its message: the members of sets written in place that are not
 // all closed cleanly yet, as now incomplete. Empty when there are none.

@@ -41,6 +41,7 @@ using gmtest::folderSnapshot;
 using gmtest::readFile;
 using gmtest::TempDir;
 using gmtest::writeFile;
+using namelocks::LockCall;
 using staging::CommitCall;
 
 // The commit's seam for the time of a test.
@@ -357,7 +358,7 @@ TEST(CommitLocks, ARunWaitingForAnotherSaysSoAndEnds) {
     // B puts the same names in place while A holds them: after a second B says so in one line
     // naming the first it waits for (the names are locked in order: .flt, .hdr, .prj). Then
     // SIGTERM ends it at once, by the signal; or its wait reaches its limit and its commit fails
-    // with an ERROR that names its first member and says why. Either way B's files go, A puts its
+    // with an ERROR that names the grid and says why. Either way B's files go, A puts its
     // set in place whole once it goes on, and no lock file is left.
     for (const bool signalled : {true, false}) {
         SCOPED_TRACE(signalled ? "SIGTERM while waiting" : "past the wait limit");
@@ -382,9 +383,9 @@ TEST(CommitLocks, ARunWaitingForAnotherSaysSoAndEnds) {
             EXPECT_EQ(readFile(log), waiting);
         } else {
             EXPECT_EQ(b->wait(), 1);
-            EXPECT_EQ(readFile(log).rfind(waiting + "\nERROR - Could not write out and close file \"" +
-                                              dir.file("g.hdr") +
-                                              "\" (another run of gridmorph has been putting \"" +
+            EXPECT_EQ(readFile(log).rfind(waiting +
+                                              "\nERROR - Could not put grid \"g\" in place (another run of "
+                                              "gridmorph has been putting \"" +
                                               dir.file("g.flt") + "\" in place for 1 s).\n",
                                           0),
                       0u)
@@ -434,8 +435,8 @@ TEST(CommitLocks, AnythingElseAtALockFilesPathIsWaitedForThenFails) {
     // A FIFO, a symbolic link (to a plain file, or leading nowhere), a folder, or a file that the
     // runs may not open (another user's, mode 0600) stands at the path of the lock file of one of
     // the grid's names. Two runs put the grid in place at once: neither renames anything. Each
-    // says that it waits, then ends past its limit with the ERROR naming the grid's first member;
-    // one of them got as far as that lock file and names it with what it is. The earlier files
+    // says that it waits, then ends past its limit with the ERROR naming the grid; one of them
+    // got as far as that lock file and names it with what it is. The earlier files
     // stay as they were and the runs leave nothing behind.
     enum class Kind { Fifo, Link, DanglingLink, Folder, PrivateFile };
     struct Case {
@@ -498,8 +499,7 @@ TEST(CommitLocks, AnythingElseAtALockFilesPathIsWaitedForThenFails) {
         SCOPED_TRACE(std::string(c.kind->what) + " as the lock file of " + c.member);
         const TempDir& dir = *c.dir;
         const std::string lockFile = namelocks::lockFileOf(dir.file(c.member));
-        const std::string error =
-            "\nERROR - Could not write out and close file \"" + dir.file("g.hdr") + "\" (";
+        const std::string error = "\nERROR - Could not put grid \"g\" in place (";
         const std::string squatted = error + "the lock file \"" + lockFile + "\" " + c.kind->reason + ").\n";
         int naming = 0;
         for (int k = 0; k < 2; ++k) {
@@ -620,6 +620,156 @@ TEST_F(CommitLockNames, NamesOfTheLongestLengthShareOneLockFile) {
     EXPECT_EQ(console().stopCapture(), "");
     for (const std::string& name : names) EXPECT_EQ(readFile(dir.file(name)), "new " + name);
     EXPECT_EQ(folderNames(dir), names);
+}
+
+class LockErrors : public CapturedConsole {
+protected:
+    void TearDown() override {
+        namelocks::setLockHook({});
+        namelocks::setWaitLimit(60);
+        CapturedConsole::TearDown();
+    }
+};
+
+TEST_F(LockErrors, EachIsWaitedForOrDecidedAtOnce) {
+    // The grid g put in place over an earlier one, at its seal or at the close of its last member,
+    // while its lock files meet one error: made real where that is cheap (a lock held by the test,
+    // a FIFO), else through the seam (on the lock file of one member, or of each). Errors that
+    // waiting cannot mend are decided at once: a WARNING for each lock file concerned, and the set
+    // goes in place. A file system without locks puts it in place without a word. The rest is
+    // waited for, up to the limit (1 s here): the set goes in place once the lock is let go, or
+    // the ERROR names the grid and why, with the earlier files as they were. No lock file or
+    // temporary file of the run is left in either case.
+    enum class Setup { Seam, LeftBehind, HeldThenLetGo, HeldThroughout, Fifo };
+    struct Case {
+        const char* what;
+        Setup setup;
+        LockCall call;     // the seam fails this call
+        int err;           // with this errno (0: it fails nothing)
+        const char* on;    // on the lock file of this member ("": of each)
+        bool refused;      // the wait ends with the ERROR
+        const char* said;  // put in place: what its WARNING says cannot be done ("": no WARNING);
+                           // refused: the ERROR's reason (%s: g.flt, %l: its lock file)
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"no space for the lock files", Setup::Seam, LockCall::Make, ENOSPC, "", false, "made"},
+        {"a read-only file system", Setup::Seam, LockCall::Make, EROFS, "g.hdr", false, "made"},
+        {"a quota reached", Setup::Seam, LockCall::Make, EDQUOT, "g.prj", false, "made"},
+        {"no descriptor for a lock file left behind", Setup::LeftBehind, LockCall::Open, EMFILE, "g.flt", false,
+         "opened"},
+        {"flock failing with EIO", Setup::Seam, LockCall::Lock, EIO, "", false, "locked"},
+        {"flock failing with ENOMEM", Setup::Seam, LockCall::Lock, ENOMEM, "g.flt", false, "locked"},
+        {"no locks here (ENOLCK)", Setup::Seam, LockCall::Lock, ENOLCK, "", false, ""},
+        {"no locks here (EOPNOTSUPP)", Setup::Seam, LockCall::Lock, EOPNOTSUPP, "", false, ""},
+        {"a lock held, then let go", Setup::HeldThenLetGo, LockCall::Make, 0, "", false, ""},
+        {"a lock held, then let go, no inotify (EMFILE)", Setup::HeldThenLetGo, LockCall::Watch, EMFILE, "",
+         false, ""},
+        {"a lock held throughout", Setup::HeldThroughout, LockCall::Make, 0, "", true,
+         "another run of gridmorph has been putting \"%s\" in place for 1 s"},
+        {"a FIFO at its path", Setup::Fifo, LockCall::Make, 0, "", true,
+         "the lock file \"%l\" has been a FIFO for 1 s"},
+        {"a lock file it may not make (EACCES)", Setup::Seam, LockCall::Make, EACCES, "g.flt", true,
+         "the lock file \"%l\" could not be opened for 1 s (Permission denied)"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        for (const bool atLastClose : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) +
+                         (atLastClose ? ", put in place at the last close" : ", at seal"));
+            TempDir dir;
+            for (const std::string& name : kGrid) writeFile(dir.file(name), "earlier " + name);
+            const std::string first = dir.file("g.flt");  // the first name locked
+            const std::string lockFile = namelocks::lockFileOf(first);
+            const bool held = c.setup == Setup::HeldThenLetGo || c.setup == Setup::HeldThroughout;
+            int holder = -1;
+            if (held || c.setup == Setup::LeftBehind) {
+                holder = ::open(lockFile.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                ASSERT_GE(holder, 0);
+                if (held) {
+                    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+                }
+            }
+            if (c.setup == Setup::Fifo) {
+                ASSERT_EQ(::mkfifo(lockFile.c_str(), 0644), 0);
+            }
+            // Let go as a run lets go: the lock file removed, then closed.
+            auto letGo = [&] {
+                if (held) ::unlink(lockFile.c_str());
+                ::close(holder);
+            };
+            std::thread letGoSoon;
+            if (c.setup == Setup::HeldThenLetGo) {
+                letGoSoon = std::thread([&] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    letGo();
+                });
+            }
+            namelocks::setLockHook([&c](LockCall call, const std::string& path) {
+                return call == c.call && (*c.on == 0 || leaf(path) == "." + std::string(c.on) + ".gm-lock")
+                           ? c.err
+                           : 0;
+            });
+            namelocks::setWaitLimit(1.0);
+            console().startCapture();
+            int status = 0;
+            try {
+                OutputSet set("grid", "g");
+                EXPECT_TRUE(writeOutput(dir.file("g.hdr"), "new g.hdr"));
+                EXPECT_TRUE(writeOutput(dir.file("g.flt"), "new g.flt"));
+                FileUnit last;
+                FileOpenSpec out;
+                out.write = out.create = out.truncate = true;
+                EXPECT_TRUE(last.open(dir.file("g.prj"), out));
+                last.writeText("new g.prj");
+                if (!atLastClose) last.close();
+                set.seal();
+                if (atLastClose) last.close();
+            } catch (const core::FatalExit& end) {
+                status = end.status;
+            }
+            const std::string text = console().stopCapture();
+            namelocks::setLockHook({});
+            if (letGoSoon.joinable()) letGoSoon.join();
+            if (c.setup == Setup::HeldThroughout || c.setup == Setup::LeftBehind) letGo();
+
+            std::string expected;
+            if (c.refused) {
+                std::string reason = c.said;
+                for (const auto& [mark, by] :
+                     {std::pair<std::string, std::string>{"%s", first}, {"%l", lockFile}})
+                    if (const size_t at = reason.find(mark); at != std::string::npos)
+                        reason.replace(at, 2, by);
+                const std::string it =
+                    "Waiting for the lock file \"" + lockFile + "\" of \"" + first + "\": it ";
+                expected =
+                    c.setup == Setup::HeldThroughout
+                        ? "Waiting for another run of gridmorph that is putting \"" + first + "\" in place."
+                    : c.setup == Setup::Fifo ? it + "is a FIFO."
+                                             : it + "cannot be opened (Permission denied).";
+                expected += "\n\nERROR - Could not put grid \"g\" in place (" + reason + ").\n";
+            } else if (*c.said != 0) {
+                // One line for each lock file, in the order they are taken.
+                for (const std::string& member : std::vector<std::string>{"g.flt", "g.hdr", "g.prj"}) {
+                    if (*c.on != 0 && member != c.on) continue;
+                    expected +=
+                        "WARNING - The lock file \"" + namelocks::lockFileOf(dir.file(member)) + "\" of \"" +
+                        dir.file(member) + "\" cannot be " + c.said + " (" + std::strerror(c.err) +
+                        "): grid \"g\" is put in place without it, so a run of gridmorph putting the same "
+                        "names in place at this moment could mix its files with these.\n";
+                }
+            }
+            // After the ERROR, the fatal exit's own pause.
+            EXPECT_EQ(c.refused ? text.substr(0, expected.size()) : text, expected) << text;
+            EXPECT_EQ(status, c.refused ? 1 : 0);
+            for (const std::string& name : kGrid)
+                EXPECT_EQ(readFile(dir.file(name)), (c.refused ? "earlier " : "new ") + name);
+            std::vector<std::string> left = {"g.flt", "g.hdr", "g.prj"};
+            if (c.setup == Setup::Fifo || c.setup == Setup::LeftBehind)
+                left.insert(left.begin(), ".g.flt.gm-lock");
+            EXPECT_EQ(folderNames(dir), left);
+        }
+    }
 }
 
 TEST(CommitLocks, ALockOnTheFolderOrItsFilesHoldsNothingUp) {
