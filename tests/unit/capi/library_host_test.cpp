@@ -39,7 +39,9 @@ TEST(LibraryHost, KeepsEveryLineItsSignalsAndItsLifeAfterManyConsoleCalls) {
             EXPECT_EQ(r.signal, 0);
             EXPECT_EQ(r.status, 0) << r.out;
             const std::string out = toFile ? gmtest::readFile(log) : r.out;
-            EXPECT_TRUE(out == hostLines(300) + c.last) << out.size() << " bytes:\n" << out.substr(out.size() > 400 ? out.size() - 400 : 0);
+            EXPECT_TRUE(out == hostLines(300) + c.last)
+                << out.size() << " bytes:\n"
+                << out.substr(out.size() > 400 ? out.size() - 400 : 0);
         }
     }
 }
