@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <new>
 
 #include "platform/polling.h"
@@ -159,6 +160,16 @@ void Console::serveProgramRun() {
     keepRunningWhenOutputCloses();
     std::lock_guard lock(mutex_);
     servingRun_ = true;
+    if (runStorage_ != nullptr) return;
+    // Had now, at the start of the run, and kept to its end. Where memory is short already, the
+    // console goes on writing each call at once from its small buffer.
+    auto* storage = static_cast<char*>(std::malloc(2 * kRunCapacity));
+    if (storage == nullptr) return;
+    writeOut(nowNs());
+    runStorage_ = storage;
+    buffer_ = storage;
+    spare_ = storage + kRunCapacity;
+    capacity_ = kRunCapacity;
 }
 
 Console::~Console() {
@@ -172,6 +183,7 @@ Console::~Console() {
     }
     // Joined, not left to end on its own: a library unloaded (dlclose) takes its code along.
     if (flusherRuns) ::pthread_join(flusherThread_, nullptr);
+    std::free(runStorage_);
 }
 
 void Console::writeAllAtEnd() {
@@ -248,8 +260,8 @@ void Console::emitNow(std::string_view text) {
     }
     // Into the reserved buffer, written out whenever it is full: it never grows.
     while (!text.empty()) {
-        if (used_ == kCapacity) writeOut(nowNs());
-        const std::size_t n = std::min(text.size(), kCapacity - used_);
+        if (used_ == capacity_) writeOut(nowNs());
+        const std::size_t n = std::min(text.size(), capacity_ - used_);
         char* to = buffer_ + used_;
         bool ended = false;
         for (std::size_t k = 0; k < n; ++k) {
@@ -264,7 +276,7 @@ void Console::emitNow(std::string_view text) {
 
 void Console::settle() {
     if (used_ == 0 || capturing_) return;
-    if (terminal_ || ending_ || !servingRun_ ||
+    if (terminal_ || ending_ || spare_ == nullptr ||
         (flusher_ == Flusher::NotStarted && writesAlone_ < kWritesBeforeThread)) {
         ++writesAlone_;
         writeOut(nowNs());
@@ -444,7 +456,7 @@ void Console::writeHeldKeepingLock(int waitMs) {
     // where both go to one log.
     const bool afterFlusher = pollEveryMillisecond(waitMs, [this] { return !flusherWriting_.load(); }) >= 0;
     if (afterFlusher && !capturing_) {
-        const bool endsLine = lineOpen_ && used_ < kCapacity;
+        const bool endsLine = lineOpen_ && used_ < capacity_;
         if (endsLine) buffer_[used_++] = '\n';
         if (used_ > 0) writeWithoutWaiting(1, buffer_, used_);
         if (lineOpen_ && !endsLine) writeWithoutWaiting(1, "\n", 1);

@@ -25,16 +25,17 @@
 // the run goes on (a run ignores SIGPIPE unless it started with a handler of its own). The child
 // of a fork drops the text its parent held (the parent writes it) and has no thread.
 //
-// The held text sits in two buffers inside the object (the process's console is made in static
-// storage), which never grow: text that does not fit is written out in pieces, so that making
-// the console, writing, ending lines and flushing never allocate (the fatal exit after memory
-// ran out still shows its line). Lines kept for the end of an open line (lineAfterOpenLine) may
-// allocate. The calls come from the run's thread; the console's own thread and the signal side
-// share the buffer with it under one lock, which is held across the run's own write(2) of the
-// held text and never while anything else is waited for; the console's thread writes what is
-// due from the second buffer with the lock let go, so the run's thread never waits for it unless
-// the buffer fills or the text must be out (it then waits for that write to end, so that the
-// text keeps its order).
+// The text passes through buffers that never grow: text that does not fit is written out in
+// pieces, so that writing, ending lines and flushing never allocate (the fatal exit after memory
+// ran out still shows its line). A console writing each call at once uses a small buffer inside
+// the object (the process's console is made in static storage, so making it allocates nothing
+// either); a run has two of 64 KB from the start (serveProgramRun), kept to its end, or, where
+// they cannot be had, writes each call at once. Lines kept for the end of an open line (lineAfterOpenLine)
+// may allocate. The calls come from the run's thread; the console's own thread and the signal side share the
+// buffer with it under one lock, which is held across the run's own write(2) of the held text and never while
+// anything else is waited for; the console's thread writes what is due from the second buffer with the lock
+// let go, so the run's thread never waits for it unless the buffer fills or the text must be out (it then
+// waits for that write to end, so that the text keeps its order).
 #pragma once
 
 #include <pthread.h>
@@ -59,8 +60,9 @@ public:
 
     // This console serves a run of the program (runProgram, first of all): output to a file or
     // a pipe is held briefly and written in bursts, by a thread of the console's own once the run
-    // has made many calls, and SIGPIPE is ignored unless a handler is installed. A console that
-    // never serves a run writes every call at once.
+    // has made many calls (where its two buffers cannot be had, every call is written at once),
+    // and SIGPIPE is ignored unless a handler is installed. A console that never serves a run
+    // writes every call at once.
     void serveProgramRun();
 
     // Writes text as it is; the line stays open unless the text ends with a line break.
@@ -131,7 +133,10 @@ public:
 private:
     friend Console& console();
     static constexpr long long kNeverNs = std::numeric_limits<long long>::max();
-    static constexpr std::size_t kCapacity = std::size_t(1) << 16;
+    // The buffer of a console that writes each call at once; the two of a run, had when it
+    // begins (serveProgramRun).
+    static constexpr std::size_t kSmallCapacity = 4096;
+    static constexpr std::size_t kRunCapacity = std::size_t(1) << 16;
     // The calls below hold mutex_.
     void emit(std::string_view text);
     void emitNow(std::string_view text);
@@ -148,10 +153,12 @@ private:
 
     std::mutex mutex_;
     std::condition_variable flusherWake_;
-    char storage_[2][kCapacity];
-    char* buffer_ = storage_[0];               // kept text
-    char* spare_ = storage_[1];                // the text the console's thread writes, the lock let go
-    bool servingRun_ = false;                  // serveProgramRun: held briefly, the thread
+    char small_[kSmallCapacity];
+    char* runStorage_ = nullptr;               // the two buffers of a run (serveProgramRun)
+    char* buffer_ = small_;                    // kept text
+    char* spare_ = nullptr;                    // the text the console's thread writes, the lock let go
+    std::size_t capacity_ = kSmallCapacity;    // of buffer_ (and spare_)
+    bool servingRun_ = false;                  // serveProgramRun: SIGPIPE ignored
     bool forksHandled_ = true;                 // a fork's child is told (afterFork)
     std::atomic<bool> flusherWriting_{false};  // the console's thread is writing spare_
     bool ending_ = false;                      // written out at the end: later text goes at once
