@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <new>
 #include <string_view>
 #include <thread>
 
@@ -86,8 +85,7 @@ bool mendedByNoWait(int err) {
 // Made without allocating (an empty hook holds nothing), so that asking it never fails, and never
 // destroyed.
 namelocks::LockHook& lockHook() {
-    alignas(namelocks::LockHook) static unsigned char storage[sizeof(namelocks::LockHook)];
-    static auto* hook = new (storage) namelocks::LockHook;
+    static Lasting<namelocks::LockHook> hook;
     return *hook;
 }
 

@@ -122,13 +122,10 @@ RunOptions faultAt(long long n, bool from, Arm arm) {
     return options;
 }
 
-// What is wrong with the end of a run whose memory ran out (empty: nothing).
-std::string judge(const RunResult& r, const fs::path& folder, const Files& earlier, const Files& fresh) {
-    const Files now = filesUnder(folder / "out");
-    for (const fs::path& part : {folder, folder / "in", folder / "out"})
-        for (const auto& entry : fs::directory_iterator(part))
-            if (entry.path().filename().string().find(".gm-") != std::string::npos)
-                return "hidden file left: " + entry.path().string();
+// What is wrong with the end of a run that met a fault (empty: nothing), its hidden files aside:
+// status 0 with the outputs (now) of a run without the fault (fresh), or the allocation ERROR and
+// status 1 with each grid or table either as it was (earlier) or wholly as fresh.
+std::string judgeEnd(const RunResult& r, const Files& now, const Files& earlier, const Files& fresh) {
     if (r.status == 0)
         return now == fresh ? "" : "status 0 but the outputs differ from a run without the fault";
     if (r.status != 1) {
@@ -136,7 +133,6 @@ std::string judge(const RunResult& r, const fs::path& folder, const Files& earli
                              : (r.timedOut ? "timed out" : "status " + std::to_string(r.status));
     }
     if (!contains(r.out, "ERROR - Could not allocate enough memory (RAM).")) return "no allocation ERROR";
-    // Each grid (or table) as it was, or wholly as the run without the fault writes it.
     std::set<std::string> wholes;
     for (const Files* files : {&earlier, &fresh, &now})
         for (const auto& [name, bytes] : *files) wholes.insert(wholeOf(name));
@@ -152,6 +148,15 @@ std::string judge(const RunResult& r, const fs::path& folder, const Files& earli
             return "status 1 and \"" + whole + "\" mixed or changed";
     }
     return "";
+}
+
+// What is wrong with the end of a run whose memory ran out (empty: nothing).
+std::string judge(const RunResult& r, const fs::path& folder, const Files& earlier, const Files& fresh) {
+    for (const fs::path& part : {folder, folder / "in", folder / "out"})
+        for (const auto& entry : fs::directory_iterator(part))
+            if (entry.path().filename().string().find(".gm-") != std::string::npos)
+                return "hidden file left: " + entry.path().string();
+    return judgeEnd(r, filesUnder(folder / "out"), earlier, fresh);
 }
 
 // Sweeps the n of one part (n = part + 1 modulo parts) of a case, the calls counted as arm says,
@@ -322,29 +327,13 @@ bool refusedByTheLoader(const RunResult& r) {
                                contains(r.out, "cannot allocate TLS data structures"));
 }
 
-// What is wrong with the end of a run under an address-space limit (empty: nothing): status 0
-// with the outputs of a run without the limit, or the allocation ERROR with status 1 and each
-// grid or table wholly written or not at all, and no hidden file left.
+// What is wrong with the end of a run under an address-space limit (empty: nothing): as for a
+// fault, in a folder that held no earlier outputs.
 std::string judgeLimited(const RunResult& r, const fs::path& folder, const Example& e, const Files& fresh) {
     const Files now = outputsIn(folder, e);
     for (const auto& [name, bytes] : now)
         if (name.find(".gm-") != std::string::npos) return "hidden file left: " + name;
-    if (r.signal != 0) return "ended by signal " + std::to_string(r.signal);
-    if (r.timedOut) return "timed out";
-    if (r.status == 0)
-        return now == fresh ? "" : "status 0 but the outputs differ from a run without the limit";
-    if (r.status != 1) return "status " + std::to_string(r.status);
-    if (!contains(r.out, "ERROR - Could not allocate enough memory (RAM).")) return "no allocation ERROR";
-    std::set<std::string> wholes;
-    for (const auto& [name, bytes] : now) wholes.insert(wholeOf(name));
-    for (const std::string& whole : wholes) {
-        for (const auto& [name, bytes] : fresh) {
-            if (wholeOf(name) != whole) continue;
-            auto it = now.find(name);
-            if (it == now.end() || it->second != bytes) return "status 1 and \"" + whole + "\" incomplete";
-        }
-    }
-    return "";
+    return judgeEnd(r, now, Files{}, fresh);
 }
 
 // An example and the part of the levels swept.
