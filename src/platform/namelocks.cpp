@@ -32,13 +32,18 @@ std::atomic<double> waitLimit{60.0};
 // file's name is a valid one however long the name is.
 constexpr size_t kNameRoom = 200;
 
+// A lock file this run holds: the path of the NameLocks that holds it, and the file open.
+struct HeldFile {
+    const char* path;
+    int fd;
+};
+
 // The lock files this run holds, for the end by a signal to remove: the run that holds a lock
-// file is the only one that may remove it. Each entry points at the path of the NameLocks that
-// holds it; entries change only under the mutex, and walking them allocates nothing. Never
-// destroyed, as a signal may come while the process ends.
+// file is the only one that may remove it. Entries change only under the mutex, and walking them
+// allocates nothing. Never destroyed, as a signal may come while the process ends.
 struct HeldList {
     std::mutex lock;
-    std::vector<const char*> paths;
+    std::vector<HeldFile> files;
 };
 
 HeldList& heldList() {
@@ -61,12 +66,20 @@ size_t leafOf(const std::string& path) {
 }
 
 // Whether the lock file open on fd is still the one under path (the run that held it last may
-// have removed it: the file under the name is then another one, or none).
-bool stillNamed(int fd, const std::string& path) {
+// have removed it: the file under the name is then another one, or none). Safe in a signal
+// handler.
+bool stillNamed(int fd, const char* path) {
     struct stat open;
     struct stat named;
-    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+    return ::fstat(fd, &open) == 0 && ::lstat(path, &named) == 0 && open.st_dev == named.st_dev &&
            open.st_ino == named.st_ino;
+}
+
+// Removes a lock file this run holds, open on fd: only while it is the file under its name, so
+// that a file another run made there (after this one was removed by someone else) is never
+// taken from under it. Safe in a signal handler.
+void removeHeld(const char* path, int fd) {
+    if (stillNamed(fd, path)) ::unlink(path);
 }
 
 // Whether flock failing with err means that the file system offers no lock at all.
@@ -253,15 +266,14 @@ int openFile(LockCall call, const std::string& path, int flags) {
     return ::open(path.c_str(), flags, 0644);
 }
 
-// Opens the lock file at path, made when missing (made tells): for reading only (a lock needs no
-// more), never through a link, without waiting (O_NONBLOCK: a FIFO put there opens at once) and
-// only when it is a plain file. -1 when it cannot be had, with why; handedOver when the file went
-// between the calls (its holder let go of it).
-int openLockFile(const std::string& path, bool& made, Blocker& why, bool& handedOver) {
+// Opens the lock file at path, made when missing: for reading only (a lock needs no more), never
+// through a link, without waiting (O_NONBLOCK: a FIFO put there opens at once) and only when it
+// is a plain file. -1 when it cannot be had, with why; handedOver when the file went between the
+// calls (its holder let go of it).
+int openLockFile(const std::string& path, Blocker& why, bool& handedOver) {
     constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int fd = openFile(LockCall::Make, path, kFlags | O_CREAT | O_EXCL);
     if (fd >= 0) {
-        made = true;
         // Runs of other users lock it too, whatever this run's umask.
         [[maybe_unused]] const int changed = ::fchmod(fd, 0644);
         return fd;
@@ -352,6 +364,12 @@ void sayAtOnce(const std::string& text) {
 // waits (the WARNING's case).
 enum class Try { Locked, Waiting, HandedOver, NoLocks, Unlocked };
 
+// flock(2) of the lock file open on fd, without waiting, through the test seam: 0, or its errno.
+int lockCall(int fd, const std::string& path) {
+    if (const int fault = seamFault(LockCall::Lock, path)) return fault;
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+}
+
 // One try at the lock file at path, through fd when it is open already (left open while the
 // lock is held by another run). Locked: held, recorded in held (path is taken) and on the list.
 Try tryLock(std::vector<HeldLock>& held, std::string& path, int& fd, Blocker& why) {
@@ -359,10 +377,9 @@ Try tryLock(std::vector<HeldLock>& held, std::string& path, int& fd, Blocker& wh
     // the end by a signal looks at it. Nothing here waits.
     HeldList& list = heldList();
     const ListHold hold(list);
-    bool made = false;
     if (fd < 0) {
         bool handedOver = false;
-        fd = openLockFile(path, made, why, handedOver);
+        fd = openLockFile(path, why, handedOver);
         if (fd < 0) {
             if (handedOver) {
                 why = {};
@@ -371,22 +388,25 @@ Try tryLock(std::vector<HeldLock>& held, std::string& path, int& fd, Blocker& wh
             return why.kind == Blocker::Unopenable && mendedByNoWait(why.err) ? Try::Unlocked : Try::Waiting;
         }
     }
-    const int fault = seamFault(LockCall::Lock, path);
-    if (fault || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int err = fault ? fault : errno;
-        if (err == EWOULDBLOCK || err == EINTR) {
-            why = {};
-            return Try::Waiting;
-        }
-        // Not locked, and not another run's (a run that locked it would have got EWOULDBLOCK).
-        if (made) ::unlink(path.c_str());
+    // A lock call that fails with an error of its own is made once more at once: another run may
+    // have locked the file meanwhile (even one this run has just made: between its making and
+    // this call), and the lock is then waited for as any held lock.
+    int err = lockCall(fd, path);
+    if (err != 0 && err != EWOULDBLOCK) err = lockCall(fd, path);
+    if (err == EWOULDBLOCK || err == EINTR) {
+        why = {};
+        return Try::Waiting;
+    }
+    if (err != 0) {
+        // Not this run's to remove, even when it made it: another run may hold it now. Left as a
+        // run killed by SIGKILL leaves it, for the next run that locks it to remove.
         ::close(fd);
         fd = -1;
         if (noLocksHere(err)) return Try::NoLocks;
         why = Blocker::failed(LockCall::Lock, err);
         return mendedByNoWait(err) ? Try::Unlocked : Try::Waiting;
     }
-    if (!stillNamed(fd, path)) {
+    if (!stillNamed(fd, path.c_str())) {
         ::close(fd);
         fd = -1;
         why = {};
@@ -395,7 +415,7 @@ Try tryLock(std::vector<HeldLock>& held, std::string& path, int& fd, Blocker& wh
     // Room was made for both: nothing fails between the lock and its records.
     held.push_back({fd, {}});
     held.back().path.swap(path);
-    list.paths.push_back(held.back().path.c_str());
+    list.files.push_back({held.back().path.c_str(), held.back().fd});
     fd = -1;
     return Try::Locked;
 }
@@ -507,7 +527,7 @@ NameLocks::NameLocks(const std::vector<NameToLock>& names, const std::string& wh
     {
         HeldList& list = heldList();
         const ListHold hold(list);
-        list.paths.reserve(list.paths.size() + wanted.size());
+        list.files.reserve(list.files.size() + wanted.size());
     }
     Waiting wait(what);
     try {
@@ -530,10 +550,11 @@ void NameLocks::release() {
     HeldList& list = heldList();
     const ListHold hold(list);
     for (auto it = held_.rbegin(); it != held_.rend(); ++it) {
-        std::erase(list.paths, it->path.c_str());
+        const char* path = it->path.c_str();
+        std::erase_if(list.files, [path](const HeldFile& file) { return file.path == path; });
         // Removed before it is let go: a run that locks it afterwards finds it gone from its name
         // and takes the file under the name then.
-        ::unlink(it->path.c_str());
+        removeHeld(path, it->fd);
         ::close(it->fd);
     }
     held_.clear();
@@ -557,14 +578,14 @@ void setLockHook(LockHook hook) {
 void removeHeldLockFiles() {
     HeldList& list = heldList();
     list.lock.lock();  // never given back
-    for (const char* path : list.paths) ::unlink(path);
+    for (const HeldFile& file : list.files) removeHeld(file.path, file.fd);
 }
 
 void removeHeldLockFilesInHandler() {
     HeldList& list = heldList();
     // Free unless another thread holds it for a moment: bounded, and the files go in any case.
     pollEveryMillisecond(1000, [&list] { return list.lock.try_lock(); });
-    for (const char* path : list.paths) ::unlink(path);
+    for (const HeldFile& file : list.files) removeHeld(file.path, file.fd);
 }
 
 }  // namespace namelocks

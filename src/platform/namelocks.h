@@ -8,8 +8,9 @@
 // another program takes holds a run up; and only those who may change the outputs can make
 // anything under that name. A lock file is opened never through a link and only as a plain
 // file, made readable by all, so that runs of every user writing into a shared folder lock the
-// same file; the run that holds it removes it, then closes it, when it lets go. flock covers one
-// machine: runs on two machines writing into one network folder are not kept apart.
+// same file. Only the run that holds a lock file removes it: it removes it (while it is still the
+// file under the name), then closes it, when it lets go. flock covers one machine: runs on two
+// machines writing into one network folder are not kept apart.
 #pragma once
 
 #include <functional>
@@ -54,9 +55,14 @@ struct HeldLock {
 // waiting does not mend (ENOSPC, EDQUOT, EROFS, EIO, EMFILE, ENFILE, ENOMEM, ENAMETOOLONG), a
 // WARNING line says so for that lock file and the name is put in place without its lock, so that
 // the run's complete outputs are kept. A file system that offers no lock at all (ENOLCK,
-// EOPNOTSUPP, EINVAL, ENOSYS) leaves a name unlocked without a word. A lock file this run made
-// and could not lock is removed, whatever the error (one that another run locked first is that
-// run's to remove).
+// EOPNOTSUPP, EINVAL, ENOSYS) leaves a name unlocked without a word.
+//
+// A lock call that fails with anything but "held by another" is made once more at once, as
+// another run may have locked the file in the meantime (even one this run has just made): held
+// by another then, it is waited for as above; taken, it is held. Failing again, it is decided as
+// above, and the lock file stays where it is, whoever made it: not held by this run, so not this
+// run's to remove. It is then an empty file, as a run killed by SIGKILL leaves one, which the
+// next run that locks it removes.
 class NameLocks {
 public:
     // what: the set as messages name it (grid "res").
@@ -92,7 +98,8 @@ using LockHook = std::function<int(LockCall call, const std::string& lockFile)>;
 void setLockHook(LockHook hook);
 
 // For the end of the process by a signal: takes the list of lock files this run holds for good
-// (none is taken or let go after it) and removes them; their locks go with the process.
+// (none is taken or let go after it) and removes them (each while it is still the file under its
+// name); their locks go with the process.
 void removeHeldLockFiles();
 // The same in a signal handler on the run's own thread (where no thread takes the signals): no
 // lock waited for beyond a moment, no memory.

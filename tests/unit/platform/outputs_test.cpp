@@ -542,6 +542,31 @@ TEST(CommitLocks, ALockFileLeftBehindIsTakenAsItIsAndRemoved) {
     }
 }
 
+TEST(CommitLocks, ALetGoRemovesNoLockFileButTheOneHeld) {
+    // While the run puts its grid in place, its lock file of g.flt is removed by someone else and
+    // another holder makes and locks a new one under the name: the run's let-go leaves that one
+    // where it is.
+    TempDir dir;
+    const std::string lockFile = namelocks::lockFileOf(dir.file("g.flt"));
+    int other = -1;
+    CommitHookForThisTest hook([&](CommitCall call, const std::string& from, const std::string&) {
+        if (call == CommitCall::Rename && fromTemporary(from) && other < 0) {
+            ::unlink(lockFile.c_str());
+            other = ::open(lockFile.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (other < 0 || ::flock(other, LOCK_EX | LOCK_NB) != 0) ADD_FAILURE() << "no lock file made";
+        }
+        return 0;
+    });
+    EXPECT_EQ(putGridInPlace(dir, "g", kGrid, "new"), 0);
+    struct stat held;
+    struct stat named;
+    EXPECT_TRUE(::fstat(other, &held) == 0 && ::lstat(lockFile.c_str(), &named) == 0 &&
+                held.st_dev == named.st_dev && held.st_ino == named.st_ino);
+    ::close(other);
+    for (const std::string& name : kGrid) EXPECT_EQ(readFile(dir.file(name)), "new " + name);
+    EXPECT_EQ(folderNames(dir), (std::vector<std::string>{".g.flt.gm-lock", "g.flt", "g.hdr", "g.prj"}));
+}
+
 // Until the process pid has the file st open (a connection of it reaches the same file); false
 // when a minute passed first.
 bool openedBy(pid_t pid, const struct stat& file) {
@@ -622,6 +647,15 @@ TEST_F(CommitLockNames, NamesOfTheLongestLengthShareOneLockFile) {
     EXPECT_EQ(folderNames(dir), names);
 }
 
+// The WARNING of the grid g put in place without the lock of the name, whose lock file cannot be
+// made, opened or locked (failed) with err.
+std::string unlockedWarning(const std::string& name, const std::string& failed, int err) {
+    return "WARNING - The lock file \"" + namelocks::lockFileOf(name) + "\" of \"" + name + "\" cannot be " +
+           failed + " (" + std::strerror(err) +
+           "): grid \"g\" is put in place without it, so a run of gridmorph putting the same names in place "
+           "at this moment could mix its files with these.\n";
+}
+
 class LockErrors : public CapturedConsole {
 protected:
     void TearDown() override {
@@ -638,8 +672,9 @@ TEST_F(LockErrors, EachIsWaitedForOrDecidedAtOnce) {
     // waiting cannot mend are decided at once: a WARNING for each lock file concerned, and the set
     // goes in place. A file system without locks puts it in place without a word. The rest is
     // waited for, up to the limit (1 s here): the set goes in place once the lock is let go, or
-    // the ERROR names the grid and why, with the earlier files as they were. No lock file or
-    // temporary file of the run is left in either case.
+    // the ERROR names the grid and why, with the earlier files as they were. No temporary file of
+    // the run is left in either case, nor a lock file it held; one it made and could not lock
+    // stays, as it is not the run's to remove.
     enum class Setup { Seam, LeftBehind, HeldThenLetGo, HeldThroughout, Fifo };
     struct Case {
         const char* what;
@@ -752,11 +787,7 @@ TEST_F(LockErrors, EachIsWaitedForOrDecidedAtOnce) {
                 // One line for each lock file, in the order they are taken.
                 for (const std::string& member : std::vector<std::string>{"g.flt", "g.hdr", "g.prj"}) {
                     if (*c.on != 0 && member != c.on) continue;
-                    expected +=
-                        "WARNING - The lock file \"" + namelocks::lockFileOf(dir.file(member)) + "\" of \"" +
-                        dir.file(member) + "\" cannot be " + c.said + " (" + std::strerror(c.err) +
-                        "): grid \"g\" is put in place without it, so a run of gridmorph putting the same "
-                        "names in place at this moment could mix its files with these.\n";
+                    expected += unlockedWarning(dir.file(member), c.said, c.err);
                 }
             }
             // After the ERROR, the fatal exit's own pause.
@@ -764,11 +795,117 @@ TEST_F(LockErrors, EachIsWaitedForOrDecidedAtOnce) {
             EXPECT_EQ(status, c.refused ? 1 : 0);
             for (const std::string& name : kGrid)
                 EXPECT_EQ(readFile(dir.file(name)), (c.refused ? "earlier " : "new ") + name);
-            std::vector<std::string> left = {"g.flt", "g.hdr", "g.prj"};
-            if (c.setup == Setup::Fifo || c.setup == Setup::LeftBehind)
-                left.insert(left.begin(), ".g.flt.gm-lock");
+            // What stood in the way, and the lock files the run made and could not lock.
+            std::vector<std::string> left;
+            for (const std::string& member : std::vector<std::string>{"g.flt", "g.hdr", "g.prj"}) {
+                const bool inTheWay =
+                    (c.setup == Setup::Fifo || c.setup == Setup::LeftBehind) && member == "g.flt";
+                const bool notLocked =
+                    c.setup == Setup::Seam && c.call == LockCall::Lock && (*c.on == 0 || member == c.on);
+                if (inTheWay || notLocked) left.push_back("." + member + ".gm-lock");
+            }
+            left.insert(left.end(), {"g.flt", "g.hdr", "g.prj"});
             EXPECT_EQ(folderNames(dir), left);
         }
+    }
+}
+
+TEST(CommitLocks, ALockCallFailingWhileAnotherHoldsTheFileLeavesItToItsHolder) {
+    // The run makes the lock file of g.flt, and before the run's flock another process (the test)
+    // locks that file; the run's flock then fails with an error of its own, once or every time.
+    // Once: the run tries again at once, finds the lock held and waits for it as for any held
+    // lock (its line after a second), the file left to its holder; once that lets go, the run
+    // puts its set in place. Every time: the WARNING at once and the set put in place, the
+    // holder's file still under its name. With nobody in between, a failure once costs nothing:
+    // the second try takes the lock. No temporary file is left, nor a lock file the run held.
+    struct Case {
+        const char* what;
+        int err;
+        bool everyTime;  // every flock of the lock file fails (else the first alone)
+        bool holder;     // the test locks the file before the run's first flock
+    };
+    const Case cases[] = {
+        {"ENOMEM once, another holder", ENOMEM, false, true},
+        {"EIO once, another holder", EIO, false, true},
+        {"EIO every time, another holder", EIO, true, true},
+        {"EIO once, nobody in between", EIO, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        TempDir logs;
+        const std::string log = logs.file("run.txt");
+        for (const std::string& name : kGrid) writeFile(dir.file(name), "earlier " + name);
+        const std::string first = dir.file("g.flt");  // the first name locked
+        const std::string lockFile = namelocks::lockFileOf(first);
+        int made[2];
+        int locked[2];
+        ASSERT_EQ(::pipe(made), 0);
+        ASSERT_EQ(::pipe(locked), 0);
+        auto run = gridRun(dir, "new", log, [&c, &lockFile, made, locked] {
+            ::close(made[0]);
+            ::close(locked[1]);
+            namelocks::setLockHook(
+                [&c, &lockFile, made, locked, calls = 0](LockCall call, const std::string& path) mutable {
+                    if (call != LockCall::Lock || path != lockFile) return 0;
+                    if (++calls > 1) return c.everyTime ? c.err : 0;
+                    // Made, not locked yet: the test takes its lock now.
+                    [[maybe_unused]] const ssize_t told = ::write(made[1], "x", 1);
+                    char ch = 0;
+                    while (::read(locked[0], &ch, 1) < 0 && errno == EINTR) {
+                    }
+                    return c.err;
+                });
+        });
+        ::close(made[1]);
+        ::close(locked[0]);
+        char ch = 0;
+        ssize_t told;
+        while ((told = ::read(made[0], &ch, 1)) < 0 && errno == EINTR) {
+        }
+        ::close(made[0]);
+        int holder = -1;
+        struct stat held {};
+        if (c.holder && told == 1) {
+            holder = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+            EXPECT_TRUE(holder >= 0 && ::flock(holder, LOCK_EX | LOCK_NB) == 0 &&
+                        ::fstat(holder, &held) == 0);
+        }
+        ::close(locked[1]);  // the run's flock goes on
+        EXPECT_EQ(told, 1);
+        // Whether the holder's file is still the one under the name.
+        auto stillTheHolders = [&] {
+            struct stat named;
+            return ::lstat(lockFile.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+                   named.st_ino == held.st_ino;
+        };
+        // Let go as a run lets go: the lock file removed, then closed.
+        auto letGo = [&] {
+            if (holder >= 0) {
+                ::unlink(lockFile.c_str());
+                ::close(holder);
+            }
+            holder = -1;
+        };
+        const bool waits = c.holder && !c.everyTime;
+        if (waits) {
+            EXPECT_TRUE(waitForText(log, waitLine(first))) << readFile(log);
+            EXPECT_TRUE(stillTheHolders());
+            for (const std::string& name : kGrid) EXPECT_EQ(readFile(dir.file(name)), "earlier " + name);
+            letGo();
+        }
+        EXPECT_EQ(run->wait(), 0);
+        EXPECT_EQ(readFile(log), waits         ? waitLine(first)
+                                 : c.everyTime ? unlockedWarning(first, "locked", c.err)
+                                               : "");
+        for (const std::string& name : kGrid) EXPECT_EQ(readFile(dir.file(name)), "new " + name);
+        if (c.everyTime) {
+            EXPECT_TRUE(stillTheHolders());
+            EXPECT_EQ(folderNames(dir),
+                      (std::vector<std::string>{".g.flt.gm-lock", "g.flt", "g.hdr", "g.prj"}));
+            letGo();
+        }
+        EXPECT_EQ(folderNames(dir), (std::vector<std::string>{"g.flt", "g.hdr", "g.prj"}));
     }
 }
 
