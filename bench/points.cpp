@@ -98,10 +98,11 @@ void BM_CalibrationExtremes(benchmark::State& state) {
     const int kPoints = static_cast<int>(state.range(1));
     const Points p(t.h, 19, kPoints);
     const SampleFrame f = t.frame();
+    RingExtremesScratch scratch;
     for (auto _ : state) {
         for (int k = 0; k < kPoints; ++k) {
             FoundCell lo, hi;
-            ringExtremes(f, t.grid, kNodata, p.x[k], p.y[k], 100.0f * 0.5f, lo, hi);
+            ringExtremes(f, t.grid, kNodata, p.x[k], p.y[k], 100.0f * 0.5f, lo, hi, scratch);
             benchmark::DoNotOptimize(lo.value);
             benchmark::DoNotOptimize(hi.value);
         }

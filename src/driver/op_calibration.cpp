@@ -272,6 +272,7 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
     gis::GisObject& object = gis::gisO_();
     std::string record;
     std::vector<double> x, y;
+    gridops::RingExtremesScratch ringScratch;
     int objectNumber = 0;
     int64_t skippedPoints = 0;  // points placed nowhere: a coordinate is no finite number
     while (!gis::gisLayer(input).gisEndOfData) {
@@ -323,7 +324,7 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
         }
         if (withExtremes) {
             gridops::ringExtremes(cellFrame, grid, h.NODATA_value, xp, yp, o.minMaxSearchDistance * 0.5f,
-                                  p.minimum, p.maximum);
+                                  p.minimum, p.maximum, ringScratch);
             if (p.minimum.found) {
                 writeConnection(lines, p.minimum.x, p.minimum.y, xp, yp, p.minimum.distance, "Min");
                 writeConnection(lines, p.maximum.x, p.maximum.y, xp, yp, p.maximum.distance, "Max");

@@ -380,8 +380,19 @@ FoundCell nearestRingCell(const SampleFrame& f, const grids::Grid& grid, float n
     return best;
 }
 
+// A row of the search box of ringExtremes: where the ring meets it, its columns, and the extremes
+// of the stretch surely inside.
+struct RingExtremesScratch::Row {
+    RingRows::Row ring;
+    RingRows::Columns c;
+    RunExtremes s;
+};
+
+RingExtremesScratch::RingExtremesScratch() = default;
+RingExtremesScratch::~RingExtremesScratch() = default;
+
 void ringExtremes(const SampleFrame& f, const grids::Grid& grid, float nodata, double xp, double yp, float r,
-                  FoundCell& minimum, FoundCell& maximum) {
+                  FoundCell& minimum, FoundCell& maximum, RingExtremesScratch& scratch) {
     minimum = FoundCell{};
     maximum = FoundCell{};
     minimum.value = 99999.0f;
@@ -402,12 +413,8 @@ void ringExtremes(const SampleFrame& f, const grids::Grid& grid, float nodata, d
     // cell-by-cell scan keeps of it. The columns of every row are worked out first and the
     // stretches reduced in one loop over the rows after, so that the reads of rows far apart in
     // memory follow one another closely; then the rows are taken in order.
-    struct Row {
-        RingRows::Row ring;
-        RingRows::Columns c;
-        RunExtremes s;
-    };
-    static thread_local std::vector<Row> rowList;
+    using Row = RingExtremesScratch::Row;
+    std::vector<Row>& rowList = scratch.rows_;
     rowList.resize(std::size_t(box.rows()));
     for (int i = box.r1; i <= box.r2; ++i) {
         Row& row = rowList[std::size_t(i - box.r1)];

@@ -138,9 +138,27 @@ struct FoundCell {
 // The nearest valid cell inside the ring (the first found among equal distances).
 FoundCell nearestRingCell(const SampleFrame& frame, const grids::Grid& grid, float nodata, double xp,
                           double yp, float r);
+// The working storage of ringExtremes (an entry per row of the search box), kept by the caller
+// and handed to each search, one for each thread that searches: the search around each of
+// millions of points then allocates nothing once it has grown to the largest box. Every entry is
+// rewritten before it is read, so it carries nothing from one search to the next.
+class RingExtremesScratch {
+public:
+    RingExtremesScratch();
+    ~RingExtremesScratch();
+    RingExtremesScratch(const RingExtremesScratch&) = delete;
+    RingExtremesScratch& operator=(const RingExtremesScratch&) = delete;
+
+private:
+    struct Row;
+    std::vector<Row> rows_;
+    friend void ringExtremes(const SampleFrame&, const grids::Grid&, float, double, double, float, FoundCell&,
+                             FoundCell&, RingExtremesScratch&);
+};
+
 // The lowest and the highest valid cell inside the ring (the first found among equal values);
 // minimum.value 99999 and maximum.value -99999 when there is none.
 void ringExtremes(const SampleFrame& frame, const grids::Grid& grid, float nodata, double xp, double yp,
-                  float r, FoundCell& minimum, FoundCell& maximum);
+                  float r, FoundCell& minimum, FoundCell& maximum, RingExtremesScratch& scratch);
 
 }  // namespace gm::gridops

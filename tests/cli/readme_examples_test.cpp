@@ -20,119 +20,11 @@
 #include <vector>
 
 #include "support/fixtures.h"
+#include "support/readme_examples.h"
 
 namespace {
 
 using namespace gmtest;
-
-std::string readme() { return readFile(dataPath("../../README.md")); }
-
-// The "## Operations" section of the README, up to the next heading of its level.
-std::string operationsSection() {
-    const std::string text = readme();
-    const std::size_t start = text.find("\n## Operations\n");
-    if (start == std::string::npos) return "";
-    const std::size_t end = text.find("\n## ", start + 1);
-    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
-// Blanks and line ends inside a code span are single blanks.
-std::string oneLine(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        const bool blank = c == ' ' || c == '\n' || c == '\t';
-        if (blank && (out.empty() || out.back() == ' ')) continue;
-        out += blank ? ' ' : c;
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
-}
-
-// The code of a text: its code spans and the lines of its fenced blocks, each on one line.
-std::vector<std::string> codeOf(const std::string& text) {
-    std::vector<std::string> code;
-    auto take = [&](const std::string& span) { code.push_back(oneLine(span)); };
-    std::size_t at = 0;
-    while ((at = text.find('`', at)) != std::string::npos) {
-        if (text.compare(at, 3, "```") == 0) {
-            const std::size_t body = text.find('\n', at);
-            const std::size_t close = text.find("\n```", body);
-            if (body == std::string::npos || close == std::string::npos) break;
-            std::size_t line = body + 1;
-            while (line < close) {
-                const std::size_t next = text.find('\n', line);
-                take(text.substr(line, next - line));
-                line = next + 1;
-            }
-            at = close + 4;
-            continue;
-        }
-        const std::size_t close = text.find('`', at + 1);
-        if (close == std::string::npos) break;
-        take(text.substr(at + 1, close - at - 1));
-        at = close + 1;
-    }
-    return code;
-}
-
-// A command of the README and the folder of examples/data it runs in ("" for the top).
-struct Example {
-    std::string folder;
-    std::string command;
-    bool operator==(const Example&) const = default;
-};
-
-// As the test lists show it: the command as the README writes it.
-void PrintTo(const Example& e, std::ostream* os) {
-    *os << (e.folder.empty() ? "" : "cd " + e.folder + " && ") << e.command;
-}
-
-// The commands of the list of operations (code that starts with "gridmorph ").
-std::vector<std::string> readmeCommands() {
-    std::vector<std::string> commands;
-    for (const std::string& code : codeOf(operationsSection()))
-        if (code.starts_with("gridmorph ")) commands.push_back(code);
-    return commands;
-}
-
-// Those commands, run at the top of examples/data, and every "cd <folder> && gridmorph ..." of the
-// whole README, run in that folder (each once).
-std::vector<Example> readmeExamples() {
-    std::vector<Example> examples;
-    auto add = [&](const Example& e) {
-        if (std::find(examples.begin(), examples.end(), e) == examples.end()) examples.push_back(e);
-    };
-    for (const std::string& command : readmeCommands()) add({"", command});
-    const std::string andThen = " && gridmorph ";
-    for (const std::string& code : codeOf(readme())) {
-        const std::size_t split = code.find(andThen);
-        if (code.starts_with("cd ") && split != std::string::npos)
-            add({code.substr(3, split - 3), code.substr(split + 4)});
-    }
-    return examples;
-}
-
-std::vector<std::string> words(const std::string& command) {
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    while (at < command.size()) {
-        const std::size_t end = command.find(' ', at);
-        out.push_back(command.substr(at, end - at));
-        if (end == std::string::npos) break;
-        at = end + 1;
-    }
-    return out;
-}
-
-// Every file under a folder with its content, by its path relative to the folder.
-std::map<std::string, std::string> filesUnder(const std::filesystem::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
-        if (e.is_regular_file())
-            files[std::filesystem::relative(e.path(), folder).string()] = readFile(e.path().string());
-    }
-    return files;
-}
 
 // The reader of an output by its extension ("" for companions such as .hdr, .mid, .dbf, tables).
 std::string readerOf(const std::string& name) {
@@ -141,42 +33,6 @@ std::string readerOf(const std::string& name) {
     if (ext == ".mif" || ext == ".shp") return "ogrinfo";
     if (ext == ".nc") return "ncdump";
     return "";
-}
-
-// A README example run on a fresh copy of examples/data (in dir/data), as a user runs it after
-// the README's `export PATH="$PWD/build:$PATH"`: the program named "gridmorph" and found through
-// PATH, whose first folder is the one of the program under test.
-struct ExampleRun {
-    std::filesystem::path data;
-    RunResult result;
-    std::vector<std::string> outputs;  // the new files, relative to data
-    std::vector<std::string> changed;  // example files changed or gone
-};
-
-ExampleRun runExample(const Example& example, const TempDir& dir) {
-    ExampleRun run;
-    run.data = dir.path() / "data";
-    std::filesystem::copy(dataPath("../../examples/data"), run.data,
-                          std::filesystem::copy_options::recursive);
-    const std::map<std::string, std::string> before = filesUnder(run.data);
-
-    std::vector<std::string> args = words(example.command);
-    const char* path = std::getenv("PATH");
-    args.insert(args.begin(), "PATH=" + std::filesystem::path(GM_EXE).parent_path().string() + ":" +
-                                  (path ? path : "/usr/bin:/bin"));
-    run.result = runProgram("/usr/bin/env", args, (run.data / example.folder).string(), 60.0);
-
-    const std::map<std::string, std::string> after = filesUnder(run.data);
-    for (const auto& [name, content] : after) {
-        const auto old = before.find(name);
-        if (old == before.end())
-            run.outputs.push_back(name);
-        else if (content != old->second)
-            run.changed.push_back(name);
-    }
-    for (const auto& [name, content] : before)
-        if (!after.contains(name)) run.changed.push_back(name);
-    return run;
 }
 
 class ReadmeExample : public ::testing::TestWithParam<Example> {};
@@ -227,23 +83,6 @@ TEST_P(ReadmeExample, RunsOnAFreshCopyOfTheExampleData) {
     }
     for (const std::string& reader : missing)
         std::cout << "[  NOTE    ] " << reader << " is not installed: its outputs were not read back\n";
-}
-
-// A test name from the command: its number in the list, its operation flag and the folder it
-// runs in.
-std::string exampleName(const ::testing::TestParamInfo<Example>& info) {
-    std::string flag = info.param.folder.empty() ? "" : info.param.folder + "_";
-    for (const std::string& word : words(info.param.command)) {
-        if (word.starts_with("-") && word != "-b") {
-            flag += word.substr(1);
-            break;
-        }
-    }
-    std::string name = std::to_string(info.index + 1);
-    if (name.size() < 2) name.insert(name.begin(), '0');
-    name += '_';
-    for (const char c : flag) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Readme, ReadmeExample, ::testing::ValuesIn(readmeExamples()), exampleName);

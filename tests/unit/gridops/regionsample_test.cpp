@@ -202,11 +202,12 @@ TEST(CalibrationSearch, NorthEastCornerNearestAndBoxEdges) {
     g(100, 100) = -9999.0f;
     c = nearestRingCell(f, g, -9999.0f, 1004.0, 1004.0, 30.0f);
     EXPECT_EQ(c.value, 10101.0f);
+    RingExtremesScratch scratch;
     FoundCell lo, hi;
-    ringExtremes(f, g, -9999.0f, 1004.0, 1004.0, 15.0f, lo, hi);
+    ringExtremes(f, g, -9999.0f, 1004.0, 1004.0, 15.0f, lo, hi, scratch);
     EXPECT_EQ(lo.value, 10101.0f);
     EXPECT_EQ(hi.value, 10201.0f);
-    ringExtremes(f, g, -9999.0f, 504.0, 504.0, 500.0f, lo, hi);
+    ringExtremes(f, g, -9999.0f, 504.0, 504.0, 500.0f, lo, hi, scratch);
     EXPECT_FALSE(lo.found);
     EXPECT_EQ(lo.value, 99999.0f);
     EXPECT_EQ(hi.value, -99999.0f);
@@ -319,6 +320,7 @@ TEST(CalibrationSearch, SameCellsAsTestingEveryCell) {
     std::uniform_real_distribution<double> u(0.0, 1.0);
     const double sizes[] = {1.0, 0.5, 2.5, 10.0, 0.1, 30.0};
     int compared = 0, found = 0;
+    RingExtremesScratch scratch;  // one for every search, as a run keeps it
     for (int trial = 0; trial < 60; ++trial) {
         const int nrows = 20 + int(u(rng) * 80), ncols = 20 + int(u(rng) * 80);
         const double cs = sizes[trial % 6];
@@ -363,7 +365,7 @@ TEST(CalibrationSearch, SameCellsAsTestingEveryCell) {
             ASSERT_TRUE(sameCell(near, referenceNearest(f, g, nodata, xp, yp, r)))
                 << "nearest, trial " << trial << " point " << k;
             FoundCell lo, hi, refLo, refHi;
-            ringExtremes(f, g, nodata, xp, yp, r, lo, hi);
+            ringExtremes(f, g, nodata, xp, yp, r, lo, hi, scratch);
             referenceExtremes(f, g, nodata, xp, yp, r, refLo, refHi);
             ASSERT_TRUE(sameCell(lo, refLo)) << "minimum, trial " << trial << " point " << k;
             ASSERT_TRUE(sameCell(hi, refHi)) << "maximum, trial " << trial << " point " << k;
@@ -396,13 +398,14 @@ TEST(CalibrationSearch, OddRadiiAsTestingEveryCell) {
                            0.5f,
                            14.0f};
     const double points[][2] = {{115.0, 215.0}, {115.5, 215.5}, {115.3, 215.7}, {101.0, 201.0}};
+    RingExtremesScratch scratch;
     for (const float r : radii) {
         for (const auto& p : points) {
             EXPECT_TRUE(sameCell(nearestRingCell(f, g, -9999.0f, p[0], p[1], r),
                                  referenceNearest(f, g, -9999.0f, p[0], p[1], r)))
                 << r << " at " << p[0] << ", " << p[1];
             FoundCell lo, hi, refLo, refHi;
-            ringExtremes(f, g, -9999.0f, p[0], p[1], r, lo, hi);
+            ringExtremes(f, g, -9999.0f, p[0], p[1], r, lo, hi, scratch);
             referenceExtremes(f, g, -9999.0f, p[0], p[1], r, refLo, refHi);
             EXPECT_TRUE(sameCell(lo, refLo)) << r;
             EXPECT_TRUE(sameCell(hi, refHi)) << r;
@@ -417,6 +420,7 @@ TEST(CalibrationSearch, CellsNearTheSidesAsThePolygonTest) {
     std::uniform_real_distribution<double> u(0.0, 1.0);
     const int n = 48;
     int tested = 0;
+    RingExtremesScratch scratch;
     for (int trial = 0; trial < 300; ++trial) {
         const double cs = trial % 3 == 0 ? 1.0 : (trial % 3 == 1 ? 0.25 : 7.5);
         const double xll = trial % 2 ? 512345.678 : 0.0, yll = trial % 2 ? 7012345.25 : 0.0;
@@ -435,7 +439,7 @@ TEST(CalibrationSearch, CellsNearTheSidesAsThePolygonTest) {
                 if (d < r * 0.96 || d > r * 1.01) continue;  // the band of the sides
                 g(i, j) = 1.0f;
                 FoundCell lo, hi;
-                ringExtremes(f, g, -9999.0f, xp, yp, r, lo, hi);
+                ringExtremes(f, g, -9999.0f, xp, yp, r, lo, hi, scratch);
                 const bool inside = INSIDE_POLYGON_8(cx, cy, ring.x, ring.y, 14, xll, kOnePart, 1);
                 ASSERT_EQ(lo.found, inside) << "trial " << trial << " cell " << i << ", " << j;
                 ASSERT_EQ(nearestRingCell(f, g, -9999.0f, xp, yp, r).found, inside) << "trial " << trial;
