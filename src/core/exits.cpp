@@ -9,6 +9,7 @@
 #include "core/units.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/outputs.h"
 #include "platform/signals.h"
 
@@ -53,6 +54,7 @@ bool endStep(Step&& step) {
         step();
         return true;
     } catch (const std::bad_alloc&) {
+        platform::noteMemoryGone();
         exitState().skipLibraryCleanup = true;
         return false;
     }
@@ -99,7 +101,10 @@ bool closeEverythingForEnd(bool units) {
     if (exitState().throws) throw FatalExit{status};
     // A signal that came first ends the run by itself, after its own clean-up.
     if (!platform::endRunOnItsOwn()) platform::awaitEndBySignal();
-    if (exitState().skipLibraryCleanup) std::_Exit(status);
+    // Memory gone for good: the libraries' exit handlers would need memory (a library's first use
+    // of its thread-local data on this thread, say), and the loader would end the process for
+    // want of it after our own end. Our files are closed and the console written by now.
+    if (exitState().skipLibraryCleanup || platform::memoryGone()) std::_Exit(status);
     std::exit(status);
 }
 

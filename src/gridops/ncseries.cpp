@@ -129,6 +129,7 @@ void GridSeriesFile::putGrid(int k, const grids::Grid& prepared, bool byRows) {
     const std::size_t ncols = static_cast<std::size_t>(prepared.ncols());
     const std::size_t nrows = static_cast<std::size_t>(prepared.nrows());
     const std::span<const float> all(prepared.data(), static_cast<std::size_t>(prepared.size()));
+    file_.readyForGrid(all.size());
     if (byRows) {
         for (std::size_t i = 0; i < nrows; ++i) {
             const std::array<std::size_t, 3> start{t, i, 0}, count{1, 1, ncols};
@@ -144,6 +145,7 @@ void GridSeriesFile::putMaximum(const grids::Grid& prepared, bool byRows) {
     const std::size_t ncols = static_cast<std::size_t>(prepared.ncols());
     const std::size_t nrows = static_cast<std::size_t>(prepared.nrows());
     const std::span<const float> all(prepared.data(), static_cast<std::size_t>(prepared.size()));
+    file_.readyForGrid(all.size());
     if (byRows) {
         for (std::size_t i = 0; i < nrows; ++i) {
             const std::array<std::size_t, 2> start{i, 0}, count{1, ncols};

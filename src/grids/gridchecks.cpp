@@ -13,6 +13,7 @@
 #include "grids/ncloader.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 
 namespace gm::grids {
 
@@ -46,6 +47,8 @@ void CHECKALLOCATION(int status) {
 }
 
 void allocationFailed() {
+    // No library is called again, nor its clean-up at the end.
+    platform::noteMemoryGone();
     console().line("\nERROR - Could not allocate enough memory (RAM).");
     core::EXITS();
 }
@@ -80,6 +83,11 @@ void CHECKGRIDSMATCH(int nrows1, int ncols1, double xllcorner1, double yllcorner
 
 void NCCHECK(int status, std::string_view label) {
     if (status == 0) return;
+    // The library ran out of memory: memory is gone, said as everywhere else.
+    if (status == NC_ENOMEM) {
+        core::skipLibraryCleanupAtEnd();
+        allocationFailed();
+    }
     ncFailure(label, libraryText(netcdfApi().strerror(status)));
 }
 

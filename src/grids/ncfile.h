@@ -75,6 +75,10 @@ public:
     void putValue(int varid, std::span<const std::size_t> index, float value, std::string_view label);
     void putValue(int varid, std::span<const std::size_t> index, double value, std::string_view label);
 
+    // Before the slabs of one grid: the memory the library may need to write it (values of
+    // single precision), else the allocation error. The other calls ask for theirs themselves.
+    void readyForGrid(std::size_t values);
+
     void sync(std::string_view label);
     void close(std::string_view label);
 
@@ -94,9 +98,14 @@ private:
     int ncid_ = -1;
     bool open_ = false;
     int exitCloser_ = 0;
-    // The library's id while the file is open; the exit closer sets it to -1 when it closes
-    // the file, so the file is never closed twice.
-    std::shared_ptr<int> liveId_;
+    // The library's id while the file is open (the exit closer sets it to -1 when it closes the
+    // file, so the file is never closed twice), and the values of the largest grid written to it,
+    // which a sync or the close may have to write out compressed.
+    struct LiveFile {
+        int id = -1;
+        std::size_t largestGrid = 0;
+    };
+    std::shared_ptr<LiveFile> live_;
     std::string path_;
     platform::StagedFile staged_;  // the file written under a temporary name until closed complete
 };

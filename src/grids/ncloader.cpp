@@ -2,7 +2,10 @@
 
 #include <dlfcn.h>
 
+#include <string_view>
+
 #include "core/exits.h"
+#include "grids/gridchecks.h"
 #include "platform/console.h"
 
 #ifndef GM_NETCDF_SONAME
@@ -60,7 +63,23 @@ bool resolveAll(void* h, NetcdfApi& a, std::string& missing) {
     return ok;
 }
 
+// A reason added to why, unless it is there already.
+void addReason(std::string& why, const std::string& reason) {
+    if (why == reason || why.starts_with(reason + "; ") || why.ends_with("; " + reason) ||
+        why.find("; " + reason + "; ") != std::string::npos)
+        return;
+    if (!why.empty()) why += "; ";
+    why += reason;
+}
+
 }  // namespace
+
+bool loaderReasonIsMemory(std::string_view reason) {
+    for (const std::string_view memory :
+         {"failed to map segment", "cannot map zero-fill pages", "annot allocate memory", "out of memory"})
+        if (reason.find(memory) != std::string_view::npos) return true;
+    return false;
+}
 
 std::vector<std::string> netcdfLibraryNames() {
     std::vector<std::string> names{GM_NETCDF_SONAME};
@@ -75,8 +94,10 @@ bool openNetcdfLibrary(const std::vector<std::string>& names, NetcdfApi& api, st
         void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {
             const char* e = dlerror();
-            if (!why.empty()) why += "; ";
-            why += e != nullptr ? e : name + ": cannot be loaded";
+            const std::string reason = e != nullptr ? std::string(e) : name + ": cannot be loaded";
+            addReason(why, reason);
+            // Memory that could not be mapped: another name would not load for want of it either.
+            if (loaderReasonIsMemory(reason)) return false;
             continue;
         }
         NetcdfApi candidate;
@@ -85,8 +106,7 @@ bool openNetcdfLibrary(const std::vector<std::string>& names, NetcdfApi& api, st
             api = candidate;
             return true;
         }
-        if (!why.empty()) why += "; ";
-        why += name + " lacks " + missing;
+        addReason(why, name + " lacks " + missing);
         dlclose(handle);
     }
     return false;
@@ -99,6 +119,12 @@ const NetcdfApi& netcdfApi() {
     if (!openNetcdfLibrary(netcdfLibraryNames(), s.api, why)) {
         platform::Console& con = platform::console();
         con.newline();
+        if (loaderReasonIsMemory(why)) {
+            // Not a missing package: the system had no room to map the libraries.
+            con.line("The netCDF library (" + netcdfLibraryNames().front() +
+                     "), which netCDF output needs, could not be loaded: " + why);
+            allocationFailed();
+        }
         con.line("ERROR - Could not load the netCDF library (" + netcdfLibraryNames().front() +
                  "), which netCDF output needs: " + why);
         core::EXITS();

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gm::grids {
@@ -49,8 +50,14 @@ std::vector<std::string> netcdfLibraryNames();
 // False, with the loader's reason in why, when none does.
 bool openNetcdfLibrary(const std::vector<std::string>& names, NetcdfApi& api, std::string& why);
 
+// Whether a reason of the dynamic loader is memory it could not have (a segment it could not
+// map under an address-space limit): the library is there, the system has no room for it.
+bool loaderReasonIsMemory(std::string_view reason);
+
 // The routines of the library, loaded on the first call. When the library cannot be loaded
-// the run ends with "ERROR - Could not load the netCDF library ..." through EXITS.
+// the run ends with "ERROR - Could not load the netCDF library ..." through EXITS; when it
+// could not be mapped for want of memory, a line with the loader's reason and the allocation
+// error.
 const NetcdfApi& netcdfApi();
 
 // Whether the library has been loaded in this run (start-up never loads it).

@@ -77,6 +77,7 @@ void RainfallNetcdf::create(const std::string& fileName, int nCols, int nRows, d
 
 void RainfallNetcdf::writeStep(int k, float time, const grids::Grid& step) {
     const std::array<std::size_t, 1> at = {std::size_t(k - 1)};
+    file_.readyForGrid(std::size_t(step.size()));
     file_.putValue(timeVar_, at, time, "nf90_put_var (time)");
     const std::size_t nCols = std::size_t(step.ncols());
     const std::array<std::size_t, 3> count = {1, 1, nCols};
@@ -89,6 +90,7 @@ void RainfallNetcdf::writeStep(int k, float time, const grids::Grid& step) {
 
 void RainfallNetcdf::writeTotal(const grids::Grid& total) {
     const std::size_t nCols = std::size_t(total.ncols());
+    file_.readyForGrid(std::size_t(total.size()));
     const std::array<std::size_t, 2> count = {1, nCols};
     for (int i = 1; i <= total.nrows(); ++i) {
         const std::array<std::size_t, 2> start = {std::size_t(i - 1), 0};

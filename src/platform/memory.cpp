@@ -1,6 +1,7 @@
 #include "platform/memory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -65,6 +66,29 @@ std::int64_t freeHugeBlockBytesNow() {
 }
 
 }  // namespace
+
+namespace {
+// Constant-initialised: there from before the first allocation of the run to the process's end.
+constinit std::atomic<bool> memoryIsGone{false};
+}  // namespace
+
+void noteMemoryGone() noexcept { memoryIsGone.store(true); }
+
+bool memoryGone() noexcept { return memoryIsGone.load(); }
+
+void resetMemoryGone() noexcept { memoryIsGone.store(false); }
+
+bool memoryAvailable(std::size_t bytes) noexcept {
+    if (memoryGone()) return false;
+    // A volatile pointer, so that the request is made and not folded away with its release.
+    void* volatile block = std::malloc(std::max<std::size_t>(bytes, 1));
+    if (block == nullptr) {
+        noteMemoryGone();
+        return false;
+    }
+    std::free(block);
+    return true;
+}
 
 bool memoryToSpareAtStart() {
     // Above the library's reserve (64 exceptions of 1 KB and their headers); a volatile pointer,

@@ -24,6 +24,22 @@ void releaseBlock(void* block, std::size_t mapped) noexcept;
 // is refused.
 bool memoryToSpareAtStart();
 
+// Memory gone for good: once the system has refused the run memory that the run could not do
+// without (the allocation error, a failed memoryAvailable), no library is called again, and the
+// run's end skips the libraries' own clean-up, which would need memory too (a library that meets
+// memory gone in the middle of its own work may crash, where the program can end with its
+// ERROR). Kept in static storage; setting and asking need no memory.
+void noteMemoryGone() noexcept;
+bool memoryGone() noexcept;
+// For tests: memory as at the start again.
+void resetMemoryGone() noexcept;
+
+// Whether a block of `bytes` can be had now: asked for and given back at once, so that a library
+// about to be called finds at least that much (an address-space limit counts, as the request is
+// the library's own kind). False, with memory noted gone, when it cannot be had or memory is gone
+// already.
+bool memoryAvailable(std::size_t bytes) noexcept;
+
 // Bytes the kernel holds free in blocks of a huge page (2 MB) or more, from the text of
 // /proc/buddyinfo with pages of `pageBytes`; -1 when the text holds no counts that large.
 std::int64_t freeHugeBlockBytes(std::string_view buddyinfo, std::size_t pageBytes);

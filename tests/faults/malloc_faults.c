@@ -9,14 +9,21 @@
  *   GM_FAULT_FROM=1      every call from the n-th on fails (else only the n-th)
  *   GM_FAULT_COUNT=path  at the normal end of the process, the number of calls counted after
  *                        arming is written to path (to size a sweep)
+ *   GM_FAULT_OWN=1       only the program's own calls are counted and fail first: those made
+ *                        from the executable itself or from the C++ library (operator new);
+ *                        once one has failed with GM_FAULT_FROM=1, every call fails, whoever
+ *                        makes it (a library such as netCDF's meets memory gone for good, never
+ *                        a refusal in the middle of its own work first)
  *
  * The allocator itself stays glibc's (__libc_malloc and its twins); free is not replaced. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <link.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stddef.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/syscall.h>
@@ -32,6 +39,15 @@ static int armed = 0;
 static long long counted = 0;
 static const char* countPath = NULL;
 static int armAtMain = 0;
+static int ownOnly = 0;
+static int failing = 0; /* a call has failed with GM_FAULT_FROM=1: every call fails from now on */
+
+/* The code of the executable and of the C++ library, whose calls are the program's own. */
+enum { kMaxRanges = 16 };
+static struct {
+    uintptr_t start, end;
+} ownCode[kMaxRanges];
+static int ownRanges = 0;
 
 static long long number(const char* text) {
     long long value = 0;
@@ -46,6 +62,31 @@ __attribute__((constructor)) static void setUp(void) {
     countPath = getenv("GM_FAULT_COUNT");
     const char* arm = getenv("GM_FAULT_ARM");
     armAtMain = arm != NULL && strcmp(arm, "main") == 0;
+    ownOnly = number(getenv("GM_FAULT_OWN")) != 0;
+}
+
+/* Records the executable segments of the executable (the first object listed, named "") and of
+ * the C++ library. */
+static int noteOwnCode(struct dl_phdr_info* info, size_t size, void* first) {
+    (void)size;
+    const int isProgram = *(int*)first;
+    *(int*)first = 0;
+    if (!isProgram && strstr(info->dlpi_name, "libstdc++") == NULL) return 0;
+    for (int k = 0; k < info->dlpi_phnum && ownRanges < kMaxRanges; ++k) {
+        const ElfW(Phdr)* segment = &info->dlpi_phdr[k];
+        if (segment->p_type != PT_LOAD || (segment->p_flags & PF_X) == 0) continue;
+        ownCode[ownRanges].start = info->dlpi_addr + segment->p_vaddr;
+        ownCode[ownRanges].end = ownCode[ownRanges].start + segment->p_memsz;
+        ++ownRanges;
+    }
+    return 0;
+}
+
+static int isOwnCall(const void* caller) {
+    const uintptr_t at = (uintptr_t)caller;
+    for (int k = 0; k < ownRanges; ++k)
+        if (at >= ownCode[k].start && at < ownCode[k].end) return 1;
+    return 0;
 }
 
 __attribute__((destructor)) static void report(void) {
@@ -67,16 +108,20 @@ __attribute__((destructor)) static void report(void) {
     close(fd);
 }
 
-/* Whether this call fails. */
-static int refuse(void) {
+/* Whether this call, made from caller, fails. */
+static int refuse(const void* caller) {
     if (!__atomic_load_n(&armed, __ATOMIC_SEQ_CST)) return 0;
+    if (__atomic_load_n(&failing, __ATOMIC_SEQ_CST)) return 1;
+    if (ownOnly && !isOwnCall(caller)) return 0;
     const long long call = __atomic_add_fetch(&counted, 1, __ATOMIC_SEQ_CST);
     if (failAt == 0) return 0;
-    return failFrom ? call >= failAt : call == failAt;
+    const int fails = failFrom ? call >= failAt : call == failAt;
+    if (fails && failFrom) __atomic_store_n(&failing, 1, __ATOMIC_SEQ_CST);
+    return fails;
 }
 
 void* malloc(size_t size) {
-    if (refuse()) {
+    if (refuse(__builtin_return_address(0))) {
         errno = ENOMEM;
         return NULL;
     }
@@ -84,7 +129,7 @@ void* malloc(size_t size) {
 }
 
 void* calloc(size_t count, size_t size) {
-    if (refuse()) {
+    if (refuse(__builtin_return_address(0))) {
         errno = ENOMEM;
         return NULL;
     }
@@ -92,7 +137,7 @@ void* calloc(size_t count, size_t size) {
 }
 
 void* realloc(void* old, size_t size) {
-    if (refuse()) {
+    if (refuse(__builtin_return_address(0))) {
         errno = ENOMEM;
         return NULL;
     }
@@ -151,6 +196,10 @@ typedef int (*StartMain)(MainFunction, int, char**, void (*)(void), void (*)(voi
 static MainFunction programMain = NULL;
 
 static int armedMain(int argc, char** argv, char** env) {
+    if (ownOnly) {
+        int first = 1;
+        dl_iterate_phdr(noteOwnCode, &first);
+    }
     if (armAtMain) __atomic_store_n(&armed, 1, __ATOMIC_SEQ_CST);
     return programMain(argc, argv, env);
 }

@@ -1,16 +1,18 @@
 // The netCDF wrapper and its loader: netCDF-4 files with deflate and shuffle, classic files
 // with an unlimited dimension, slabs and single values, the status check on a refused call,
-// the file closed by the fatal exit, and a library that cannot be loaded.
+// the file closed by the fatal exit, a library that cannot be loaded, and memory gone for good.
 #include "grids/ncfile.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "grids/ncloader.h"
+#include "platform/memory.h"
 #include "support/fixtures.h"
 #include "support/message_fixture.h"
 #include "support/testutil.h"
@@ -168,6 +170,56 @@ TEST_F(NcFileTest, LibraryThatCannotBeLoaded) {
     EXPECT_EQ(names.back(), "libnetcdf.so");
     EXPECT_TRUE(openNetcdfLibrary(names, api, why)) << why;
     EXPECT_NE(api.inq_libvers, nullptr);
+}
+
+// Memory gone for good: no call reaches the library, and the file, not complete, is discarded
+// rather than closed through it, by its owner's end and by the run's end alike.
+TEST_F(NcFileTest, MemoryGoneCallsTheLibraryNoMore) {
+    struct Forget {
+        ~Forget() { platform::resetMemoryGone(); }
+    } forget;
+    for (const bool byTheEnd : {false, true}) {
+        gmtest::TempDir dir;
+        const std::string path = dir.file("series.nc");
+        {
+            NcFile f;
+            f.create(path, NcFormat::netcdf4, "nf90_create");
+            const int x = f.defineDimension("x", 3, "nf90_def_dim");
+            const int v = f.defineVariable("v", NC_FLOAT, {x}, "nf90_def_var");
+            platform::noteMemoryGone();
+            EXPECT_THROW(f.endDefine("nf90_enddef"), std::bad_alloc);
+            EXPECT_THROW(f.putVariable(v, std::vector<float>{1, 2, 3}, "nf90_put_var"), std::bad_alloc);
+            EXPECT_THROW(f.close("nf90_close"), std::bad_alloc);
+            EXPECT_TRUE(f.isOpen());
+            if (byTheEnd) {
+                EXPECT_THROW(core::EXITS(), FatalExit);
+                EXPECT_FALSE(contains(output(), "Could not close netCDF file")) << output();
+            }
+        }
+        EXPECT_EQ(gmtest::folderNames(dir), std::vector<std::string>{})
+            << (byTheEnd ? "the end" : "its owner");
+        platform::resetMemoryGone();
+    }
+}
+
+TEST_F(NcFileTest, ALoaderReasonOfMemoryIsToldApart) {
+    struct Row {
+        const char* reason;
+        bool memory;
+    };
+    for (const Row& row : {
+             Row{"libicudata.so.72: failed to map segment from shared object", true},
+             Row{"libhdf5.so.103: cannot map zero-fill pages", true},
+             Row{"libnetcdf.so.19: failed to map segment from shared object: Cannot allocate memory", true},
+             Row{"libnetcdf.so.19: cannot open shared object file: No such file or directory", false},
+             Row{"libnetcdf.so.19: undefined symbol: H5Pset_fapl_core", false},
+         })
+        EXPECT_EQ(loaderReasonIsMemory(row.reason), row.memory) << row.reason;
+    // A reason the names share is said once.
+    NetcdfApi api;
+    std::string why;
+    EXPECT_FALSE(openNetcdfLibrary({"libnetcdf-absent.so.0", "libnetcdf-absent.so.0"}, api, why));
+    EXPECT_EQ(why.find(';'), std::string::npos) << why;
 }
 
 }  // namespace
