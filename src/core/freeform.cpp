@@ -10,6 +10,8 @@
 #include <system_error>
 #include <type_traits>
 
+#include "platform/lineends.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -664,7 +666,8 @@ FreeFormChunkReader::FreeFormChunkReader(ReadFn read, std::size_t chunkSize)
 
 bool FreeFormChunkReader::more() {
     if (eof_) return false;
-    const std::size_t keep = static_cast<std::size_t>(s_.bufferEnd() - s_.position());
+    // The unread bytes, with a CR held back after them.
+    const std::size_t keep = static_cast<std::size_t>(s_.bufferEnd() - s_.position()) + heldBack_;
     if (keep > 0 && s_.position() != buf_.data()) std::memmove(buf_.data(), s_.position(), keep);
     if (buf_.size() < keep + chunk_) buf_.resize(keep + chunk_);
     std::size_t got = 0;
@@ -677,7 +680,12 @@ bool FreeFormChunkReader::more() {
         }
         got += n;
     }
-    s_.refill(buf_.data(), buf_.data() + keep + got, eof_);
+    // A CR alone becomes the LF that the scanner ends its lines at; a CR at the chunk's end is held
+    // back until the byte after it shows whether it begins a CRLF.
+    char* const end = buf_.data() + keep + got;
+    char* const decided = platform::lineFeedsForLoneReturns(buf_.data() + keep - heldBack_, end, eof_);
+    heldBack_ = static_cast<std::size_t>(end - decided);
+    s_.refill(buf_.data(), decided, eof_);
     return true;
 }
 

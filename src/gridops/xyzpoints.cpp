@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/freeform.h"
+#include "platform/lineends.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -48,7 +49,8 @@ enum class BlocksRead { done, unreadable, lineTooLong };
 // Calls on(begin, complete) for the whole lines of each block read from the unit's position on
 // (at the end of the file the rest is a line too, with or without its line feed); stops when on
 // returns false, when the file could not be read, or at a line longer than kMaxPointLineBytes
-// (the lines before it were handed on).
+// (the lines before it were handed on). A CR alone is made a line feed first, so that the lines
+// handed on end in line feeds (or CRLFs); a CR at the end of a block waits for the next one.
 template <class OnBlock>
 BlocksRead forEachBlock(platform::FileUnit& f, OnBlock&& on) {
     std::vector<char> buf(kBlock);
@@ -61,6 +63,9 @@ BlocksRead forEachBlock(platform::FileUnit& f, OnBlock&& on) {
         const std::size_t got = f.readBlock(buf.data() + kept, buf.size() - kept);
         const bool last = got == 0;
         if (last && !f.atEnd()) return BlocksRead::unreadable;
+        // From the kept line's last byte on: a CR that ended the previous block is decided now.
+        platform::lineFeedsForLoneReturns(buf.data() + (kept > 0 ? kept - 1 : 0), buf.data() + kept + got,
+                                          last);
         const char* const b = buf.data();
         const char* const e = b + kept + got;
         const char* complete = e;

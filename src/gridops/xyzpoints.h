@@ -3,10 +3,10 @@
 // that POINTSTOGRID then fills.
 //
 // A points file holds one point per line: x, y and z as free-form numbers (blanks, tabs or one
-// comma between them; further values on the line are ignored). Lines that hold nothing but
-// blanks, tabs or a carriage return are passed over by both passes, so blank lines, a trailing
-// blank line and CRLF line ends neither lose nor invent points. Every other line must hold the
-// three numbers, x and y finite.
+// comma between them; further values on the line are ignored). Its lines end in LF, CRLF or a CR
+// alone (platform/lineends.h). Lines that hold nothing but blanks, tabs or a carriage return are
+// passed over by both passes, so blank lines, a trailing blank line and CRLF line ends neither
+// lose nor invent points. Every other line must hold the three numbers, x and y finite.
 #pragma once
 
 #include <cmath>
@@ -36,9 +36,8 @@ inline constexpr std::int64_t kMaxLatticeSteps = 2147483646;
 // A lattice of more cells than this for each point is no survey: a stray point stretches it.
 inline constexpr double kMaxLatticeCellsPerPoint = 1000.0;
 
-// The longest line of a points file, in bytes without its line feed. A point line holds a few
-// dozen; a file whose lines end in carriage returns alone has no line feed at all, and would
-// otherwise be held whole as one line.
+// The longest line of a points file, in bytes without its line end. A point line holds a few
+// dozen; a file without any line end would otherwise be held whole as one line.
 inline constexpr std::int64_t kMaxPointLineBytes = std::int64_t(64) << 20;
 
 // The point that stretches the extent of points.points[0 .. count-1] most: of the points that

@@ -117,8 +117,9 @@ AsciiRead readAsciiSequential(platform::FileUnit& f, Grid& values, int ncols, in
 // each cut into one piece of as many lines a core; line L of the values (from 0) is row
 // nrows - L, and each line is scanned on its own as the one-pass reader scans it. While the
 // cores scan a block, the next one is read. Returns false as soon as a line does not begin
-// with ncols values (a wrapped row, an empty line, a bad item) or the file ends before nrows
-// lines, or a line is longer than a block: the caller then reads the values again with the
+// with ncols values (a wrapped row, an empty line, a bad item) or a CR alone follows them (a
+// file whose lines end in CRs), the file ends before nrows lines, or a line is longer than a
+// block: the caller then reads the values again with the
 // one-pass reader, which gives the same values for any layout and the errors. `progressShown` is the lowest
 // row whose progress number (if any) has been printed. Values that are no finite single-precision number are
 // stored as nodata and counted in `result`, with the items after ncols values on a line; `restFrom`
@@ -184,6 +185,14 @@ bool readAsciiParallel(platform::FileUnit& f, Grid& values, int ncols, int nrows
                     std::size_t done = 0;
                     float* row = values.row(nrows - int(lineBase + k));
                     if (scan.scanFloats(row, std::size_t(ncols), done) != core::Scan::value) {
+                        ok = false;
+                        return;
+                    }
+                    // A CR alone after the values ends the line for the one-pass reader, whose next
+                    // row begins after it: that reader decides (a CRLF's CR is the line's last byte).
+                    const char* rest = scan.position();
+                    const void* cr = std::memchr(rest, '\r', std::size_t(end - rest));
+                    if (cr != nullptr && static_cast<const char*>(cr) + 1 < end) {
                         ok = false;
                         return;
                     }

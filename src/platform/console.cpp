@@ -417,8 +417,12 @@ void Console::lineAfterEmptyLine(std::string_view text) {
 
 void Console::lineAfterOpenLine(std::string_view text) {
     if (dropped()) return;
+    // Under the lock, so that the signal side finds the kept lines whole.
+    std::lock_guard lock(mutex_);
     if (!lineOpen_) {
-        line(text);
+        emit(text);
+        emit("\n");
+        settle();
         return;
     }
     held_.append(text);
@@ -454,12 +458,22 @@ void Console::writeHeldKeepingLock(int waitMs) {
     // a full pipe would take none of it.
     // An open line is ended, so that the signal's line on standard error starts a line of its own
     // where both go to one log.
+    // The lines kept for the end of that line follow it, as the run would have written them. They
+    // are only read here (no allocation), copied into the buffer, which is written out when full.
     const bool afterFlusher = pollEveryMillisecond(waitMs, [this] { return !flusherWriting_.load(); }) >= 0;
     if (afterFlusher && !capturing_) {
-        const bool endsLine = lineOpen_ && used_ < capacity_;
-        if (endsLine) buffer_[used_++] = '\n';
+        auto put = [this](std::string_view text) {
+            for (const char c : text) {
+                if (used_ == capacity_) {
+                    writeWithoutWaiting(1, buffer_, used_);
+                    used_ = 0;
+                }
+                buffer_[used_++] = shown(c);
+            }
+        };
+        if (lineOpen_) put("\n");
+        put(held_);
         if (used_ > 0) writeWithoutWaiting(1, buffer_, used_);
-        if (lineOpen_ && !endsLine) writeWithoutWaiting(1, "\n", 1);
     }
     heldTextWritten(nowNs());
 }

@@ -102,7 +102,8 @@ public:
     // Then the console of the process (console()) writes the text it
     // holds to standard output as far as it goes without waiting (writeWithoutWaiting: a full
     // pipe or a paused terminal takes none of it), ending an open line so that the signal's line
-    // on standard error starts a line of its own in a log that takes both, and keeps its lock for
+    // on standard error starts a line of its own in a log that takes both (the lines kept for the
+    // end of that line follow it, as lineAfterOpenLine would have had them), and keeps its lock for
     // good, so that no other writer follows: the process is about to end. False, with nothing written, when
     // there is no console yet or its lock could not be had (another thread holds it, e.g. inside a write to
     // a pipe that nobody reads); the lock is then left alone.

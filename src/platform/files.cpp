@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dirs.h"
+#include "platform/lineends.h"
 #include "platform/os_paths.h"
 #include "platform/parallel.h"
 #include "platform/staging.h"
@@ -579,25 +580,32 @@ IoStatus FileUnit::readLineView(std::string_view& line) {
             if (!scratch) return IoStatus::End;
             break;  // a last line without a line break
         }
-        const char* nl = static_cast<const char*>(std::memchr(p, '\n', avail));
-        size_t k = nl ? static_cast<size_t>(nl - p) : avail;
-        if (nl && !scratch) {
+        const char* brk = findLineBreak(p, avail);
+        const size_t k = brk ? static_cast<size_t>(brk - p) : avail;
+        if (brk && *brk == '\r' && k + 1 == avail) {
+            // A CR that ends the window: whether a LF follows it (CRLF) is read after it. The
+            // line is kept apart first, as that read may move the window.
+            if (!scratch) lineScratch_.clear();
+            lineScratch_.append(p, k);
             pos_ += static_cast<int64_t>(k) + 1;
+            char next = 0;
+            if (handle_->read(pos_, &next, 1, err) == 1 && next == '\n') pos_ += 1;
+            break;
+        }
+        // The line break: LF, CRLF or a CR alone.
+        const size_t breakLength = !brk ? 0 : *brk == '\r' && brk[1] == '\n' ? 2 : 1;
+        if (brk && !scratch) {
+            pos_ += static_cast<int64_t>(k + breakLength);
             line = std::string_view(p, k);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
             return IoStatus::Ok;
         }
         if (!scratch) lineScratch_.clear();
         scratch = true;
         lineScratch_.append(p, k);
-        pos_ += static_cast<int64_t>(k);
-        if (nl) {
-            pos_ += 1;
-            break;
-        }
+        pos_ += static_cast<int64_t>(k + breakLength);
+        if (brk) break;
     }
     line = lineScratch_;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return IoStatus::Ok;
 }
 
@@ -612,8 +620,14 @@ void FileUnit::backspace() {
     if (!handle_ || pos_ <= 0) return;
     int err = 0;
     int64_t end = pos_;
+    // Back over the line break of the line just read (LF, CRLF or a CR alone), if it had one.
     char c = 0;
-    if (handle_->read(end - 1, &c, 1, err) == 1 && c == '\n') --end;
+    if (handle_->read(end - 1, &c, 1, err) == 1 && c == '\n') {
+        --end;
+        if (end > 0 && handle_->read(end - 1, &c, 1, err) == 1 && c == '\r') --end;
+    } else if (c == '\r') {
+        --end;
+    }
     // Look back from end for the line break before the line.
     int64_t start = end;
     char buf[4096];
@@ -623,7 +637,7 @@ void FileUnit::backspace() {
         if (handle_->read(from, buf, n, err) != n) break;
         const void* hit = nullptr;
         for (size_t i = n; i > 0; --i) {
-            if (buf[i - 1] == '\n') {
+            if (buf[i - 1] == '\n' || buf[i - 1] == '\r') {
                 hit = &buf[i - 1];
                 break;
             }

@@ -127,8 +127,9 @@ public:
     // Cuts the file at the current position (checked).
     void truncateHere();
 
-    // Text. readLine gives the next line without its line break and without one trailing
-    // carriage return; End when no line is left. A last line without a line break is a line.
+    // Text. readLine gives the next line without its line break: a line feed, a carriage return
+    // and a line feed, or a carriage return alone (lineends.h); End when no line is left. A last
+    // line without a line break is a line.
     IoStatus readLine(std::string& line);
     // The same, as a view that stays valid until the next operation on any FileUnit.
     IoStatus readLineView(std::string_view& line);

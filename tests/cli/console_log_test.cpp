@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "support/fixtures.h"
+#include "support/no_new_files.h"
 #include "support/testutil.h"
 
 namespace gmtest {
@@ -33,14 +35,22 @@ enum class Log { File, Pipe };
 const char* logName(Log log) { return log == Log::File ? "log in a file" : "log through a pipe"; }
 
 // A run of the program whose console goes to a file in its folder or to a pipe the test reads.
+// With errorsApart, only standard output does; standard error goes to a file of its own, and
+// either file is made in `logs` (given: the run's folder may take no new file).
 class LoggedRun {
 public:
     LoggedRun(const std::vector<std::string>& args, const TempDir& dir, Log log)
-        : path_(dir.file("console.log")),
-          fd_(log == Log::File ? ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1),
-          child_(startGridmorph(args, dir.str(), options(fd_))) {}
+        : LoggedRun(args, dir, log, dir, RunOptions{}, false) {}
+    LoggedRun(const std::vector<std::string>& args, const TempDir& dir, Log log, const TempDir& logs,
+              RunOptions options, bool errorsApart)
+        : path_(logs.file("console.log")),
+          errorsPath_(logs.file("errors.log")),
+          fd_(log == Log::File ? create(path_) : -1),
+          errorsFd_(errorsApart ? create(errorsPath_) : -1),
+          child_(startGridmorph(args, dir.str(), withLogs(std::move(options), fd_, errorsFd_))) {}
     ~LoggedRun() {
         if (fd_ >= 0) ::close(fd_);
+        if (errorsFd_ >= 0) ::close(errorsFd_);
     }
     LoggedRun(const LoggedRun&) = delete;
     LoggedRun& operator=(const LoggedRun&) = delete;
@@ -68,15 +78,22 @@ public:
         if (fd_ >= 0) r.out = readFile(path_);
         return r;
     }
+    // What the run wrote on standard error, where it went apart.
+    std::string errors() const { return errorsFd_ >= 0 ? readFile(errorsPath_) : std::string(); }
 
 private:
-    static RunOptions options(int fd) {
-        RunOptions o;
+    static int create(const std::string& path) {
+        return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    }
+    static RunOptions withLogs(RunOptions o, int fd, int errorsFd) {
         o.consoleFd = fd;
+        o.errorFd = errorsFd;
         return o;
     }
     std::string path_;
+    std::string errorsPath_;
     int fd_;
+    int errorsFd_;
     ChildProcess child_;
 };
 
@@ -270,6 +287,85 @@ TEST(ConsoleLog, ARunEndedBySignalLeavesEverythingItPrintedBeforeTheSignalLine) 
                 EXPECT_TRUE(endedLog(r.out, whole.out, c.holds));
             }
             EXPECT_TRUE(caught) << "every run ended before the signal came";
+        }
+    }
+}
+
+// The run's open of a file waits while the test holds a lease on it (the kernel holds a write
+// open of a file under another's read lease until the lease is let go), so that a run can be
+// stopped at a chosen open. ok() is false where no lease can be had here.
+class OpenHeldBack {
+public:
+    explicit OpenHeldBack(const std::string& path)
+        : ignoredBefore_(std::signal(SIGIO, SIG_IGN)),  // the lease's break is seen by asking
+          fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)),
+          ok_(fd_ >= 0 && ::fcntl(fd_, F_SETLEASE, F_RDLCK) == 0) {}
+    ~OpenHeldBack() {
+        if (fd_ >= 0) ::close(fd_);
+        std::signal(SIGIO, ignoredBefore_);
+    }
+    OpenHeldBack(const OpenHeldBack&) = delete;
+    OpenHeldBack& operator=(const OpenHeldBack&) = delete;
+    bool ok() const { return ok_; }
+    // Whether an open that the lease holds back waits now.
+    bool openWaits() const { return ::fcntl(fd_, F_GETLEASE) == F_UNLCK; }
+
+private:
+    void (*ignoredBefore_)(int);
+    int fd_;
+    bool ok_;
+};
+
+TEST(ConsoleLog, ARunEndedBySignalLeavesTheWarningThatWaitedForTheEndOfItsLine) {
+    // In a folder that takes no new file, the WARNING of a grid written in place comes while the
+    // line of the open of its first file is open, and is kept for the end of that line. The run
+    // is ended while that open waits: the log ends the line, then holds the WARNING, then the
+    // signal's line; so does standard output alone (the signal's line then on standard error).
+    // Once with the thread that takes the signals, once where the run ends in its handler (a
+    // user whose one process is the run, which needs root).
+    const std::vector<std::string> args = {"-b", "-conv", "-out", "res", "g.asc"};
+    const std::string kept = "\nTrying to open file res.hdr...\n" + inPlaceWarning("grid \"res\"");
+    for (const bool inHandler : {false, true}) {
+        if (inHandler && ::geteuid() != 0) continue;
+        for (const Log log : {Log::File, Log::Pipe}) {
+            for (const bool errorsApart : {false, true}) {
+                SCOPED_TRACE(std::string(logName(log)) + (errorsApart ? ", standard output alone" : "") +
+                             (inHandler ? ", ended in the handler" : ""));
+                TempDir dir;
+                TempDir logs;
+                writeAscGrid(dir.file("g.asc"), 4, 3, valueRows(4, 3));
+                for (const char* earlier : {"res.hdr", "res.flt"}) writeFile(dir.file(earlier), "earlier\n");
+                RunOptions options;
+                if (inHandler) {
+                    ::chmod(dir.str().c_str(), 0777);
+                    for (const std::string& name : folderNames(dir)) ::chmod(dir.file(name).c_str(), 0666);
+                    options.uid = options.gid = 64301;
+                    options.processLimit = 1;
+                }
+                const auto before = folderSnapshot(dir);
+                NoNewFiles guard(dir.str());
+                if (!guard.ok()) GTEST_SKIP() << "no way here to make a folder take no new file";
+                OpenHeldBack held(dir.file("res.hdr"));
+                if (!held.ok()) GTEST_SKIP() << "no file lease to be had here";
+                LoggedRun run(args, dir, log, logs, options, errorsApart);
+                const auto deadline = Clock::now() + std::chrono::seconds(60);
+                while (!held.openWaits() && !run.ended() && Clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ASSERT_TRUE(held.openWaits());
+                kill(run.pid(), SIGTERM);
+                const auto r = run.finish();
+                EXPECT_FALSE(r.timedOut);
+                EXPECT_EQ(r.signal, SIGTERM) << r.out;
+                const std::string expected = kept + (errorsApart ? "" : kEndedLine);
+                EXPECT_TRUE(r.out.size() >= expected.size() &&
+                            r.out.compare(r.out.size() - expected.size(), expected.size(), expected) == 0)
+                    << r.out;
+                EXPECT_EQ(occurrences(r.out, "WARNING - "), 1) << r.out;
+                if (errorsApart) {
+                    EXPECT_EQ(run.errors(), kEndedLine);
+                }
+                EXPECT_TRUE(folderSnapshot(dir) == before);
+            }
         }
     }
 }

@@ -148,14 +148,14 @@ TEST(MemoryLimit, SizesThatFitTheLimitStillRun) {
 }
 
 // Memory that runs out part way through a run, past the checks made before allocating: a points
-// file of one line of 33 MiB (points ended by carriage returns alone), whose read buffer grows
+// file of one line of 33 MiB (points separated by tabs, no line end), whose read buffer grows
 // to 64 MiB beside 32 MiB, under a limit of 80 MB. The allocation error ends the run with status
 // 1, the console text before it kept, no file left behind.
 TEST(MemoryLimit, MemoryThatRunsOutPartWayEndsWithTheAllocationError) {
     if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer does not start under an address-space limit";
     TempDir dir;
     std::string line;
-    while (line.size() < (std::size_t(33) << 20)) line += "1 2 3\r";
+    while (line.size() < (std::size_t(33) << 20)) line += "1 2 3\t";
     writeFile(dir.file("cr.xyz"), line);
     const auto r = runWith({"-b", "-xyz", "cr.xyz"}, dir.str(), false, 80000000ull);
     EXPECT_FALSE(r.timedOut);

@@ -2,10 +2,7 @@
 // grid or layer is written in place, with one WARNING for it on a line of its own, and a failure
 // names the files it left incomplete; elsewhere a replaced file keeps the owner, group and mode of
 // the earlier one, or its group where another member of the group replaces it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,63 +11,11 @@
 #include <vector>
 
 #include "support/fixtures.h"
+#include "support/no_new_files.h"
 #include "support/testutil.h"
 
 namespace gmtest {
 namespace {
-
-// A folder that takes no new file while its files stay writable, for the life of the object: as
-// root (whom permission bits do not stop) through the immutable attribute, else by taking away
-// the folder's write permission. ok() is false when neither works here.
-class NoNewFiles {
-public:
-    explicit NoNewFiles(const std::string& folder) : folder_(folder) {
-        if (::geteuid() == 0) {
-            fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            int flags = 0;
-            if (fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
-                flags |= FS_IMMUTABLE_FL;
-                immutable_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
-            }
-        } else {
-            readOnly_ = ::chmod(folder.c_str(), 0555) == 0;
-        }
-        const std::string probe = folder + "/probe";
-        const int fd = ::open(probe.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-        ok_ = fd < 0 && (immutable_ || readOnly_);
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlink(probe.c_str());
-        }
-    }
-    ~NoNewFiles() {
-        if (immutable_) {
-            int flags = 0;
-            if (::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
-                flags &= ~FS_IMMUTABLE_FL;
-                ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
-            }
-        }
-        if (fd_ >= 0) ::close(fd_);
-        if (readOnly_) ::chmod(folder_.c_str(), 0755);
-    }
-    NoNewFiles(const NoNewFiles&) = delete;
-    NoNewFiles& operator=(const NoNewFiles&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    std::string folder_;
-    int fd_ = -1;
-    bool immutable_ = false;
-    bool readOnly_ = false;
-    bool ok_ = false;
-};
-
-std::string warning(const std::string& set) {
-    return "\nWARNING - The folder \".\" takes no new file: the " + set +
-           " is written over its earlier files in place, so a failure while writing it leaves them "
-           "incomplete.\n";
-}
 
 struct InPlaceCase {
     std::string name;
@@ -125,7 +70,7 @@ TEST(FolderTakingNoNewFile, AGridOrLayerIsWrittenInPlaceWithOneWarning) {
         if (!guard.ok()) GTEST_SKIP() << "no way here to make a folder take no new file";
         auto r = runGridmorph(c.args, dir.str());
         EXPECT_EQ(r.status, 0) << r.out;
-        for (const std::string& set : c.sets) EXPECT_EQ(occurrences(r.out, warning(set)), 1) << r.out;
+        for (const std::string& set : c.sets) EXPECT_EQ(occurrences(r.out, inPlaceWarning(set)), 1) << r.out;
         // The WARNING stands on a line of its own: the line of the open it comes with is whole.
         std::istringstream lines(r.out);
         for (std::string line; std::getline(lines, line);) {
@@ -153,7 +98,7 @@ TEST(FolderTakingNoNewFile, AFailureNamesTheFilesLeftIncomplete) {
         full.fileSizeLimit = 16 * 1024;
         auto r = runGridmorph(c.args, dir.str(), full);
         EXPECT_TRUE(endedWithError(r, c.failure));
-        EXPECT_TRUE(contains(r.out, warning(c.sets.front()))) << r.out;
+        EXPECT_TRUE(contains(r.out, inPlaceWarning(c.sets.front()))) << r.out;
     }
 }
 

@@ -215,10 +215,10 @@ TEST(Xyz, OutputNameAndFormat) {
               "  2.000\n");
 }
 
-// Points separated by carriage returns alone, `bytes` long.
+// Points separated by tabs, without a line end, `bytes` long.
 std::string longLine(std::size_t bytes) {
     std::string text;
-    while (text.size() < bytes) text += "0 0 1\r";
+    while (text.size() < bytes) text += "0 0 1\t";
     text.resize(bytes);
     return text;
 }
@@ -242,7 +242,7 @@ TEST(Xyz, ErrorsEndWithStatusOne) {
         {"z infinite", "0 0 1\n1 0 2\n0 1 -inf\n", "\nERROR - Reading line number in .xyz file:3\n"},
         {"z beyond single precision", "0 0 1e39\n1 0 2\n0 1 3\n",
          "\nERROR - Reading line number in .xyz file:1\n"},
-        // Lines ended by carriage returns alone: one line, one byte longer than a line may be.
+        // No line end: one line, one byte longer than a line may be.
         {"a line of more than 64 MiB", longLine((std::size_t(64) << 20) + 1),
          "\nERROR - Line 1 longer than 67108864 bytes in .xyz file: pts.xyz\n"},
     };

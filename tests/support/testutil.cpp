@@ -260,6 +260,7 @@ ChildProcess startProgram(const std::string& exe, const std::vector<std::string>
                 dup2(options.consoleFd, 1);
                 dup2(options.consoleFd, 2);
             }
+            if (options.errorFd >= 0) dup2(options.errorFd, 2);
             if (options.processLimit >= 0) {
                 const rlimit limit{rlim_t(options.processLimit), rlim_t(options.processLimit)};
                 if (setrlimit(RLIMIT_NPROC, &limit) != 0) _exit(127);

@@ -117,6 +117,9 @@ struct RunOptions {
     // Standard output and error on this descriptor of the test's (a pipe that nobody reads, a
     // terminal) instead of the pipe the test reads: the output is then not collected. -1: none.
     int consoleFd = -1;
+    // Standard error on this descriptor of the test's instead (a log of its own): what is
+    // collected, or goes to consoleFd, is then standard output alone. -1: none.
+    int errorFd = -1;
     // Run as another user (needs root): user id, group id and supplementary groups. uid < 0: as
     // the test runs.
     int uid = -1;

@@ -453,6 +453,50 @@ TEST(FreeForm, SkippedItemsAreCounted) {
     EXPECT_EQ(v[0], 6.0f);
 }
 
+TEST(FreeForm, ChunkedLinesEndingInLfCrLfOrACrAloneReadAlike) {
+    // Rows of three values and words after them, one a line, with each kind of line end (an
+    // empty line among them), read row by row with the rest of each line passed over. The lines
+    // are 64 bytes long, line end included, so that over the chunk sizes 64 to 127 a line end
+    // meets the end of a chunk at every offset: a CRLF cut in two there is one line end, a CR
+    // alone there one too.
+    const int rows = 40;
+    for (const std::string end : {"\n", "\r\n", "\r"}) {
+        std::string text;
+        for (int r = 0; r < rows; ++r) {
+            std::string line = std::to_string(r) + ".5 " + std::to_string(r * 2) + " -" + std::to_string(r) +
+                               " w" + std::string(std::size_t(r % 3), 'x');
+            line.resize(64 - end.size(), ' ');
+            text += line + end;
+            if (r == 7) text += end;  // an empty line
+        }
+        for (std::size_t chunk = 64; chunk < 128; ++chunk) {
+            SCOPED_TRACE(testing::PrintToString(end) + ", chunk " + std::to_string(chunk));
+            FreeFormChunkReader in(textInput(text, 13), chunk);
+            std::int64_t items = 0;
+            for (int r = 0; r < rows; ++r) {
+                float row[3];
+                std::size_t done = 0;
+                ASSERT_EQ(in.readFloats(row, 3, done), Scan::value) << "row " << r;
+                EXPECT_EQ(row[0], float(r) + 0.5f);
+                EXPECT_EQ(row[1], float(2 * r));
+                EXPECT_EQ(row[2], -float(r));
+                EXPECT_TRUE(in.skipLine(items));
+                if (r == 7) {
+                    EXPECT_TRUE(in.skipLine(items));  // the empty line is a line of its own
+                }
+            }
+            EXPECT_EQ(items, rows);
+            EXPECT_FALSE(in.skipLine(items));
+            EXPECT_TRUE(in.atEnd());
+            // Line by line: as many lines as were written.
+            FreeFormChunkReader lines(textInput(text, 13), chunk);
+            int count = 0;
+            while (lines.skipLine()) ++count;
+            EXPECT_EQ(count, rows + 1);
+        }
+    }
+}
+
 TEST(FreeForm, ChunkedRowsAndTexts) {
     // A grid body of 50 rows of 30 values, read row by row with the rest of each line skipped.
     std::string text;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -52,6 +53,9 @@ TEST_F(XyzPointsTest, BlankLinesAndLineEndsNeitherLoseNorInventPoints) {
         {"plain", "1 2 3\n4 5 6\n7 8 9\n"},
         {"no last line end", "1 2 3\n4 5 6\n7 8 9"},
         {"CRLF", "1 2 3\r\n4 5 6\r\n7 8 9\r\n"},
+        {"CRs alone", "1 2 3\r4 5 6\r7 8 9\r"},
+        {"CRs alone, blank lines and no last line end", "\r1 2 3\r\r \t\r4 5 6\r7 8 9"},
+        {"each line end in turn", "1 2 3\n4 5 6\r\n7 8 9\r"},
         {"trailing blank lines", "1 2 3\n4 5 6\n7 8 9\n\n \r\n\t\n"},
         {"blank lines inside, commas, tabs, extra values", "\n1,2,3\n\n4\t5\t6 99 x\n   \n7 , 8 , 9,\n"},
     };
@@ -101,12 +105,11 @@ TEST_F(XyzPointsTest, ALineThatIsNotThreeNumbersGivesItsLineNumber) {
     EXPECT_EQ(passes("1 2 3.4e38\n").read.badLine, 0);
 }
 
-// A line longer than kMaxPointLineBytes (points ended by carriage returns alone: the whole
-// file one line) stops both passes at its number, at a line feed or at the end of the file; a
-// line of exactly that length is read.
+// A line longer than kMaxPointLineBytes (a file without line ends) stops both passes at its
+// number, at a line feed or at the end of the file; a line of exactly that length is read.
 TEST_F(XyzPointsTest, ALineLongerThanTheLimitStopsBothPasses) {
     std::string longest;
-    while (longest.size() < std::size_t(kMaxPointLineBytes)) longest += "1 2 3\r";
+    while (longest.size() < std::size_t(kMaxPointLineBytes)) longest += "1 2 3\t";
     longest.resize(std::size_t(kMaxPointLineBytes));
     struct Case {
         const char* what;
@@ -151,6 +154,46 @@ TEST_F(XyzPointsTest, LongFilesAcrossBlocks) {
         EXPECT_EQ(p.points.points[k].z, float(k) + 0.125f);
     }
     EXPECT_EQ(p.points.points[n - 1].z, float(n - 1) + 0.125f);
+}
+
+TEST_F(XyzPointsTest, LinesEndingInLfCrLfOrACrAloneAcrossBlocksReadAlike) {
+    // Point lines of 64 bytes, line end included, over more than one read block of 4 MB, a blank
+    // line now and then and a bad line last: with CRLFs the first line is a byte longer, so that
+    // a CR ends the block and its LF begins the next one; with CRs alone a CR ends it.
+    const int n = 70000;
+    std::string lf, crlf;
+    for (int k = 0; k < n; ++k) {
+        std::string line = std::to_string(500000 + k % 977) + ".25 " + std::to_string(6000000 + k / 977) +
+                           ".5 " + std::to_string(k) + ".125";
+        line.resize(k == 0 ? 63 : 62, ' ');
+        crlf += line + "\r\n";
+        line.resize(63, ' ');
+        lf += line + "\n";
+        if (k % 5000 == 1) {  // a blank line as long
+            lf += std::string(63, ' ') + "\n";
+            crlf += std::string(62, ' ') + "\r\n";
+        }
+    }
+    lf += "x\n";
+    crlf += "x\r\n";
+    std::string cr = lf;
+    std::replace(cr.begin(), cr.end(), '\n', '\r');
+    const Passes want = passes(lf);
+    ASSERT_EQ(want.counted.points, n + 1);
+    ASSERT_EQ(want.points.count, n);
+    EXPECT_EQ(want.read.badLine, n + n / 5000 + 1);  // the blank lines count
+    for (const std::string* text : {&crlf, &cr}) {
+        SCOPED_TRACE(text == &cr ? "CRs alone" : "CRLF");
+        const Passes got = passes(*text);
+        EXPECT_EQ(got.counted.points, want.counted.points);
+        EXPECT_EQ(got.read.badLine, want.read.badLine);
+        ASSERT_EQ(got.points.count, want.points.count);
+        for (int k = 0; k < n; ++k) {
+            ASSERT_EQ(got.points.points[k].x, want.points.points[k].x) << k;
+            ASSERT_EQ(got.points.points[k].y, want.points.points[k].y) << k;
+            ASSERT_EQ(got.points.points[k].z, want.points.points[k].z) << k;
+        }
+    }
 }
 
 TEST_F(XyzPointsTest, CountingPassAgreesWithALineByLineCount) {

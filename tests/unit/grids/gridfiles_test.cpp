@@ -533,6 +533,8 @@ TEST_F(GridFilesTest, AsciiOnSeveralCoresMatchesOneCore) {
         header + "1 2 3 4\n5 6 7 8 9 10 11 12\n",               // two rows on one line
         header + "1 nan 3 4\n5 6 1e39 8\n-inf 10 11 -1e300\n",  // values that are no value
         header + "1 nan 3\n4\n5 6 1e39 8\n9 10 11 12\n",        // the same, wrapped
+        header + "1 2 3 4\r5 6 7 8\r9 10 11 12\r",              // lines ended by CRs alone
+        header + "1 2 3 4\r99 98\n5 6 7 8\n9 10 11 12\n",       // a CR alone after a row's values
         tall,
     };
     for (const std::string& text : layouts) {
@@ -594,6 +596,68 @@ TEST_F(GridFilesTest, AsciiOnSeveralCoresMatchesOneCore) {
             platform::setWorkerCount(1);
             Grid one = read(dir.file(name));
             EXPECT_EQ(std::memcmp(back.data(), one.data(), size_t(g.size()) * 4), 0);
+        }
+    }
+}
+
+// A text with its line feeds made another line end.
+std::string lineEndsMade(const std::string& text, const std::string& end) {
+    std::string out;
+    for (const char c : text) out += c == '\n' ? end : std::string(1, c);
+    return out;
+}
+
+TEST_F(GridFilesTest, LinesEndingInLfCrLfOrACrAloneReadTheSameGrid) {
+    // Each text with CRLFs or CRs alone for its line feeds reads as it does with line feeds, on
+    // one core and on three (where the one-pass reader takes over a text of CRs alone): the same
+    // values and the same console text, surplus values counted alike.
+    const SeveralCoreAscii restore;
+    const std::string header = "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -1\n";
+    std::vector<std::pair<std::string, std::string>> texts;  // the LF text and another ending
+    for (const std::string& text : {
+             header + "1 2 3 4\n5 6 7 8\n9 10 11 12\n",
+             header + "1 2\n3 4\n5 6 7 8\n9 10 11 12",              // a row wrapped, no last line end
+             header + "1 2 3 4\n\n5 6 7 8\n   \n9 10 11 12\n\n",    // empty lines
+             header + "1 2 3 4 99 x\n5 6 7 8 /\n9 10 11 12\n13\n",  // surplus values
+         }) {
+        texts.emplace_back(text, lineEndsMade(text, "\r\n"));
+        texts.emplace_back(text, lineEndsMade(text, "\r"));
+    }
+    // A text over several read blocks (of 4 KB or 4 MB) whose value lines are 64 bytes long,
+    // line end included, with a word after the values now and then: with CRLFs, the first line
+    // is a byte longer, so that a CR ends every block and its LF begins the next one; with CRs
+    // alone, a CR ends every block.
+    const int nrows = 66000, ncols = 6;
+    std::string tall = "ncols 6\nnrows " + std::to_string(nrows) + "\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
+    std::string tallCrLf = lineEndsMade(tall, "\r\n");
+    for (int r = 0; r < nrows; ++r) {
+        std::string line;
+        for (int c = 0; c < ncols; ++c) line += std::to_string((r * ncols + c) % 99991) + ".25 ";
+        if (r % 1000 == 0) line += "w";
+        line.resize(r == 0 ? 63 : 62, ' ');
+        tallCrLf += line + "\r\n";
+        line.resize(63, ' ');
+        tall += line + "\n";
+    }
+    texts.emplace_back(tall, tallCrLf);
+    texts.emplace_back(tall, lineEndsMade(tall, "\r"));
+    for (const auto& [lf, other] : texts) {
+        SCOPED_TRACE(testing::PrintToString(other.substr(0, 100)));
+        writeFile(dir.file("e.asc"), lf);
+        platform::setWorkerCount(1);
+        output();
+        const std::vector<float> want = values(read(dir.file("e.asc")));
+        const std::string said = output();
+        core::resetUnits();
+        EXPECT_EQ(said.find("ERROR"), std::string::npos) << said;
+        writeFile(dir.file("e.asc"), other);
+        for (int w : {1, 3}) {
+            SCOPED_TRACE(std::to_string(w) + " cores");
+            platform::setWorkerCount(w);
+            output();
+            EXPECT_TRUE(values(read(dir.file("e.asc"))) == want);
+            EXPECT_EQ(output(), said);
+            core::resetUnits();
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/units.h"
 #include "platform/console.h"
 #include "platform/dirs.h"
+#include "platform/lineends.h"
 #include "platform/outputs.h"
 #include "support/testutil.h"
 
@@ -66,18 +68,88 @@ TEST(FileNames, CompanionFilesAreFoundIgnoringCase) {
     EXPECT_EQ(resolveExistingPath(dir.str() + "\\GRID.hdr"), dir.file("Grid.HDR"));
 }
 
-TEST(TextFiles, CrLfLinesReadLikeLfLines) {
+// The lines of a text with each kind of line end (LF, CRLF, CR alone, or the three in turn, a
+// CR alone never before a LF, which would make a CRLF of them); the last line has none when
+// `lastEnded` is false.
+std::string withLineEnds(const std::vector<std::string>& lines, const std::string& kind, bool lastEnded) {
+    static const char* const turns[] = {"\n", "\r", "\r\n"};
+    std::string text;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        text += lines[k];
+        if (k + 1 < lines.size() || lastEnded) text += kind == "mixed" ? turns[k % 3] : kind;
+    }
+    return text;
+}
+
+TEST(TextFiles, LinesEndingInLfCrLfOrACrAloneReadAlike) {
+    // Line breaks on the edge of the handle's window of 256 KB: a line that fills the first
+    // window but for its break's first byte, one that crosses the window and ends on the edge of
+    // the next, with empty lines after them (a CR then follows a CR).
+    const std::size_t window = std::size_t(1) << 18;
+    const std::vector<std::vector<std::string>> texts = {
+        {"ncols 3", "", "nrows 2", "last"},
+        {std::string(window - 1, 'a'), "", "b"},
+        {"c", std::string(window - 3, 'a'), "", "", "d"},
+        {std::string(2 * window - 1, 'a'), "", "e", ""},
+    };
     TempDir dir;
-    writeFile(dir.file("lf.txt"), "ncols 3\n\nnrows 2\nlast");
-    writeFile(dir.file("crlf.txt"), "ncols 3\r\n\r\nnrows 2\r\nlast");
-    for (const char* name : {"lf.txt", "crlf.txt"}) {
-        FileUnit f;
-        ASSERT_TRUE(f.open(dir.file(name), textIn()));
-        EXPECT_EQ(allLines(f), (std::vector<std::string>{"ncols 3", "", "nrows 2", "last"})) << name;
-        EXPECT_TRUE(f.atEnd());
-        std::string line;
-        EXPECT_EQ(f.readLine(line), IoStatus::End);
-        f.close();
+    for (const auto& lines : texts) {
+        for (const char* kind : {"\n", "\r\n", "\r", "mixed"}) {
+            for (const bool lastEnded : {false, true}) {
+                SCOPED_TRACE(testing::PrintToString(std::string(kind)) + " after " +
+                             testing::PrintToString(lines.front().substr(0, 10)) +
+                             (lastEnded ? ", last ended" : ""));
+                // A last empty line without its end is no line.
+                std::vector<std::string> expected = lines;
+                if (!lastEnded && expected.back().empty()) expected.pop_back();
+                writeFile(dir.file("t.txt"), withLineEnds(lines, kind, lastEnded));
+                FileUnit f;
+                ASSERT_TRUE(f.open(dir.file("t.txt"), textIn()));
+                EXPECT_TRUE(allLines(f) == expected);
+                EXPECT_TRUE(f.atEnd());
+                std::string line;
+                EXPECT_EQ(f.readLine(line), IoStatus::End);
+                // Each line again after a step back over it.
+                f.rewind();
+                for (const std::string& want : expected) {
+                    ASSERT_EQ(f.readLine(line), IoStatus::Ok);
+                    f.backspace();
+                    ASSERT_EQ(f.readLine(line), IoStatus::Ok);
+                    EXPECT_TRUE(line == want) << line.size() << " bytes, not " << want.size();
+                }
+                EXPECT_EQ(f.readLine(line), IoStatus::End);
+                f.close();
+            }
+        }
+    }
+}
+
+TEST(TextFiles, ACrAloneBecomesALineFeed) {
+    // Against a byte-by-byte rule, texts of CRs, LFs and other bytes of every length up to 70, so
+    // that each CR meets every offset of the sixteen-byte steps; a last CR waits unless final.
+    std::mt19937 rng(7);
+    const char alphabet[] = {'\r', '\n', 'x', '\r'};
+    for (int round = 0; round < 2000; ++round) {
+        std::string text(rng() % 71, ' ');
+        for (char& c : text) c = alphabet[rng() % 4];
+        for (const bool final : {false, true}) {
+            std::string want = text;
+            std::size_t decided = want.size();
+            for (std::size_t k = 0; k < want.size(); ++k) {
+                if (want[k] != '\r') continue;
+                if (k + 1 < text.size()) {
+                    if (text[k + 1] != '\n') want[k] = '\n';
+                } else if (final) {
+                    want[k] = '\n';
+                } else {
+                    decided = k;
+                }
+            }
+            std::string got = text;
+            char* const end = lineFeedsForLoneReturns(got.data(), got.data() + got.size(), final);
+            ASSERT_EQ(std::size_t(end - got.data()), decided) << testing::PrintToString(text);
+            ASSERT_EQ(got, want) << testing::PrintToString(text);
+        }
     }
 }
 
