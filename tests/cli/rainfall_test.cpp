@@ -762,7 +762,8 @@ namespace {
 // takes a row in blocks of columns, so the run stays within 1 GiB of address space (the whole
 // row at once took 720 MB a worker). The gauges stand on one north-south line beyond the grid,
 // so that each cell's search is short and the 1000 powers a cell are the work. The grids are
-// pinned as the whole-row computation wrote them.
+// pinned as the whole-row computation wrote them. The run keeps every processor busy, and
+// tests/CMakeLists.txt has ctest count the test as all of them, by this name.
 TEST(Rainfall, NearestPointsOverLongRowsStayWithinAGigabyte) {
     if (gmtest::kAddressSanitizer)
         GTEST_SKIP() << "AddressSanitizer does not start under an address-space limit";

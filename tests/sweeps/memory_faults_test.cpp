@@ -7,10 +7,23 @@
 // file left; never a crash, never a grid of files from two runs. And an address-space limit at
 // every level from 8 000 to 30 000 KB on the README's -statAll and -count examples: status 0
 // with the outputs of a run without the limit, or the allocation ERROR; never a crash.
+//
+// Each sweep is shared out to parts, each a test of its own: part k of p runs every p-th n (or
+// level) from the k-th on, so the parts of a sweep cost alike wherever its costly n lie. A test
+// runs kWorkers programs at once, which tests/CMakeLists.txt gives ctest as the test's PROCESSORS
+// (GM_SWEEP_WORKERS). A case's part count follows from what its whole sweep costs: give it one
+// part, time it on two cores of an otherwise idle machine, as the smallest machine that runs the
+// suite has,
+//     taskset -c 0,1 build/tests/test_sweeps --gtest_filter='*/<case name>_*'
+// and take the seconds of its longer test (a case has two: once, from then on) over 5, rounded up.
+// Each test then takes some 5 s there, a sixtieth of ctest's 300 s limit, and stays within a third
+// of it on a machine ten times busier (as two suites at once at ctest -j 8 on eight cores, with
+// other work beside, made it).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <ostream>
@@ -47,15 +60,49 @@ Files filesUnder(const fs::path& folder) {
 // The grid or table a file belongs to: its name without the extension.
 std::string wholeOf(const std::string& name) { return fs::path(name).replace_extension().string(); }
 
+// Programs a test runs at once.
+constexpr int kWorkers = GM_SWEEP_WORKERS;
+
 struct Case {
     std::string name;
     std::vector<std::string> earlierArgs;  // the run that writes the earlier outputs
     std::vector<std::string> args;         // the run swept
-    int parts = 2;                         // tests the n of its sweep are shared out to
+    int parts;                             // tests the n of its sweep are shared out to
+};
+
+// One test: what a sweep runs (a case, an example), whether the calls fail from the n-th on
+// (else only the n-th; for a case) and the part of the n or levels swept.
+template <class Swept>
+struct Part {
+    Swept swept;
+    bool from;
+    int part;
 };
 
 // Shown by its name in the test list.
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+template <class Swept>
+void PrintTo(const Part<Swept>& p, std::ostream* os) {
+    *os << p.swept.name;
+}
+
+// Every part of each, for each way the calls fail.
+template <class Swept>
+std::vector<Part<Swept>> partsOf(const std::vector<Swept>& all, std::initializer_list<bool> froms) {
+    std::vector<Part<Swept>> parts;
+    for (const Swept& swept : all)
+        for (const bool from : froms)
+            for (int part = 0; part < swept.parts; ++part) parts.push_back({swept, from, part});
+    return parts;
+}
+
+std::string partName(int part, int parts) {
+    return "_Part" + std::to_string(part + 1) + "of" + std::to_string(parts);
+}
+
+std::string nameOf(const ::testing::TestParamInfo<Part<Case>>& info) {
+    const Part<Case>& p = info.param;
+    return p.swept.name + (p.from ? "_FromThenOn" : "_Once") + partName(p.part, p.swept.parts);
+}
 
 // A small grid, ASCII or binary, with a projection file unless told otherwise; values shifted by
 // offset.
@@ -183,11 +230,10 @@ void sweep(const Case& c, bool from, int part, Arm arm) {
     std::mutex lock;
     std::vector<std::string> faults;
     std::map<std::string, int> ends;
-    const int workers = 4;
     std::vector<std::thread> threads;
-    for (int w = 0; w < workers; ++w) {
+    for (int w = 0; w < kWorkers; ++w) {
         threads.emplace_back([&, w] {
-            for (long long n = 1 + part + c.parts * w; n <= calls + 2 * c.parts; n += c.parts * workers) {
+            for (long long n = 1 + part + c.parts * w; n <= calls + 2 * c.parts; n += c.parts * kWorkers) {
                 const fs::path folder = dir.path() / ("run" + std::to_string(w));
                 prepareRun(folder, start);
                 const RunResult r = runGridmorph(c.args, folder.string(), faultAt(n, from, arm));
@@ -211,54 +257,40 @@ bool faultLibraryMissing() { return kAddressSanitizer || std::string(kFaultLibra
 constexpr const char* kSanitizersOwnMalloc =
     "the fault library replaces malloc, which the sanitizers' allocator owns";
 
-std::string nameOf(const ::testing::TestParamInfo<std::tuple<Case, bool, int>>& param) {
-    return std::get<0>(param.param).name + (std::get<1>(param.param) ? "_FromThenOn" : "_Once") + "_Part" +
-           std::to_string(std::get<2>(param.param) + 1) + "of" +
-           std::to_string(std::get<0>(param.param).parts);
-}
-
-// A case, whether the calls fail from the n-th on (else only the n-th), and the part of the n
-// swept, so that each test stays short on a machine of two cores.
-class MemoryFaults : public ::testing::TestWithParam<std::tuple<Case, bool, int>> {};
+class MemoryFaults : public ::testing::TestWithParam<Part<Case>> {};
 
 TEST_P(MemoryFaults, EveryAllocationFromTheFirstTemporaryFileEndsCleanly) {
     if (faultLibraryMissing()) GTEST_SKIP() << kSanitizersOwnMalloc;
-    const auto& [c, from, part] = GetParam();
-    sweep(c, from, part, Arm::AtFirstTemporaryFile);
+    sweep(GetParam().swept, GetParam().from, GetParam().part, Arm::AtFirstTemporaryFile);
 }
 
 // The same from the start of main: memory refused before any output exists (the console, the
 // signal thread, the arguments, the folder listings, the unit tables) ends with the allocation
 // ERROR too.
-class MemoryFaultsFromMain : public ::testing::TestWithParam<std::tuple<Case, bool, int>> {};
+class MemoryFaultsFromMain : public ::testing::TestWithParam<Part<Case>> {};
 
 TEST_P(MemoryFaultsFromMain, EveryAllocationFromTheStartOfMainEndsCleanly) {
     if (faultLibraryMissing()) GTEST_SKIP() << kSanitizersOwnMalloc;
-    const auto& [c, from, part] = GetParam();
-    sweep(c, from, part, Arm::AtMain);
+    sweep(GetParam().swept, GetParam().from, GetParam().part, Arm::AtMain);
 }
 
-constexpr int kStatisticsParts = 8;
-
+// Each case with its part count, chosen as the head of this file says.
 const Case kConversion{"ConversionWithRelativeNamesOverAnEarlierGrid",
                        {"-b", "-conv", "in/b.asc", "-out", "out/res"},
-                       {"-b", "-conv", "in/a_2.asc", "-out", "out/res"}};
+                       {"-b", "-conv", "in/a_2.asc", "-out", "out/res"},
+                       1};
 const Case kStatistics{
     "StatisticsIntoAFolder",
     {"-b", "-statAll", "-statRank1", "-flt", "-out", "out/event", "in/lv_1.flt", "in/lv_2.flt"},
-    {"-b", "-statAll", "-statRank1", "-flt", "-out", "out/event", "in/lv_*.flt"}};
+    {"-b", "-statAll", "-statRank1", "-flt", "-out", "out/event", "in/lv_*.flt"},
+    16};
 
 INSTANTIATE_TEST_SUITE_P(Runs, MemoryFaults,
-                         ::testing::Combine(::testing::Values(kConversion, kStatistics), ::testing::Bool(),
-                                            ::testing::Values(0, 1)),
-                         [](const auto& param) {
-                             return std::get<0>(param.param).name +
-                                    (std::get<1>(param.param) ? "_FromThenOn" : "_Once") +
-                                    (std::get<2>(param.param) == 0 ? "_OddCalls" : "_EvenCalls");
-                         });
+                         ::testing::ValuesIn(partsOf<Case>({kConversion, kStatistics}, {false, true})),
+                         nameOf);
 
 // From main the statistics make some 1 800 calls (their inputs without a projection file, which
-// each output would read and write): their sweep is shared out to more tests.
+// each output would read and write).
 const Case kCountFromMain{"CountOfTheReadmeOverAnEarlierCount",
                           {"-b", "-count", "-cd1", "out/depth.asc"},
                           {"-b", "-count", "out/depth.asc"},
@@ -267,43 +299,40 @@ const Case kConversionFromMain{kConversion.name, kConversion.earlierArgs, kConve
 const Case kStatisticsFromMain{"AllStatisticsOverAnEarlierSet",
                                {"-b", "-statAll", "-flt", "-out", "out/event", "in/st_2.flt", "in/st_3.flt"},
                                {"-b", "-statAll", "-flt", "-out", "out/event", "in/st_*.flt"},
-                               kStatisticsParts};
+                               7};
 
-INSTANTIATE_TEST_SUITE_P(Count, MemoryFaultsFromMain,
-                         ::testing::Combine(::testing::Values(kCountFromMain), ::testing::Bool(),
-                                            ::testing::Range(0, kCountFromMain.parts)),
-                         nameOf);
-INSTANTIATE_TEST_SUITE_P(Conversion, MemoryFaultsFromMain,
-                         ::testing::Combine(::testing::Values(kConversionFromMain), ::testing::Bool(),
-                                            ::testing::Range(0, kConversionFromMain.parts)),
-                         nameOf);
-INSTANTIATE_TEST_SUITE_P(Statistics, MemoryFaultsFromMain,
-                         ::testing::Combine(::testing::Values(kStatisticsFromMain), ::testing::Bool(),
-                                            ::testing::Range(0, kStatisticsParts)),
+INSTANTIATE_TEST_SUITE_P(Runs, MemoryFaultsFromMain,
+                         ::testing::ValuesIn(partsOf<Case>(
+                             {kCountFromMain, kConversionFromMain, kStatisticsFromMain}, {false, true})),
                          nameOf);
 
-// The README's examples in a folder of their own: the files of examples/data they read, and the
-// command.
+// Levels of an address-space limit (KB), from lowest to highest in steps.
+struct Levels {
+    int lowestKb;
+    int highestKb;
+    int stepKb;
+};
+
+// The README's examples in a folder of their own: the files of examples/data they read, the
+// command, the levels swept and the tests they are shared out to.
 struct Example {
     std::string name;
     std::vector<std::string> inputs;
     std::vector<std::string> args;
+    Levels levels;
+    int parts;
 };
 
-void PrintTo(const Example& e, std::ostream* os) { *os << e.name; }
-
-const Example kStatisticsExample{
-    "StatisticsOfTheReadme",
-    {"levels_030min.asc", "levels_040min.asc", "levels_050min.asc", "levels_060min.asc", "levels_070min.asc",
-     "levels_080min.asc"},
-    {"-b", "-statAll", "-statRank1", "-flt", "-out", "event", "levels_*min.asc"}};
-const Example kCountExample{"CountOfTheReadme", {"depth.asc"}, {"-b", "-count", "depth.asc"}};
-
-// Levels of the limit (KB) from 8 000 to 30 000 in steps of 100, shared out to parts.
-constexpr int kLowestKb = 8000;
-constexpr int kHighestKb = 30000;
-constexpr int kStepKb = 100;
-constexpr int kLimitParts = 2;
+// Each example with its levels and part count.
+constexpr Levels kReadmeLevels{8000, 30000, 100};
+const Example kStatisticsExample{"StatisticsOfTheReadme",
+                                 {"levels_030min.asc", "levels_040min.asc", "levels_050min.asc",
+                                  "levels_060min.asc", "levels_070min.asc", "levels_080min.asc"},
+                                 {"-b", "-statAll", "-statRank1", "-flt", "-out", "event", "levels_*min.asc"},
+                                 kReadmeLevels,
+                                 2};
+const Example kCountExample{
+    "CountOfTheReadme", {"depth.asc"}, {"-b", "-count", "depth.asc"}, kReadmeLevels, 1};
 
 // A folder holding the inputs of an example and nothing else.
 void prepareExample(const fs::path& folder, const Example& e) {
@@ -336,12 +365,12 @@ std::string judgeLimited(const RunResult& r, const fs::path& folder, const Examp
     return judgeEnd(r, now, Files{}, fresh);
 }
 
-// An example and the part of the levels swept.
-class AddressSpaceLimits : public ::testing::TestWithParam<std::tuple<Example, int>> {};
+class AddressSpaceLimits : public ::testing::TestWithParam<Part<Example>> {};
 
 TEST_P(AddressSpaceLimits, EveryLevelEndsWithStatusZeroOrTheAllocationError) {
     if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves its shadow memory up front";
-    const auto& [e, part] = GetParam();
+    const Example& e = GetParam().swept;
+    const int part = GetParam().part;
     TempDir dir;
     const fs::path plain = dir.path() / "plain";
     prepareExample(plain, e);
@@ -353,15 +382,15 @@ TEST_P(AddressSpaceLimits, EveryLevelEndsWithStatusZeroOrTheAllocationError) {
     std::mutex lock;
     std::vector<std::string> faults;
     std::map<std::string, int> ends;
-    int lowestStarted = kHighestKb + 1;
+    const Levels& levels = e.levels;
+    int lowestStarted = levels.highestKb + 1;
     int highestRefused = 0;
-    const int workers = 4;
     std::vector<std::thread> threads;
-    for (int w = 0; w < workers; ++w) {
+    for (int w = 0; w < kWorkers; ++w) {
         threads.emplace_back([&, w] {
             const fs::path folder = dir.path() / ("run" + std::to_string(w));
-            for (int kb = kLowestKb + kStepKb * (part + kLimitParts * w); kb <= kHighestKb;
-                 kb += kStepKb * kLimitParts * workers) {
+            for (int kb = levels.lowestKb + levels.stepKb * (part + e.parts * w); kb <= levels.highestKb;
+                 kb += levels.stepKb * e.parts * kWorkers) {
                 prepareExample(folder, e);
                 RunOptions options;
                 options.timeoutSeconds = 60;
@@ -389,14 +418,13 @@ TEST_P(AddressSpaceLimits, EveryLevelEndsWithStatusZeroOrTheAllocationError) {
     EXPECT_GT(ends["allocation ERROR"], 0);
 }
 
+std::string limitNameOf(const ::testing::TestParamInfo<Part<Example>>& info) {
+    return info.param.swept.name + partName(info.param.part, info.param.swept.parts);
+}
+
 INSTANTIATE_TEST_SUITE_P(Readme, AddressSpaceLimits,
-                         ::testing::Combine(::testing::Values(kStatisticsExample, kCountExample),
-                                            ::testing::Range(0, kLimitParts)),
-                         [](const auto& param) {
-                             return std::get<0>(param.param).name + "_Part" +
-                                    std::to_string(std::get<1>(param.param) + 1) + "of" +
-                                    std::to_string(kLimitParts);
-                         });
+                         ::testing::ValuesIn(partsOf<Example>({kStatisticsExample, kCountExample}, {false})),
+                         limitNameOf);
 
 }  // namespace
 }  // namespace gmtest
