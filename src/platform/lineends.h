@@ -39,8 +39,8 @@ inline char* lineFeedsForLoneReturns(char* b, char* e, bool final) {
     for (; e - p > 16; p += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-        unsigned lone = unsigned(_mm_movemask_epi8(
-            _mm_andnot_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')))));
+        unsigned lone = unsigned(_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('\n')),
+                                                                    _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')))));
         for (; lone != 0; lone &= lone - 1) p[__builtin_ctz(lone)] = '\n';
     }
 #endif

@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 std::map<std::string, std::string> filesUnder(const fs::path& root) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = readFile(entry.path().string());
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), root).string()] = readFile(entry.path().string());
     return files;
 }
 
@@ -57,7 +58,9 @@ TEST(TextInputs, LinesEndingInCrLfOrACrAloneGiveTheRunOfLineFeeds) {
         {"damages", {"-b", "-damages", "flood.dmg"}},
         {"network", {"-b", "-egc", "creek.egc"}},
         {"", {"-b", "-classify", "classes.csv", "-grc", "depth.asc"}},
-        {"", {"-b", "-cp", "flood_marks.mif", "-cpsd40", "-cpmm40", "-config", "cp_thresholds.csv", "results_h.asc"}},
+        {"",
+         {"-b", "-cp", "flood_marks.mif", "-cpsd40", "-cpmm40", "-config", "cp_thresholds.csv",
+          "results_h.asc"}},
         {"", {"-b", "-conv", "results_h.asc", "results_d.flt"}},
         {"", {"-b", "-histogram", "bins.csv", "depth.asc"}},
     };
@@ -91,7 +94,8 @@ TEST(TextInputs, LinesEndingInCrLfOrACrAloneGiveTheRunOfLineFeeds) {
             const Ran& want = withLineFeeds[k];
             EXPECT_EQ(ran.result.status, want.result.status);
             EXPECT_EQ(ran.result.out, want.result.out);
-            EXPECT_TRUE(ran.outputs == want.outputs) << testing::PrintToString(ran.outputs.size()) << " outputs";
+            EXPECT_TRUE(ran.outputs == want.outputs)
+                << testing::PrintToString(ran.outputs.size()) << " outputs";
         }
     }
 }

@@ -4,9 +4,13 @@
 // Each run must end with status 0 and every output as a run without the fault writes it, or with
 // the allocation ERROR and status 1, every grid either as it was before the run or wholly as the
 // run without the fault writes it (a grid completed before the failure stays), and no hidden
-// file left; never a crash, never a grid of files from two runs. And an address-space limit at
-// every level from 8 000 to 30 000 KB on the README's -statAll and -count examples: status 0
-// with the outputs of a run without the limit, or the allocation ERROR; never a crash.
+// file left; never a crash, never a grid of files from two runs. The netCDF writers (-nc, -rf)
+// are swept over the program's own calls alone, every call after the refused one failing too,
+// whoever makes it (GM_FAULT_OWN: memory gone for good, as a hard limit leaves it; the library's
+// calls then must not be made at all). And an address-space limit at every level from 8 000 to
+// 30 000 KB on the README's -statAll and -count examples, and from 60 000 to 110 000 KB on its
+// netCDF series: status 0 with the outputs of a run without the limit, or the allocation ERROR;
+// never a crash.
 //
 // Each sweep is shared out to parts, each a test of its own: part k of p runs every p-th n (or
 // level) from the k-th on, so the parts of a sweep cost alike wherever its costly n lie. A test
@@ -68,6 +72,8 @@ struct Case {
     std::vector<std::string> earlierArgs;  // the run that writes the earlier outputs
     std::vector<std::string> args;         // the run swept
     int parts;                             // tests the n of its sweep are shared out to
+    bool ownCalls = false;                 // only the program's own calls counted (GM_FAULT_OWN)
+    bool storm = false;                    // the example storm in out/rain, its earlier run gridded otherwise
 };
 
 // One test: what a sweep runs (a case, an example), whether the calls fail from the n-th on
@@ -138,8 +144,30 @@ void prepare(const fs::path& folder, const Case& c) {
     writeGrid(folder / "in" / "lv_2", 9, true);
     writeGrid(folder / "in" / "lv_3", 14, true);
     for (int k = 1; k <= 3; ++k) writeGrid(folder / "in" / ("st_" + std::to_string(k)), 4 * k, true, false);
+    // The storm's outputs go beside its control file: in out/, which each run has a copy of. Its
+    // earlier outputs are of another exponent.
+    const fs::path rain = folder / "out" / "rain";
+    std::string control;
+    if (c.storm) {
+        fs::copy(dataPath("../../examples/data/rain"), rain);
+        // The files it names, named from where the runs start.
+        for (const char* name : {"gauges.mif", "bluegum_ck_al.csv", "ridge_rd.csv", "mill_st.csv"}) {
+            const std::string named = std::string("== ") + name;
+            control = readFile((rain / "storm.txt").string());
+            const std::size_t at = control.find(named);
+            ASSERT_NE(at, std::string::npos) << name;
+            writeFile((rain / "storm.txt").string(),
+                      control.replace(at, named.size(), "== out/rain/" + std::string(name)));
+        }
+        control = readFile((rain / "storm.txt").string());
+        const std::size_t exponent = control.find("IDW Exponent == 2");
+        ASSERT_NE(exponent, std::string::npos);
+        writeFile((rain / "storm.txt").string(),
+                  std::string(control).replace(exponent, 17, "IDW Exponent == 3"));
+    }
     const RunResult earlier = runGridmorph(c.earlierArgs, folder.string());
     ASSERT_EQ(earlier.status, 0) << earlier.out;
+    if (c.storm) writeFile((rain / "storm.txt").string(), control);
 }
 
 // A folder for one run: the inputs shared (in/ a link to those of start), the earlier outputs
@@ -154,16 +182,17 @@ void prepareRun(const fs::path& folder, const fs::path& start) {
 // Where the count of calls starts: at the first temporary output file, or at the start of main.
 enum class Arm { AtFirstTemporaryFile, AtMain };
 
-RunOptions withFaultLibrary(Arm arm) {
+RunOptions withFaultLibrary(Arm arm, bool ownCalls) {
     RunOptions options;
     options.timeoutSeconds = 60;
     options.environment = {std::string("LD_PRELOAD=") + kFaultLibrary,
-                           std::string("GM_FAULT_ARM=") + (arm == Arm::AtMain ? "main" : "tmp")};
+                           std::string("GM_FAULT_ARM=") + (arm == Arm::AtMain ? "main" : "tmp"),
+                           std::string("GM_FAULT_OWN=") + (ownCalls ? "1" : "0")};
     return options;
 }
 
-RunOptions faultAt(long long n, bool from, Arm arm) {
-    RunOptions options = withFaultLibrary(arm);
+RunOptions faultAt(long long n, bool from, Arm arm, bool ownCalls) {
+    RunOptions options = withFaultLibrary(arm, ownCalls);
     options.environment.push_back("GM_FAULT_AT=" + std::to_string(n));
     options.environment.push_back(std::string("GM_FAULT_FROM=") + (from ? "1" : "0"));
     return options;
@@ -199,11 +228,15 @@ std::string judgeEnd(const RunResult& r, const Files& now, const Files& earlier,
 
 // What is wrong with the end of a run whose memory ran out (empty: nothing).
 std::string judge(const RunResult& r, const fs::path& folder, const Files& earlier, const Files& fresh) {
-    for (const fs::path& part : {folder, folder / "in", folder / "out"})
+    const Files now = filesUnder(folder / "out");
+    for (const fs::path& part : {folder, folder / "in"})
         for (const auto& entry : fs::directory_iterator(part))
             if (entry.path().filename().string().find(".gm-") != std::string::npos)
                 return "hidden file left: " + entry.path().string();
-    return judgeEnd(r, filesUnder(folder / "out"), earlier, fresh);
+    for (const auto& [name, bytes] : now)
+        if (fs::path(name).filename().string().find(".gm-") != std::string::npos)
+            return "hidden file left: out/" + name;
+    return judgeEnd(r, now, earlier, fresh);
 }
 
 // Sweeps the n of one part (n = part + 1 modulo parts) of a case, the calls counted as arm says,
@@ -218,7 +251,7 @@ void sweep(const Case& c, bool from, int part, Arm arm) {
     // The outputs of a run without the fault, and the calls it makes after arming.
     const fs::path plain = dir.path() / "plain";
     prepareRun(plain, start);
-    RunOptions counting = withFaultLibrary(arm);
+    RunOptions counting = withFaultLibrary(arm, c.ownCalls);
     counting.environment.push_back("GM_FAULT_COUNT=" + (dir.path() / "count").string());
     const RunResult clean = runGridmorph(c.args, plain.string(), counting);
     ASSERT_EQ(clean.status, 0) << clean.out;
@@ -236,7 +269,7 @@ void sweep(const Case& c, bool from, int part, Arm arm) {
             for (long long n = 1 + part + c.parts * w; n <= calls + 2 * c.parts; n += c.parts * kWorkers) {
                 const fs::path folder = dir.path() / ("run" + std::to_string(w));
                 prepareRun(folder, start);
-                const RunResult r = runGridmorph(c.args, folder.string(), faultAt(n, from, arm));
+                const RunResult r = runGridmorph(c.args, folder.string(), faultAt(n, from, arm, c.ownCalls));
                 const std::string wrong = judge(r, folder, earlier, fresh);
                 std::lock_guard<std::mutex> hold(lock);
                 ++ends[r.status == 0 ? "status 0" : "allocation ERROR"];
@@ -301,9 +334,25 @@ const Case kStatisticsFromMain{"AllStatisticsOverAnEarlierSet",
                                {"-b", "-statAll", "-flt", "-out", "out/event", "in/st_*.flt"},
                                7};
 
+// The netCDF series and the storm gridded into netCDF, the program's own calls alone counted.
+const Case kNetcdfSeriesFromMain{
+    "NetcdfSeriesOverAnEarlierSeries",
+    {"-b", "-nc", "-nc_comp4", "-out", "out/event_series", "in/b.asc", "in/a_2.asc"},
+    {"-b", "-nc", "-nc_comp4", "-out", "out/event_series", "in/a_2.asc", "in/b.asc"},
+    3,
+    true};
+const Case kStormFromMain{"StormOfTheReadmeIntoNetcdf",
+                          {"-b", "-rf", "out/rain/storm.txt"},
+                          {"-b", "-rf", "out/rain/storm.txt"},
+                          3,
+                          true,
+                          true};
+
 INSTANTIATE_TEST_SUITE_P(Runs, MemoryFaultsFromMain,
-                         ::testing::ValuesIn(partsOf<Case>(
-                             {kCountFromMain, kConversionFromMain, kStatisticsFromMain}, {false, true})),
+                         ::testing::ValuesIn(partsOf<Case>({kCountFromMain, kConversionFromMain,
+                                                            kStatisticsFromMain, kNetcdfSeriesFromMain,
+                                                            kStormFromMain},
+                                                           {false, true})),
                          nameOf);
 
 // Levels of an address-space limit (KB), from lowest to highest in steps.
@@ -333,6 +382,14 @@ const Example kStatisticsExample{"StatisticsOfTheReadme",
                                  2};
 const Example kCountExample{
     "CountOfTheReadme", {"depth.asc"}, {"-b", "-count", "depth.asc"}, kReadmeLevels, 1};
+// The netCDF library and those it loads take some 70 MB: the lowest levels cannot load it, the
+// next ones leave it little room to work in.
+const Example kNetcdfExample{"NetcdfSeriesOfTheReadme",
+                             {"levels_030min.asc", "levels_040min.asc", "levels_050min.asc",
+                              "levels_060min.asc", "levels_070min.asc", "levels_080min.asc"},
+                             {"-b", "-nc", "-nc_comp4", "-out", "event_series", "levels_*min.asc"},
+                             Levels{60000, 110000, 250},
+                             2};
 
 // A folder holding the inputs of an example and nothing else.
 void prepareExample(const fs::path& folder, const Example& e) {
@@ -422,9 +479,10 @@ std::string limitNameOf(const ::testing::TestParamInfo<Part<Example>>& info) {
     return info.param.swept.name + partName(info.param.part, info.param.swept.parts);
 }
 
-INSTANTIATE_TEST_SUITE_P(Readme, AddressSpaceLimits,
-                         ::testing::ValuesIn(partsOf<Example>({kStatisticsExample, kCountExample}, {false})),
-                         limitNameOf);
+INSTANTIATE_TEST_SUITE_P(
+    Readme, AddressSpaceLimits,
+    ::testing::ValuesIn(partsOf<Example>({kStatisticsExample, kCountExample, kNetcdfExample}, {false})),
+    limitNameOf);
 
 }  // namespace
 }  // namespace gmtest
