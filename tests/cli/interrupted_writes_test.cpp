@@ -248,7 +248,7 @@ TEST(Signals, EndTheRunByTheSignalWithoutLeavingAnyTemporaryFile) {
                 // open to it.
                 ::chmod(dir.str().c_str(), 0777);
                 for (const std::string& name : folderNames(dir)) ::chmod(dir.file(name).c_str(), 0666);
-                options.uid = options.gid = 64301;
+                options.uid = options.gid = userOfItsOwn();
                 options.processLimit = 1;
             }
             const auto before = folderSnapshot(dir);

@@ -286,6 +286,8 @@ ChildProcess startProgram(const std::string& exe, const std::vector<std::string>
         });
 }
 
+int userOfItsOwn() { return 1000000 + int(::getpid()); }
+
 ChildProcess startGridmorph(const std::vector<std::string>& args, const std::string& workdir,
                             const RunOptions& options) {
     return startProgram(GM_EXE, args, workdir, options);

@@ -135,6 +135,11 @@ struct RunOptions {
     long long processLimit = -1;
 };
 
+// A user id no other process on the machine has, for a run under a limit on its user's processes:
+// the limit counts every process of the user, so two tests (or two suites) sharing one id would
+// stop each other's runs. Taken from this test process's own id, unique while it lives.
+int userOfItsOwn();
+
 // Runs a program (no shell) in a working folder, standard input connected to /dev/null,
 // killed after the time limit.
 RunResult runProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& workdir,
