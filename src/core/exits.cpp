@@ -54,8 +54,7 @@ bool endStep(Step&& step) {
         step();
         return true;
     } catch (const std::bad_alloc&) {
-        platform::noteMemoryGone();
-        exitState().skipLibraryCleanup = true;
+        platform::noteMemoryGone();  // which skips the libraries' clean-up at the end
         return false;
     }
 }

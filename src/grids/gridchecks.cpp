@@ -84,10 +84,7 @@ void CHECKGRIDSMATCH(int nrows1, int ncols1, double xllcorner1, double yllcorner
 void NCCHECK(int status, std::string_view label) {
     if (status == 0) return;
     // The library ran out of memory: memory is gone, said as everywhere else.
-    if (status == NC_ENOMEM) {
-        core::skipLibraryCleanupAtEnd();
-        allocationFailed();
-    }
+    if (status == NC_ENOMEM) allocationFailed();
     ncFailure(label, libraryText(netcdfApi().strerror(status)));
 }
 

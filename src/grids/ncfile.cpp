@@ -137,18 +137,15 @@ void NcFile::create(const std::string& path, NcFormat format, std::string_view l
     // Closed by every end of the run, so an error never leaves it half-written.
     exitCloser_ = core::addExitCloser([live = live_, path, staged = staged_]() {
         if (live->id < 0) return true;
-        // Memory gone: the file is not complete (the run ends with the allocation error) and the
-        // library is not called again; it keeps the file, and its clean-up is skipped.
-        if (platform::memoryGone()) {
+        // Memory gone, or short of what the close needs: the file is not complete (the run ends
+        // with the allocation error) and the library is not called again; it keeps the file, and
+        // its clean-up is skipped.
+        const bool gone = platform::memoryGone();
+        if (gone || !platform::memoryAvailable(gridCallBytes(live->largestGrid))) {
             live->id = -1;
             core::skipLibraryCleanupAtEnd();
             platform::discardOutput(staged);
-            return true;
-        }
-        if (!platform::memoryAvailable(gridCallBytes(live->largestGrid))) {
-            live->id = -1;
-            core::skipLibraryCleanupAtEnd();
-            platform::discardOutput(staged);
+            if (gone) return true;
             throw std::bad_alloc();  // said by the end as memory that ran out
         }
         const int status = netcdfApi().close(live->id);

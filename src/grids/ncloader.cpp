@@ -65,9 +65,7 @@ bool resolveAll(void* h, NetcdfApi& a, std::string& missing) {
 
 // A reason added to why, unless it is there already.
 void addReason(std::string& why, const std::string& reason) {
-    if (why == reason || why.starts_with(reason + "; ") || why.ends_with("; " + reason) ||
-        why.find("; " + reason + "; ") != std::string::npos)
-        return;
+    if (("; " + why + "; ").find("; " + reason + "; ") != std::string::npos) return;
     if (!why.empty()) why += "; ";
     why += reason;
 }

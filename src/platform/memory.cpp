@@ -91,13 +91,9 @@ bool memoryAvailable(std::size_t bytes) noexcept {
 }
 
 bool memoryToSpareAtStart() {
-    // Above the library's reserve (64 exceptions of 1 KB and their headers); a volatile pointer,
-    // so that the request is made and not folded away with its release.
+    // Above the library's reserve (64 exceptions of 1 KB and their headers).
     constexpr std::size_t kExceptionReserve = std::size_t(80) << 10;
-    void* volatile block = std::malloc(kExceptionReserve);
-    const bool had = block != nullptr;
-    std::free(block);
-    return had;
+    return memoryAvailable(kExceptionReserve);
 }
 
 std::int64_t freeHugeBlockBytes(std::string_view buddyinfo, std::size_t pageBytes) {

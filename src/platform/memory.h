@@ -20,8 +20,8 @@ void releaseBlock(void* block, std::size_t mapped) noexcept;
 // sets memory aside (about 72 KB) for the exceptions thrown when memory runs out; a process
 // started with next to no memory (a tight address-space limit) could not have it either, and
 // then memory running out anywhere would end the process without the allocation error, as no
-// exception could carry it. Asks for a block of that size once and gives it back: false when it
-// is refused.
+// exception could carry it. Asks for a block of that size once and gives it back (memoryAvailable):
+// false, with memory noted gone, when it is refused.
 bool memoryToSpareAtStart();
 
 // Memory gone for good: once the system has refused the run memory that the run could not do

@@ -19,15 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The files under a folder, by their path relative to it, with their bytes.
-std::map<std::string, std::string> filesUnder(const fs::path& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), root).string()] = readFile(entry.path().string());
-    return files;
-}
-
 // Every text the program reads as lines, by its name's extension.
 bool isText(const fs::path& path) {
     for (const char* ext : {".asc", ".hdr", ".prj", ".mif", ".mid", ".csv", ".txt", ".dmg", ".egc", ".xyz"})

@@ -96,15 +96,6 @@ std::vector<std::string> words(const std::string& command) {
     return out;
 }
 
-std::map<std::string, std::string> filesUnder(const std::filesystem::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
-        if (e.is_regular_file())
-            files[std::filesystem::relative(e.path(), folder).string()] = readFile(e.path().string());
-    }
-    return files;
-}
-
 ExampleRun runExample(const Example& example, const TempDir& dir,
                       const std::vector<std::string>& environment) {
     ExampleRun run;

@@ -44,9 +44,6 @@ std::vector<Example> readmeExamples();
 // The words of a command (split at blanks).
 std::vector<std::string> words(const std::string& command);
 
-// Every file under a folder with its content, by its path relative to the folder.
-std::map<std::string, std::string> filesUnder(const std::filesystem::path& folder);
-
 // A README example run on a fresh copy of examples/data (in dir/data), as a user runs it after
 // the README's `export PATH="$PWD/build:$PATH"`: the program named "gridmorph" and found through
 // PATH, whose first folder is the one of the program under test.

@@ -69,6 +69,14 @@ std::map<std::string, std::string> folderSnapshot(const TempDir& dir) {
     return files;
 }
 
+std::map<std::string, std::string> filesUnder(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[std::filesystem::relative(entry.path(), folder).string()] = readFile(entry.path().string());
+    return files;
+}
+
 RunResult runProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& workdir,
                      double timeoutSeconds) {
     RunOptions options;

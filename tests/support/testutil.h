@@ -47,6 +47,9 @@ bool fileExists(const std::string& path);
 std::vector<std::string> folderNames(const TempDir& dir);
 // Every file of a folder, hidden ones included, with its bytes.
 std::map<std::string, std::string> folderSnapshot(const TempDir& dir);
+// Every file under a folder and its subfolders, hidden ones included, with its bytes, by its path
+// relative to the folder.
+std::map<std::string, std::string> filesUnder(const std::filesystem::path& folder);
 
 struct RunResult {
     int status = -1;  // exit status; -1 when killed or not started

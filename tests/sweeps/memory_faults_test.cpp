@@ -52,15 +52,6 @@ namespace fs = std::filesystem;
 
 using Files = std::map<std::string, std::string>;
 
-// Every file under folder (relative names), hidden ones included.
-Files filesUnder(const fs::path& folder) {
-    Files files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), folder).string()] = readFile(entry.path());
-    return files;
-}
-
 // The grid or table a file belongs to: its name without the extension.
 std::string wholeOf(const std::string& name) { return fs::path(name).replace_extension().string(); }
 
@@ -146,28 +137,26 @@ void prepare(const fs::path& folder, const Case& c) {
     for (int k = 1; k <= 3; ++k) writeGrid(folder / "in" / ("st_" + std::to_string(k)), 4 * k, true, false);
     // The storm's outputs go beside its control file: in out/, which each run has a copy of. Its
     // earlier outputs are of another exponent.
-    const fs::path rain = folder / "out" / "rain";
+    const std::string storm = (folder / "out" / "rain" / "storm.txt").string();
     std::string control;
     if (c.storm) {
-        fs::copy(dataPath("../../examples/data/rain"), rain);
+        fs::copy(dataPath("../../examples/data/rain"), folder / "out" / "rain");
+        control = readFile(storm);
         // The files it names, named from where the runs start.
         for (const char* name : {"gauges.mif", "bluegum_ck_al.csv", "ridge_rd.csv", "mill_st.csv"}) {
             const std::string named = std::string("== ") + name;
-            control = readFile((rain / "storm.txt").string());
             const std::size_t at = control.find(named);
             ASSERT_NE(at, std::string::npos) << name;
-            writeFile((rain / "storm.txt").string(),
-                      control.replace(at, named.size(), "== out/rain/" + std::string(name)));
+            control.replace(at, named.size(), "== out/rain/" + std::string(name));
         }
-        control = readFile((rain / "storm.txt").string());
-        const std::size_t exponent = control.find("IDW Exponent == 2");
-        ASSERT_NE(exponent, std::string::npos);
-        writeFile((rain / "storm.txt").string(),
-                  std::string(control).replace(exponent, 17, "IDW Exponent == 3"));
+        const std::string exponent = "IDW Exponent == 2";
+        const std::size_t at = control.find(exponent);
+        ASSERT_NE(at, std::string::npos);
+        writeFile(storm, std::string(control).replace(at, exponent.size(), "IDW Exponent == 3"));
     }
     const RunResult earlier = runGridmorph(c.earlierArgs, folder.string());
     ASSERT_EQ(earlier.status, 0) << earlier.out;
-    if (c.storm) writeFile((rain / "storm.txt").string(), control);
+    if (c.storm) writeFile(storm, control);
 }
 
 // A folder for one run: the inputs shared (in/ a link to those of start), the earlier outputs
