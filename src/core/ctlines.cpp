@@ -3,12 +3,18 @@
 
 #include "core/fixedfmt.h"
 #include "core/messages.h"
+#include "core/numbers.h"
+#include "core/say.h"
 #include "core/text.h"
 #include "core/units.h"
 
 namespace gm::core {
 
-bool READLINE(int unit, std::string& line) {
+namespace {
+
+// The next line of the unit as the file holds it; the end of the file and a read error end the
+// run.
+void readControlLine(int unit, std::string& line) {
     // A unit with no open file is a read error like any other.
     const platform::IoStatus status =
         unitIsOpen(unit) ? unitFile(unit).readLine(line) : platform::IoStatus::Error;
@@ -20,7 +26,19 @@ bool READLINE(int unit, std::string& line) {
         fatalMessage(msg);
     }
     if (line.size() > kControlLineCapacity) line.resize(kControlLineCapacity);
+}
+
+}  // namespace
+
+bool READLINE(int unit, std::string& line) {
+    readControlLine(unit, line);
     line = REMOVETABS(line);
+    return !COMMENTLINE(line);
+}
+
+bool READLINE(int unit, std::string& line, std::string& asRead) {
+    readControlLine(unit, asRead);
+    line = REMOVETABS(asRead);
     return !COMMENTLINE(line);
 }
 
@@ -63,6 +81,13 @@ bool CHECKLINE(std::string_view line, std::string_view keyword, std::string_view
     const bool hasCommand = !command.empty() || (col == 0 && !found);
     const bool keywordMatches = withoutTrailingBlanks(keyword) == "*" || FLAGEXISTS(command, keyword);
     return hasCommand && keywordMatches;
+}
+
+void noteUnrecognisedCommand(std::string_view file, std::int64_t lineNumber, std::string_view line,
+                             std::string_view asRead) {
+    if (line.find("==") == std::string_view::npos) return;
+    sayAfterEmptyLine("WARNING - Unrecognised command in " + std::string(withoutTrailingBlanks(file)) +
+                      ", line " + AINTEGER8(lineNumber) + ": " + std::string(withoutTrailingBlanks(asRead)));
 }
 
 }  // namespace gm::core

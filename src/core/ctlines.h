@@ -1,6 +1,7 @@
 #pragma once
 // Control-file lines: read a line, strip comments ("#" and "!") and tabs, split it into a
 // command and a value at a separator ("==" in every control file of the program).
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,9 @@ inline constexpr std::size_t kControlLineCapacity = 100000;
 // COMMENTLINE; true when the line is not a comment line. The end of the file ("ERROR 0202")
 // and a read error ("ERROR 0201") end the run, so callers test for the end of file first.
 bool READLINE(int unit, std::string& line);
+// The same, also handing back the line as the file holds it (its tabs and comment kept, without
+// its line end), for a message that shows a line as it was written.
+bool READLINE(int unit, std::string& line, std::string& asRead);
 
 // Left-adjusts the line and cuts it before its first "#" or "!"; true when it is a comment
 // line (empty, or beginning with "#" or "!").
@@ -25,5 +29,13 @@ bool COMMENTLINE(std::string& line);
 // or occurs in the command (FLAGEXISTS, case-insensitive).
 bool CHECKLINE(std::string_view line, std::string_view keyword, std::string_view separator, int column,
                std::string& value, std::string& command);
+
+// Control files whose every command is known by its keywords (.egc, .dmg): a line that holds
+// "==" once READLINE has left it (comment cut) is a command. When no keyword of its file takes it,
+// "WARNING - Unrecognised command in FILE, line N: LINE" (LINE as read, without trailing blanks;
+// the console shows its control characters as "?"), and the reader goes on without it. Any other
+// line (comment, blank, a line without "==") stays silent.
+void noteUnrecognisedCommand(std::string_view file, std::int64_t lineNumber, std::string_view line,
+                             std::string_view asRead);
 
 }  // namespace gm::core

@@ -37,9 +37,10 @@ namespace {
     core::EXITS();
 }
 
-// Shows the faulty line of the table with its number and ends the run.
-[[noreturn]] void stopShowingLine(const grids::ClassFileRead& r, const ClassTableWords& w) {
-    say("Line " + core::AINTEGER8(r.lineNumber) + " of the " + std::string(w.fileNoun) + ": " +
+// Shows the faulty line of the table with its number and file, and ends the run.
+[[noreturn]] void stopShowingLine(const grids::ClassFileRead& r, const ClassTableWords& w,
+                                  const std::string& name) {
+    say("Line " + core::AINTEGER8(r.lineNumber) + " of the " + std::string(w.fileNoun) + " " + name + ": " +
         std::string(core::withoutTrailingBlanks(r.lineText)));
     core::EXITS();
 }
@@ -59,17 +60,17 @@ std::vector<grids::ValueClass> loadClassTable(const std::string& name, const Cla
     sayAfterEmptyLine("Skipping first line: " + std::string(core::withoutTrailingBlanks(r.header)));
     switch (r.status) {
         case grids::ClassFileRead::tooMany: stop(w.exceeds);
-        case grids::ClassFileRead::badLine: sharedLineError(r.lineText, r.lineNumber);
+        case grids::ClassFileRead::badLine: sharedLineError(r.lineText, name, r.lineNumber);
         case grids::ClassFileRead::badField:
             say(core::conversionMessage(r.decode.text, r.decode.column, r.decode.integer, r.decode.field));
-            stopShowingLine(r, w);
+            stopShowingLine(r, w, name);
         case grids::ClassFileRead::badColour:
             sayAfterEmptyLine("ERROR - Colour " + core::AINTEGER(r.decode.colour) + " (" +
                               std::string(r.decode.field) + ") of " + std::string(w.noun) + " " +
                               core::AINTEGER(r.classNumber) + " in the " + std::string(w.fileNoun) + " " +
                               core::inQuotes(name) + " lies outside 0 to " +
                               core::AINTEGER(grids::kMaxColour) + ".");
-            stopShowingLine(r, w);
+            stopShowingLine(r, w, name);
         default: break;
     }
     const int n = int(r.classes.size());

@@ -12,6 +12,7 @@
 #include "core/freeform.h"
 #include "core/numbers.h"
 #include "core/paths.h"
+#include "core/tablelines.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "driver/console_lines.h"
@@ -57,6 +58,7 @@ std::vector<Threshold> readThresholds(const std::string& name) {
     sayAfterEmptyLine("Skipping first line: " + core::TRIMF(line));
     std::vector<Threshold> rows;
     while (file.readLine(line) == platform::IoStatus::Ok) {
+        if (core::tableEndsAt(line, file)) break;
         if (static_cast<int>(rows.size()) + 1 > kMaxThresholds) {
             say("ERROR - Number of lines in CP config file exceeds maximum.");
             core::EXITS();
@@ -65,7 +67,7 @@ std::vector<Threshold> readThresholds(const std::string& name) {
         t.value = std::numeric_limits<float>::quiet_NaN();  // an empty threshold is no threshold
         if (!core::readList(line, t.value, t.symbol[0], t.symbol[1], t.symbol[2]) ||
             !std::isfinite(t.value)) {
-            sharedLineError(line);
+            sharedLineError(line, core::TRIMF(name), std::int64_t(rows.size()) + 2);
         }
         rows.push_back(t);
     }

@@ -8,6 +8,8 @@
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
+#include "core/say.h"
+#include "core/tablelines.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "driver/arguments.h"
@@ -42,24 +44,13 @@ void commonEnd(const OperationOptions& o) {
 }
 
 namespace {
-void lineErrorLines(const std::string& lastLine) {
-    sayAfterEmptyLine("ERROR - Reading following line in classes file:");
-    say("");
-    say(core::withoutTrailingBlanks(core::TRIMF(lastLine)));
-}
+constexpr std::string_view kLineErrorMessage = "ERROR - Reading following line in classes file:";
 }  // namespace
 
-void sharedLineError(const std::string& lastLine) {
-    lineErrorLines(lastLine);
-    say("");
-    core::EXITS();
-}
+void sharedLineError(const std::string& lastLine) { core::failWithLine(kLineErrorMessage, lastLine); }
 
-void sharedLineError(const std::string& lastLine, std::int64_t lineNumber) {
-    lineErrorLines(lastLine);
-    say("(line " + core::AINTEGER8(lineNumber) + " of the file)");
-    say("");
-    core::EXITS();
+void sharedLineError(const std::string& lastLine, const std::string& file, std::int64_t lineNumber) {
+    core::failWithTableLine(kLineErrorMessage, lastLine, file, lineNumber);
 }
 
 void sharedRowError(int row) {

@@ -28,8 +28,9 @@ void runOperation(const OperationOptions& o, const InputFiles& inputs);
 
 // The shared error reports of the operation blocks; each ends the run.
 [[noreturn]] void sharedLineError(const std::string& lastLine);
-// The same, naming the line's number in its file after the line.
-[[noreturn]] void sharedLineError(const std::string& lastLine, std::int64_t lineNumber);
+// The same for a line of a table, naming the line's number and its file after the line.
+[[noreturn]] void sharedLineError(const std::string& lastLine, const std::string& file,
+                                  std::int64_t lineNumber);
 [[noreturn]] void sharedRowError(int row);
 [[noreturn]] void sharedRainfallLineError(const std::string& lastLine);
 

@@ -34,6 +34,7 @@ struct GridHeader {
     float NODATA_value = -9999.0f;
     int unit = 0;            // unit on which the grid (or its .hdr) stays open for READGRIDDATA
     std::string projection;  // the PROJCS line of the grid's .prj, or empty
+    bool msbFirst = false;  // a .flt whose .hdr says "byteorder MSBFIRST": values most significant byte first
 };
 
 // nrows x ncols single-precision values with 1-based (row, column) access.

@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "core/numbers.h"
 #include "core/paths.h"
+#include "core/say.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "geometry/regionwalk.h"
@@ -86,6 +87,29 @@ ItemRead readItem(std::string_view text, T& target) {
     console().line("ERROR 2334 - Reading Grid file header information.");
     console().line("Line = " + std::string(core::withoutTrailingBlanks(line)));
     core::EXITS();
+}
+
+// The byte order of a .flt from its .hdr: the first line that holds "byteorder", from `line` (the
+// line that ended the header, the lineCount-th) on, read on from `f` within the header's line
+// limit. True for MSBFIRST (or M), false for LSBFIRST (or I) and for none; any other value is
+// read as LSBFIRST, with a warning.
+bool byteOrderFrom(platform::FileUnit& f, std::string line, int lineCount, const std::string& headerFile) {
+    std::string rest;
+    while (!core::FLAGEXISTSRET(line, "byteorder", rest)) {
+        std::string_view view;
+        if (lineCount >= kMaxHeaderLines || f.readLineView(view) != platform::IoStatus::Ok) return false;
+        ++lineCount;
+        line.assign(cutLine(view));
+    }
+    std::string word;
+    core::FreeFormScanner scan(rest);
+    if (scan.scanText(word) != core::Scan::value) word.clear();
+    const std::string order = core::UPPERCASE(word);
+    if (order == "MSBFIRST" || order == "M") return true;
+    if (order == "LSBFIRST" || order == "I") return false;
+    console().line("\nWARNING - The byte order " + core::inQuotes(word) + " of " + headerFile +
+                   " is neither MSBFIRST nor LSBFIRST: the values of the grid are read as LSBFIRST.");
+    return false;
 }
 
 // "3 rows by 4 columns"
@@ -162,6 +186,7 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
     header.yllcorner = -99999.0;
     header.cellsize = -1.0f;
     header.NODATA_value = -9999.0f;
+    header.msbFirst = false;
     bool xGiven = false, yGiven = false, xCentre = false, yCentre = false;
     int lineCount = 0;
 
@@ -210,6 +235,11 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
                 core::fatalMessage(
                     "ERROR 2332 - Failed to find header information in external grid file.  Check format of "
                     "file.");
+            if (header.format == 2) {
+                const int64_t after = f.position();
+                header.msbFirst = byteOrderFrom(f, line, lineCount, headerFile);
+                f.seek(after);
+            }
             f.backspace();
             break;
         }
@@ -233,7 +263,7 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
 }
 
 void READGRIDDATA(std::string_view file, int& unit, int format, Grid& values, int ncols, int nrows,
-                  float NODATA_value) {
+                  float NODATA_value, bool msbFirst) {
     if (format != 1 && format != 2) return;
     checkValueStore(values, ncols, nrows, "i.ne.nval_2");
     int64_t replaced = 0;
@@ -252,7 +282,7 @@ void READGRIDDATA(std::string_view file, int& unit, int format, Grid& values, in
         }
     } else {
         core::CLOSER(unit);
-        replaced = gridio::readFltValues(file, values, NODATA_value);
+        replaced = gridio::readFltValues(file, values, NODATA_value, msbFirst);
     }
     // One warning for the whole grid, however many values it concerns.
     if (replaced > 0)

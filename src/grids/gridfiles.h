@@ -27,7 +27,11 @@ namespace gm::grids {
 // the projection text of the .prj beside it, from its PROJCS line on (wholeProjectionText), into
 // header.projection (empty when there is none),
 // and leaves the grid open on header.unit positioned at the first line of values.
-// header.format: 1 ASCII grid, 2 binary float grid.
+// header.format: 1 ASCII grid, 2 binary float grid. The first line of a .hdr that holds no
+// keyword ends its header; the first line from there on that holds "byteorder" gives the byte
+// order of the .flt (header.msbFirst): "MSBFIRST" or "M" most significant byte first, "LSBFIRST" or
+// "I" least significant first (any case); any other value gets a WARNING naming the .hdr and is
+// read least significant first, as is a .hdr without such a line.
 void READGRIDHEADER(std::string_view file, GridHeader& header);
 
 // The projection text that begins with `line`, the line of a projection file that holds
@@ -39,12 +43,12 @@ std::string wholeProjectionText(std::string_view line, platform::FileUnit& file)
 
 // Reads the values of the grid opened by READGRIDHEADER into `values`, which the caller has
 // allocated with nrows x ncols cells, and closes `unit` (set to 0). `file` is the name given to
-// READGRIDHEADER; unit, format, ncols and nrows are the header's. A format other than 1 or 2
+// READGRIDHEADER; unit, format, ncols, nrows and msbFirst are the header's. A format other than 1 or 2
 // reads nothing. A value that is no finite single-precision number (NaN, an infinity, or in an
 // ASCII grid a number beyond the single-precision range) is stored as NODATA_value (the header's),
 // with one warning for the grid that gives the count.
 void READGRIDDATA(std::string_view file, int& unit, int format, Grid& values, int ncols, int nrows,
-                  float NODATA_value);
+                  float NODATA_value, bool msbFirst);
 
 // The NODATA_value of a header as WRITEGRID writes it: one decimal when that reads back as the
 // same float (-9999.0), else the fewest decimals that do; never cut to a field, so GDAL's float

@@ -1,8 +1,10 @@
-// Binary float grids: the .flt values (little-endian, in storage order) and the .hdr beside them.
+// Binary float grids: the .flt values (in storage order; written least significant byte first, read
+// in the byte order the .hdr gives) and the .hdr beside them.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,19 +23,42 @@ std::string fltHeaderName(std::string_view file) {
     return companionName(core::FILEFOLDERPATH(file) + core::FILENAME(file) + ".hdr");
 }
 
-int64_t readFltValues(std::string_view file, Grid& values, float nodata) {
-    // The .flt holds the values in storage order, read in one transfer.
+namespace {
+
+// Reverses the bytes of each of the n values.
+void swapBytes(float* values, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k) {
+        std::uint32_t bits;
+        std::memcpy(&bits, values + k, sizeof bits);
+        bits = __builtin_bswap32(bits);
+        std::memcpy(values + k, &bits, sizeof bits);
+    }
+}
+
+}  // namespace
+
+int64_t readFltValues(std::string_view file, Grid& values, float nodata, bool msbFirst) {
+    // The .flt holds the values in storage order, read in one transfer as least significant byte
+    // first; values most significant byte first are turned round in the pass below.
     int flt = 0;
     core::OPENFREEUNIT(flt, "BI", file);
     const platform::IoStatus st = core::unitFile(flt).readArray(values.data(), std::size_t(values.size()));
     if (st != platform::IoStatus::Ok) gridDataFailure();
     core::CLOSER(flt);
     // NaN and infinite bit patterns are no value (the same rule as for ASCII grids), checked by
-    // every core over its own part of the values.
+    // every core over its own part of the values, in pieces small enough to be turned round and
+    // checked while in the cache.
+    constexpr int64_t kPiece = int64_t(1) << 14;
     std::atomic<int64_t> replaced{0};
     float* data = values.data();
     platform::parallelRanges(values.size(), int64_t(1) << 20, [&](int64_t b, int64_t e) {
-        replaced += replaceNonFinite(data + b, std::size_t(e - b), nodata);
+        int64_t here = 0;
+        for (int64_t at = b; at < e; at += kPiece) {
+            const std::size_t n = std::size_t(std::min(kPiece, e - at));
+            if (msbFirst) swapBytes(data + at, n);
+            here += replaceNonFinite(data + at, n, nodata);
+        }
+        replaced += here;
     });
     return replaced;
 }

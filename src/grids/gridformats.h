@@ -70,9 +70,10 @@ inline constexpr int kMaxDecimals = 1000;
 
 // The .hdr beside the .flt `file`.
 std::string fltHeaderName(std::string_view file);
-// Reads the values of the .flt `file` into `values` (allocated to the header's size). NaN and
-// infinite values are stored as `nodata`; returns how many.
-std::int64_t readFltValues(std::string_view file, Grid& values, float nodata);
+// Reads the values of the .flt `file` into `values` (allocated to the header's size), most
+// significant byte first with msbFirst, else least significant first. NaN and infinite values are
+// stored as `nodata`; returns how many.
+std::int64_t readFltValues(std::string_view file, Grid& values, float nodata, bool msbFirst);
 // Ends the .hdr opened on `unit` (the byte order line) and closes it; writes base + ".flt".
 // With `patchNonFinite`, a value that is no finite number is written as `nodata` instead.
 void writeFltValues(int hdrUnit, const std::string& base, const Grid& values, bool patchNonFinite,

@@ -7,6 +7,7 @@
 #include "core/fixedfmt.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
+#include "core/tablelines.h"
 #include "core/text.h"
 
 namespace gm::grids {
@@ -106,10 +107,14 @@ ClassFileRead readClassFile(platform::FileUnit& f, bool withColours, int capacit
     }
     r.header.assign(cutLine(view));
     std::int64_t lineNumber = 1;
+    std::string line;
     for (;;) {
-        st = f.readLineView(view);
+        st = f.readLine(line);
         if (st == platform::IoStatus::End) return r;
         ++lineNumber;
+        // Empty lines and rows of separators that run to the end of the file end the table.
+        if (st == platform::IoStatus::Ok && core::tableEndsAt(line, f)) return r;
+        view = line;
         const int k = int(r.classes.size()) + 1;
         auto fault = [&](ClassFileRead::Status status) {
             r.status = status;

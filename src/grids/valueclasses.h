@@ -7,7 +7,8 @@
 // receives no value. Class numbers run from 1.
 //
 // Classes file (also the bins file): line 1 a header, kept but not interpreted; every further
-// line one class, blank lines included, at most kMaxClasses. Two layouts:
+// line one class, blank lines included, at most kMaxClasses, up to the table's end: empty lines
+// and rows of separators alone that run to the end of the file (core/tablelines.h). Two layouts:
 //   - plain: a free-form number (the upper value) and a name (a word without blanks or commas,
 //     or a quoted text; further words are ignored), separated by blanks or a comma;
 //   - with colours: comma-separated fields by position, each left-adjusted with its quotes

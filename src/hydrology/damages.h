@@ -44,6 +44,9 @@ struct DamageCapacities {
 // wins); prints the resulting capacities. A value that cannot be read, or a negative one, ends
 // the run.
 void dmg_scan_max_sizes(const std::string& fileName, DamageCapacities& caps);
+// The capacity of `caps` that a command sets (the first of the five keywords the command holds),
+// or nullptr when it names none.
+int* capacityOfCommand(DamageCapacities& caps, std::string_view command);
 
 // ---- Curves ----------------------------------------------------------------------------------
 
@@ -184,7 +187,8 @@ struct DamagesInput {
 
 // The keyword pass: building layers (onFirstLayer is called with the first), curves (read at
 // once), results grids with their AEP (badNumber(line) reports an unreadable one and must end
-// the run) and the region method.
+// the run) and the region method. A line that holds "==" and that neither these keywords nor
+// the capacity keywords take gets the unrecognised-command WARNING, and the file is read on.
 void readDamagesFile(const std::string& fileName, const DamageCapacities& caps, DamageCurveList& curves,
                      DamagesInput& input, const std::function<void(const std::string&)>& onFirstLayer,
                      const std::function<void(const std::string&)>& badNumber);

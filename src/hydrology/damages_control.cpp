@@ -31,7 +31,7 @@ void readDamagesFile(const std::string& fileName, const DamageCapacities& caps, 
                      const std::function<void(const std::string&)>& badNumber) {
     sayAfterEmptyLine("Opening damages .dmg file: " + core::TRIMF(fileName));
     int layerLines = 0;
-    forEachControlLine(fileName, [&](const std::string& line, const std::string& value,
+    forEachCommandLine(fileName, [&](const std::string& line, const std::string& value,
                                      const std::string& command) {
         if (core::FLAGEXISTS(command, "Read GIS Building") || core::FLAGEXISTS(command, "Read MI Building")) {
             ++layerLines;
@@ -84,7 +84,12 @@ void readDamagesFile(const std::string& fileName, const DamageCapacities& caps, 
             else
                 core::failAfterEmptyLine(
                     "ERROR - Unexpected Region Inspection Method use \"Max\" or \"Avg\"");
+        } else {
+            // The capacities were read in the first pass; any other command is unknown.
+            DamageCapacities unused;
+            return capacityOfCommand(unused, command) != nullptr;
         }
+        return true;
     });
     sayAfterEmptyLine("Finished Read Damages File.");
     sayAfterEmptyLine("Debug - dmg_curve_%ncurve: " + core::AINTEGER(curves.ncurve));

@@ -7,6 +7,7 @@
 #include "core/freeform.h"
 #include "core/numbers.h"
 #include "core/say.h"
+#include "core/tablelines.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "hydrology/damages.h"
@@ -19,38 +20,37 @@ using core::failWithLine;
 using core::say;
 using core::sayAfterEmptyLine;
 
+int* capacityOfCommand(DamageCapacities& caps, std::string_view command) {
+    if (core::FLAGEXISTS(command, "Maximum Building")) return &caps.maxBuildings;
+    if (core::FLAGEXISTS(command, "Maximum Vertice") || core::FLAGEXISTS(command, "Maximum Vertex"))
+        return &caps.maxVertices;
+    if (core::FLAGEXISTS(command, "Maximum Damage Curve")) return &caps.maxCurves;
+    if (core::FLAGEXISTS(command, "Maximum Point in Curve")) return &caps.maxCurvePoints;
+    if (core::FLAGEXISTS(command, "Maximum Results")) return &caps.maxResults;
+    return nullptr;
+}
+
 void dmg_scan_max_sizes(const std::string& fileName, DamageCapacities& caps) {
     sayAfterEmptyLine("Scanning damages file to determine if maximum array sizes are defined...");
-    forEachControlLine(fileName, [&](const std::string& line, const std::string& value,
-                                     const std::string& command) {
-        int* target = nullptr;
-        if (core::FLAGEXISTS(command, "Maximum Building"))
-            target = &caps.maxBuildings;
-        else if (core::FLAGEXISTS(command, "Maximum Vertice") || core::FLAGEXISTS(command, "Maximum Vertex"))
-            target = &caps.maxVertices;
-        else if (core::FLAGEXISTS(command, "Maximum Damage Curve"))
-            target = &caps.maxCurves;
-        else if (core::FLAGEXISTS(command, "Maximum Point in Curve"))
-            target = &caps.maxCurvePoints;
-        else if (core::FLAGEXISTS(command, "Maximum Results"))
-            target = &caps.maxResults;
-        else
-            return;
-        int v = *target;
-        if (!core::readList(value, v)) {
-            failWithLine(
-                "ERROR - Extracting maximum arrays size as parameter on following line in "
-                "damages file:",
-                line);
-        }
-        if (v < 0) {
-            failWithLine(
-                "ERROR - A maximum array size cannot be negative on following line in "
-                "damages file:",
-                line);
-        }
-        *target = v;
-    });
+    forEachControlLine(fileName,
+                       [&](const std::string& line, const std::string& value, const std::string& command) {
+                           int* target = capacityOfCommand(caps, command);
+                           if (target == nullptr) return;
+                           int v = *target;
+                           if (!core::readList(value, v)) {
+                               failWithLine(
+                                   "ERROR - Extracting maximum arrays size as parameter on following line in "
+                                   "damages file:",
+                                   line);
+                           }
+                           if (v < 0) {
+                               failWithLine(
+                                   "ERROR - A maximum array size cannot be negative on following line in "
+                                   "damages file:",
+                                   line);
+                           }
+                           *target = v;
+                       });
     say("   Done.");
     sayAfterEmptyLine("Maximum number of buildings: " + core::AINTEGER(caps.maxBuildings));
     sayAfterEmptyLine("Maximum number of vertices in a single building: " + core::AINTEGER(caps.maxVertices));
@@ -79,18 +79,22 @@ void dmg_read_curve(const std::string& curveFileName, DamageCurveList& list, int
     DamageCurve& curve = list.curves[std::size_t(curveIndex - 1)];
     curve.depth.clear();
     curve.damage.clear();
+    const std::string name = core::TRIMF(curveFileName);
     int unit = 0;
-    core::OPENFREEUNIT(unit, "I ", core::TRIMF(curveFileName));
+    core::OPENFREEUNIT(unit, "I ", name);
     platform::FileUnit& file = core::unitFile(unit);
     std::string line;
     int count = 0;
+    auto badLine = [&](std::int64_t lineNumber) {
+        core::failWithTableLine("ERROR - Reading following line in damages curve file:", line, name,
+                                lineNumber);
+    };
     // An empty file has no header and no points: it ends below as a curve of fewer than 2 points.
-    if (!file.atEnd() && file.readLine(line) != platform::IoStatus::Ok) {
-        failWithLine("ERROR - Reading following line in damages curve file:", line);
-    }
+    if (!file.atEnd() && file.readLine(line) != platform::IoStatus::Ok) badLine(1);
     while (!file.atEnd()) {
         line.clear();
         const platform::IoStatus status = file.readLine(line);
+        if (status == platform::IoStatus::Ok && core::tableEndsAt(line, file)) break;
         if (line.size() > kDamageLineLength) line.resize(kDamageLineLength);
         ++count;
         if (count > list.maxPoints) {
@@ -103,7 +107,7 @@ void dmg_read_curve(const std::string& curveFileName, DamageCurveList& list, int
         // A depth or damage that is no finite number would make every damage NaN or Inf.
         if (status != platform::IoStatus::Ok || !core::readList(line, depth, damage) ||
             !std::isfinite(depth) || !std::isfinite(damage)) {
-            failWithLine("ERROR - Reading following line in damages curve file:", line);
+            badLine(std::int64_t(count) + 1);
         }
         curve.depth.push_back(depth);
         curve.damage.push_back(damage);

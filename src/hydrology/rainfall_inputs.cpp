@@ -9,6 +9,7 @@
 #include "core/freeform.h"
 #include "core/numbers.h"
 #include "core/say.h"
+#include "core/tablelines.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "gis/gislayer_io.h"
@@ -143,15 +144,19 @@ void rf_read_hyetograph(const std::string& fileName, HyetographList& list) {
         core::failAfterEmptyLine("ERROR - Rainfall hyetograph file has no header line: " +
                                  core::TRIMF(fileName));
     }
-    if (file.readLine(line) != platform::IoStatus::Ok) {
-        failWithLine("ERROR - Reading following line in rainfall hyetograph:", line);
-    }
+    const std::string name = core::TRIMF(fileName);
+    auto badLine = [&](std::int64_t lineNumber) {
+        core::failWithTableLine("ERROR - Reading following line in rainfall hyetograph:", line, name,
+                                lineNumber);
+    };
+    if (file.readLine(line) != platform::IoStatus::Ok) badLine(1);
     int count = 0;
     h.time.clear();
     h.value.clear();
     while (!file.atEnd()) {
         line.clear();
         const platform::IoStatus status = file.readLine(line);
+        if (status == platform::IoStatus::Ok && core::tableEndsAt(line, file)) break;
         cutRainLine(line);
         ++count;
         if (count > list.maxPoints) {
@@ -163,7 +168,7 @@ void rf_read_hyetograph(const std::string& fileName, HyetographList& list) {
         // spread into every cell it weighs in: it is refused like an unreadable line.
         if (status != platform::IoStatus::Ok || !core::readList(line, t, v) || !std::isfinite(t) ||
             !std::isfinite(v)) {
-            failWithLine("ERROR - Reading following line in rainfall hyetograph:", line);
+            badLine(std::int64_t(count) + 1);
         }
         h.time.push_back(t);
         h.value.push_back(v);

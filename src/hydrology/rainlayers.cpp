@@ -1,5 +1,7 @@
 #include "hydrology/rainlayers.h"
 
+#include <cstdint>
+
 #include "core/ctlines.h"
 #include "core/say.h"
 #include "core/text.h"
@@ -12,21 +14,48 @@
 
 namespace gm::hydrology {
 
+namespace {
+
+using CommandTaker =
+    std::function<bool(const std::string& line, const std::string& value, const std::string& command)>;
+
+// The loop of both readers: with warnUntaken, a line that holds "==" and that onLine does not
+// take (or that does not split) gets the unrecognised-command WARNING.
+void readControlLines(const std::string& controlFile, const CommandTaker& onLine, bool warnUntaken,
+                      const std::function<void()>& beforeClose) {
+    int unit = 0;
+    core::OPENFREEUNIT(unit, "I ", controlFile);
+    std::string line, asRead, value, command;
+    std::int64_t lineNumber = 0;
+    while (!core::unitFile(unit).atEnd()) {
+        ++lineNumber;
+        if (!core::READLINE(unit, line, asRead)) continue;
+        cutRainLine(line);
+        const bool taken =
+            core::CHECKLINE(line, "*", "==", 0, value, command) && onLine(line, value, command);
+        if (!taken && warnUntaken) core::noteUnrecognisedCommand(controlFile, lineNumber, line, asRead);
+    }
+    if (beforeClose) beforeClose();
+    core::CLOSER(unit);
+}
+
+}  // namespace
+
 void forEachControlLine(const std::string& controlFile,
                         const std::function<void(const std::string& line, const std::string& value,
                                                  const std::string& command)>& onLine,
                         const std::function<void()>& beforeClose) {
-    int unit = 0;
-    core::OPENFREEUNIT(unit, "I ", controlFile);
-    std::string line, value, command;
-    while (!core::unitFile(unit).atEnd()) {
-        if (!core::READLINE(unit, line)) continue;
-        cutRainLine(line);
-        if (!core::CHECKLINE(line, "*", "==", 0, value, command)) continue;
-        onLine(line, value, command);
-    }
-    if (beforeClose) beforeClose();
-    core::CLOSER(unit);
+    readControlLines(
+        controlFile,
+        [&](const std::string& line, const std::string& value, const std::string& command) {
+            onLine(line, value, command);
+            return true;
+        },
+        false, beforeClose);
+}
+
+void forEachCommandLine(const std::string& controlFile, const CommandTaker& onCommand) {
+    readControlLines(controlFile, onCommand, true, {});
 }
 
 void forEachRegionLayer(

@@ -5,6 +5,7 @@
 #include "network/egc_build.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -135,7 +136,8 @@ float constantValue(CrossSectionTable& sections, bool materials, const std::stri
     return v;
 }
 
-void command(EgcSettings& set, EgcTables& t, const std::string& cmd, const std::string& value,
+// Carries out the command of a line; false when no keyword of the file takes it.
+bool command(EgcSettings& set, EgcTables& t, const std::string& cmd, const std::string& value,
              const std::string& line, const LineError& onLineError) {
     auto has = [&](std::string_view keyword) { return core::FLAGEXISTS(cmd, keyword); };
     if (has("Read GIS Branch") || has("Read MI Branch")) {
@@ -185,7 +187,10 @@ void command(EgcSettings& set, EgcTables& t, const std::string& cmd, const std::
         set.flcPerLength = numberValue(value, line, onLineError);
     } else if (has("Write Check")) {
         if (core::ASAME(value, "On")) set.writeCheck = true;
+    } else {
+        return false;
     }
+    return true;
 }
 
 }  // namespace
@@ -199,11 +204,14 @@ void xs_build_network(const std::string& controlFile, const LineError& onLineErr
     core::sayAfterEmptyLine("Opening input .egc file: " + controlFile);
     int unit = 0;
     core::OPENFREEUNIT(unit, "I ", controlFile);
-    std::string line, value, cmd;
+    std::string line, asRead, value, cmd;
+    std::int64_t lineNumber = 0;
     while (!core::unitFile(unit).atEnd()) {
-        if (!core::READLINE(unit, line)) continue;
-        if (!core::CHECKLINE(line, "*", "==", 0, value, cmd)) continue;
-        command(set, t, cmd, value, line, onLineError);
+        ++lineNumber;
+        if (!core::READLINE(unit, line, asRead)) continue;
+        if (!core::CHECKLINE(line, "*", "==", 0, value, cmd) ||
+            !command(set, t, cmd, value, line, onLineError))
+            core::noteUnrecognisedCommand(controlFile, lineNumber, line, asRead);
     }
 
     xs_snap_sections(t.branches, t.sections);

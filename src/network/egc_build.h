@@ -11,7 +11,8 @@ namespace gm::network {
 using LineError = std::function<void(const std::string& line)>;
 
 // Runs every command of the file and writes the layers and tables that they ask for. The run's
-// state lives in this call.
+// state lives in this call. A line that holds "==" and that no keyword takes gets the
+// unrecognised-command WARNING (core/ctlines.h) and the file is read on.
 void xs_build_network(const std::string& controlFile, const LineError& onLineError);
 
 }  // namespace gm::network

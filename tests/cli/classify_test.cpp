@@ -162,7 +162,7 @@ TEST_F(Classify, ColoursOutsideTheRangeAreRefusedWithTheirRow) {
         EXPECT_TRUE(gmtest::endedWithError(r, "\nSkipping first line: Upper,Name,R,G,B\n\nERROR - " +
                                                   c.message +
                                                   " in the classes file \"rgb.csv\" lies outside 0 to 255.\n"
-                                                  "Line 3 of the classes file: " +
+                                                  "Line 3 of the classes file rgb.csv: " +
                                                   c.row + "\n"));
         EXPECT_FALSE(contains(r.out, "Number of classes found")) << r.out;
         EXPECT_FALSE(gmtest::fileExists(dir.file("d_classified.asc")));
@@ -198,14 +198,14 @@ TEST_F(Classify, ErrorsEndWithStatusOne) {
         dir,
         {
             {{"-classify", "nan.csv", "d.asc"},
-             "\nERROR - Reading following line in classes file:\n\nnan,Low\n(line 2 of the file)\n\n"},
+             "\nERROR - Reading following line in classes file:\n\nnan,Low\n(line 2 of nan.csv)\n\n"},
             {{"-classify", "inf.csv", "d.asc"},
-             "\nERROR - Reading following line in classes file:\n\ninf b\n(line 3 of the file)\n\n"},
+             "\nERROR - Reading following line in classes file:\n\ninf b\n(line 3 of inf.csv)\n\n"},
             {{"-classify", "big.csv", "d.asc"},
-             "\nERROR - Reading following line in classes file:\n\n-1e39 a\n(line 2 of the file)\n\n"},
+             "\nERROR - Reading following line in classes file:\n\n-1e39 a\n(line 2 of big.csv)\n\n"},
             {{"-classify", "infrgb.csv", "-RGB", "-grc", "d.asc"},
              "\n Could not convert \"-Infinity\" in column  1 to a real value for the upper value field.\n"
-             "Line 3 of the classes file: -Infinity,b,1,2,3\n"},
+             "Line 3 of the classes file infrgb.csv: -Infinity,b,1,2,3\n"},
             {{"-classify", "classes.csv", "d.asc", "e.asc"},
              "\nERROR - Only a single grid file accepted for \"-classify\" option.\n"},
             {{"-classify", "many.csv", "d.asc"}, "\nERROR - Number of classes exceeds maximum.\n"},
@@ -217,14 +217,14 @@ TEST_F(Classify, ErrorsEndWithStatusOne) {
              "0.5 of "
              "class 2.\n"},
             {{"-classify", "text.csv", "d.asc"},
-             "\nERROR - Reading following line in classes file:\n\nhigh 1.0\n(line 3 of the file)\n\n"},
+             "\nERROR - Reading following line in classes file:\n\nhigh 1.0\n(line 3 of text.csv)\n\n"},
             {{"-classify", "blank.csv", "d.asc"},
-             "\nERROR - Reading following line in classes file:\n\n\n(line 3 of the file)\n\n"},
+             "\nERROR - Reading following line in classes file:\n\n\n(line 3 of blank.csv)\n\n"},
             {{"-classify", "empty.csv", "d.asc"},
              "\nERROR - The classes file is empty (line 1, the header line, is missing): empty.csv\n"},
             {{"-classify", "badrgb.csv", "-RGB", "-grc", "d.asc"},
              "\n Could not convert \"two\" in column  4 to an integer value for the green field.\n"
-             "Line 3 of the classes file: 1.0,b,1,two,3\n"},
+             "Line 3 of the classes file badrgb.csv: 1.0,b,1,two,3\n"},
             {{"-classify", "classes.csv", "-grc", "f.flt"},
              "\nERROR - \"-grc\" option only valid, if outputting to a .asc grid.\n"},
             {{"-classify", "classes.csv", "-grc", "-flt", "d.asc"},
@@ -302,13 +302,13 @@ TEST(Histogram, ErrorsEndWithStatusOne) {
         dir,
         {
             {{"-histogram", "nan.csv", "a.asc"},
-             "\nERROR - Reading following line in classes file:\n\nNaN,Low\n(line 2 of the file)\n\n"},
+             "\nERROR - Reading following line in classes file:\n\nNaN,Low\n(line 2 of nan.csv)\n\n"},
             {{"-histogram", "inf.csv", "a.asc"},
-             "\nERROR - Reading following line in classes file:\n\ninf High\n(line 3 of the file)\n\n"},
+             "\nERROR - Reading following line in classes file:\n\ninf High\n(line 3 of inf.csv)\n\n"},
             {{"-histogram", "minf.csv", "a.asc"},
-             "\nERROR - Reading following line in classes file:\n\n-inf Low\n(line 2 of the file)\n\n"},
+             "\nERROR - Reading following line in classes file:\n\n-inf Low\n(line 2 of minf.csv)\n\n"},
             {{"-histogram", "big.csv", "a.asc"},
-             "\nERROR - Reading following line in classes file:\n\n1e39 High\n(line 3 of the file)\n\n"},
+             "\nERROR - Reading following line in classes file:\n\n1e39 High\n(line 3 of big.csv)\n\n"},
             {{"-histogram", "one.csv", "a.asc", "b.asc"},
              "\nERROR - Only a single grid file accepetd for \"-histogram\" option.\n"},
             {{"-histogram", "one.csv", "a.asc"}, "\nERROR - Less than two bins found.\n"},
@@ -316,7 +316,7 @@ TEST(Histogram, ErrorsEndWithStatusOne) {
              "\nERROR - Bins not in increasing order.\n   Upper value 0.4 of bin 2 (line 3) is below 0.5 of "
              "bin 1.\n"},
             {{"-histogram", "bad.csv", "a.asc"},
-             "\nERROR - Reading following line in classes file:\n\n1.0\n(line 3 of the file)\n\n"},
+             "\nERROR - Reading following line in classes file:\n\n1.0\n(line 3 of bad.csv)\n\n"},
             {{"-histogram", "empty.csv", "a.asc"},
              "\nERROR - The bins file is empty (line 1, the header line, is missing): empty.csv\n"},
             {{"-histogram", "many.csv", "a.asc"}, "\nERROR - Number of bins exceeds maximum.\n"},

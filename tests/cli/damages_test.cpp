@@ -554,7 +554,8 @@ TEST(Damages, ErrorsEndWithStatusOne) {
     const std::vector<std::pair<std::string, std::string>> curveCases = {
         {"Depth,Damage\n0,0\n0.5,1\n0.5,2\n", "ERROR - Depth values in damages curve not increasing."},
         {"Depth,Damage\n0,0\n", "ERROR - Less than 2 points in damages curve."},
-        {"Depth,Damage\n0,0\n\n1,1\n", "ERROR - Reading following line in damages curve file:"},
+        {"Depth,Damage\n0,0\n\n1,1\n",
+         "ERROR - Reading following line in damages curve file:\n\n\n(line 3 of bad.csv)\n\n"},
         {"", "ERROR - Less than 2 points in damages curve."},
         // Values that are no finite numbers would carry NaN or Inf into every damage.
         {"Depth,Damage\n0,0\nnan,1\n2,2\n", "ERROR - Reading following line in damages curve file:\n\nnan,1"},

@@ -722,7 +722,7 @@ TEST(SampleErrors, EveryErrorEndsWithStatusOne) {
          "ERROR - Thresholds in CP config file not in increasing order."},
         {"cp threshold line",
          {"-cp", "pts.mif", "-config", "badline.csv", "dem.asc"},
-         "ERROR - Reading following line in classes file:\n\n1.5,,\n"},
+         "ERROR - Reading following line in classes file:\n\n1.5,,\n(line 3 of badline.csv)\n\n"},
         {"cp too many thresholds",
          {"-cp", "pts.mif", "-config", "many.csv", "dem.asc"},
          "ERROR - Number of lines in CP config file exceeds maximum."},

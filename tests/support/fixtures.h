@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/testutil.h"
@@ -36,6 +37,32 @@ inline ::testing::AssertionResult inOrder(const std::string& text, const std::ve
         at = found + part.size();
     }
     return ::testing::AssertionSuccess();
+}
+
+// A control file and the unrecognised-command warnings its reader gives: `lines` holds each line
+// of the file (named `file` in the warnings) with the text its warning shows, "" for none.
+struct CommandFile {
+    std::string text;      // the lines, each ended by a line feed
+    std::string warnings;  // "WARNING - Unrecognised command in FILE, line N: ..." lines, in order
+};
+inline CommandFile commandFile(const std::vector<std::pair<std::string, std::string>>& lines,
+                               const std::string& file) {
+    CommandFile f;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        f.text += lines[k].first + "\n";
+        if (!lines[k].second.empty())
+            f.warnings += "WARNING - Unrecognised command in " + file + ", line " + std::to_string(k + 1) +
+                          ": " + lines[k].second + "\n";
+    }
+    return f;
+}
+
+// The lines of a console text that begin "WARNING", each with its line end.
+inline std::string warningLines(const std::string& out) {
+    std::string warnings;
+    for (std::size_t at = out.find("WARNING"); at != std::string::npos; at = out.find("WARNING", at + 1))
+        if (at == 0 || out[at - 1] == '\n') warnings += out.substr(at, out.find('\n', at) + 1 - at);
+    return warnings;
 }
 
 // A run that ended through an error: not timed out, status 1, the message on the console.

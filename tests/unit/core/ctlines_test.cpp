@@ -149,5 +149,50 @@ TEST_F(ReadLineTest, LongLinesAreCutAtTheCapacity) {
     EXPECT_EQ(line.size(), kControlLineCapacity);
 }
 
+TEST_F(ReadLineTest, KeepsTheLineAsReadForTheUnrecognisedCommandWarning) {
+    gmtest::TempDir dir;
+    const std::string name = dir.file("flood.dmg");
+    // Each line with what READLINE leaves of it, and whether a reader that took no keyword of it
+    // says so: only lines that hold "==" once the comment is cut.
+    struct Case {
+        std::string asRead;
+        bool data;
+        std::string line;
+        std::string warning;  // "" when silent
+    };
+    const Case cases[] = {
+        {"! Flood damages", false, "", ""},
+        {"", false, "", ""},
+        {"Raed Result % 2 == levels.asc", true, "Raed Result % 2 == levels.asc",
+         "\nWARNING - Unrecognised command in flood.dmg, line 3: Raed Result % 2 == levels.asc\n"},
+        // A tab inside the keyword is deleted from the line, and shown as the console shows it.
+        {"Read\tResult % 1 == l.asc   ", true, "ReadResult % 1 == l.asc",
+         "\nWARNING - Unrecognised command in flood.dmg, line 4: Read?Result % 1 == l.asc\n"},
+        {"  == l.asc", true, "== l.asc",
+         "\nWARNING - Unrecognised command in flood.dmg, line 5:   == l.asc\n"},
+        {"Raed Result # == l.asc", true, "Raed Result", ""},
+        {"Plain words", true, "Plain words", ""},
+        {"# Raed == x", false, "", ""},
+    };
+    std::string text;
+    for (const Case& c : cases) text += c.asRead + "\n";
+    gmtest::writeFile(name, text);
+    int unit = 0;
+    OPENFREEUNIT(unit, "I ", name);
+    output();
+    std::string line, asRead;
+    std::int64_t number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asRead);
+        ++number;
+        EXPECT_EQ(READLINE(unit, line, asRead), c.data);
+        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(asRead, c.asRead);
+        if (c.data) noteUnrecognisedCommand("flood.dmg", number, line, asRead);
+        EXPECT_EQ(output(), c.warning);
+    }
+    EXPECT_TRUE(unitFile(unit).atEnd());
+}
+
 }  // namespace
 }  // namespace gm::core

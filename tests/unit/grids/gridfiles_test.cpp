@@ -36,7 +36,7 @@ protected:
         READGRIDHEADER(path, h);
         Grid g;
         CHECKALLOCATION(g.allocate(h.nrows, h.ncols));
-        READGRIDDATA(path, h.unit, h.format, g, h.ncols, h.nrows, h.NODATA_value);
+        READGRIDDATA(path, h.unit, h.format, g, h.ncols, h.nrows, h.NODATA_value, h.msbFirst);
         return g;
     }
     Grid read(const std::string& path) {
@@ -813,6 +813,85 @@ TEST_F(GridFilesTest, BinaryHeaderRulesAndTruncatedValues) {
         << out;
 }
 
+// The byteorder line of a .hdr: values most significant byte first read right over a grid large
+// enough to be checked on several cores (NaN and infinities still no value), every other value
+// read least significant first, and what is written from them is least significant first.
+TEST_F(GridFilesTest, ByteOrderOfTheHdr) {
+    const int nrows = 1030, ncols = 1100;  // more than a million values: several pieces, several cores
+    const std::string header =
+        "ncols 1100\nnrows 1030\nxllcorner 0\nyllcorner 0\ncellsize 1\n"
+        "NODATA_value -9999\n";
+    std::vector<float> expected(std::size_t(nrows) * ncols);
+    for (std::size_t k = 0; k < expected.size(); ++k) expected[k] = float(k % 9973) * 0.25f - 100.0f;
+    expected[3] = -9999.0f;
+    std::vector<float> stored = expected;
+    stored[5] = std::numeric_limits<float>::quiet_NaN();
+    stored[1048577] = -std::numeric_limits<float>::infinity();
+    expected[5] = expected[1048577] = -9999.0f;
+    auto bytes = [&](bool msbFirst) {
+        std::string b(stored.size() * 4, '\0');
+        for (std::size_t k = 0; k < stored.size(); ++k) {
+            std::uint32_t u = std::bit_cast<std::uint32_t>(stored[k]);
+            for (int i = 0; i < 4; ++i)
+                b[k * 4 + std::size_t(i)] = char(u >> (msbFirst ? 24 - 8 * i : 8 * i));
+        }
+        return b;
+    };
+    const std::string msb = bytes(true), lsb = bytes(false);
+    struct Case {
+        const char* what;
+        std::string tail;  // the lines of the .hdr after the keywords
+        bool msbFirst;
+        const char* warned = nullptr;  // the value a warning names
+    };
+    const Case cases[] = {
+        {"MSBFIRST", "byteorder MSBFIRST\n", true},
+        {"GDAL's letter, in lower case", "BYTEORDER      m\r\n", true},
+        {"any case", "ByteOrder MsbFirst\n", true},
+        {"after another line", "pixeltype FLOAT\nbyteorder MSBFIRST\n", true},
+        {"LSBFIRST", "byteorder LSBFIRST\n", false},
+        {"GDAL's letter I", "byteorder I\n", false},
+        {"no byteorder line", "", false},
+        {"another line only", "layout BIL\n", false},
+        {"another order", "byteorder VMS_FFLOAT\n", false, "VMS_FFLOAT"},
+        {"no value", "byteorder\n", false, ""},
+    };
+    platform::setWorkerCount(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(dir.file("be.hdr"), header + c.tail);
+        writeFile(dir.file("be.flt"), c.msbFirst ? msb : lsb);
+        output();
+        GridHeader h;
+        Grid g = read(dir.file("be.flt"), h);
+        EXPECT_EQ(h.msbFirst, c.msbFirst);
+        EXPECT_EQ(values(g), expected);
+        const std::string out = output();
+        EXPECT_NE(out.find("\nWARNING - 2 values of " + dir.file("be.flt") + " not finite"),
+                  std::string::npos)
+            << out;
+        if (c.warned == nullptr) {
+            EXPECT_EQ(out.find("byte order"), std::string::npos) << out;
+        } else {
+            EXPECT_NE(out.find("\nWARNING - The byte order \"" + std::string(c.warned) + "\" of " +
+                               dir.file("be.hdr") +
+                               " is neither MSBFIRST nor LSBFIRST: the values of the grid are read as "
+                               "LSBFIRST.\n"),
+                      std::string::npos)
+                << out;
+        }
+    }
+    platform::setWorkerCount(0);
+    // Written from values read most significant byte first: least significant first, as always.
+    writeFile(dir.file("be.hdr"), header + "byteorder M\n");
+    writeFile(dir.file("be.flt"), msb);
+    Grid g = read(dir.file("be.flt"));
+    WRITEGRID(2, dir.file("le"), ncols, nrows, 0.0, 0.0, 1.0, -9999.0f, g, "", 3);
+    EXPECT_TRUE(readFile(dir.file("le.hdr")).ends_with("\nbyteorder LSBFIRST\n"));
+    stored = expected;
+    EXPECT_EQ(readFile(dir.file("le.flt")), bytes(false));
+}
+
 TEST_F(GridFilesTest, LargeAsciiGridRoundTripAcrossBlocksWithProgress) {
     // Over 4 MB of text, so numbers are split between the blocks of the reader and the
     // writer's buffer is written more than once; 2500 rows show the progress 2000 and 1000.
@@ -848,8 +927,9 @@ TEST_F(GridFilesTest, InternalChecks) {
     writeFile(dir.file("r.asc"), "ncols 3\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2 3\n");
     GridHeader h;
     READGRIDHEADER(dir.file("r.asc"), h);
-    out = fatal(
-        [&] { READGRIDDATA(dir.file("r.asc"), h.unit, h.format, g, h.ncols, h.nrows, h.NODATA_value); });
+    out = fatal([&] {
+        READGRIDDATA(dir.file("r.asc"), h.unit, h.format, g, h.ncols, h.nrows, h.NODATA_value, h.msbFirst);
+    });
     EXPECT_NE(out.find("\nShould not be here [i.ne.nval_2] - please contact "), std::string::npos);
 }
 

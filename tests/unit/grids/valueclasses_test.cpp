@@ -197,6 +197,42 @@ TEST_F(ClassFileTest, WholeFilesAndTheirFaults) {
     EXPECT_EQ(r.lineNumber, 102);
 }
 
+// Empty lines and rows of separators after the last class end the table, in either layout and
+// past a full table; among the classes they stay what they were (a fault, or with colours a class).
+TEST_F(ClassFileTest, SeparatorRowsAtTheEndEndTheTable) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool withColours;
+        std::size_t classes;  // read whole
+        int badLine = 0;      // else: the line that is no class
+    };
+    std::string full = "h\n";
+    for (int k = 1; k <= 100; ++k) full += std::to_string(k) + " c\n";
+    const Case cases[] = {
+        {"empty lines", "h\n0.1 a\n0.5 b\n\n\n", false, 2},
+        {"spreadsheet rows", "Upper,Name,,\r\n0.1,a,,\r\n0.5,b,,\r\n,,,\r\n,,,\r\n", false, 2},
+        {"spreadsheet rows with colours", "h,,,,\n0.1,a,1,2,3\n0.5,b,4,5,6\n,,,,\n,,,,\n", true, 2},
+        {"an empty line with colours", "h\n0.1,a,1,2,3\n0.5,b,4,5,6\n \t\n", true, 2},
+        {"a full table", full + "\n,,\n", false, 100},
+        {"an empty line among the classes", "h\n0.1 a\n\n0.5 b\n\n", false, 0, 3},
+        {"a row of commas among the classes", "h\n0.1 a\n,,\n0.5 b\n", false, 0, 3},
+        {"a row of commas among classes with colours", "h\n0.1,a,1,2,3\n,,,,\n0.5,b,4,5,6\n", true, 3},
+        {"a semicolon row at the end", "h\n0.1 a\n0.5 b\n;;\n", false, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ClassFileRead r = read(c.text, c.withColours);
+        if (c.badLine == 0) {
+            EXPECT_EQ(r.status, ClassFileRead::ok);
+            EXPECT_EQ(r.classes.size(), c.classes);
+        } else {
+            EXPECT_EQ(r.status, ClassFileRead::badLine);
+            EXPECT_EQ(r.lineNumber, c.badLine);
+        }
+    }
+}
+
 TEST(ValueClasses, OrderAndRamp) {
     EXPECT_EQ(firstClassOutOfOrder(uppers({0.1f, 0.5f, 1.0f})), 0);
     EXPECT_EQ(firstClassOutOfOrder(uppers({0.5f, 0.5f, 1.0f})), 0);  // equal values pass

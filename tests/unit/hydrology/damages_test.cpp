@@ -10,6 +10,7 @@
 #include "core/exits.h"
 #include "core/units.h"
 #include "platform/console.h"
+#include "support/fixtures.h"
 #include "support/stop_capture.h"
 #include "support/testutil.h"
 
@@ -134,6 +135,48 @@ TEST_F(Damages, CapacityPass) {
         gmtest::writeFile(name, bad);
         EXPECT_THROW(dmg_scan_max_sizes(name, caps), core::FatalExit) << bad;
     }
+}
+
+TEST_F(Damages, CommandsNoKeywordTakesAreNamedAndLeftOut) {
+    gmtest::TempDir dir;
+    const std::string name = dir.file("flood.dmg");
+    // Each line, and the warning it gets ("" for none).
+    const std::vector<std::pair<std::string, std::string>> lines = {
+        {"! Flood damages", ""},
+        {"Read GIS Building == b.mif", ""},
+        {"Read Result % 10 == l10.asc", ""},
+        {"Raed Result % 2 == l50.asc", "Raed Result % 2 == l50.asc"},
+        {"Read\tResult % 1 == l100.asc", "Read?Result % 1 == l100.asc"},
+        {"", ""},
+        // The capacities, read in the first pass, are known commands.
+        {"Maximum Results == 5", ""},
+        {"Maximum Vertices == 200", ""},
+        {"Maximum Point in Curve == 50", ""},
+        {"Region Inspection Method == Avg", ""},
+        {"Region Inspection == Avg", "Region Inspection == Avg"},
+        {"== l1.asc", "== l1.asc"},
+        {"A note without the separator", ""},
+        {"Raed Curve # == com.csv", ""},
+        {"Read Result 0.005 == l200.asc ! the 200-year flood", ""},
+    };
+    const gmtest::CommandFile control = gmtest::commandFile(lines, name);
+    gmtest::writeFile(name, control.text);
+    DamageCapacities caps;
+    DamageCurveList curves;
+    DamagesInput input;
+    std::vector<std::string> firstLayers;
+    readDamagesFile(
+        name, caps, curves, input, [&](const std::string& layer) { firstLayers.push_back(layer); },
+        [](const std::string&) { FAIL(); });
+    const std::string out = platform::console().stopCapture();
+    platform::console().startCapture();
+    EXPECT_EQ(gmtest::warningLines(out), control.warnings) << out;
+    // The run goes on with the commands that were taken.
+    EXPECT_EQ(firstLayers, std::vector<std::string>{"b.mif"});
+    ASSERT_EQ(input.resultsRead.size(), 2u);
+    EXPECT_EQ(input.resultsRead[0].gridName, "l10.asc");
+    EXPECT_EQ(input.resultsRead[1].gridName, "l200.asc");
+    EXPECT_EQ(input.regionMethod, 2);
 }
 
 TEST_F(Damages, OutputNames) {

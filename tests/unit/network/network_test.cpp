@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "network/egc_build.h"
 #include "network/flc.h"
 #include "network/layernames.h"
 #include "network/nwk_writer.h"
@@ -17,6 +18,7 @@
 #include "network/snapping.h"
 #include "network/splitting.h"
 #include "network_fixture.h"
+#include "support/fixtures.h"
 
 namespace gm::network {
 namespace {
@@ -468,6 +470,31 @@ TEST_F(Network, LayerWrittenAgainInTheRunIsNamedUntilTheReset) {
     resetWrittenLayers();
     noteLayerWritten(mif, "1d_xs");
     EXPECT_EQ(output(), "");
+}
+
+TEST_F(Network, CommandFileLinesNoKeywordTakesAreNamedAndLeftOut) {
+    // Each line, and the warning it gets ("" for none). Nothing is read or written: the file
+    // switches both layers off.
+    const std::vector<std::pair<std::string, std::string>> lines = {
+        {"! settings only", ""},
+        {"Write XS == Off", ""},
+        {"Write NWK == Off", ""},
+        {"Raed Grid Z == dem.asc", "Raed Grid Z == dem.asc"},
+        {"Set\tXS dx == 2", "Set?XS dx == 2"},
+        {"Output  Nwk == net.mif", "Output  Nwk == net.mif"},
+        {"FLC per Unit Length == 0.5", ""},
+        {"Branch Bendiness", ""},
+        {"No separator on this line", ""},
+        {"==x.mif", "==x.mif"},
+        {"  Write Check == Off   ! not wanted", ""},
+        {"Raed GIS XS # == cuts.mif", ""},
+    };
+    const gmtest::CommandFile control = gmtest::commandFile(lines, file("net.egc"));
+    write("net.egc", control.text);
+    xs_build_network(file("net.egc"), [](const std::string&) { FAIL(); });
+    const std::string out = output();
+    EXPECT_EQ(gmtest::warningLines(out), control.warnings) << out;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.str()), {}), 1);
 }
 
 class NetworkLayers : public Network {
