@@ -82,7 +82,7 @@ void runBreakline(const OperationOptions& o, const InputFiles& inputs) {
     if (o.check) {
         for (char letter : {'P', 'L', 'R'}) gis::refuseReplacingInputLayer(checkName, letter, "check");
     }
-    BreaklineLayers layers = openBreaklineLayers(outputName, checkName);
+    BreaklineLayers layers = openBreaklineLayers(outputName, checkName, gis::gisLayerCharset(input));
 
     sayAfterEmptyLine("Extracting elevations along breakline file: " + layer);
     sayAfterEmptyLine("Loading grid data...");

@@ -254,7 +254,8 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
     tableFile.writeLine(withExtremes ? "\"Label\",\"Observed\",\"Modelled\",\"Difference\",\"Distance\","
                                        "\"Minimum\",\"Maximum\""
                                      : "\"Label\",\"Observed\",\"Modelled\",\"Difference\",\"Distance\"");
-    int result = gis::gisOpenLayer(resultName, "P", "O ", false);
+    // The result layer carries the points' labels: it declares the input layer's character set.
+    int result = gis::gisOpenLayer(resultName, "P", "O ", false, gis::gisLayerCharset(input));
     gis::gisWriteHeader(result);
     gis::defineAttributes({{"distance", "Float", 0}, {"cp_type", "char", 20}});
     int lines = gis::gisOpenLayer(linesName, "L", "O ", false);

@@ -19,6 +19,7 @@
 #include "driver/regionlayer.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
+#include "gis/layers.h"
 #include "gis/projection.h"
 #include "gridops/regionsample.h"
 
@@ -32,12 +33,13 @@ constexpr std::size_t kMaxRegionValues = 10000000;
 // the last is the user minimum. Every region starts from these (an empty value keeps nothing of
 // the region before).
 struct NodeAttributes {
-    std::string table;
+    std::string table;  // in UTF-8
     std::string texts[8];
     float numbers[3] = {0.0f, 0.0f, 0.0f};
 };
 
-NodeAttributes readAttributes(const std::string& layer, const RegionObject& object) {
+NodeAttributes readAttributes(const std::string& layer, const std::string& codePage,
+                              const RegionObject& object) {
     NodeAttributes a;
     static constexpr std::size_t kWidths[8] = {2, 8, 20, 20, 20, 20, 20, 20};
     const core::ListRead read =
@@ -51,7 +53,7 @@ NodeAttributes readAttributes(const std::string& layer, const RegionObject& obje
         std::all_of(std::begin(a.numbers), std::end(a.numbers), [](float v) { return std::isfinite(v); });
     if (read.status != core::ListStatus::ok || !finite)
         attributeLineError(layer, object.objectNumber, object.record);
-    a.table = core::TRIMF(a.table);
+    a.table = core::textInUtf8(core::TRIMF(a.table), codePage);
     return a;
 }
 
@@ -83,6 +85,7 @@ void runElevationArea(const OperationOptions& o, const InputFiles& inputs) {
     gis::gis_get_projection(layer);
     int id = gis::gisOpenLayer(layer, "", "I ", false);
     gis::gisReadHeader(id);
+    const std::string codePage = gis::codePageOf(gis::gisLayerCharset(id));
 
     sayAfterEmptyLine("Loading grid data...");
     const grids::GridHeader& h = frame.readFirstHeader();
@@ -97,7 +100,7 @@ void runElevationArea(const OperationOptions& o, const InputFiles& inputs) {
     gridops::RegionValues found;
     int count = 0;
     forEachRegionObject(id, [&](RegionObject& object) {
-        const NodeAttributes a = readAttributes(layer, object);
+        const NodeAttributes a = readAttributes(layer, codePage, object);
         ++count;
         sayAfterEmptyLine("Region " + core::AINTEGER(count) + " with " + core::AINTEGER(object.n) +
                           " nodes...");

@@ -45,9 +45,9 @@ std::string readLabel(const std::string& record, int lineNumber) {
     return label;
 }
 
-// The tables of the run: a label becomes part of a file name in the output folder (folder
-// separators, drive colons and control characters become "_"), and no two lines write the same
-// table.
+// The tables of the run: a label (in UTF-8) becomes part of a file name in the output folder
+// (folder separators, drive colons and control characters become "_"), and no two lines write
+// the same table.
 class TableNames {
 public:
     explicit TableNames(std::string prefix) : prefix_(std::move(prefix)) {}
@@ -105,6 +105,8 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
     gis::gis_get_projection(layer);
     int lines = gis::gisOpenLayer(layer, "", "I ", false);
     gis::gisReadHeader(lines);
+    const gis::LayerCharset charset = gis::gisLayerCharset(lines);
+    const std::string codePage = gis::codePageOf(charset);
     const std::string ext = core::FILEEXT(layer);
 
     std::string outName = core::TRIMF(o.outName);
@@ -124,7 +126,7 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
         }
         gis::refuseReplacingInputLayer(name, 'P', "check");
         gis::refuseReplacingInputLayer(name, 'L', "check");
-        check = openProfileCheckLayer(name);
+        check = openProfileCheckLayer(name, charset);
     }
     std::string base;
     if (o.outGiven) {
@@ -151,8 +153,11 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
     int count = 0;
     gridops::ProfileLine line;
     gis::forEachLine(lines, [&](const gis::LineObject& object) {
+        // The label as the layer holds it (the check layer's records carry it so), and in UTF-8 for
+        // the table's name and the console.
         const std::string label = readLabel(object.record, count + 1);
-        const std::string shown = core::dataName(label, '?');  // the label on the console
+        const std::string labelText = core::textInUtf8(label, codePage);
+        const std::string shown = core::dataName(labelText, '?');
         ++count;
         sayAfterEmptyLine("Polyline " + core::AINTEGER(count) + " with " + core::AINTEGER(object.n) +
                           " nodes...");
@@ -190,7 +195,7 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
         sayAfterEmptyLine("Extracting elevations...");
         gridops::searchProfile(line, header, values, widths);
         if (check.gisID) writeProfileCheck(check, line, header, widths, label);
-        const int unit = frame.openTextOutput(tables.next(label, count));
+        const int unit = frame.openTextOutput(tables.next(labelText, count));
         gridops::writeProfileTable(core::unitFile(unit), line);
         int closing = unit;
         core::CLOSER(closing);

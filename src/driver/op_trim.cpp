@@ -31,7 +31,7 @@ constexpr int kMaxTrimVertices = 100;
 constexpr std::size_t kNameLength = 250;
 
 struct TrimRegion {
-    std::string name;
+    std::string name;  // in UTF-8
     std::vector<double> x, y;
     int n = 0;
     gridops::VertexExtent extent;
@@ -41,6 +41,7 @@ std::vector<TrimRegion> loadRegions(const std::string& layer) {
     gis::gis_get_projection(layer);
     int id = gis::gisOpenLayer(layer, "", "I ", false);
     gis::gisReadHeader(id);
+    const std::string codePage = gis::codePageOf(gis::gisLayerCharset(id));
     sayAfterEmptyLine("Allocating memory for storing GIS regions...");
     say("   Done.");
     sayAfterEmptyLine("Searching for region objects...");
@@ -61,7 +62,8 @@ std::vector<TrimRegion> loadRegions(const std::string& layer) {
             core::ListStatus::ok) {
             attributeLineError(layer, object.objectNumber, object.record);
         }
-        region.name = core::TRIMF(region.name);
+        // The name goes into file names and console lines in UTF-8.
+        region.name = core::textInUtf8(core::TRIMF(region.name), codePage);
         checkAttributeFileName(region.name, "region " + core::AINTEGER(static_cast<int>(regions.size() + 1)) +
                                                 " (object " + core::AINTEGER(object.objectNumber) + ")");
         region.n = object.n;

@@ -87,7 +87,7 @@ void runCrossSections(const OperationOptions& o, const InputFiles& inputs) {
         network::xs_allocate_network(lines, branches, connectors);
         network::xs_split_network(branches, lines, connectors);
         const std::string name = network::xsNetworkLayerName(o.branchLayer);
-        network::xs_write_nwk(lines, name);
+        network::xs_write_nwk(lines, name, branches.charsetOf(1));
     }
 
     for (network::CrossSectionRecord& s : sections.sections) {
@@ -122,7 +122,7 @@ void runCrossSections(const OperationOptions& o, const InputFiles& inputs) {
     for (int i = 1; i <= sections.count; ++i) {
         const network::CrossSectionRecord& s = sections.section(i);
         if (!s.extract_tf) continue;
-        const std::string name(core::withoutTrailingBlanks(s.name));
+        const std::string name = network::sectionTableName(s);
         if (!network::tableStaysInside(name, i)) continue;
         say("Writing cross-section data to: " + name);
         files.note(folder + name, i);

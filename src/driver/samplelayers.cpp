@@ -48,11 +48,11 @@ void profileRecord(double elevation, std::string_view type, std::string_view lab
 
 }  // namespace
 
-ProfileCheckLayer openProfileCheckLayer(std::string_view name) {
+ProfileCheckLayer openProfileCheckLayer(std::string_view name, const gis::LayerCharset& charset) {
     gis::defineAttributes(
         {{"Elevation", "Float", 0}, {"Type", "Char", 250}, {"Label", "Char", 250}, {"Chainage", "Float", 0}});
     ProfileCheckLayer layer;
-    layer.gisID = gis::gisOpenLayer(name, "PL", "O ", false);
+    layer.gisID = gis::gisOpenLayer(name, "PL", "O ", false, charset);
     gis::gisWriteHeader(layer.gisID);
     gis::gisObjectInitialise(layer.object);
     return layer;
@@ -134,16 +134,17 @@ void checkRecord(double z, int zWidth, int count, std::string_view options) {
 
 }  // namespace
 
-BreaklineLayers openBreaklineLayers(std::string_view outputName, std::string_view checkName) {
+BreaklineLayers openBreaklineLayers(std::string_view outputName, std::string_view checkName,
+                                    const gis::LayerCharset& charset) {
     BreaklineLayers layers;
     gis::defineAttributes(
         {{"Z", "Float", 0}, {"dZ", "Float", 0}, {"Width", "Float", 0}, {"Options", "Char", 20}});
-    layers.output = gis::gisOpenLayer(outputName, "PL", "O ", false);
+    layers.output = gis::gisOpenLayer(outputName, "PL", "O ", false, charset);
     gis::gisWriteHeader(layers.output);
     gis::gisObjectInitialise(layers.outputObject);
     if (!checkName.empty()) {
         gis::defineAttributes({{"Z", "Float", 0}, {"Count", "Integer", 0}, {"Options", "Char", 20}});
-        layers.check = gis::gisOpenLayer(checkName, "PLR", "O ", false);
+        layers.check = gis::gisOpenLayer(checkName, "PLR", "O ", false, charset);
         gis::gisWriteHeader(layers.check);
         gis::gisObjectInitialise(layers.checkObject);
     }

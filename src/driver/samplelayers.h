@@ -24,8 +24,8 @@ struct ProfileCheckLayer {
 };
 
 // Opens the check layer ("PL") with the attributes Elevation, Type, Label, Chainage and writes
-// its header.
-ProfileCheckLayer openProfileCheckLayer(std::string_view name);
+// its header; it declares `charset`, the set of the layer whose labels it carries.
+ProfileCheckLayer openProfileCheckLayer(std::string_view name, const gis::LayerCharset& charset);
 
 // Writes the check objects of one line: per vertex its invert cross line (samples -wi..wi) and
 // its left and right search lines (vertex to +wb, vertex to -wb); then the invert points of all
@@ -38,14 +38,16 @@ void writeProfileCheck(ProfileCheckLayer& layer, const gridops::ProfileLine& lin
 
 // Opens the output layer ("PL": attributes Z, dZ, Width, Options) and, when checkName is not
 // empty, the check layer ("PLR": Z, Count, Options); returns their gisIDs (check 0 without) and
-// the object records their writes use.
+// the object records their writes use. Both carry the breaklines' Options and declare `charset`,
+// the set of the breakline layer.
 struct BreaklineLayers {
     int output = 0;
     int check = 0;
     gis::GisObject outputObject;
     gis::GisObject checkObject;
 };
-BreaklineLayers openBreaklineLayers(std::string_view outputName, std::string_view checkName);
+BreaklineLayers openBreaklineLayers(std::string_view outputName, std::string_view checkName,
+                                    const gis::LayerCharset& charset);
 
 // One elevation point of the output layer: Z, dZ 0, Width 0, the options.
 void writeBreaklinePoint(BreaklineLayers& layers, double x, double y, float z, std::string_view options);

@@ -99,7 +99,7 @@ int gisFileType(std::string_view extension, bool allowDbfCsv) {
 }
 
 int gisOpenLayer(std::string_view fileName, std::string_view geometryLetters, std::string_view mode,
-                 bool allowDbfCsv) {
+                 bool allowDbfCsv, const LayerCharset& charset) {
     GisLayerCommon& g = gisCommon();
     const std::string name = core::TRIMF(fileName);
     consoleAndLog("Opening GIS Layer: " + name);
@@ -128,6 +128,7 @@ int gisOpenLayer(std::string_view fileName, std::string_view geometryLetters, st
         layer.gisLayerInputIndex = trackInputLayer(name, slot);
     } else if (code == "O ") {
         layer.gisLayerOutput = true;
+        header.charset = charset;
     } else {
         gisShouldNotBeHere("OpenGIS");
     }
@@ -195,7 +196,7 @@ std::vector<std::string> layerFileNames(std::string_view name, char outputLetter
         (mifExt || core::ASAME(ext, ".shp")) ? core::TRIMF(core::FILENAMEPATH(trimmed)) : trimmed;
     if (core::ASAME(ext, ".shp")) {
         const std::string set = outputLetter ? base + "_" + outputLetter : base;
-        return {set + ".shp", set + ".shx", set + ".dbf", set + ".prj"};
+        return {set + ".shp", set + ".shx", set + ".dbf", set + ".prj", set + ".cpg"};
     }
     return {base + ".mif", base + ".mid"};
 }

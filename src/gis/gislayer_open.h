@@ -13,14 +13,18 @@
 #include <string_view>
 #include <vector>
 
+#include "gis/charsets.h"
+
 namespace gm::gis {
 
 // Opens a layer. mode "I " reads an existing layer, "O " creates one. geometryLetters (output
 // shapefiles only): one letter per set to create, P points, L lines, R regions, in either case.
 // allowDbfCsv lets a .dbf or .csv file be opened alone as an attribute table. Returns the
-// gisID, or 0 when an input set named by a geometry letter does not exist.
+// gisID, or 0 when an input set named by a geometry letter does not exist. An output layer
+// declares `charset` (the set of the layer whose text it carries; nothing declared by default):
+// a MIF in its Charset line, a shapefile in a .cpg beside each set (see gis/charsets.h).
 int gisOpenLayer(std::string_view fileName, std::string_view geometryLetters, std::string_view mode,
-                 bool allowDbfCsv);
+                 bool allowDbfCsv, const LayerCharset& charset = {});
 
 // The format code of a lower-case extension with its point: 1 MapInfo, 2 shapefile, -1 CSV
 // table (with allowDbfCsv); any other extension ends the run with ERROR 0252.
@@ -34,7 +38,8 @@ void gisCloseLayer(int& gisID);
 void gisCloseAllLayers(bool& anyClosed);
 
 // The files of a layer name: a MIF/MID pair (".mif", ".mid" or no extension), or the files of a
-// shapefile set (outputLetter, when not 0, is the geometry letter an output set adds to the name).
+// shapefile set, its .cpg included (outputLetter, when not 0, is the geometry letter an output set
+// adds to the name).
 std::vector<std::string> layerFileNames(std::string_view name, char outputLetter);
 
 // Ends the run, before anything is written, when the layer to be written under `outputName`

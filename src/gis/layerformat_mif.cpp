@@ -80,7 +80,8 @@ public:
     }
 
     void writeHeader(int gisID) const override {
-        mifWriteHeader(gisAttributeDefinition(), gisLayerHeader(gisID).mifUnit);
+        const GisLayerHeader& header = gisLayerHeader(gisID);
+        mifWriteHeader(gisAttributeDefinition(), header.mifUnit, header.charset);
     }
 
     void writeObject(int gisID, GisObject& object) const override {

@@ -61,6 +61,7 @@ public:
             }
             GisLayerFiles& files = gisLayerFiles(gisID, set);
             files.shapeType = shapeType;
+            files.cpg = cpgContents(gisLayerHeader(gisID).charset);
             OpenshpFile(name, std::string(1, letter), dbfHeader(gisID, set).dbfUnit, files, code,
                         allowDbfCsv);
         }
@@ -90,6 +91,7 @@ public:
         }
         dbfReadHeader(dbf);
         dbf.nRecordsDone = 0;
+        gisLayerHeader(gisID).charset = cpgCharset(set.cpg);
         if (set.units[0] > 0) {
             shpIndexRecords(set, dbf);
             // A layer without objects is at its end at once.

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "gis/charsets.h"
+
 namespace gm::gis {
 
 // Capacities of the layer table and its records. Storage grows on demand; these are the
@@ -119,6 +121,9 @@ struct GisLayerHeader {
     std::vector<std::string> attrName;  // attribute i at attrName[i-1] (32 characters at most)
     std::vector<std::string> attrType;  // type word as read, such as "Char(50)" (24 at most)
     char mifDelimiter = ',';            // the .mid field delimiter declared by the header's Delimiter line
+    // The character set of the layer's text: an input's, as its header or .cpg declares it; an
+    // output's, as gisOpenLayer was given it (its MIF Charset line, its .cpg files).
+    LayerCharset charset;
 };
 
 // The shapefile sets (GisLayerFiles) and DBF tables (DbfHeader) of each slot, three of each per
@@ -183,6 +188,11 @@ void checkGisID(int gisID, std::string_view routine);
 // The slot of a layer handle and its header, after checkGisID(gisID, routine).
 GisLayerEntry& gisLayer(int gisID, std::string_view routine = "gisLayer");
 GisLayerHeader& gisLayerHeader(int gisID, std::string_view routine = "gisLayerHeader");
+// The character set a layer declares (an input's once its header is read). It stays with the
+// slot after gisCloseLayer until the slot is taken again.
+inline const LayerCharset& gisLayerCharset(int gisID) {
+    return gisLayerHeader(gisID, "gisLayerCharset").charset;
+}
 // The first and second object style lines of a layer (mifStyleLine1 and mifStyleLine2 of its
 // header), which the MIF writer writes after each object when not blank.
 inline std::string& gisObjectStyle(int gisID) {

@@ -292,9 +292,12 @@ void mifReadHeader(GisLayerHeader& header) {
     platform::FileUnit& file = core::unitFile(header.mifUnit);
     file.rewind();
     header.mifDelimiter = ',';
+    header.charset = {};
     std::string line;
-    FlagSearch columns = findLineWithFlag(file, "Columns", kMifLineCut, line,
-                                          [&](std::string_view l) { noteDelimiter(l, header.mifDelimiter); });
+    FlagSearch columns = findLineWithFlag(file, "Columns", kMifLineCut, line, [&](std::string_view l) {
+        noteDelimiter(l, header.mifDelimiter);
+        if (!header.charset.declared()) header.charset = mifCharsetOfLine(l);
+    });
     if (columns == FlagSearch::failed) {
         gisFatal("ERROR 0315 - Could not find start of attribute definitions in .mif file");
     }

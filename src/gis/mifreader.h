@@ -25,7 +25,8 @@ namespace gm::gis {
 void OpenmifFile(std::string_view fileName, int& mifUnit, int& midUnit, std::string_view mode,
                  bool allowDbfCsv);
 
-// Reads the header of the layer's .mif: the .mid delimiter of its Delimiter line, the attribute
+// Reads the header of the layer's .mif: the .mid delimiter of its Delimiter line, the character
+// set of its Charset line (header.charset; the first such line counts), the attribute
 // count of its "Columns" line and one name and type word per attribute (printed on the
 // console), and leaves the .mif just after the "Data" line. Nothing happens when mifUnit < 1.
 void mifReadHeader(GisLayerHeader& header);

@@ -128,7 +128,7 @@ std::string mifColumnType(std::string_view typeWord, int width) {
     return width >= 1 ? type + "(" + core::AINTEGER(width) + ")" : type;
 }
 
-void mifWriteHeader(const GisAttributeDefinition& definition, int mifUnit) {
+void mifWriteHeader(const GisAttributeDefinition& definition, int mifUnit, const LayerCharset& charset) {
     const int n = definition.nField < 0 ? 0 : definition.nField;
     if (n > kMaxGisAttributes) {
         objectError("A GIS layer to be written has " + core::AINTEGER(n) + " attributes; at most " +
@@ -140,7 +140,7 @@ void mifWriteHeader(const GisAttributeDefinition& definition, int mifUnit) {
         objectError("The attribute definition of a GIS layer gives " + core::AINTEGER(n) +
                     " attributes but holds " + core::AINTEGER(static_cast<int>(held)) + ".");
     }
-    std::string out = "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n";
+    std::string out = "Version 300\nCharset \"" + mifCharsetName(charset) + "\"\nDelimiter \",\"\n";
     out += core::withoutTrailingBlanks(gisCommon().mifCoordSys);
     appendCountLine(out, "\nColumns ", n);
     for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {

@@ -14,9 +14,10 @@
 
 namespace gm::gis {
 
-// Writes the .mif header: Version, Charset, Delimiter, mifCoordSys, "Columns " and the count,
+// Writes the .mif header: Version, Charset (the MapInfo name of `charset`, see mifCharsetName:
+// "WindowsLatin1" when nothing is declared), Delimiter, mifCoordSys, "Columns " and the count,
 // one line per attribute (see mifColumnType), "Data" and an empty line.
-void mifWriteHeader(const GisAttributeDefinition& definition, int mifUnit);
+void mifWriteHeader(const GisAttributeDefinition& definition, int mifUnit, const LayerCharset& charset = {});
 
 // Writes one object from the record (its first kind flag among point, multiPoint, line, pline,
 // plineMultiple, region, text, none; nr and ir for multiple polylines and regions, ir(k) being

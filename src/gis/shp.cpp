@@ -43,6 +43,26 @@ std::string existingCompanion(std::string_view name) {
     return platform::fileExists(found) ? found : std::string();
 }
 
+// The first line of a .cpg (its character set), trimmed; empty when there is no such file.
+std::string readCodePageFile(const std::string& name) {
+    const std::string found = existingCompanion(name);
+    if (found.empty()) return {};
+    int unit = 0;
+    core::OPENFREEUNIT(unit, "I ", found);
+    std::string line;
+    if (core::unitFile(unit).readLine(line) != platform::IoStatus::Ok) line.clear();
+    core::CLOSER(unit);
+    return core::TRIMF(line);
+}
+
+// A .cpg holding its character set as the tools write it: the name alone, no line end.
+void writeCodePageFile(const std::string& name, const std::string& contents) {
+    int unit = 0;
+    core::OPENFREEUNIT(unit, "O ", name);
+    core::unitFile(unit).writeText(contents);
+    core::CLOSER(unit);
+}
+
 std::string recordName(int record) { return "Record " + count(record) + " of the .shp file"; }
 
 // Checks the counts of a record against each other and against its content of `bytes` bytes:
@@ -312,10 +332,12 @@ bool OpenshpFile(std::string_view fileName, std::string_view letter, int& dbfUni
             }
             const std::string found = existingCompanion(working);
             core::OPENFREEUNIT(set.units[0], "BI", found.empty() ? working : found);
+            set.cpg = readCodePageFile(core::FILENAMEPATH(working) + ".cpg");
         } else {
             core::OPENFREEUNIT(set.units[0], "BO", working);
             core::OPENFREEUNIT(set.units[2], "BO", core::FILENAMEPATH(working) + ".shx");
             core::OPENFREEUNIT(set.units[4], "O ", prjName);
+            if (!set.cpg.empty()) writeCodePageFile(core::FILENAMEPATH(working) + ".cpg", set.cpg);
         }
     }
     const std::string dbfName = core::FILENAMEPATH(working) + ".dbf";

@@ -66,6 +66,9 @@ struct GisLayerFiles {
     std::int32_t recordCount = 0;                             // records written so far
     std::int32_t recordOffset = 0;                            // offset of the next record in 16-bit words
     double xmin = 0.0, ymin = 0.0, xmax = -1.0, ymax = -1.0;  // extents of the set
+    // The .cpg of the set (its character set): as read beside an input set (empty when there is
+    // none); written beside an output set when not empty.
+    std::string cpg;
 
     ShpReader reader;  // input only
 
@@ -86,10 +89,12 @@ void resetShapefileTables();
 std::string_view shapeTypeName(int type);
 
 // Opens the files of one geometry set. mode "I ": the .shp and the
-// .dbf; with a non-blank letter the lettered name (layer_L.shp), returning false when it does
-// not exist. mode "O ": creates layer_<letter>.shp, .shx, .prj and .dbf. The .dbf unit goes to
-// dbfUnit. The file name must have the extension ".shp" (".dbf" with allowDbfCsv, when only the
-// table is opened).
+// .dbf, and reads the first line of the .cpg into set.cpg when there is one (found as the .dbf
+// is: by its exact name, else ignoring case); with a non-blank letter the lettered name
+// (layer_L.shp), returning false when it does not exist. mode "O ": creates layer_<letter>.shp,
+// .shx, .prj and .dbf, and layer_<letter>.cpg holding set.cpg when that is not empty. The .dbf
+// unit goes to dbfUnit. The file name must have the extension ".shp" (".dbf" with allowDbfCsv,
+// when only the table is opened).
 bool OpenshpFile(std::string_view fileName, std::string_view letter, int& dbfUnit, GisLayerFiles& set,
                  std::string_view mode, bool allowDbfCsv);
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "geometry/gridcells.h"
+#include "gis/charsets.h"
 #include "grids/grid.h"
 
 namespace gm::hydrology {
@@ -97,6 +98,9 @@ struct BuildingList {
     int nResults = 0;  // size of every building's damage list
     std::vector<Building> buildings;
     std::vector<double> x, y;  // the vertices of all buildings, building after building
+    // The character set of the first building layer, which the damages layer declares for the
+    // property identifiers it carries (layers read after it are taken to share it).
+    gis::LayerCharset charset;
 
     std::span<const double> vertX(const Building& b) const {
         return {x.data() + b.firstVertex, std::size_t(b.nVert)};
@@ -108,7 +112,8 @@ struct BuildingList {
 
 // Appends the points and single-polygon regions of a GIS layer, each with its curve (by name,
 // ASAME), property identifier, floor level and multiplier (the first four attributes). A region of
-// more parts ends the run, naming the object.
+// more parts ends the run, naming the object. The first layer (layerIndex 1) gives the list's
+// character set.
 void dmg_read_buildings(const std::string& layerName, BuildingList& buildings, int layerIndex,
                         const DamageCurveList& curves);
 

@@ -41,11 +41,12 @@ Building& newBuilding(BuildingList& list) {
 
 }  // namespace
 
-void dmg_read_buildings(const std::string& layerName, BuildingList& list, int /*layerIndex*/,
+void dmg_read_buildings(const std::string& layerName, BuildingList& list, int layerIndex,
                         const DamageCurveList& curves) {
     say("Read building data from GIS...");
     int id = gis::gisOpenLayer(layerName, "", "I ", false);
     gis::gisReadHeader(id);
+    if (layerIndex == 1) list.charset = gis::gisLayerCharset(id);
     gis::GisObject& object = gis::gisO_();
     std::string record;
     std::vector<double> x, y;

@@ -120,7 +120,8 @@ void dmg_write_gis(const std::string& layerName, const std::string& csvName, con
     std::vector<std::string> outputs{csvName};
     if (shapefile) {
         for (const char* set : {"_P", "_R"}) {
-            for (const char* ext : {".shp", ".shx", ".dbf", ".prj"}) outputs.push_back(base + set + ext);
+            for (const char* ext : {".shp", ".shx", ".dbf", ".prj", ".cpg"})
+                outputs.push_back(base + set + ext);
         }
     } else {
         outputs.push_back(base + ".mif");
@@ -128,7 +129,7 @@ void dmg_write_gis(const std::string& layerName, const std::string& csvName, con
     }
     for (const std::string& name : outputs) core::refuseReplacingInput(name);
 
-    int gisID = gis::gisOpenLayer(layerName, "PR", "O ", false);
+    int gisID = gis::gisOpenLayer(layerName, "PR", "O ", false, list.charset);
     gis::gisWriteHeader(gisID);
     gis::GisObject& object = gis::gisO_();
     gis::gisObjectInitialise(object);

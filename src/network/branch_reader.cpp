@@ -12,6 +12,7 @@
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "gis/layerloop.h"
+#include "gis/layers.h"
 #include "network/linelayer.h"
 
 namespace gm::network {
@@ -57,6 +58,8 @@ void xs_read_branches(std::string_view fileName, BranchTable& branches, XConnect
 
     int gisID = gis::gisOpenLayer(name, "", "I ", false);
     gis::gisReadHeader(gisID);
+    branches.layerCharset(branches.layer_count) = gis::gisLayerCharset(gisID);
+    const std::string codePage = gis::codePageOf(branches.layerCharset(branches.layer_count));
     const bool withType = gis::gisNumberAttributes(gisID) > 4;
     if (withType) {
         core::sayAfterEmptyLine("More than four attributes - assuming 5th attribute is channel type.");
@@ -99,6 +102,7 @@ void xs_read_branches(std::string_view fileName, BranchTable& branches, XConnect
             appendRecord(branches.branches, branches.count, branches.capacity,
                          "ERROR - More than the allowed number of branches.  Maximmum branches: ");
         r.name = kept;
+        r.code_page = codePage;
         r.roughness = roughness;
         const bool noUcs = core::ASAME(v.ucs, "F") || core::ASAME(v.ucs, "N");
         r.ucs.assign(1, noUcs ? 'F' : 'T');

@@ -69,10 +69,10 @@ void checkLayer(const std::string& name, const NetworkLineTable& network, Wanted
 // Opens the layer, writes every line that `wanted` selects, closes it. Returns whether a line had
 // a zero Min_Len.
 template <class Wanted>
-bool writeLayer(const std::string& name, const NetworkLineTable& network, int exitDecimals, bool bendiness,
-                Wanted&& wanted) {
+bool writeLayer(const std::string& name, const gis::LayerCharset& charset, const NetworkLineTable& network,
+                int exitDecimals, bool bendiness, Wanted&& wanted) {
     noteLayerWritten(name, "1d_nwk");
-    int gisID = gis::gisOpenLayer(name, "L", "O ", false);
+    int gisID = gis::gisOpenLayer(name, "L", "O ", false, charset);
     gis::gisWriteHeader(gisID);
     gis::GisObject& object = gis::gisO_();
     gis::gisObjectInitialise(object);
@@ -145,13 +145,14 @@ std::string xsNetworkLayerName(std::string_view branchLayer) {
     return outputLayerName(branchLayer, "1d_nwk", {{"1d_branches", 11}, {"1d_br", 5}});
 }
 
-void xs_write_nwk(const NetworkLineTable& network, std::string_view layerName) {
+void xs_write_nwk(const NetworkLineTable& network, std::string_view layerName,
+                  const gis::LayerCharset& charset) {
     core::sayAfterEmptyLine("Writing 1d_nwk file.");
     core::say("");
     defineAttributes(false);
     const auto all = [](const NetworkLineRecord&) { return true; };
     checkLayer(std::string(layerName), network, all);
-    writeLayer(std::string(layerName), network, 3, false, all);
+    writeLayer(std::string(layerName), charset, network, 3, false, all);
     core::sayAfterEmptyLine("Finished writing 1d_nwk file.");
 }
 
@@ -181,8 +182,10 @@ void xs_write_nwk_files(NetworkLineTable& network, const BranchTable& branches, 
     }
     bool zeroMinLength = false;
     for (int k = 1; k <= files; ++k) {
-        zeroMinLength |= writeLayer(names[static_cast<std::size_t>(k - 1)], network, 6, bendiness,
-                                    [k](const NetworkLineRecord& l) { return l.layer_index == k; });
+        // A layer named for all lines declares the first branch layer's set.
+        zeroMinLength |=
+            writeLayer(names[static_cast<std::size_t>(k - 1)], branches.charsetOf(outputNameGiven ? 1 : k),
+                       network, 6, bendiness, [k](const NetworkLineRecord& l) { return l.layer_index == k; });
     }
     if (zeroMinLength) {
         core::sayAfterEmptyLine(

@@ -14,12 +14,16 @@ namespace gm::network {
 // line (1d_branches... or 1d_br... gives 1d_nwk..., any other name 1d_nwk + its name).
 std::string xsNetworkLayerName(std::string_view branchLayer);
 
-// Writes the network of the xs operation into one layer (Exit_Loss with 3 decimals).
-void xs_write_nwk(const NetworkLineTable& network, std::string_view layerName);
+// Writes the network of the xs operation into one layer (Exit_Loss with 3 decimals), which
+// declares `charset`, the branch layer's character set.
+void xs_write_nwk(const NetworkLineTable& network, std::string_view layerName,
+                  const gis::LayerCharset& charset = {});
 
 // Writes the network of the egc operation: one layer per branch layer (named from that layer's
 // path as held), or one layer under the output name (every line's layer_index then becomes 1);
-// Exit_Loss with 6 decimals; with bendiness also Actual_Len, Min_Len and Sinuosity_Index.
+// Exit_Loss with 6 decimals; with bendiness also Actual_Len, Min_Len and Sinuosity_Index. Each
+// layer declares the character set of its branch layer (a layer under the output name, the first
+// branch layer's).
 void xs_write_nwk_files(NetworkLineTable& network, const BranchTable& branches, bool bendiness,
                         bool outputNameGiven, std::string_view outputName);
 

@@ -10,22 +10,28 @@
 namespace gm::network {
 namespace {
 
-std::string& grownEntry(std::vector<std::string>& list, int k) {
+template <class T>
+T& grownEntry(std::vector<T>& list, int k) {
     const std::size_t at = static_cast<std::size_t>(std::max(k, 1));
     if (list.size() < at) list.resize(at);
     return list[at - 1];
+}
+
+template <class T>
+T entryOr(const std::vector<T>& list, int k) {
+    return k >= 1 && k <= static_cast<int>(list.size()) ? list[static_cast<std::size_t>(k - 1)] : T();
 }
 
 }  // namespace
 
 std::string& CrossSectionTable::layerName(int k) { return grownEntry(layer_name, k); }
 std::string& CrossSectionTable::layerFolder(int k) { return grownEntry(layer_folder, k); }
-std::string CrossSectionTable::folderOf(int k) const {
-    return k >= 1 && k <= static_cast<int>(layer_folder.size())
-               ? layer_folder[static_cast<std::size_t>(k - 1)]
-               : std::string();
-}
+std::string CrossSectionTable::folderOf(int k) const { return entryOr(layer_folder, k); }
+gis::LayerCharset& CrossSectionTable::layerCharset(int k) { return grownEntry(layer_charset, k); }
+gis::LayerCharset CrossSectionTable::charsetOf(int k) const { return entryOr(layer_charset, k); }
 std::string& BranchTable::layerName(int k) { return grownEntry(layer_name, k); }
+gis::LayerCharset& BranchTable::layerCharset(int k) { return grownEntry(layer_charset, k); }
+gis::LayerCharset BranchTable::charsetOf(int k) const { return entryOr(layer_charset, k); }
 
 void xs_init_sections(CrossSectionTable& table) {
     core::sayAfterEmptyLine("Initialising cross-section array...");

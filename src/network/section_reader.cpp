@@ -10,6 +10,7 @@
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "gis/layerloop.h"
+#include "gis/layers.h"
 #include "network/linelayer.h"
 
 namespace gm::network {
@@ -41,6 +42,8 @@ void xs_read_sections(std::string_view fileName, CrossSectionTable& table) {
 
     int gisID = gis::gisOpenLayer(shown, "", "I ", false);
     gis::gisReadHeader(gisID);
+    table.layerCharset(layer) = gis::gisLayerCharset(gisID);
+    const std::string codePage = gis::codePageOf(table.layerCharset(layer));
     const bool cutLines = gis::gisNumberAttributes(gisID) < kTabAttributes;
     if (cutLines) {
         core::sayAfterEmptyLine("Less than 12 attributes, expecting cut lines with the following attribute:");
@@ -79,6 +82,7 @@ void xs_read_sections(std::string_view fileName, CrossSectionTable& table) {
         r.y.assign(line.y.begin(), line.y.begin() + line.n);
         boundingBox(r.x, r.y, r.nvert, r.xmin, r.ymin, r.xmax, r.ymax);
         r.layer_index = layer;
+        r.source_code_page = codePage;
     });
 
     core::sayAfterEmptyLine("Found " + core::AINTEGER(table.count) + " cross-sections.");

@@ -48,6 +48,10 @@ void tableLine(std::string& out, double chainage, const CrossSectionRecord& s, i
 
 }  // namespace
 
+std::string sectionTableName(const CrossSectionRecord& section) {
+    return core::textInUtf8(core::withoutTrailingBlanks(section.name), section.source_code_page);
+}
+
 bool tableStaysInside(std::string_view name, int section) {
     const std::string_view trimmed = core::withoutTrailingBlanks(name);
     bool inside = !trimmed.empty() && trimmed.front() != '/' && trimmed.front() != '\\' &&
@@ -102,7 +106,7 @@ void xs_write_csv(const CrossSectionTable& table, bool materials) {
     for (int i = 1; i <= table.count; ++i) {
         const CrossSectionRecord& s = table.section(i);
         if (!s.extract_tf) continue;
-        const std::string name(core::withoutTrailingBlanks(s.name));
+        const std::string name = sectionTableName(s);
         if (!tableStaysInside(name, i)) continue;
         const std::string path =
             core::TRIMF(std::string(core::withoutTrailingBlanks(table.folderOf(s.layer_index))) + name);
@@ -118,7 +122,7 @@ void xs_write_check(const CrossSectionTable& table, bool materials, std::string_
     if (materials) d.add("Mat", "Integer", 0);
     gis::refuseReplacingInputLayer(layerFile, 'P', "check");
     noteLayerWritten(layerFile, "check");
-    int gisID = gis::gisOpenLayer(layerFile, "P", "O ", false);
+    int gisID = gis::gisOpenLayer(layerFile, "P", "O ", false, table.charsetOf(1));
     gis::gisWriteHeader(gisID);
     gis::GisObject& object = gis::gisO_();
     gis::gisObjectInitialise(object);

@@ -20,6 +20,10 @@ enum class MaterialWhole { nearest, truncated };
 void writeSectionTable(const std::string& path, const CrossSectionRecord& section, bool materials,
                        MaterialWhole whole);
 
+// The name of a section's table as its Source gives it, in UTF-8 (the Source's text converted
+// from its code page where it is not UTF-8 already).
+std::string sectionTableName(const CrossSectionRecord& section);
+
 // Whether a table name taken from a section's Source stays inside the folder it is written
 // below: relative (no leading "/" or "\", no drive) and without a ".." step. When it does not,
 // warns that the table of section `section` is not written and returns false.
@@ -39,7 +43,8 @@ private:
 void xs_write_csv(const CrossSectionTable& table, bool materials);
 
 // The check layer (a MIF point layer): every sample point of every section, with the section's
-// Source, the elevation and, with materials, the material.
+// Source, the elevation and, with materials, the material. It declares the first section layer's
+// character set.
 void xs_write_check(const CrossSectionTable& table, bool materials, std::string_view layerFile);
 
 }  // namespace gm::network

@@ -12,6 +12,7 @@
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
 #include "network/layernames.h"
+#include "network/sectionfiles.h"
 
 namespace gm::network {
 namespace {
@@ -80,9 +81,10 @@ void settle(CrossSectionRecord& s, int i) {
     settleSource(s);
     const std::string safe = core::dataName(s.name, '_');
     if (safe != core::withoutTrailingBlanks(s.name)) {
-        core::sayAfterEmptyLine("WARNING - The Source of cross-section " + core::AINTEGER(i) +
-                                " holds a control character; its table is named " + safe + ".");
         s.name = safe;
+        core::sayAfterEmptyLine("WARNING - The Source of cross-section " + core::AINTEGER(i) +
+                                " holds a control character; its table is named " + sectionTableName(s) +
+                                ".");
     }
     if (static_cast<int>(s.name.size()) > kSourceWidth) {
         core::sayAfterEmptyLine("WARNING - The Source of cross-section " + core::AINTEGER(i) +
@@ -104,9 +106,9 @@ void checkLayer(const std::string& name, const CrossSectionTable& table, Takes&&
     gis::refuseReplacingInputLayer(name, 'L', "1d_xs");
 }
 
-int openLayer(const std::string& name) {
+int openLayer(const std::string& name, const gis::LayerCharset& charset) {
     noteLayerWritten(name, "1d_xs");
-    const int gisID = gis::gisOpenLayer(name, "L", "O ", false);
+    const int gisID = gis::gisOpenLayer(name, "L", "O ", false, charset);
     gis::gisWriteHeader(gisID);
     gis::gisObjectInitialise(gis::gisO_());
     gis::gisO_().pline = true;
@@ -139,6 +141,7 @@ bool settleSource(CrossSectionRecord& s) {
     const bool ok = !sourceMissing(s);
     std::string source;
     if (core::BLANK(s.name)) {
+        s.source_code_page = s.branch_code_page;
         source = "csv\\";
         source += core::withoutTrailingBlanks(s.branch_name);
         source += '_';
@@ -167,7 +170,7 @@ void xs_write_xs(CrossSectionTable& table, std::string_view outputName) {
         }
     }
     checkLayer(std::string(outputName), table, [](const CrossSectionRecord& s) { return s.extract_tf; });
-    int gisID = openLayer(std::string(outputName));
+    int gisID = openLayer(std::string(outputName), table.charsetOf(1));
     for (int i = 1; i <= table.count; ++i) {
         CrossSectionRecord& s = table.section(i);
         if (!s.extract_tf) continue;
@@ -227,7 +230,10 @@ void xs_write_xs_files(CrossSectionTable& table, bool materials, bool writeXs, b
                    [k](const CrossSectionRecord& s) { return s.extract_tf && s.layer_index == k; });
     }
     for (int k = 1; k <= layers; ++k) {
-        int gisID = writeXs ? openLayer(names[static_cast<std::size_t>(k - 1)]) : 0;
+        // A layer named for all sections declares the first section layer's set.
+        int gisID =
+            writeXs ? openLayer(names[static_cast<std::size_t>(k - 1)], table.charsetOf(outputGiven ? 1 : k))
+                    : 0;
         for (int i = 1; i <= table.count; ++i) {
             CrossSectionRecord& s = table.section(i);
             if (!s.extract_tf || s.layer_index != k) continue;

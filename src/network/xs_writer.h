@@ -18,13 +18,17 @@ std::string xsSectionLayerName(std::string_view sectionLayer);
 std::string egcSectionLayerName(std::string_view sectionLayer);
 
 // Settles the Source of a section into its name. False when the section has no name and met no
-// branch (the Source is made all the same).
+// branch (the Source is made all the same). A Source made from the branch name takes the branch
+// name's code page.
 bool settleSource(CrossSectionRecord& section);
 
 // Writes the layer of the xs operation. Every extracted section is checked before the layer is
 // opened, so a section without source or branch ends the run with no layer written.
 void xs_write_xs(CrossSectionTable& table, std::string_view outputName);
 
+// Each layer declares the character set of the section layer it is made from (a named layer for
+// all sections, the first section layer's).
+//
 // Writes the layers of the egc operation (one per section layer, or one named layer), or with
 // writeXs false only settles sources and folders. Sections without source or branch are all
 // reported before any layer is opened, then the run ends.

@@ -48,7 +48,7 @@ std::string unfinishedOutput();
 void discardStagedOutputs();
 
 // Files that make one whole (a grid: .hdr, .flt and .prj; a layer: .mif and .mid, or .shp,
-// .shx, .dbf and .prj) take their names together, so that no failure leaves a whole made of
+// .shx, .dbf, .prj and .cpg) take their names together, so that no failure leaves a whole made of
 // files of two runs. The outputs staged while an OutputSet takes members (from its creation to
 // seal(), the innermost set when several do) are its members: a member closed cleanly keeps
 // its temporary name until the set is sealed and every member is closed, then all are put in

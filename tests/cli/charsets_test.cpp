@@ -1,0 +1,226 @@
+// Layers whose text is not ASCII, as GDAL/OGR writes them from copies of examples/data: a MIF of
+// UTF-8 text ("Neutral", ogr2ogr's default), a MIF in Windows-1252 ("WindowsLatin1") and a
+// shapefile with a .cpg (-lco ENCODING=CP1252). Every operation that writes a layer from such
+// text declares the input's character set in its output, so OGR, as an independent reader,
+// shows the text right ("Brücke", never "BrÃ¼cke"); every name made from such text is UTF-8.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/fixtures.h"
+#include "support/testutil.h"
+
+namespace gmtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Form { neutralMif, latin1Mif, cp1252Shapefile };
+
+// A copy of an example layer as OGR writes it in `form`, one text value replaced: `from` by `to`
+// (given in UTF-8; OGR writes it in the form's character set).
+struct LayerCopy {
+    std::string example;  // under examples/data
+    std::string copy;     // in the run's copy of examples/data (an example of that name is replaced)
+    Form form;
+    std::string from, to;
+};
+
+bool ogr(const std::vector<std::string>& args, const fs::path& dir) {
+    const RunResult r = runProgram(toolPath("ogr2ogr"), args, dir.string(), 60);
+    EXPECT_EQ(r.status, 0) << r.out;
+    return r.status == 0;
+}
+
+// Through a MIF of UTF-8 text, whose .mid the value is replaced in, to the form asked for.
+bool makeCopy(const fs::path& data, const LayerCopy& c) {
+    const fs::path work = data / "ogr_work";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    if (!ogr({"-f", "MapInfo File", (work / "utf8.mif").string(), (data / c.example).string()}, data))
+        return false;
+    std::string mid = readFile((work / "utf8.mid").string());
+    const std::size_t at = mid.find(c.from);
+    EXPECT_NE(at, std::string::npos) << c.from << " in " << c.example;
+    if (at == std::string::npos) return false;
+    writeFile((work / "utf8.mid").string(), mid.replace(at, c.from.size(), c.to));
+    const fs::path target = data / c.copy;
+    for (const char* ext : {".mif", ".mid", ".shp", ".shx", ".dbf", ".prj", ".cpg"})
+        fs::remove(fs::path(target).replace_extension(ext));
+    std::vector<std::string> args;
+    if (c.form == Form::cp1252Shapefile) {
+        args = {"-f", "ESRI Shapefile", "-lco", "ENCODING=CP1252"};
+    } else {
+        args = {"-f", "MapInfo File"};
+        if (c.form == Form::latin1Mif) args.insert(args.end(), {"-lco", "ENCODING=CP1252"});
+    }
+    args.insert(args.end(), {target.string(), (work / "utf8.mif").string()});
+    const bool made = ogr(args, data);
+    fs::remove_all(work);
+    return made;
+}
+
+struct Case {
+    std::string what;
+    std::vector<LayerCopy> layers;
+    std::string folder;  // of the copy, where the run starts
+    std::vector<std::string> args;
+    // Each output's declaration: a .mif's Charset line, a .cpg's contents ("" for no .cpg).
+    std::vector<std::pair<std::string, std::string>> declared;
+    // A layer written and a text OGR must show in it.
+    std::vector<std::pair<std::string, std::string>> shows;
+    // Outputs named from the text: a file or folder whose path begins so must be there.
+    std::vector<std::string> named;
+    std::string console;  // a line the run prints
+};
+
+TEST(Charsets, OutputsOfLayersAsOgrWritesThemDeclareTheirSetAndNameInUtf8) {
+    if (!haveTool("ogr2ogr") || !haveTool("ogrinfo")) GTEST_SKIP() << "GDAL/OGR is not installed";
+    const LayerCopy marksNeutral{"flood_marks.mif", "marks.mif", Form::neutralMif, "FM2 footbridge",
+                                 "FM2 Br\u00fccke"};
+    const LayerCopy marksShp{"flood_marks.mif", "marks.shp", Form::cp1252Shapefile, "FM2 footbridge",
+                             "FM2 Br\u00fccke"};
+    const std::string cp = "-cpsd40";
+    const std::vector<Case> cases = {
+        {"calibration points from a MIF of UTF-8 text",
+         {marksNeutral},
+         "",
+         {"-b", "-cp", "marks.mif", cp, "results_h.asc"},
+         {{"marks_Res.mif", "Charset \"Neutral\""}, {"marks_Cn.mif", "Charset \"WindowsLatin1\""}},
+         {{"marks_Res.mif", "Label (String) = FM2 Br\u00fccke"}},
+         {},
+         ""},
+        {"calibration points from a MIF of UTF-8 text into a shapefile",
+         {marksNeutral},
+         "",
+         {"-b", "-cp", "marks.mif", cp, "-out", "res.shp", "results_h.asc"},
+         {{"res_P.cpg", "UTF-8"}, {"res_Cn_L.cpg", ""}},
+         {{"res_P.shp", "Label (String) = FM2 Br\u00fccke"}},
+         {},
+         ""},
+        {"calibration points from a shapefile with a .cpg",
+         {marksShp},
+         "",
+         {"-b", "-cp", "marks.shp", cp, "results_h.asc"},
+         {{"marks_Res_P.cpg", "CP1252"}},
+         {{"marks_Res_P.shp", "Label (String) = FM2 Br\u00fccke"}},
+         {},
+         ""},
+        {"calibration points from a shapefile with a .cpg into a MIF",
+         {marksShp},
+         "",
+         {"-b", "-cp", "marks.shp", cp, "-out", "res.mif", "results_h.asc"},
+         {{"res.mif", "Charset \"WindowsLatin1\""}},
+         {{"res.mif", "Label (String) = FM2 Br\u00fccke"}},
+         {},
+         ""},
+        {"trimming to a region named in Windows-1252",
+         {{"areas.mif", "areas.mif", Form::latin1Mif, "upper", "\u00dcberflutung"}},
+         "",
+         {"-b", "-trim", "areas.mif", "depth.asc"},
+         {},
+         {},
+         {"\u00dcberflutung_depth.asc"},
+         "Writing output to: \u00dcberflutung_depth"},
+        {"trimming to a region named in UTF-8",
+         {{"areas.mif", "areas.mif", Form::neutralMif, "upper", "\u00dcberflutung"}},
+         "",
+         {"-b", "-trim", "areas.mif", "depth.asc"},
+         {},
+         {},
+         {"\u00dcberflutung_depth.asc"},
+         ""},
+        {"elevation-area tables named in Windows-1252",
+         {{"storage_areas.shp", "areas_cp.shp", Form::cp1252Shapefile, "na_wetland.csv", "S\u00fcd.csv"}},
+         "",
+         {"-b", "-na", "areas_cp.shp", "grids/dem_5m.asc"},
+         {},
+         {},
+         {"S\u00fcd.csv"},
+         "Writing nodal-area data to: S\u00fcd.csv"},
+        {"long profiles labelled in Windows-1252",
+         {{"rivers.shp", "rivers.shp", Form::cp1252Shapefile, "North_Drain", "N\u00f6rd_Drain"}},
+         "",
+         {"-b", "-lp", "rivers.shp", "grids/dem_5m.asc", "-lpmd10", "-cpsd20", "-check"},
+         {{"rivers_LP_check_L.cpg", "CP1252"}, {"rivers_LP_check_P.cpg", "CP1252"}},
+         {{"rivers_LP_check_L.shp", "Label (String) = N\u00f6rd_Drain"}},
+         {"rivers_N\u00f6rd_Drain.csv"},
+         "Allocate memory for processing of LP line: N\u00f6rd_Drain"},
+        {"breaklines whose options are in Windows-1252",
+         {{"2d_zsh_M01_L.shp", "2d_zsh_M01_L.shp", Form::cp1252Shapefile, "Max", "Max B\u00f6"}},
+         "",
+         {"-b", "-brkline", "2d_zsh_M01_L.shp", "dem.flt", "-check"},
+         {{"2d_zsh_M01_brkline_P.cpg", "CP1252"}, {"2d_zsh_M01_check_R.cpg", "CP1252"}},
+         {{"2d_zsh_M01_brkline_L.shp", "Options (String) = Max B\u00f6"}},
+         {},
+         ""},
+        {"cross-sections and network from shapefiles with a .cpg",
+         {{"1d_br_reach.shp", "1d_br_bach.shp", Form::cp1252Shapefile, "Reach", "B\u00e4ch"},
+          {"1d_cut_reach.shp", "1d_cut_bach.shp", Form::cp1252Shapefile, "T", "T"}},
+         "",
+         {"-b", "-xs", "1d_cut_bach.shp", "-branch", "1d_br_bach.shp", "grids/dem_5m.asc"},
+         {{"1d_xs_bach_L.cpg", "CP1252"}, {"1d_nwk_bach_L.cpg", "CP1252"}},
+         {{"1d_xs_bach_L.shp", "Source (String) = csv\\B\u00e4ch_"}, {"1d_nwk_bach_L.shp", "B\u00e4ch"}},
+         {"csv/B\u00e4ch_"},
+         ""},
+        {"network build from a branch layer in Windows-1252 and cut lines in UTF-8",
+         {{"network/1d_br_creek.mif", "network/1d_br_creek.mif", Form::latin1Mif, "BG_Ck", "B\u00e4ch"},
+          {"network/1d_cut_creek.mif", "network/1d_cut_creek.mif", Form::neutralMif, "T", "T"}},
+         "network",
+         {"-b", "-egc", "creek.egc"},
+         {{"network/1d_xs_creek.mif", "Charset \"Neutral\""},
+          {"network/1d_nwk_creek.mif", "Charset \"WindowsLatin1\""},
+          {"network/creek.egc_check.mif", "Charset \"Neutral\""}},
+         {{"network/1d_nwk_creek.mif", "B\u00e4ch"}},
+         {"network/csv/B\u00e4ch_"},
+         ""},
+        {"damages from buildings in UTF-8",
+         {{"damages/buildings.mif", "damages/buildings.mif", Form::neutralMif, "R01", "\u00c401"}},
+         "damages",
+         {"-b", "-damages", "flood.dmg"},
+         {{"damages/buildings_Damages.mif", "Charset \"Neutral\""}},
+         {{"damages/buildings_Damages.mif", "Prop_ID (String) = \u00c401"}},
+         {},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path data = dir.path() / "data";
+        fs::copy(dataPath("../../examples/data"), data, fs::copy_options::recursive);
+        bool made = true;
+        for (const LayerCopy& layer : c.layers) made = made && makeCopy(data, layer);
+        if (!made) continue;
+        const RunResult r = runGridmorph(c.args, (data / c.folder).string(), 60);
+        ASSERT_EQ(r.status, 0) << r.out;
+        if (!c.console.empty()) {
+            EXPECT_TRUE(contains(r.out, "\n" + c.console + "\n")) << r.out;
+        }
+        for (const auto& [file, declaration] : c.declared) {
+            const fs::path path = data / file;
+            if (path.extension() == ".mif") {
+                EXPECT_TRUE(contains(readFile(path.string()), "Version 300\n" + declaration + "\n")) << file;
+            } else if (declaration.empty()) {
+                EXPECT_FALSE(fs::exists(path)) << file;
+            } else {
+                EXPECT_EQ(readFile(path.string()), declaration) << file;
+            }
+        }
+        for (const auto& [file, text] : c.shows) {
+            const RunResult read = runProgram(toolPath("ogrinfo"), {"-ro", "-al", file}, data.string(), 60);
+            EXPECT_TRUE(contains(read.out, text)) << file << "\n" << read.out;
+            EXPECT_FALSE(contains(read.out, "\u00c3")) << file << "\n" << read.out;  // as in "BrÃ¼cke"
+        }
+        for (const std::string& start : c.named) {
+            bool found = false;
+            for (const auto& entry : fs::recursive_directory_iterator(data))
+                found = found || fs::relative(entry.path(), data).string().starts_with(start);
+            EXPECT_TRUE(found) << start;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace gmtest
