@@ -666,7 +666,7 @@ FreeFormChunkReader::FreeFormChunkReader(ReadFn read, std::size_t chunkSize)
 
 bool FreeFormChunkReader::more() {
     if (eof_) return false;
-    // The unread bytes, with a CR held back after them.
+    // The unread bytes, with the CRs held back after them.
     const std::size_t keep = static_cast<std::size_t>(s_.bufferEnd() - s_.position()) + heldBack_;
     if (keep > 0 && s_.position() != buf_.data()) std::memmove(buf_.data(), s_.position(), keep);
     if (buf_.size() < keep + chunk_) buf_.resize(keep + chunk_);
@@ -680,8 +680,8 @@ bool FreeFormChunkReader::more() {
         }
         got += n;
     }
-    // A CR alone becomes the LF that the scanner ends its lines at; a CR at the chunk's end is held
-    // back until the byte after it shows whether it begins a CRLF.
+    // A CR that ends a line alone becomes the LF that the scanner ends its lines at; CRs at the
+    // chunk's end are held back until the bytes after them show whether a LF ends them.
     char* const end = buf_.data() + keep + got;
     char* const decided = platform::lineFeedsForLoneReturns(buf_.data() + keep - heldBack_, end, eof_);
     heldBack_ = static_cast<std::size_t>(end - decided);

@@ -49,12 +49,14 @@ enum class BlocksRead { done, unreadable, lineTooLong };
 // Calls on(begin, complete) for the whole lines of each block read from the unit's position on
 // (at the end of the file the rest is a line too, with or without its line feed); stops when on
 // returns false, when the file could not be read, or at a line longer than kMaxPointLineBytes
-// (the lines before it were handed on). A CR alone is made a line feed first, so that the lines
-// handed on end in line feeds (or CRLFs); a CR at the end of a block waits for the next one.
+// (the lines before it were handed on). A CR that ends a line alone is made a line feed first, so
+// that the lines handed on end in line feeds (after the CRs of a CRLF); CRs at the end of a block
+// wait for the next one.
 template <class OnBlock>
 BlocksRead forEachBlock(platform::FileUnit& f, OnBlock&& on) {
     std::vector<char> buf(kBlock);
-    std::size_t kept = 0;  // the unfinished last line of the previous block
+    std::size_t kept = 0;       // the unfinished last line of the previous block
+    std::size_t undecided = 0;  // the CRs that end it, not yet known to end lines alone
     for (;;) {
         if (kept == buf.size()) {
             if (buf.size() >= kMostHeld) return BlocksRead::lineTooLong;
@@ -63,11 +65,12 @@ BlocksRead forEachBlock(platform::FileUnit& f, OnBlock&& on) {
         const std::size_t got = f.readBlock(buf.data() + kept, buf.size() - kept);
         const bool last = got == 0;
         if (last && !f.atEnd()) return BlocksRead::unreadable;
-        // From the kept line's last byte on: a CR that ended the previous block is decided now.
-        platform::lineFeedsForLoneReturns(buf.data() + (kept > 0 ? kept - 1 : 0), buf.data() + kept + got,
-                                          last);
+        // From the CRs that ended the previous block on: they are decided now.
+        char* const end = buf.data() + kept + got;
+        undecided =
+            std::size_t(end - platform::lineFeedsForLoneReturns(buf.data() + kept - undecided, end, last));
         const char* const b = buf.data();
-        const char* const e = b + kept + got;
+        const char* const e = end;
         const char* complete = e;
         if (!last) {
             const char* p = e;

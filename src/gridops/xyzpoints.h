@@ -3,8 +3,9 @@
 // that POINTSTOGRID then fills.
 //
 // A points file holds one point per line: x, y and z as free-form numbers (blanks, tabs or one
-// comma between them; further values on the line are ignored). Its lines end in LF, CRLF or a CR
-// alone (platform/lineends.h). Lines that hold nothing but blanks, tabs or a carriage return are
+// comma between them; further values on the line are ignored). Its lines end in LF, CRs and a LF,
+// or a CR alone (platform/lineends.h); a byte-order mark before its first line is passed over (the
+// file unit starts after it). Lines that hold nothing but blanks, tabs or carriage returns are
 // passed over by both passes, so blank lines, a trailing blank line and CRLF line ends neither
 // lose nor invent points. Every other line must hold the three numbers, x and y finite.
 #pragma once

@@ -189,10 +189,12 @@ bool readAsciiParallel(platform::FileUnit& f, Grid& values, int ncols, int nrows
                         return;
                     }
                     // A CR alone after the values ends the line for the one-pass reader, whose next
-                    // row begins after it: that reader decides (a CRLF's CR is the line's last byte).
+                    // row begins after it: that reader decides. The CRs of a CRLF (or of CR CR LF)
+                    // are the line's last bytes.
                     const char* rest = scan.position();
-                    const void* cr = std::memchr(rest, '\r', std::size_t(end - rest));
-                    if (cr != nullptr && static_cast<const char*>(cr) + 1 < end) {
+                    const char* lineEnd = end;
+                    while (lineEnd > rest && lineEnd[-1] == '\r') --lineEnd;
+                    if (std::memchr(rest, '\r', std::size_t(lineEnd - rest)) != nullptr) {
                         ok = false;
                         return;
                     }

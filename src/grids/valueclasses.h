@@ -81,8 +81,8 @@ struct ClassFileRead {
     ClassLineDecode decode;
 };
 
-// Reads the classes file from the start of the open unit. Lines end at a line feed, a carriage
-// return before it is dropped, and every line is cut to kClassLineCapacity characters.
+// Reads the classes file from the start of the open unit. Lines end as the file unit ends them
+// (platform/lineends.h), and every line is cut to kClassLineCapacity characters.
 ClassFileRead readClassFile(platform::FileUnit& f, bool withColours, int capacity = kMaxClasses);
 
 // 0 when every upper value is at least the one before it (a pair in which either is not a

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/lineends.h"
 #include "platform/polling.h"
 
 namespace gm::platform {
@@ -478,30 +479,83 @@ void Console::writeHeldKeepingLock(int waitMs) {
     heldTextWritten(nowNs());
 }
 
-bool Console::readStdinLine(std::string& line) {
-    line.clear();
+bool Console::moreInput(InputLines& in, bool wait) {
+    if (in.ended) return false;
+    if (&in == &script_) {
+        in.ended = true;  // a test's text is all there from the start
+        return false;
+    }
     for (;;) {
-        if (inPos_ < inBuf_.size()) {
-            size_t nl = inBuf_.find('\n', inPos_);
-            if (nl != std::string::npos) {
-                line.append(inBuf_, inPos_, nl - inPos_);
-                inPos_ = nl + 1;
-                return true;
-            }
-            line.append(inBuf_, inPos_, std::string::npos);
-            inBuf_.clear();
-            inPos_ = 0;
+        if (!wait) {
+            pollfd ready{0, POLLIN, 0};
+            const int n = ::poll(&ready, 1, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n == 0) return false;  // nothing has come
         }
-        if (inEnd_) return !line.empty();
         char chunk[4096];
-        ssize_t r = ::read(0, chunk, sizeof chunk);
+        const ssize_t r = ::read(0, chunk, sizeof chunk);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) {
-            inEnd_ = true;
-            continue;
+            in.ended = true;
+            return false;
         }
-        inBuf_.assign(chunk, static_cast<size_t>(r));
-        inPos_ = 0;
+        in.bytes.append(chunk, static_cast<size_t>(r));
+        return true;
+    }
+}
+
+bool Console::readInputLine(InputLines& in, std::string& line) {
+    line.clear();
+    if (in.at > 0) {
+        in.bytes.erase(0, in.at);
+        in.at = 0;
+    }
+    // Whether byte i is at hand, reading on for it (waiting for it, or taking only what has come).
+    auto at = [&](size_t i, bool wait) {
+        while (i >= in.bytes.size())
+            if (!moreInput(in, wait)) return false;
+        return true;
+    };
+    // A byte-order mark at the start is passed over. Its bytes are waited for: until they have
+    // come, no line has ended, and a line is waited for anyway.
+    if (!in.begun) {
+        in.begun = true;
+        size_t k = 0;
+        while (k < kByteOrderMark.size() && at(k, true) && in.bytes[k] == kByteOrderMark[k]) ++k;
+        if (k == kByteOrderMark.size()) in.at = k;
+    }
+    if (in.afterReturns) {
+        // CRs and a LF that come now are the rest of the line end before.
+        in.afterReturns = false;
+        size_t i = in.at;
+        while (at(i, i == in.at) && in.bytes[i] == '\r') ++i;
+        if (i < in.bytes.size() && in.bytes[i] == '\n') in.at = i + 1;
+    }
+    const size_t from = in.at;
+    size_t i = from;
+    for (;;) {
+        const char* brk = findLineBreak(in.bytes.data() + i, in.bytes.size() - i);
+        if (brk == nullptr) {
+            i = in.bytes.size();
+            if (at(i, true)) continue;
+            // The end of the input: a last line without a line end, if any.
+            line.assign(in.bytes, from, i - from);
+            in.at = i;
+            return i > from;
+        }
+        const size_t b = static_cast<size_t>(brk - in.bytes.data());
+        line.assign(in.bytes, from, b - from);
+        in.at = b + 1;
+        if (*brk == '\n') return true;
+        // CRs: with the LF after them one line end; else the first ends the line alone, and so
+        // does it where the byte after them has not come (not waited for).
+        size_t q = b + 1;
+        while (at(q, false) && in.bytes[q] == '\r') ++q;
+        if (q < in.bytes.size() && in.bytes[q] == '\n')
+            in.at = q + 1;
+        else
+            in.afterReturns = q == in.bytes.size() && !in.ended;
+        return true;
     }
 }
 
@@ -510,25 +564,13 @@ bool Console::readLine(std::string& line) {
     bool ok;
     if (batch_ && (scripted_ || ::isatty(0) != 1)) {
         ok = false;
-    } else if (scripted_) {
-        line.clear();
-        if (scriptPos_ >= script_.size()) {
-            ok = false;
-        } else {
-            size_t nl = script_.find('\n', scriptPos_);
-            size_t end = nl == std::string::npos ? script_.size() : nl;
-            line.assign(script_, scriptPos_, end - scriptPos_);
-            scriptPos_ = nl == std::string::npos ? script_.size() : nl + 1;
-            ok = true;
-        }
     } else {
-        ok = readStdinLine(line);
+        ok = readInputLine(scripted_ ? script_ : stdin_, line);
     }
     if (!ok) {
         line.clear();
         return false;
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     std::lock_guard lock(mutex_);
     lineOpen_ = false;
     emitHeld();
@@ -553,14 +595,13 @@ std::string Console::stopCapture() {
 
 void Console::setInputText(std::string text) {
     scripted_ = true;
-    script_ = std::move(text);
-    scriptPos_ = 0;
+    script_ = InputLines{};
+    script_.bytes = std::move(text);
 }
 
 void Console::useStandardInput() {
     scripted_ = false;
-    script_.clear();
-    scriptPos_ = 0;
+    script_ = InputLines{};
 }
 
 void Console::reset() {

@@ -79,9 +79,13 @@ public:
     // Whether the last text written did not end with a line break.
     bool lineOpen() const { return lineOpen_; }
 
-    // Reads one line from standard input into line, without its line break and without a
-    // trailing carriage return. Returns false at the end of input (line is then empty). Output
-    // is flushed first. A line read ends the open console line (the user's Enter ends it).
+    // Reads one line from standard input into line, without its line break. Returns false at the
+    // end of input (line is then empty). Output is flushed first. A line read ends the open
+    // console line (the user's Enter ends it). The input is read as the text files are
+    // (lineends.h): a byte-order mark at its start is passed over, and a line ends in a LF, in CRs
+    // and a LF, or in a CR alone, with one difference: what follows a CR is not waited for. Where
+    // the bytes after the CRs that end a line have not come yet, the CRs end it; CRs and a LF that
+    // come next are the rest of that line end.
     bool readLine(std::string& line);
 
     // Batch runs: while on, and standard input is not a terminal (or is test input), readLine
@@ -150,7 +154,18 @@ private:
     static void* flusherMain(void* self);
     void writeHeldKeepingLock(int waitMs);  // the signal side, once it holds mutex_
 
-    bool readStdinLine(std::string& line);
+    // Text read line by line as it comes: standard input, or a test's text.
+    struct InputLines {
+        std::string bytes;  // read and not yet taken, from `at` on
+        std::size_t at = 0;
+        bool ended = false;         // no more comes
+        bool begun = false;         // a byte-order mark at the start has been looked for
+        bool afterReturns = false;  // the last line ended at CRs whose next byte had not come
+    };
+    bool readInputLine(InputLines& in, std::string& line);
+    // More bytes of the input, waiting for them or only those that have come; false when none
+    // came (`ended` is set at the end of the input).
+    bool moreInput(InputLines& in, bool wait);
 
     std::mutex mutex_;
     std::condition_variable flusherWake_;
@@ -183,11 +198,8 @@ private:
     std::string captured_;
     bool batch_ = false;
     bool scripted_ = false;
-    std::string script_;
-    size_t scriptPos_ = 0;
-    std::string inBuf_;
-    size_t inPos_ = 0;
-    bool inEnd_ = false;
+    InputLines script_;
+    InputLines stdin_;
 };
 
 // The one console of the process.

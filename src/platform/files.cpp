@@ -100,6 +100,7 @@ public:
             return false;
         }
         if (n == 0) return true;
+        forgetLoneReturns();
         const char* in = static_cast<const char*>(src);
         int64_t winEnd = winStart_ + static_cast<int64_t>(win_.size());
         if (n < kWindow / 2 && off >= winStart_ && off <= winEnd &&
@@ -157,6 +158,7 @@ public:
     }
 
     bool truncate(int64_t length, int& err) {
+        forgetLoneReturns();
         if (!flush(err)) return false;
         if (!writable_) {
             err = EBADF;
@@ -186,7 +188,17 @@ public:
         return ok;
     }
 
+    // A run of CRs of the file that no LF follows, [from, to): each of them ends a line alone, so
+    // that the lines of a long run are not each looked through to its end again. Forgotten at
+    // every change of the file.
+    bool loneReturnAt(int64_t off) const { return off >= loneFrom_ && off < loneTo_; }
+    void noteLoneReturns(int64_t from, int64_t to) {
+        loneFrom_ = from;
+        loneTo_ = to;
+    }
+
 private:
+    void forgetLoneReturns() { loneFrom_ = loneTo_ = 0; }
     bool inWindow(int64_t off) const {
         return off >= winStart_ && off < winStart_ + static_cast<int64_t>(win_.size());
     }
@@ -287,6 +299,8 @@ private:
     bool dirty_ = false;
     size_t dirtyLo_ = 0;
     size_t dirtyHi_ = 0;
+    int64_t loneFrom_ = 0;
+    int64_t loneTo_ = 0;
 };
 
 namespace {
@@ -312,6 +326,23 @@ std::shared_ptr<FileHandle> findHandle(const FileIdentity& id) {
                               }),
                list.end());
     return found;
+}
+
+// The position after the last byte of [from, to) for which is(byte) holds, read back from `to` in
+// blocks; `from` when none does (or the file cannot be read there).
+template <class Is>
+int64_t afterLastBefore(FileHandle& handle, int64_t from, int64_t to, Is is) {
+    char buf[4096];
+    int err = 0;
+    while (to > from) {
+        const int64_t at = std::max<int64_t>(from, to - static_cast<int64_t>(sizeof buf));
+        const size_t n = static_cast<size_t>(to - at);
+        if (handle.read(at, buf, n, err) != n) break;
+        for (size_t i = n; i > 0; --i)
+            if (is(buf[i - 1])) return at + static_cast<int64_t>(i);
+        to = at;
+    }
+    return from;
 }
 
 int openFd(const std::string& path, const FileOpenSpec& spec, bool& readable) {
@@ -503,7 +534,16 @@ bool FileUnit::open(std::string_view name, const FileOpenSpec& spec, std::string
     handle_ = std::move(handle);
     name_ = std::string(trailingBlanksDropped(name));
     spec_ = spec;
-    pos_ = spec.append ? handle_->size() : 0;
+    // A text read from its start begins after a byte-order mark.
+    textStart_ = 0;
+    if (!spec.binary && !spec.write) {
+        char mark[kByteOrderMark.size()];
+        int err = 0;
+        if (handle_->read(0, mark, sizeof mark, err) == sizeof mark &&
+            std::string_view(mark, sizeof mark) == kByteOrderMark)
+            textStart_ = static_cast<int64_t>(sizeof mark);
+    }
+    pos_ = spec.append ? handle_->size() : textStart_;
     return true;
 }
 
@@ -571,7 +611,12 @@ IoStatus FileUnit::readLineView(std::string_view& line) {
     line = {};
     if (!handle_) fail("read from", EBADF);
     int err = 0;
-    bool scratch = false;
+    bool scratch = false;  // the line is kept apart in lineScratch_
+    auto keep = [&](const char* p, size_t k) {
+        if (!scratch) lineScratch_.clear();
+        scratch = true;
+        lineScratch_.append(p, k);
+    };
     for (;;) {
         size_t avail = 0;
         const char* p = handle_->view(pos_, avail, err);
@@ -581,32 +626,56 @@ IoStatus FileUnit::readLineView(std::string_view& line) {
             break;  // a last line without a line break
         }
         const char* brk = findLineBreak(p, avail);
-        const size_t k = brk ? static_cast<size_t>(brk - p) : avail;
-        if (brk && *brk == '\r' && k + 1 == avail) {
-            // A CR that ends the window: whether a LF follows it (CRLF) is read after it. The
-            // line is kept apart first, as that read may move the window.
-            if (!scratch) lineScratch_.clear();
-            lineScratch_.append(p, k);
-            pos_ += static_cast<int64_t>(k) + 1;
-            char next = 0;
-            if (handle_->read(pos_, &next, 1, err) == 1 && next == '\n') pos_ += 1;
-            break;
+        if (!brk) {
+            keep(p, avail);
+            pos_ += static_cast<int64_t>(avail);
+            continue;
         }
-        // The line break: LF, CRLF or a CR alone.
-        const size_t breakLength = !brk ? 0 : *brk == '\r' && brk[1] == '\n' ? 2 : 1;
-        if (brk && !scratch) {
-            pos_ += static_cast<int64_t>(k + breakLength);
+        const size_t k = static_cast<size_t>(brk - p);
+        const int64_t at = pos_ + static_cast<int64_t>(k);
+        // The line break: a LF, CRs and a LF, or a CR alone.
+        size_t breakLength = 1;
+        if (*brk == '\r' && !handle_->loneReturnAt(at)) {
+            const char* const q = endOfReturns(brk, p + avail);
+            if (q == p + avail) {
+                // CRs that reach the window's end: what follows them is read after them. The
+                // line is kept apart first, as that read may move the window.
+                keep(p, k);
+                pos_ = at + static_cast<int64_t>(returnsBreakLength(at, static_cast<int64_t>(q - brk)));
+                break;
+            }
+            if (*q == '\n')
+                breakLength = static_cast<size_t>(q - brk) + 1;
+            else if (q - brk > 1)
+                handle_->noteLoneReturns(at, at + (q - brk));
+        }
+        pos_ = at + static_cast<int64_t>(breakLength);
+        if (!scratch) {
             line = std::string_view(p, k);
             return IoStatus::Ok;
         }
-        if (!scratch) lineScratch_.clear();
-        scratch = true;
-        lineScratch_.append(p, k);
-        pos_ += static_cast<int64_t>(k + breakLength);
-        if (brk) break;
+        keep(p, k);
+        break;
     }
     line = lineScratch_;
     return IoStatus::Ok;
+}
+
+size_t FileUnit::returnsBreakLength(int64_t at, int64_t seen) {
+    int64_t end = at + seen;
+    int err = 0;
+    for (;;) {
+        size_t avail = 0;
+        const char* p = handle_->view(end, avail, err);
+        if (avail == 0) break;  // the end of the file (or of what can be read): CRs alone
+        const char* const q = endOfReturns(p, p + avail);
+        end += q - p;
+        if (q == p + avail) continue;
+        if (*q == '\n') return static_cast<size_t>(end - at) + 1;
+        break;
+    }
+    if (end - at > 1) handle_->noteLoneReturns(at, end);
+    return 1;
 }
 
 IoStatus FileUnit::readLine(std::string& line) {
@@ -617,39 +686,18 @@ IoStatus FileUnit::readLine(std::string& line) {
 }
 
 void FileUnit::backspace() {
-    if (!handle_ || pos_ <= 0) return;
+    if (!handle_ || pos_ <= textStart_) return;
     int err = 0;
     int64_t end = pos_;
-    // Back over the line break of the line just read (LF, CRLF or a CR alone), if it had one.
+    // Back over the line break of the line just read (a LF and the CRs before it, or a CR alone),
+    // if it had one.
     char c = 0;
-    if (handle_->read(end - 1, &c, 1, err) == 1 && c == '\n') {
+    if (handle_->read(end - 1, &c, 1, err) == 1 && (c == '\n' || c == '\r')) {
         --end;
-        if (end > 0 && handle_->read(end - 1, &c, 1, err) == 1 && c == '\r') --end;
-    } else if (c == '\r') {
-        --end;
+        if (c == '\n') end = afterLastBefore(*handle_, textStart_, end, [](char b) { return b != '\r'; });
     }
-    // Look back from end for the line break before the line.
-    int64_t start = end;
-    char buf[4096];
-    while (start > 0) {
-        int64_t from = std::max<int64_t>(0, start - static_cast<int64_t>(sizeof buf));
-        size_t n = static_cast<size_t>(start - from);
-        if (handle_->read(from, buf, n, err) != n) break;
-        const void* hit = nullptr;
-        for (size_t i = n; i > 0; --i) {
-            if (buf[i - 1] == '\n' || buf[i - 1] == '\r') {
-                hit = &buf[i - 1];
-                break;
-            }
-        }
-        if (hit) {
-            start = from + (static_cast<const char*>(hit) - buf) + 1;
-            pos_ = start;
-            return;
-        }
-        start = from;
-    }
-    pos_ = 0;
+    // Then back to the line break before the line.
+    pos_ = afterLastBefore(*handle_, textStart_, end, [](char b) { return b == '\n' || b == '\r'; });
 }
 
 void FileUnit::writeText(std::string_view text) { writeBlock(text.data(), text.size()); }

@@ -114,10 +114,12 @@ public:
     ByteOrder byteOrder() const { return spec_.order; }
     FileIdentity identity() const;
 
-    // Position in bytes from the start of the file.
+    // Position in bytes from the start of the file. A text opened for reading whose first bytes
+    // are the UTF-8 byte-order mark (lineends.h) starts after it: no position before it is taken,
+    // so every read of its lines or blocks from its start passes over the mark.
     int64_t position() const { return pos_; }
-    void seek(int64_t position) { pos_ = position < 0 ? 0 : position; }
-    void rewind() { pos_ = 0; }
+    void seek(int64_t position) { pos_ = position < textStart_ ? textStart_ : position; }
+    void rewind() { pos_ = textStart_; }
     // Current size of the file, buffered writes included.
     int64_t size() const;
     // Whether the position is at or past the end of the file.
@@ -127,13 +129,14 @@ public:
     // Cuts the file at the current position (checked).
     void truncateHere();
 
-    // Text. readLine gives the next line without its line break: a line feed, a carriage return
-    // and a line feed, or a carriage return alone (lineends.h); End when no line is left. A last
-    // line without a line break is a line.
+    // Text. readLine gives the next line without its line break: a line feed, carriage returns
+    // and a line feed, or a carriage return that no line feed follows after carriage returns
+    // (lineends.h); End when no line is left. A last line without a line break is a line.
     IoStatus readLine(std::string& line);
     // The same, as a view that stays valid until the next operation on any FileUnit.
     IoStatus readLineView(std::string_view& line);
-    // Steps back to the start of the line before the position (the line just read).
+    // Steps back to the start of the line before the position (the line just read), over its
+    // line break as one.
     void backspace();
     // Writes text as it is / text and a line feed (checked).
     void writeText(std::string_view text);
@@ -196,11 +199,15 @@ private:
         }
     }
     [[noreturn]] void fail(std::string_view what, int err) const;
+    // The length of the line break at `at`, `seen` CRs long so far (they reached the window's
+    // end): the CRs and the LF after them, or 1 (a CR alone).
+    size_t returnsBreakLength(int64_t at, int64_t seen);
 
     std::shared_ptr<FileHandle> handle_;
     std::string name_;
     FileOpenSpec spec_;
     int64_t pos_ = 0;
+    int64_t textStart_ = 0;  // after a byte-order mark
     std::string lineScratch_;
 };
 

@@ -193,6 +193,15 @@ bool ChildProcess::waitUntilReadingInput(double timeoutSeconds) {
     }
 }
 
+void ChildProcess::writeInput(const std::string& text) {
+    for (std::size_t done = 0; inFd_ >= 0 && done < text.size();) {
+        const ssize_t n = write(inFd_, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += std::size_t(n);
+    }
+}
+
 void ChildProcess::closeInput() {
     if (inFd_ >= 0) close(inFd_);
     inFd_ = -1;

@@ -59,8 +59,9 @@ struct RunResult {
 };
 
 // A process started by the test, with its standard output (and, for a program, standard error)
-// read by the test as it comes. Its standard input is /dev/null, or a pipe on which nothing is
-// written whose write end the test holds until closeInput() or the end. The waits return
+// read by the test as it comes. Its standard input is /dev/null, or a pipe whose write end the
+// test holds until closeInput() or the end, writing on it only what it gives to writeInput(). The
+// waits return
 // false, instead of failing, when the process ended first or their time ran out; the process is
 // killed when the object goes while it still runs.
 class ChildProcess {
@@ -80,6 +81,8 @@ public:
     bool waitForOutput(const std::string& text, double timeoutSeconds = 60.0);
     // Until the process sleeps in a read of its standard input (it waits for a line).
     bool waitUntilReadingInput(double timeoutSeconds = 60.0);
+    // Writes text on the held standard input (as it comes from a pipe: the rest follows later).
+    void writeInput(const std::string& text);
     // Closes the held write end of standard input: the process reads the end of its input.
     void closeInput();
     // Waits for the end and the rest of the output; a process still running after timeoutSeconds

@@ -453,14 +453,14 @@ TEST(FreeForm, SkippedItemsAreCounted) {
     EXPECT_EQ(v[0], 6.0f);
 }
 
-TEST(FreeForm, ChunkedLinesEndingInLfCrLfOrACrAloneReadAlike) {
+TEST(FreeForm, ChunkedLinesEndingInLfCrLfCrCrLfOrACrAloneReadAlike) {
     // Rows of three values and words after them, one a line, with each kind of line end (an
-    // empty line among them), read row by row with the rest of each line passed over. The lines
-    // are 64 bytes long, line end included, so that over the chunk sizes 64 to 127 a line end
-    // meets the end of a chunk at every offset: a CRLF cut in two there is one line end, a CR
-    // alone there one too.
+    // empty line among them: with CRs alone, two CRs), read row by row with the rest of each line
+    // passed over. The lines are 64 bytes long, line end included, so that over the chunk sizes 64
+    // to 127 a line end meets the end of a chunk at every offset: CRs and a LF cut there are one
+    // line end, a CR alone there one too.
     const int rows = 40;
-    for (const std::string end : {"\n", "\r\n", "\r"}) {
+    for (const std::string end : {"\n", "\r\n", "\r\r\n", "\r\r\r\n", "\r"}) {
         std::string text;
         for (int r = 0; r < rows; ++r) {
             std::string line = std::to_string(r) + ".5 " + std::to_string(r * 2) + " -" + std::to_string(r) +

@@ -56,6 +56,10 @@ TEST_F(XyzPointsTest, BlankLinesAndLineEndsNeitherLoseNorInventPoints) {
         {"CRs alone", "1 2 3\r4 5 6\r7 8 9\r"},
         {"CRs alone, blank lines and no last line end", "\r1 2 3\r\r \t\r4 5 6\r7 8 9"},
         {"each line end in turn", "1 2 3\n4 5 6\r\n7 8 9\r"},
+        {"CR CR LF and CR CR CR LF", "1 2 3\r\r\n4 5 6\r\r\r\n\r\r\n7 8 9\r\r\n"},
+        {"a byte-order mark",
+         "\xEF\xBB\xBF"
+         "1 2 3\r\n4 5 6\r\n7 8 9\r\n"},
         {"trailing blank lines", "1 2 3\n4 5 6\n7 8 9\n\n \r\n\t\n"},
         {"blank lines inside, commas, tabs, extra values", "\n1,2,3\n\n4\t5\t6 99 x\n   \n7 , 8 , 9,\n"},
     };
@@ -89,6 +93,16 @@ TEST_F(XyzPointsTest, ALineThatIsNotThreeNumbersGivesItsLineNumber) {
         {"a number glued to text", "1 2 3abc\n", 1},
         {"x not finite", "1 2 3\nnan 5 6\n", 2},
         {"y infinite", "1 2 3\n\n4 -inf 6\n", 3},
+        {"after CR CR LF line ends, each one line", "1 2 3\r\r\n\r\r\r\nx\r\r\n", 3},
+        {"after two CRs alone, an empty line between", "1 2 3\r\rx\r", 3},
+        {"after a byte-order mark, which is no item",
+         "\xEF\xBB\xBF"
+         "1 2 3\nx\n",
+         2},
+        {"a byte-order mark past the start",
+         "1 2 3\n\xEF\xBB\xBF"
+         "4 5 6\n",
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -156,42 +170,51 @@ TEST_F(XyzPointsTest, LongFilesAcrossBlocks) {
     EXPECT_EQ(p.points.points[n - 1].z, float(n - 1) + 0.125f);
 }
 
-TEST_F(XyzPointsTest, LinesEndingInLfCrLfOrACrAloneAcrossBlocksReadAlike) {
+TEST_F(XyzPointsTest, LinesEndingInLfCrLfCrCrLfOrACrAloneAcrossBlocksReadAlike) {
     // Point lines of 64 bytes, line end included, over more than one read block of 4 MB, a blank
-    // line now and then and a bad line last: with CRLFs the first line is a byte longer, so that
-    // a CR ends the block and its LF begins the next one; with CRs alone a CR ends it.
+    // line now and then, an empty line near the block's end and a bad line last. With CRs and a LF
+    // the first line is longer by 1 to 3 bytes, so that the block ends after each CR of a line end
+    // and its LF begins the next; with CRs alone a CR ends it, or (the first line a byte shorter)
+    // the CR of a line and the CR of the empty line after it.
     const int n = 70000;
-    std::string lf, crlf;
-    for (int k = 0; k < n; ++k) {
-        std::string line = std::to_string(500000 + k % 977) + ".25 " + std::to_string(6000000 + k / 977) +
-                           ".5 " + std::to_string(k) + ".125";
-        line.resize(k == 0 ? 63 : 62, ' ');
-        crlf += line + "\r\n";
-        line.resize(63, ' ');
-        lf += line + "\n";
-        if (k % 5000 == 1) {  // a blank line as long
-            lf += std::string(63, ' ') + "\n";
-            crlf += std::string(62, ' ') + "\r\n";
+    const std::size_t block = std::size_t(4) << 20;
+    auto made = [&](const std::string& end, int longer) {
+        std::string text;
+        std::size_t oneByteEnds = 0;  // the text's length with CRs alone and the first line shorter
+        for (int k = 0; k < n; ++k) {
+            std::string line = std::to_string(500000 + k % 977) + ".25 " + std::to_string(6000000 + k / 977) +
+                               ".5 " + std::to_string(k) + ".125";
+            line.resize(std::size_t(int(64 - end.size()) + (k == 0 ? longer : 0)), ' ');
+            text += line + end;
+            oneByteEnds += k == 0 ? 63 : 64;
+            if (oneByteEnds == block - 1) {
+                text += end;  // an empty line
+                ++oneByteEnds;
+            }
+            if (k % 5000 == 1) {  // a blank line as long
+                text += std::string(64 - end.size(), ' ') + end;
+                oneByteEnds += 64;
+            }
         }
-    }
-    lf += "x\n";
-    crlf += "x\r\n";
-    std::string cr = lf;
-    std::replace(cr.begin(), cr.end(), '\n', '\r');
-    const Passes want = passes(lf);
+        return text + "x" + end;
+    };
+    const Passes want = passes(made("\n", 0));
     ASSERT_EQ(want.counted.points, n + 1);
     ASSERT_EQ(want.points.count, n);
-    EXPECT_EQ(want.read.badLine, n + n / 5000 + 1);  // the blank lines count
-    for (const std::string* text : {&crlf, &cr}) {
-        SCOPED_TRACE(text == &cr ? "CRs alone" : "CRLF");
-        const Passes got = passes(*text);
-        EXPECT_EQ(got.counted.points, want.counted.points);
-        EXPECT_EQ(got.read.badLine, want.read.badLine);
-        ASSERT_EQ(got.points.count, want.points.count);
-        for (int k = 0; k < n; ++k) {
-            ASSERT_EQ(got.points.points[k].x, want.points.points[k].x) << k;
-            ASSERT_EQ(got.points.points[k].y, want.points.points[k].y) << k;
-            ASSERT_EQ(got.points.points[k].z, want.points.points[k].z) << k;
+    EXPECT_EQ(want.read.badLine, n + n / 5000 + 2);  // the blank lines and the empty line count
+    for (const std::string end : {"\r\n", "\r\r\n", "\r\r\r\n", "\r"}) {
+        for (int longer = end == "\r" ? -1 : 1; longer < int(end.size()); ++longer) {
+            SCOPED_TRACE(testing::PrintToString(end) + ", the first line longer by " +
+                         std::to_string(longer));
+            const Passes got = passes(made(end, longer));
+            EXPECT_EQ(got.counted.points, want.counted.points);
+            EXPECT_EQ(got.read.badLine, want.read.badLine);
+            ASSERT_EQ(got.points.count, want.points.count);
+            for (int k = 0; k < n; ++k) {
+                ASSERT_EQ(got.points.points[k].x, want.points.points[k].x) << k;
+                ASSERT_EQ(got.points.points[k].y, want.points.points[k].y) << k;
+                ASSERT_EQ(got.points.points[k].z, want.points.points[k].z) << k;
+            }
         }
     }
 }

@@ -607,12 +607,13 @@ std::string lineEndsMade(const std::string& text, const std::string& end) {
     return out;
 }
 
-TEST_F(GridFilesTest, LinesEndingInLfCrLfOrACrAloneReadTheSameGrid) {
-    // Each text with CRLFs or CRs alone for its line feeds reads as it does with line feeds, on
-    // one core and on three (where the one-pass reader takes over a text of CRs alone): the same
-    // values and the same console text, surplus values counted alike.
+TEST_F(GridFilesTest, LinesEndingInLfCrLfCrCrLfOrACrAloneReadTheSameGrid) {
+    // Each text with CRLFs, CR CR LFs, CR CR CR LFs or CRs alone for its line feeds reads as it
+    // does with line feeds, on one core and on three (where the one-pass reader takes over a text
+    // of CRs alone): the same values and the same console text, surplus values counted alike.
     const SeveralCoreAscii restore;
     const std::string header = "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -1\n";
+    const std::string ends[] = {"\r\n", "\r\r\n", "\r\r\r\n", "\r"};
     std::vector<std::pair<std::string, std::string>> texts;  // the LF text and another ending
     for (const std::string& text : {
              header + "1 2 3 4\n5 6 7 8\n9 10 11 12\n",
@@ -620,27 +621,31 @@ TEST_F(GridFilesTest, LinesEndingInLfCrLfOrACrAloneReadTheSameGrid) {
              header + "1 2 3 4\n\n5 6 7 8\n   \n9 10 11 12\n\n",    // empty lines
              header + "1 2 3 4 99 x\n5 6 7 8 /\n9 10 11 12\n13\n",  // surplus values
          }) {
-        texts.emplace_back(text, lineEndsMade(text, "\r\n"));
-        texts.emplace_back(text, lineEndsMade(text, "\r"));
+        for (const std::string& end : ends) texts.emplace_back(text, lineEndsMade(text, end));
     }
     // A text over several read blocks (of 4 KB or 4 MB) whose value lines are 64 bytes long,
-    // line end included, with a word after the values now and then: with CRLFs, the first line
-    // is a byte longer, so that a CR ends every block and its LF begins the next one; with CRs
-    // alone, a CR ends every block.
+    // line end included, with a word after the values now and then. With CRs and a LF, the first
+    // value line is longer by 1 to 3 bytes, so that each block ends inside the line end of a line,
+    // after each of its CRs (the rest begins the next block); with CRs alone, a CR ends each block.
     const int nrows = 66000, ncols = 6;
-    std::string tall = "ncols 6\nnrows " + std::to_string(nrows) + "\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
-    std::string tallCrLf = lineEndsMade(tall, "\r\n");
-    for (int r = 0; r < nrows; ++r) {
-        std::string line;
-        for (int c = 0; c < ncols; ++c) line += std::to_string((r * ncols + c) % 99991) + ".25 ";
-        if (r % 1000 == 0) line += "w";
-        line.resize(r == 0 ? 63 : 62, ' ');
-        tallCrLf += line + "\r\n";
-        line.resize(63, ' ');
-        tall += line + "\n";
+    const std::string tallHeader =
+        "ncols 6\nnrows " + std::to_string(nrows) + "\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
+    for (const std::string& end : ends) {
+        for (std::size_t longer = end == "\r" ? 0 : 1; longer < end.size(); ++longer) {
+            std::string tall = tallHeader;
+            std::string other = lineEndsMade(tallHeader, end);
+            for (int r = 0; r < nrows; ++r) {
+                std::string line;
+                for (int c = 0; c < ncols; ++c) line += std::to_string((r * ncols + c) % 99991) + ".25 ";
+                if (r % 1000 == 0) line += "w";
+                line.resize(64 - end.size() + (r == 0 ? longer : 0), ' ');
+                other += line + end;
+                line.resize(63, ' ');
+                tall += line + "\n";
+            }
+            texts.emplace_back(tall, other);
+        }
     }
-    texts.emplace_back(tall, tallCrLf);
-    texts.emplace_back(tall, lineEndsMade(tall, "\r"));
     for (const auto& [lf, other] : texts) {
         SCOPED_TRACE(testing::PrintToString(other.substr(0, 100)));
         writeFile(dir.file("e.asc"), lf);

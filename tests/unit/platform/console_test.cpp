@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "support/child_run.h"
 
@@ -97,21 +98,65 @@ TEST(Console, ControlCharactersAreShownAsQuestionMarks) {
     con.reset();
 }
 
+// Replies end their lines as text files do, a byte-order mark at the start passed over; the end
+// of input is false, again and again.
 TEST(Console, InputLinesDropLineEndsAndEndOfInputIsFalse) {
+    const std::string mark = "\xEF\xBB\xBF";
+    struct Case {
+        std::string input;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"first\r\n\nlast", {"first", "", "last"}},
+        {"a\r\r\nb\r\r\r\n\r\r\nc\r\r\n", {"a", "b", "", "c"}},
+        {"a\r\rb\r", {"a", "", "b"}},
+        {"a\rb\r\n\r", {"a", "b", ""}},
+        {mark + "yes\r\n", {"yes"}},
+        {mark + "\r\n", {""}},
+        {mark, {}},
+        {mark + mark + "x", {mark + "x"}},
+        {"no" + mark + "\n", {"no" + mark}},
+        {"", {}},
+    };
     Console& con = console();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.input));
+        con.reset();
+        con.setInputText(c.input);
+        std::string line;
+        for (const std::string& want : c.lines) {
+            ASSERT_TRUE(con.readLine(line));
+            EXPECT_EQ(line, want);
+        }
+        EXPECT_FALSE(con.readLine(line));
+        EXPECT_EQ(line, "");
+        EXPECT_FALSE(con.readLine(line));
+    }
     con.reset();
-    con.setInputText("first\r\n\nlast");
-    std::string line;
-    ASSERT_TRUE(con.readLine(line));
-    EXPECT_EQ(line, "first");
-    ASSERT_TRUE(con.readLine(line));
-    EXPECT_EQ(line, "");
-    ASSERT_TRUE(con.readLine(line));
-    EXPECT_EQ(line, "last");
-    EXPECT_FALSE(con.readLine(line));
-    EXPECT_EQ(line, "");
-    EXPECT_FALSE(con.readLine(line));
-    con.reset();
+}
+
+// Through a pipe, a reply that ends in a CR is taken at once: the byte after it, which would tell
+// a CR alone from CRs and a LF, is not waited for (the writer may wait for the prompt that
+// follows). CRs and a LF that come next are the rest of that line end; a CR, then another byte,
+// an empty line.
+TEST(Console, AReplyEndingInACrThroughAPipeIsTakenAtOnce) {
+    gmtest::ChildProcess child = gmtest::startInChild(
+        [] {
+            std::string line;
+            while (console().readLine(line)) console().line("[" + line + "]");
+        },
+        true);
+    child.writeInput("\xEF\xBB\xBFname\r");
+    EXPECT_TRUE(child.waitForOutput("[name]\n"));
+    ASSERT_TRUE(child.waitUntilReadingInput());
+    child.writeInput("\r\nnext\r");
+    EXPECT_TRUE(child.waitForOutput("[next]\n"));
+    ASSERT_TRUE(child.waitUntilReadingInput());
+    child.writeInput("\rlast\r\n");
+    child.closeInput();
+    const gmtest::ChildResult r = child.finish();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.starts_with("[name]\n[next]\n[]\n[last]\n")) << r.out;
 }
 
 // Batch mode reads no line from an input that is not a terminal: the answer is the end of input.

@@ -68,36 +68,47 @@ TEST(FileNames, CompanionFilesAreFoundIgnoringCase) {
     EXPECT_EQ(resolveExistingPath(dir.str() + "\\GRID.hdr"), dir.file("Grid.HDR"));
 }
 
-// The lines of a text with each kind of line end (LF, CRLF, CR alone, or the three in turn, a
-// CR alone never before a LF, which would make a CRLF of them); the last line has none when
-// `lastEnded` is false.
+// The lines of a text with each kind of line end (LF, CRLF, CR CR LF, CR CR CR LF, CR alone, or
+// these in turn); the last line has none when `lastEnded` is false. In turn, an empty line after a
+// CR alone ends in a CR alone too: CRs and a LF after a CR alone would make one line end of them.
 std::string withLineEnds(const std::vector<std::string>& lines, const std::string& kind, bool lastEnded) {
-    static const char* const turns[] = {"\n", "\r", "\r\n"};
+    static const char* const turns[] = {"\n", "\r", "\r\n", "\r\r\n"};
     std::string text;
+    std::string before;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         text += lines[k];
-        if (k + 1 < lines.size() || lastEnded) text += kind == "mixed" ? turns[k % 3] : kind;
+        if (k + 1 == lines.size() && !lastEnded) break;
+        std::string end = kind;
+        if (kind == "mixed") end = before == "\r" && lines[k].empty() ? "\r" : turns[k % 4];
+        text += end;
+        before = end;
     }
     return text;
 }
 
-TEST(TextFiles, LinesEndingInLfCrLfOrACrAloneReadAlike) {
-    // Line breaks on the edge of the handle's window of 256 KB: a line that fills the first
-    // window but for its break's first byte, one that crosses the window and ends on the edge of
-    // the next, with empty lines after them (a CR then follows a CR).
+TEST(TextFiles, LinesEndingInLfCrLfCrCrLfOrACrAloneReadAlike) {
+    // Line breaks on the edge of the handle's window of 256 KB: lines that fill the first window
+    // but for one to four bytes, so that the window's end cuts a break of up to four bytes at each
+    // of its bytes (a run of CRs that goes on in the next window waits for what ends it), one that
+    // crosses the window and ends on the edge of the next, with empty lines after them (with CRs
+    // alone, a run of CRs).
     const std::size_t window = std::size_t(1) << 18;
     const std::vector<std::vector<std::string>> texts = {
         {"ncols 3", "", "nrows 2", "last"},
         {std::string(window - 1, 'a'), "", "b"},
+        {std::string(window - 2, 'a'), "", "", "", "b"},
+        {std::string(window - 3, 'a'), "", "b", ""},
+        {std::string(window - 4, 'a'), "b"},
         {"c", std::string(window - 3, 'a'), "", "", "d"},
         {std::string(2 * window - 1, 'a'), "", "e", ""},
     };
     TempDir dir;
     for (const auto& lines : texts) {
-        for (const char* kind : {"\n", "\r\n", "\r", "mixed"}) {
+        for (const char* kind : {"\n", "\r\n", "\r\r\n", "\r\r\r\n", "\r", "mixed"}) {
             for (const bool lastEnded : {false, true}) {
                 SCOPED_TRACE(testing::PrintToString(std::string(kind)) + " after " +
-                             testing::PrintToString(lines.front().substr(0, 10)) +
+                             testing::PrintToString(lines.front().substr(0, 10)) + " (" +
+                             std::to_string(lines.front().size()) + " bytes)" +
                              (lastEnded ? ", last ended" : ""));
                 // A last empty line without its end is no line.
                 std::vector<std::string> expected = lines;
@@ -109,13 +120,19 @@ TEST(TextFiles, LinesEndingInLfCrLfOrACrAloneReadAlike) {
                 EXPECT_TRUE(f.atEnd());
                 std::string line;
                 EXPECT_EQ(f.readLine(line), IoStatus::End);
-                // Each line again after a step back over it.
+                // Each line again after a step back over it, and the line before it after two.
                 f.rewind();
-                for (const std::string& want : expected) {
+                for (std::size_t k = 0; k < expected.size(); ++k) {
                     ASSERT_EQ(f.readLine(line), IoStatus::Ok);
                     f.backspace();
                     ASSERT_EQ(f.readLine(line), IoStatus::Ok);
-                    EXPECT_TRUE(line == want) << line.size() << " bytes, not " << want.size();
+                    EXPECT_TRUE(line == expected[k]) << line.size() << " bytes, not " << expected[k].size();
+                    if (k == 0) continue;
+                    f.backspace();
+                    f.backspace();
+                    ASSERT_EQ(f.readLine(line), IoStatus::Ok);
+                    EXPECT_TRUE(line == expected[k - 1]) << "line " << k - 1;
+                    ASSERT_EQ(f.readLine(line), IoStatus::Ok);
                 }
                 EXPECT_EQ(f.readLine(line), IoStatus::End);
                 f.close();
@@ -124,32 +141,119 @@ TEST(TextFiles, LinesEndingInLfCrLfOrACrAloneReadAlike) {
     }
 }
 
-TEST(TextFiles, ACrAloneBecomesALineFeed) {
+TEST(TextFiles, ALongRunOfCrsIsLookedThroughOnce) {
+    // Two million CRs across several windows: alone, each ends a line (the empty lines are read
+    // without looking through the rest of the run again for each: that would not end); with a LF
+    // after them, they are one line end, read and stepped back over as one.
+    const std::size_t crs = 2000000;
+    TempDir dir;
+    for (const bool feed : {false, true}) {
+        SCOPED_TRACE(feed ? "then a LF" : "alone");
+        writeFile(dir.file("t.txt"), "a" + std::string(crs, '\r') + (feed ? "\n" : "") + "b\n");
+        FileUnit f;
+        ASSERT_TRUE(f.open(dir.file("t.txt"), textIn()));
+        const std::vector<std::string> lines = allLines(f);
+        ASSERT_EQ(lines.size(), feed ? 2 : crs + 1);
+        EXPECT_EQ(lines.front(), "a");
+        EXPECT_EQ(lines.back(), "b");
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string()), std::ptrdiff_t(lines.size() - 2));
+        // Back from the end: over "b", then over the line before it.
+        f.backspace();
+        f.backspace();
+        std::string line;
+        ASSERT_EQ(f.readLine(line), IoStatus::Ok);
+        EXPECT_EQ(line, feed ? "a" : "");
+        f.close();
+    }
+}
+
+TEST(TextFiles, ACrThatEndsALineAloneBecomesALineFeed) {
     // Against a byte-by-byte rule, texts of CRs, LFs and other bytes of every length up to 70, so
-    // that each CR meets every offset of the sixteen-byte steps; a last CR waits unless final.
+    // that each CR and each run of CRs meets every offset of the sixteen-byte steps: a CR is made a
+    // LF unless CRs and a LF follow it; a run of CRs at the end waits unless final.
     std::mt19937 rng(7);
-    const char alphabet[] = {'\r', '\n', 'x', '\r'};
-    for (int round = 0; round < 2000; ++round) {
+    const char alphabet[] = {'\r', '\n', 'x', '\r', '\r'};
+    for (int round = 0; round < 4000; ++round) {
         std::string text(rng() % 71, ' ');
-        for (char& c : text) c = alphabet[rng() % 4];
+        for (char& c : text) c = alphabet[rng() % 5];
         for (const bool final : {false, true}) {
             std::string want = text;
             std::size_t decided = want.size();
             for (std::size_t k = 0; k < want.size(); ++k) {
                 if (want[k] != '\r') continue;
-                if (k + 1 < text.size()) {
-                    if (text[k + 1] != '\n') want[k] = '\n';
+                std::size_t after = k;
+                while (after < text.size() && text[after] == '\r') ++after;
+                if (after < text.size()) {
+                    if (text[after] != '\n') want[k] = '\n';
                 } else if (final) {
                     want[k] = '\n';
                 } else {
-                    decided = k;
+                    decided = std::min(decided, k);
                 }
             }
             std::string got = text;
             char* const end = lineFeedsForLoneReturns(got.data(), got.data() + got.size(), final);
             ASSERT_EQ(std::size_t(end - got.data()), decided) << testing::PrintToString(text);
-            ASSERT_EQ(got, want) << testing::PrintToString(text);
+            ASSERT_EQ(got.substr(0, decided), want.substr(0, decided)) << testing::PrintToString(text);
+            if (final) {
+                ASSERT_EQ(got, want) << testing::PrintToString(text);
+            }
         }
+    }
+}
+
+TEST(TextFiles, AByteOrderMarkAtTheStartIsPassedOver) {
+    // A text begun with the UTF-8 byte-order mark reads as without it: its lines, its blocks, the
+    // step back to its first line, a rewind, a seek to 0. A mark anywhere else, or at the start of
+    // a file read as bytes, is the file's bytes.
+    const std::string mark = "\xEF\xBB\xBF";
+    TempDir dir;
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {mark + "ncols 3\r\nnrows 2\r\n", {"ncols 3", "nrows 2"}},
+        {mark + "\"upper\",1\r\r\n", {"\"upper\",1"}},
+        {mark + "\n\nx", {"", "", "x"}},
+        {mark, {}},
+        {mark + mark + "a", {mark + "a"}},
+        {"\xEF\xBB" + std::string("x\n"), {"\xEF\xBB" + std::string("x")}},
+        {"a\n" + mark + "b", {"a", mark + "b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        writeFile(dir.file("t.txt"), c.text);
+        FileUnit f;
+        ASSERT_TRUE(f.open(dir.file("t.txt"), textIn()));
+        EXPECT_EQ(f.atEnd(), c.lines.empty());
+        EXPECT_TRUE(allLines(f) == c.lines);
+        std::string line;
+        if (!c.lines.empty()) {
+            f.rewind();
+            ASSERT_EQ(f.readLine(line), IoStatus::Ok);
+            f.backspace();
+            f.backspace();  // at the start: stays there
+            ASSERT_EQ(f.readLine(line), IoStatus::Ok);
+            EXPECT_EQ(line, c.lines.front());
+        }
+        const std::string rest = c.text.starts_with(mark) ? c.text.substr(3) : c.text;
+        for (const bool seek : {false, true}) {
+            if (seek)
+                f.seek(0);
+            else
+                f.rewind();
+            std::string block(c.text.size() + 1, '?');
+            block.resize(f.readBlock(block.data(), block.size()));
+            EXPECT_EQ(block, rest);
+        }
+        f.close();
+        // As bytes, the file is what it holds.
+        ASSERT_TRUE(f.open(dir.file("t.txt"), bytes(false, ByteOrder::Little)));
+        std::string all(c.text.size(), '?');
+        EXPECT_EQ(f.readBlock(all.data(), all.size()), c.text.size());
+        EXPECT_EQ(all, c.text);
+        f.close();
     }
 }
 
