@@ -9,7 +9,9 @@
 
 namespace gm::core {
 
-bool separatorsOnly(std::string_view line) { return line.find_first_not_of(" \t,") == std::string_view::npos; }
+bool separatorsOnly(std::string_view line) {
+    return line.find_first_not_of(" \t,") == std::string_view::npos;
+}
 
 bool onlySeparatorLinesLeft(platform::FileUnit& file) {
     const std::int64_t at = file.position();

@@ -1,8 +1,14 @@
 #include "core/text.h"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <vector>
 
+#include "core/say.h"
 #include "platform/codeconv.h"
 
 namespace gm::core {
@@ -322,6 +328,31 @@ std::string withoutC1Controls(std::string text) {
     return text;
 }
 
+// The code pages without a converter that the run has warned about.
+struct CodePageWarnings {
+    std::mutex lock;
+    std::vector<std::string> warned;
+};
+
+CodePageWarnings& codePageWarnings() {
+    static CodePageWarnings warnings;
+    return warnings;
+}
+
+// Says once for each code page that names made from its text are read as Windows-1252, as no
+// converter for it could be opened (err: why).
+void warnNoConverter(const std::string& page, int err) {
+    CodePageWarnings& w = codePageWarnings();
+    {
+        const std::lock_guard<std::mutex> hold(w.lock);
+        if (std::find(w.warned.begin(), w.warned.end(), page) != w.warned.end()) return;
+        w.warned.push_back(page);
+    }
+    const std::string reason = err == EINVAL ? "" : " (" + std::string(std::strerror(err)) + ")";
+    sayAfterEmptyLine("WARNING - No converter for code page " + page + reason +
+                      ": names made from its text are read as Windows-1252.");
+}
+
 }  // namespace
 
 bool isValidUtf8(std::string_view text) {
@@ -363,8 +394,18 @@ std::string textInUtf8(std::string_view text, std::string_view codePage) {
     if (page.empty() || page == "UTF-8" || page == "CP1252" || page == "ISO-8859-1")
         return fromWindows1252(text);
     std::string out;
-    if (!platform::appendConvertedToUtf8(text, page, out)) return fromWindows1252(text);
+    int err = 0;
+    if (!platform::appendConvertedToUtf8(text, page, out, err)) {
+        warnNoConverter(page, err);
+        return fromWindows1252(text);
+    }
     return withoutC1Controls(std::move(out));
+}
+
+void resetCodePageWarnings() {
+    CodePageWarnings& w = codePageWarnings();
+    const std::lock_guard<std::mutex> hold(w.lock);
+    w.warned.clear();
 }
 
 }  // namespace gm::core

@@ -131,8 +131,11 @@ bool isValidUtf8(std::string_view text);
 // console lines that show them): text that is valid UTF-8 stays as it is; any other text is
 // converted from the code page. codePage is a converter's name ("CP1251", "ISO-8859-2", "CP932",
 // ...); empty (no code page declared), "UTF-8" (text that is not UTF-8 after all) and a name no
-// converter knows take Windows-1252 (Latin-1), as does "ISO-8859-1" (as web browsers read it). A
-// byte the code page leaves undefined, and a C1 control character, become U+FFFD.
+// converter knows take Windows-1252 (Latin-1), as does "ISO-8859-1" (as web browsers read it); a
+// WARNING says so once for each code page without a converter. A byte the code page leaves
+// undefined, and a C1 control character, become U+FFFD.
 std::string textInUtf8(std::string_view text, std::string_view codePage);
+// Back to the start of the run: no code page warned about (for tests).
+void resetCodePageWarnings();
 
 }  // namespace gm::core

@@ -10,11 +10,14 @@
 #include "core/freeform.h"
 #include "core/numbers.h"
 #include "core/paths.h"
+#include "core/say.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "gis/bytes.h"
 #include "gis/shpcommon.h"
 #include "platform/console.h"
+#include "platform/files.h"
+#include "platform/outputs.h"
 
 namespace gm::gis {
 
@@ -61,6 +64,21 @@ void writeCodePageFile(const std::string& name, const std::string& contents) {
     core::OPENFREEUNIT(unit, "O ", name);
     core::unitFile(unit).writeText(contents);
     core::CLOSER(unit);
+}
+
+// Takes the earlier .cpg files under the name of a set being written without one away with the set
+// (found by the exact name and ignoring case in its folder, as a reader finds one), so that none
+// declares a character set its text does not have. A file read in this run is never taken away:
+// the run ends as for an output that would replace an input.
+void takeAwayEarlierCodePageFiles(const std::string& name, std::string_view layer) {
+    for (const std::string& found : platform::existingFilesIgnoringCase(name)) {
+        core::refuseReplacingInput(found);
+        std::string why;
+        if (!platform::removeWithOutputSet(found, why))
+            core::sayAfterEmptyLine("WARNING - The earlier file \"" + found + "\" could not be removed (" +
+                                    why + "): it declares a character set the layer \"" + std::string(layer) +
+                                    "\" does not have.");
+    }
 }
 
 std::string recordName(int record) { return "Record " + count(record) + " of the .shp file"; }
@@ -337,7 +355,12 @@ bool OpenshpFile(std::string_view fileName, std::string_view letter, int& dbfUni
             core::OPENFREEUNIT(set.units[0], "BO", working);
             core::OPENFREEUNIT(set.units[2], "BO", core::FILENAMEPATH(working) + ".shx");
             core::OPENFREEUNIT(set.units[4], "O ", prjName);
-            if (!set.cpg.empty()) writeCodePageFile(core::FILENAMEPATH(working) + ".cpg", set.cpg);
+            const std::string cpgName = core::FILENAMEPATH(working) + ".cpg";
+            if (set.cpg.empty()) {
+                takeAwayEarlierCodePageFiles(cpgName, core::TRIMF(fileName));
+            } else {
+                writeCodePageFile(cpgName, set.cpg);
+            }
         }
     }
     const std::string dbfName = core::FILENAMEPATH(working) + ".dbf";

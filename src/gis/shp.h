@@ -92,7 +92,8 @@ std::string_view shapeTypeName(int type);
 // .dbf, and reads the first line of the .cpg into set.cpg when there is one (found as the .dbf
 // is: by its exact name, else ignoring case); with a non-blank letter the lettered name
 // (layer_L.shp), returning false when it does not exist. mode "O ": creates layer_<letter>.shp,
-// .shx, .prj and .dbf, and layer_<letter>.cpg holding set.cpg when that is not empty. The .dbf
+// .shx, .prj and .dbf, and layer_<letter>.cpg holding set.cpg when that is not empty (when it is
+// empty, an earlier .cpg under that name, in any case, goes with the set's commit). The .dbf
 // unit goes to dbfUnit. The file name must have the extension ".shp" (".dbf" with allowDbfCsv,
 // when only the table is opened).
 bool OpenshpFile(std::string_view fileName, std::string_view letter, int& dbfUnit, GisLayerFiles& set,

@@ -19,14 +19,14 @@ struct Converter {
 
 }  // namespace
 
-bool appendConvertedToUtf8(std::string_view text, const std::string& codePage, std::string& out) {
+bool appendConvertedToUtf8(std::string_view text, const std::string& codePage, std::string& out, int& err) {
     iconv_t cd = iconv_open("UTF-8", codePage.c_str());
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         if (errno == ENOMEM) throw std::bad_alloc();
+        err = errno;
         return false;
     }
     const Converter converter{cd};
-    const std::size_t start = out.size();
     char* in = const_cast<char*>(text.data());
     std::size_t inLeft = text.size();
     char block[256];
@@ -38,15 +38,11 @@ bool appendConvertedToUtf8(std::string_view text, const std::string& codePage, s
         out.append(block, static_cast<std::size_t>(to - block));
         if (done != static_cast<std::size_t>(-1)) continue;
         if (errno == E2BIG && to != block) continue;
-        if (errno == EILSEQ || errno == EINVAL) {
-            // A sequence the code page does not define, or one cut short by the end of the text.
-            out.append(kReplacement);
-            ++in;
-            --inLeft;
-            continue;
-        }
-        out.resize(start);
-        return false;
+        // A sequence the code page does not define (EILSEQ), or one cut short by the end of the
+        // text (EINVAL); nothing else stops a converter that is open.
+        out.append(kReplacement);
+        ++in;
+        --inLeft;
     }
     return true;
 }

@@ -375,16 +375,51 @@ bool fileSize(std::string_view name, int64_t& bytes) {
     return true;
 }
 
+namespace {
+
+// A mapped name as its folder part (with its final "/"; empty for the current folder) and its
+// last component.
+std::pair<std::string, std::string> folderAndLeaf(const std::string& p) {
+    const size_t slash = p.rfind('/');
+    if (slash == std::string::npos) return {std::string(), p};
+    return {p.substr(0, slash + 1), p.substr(slash + 1)};
+}
+
+}  // namespace
+
 std::string resolveExistingPath(std::string_view name) {
     std::string p = osPath(name);
     struct stat st;
     if (p.empty() || staging::regularFileStatus(p, st)) return p;
-    size_t slash = p.rfind('/');
-    std::string folderPart = slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
-    std::string leaf = slash == std::string::npos ? p : p.substr(slash + 1);
+    const auto [folderPart, leaf] = folderAndLeaf(p);
     for (const std::string& entry : folderEntriesIgnoringCase(folderPart, leaf))
         if (staging::regularFileStatus(folderPart + entry, st)) return folderPart + entry;
     return p;
+}
+
+std::vector<std::string> existingFilesIgnoringCase(std::string_view name) {
+    std::vector<std::string> found;
+    const std::string p = osPath(name);
+    if (p.empty()) return found;
+    const auto [folderPart, leaf] = folderAndLeaf(p);
+    bool listed = false;
+    struct stat st;
+    for (const std::string& entry : folderEntriesIgnoringCase(folderPart, leaf)) {
+        listed = listed || entry == leaf;
+        if (entry != leaf && staging::regularFileStatus(folderPart + entry, st))
+            found.push_back(folderPart + entry);
+    }
+    // The name itself: an entry of its own where the listing has it; else (a file made since the
+    // folder was listed, or a file system that ignores case, where it reaches a listed entry)
+    // where it is no file found already.
+    FileIdentity exact;
+    if (!fileIdentity(p, exact)) return found;
+    const bool another = std::any_of(found.begin(), found.end(), [&](const std::string& path) {
+        FileIdentity id;
+        return fileIdentity(path, id) && id == exact;
+    });
+    if (listed || !another) found.insert(found.begin(), p);
+    return found;
 }
 
 bool fileModificationTime(std::string_view name, int64_t& seconds) {

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "platform/failures.h"
 #include "platform/os_paths.h"
@@ -44,6 +45,10 @@ bool fileExists(std::string_view name);
 // folder is read only when the exact name is missing, and once a run when the run keeps folder
 // listings (dirs.h).
 std::string resolveExistingPath(std::string_view name);
+// Every existing file for the given name, each once: the name itself (mapped by osPath) when it
+// exists, then each other entry of the same folder whose name matches it ignoring case, in sorted
+// order (on a file system that ignores case, the entry the name reaches only).
+std::vector<std::string> existingFilesIgnoringCase(std::string_view name);
 
 // Size of an existing file in bytes; false when the file's status cannot be read.
 bool fileSize(std::string_view name, int64_t& bytes);

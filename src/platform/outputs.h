@@ -59,20 +59,22 @@ void discardStagedOutputs();
 // set renamed.
 //
 // The commit: the members are renamed in one order (names that are new first, so that a folder
-// that takes no new name fails before any earlier file is replaced, then in the order they were
-// staged). Each earlier file but the last to be replaced is kept until the last rename is done,
-// as a second link where the file system makes one, else renamed aside; a rename that fails puts
-// every earlier file back and removes the new ones. Every name the commit needs is made before its
-// first rename. While the members are renamed, their names are locked, each through a lock file
-// of its own beside it (".<name>.gm-lock", namelocks.h), so that two runs on one machine writing
-// the same names put in one whole set after the other, runs writing other names never wait for
-// each other, and no lock that another program takes holds a run up. A run kept from a lock (by
-// another run, or by anything else at the lock file's path) waits asleep, woken when the lock is
-// let go (namelocks.h), and for more than a second says so in one line; after a minute its commit
-// fails (a file failure, "Could not put grid "res" in place (...)", that says what stood in the
-// way, nothing of the set renamed). A lock file that cannot be had for a reason no wait mends (a
-// full disk, a read-only file system) is not waited for: a WARNING says so and the set is put in
-// place without that lock; so, without a word, on a file system that offers no locks.
+// that takes no new name fails before any earlier file is replaced, then the earlier files the
+// set takes away (removeWithOutputSet), then in the order they were staged). Each earlier file but
+// the last to be replaced is kept until the last rename is done, as a second link where the file
+// system makes one, else renamed aside; a file taken away is renamed aside and goes once the set
+// is in place. A step that fails puts every earlier file back and removes the new ones. Every
+// name the commit needs is made before its first rename. While the members are renamed, their
+// names are locked (those taken away too), each through a lock file of its own beside it
+// (".<name>.gm-lock", namelocks.h), so that two runs on one machine writing the same names put
+// in one whole set after the other, runs writing other names never wait for each other, and no
+// lock that another program takes holds a run up. A run kept from a lock (by another run, or by
+// anything else at the lock file's path) waits asleep, woken when the lock is let go
+// (namelocks.h), and for more than a second says so in one line; after a minute its commit fails
+// (a file failure, "Could not put grid "res" in place (...)", that says what stood in the way,
+// nothing of the set renamed). A lock file that cannot be had for a reason no wait mends (a full
+// disk, a read-only file system) is not waited for: a WARNING says so and the set is put in place
+// without that lock; so, without a word, on a file system that offers no locks.
 //
 // A member whose folder takes no new file is written in place: one WARNING names the set and the
 // folder, on a line of its own once the console line open at the first such member's open ends, and a file
@@ -91,5 +93,13 @@ private:
     int id_ = 0;
     bool sealed_ = false;
 };
+
+// An earlier file under a name the set taking members no longer has (a shapefile set's .cpg when
+// the new set declares no character set): taken away as a step of the set's commit (above), so
+// that a commit that fails, or a signal that comes before it, leaves it with the rest of the
+// earlier set; a step that fails fails the commit ("Could not remove file "l.cpg" (...)."). Where
+// the set is written in place, or no set takes members, the file is removed at once: false, with
+// the system's reason in why, when that fails.
+bool removeWithOutputSet(std::string_view name, std::string& why);
 
 }  // namespace gm::platform

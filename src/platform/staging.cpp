@@ -43,8 +43,15 @@ struct StagedOutput {
     bool complete = false;  // closed cleanly, waiting for the rest of its set
 };
 
+// An earlier file under a name the set no longer has, taken away when the set is put in place.
+struct TakenAway {
+    std::string target;  // the path removed (a link itself, never the file it leads to)
+    std::string shown;   // as the program gave it
+};
+
 struct SetState {
-    std::string what;     // the set as messages name it: grid "res"
+    std::string what;  // the set as messages name it: grid "res"
+    std::vector<TakenAway> takenAway;
     bool sealed = false;  // takes no more members
     bool failed = false;  // a member failed: nothing of the set takes its name
     bool warned = false;  // its WARNING on members written in place was given
@@ -321,35 +328,30 @@ std::vector<NameToLock> commitNames(int id, bool sealing, const std::string& clo
         if (!s.complete && key != closing) return {};
         names.push_back({s.target, s.shown});
     }
+    for (const TakenAway& gone : it->second.takenAway) names.push_back({gone.target, gone.shown});
     return names;
 }
 
-// One member of a set being put in place.
+// One step of putting a set in place: a member renamed over its name, or an earlier file taken
+// away.
 struct Step {
-    StagedOutput* output;
-    bool replaces;       // a file stands under its name
-    std::string backup;  // the earlier file's second name until the set is in place, made in full
-                         // before the first rename (empty: none needed)
-    size_t stem = 0;     // the length of backup before its number
-    bool kept = false;   // the earlier file is under backup
-    bool aside = false;  // it was renamed there (its own name is free)
+    StagedOutput* output;  // the member (null: an earlier file taken away)
+    TakenAway* gone;       // the earlier file taken away (null: a member)
+    bool replaces;         // a file stands under its name
+    std::string backup;    // the earlier file's second name until the set is in place, made in full
+                           // before the first rename (empty: none needed)
+    size_t stem = 0;       // the length of backup before its number
+    bool kept = false;     // the earlier file is under backup
+    bool aside = false;    // it was renamed there (its own name is free)
+
+    const std::string& target() const { return output ? output->target : gone->target; }
 };
 
-// Keeps the earlier file of a step under a second name until the set is in place: a second link
-// where the file system makes one, else the file itself renamed aside, over an empty file made
-// under the new name first, so that no other file is renamed over. A name that is taken already
-// (left by a run that was killed, or by a process of the same id elsewhere) is tried again under
-// a new number. Allocates nothing. False, with err, when neither could be done.
-bool keepEarlier(Step& step, int& err) {
-    const std::string& target = step.output->target;
-    for (int attempt = 0; attempt < kNameTries; ++attempt) {
-        if (linkFile(target, step.backup)) {
-            step.kept = true;
-            return true;
-        }
-        if (errno != EEXIST) break;
-        renumber(step.backup, step.stem);
-    }
+// Renames the earlier file of a step aside, over an empty file made under its backup name first,
+// so that no other file is renamed over. A name that is taken already (left by a run that was
+// killed, or by a process of the same id elsewhere) is tried again under a new number. Allocates
+// nothing. False, with err, when it could not be done.
+bool moveAside(Step& step, int& err) {
     for (int attempt = 0; attempt < kNameTries; ++attempt) {
         const int fd = ::open(step.backup.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
         if (fd < 0) {
@@ -361,7 +363,7 @@ bool keepEarlier(Step& step, int& err) {
             return false;
         }
         ::close(fd);
-        if (!renameFile(target, step.backup)) {
+        if (!renameFile(step.target(), step.backup)) {
             err = errno;
             ::unlink(step.backup.c_str());
             return false;
@@ -373,44 +375,79 @@ bool keepEarlier(Step& step, int& err) {
     return false;
 }
 
+// Keeps the earlier file of a step under a second name until the set is in place: a second link
+// where the file system makes one (a taken name tried again as in moveAside), else the file itself
+// renamed aside. Allocates nothing. False, with err, when neither could be done.
+bool keepEarlier(Step& step, int& err) {
+    for (int attempt = 0; attempt < kNameTries; ++attempt) {
+        if (linkFile(step.target(), step.backup)) {
+            step.kept = true;
+            return true;
+        }
+        if (errno != EEXIST) break;
+        renumber(step.backup, step.stem);
+    }
+    return moveAside(step, err);
+}
+
 // Renames a step's earlier file back under its name. Where that fails, the file stays under its
 // second name: it is never removed.
 void putBack(Step& step) {
-    renameFile(step.backup, step.output->target);
+    renameFile(step.backup, step.target());
     step.kept = false;
 }
 
-// Puts every member of a set in place (the commit in outputs.h). Every name and record it needs
-// is made before the first rename, so that memory running out cannot stop it half-way. When a
-// step fails, the files renamed so far go back (or go, when they are new) and the rest is
-// removed: the names hold the earlier set whole. False, with err and the name that failed (taken
-// from the set's record).
-bool commitSet(int id, int& err, std::string* failed) {
+// How a commit failed: the system's reason, the name of the step that failed (taken from the
+// set's record) and whether that step took an earlier file away.
+struct CommitFailure {
+    int err = 0;
+    std::string name;
+    bool takingAway = false;
+};
+
+// Puts every member of a set in place, and takes its earlier files that it no longer has away
+// (the commit in outputs.h): new names first, then the files taken away, then the names replaced.
+// Every name and record it needs is made before the first rename, so that memory running out
+// cannot stop it half-way. When a step fails, the files renamed so far go back (or go, when they
+// are new) and the rest is removed: the names hold the earlier set whole. False, with failure.
+bool commitSet(int id, CommitFailure& failure) {
     if (holdForSignal()) return true;
     StagingState& st = state();
     std::vector<Step> steps;
     for (auto& [key, s] : st.outputs)
-        if (s.set == id) steps.push_back({&s, exists(s.target), {}});
-    std::sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) {
-        return a.replaces != b.replaces ? !a.replaces : a.output->order < b.output->order;
+        if (s.set == id) steps.push_back({&s, nullptr, exists(s.target), {}});
+    if (auto it = st.sets.find(id); it != st.sets.end())
+        for (TakenAway& gone : it->second.takenAway)
+            if (exists(gone.target)) steps.push_back({nullptr, &gone, true, {}});
+    const auto rank = [](const Step& step) { return !step.replaces ? 0 : step.output ? 2 : 1; };
+    std::sort(steps.begin(), steps.end(), [&](const Step& a, const Step& b) {
+        if (rank(a) != rank(b)) return rank(a) < rank(b);
+        return a.output ? a.output->order < b.output->order : a.gone < b.gone;  // the order given
     });
-    // The last rename replaces its file at once: nothing has to come back after it.
-    for (size_t k = 0; k + 1 < steps.size(); ++k)
-        if (steps[k].replaces)
-            steps[k].backup = besideName(steps[k].output->target, ".gm-old-", &steps[k].stem);
+    // The last rename replaces its file at once: nothing has to come back after it. A file taken
+    // away is always kept aside until the end.
+    for (size_t k = 0; k < steps.size(); ++k)
+        if (steps[k].replaces && (k + 1 < steps.size() || !steps[k].output))
+            steps[k].backup = besideName(steps[k].target(), ".gm-old-", &steps[k].stem);
     size_t done = 0;
     for (; done < steps.size(); ++done) {
         Step& step = steps[done];
-        if (!step.backup.empty() && !keepEarlier(step, err)) break;
+        if (!step.output) {
+            if (!moveAside(step, failure.err)) break;
+            continue;
+        }
+        if (!step.backup.empty() && !keepEarlier(step, failure.err)) break;
         if (!renameFile(step.output->temp, step.output->target)) {
-            err = errno;
+            failure.err = errno;
             if (step.aside) putBack(step);
             break;
         }
     }
     const bool ok = done == steps.size();
     if (!ok) {
-        if (failed) failed->swap(steps[done].output->shown);
+        Step& failed = steps[done];
+        failure.takingAway = !failed.output;
+        failure.name.swap(failed.output ? failed.output->shown : failed.gone->shown);
         for (size_t k = done; k-- > 0;) {
             Step& step = steps[k];
             if (!step.replaces) {
@@ -419,7 +456,8 @@ bool commitSet(int id, int& err, std::string* failed) {
                 putBack(step);
             }
         }
-        for (size_t k = done; k < steps.size(); ++k) ::unlink(steps[k].output->temp.c_str());
+        for (size_t k = done; k < steps.size(); ++k)
+            if (steps[k].output) ::unlink(steps[k].output->temp.c_str());
     }
     for (const Step& step : steps)
         if (step.kept) ::unlink(step.backup.c_str());
@@ -429,14 +467,20 @@ bool commitSet(int id, int& err, std::string* failed) {
 }
 
 // Puts the set in place when it takes no more members and every member is complete.
-bool commitIfWhole(int id, int& err, std::string* failed) {
+bool commitIfWhole(int id, CommitFailure& failure) {
     StagingState& st = state();
     auto it = st.sets.find(id);
     if (it == st.sets.end() || !it->second.sealed) return true;
     if (std::any_of(st.outputs.begin(), st.outputs.end(),
                     [&](const auto& entry) { return entry.second.set == id && !entry.second.complete; }))
         return true;
-    return commitSet(id, err, failed);
+    return commitSet(id, failure);
+}
+
+// The message of a commit that failed.
+std::string failureMessage(const CommitFailure& failure) {
+    return (failure.takingAway ? "Could not remove file \"" : "Could not write out and close file \"") +
+           failure.name + "\" (" + std::strerror(failure.err) + ").";
 }
 
 }  // namespace
@@ -528,7 +572,7 @@ void stage(const std::string& mapped, const std::string& key) {
 
 namespace {
 
-bool finishHeld(const std::string& key, bool ok, int& err) {
+bool finishHeld(const std::string& key, bool ok, CommitFailure& failure) {
     StagedOutput* s = find(key);
     if (!s) {
         closeInPlace(key, ok);
@@ -543,21 +587,21 @@ bool finishHeld(const std::string& key, bool ok, int& err) {
         }
         return true;
     }
-    if (set == 0) return commitOne(key, err);
+    if (set == 0) return commitOne(key, failure.err);
     auto it = state().sets.find(set);
     if (it == state().sets.end() || it->second.failed) {
         removeOne(key);
         return true;
     }
     s->complete = true;
-    return commitIfWhole(set, err, nullptr);
+    return commitIfWhole(set, failure);
 }
 
 }  // namespace
 
 bool finish(const std::string& key, bool ok, std::string& why, bool& whole) {
     bool done = true;
-    int err = 0;
+    CommitFailure failure;
     whole = false;
     {
         // A set that this call puts in place has its names locked first, before the staging lock.
@@ -573,10 +617,15 @@ bool finish(const std::string& key, bool ok, std::string& why, bool& whole) {
             whole = true;
             return false;
         }
-        done = finishHeld(key, ok, err);
+        done = finishHeld(key, ok, failure);
     }
     endIfHeldForSignal();
-    if (!done) why = std::strerror(err);
+    if (!done) {
+        // A member's failure is named with the member that closed; an earlier file that could
+        // not be taken away, by its own name.
+        whole = failure.takingAway;
+        why = whole ? failureMessage(failure) : std::strerror(failure.err);
+    }
     return done;
 }
 
@@ -677,6 +726,27 @@ void discardStagedOutputs() {
     }
 }
 
+bool removeWithOutputSet(std::string_view name, std::string& why) {
+    const std::string mapped = osPath(name);
+    const StagingHold hold;
+    StagingState& st = state();
+    if (!st.joining.empty()) {
+        const int id = st.joining.back();
+        const auto group = st.inPlace.find(id);
+        const auto set = st.sets.find(id);
+        if (set != st.sets.end() && (group == st.inPlace.end() || group->second.names.empty())) {
+            std::vector<TakenAway>& gone = set->second.takenAway;
+            if (std::none_of(gone.begin(), gone.end(),
+                             [&](const TakenAway& t) { return t.target == mapped; }))
+                gone.push_back({mapped, std::string(name)});
+            return true;
+        }
+    }
+    if (::unlink(mapped.c_str()) == 0 || errno == ENOENT) return true;
+    why = std::strerror(errno);
+    return false;
+}
+
 OutputSet::OutputSet(std::string_view kind, std::string_view name) {
     const StagingHold hold;
     StagingState& st = state();
@@ -699,8 +769,7 @@ OutputSet::~OutputSet() {
 
 void OutputSet::seal() {
     if (sealed_) return;
-    int err = 0;
-    std::string failed;
+    CommitFailure failure;
     std::string message;
     bool ok = true;
     {
@@ -731,10 +800,8 @@ void OutputSet::seal() {
             message = notPutInPlace(what, locks.failure());
             ok = false;
         } else {
-            ok = commitIfWhole(id_, err, &failed);
-            if (!ok)
-                message =
-                    "Could not write out and close file \"" + failed + "\" (" + std::strerror(err) + ").";
+            ok = commitIfWhole(id_, failure);
+            if (!ok) message = failureMessage(failure);
         }
     }
     endIfHeldForSignal();

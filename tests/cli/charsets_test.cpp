@@ -2,10 +2,13 @@
 // UTF-8 text ("Neutral", ogr2ogr's default), a MIF in Windows-1252 ("WindowsLatin1") and a
 // shapefile with a .cpg (-lco ENCODING=CP1252). Every operation that writes a layer from such
 // text declares the input's character set in its output, so OGR, as an independent reader,
-// shows the text right ("Brücke", never "BrÃ¼cke"); every name made from such text is UTF-8.
+// shows the text right ("Brücke", never "BrÃ¼cke"); every name made from such text is UTF-8. A
+// shapefile written from text that declares no set keeps no .cpg an earlier run left.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -220,6 +223,72 @@ TEST(Charsets, OutputsOfLayersAsOgrWritesThemDeclareTheirSetAndNameInUtf8) {
             EXPECT_TRUE(found) << start;
         }
     }
+}
+
+// The .cpg files in a folder, by name, with their contents.
+std::map<std::string, std::string> codePageFiles(const fs::path& folder) {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::string extension = entry.path().extension().string();
+        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (extension == ".cpg") found[entry.path().filename().string()] = readFile(entry.path().string());
+    }
+    return found;
+}
+
+TEST(Charsets, AShapefileWrittenOverAnEarlierOneKeepsNoCpgItsInputDoesNotDeclare) {
+    // Earlier .cpg files beside the outputs (by their names and in another case) declare UTF-8.
+    // A layer from shapefiles that declare no set has none after the run; a layer from a MIF that
+    // declares Windows-1252 has its own.
+    struct EarlierCpgCase {
+        std::string what;
+        std::vector<std::string> args;
+        std::vector<std::string> earlier;          // .cpg files left by an earlier run
+        std::map<std::string, std::string> after;  // the .cpg files after the run
+    } cases[] = {
+        {"cross-sections and network from shapefiles without a .cpg",
+         {"-b", "-xs", "1d_cut_reach.shp", "-branch", "1d_br_reach.shp", "grids/dem_5m.asc"},
+         {"1d_xs_reach_L.cpg", "1d_nwk_reach_L.CPG", "1D_NWK_reach_L.cpg"},
+         {}},
+        {"calibration points from a MIF in Windows-1252",
+         {"-b", "-cp", "flood_marks.mif", "-cpsd40", "-out", "res.shp", "results_h.asc"},
+         {"res_P.cpg"},
+         {{"res_P.cpg", "1252"}}},
+    };
+    for (const EarlierCpgCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path data = dir.path() / "data";
+        fs::copy(dataPath("../../examples/data"), data, fs::copy_options::recursive);
+        for (const std::string& name : c.earlier) writeFile((data / name).string(), "UTF-8");
+        const RunResult r = runGridmorph(c.args, data.string(), 60);
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(codePageFiles(data), c.after);
+    }
+}
+
+TEST(Charsets, ACpgReadInTheRunIsNeverTakenAway) {
+    // A point layer whose .cpg is blank (no set declared), written by a first run; a second run
+    // reads it and writes a layer whose name differs from it only in case: the input's .cpg, found
+    // for the output ignoring case, would go with the output, so the run ends before writing.
+    TempDir dir;
+    const fs::path data = dir.path() / "data";
+    fs::copy(dataPath("../../examples/data"), data, fs::copy_options::recursive);
+    ASSERT_EQ(runGridmorph({"-b", "-cp", "flood_marks.mif", "-cpsd40", "-out", "pts.shp", "results_h.asc"},
+                           data.string(), 60)
+                  .status,
+              0);
+    writeFile((data / "pts_P.cpg").string(), "");
+    fs::copy_file(data / "1d_cut_reach.prj", data / "pts_P.prj", fs::copy_options::overwrite_existing);
+    const auto before = filesUnder(data);
+    const RunResult r = runGridmorph(
+        {"-b", "-cp", "pts_P.shp", "-cpsd40", "-out", "PTS.shp", "results_h.asc"}, data.string(), 60);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(contains(r.out,
+                         "\nERROR - The output file \"pts_P.cpg\" would replace a file read earlier in "
+                         "this run.  Choose another output name.\n"))
+        << r.out;
+    EXPECT_EQ(filesUnder(data), before);
 }
 
 }  // namespace

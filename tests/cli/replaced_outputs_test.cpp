@@ -1,7 +1,8 @@
 // Outputs that replace earlier files: in a folder that takes no new file (its files writable) a
-// grid or layer is written in place, with one WARNING for it on a line of its own, and a failure
-// names the files it left incomplete; elsewhere a replaced file keeps the owner, group and mode of
-// the earlier one, or its group where another member of the group replaces it.
+// grid or layer is written in place, with one WARNING for it on a line of its own, a failure
+// names the files it left incomplete, and an earlier .cpg that cannot be removed is named;
+// elsewhere a replaced file keeps the owner, group and mode of the earlier one, or its group
+// where another member of the group replaces it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,6 +101,31 @@ TEST(FolderTakingNoNewFile, AFailureNamesTheFilesLeftIncomplete) {
         EXPECT_TRUE(endedWithError(r, c.failure));
         EXPECT_TRUE(contains(r.out, inPlaceWarning(c.sets.front()))) << r.out;
     }
+}
+
+TEST(FolderTakingNoNewFile, AnEarlierCpgThatCannotBeRemovedIsNamed) {
+    // A shapefile layer from points that declare no character set, written in place over an
+    // earlier one beside which a .cpg declares UTF-8: the .cpg cannot be removed either, and a
+    // WARNING says so.
+    TempDir dir;
+    writeAscGrid(dir.file("dem.asc"), 8, 8, valueRows(8, 8));
+    writeNumberedPoints(dir, 3);
+    std::string mif = readFile(dir.file("pts.mif"));
+    const std::size_t charset = mif.find("Charset");
+    mif.erase(charset, mif.find('\n', charset) + 1 - charset);
+    writeFile(dir.file("pts.mif"), mif);
+    const std::vector<std::string> args = {"-b", "-cp", "pts.mif", "-cpsd20", "-out", "res.shp", "dem.asc"};
+    ASSERT_EQ(runGridmorph(args, dir.str()).status, 0);
+    writeFile(dir.file("res_P.cpg"), "UTF-8");
+    NoNewFiles guard(dir.str());
+    if (!guard.ok()) GTEST_SKIP() << "no way here to make a folder take no new file";
+    auto r = runGridmorph(args, dir.str());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "\n\nWARNING - The earlier file \"res_P.cpg\" could not be removed ("))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "): it declares a character set the layer \"res.shp\" does not have.\n"))
+        << r.out;
+    EXPECT_EQ(readFile(dir.file("res_P.cpg")), "UTF-8");
 }
 
 TEST(ReplacedOutputs, KeepTheOwnerGroupAndModeOfTheEarlierFiles) {

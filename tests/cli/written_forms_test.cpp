@@ -55,7 +55,8 @@ Ran run(const fs::path& data, const Example& e) {
 
 // The examples run over the copy as shipped and over the copy changed, with the same status,
 // console text and outputs.
-void expectTheSameRuns(const fs::path& shipped, const fs::path& changed, const std::vector<Example>& examples) {
+void expectTheSameRuns(const fs::path& shipped, const fs::path& changed,
+                       const std::vector<Example>& examples) {
     for (const Example& e : examples) {
         SCOPED_TRACE(e.folder + " " + testing::PrintToString(e.args));
         const Ran want = run(shipped, e);
@@ -74,8 +75,8 @@ TEST(WrittenForms, TablesSavedWithEmptyRowsBelowThemRunAsShipped) {
     // Every table of the examples: thresholds, classes, bins, damage curves and hyetographs, half
     // with the empty lines an editor leaves, half as a spreadsheet saves a sheet whose used range
     // runs on below the table (CRLF, rows of commas).
-    std::vector<std::string> tables = {"cp_thresholds.csv", "classes.csv", "bins.csv", "damages/residential.csv",
-                                       "damages/commercial.csv"};
+    std::vector<std::string> tables = {"cp_thresholds.csv", "classes.csv", "bins.csv",
+                                       "damages/residential.csv", "damages/commercial.csv"};
     for (const auto& entry : fs::directory_iterator(shipped / "rain"))
         if (entry.path().extension() == ".csv") tables.push_back("rain/" + entry.path().filename().string());
     ASSERT_GT(tables.size(), 6u);
@@ -95,8 +96,8 @@ TEST(WrittenForms, TablesSavedWithEmptyRowsBelowThemRunAsShipped) {
     expectTheSameRuns(shipped, changed,
                       {
                           {"",
-                           {"-b", "-cp", "flood_marks.mif", "-cpsd40", "-cpmm40", "-config", "cp_thresholds.csv",
-                            "results_h.asc"}},
+                           {"-b", "-cp", "flood_marks.mif", "-cpsd40", "-cpmm40", "-config",
+                            "cp_thresholds.csv", "results_h.asc"}},
                           {"", {"-b", "-classify", "classes.csv", "-grc", "depth.asc"}},
                           {"", {"-b", "-histogram", "bins.csv", "depth.asc"}},
                           {"damages", {"-b", "-damages", "flood.dmg"}},
@@ -121,8 +122,10 @@ TEST(WrittenForms, FltGridsMostSignificantByteFirstReadAsGdalReadsThem) {
     std::vector<fs::path> copies;
     for (const std::string name : {"shipped", "msbfirst"}) {
         const fs::path data = copyOfTheData(dir, name);
-        ASSERT_EQ(runGridmorph({"-b", "-conv", "grids/dem_5m.asc", "damages/levels_50yr_5m.asc"}, data.string()).status,
-                  0);
+        ASSERT_EQ(
+            runGridmorph({"-b", "-conv", "grids/dem_5m.asc", "damages/levels_50yr_5m.asc"}, data.string())
+                .status,
+            0);
         replaceLine(data / "model.egc", "Read Grid Z", "Read Grid Z == grids/dem_5m.flt");
         replaceLine(data / "flood.dmg", "Read Result % 2", "Read Result % 2 == damages/levels_50yr_5m.flt");
         copies.push_back(data);
@@ -172,14 +175,13 @@ TEST(WrittenForms, MisspeltCommandsAreNamedAndTheRunGoesOn) {
     replaceLine(data / "flood.dmg", "Read Result % 1 ==", "Read\tResult % 1 == damages/levels_100yr_5m.asc");
     RunResult r = runGridmorph({"-b", "-damages", "flood.dmg"}, data.string(), 60);
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(inOrder(r.out,
-                        {"\nOpening damages .dmg file: flood.dmg\n",
-                         "\nWARNING - Unrecognised command in flood.dmg, line 7: Raed Result % 2 == "
-                         "damages/levels_50yr_5m.asc\n",
-                         "\nWARNING - Unrecognised command in flood.dmg, line 8: Read?Result % 1 == "
-                         "damages/levels_100yr_5m.asc\n",
-                         "\nFinished Read Damages File.\n", "\nTotal number of grid files to read: 1\n",
-                         "\nFinished.\n"}));
+    EXPECT_TRUE(inOrder(r.out, {"\nOpening damages .dmg file: flood.dmg\n",
+                                "\nWARNING - Unrecognised command in flood.dmg, line 7: Raed Result % 2 == "
+                                "damages/levels_50yr_5m.asc\n",
+                                "\nWARNING - Unrecognised command in flood.dmg, line 8: Read?Result % 1 == "
+                                "damages/levels_100yr_5m.asc\n",
+                                "\nFinished Read Damages File.\n",
+                                "\nTotal number of grid files to read: 1\n", "\nFinished.\n"}));
     EXPECT_EQ(occurrences(r.out, "WARNING - Unrecognised command"), 2) << r.out;
 
     replaceLine(data / "model.egc", "Read Grid Z", "Raed Grid Z == grids/dem_5m.asc");

@@ -13,9 +13,11 @@ namespace gm::core {
 namespace {
 
 TEST(TableLines, SeparatorsAlone) {
-    for (const char* line : {"", " ", "\t", ",", ",,,,", " , \t,", ",\t\t"}) EXPECT_TRUE(separatorsOnly(line)) << line;
+    for (const char* line : {"", " ", "\t", ",", ",,,,", " , \t,", ",\t\t"})
+        EXPECT_TRUE(separatorsOnly(line)) << line;
     // A semicolon, a slash or a quote is no separator of the tables; nor, of course, is data.
-    for (const char* line : {";;;", ",/", "\"\",\"\"", "0", ",,0", "  x"}) EXPECT_FALSE(separatorsOnly(line)) << line;
+    for (const char* line : {";;;", ",/", "\"\",\"\"", "0", ",,0", "  x"})
+        EXPECT_FALSE(separatorsOnly(line)) << line;
 }
 
 using TableEndTest = MessageFixture;

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "platform/console.h"
+#include "support/stop_capture.h"
+
 namespace gm::core {
 namespace {
 
@@ -336,14 +339,32 @@ TEST(TextTests, TextInUtf8) {
         {"\x95\x5c", "CP932", "\xe8\xa1\xa8"},  // 表: its second byte is a backslash
         // A C1 control that a code page defines is no character of a name.
         {"\x85\xe9", "ISO-8859-2", "\xef\xbf\xbd\xc3\xa9"},
-        // A code page no converter knows is read as Windows-1252.
-        {"\xe9t\xe9", "NO-SUCH-PAGE", "\xc3\xa9t\xc3\xa9"},
     };
     for (const Case& c : cases) {
         const std::string got = textInUtf8(c.text, c.codePage);
         EXPECT_EQ(got, c.utf8) << c.text << " in " << c.codePage;
         EXPECT_TRUE(isValidUtf8(got)) << c.text << " in " << c.codePage;
     }
+}
+
+// A code page no converter of the system knows is read as Windows-1252, and the run says so once
+// for each such code page; text that is valid UTF-8 needs no converter.
+class NoConverter : public CapturedConsole {};
+
+TEST_F(NoConverter, TextIsReadAsWindows1252AndEachCodePageWarnedAboutOnce) {
+    resetCodePageWarnings();
+    EXPECT_EQ(textInUtf8("\xe9t\xe9", "NO-SUCH-PAGE"), "\xc3\xa9t\xc3\xa9");
+    EXPECT_EQ(textInUtf8("\x80 \x81", " no-such-page"), "\xe2\x82\xac \xef\xbf\xbd");
+    EXPECT_EQ(textInUtf8("Bach", "CP99999"), "Bach");
+    EXPECT_EQ(textInUtf8("Stra\xdf"
+                         "e",
+                         "CP99999"),
+              "Stra\xc3\x9f"
+              "e");
+    const std::string warning = ": names made from its text are read as Windows-1252.\n";
+    EXPECT_EQ(platform::console().stopCapture(),
+              "\nWARNING - No converter for code page NO-SUCH-PAGE" + warning +
+                  "\nWARNING - No converter for code page CP99999" + warning);
 }
 
 }  // namespace

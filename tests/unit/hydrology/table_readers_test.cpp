@@ -58,7 +58,9 @@ TEST_F(TableReaders, SeparatorRowsAtTheEndEndTheTableAndABadLineIsNamed) {
         {"plain", "h\n0,0\n1,10\n2,30\n", 100, {0, 1, 2}},
         {"empty lines at the end", "h\n0,0\n1,10\n2,30\n\n\n", 100, {0, 1, 2}},
         // As a spreadsheet saves a sheet whose used range is wider and longer than the table.
-        {"spreadsheet rows of commas", "Depth,Damage,,\r\n0,0,,\r\n1,10,,\r\n2,30,,\r\n,,,\r\n,,,\r\n,,,\r\n", 100,
+        {"spreadsheet rows of commas",
+         "Depth,Damage,,\r\n0,0,,\r\n1,10,,\r\n2,30,,\r\n,,,\r\n,,,\r\n,,,\r\n",
+         100,
          {0, 1, 2}},
         {"blanks and tabs", "h\n0 0\n1 10\n \t \n\t,\n", 100, {0, 1}},
         // Lines the capacity has no room for are no lines of the table.
@@ -85,7 +87,8 @@ TEST_F(TableReaders, SeparatorRowsAtTheEndEndTheTableAndABadLineIsNamed) {
             const std::string out = platform::console().stopCapture();
             platform::console().startCapture();
             EXPECT_TRUE(out.ends_with("\n" + reader.lineError + "\n\n" + c.shown + "\n(line " +
-                                      std::to_string(c.badLine) + " of " + file + ")\n\n" + "\nPress Enter to Close\n"))
+                                      std::to_string(c.badLine) + " of " + file + ")\n\n" +
+                                      "\nPress Enter to Close\n"))
                 << out;
             core::resetUnits();
         }

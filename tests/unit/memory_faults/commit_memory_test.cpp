@@ -33,10 +33,11 @@ using gmtest::writeFile;
 
 struct Case {
     std::string name;
-    std::vector<std::string> earlier;  // the files there before
-    std::vector<std::string> written;  // the files written, in this order
-    bool asSet = true;                 // one grid (else each file alone)
-    bool linkRefused = false;          // the file system makes no second link
+    std::vector<std::string> earlier;         // the files there before
+    std::vector<std::string> written;         // the files written, in this order
+    bool asSet = true;                        // one grid (else each file alone)
+    bool linkRefused = false;                 // the file system makes no second link
+    std::vector<std::string> takenAway = {};  // earlier files the set takes away
 };
 
 // Writes each file of c in dir ("new <name>"), as one set or alone, through units.
@@ -50,6 +51,10 @@ void writeFiles(const Case& c, const TempDir& dir, std::vector<FileUnit>& units)
         units[k].writeText("new " + c.written[k]);
         units[k].close();
     }
+    for (const std::string& name : c.takenAway) {
+        std::string why;
+        ASSERT_TRUE(removeWithOutputSet(dir.file(name), why)) << why;
+    }
     if (set) set->seal();
 }
 
@@ -59,6 +64,12 @@ TEST(MemoryRunningOut, LeavesTheEarlierFilesWholeOrTheNewOnesAllInPlace) {
         {"a grid over an earlier grid", grid, grid},
         {"a grid over an earlier grid without .prj", {"g.hdr", "g.flt"}, grid},
         {"a grid over an earlier grid, no second link", grid, grid, true, true},
+        {"a grid over an earlier grid, taking an earlier file away",
+         {"g.hdr", "g.flt", "g.prj", "g.cpg"},
+         grid,
+         true,
+         false,
+         {"g.cpg"}},
         {"a new grid", {}, grid},
         {"tables over earlier tables, each alone", {"a.csv", "b.csv"}, {"a.csv", "b.csv"}, false},
     };
@@ -101,6 +112,7 @@ TEST(MemoryRunningOut, LeavesTheEarlierFilesWholeOrTheNewOnesAllInPlace) {
             completed = true;
             std::map<std::string, std::string> after = before;
             for (const std::string& name : c.written) after[name] = "new " + name;
+            for (const std::string& name : c.takenAway) after.erase(name);
             EXPECT_EQ(folderSnapshot(dir), after);
         }
         EXPECT_TRUE(completed);

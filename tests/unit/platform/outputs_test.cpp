@@ -1,7 +1,7 @@
 // Putting a set of outputs in place: the order of its renames, the roll-back when a link or rename
-// fails half-way (through the commit's test seam), the locks on its names between processes
-// (runs committing the same names at once, waiting, what stands at a lock file's path), and what
-// a replaced file keeps of the earlier one.
+// fails half-way (through the commit's test seam), an earlier file taken away with the set, the
+// locks on its names between processes (runs committing the same names at once, waiting, what
+// stands at a lock file's path), and what a replaced file keeps of the earlier one.
 #include "platform/outputs.h"
 #include "platform/signals.h"
 
@@ -141,6 +141,56 @@ TEST_F(CommitFaults, AnEarlierFileThatCannotBeKeptStopsTheCommitBeforeAnyReplace
         return fromTemporary(from) ? 0 : EIO;
     });
     commitFails(dir, "g.hdr");
+}
+
+TEST_F(CommitFaults, AnEarlierFileTakenAwayGoesWithTheSetOrStaysWithTheEarlierSet) {
+    // A layer written without a .cpg over one with a .cpg: the .cpg goes in the step that puts the
+    // layer in place (after the new .shx, before the replaced .shp and .dbf). Where a step fails,
+    // the taking away included, the earlier layer stays whole, its .cpg too.
+    const std::vector<std::string> written = {"l.shp", "l.shx", "l.dbf"};
+    for (const char* failing : {"", "l.shx", "l.cpg", "l.shp", "l.dbf"}) {
+        SCOPED_TRACE(*failing ? failing : "no step fails");
+        TempDir dir;
+        for (const char* earlier : {"l.shp", "l.dbf", "l.cpg"}) writeFile(dir.file(earlier), "earlier");
+        const auto before = folderSnapshot(dir);
+        std::vector<std::string> renamed;
+        CommitHookForThisTest hook([&](CommitCall call, const std::string& from, const std::string& to) {
+            if (call != CommitCall::Rename) return 0;
+            const std::string step = fromTemporary(from) ? leaf(to) : leaf(from);
+            if (!fromTemporary(from) && step != "l.cpg") return 0;  // a roll-back or a backup
+            renamed.push_back(step);
+            return step == failing ? EIO : 0;
+        });
+        console().startCapture();
+        bool failed = false;
+        {
+            OutputSet set("layer", "l.shp");
+            for (const std::string& name : written) ASSERT_TRUE(writeOutput(dir.file(name), "new"));
+            std::string why;
+            EXPECT_TRUE(removeWithOutputSet(dir.file("l.cpg"), why));
+            EXPECT_TRUE(fileExists(dir.file("l.cpg")));
+            try {
+                set.seal();
+            } catch (const core::FatalExit&) {
+                failed = true;
+            }
+        }
+        const std::string out = console().stopCapture();
+        if (*failing == '\0') {
+            EXPECT_FALSE(failed) << out;
+            EXPECT_EQ(renamed, (std::vector<std::string>{"l.shx", "l.cpg", "l.shp", "l.dbf"}));
+            EXPECT_EQ(folderNames(dir), (std::vector<std::string>{"l.dbf", "l.shp", "l.shx"}));
+            for (const std::string& name : written) EXPECT_EQ(readFile(dir.file(name)), "new");
+            continue;
+        }
+        EXPECT_TRUE(failed);
+        const std::string what = failing == std::string("l.cpg") ? "remove" : "write out and close";
+        EXPECT_NE(out.find("\nERROR - Could not " + what + " file \"" + dir.file(failing) +
+                           "\" (Input/output error).\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(folderSnapshot(dir), before);
+    }
 }
 
 TEST(CommitOrder, NewNamesFirstThenInTheOrderStaged) {
@@ -930,11 +980,12 @@ TEST(CommitLocks, ALockOnTheFolderOrItsFilesHoldsNothingUp) {
 }
 
 TEST(CommitSignals, NoSetIsPutInPlaceOnceASignalHasCome) {
-    // Two grids are complete; SIGTERM comes while the first is being put in place, sent to the
-    // process or to the run's thread alone. The first is put in place whole; the second, whose
-    // commit comes after the signal, is not, although its run gets the lock before the thread that
-    // took the signal does: the earlier files of the second stay, no temporary file is left, and
-    // the process dies by the signal.
+    // Two grids are complete, each taking an earlier file away; SIGTERM comes while the first is
+    // being put in place (as its earlier file is taken away), sent to the process or to the run's
+    // thread alone. The first is put in place whole; the second, whose commit comes after the
+    // signal, is not, although its run gets the lock before the thread that took the signal does:
+    // the earlier files of the second stay, the one it takes away too, no temporary file is left,
+    // and the process dies by the signal.
     for (int round = 0; round < 6; ++round) {
         const bool toThread = round % 2 == 1;
         SCOPED_TRACE(std::to_string(round) + (toThread ? ", to the thread" : ", to the process"));
@@ -942,7 +993,9 @@ TEST(CommitSignals, NoSetIsPutInPlaceOnceASignalHasCome) {
         const std::vector<std::string> second = {"h.hdr", "h.flt", "h.prj"};
         for (const std::string& name : kGrid) writeFile(dir.file(name), "earlier " + name);
         for (const std::string& name : second) writeFile(dir.file(name), "earlier " + name);
+        for (const char* gone : {"g.cpg", "h.cpg"}) writeFile(dir.file(gone), "earlier");
         Child run([&] {
+            std::string why;
             removeOutputsOnSignals();
             staging::setCommitHook(
                 [sent = false, toThread](CommitCall call, const std::string&, const std::string&) mutable {
@@ -959,9 +1012,11 @@ TEST(CommitSignals, NoSetIsPutInPlaceOnceASignalHasCome) {
             OutputSet g("grid", "g");
             for (const std::string& name : kGrid)
                 if (!writeOutput(dir.file(name), "new " + name)) return 2;
+            if (!removeWithOutputSet(dir.file("g.cpg"), why)) return 2;
             OutputSet h("grid", "h");
             for (const std::string& name : second)
                 if (!writeOutput(dir.file(name), "new " + name)) return 2;
+            if (!removeWithOutputSet(dir.file("h.cpg"), why)) return 2;
             g.seal();
             h.seal();
             return 0;
@@ -970,7 +1025,7 @@ TEST(CommitSignals, NoSetIsPutInPlaceOnceASignalHasCome) {
         for (const std::string& name : kGrid) EXPECT_EQ(readFile(dir.file(name)), "new " + name);
         for (const std::string& name : second) EXPECT_EQ(readFile(dir.file(name)), "earlier " + name);
         EXPECT_EQ(folderNames(dir),
-                  (std::vector<std::string>{"g.flt", "g.hdr", "g.prj", "h.flt", "h.hdr", "h.prj"}));
+                  (std::vector<std::string>{"g.flt", "g.hdr", "g.prj", "h.cpg", "h.flt", "h.hdr", "h.prj"}));
     }
 }
 
