@@ -20,7 +20,6 @@ namespace {
 struct ExitState {
     bool throws = false;   // tests: throw FatalExit instead of ending the process
     bool exiting = false;  // EXITS is closing the files
-    bool skipLibraryCleanup = false;
 };
 ExitState& exitState() {
     static ExitState state;
@@ -45,16 +44,16 @@ void sayMemoryRanOut() {
 }
 
 // A step of an end of the run (a closer, the pause, the last check). Memory may have run out for
-// good by then: a step that cannot get it is cut short and the end goes on (its status then 1),
-// without the libraries' own clean-up at the process's end, which needs memory too. False when
-// the step ran out.
+// good by then: a step that cannot get it is cut short and the end goes on (its status then 1);
+// the libraries may not be called again, nor their own clean-up at the process's end, which needs
+// memory too. False when the step ran out.
 template <class Step>
 bool endStep(Step&& step) {
     try {
         step();
         return true;
     } catch (const std::bad_alloc&) {
-        platform::noteMemoryGone();  // which skips the libraries' clean-up at the end
+        platform::noteLibrariesMayNotBeCalledAgain();
         return false;
     }
 }
@@ -83,10 +82,7 @@ bool closeEverythingForEnd(bool units) {
         ok = closeAllUnitsForExit(&unitsMemory) && ok;
         memory = memory && unitsMemory;
     }
-    if (!memory) {
-        exitState().skipLibraryCleanup = true;
-        sayMemoryRanOut();
-    }
+    if (!memory) sayMemoryRanOut();
     return ok && memory;
 }
 
@@ -100,10 +96,11 @@ bool closeEverythingForEnd(bool units) {
     if (exitState().throws) throw FatalExit{status};
     // A signal that came first ends the run by itself, after its own clean-up.
     if (!platform::endRunOnItsOwn()) platform::awaitEndBySignal();
-    // Memory gone for good: the libraries' exit handlers would need memory (a library's first use
-    // of its thread-local data on this thread, say), and the loader would end the process for
-    // want of it after our own end. Our files are closed and the console written by now.
-    if (exitState().skipLibraryCleanup || platform::memoryGone()) std::_Exit(status);
+    // The libraries may not be called again, their exit handlers included: those would need memory
+    // that has gone (a library's first use of its thread-local data on this thread, say, which has
+    // the loader end the process for want of it after our own end), or run over a file the library
+    // failed on. Our files are closed and the console written by now.
+    if (platform::librariesMayNotBeCalledAgain()) std::_Exit(status);
     std::exit(status);
 }
 
@@ -117,8 +114,6 @@ int addExitCloser(std::function<bool()> closer) {
 }
 
 void removeExitCloser(int handle) { exitClosers().closers.erase(handle); }
-
-void skipLibraryCleanupAtEnd() { exitState().skipLibraryCleanup = true; }
 
 void setExitThrows(bool on) { exitState().throws = on; }
 bool exitThrows() { return exitState().throws; }

@@ -31,10 +31,9 @@ bool exitThrows();
 int addExitCloser(std::function<bool()> closer);
 void removeExitCloser(int handle);
 
-// A library that failed on a file it holds open (netCDF) may fail again in its own clean-up when
-// the process ends. Once this is called, every end of the run closes our files and flushes the
-// console as always, then ends the process without running the libraries' clean-up.
-void skipLibraryCleanupAtEnd();
+// Once the libraries may not be called again (platform::librariesMayNotBeCalledAgain: memory gone
+// for good, or a library failed on a file it holds), every end of the run closes our files and
+// flushes the console as always, then ends the process without the libraries' clean-up.
 
 // Every end with status 1 (EXITS, stopRun, finishRun(1)) first removes the outputs still being
 // written under a temporary name (outputs.h), so their names keep what they held before.

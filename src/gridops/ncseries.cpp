@@ -129,15 +129,15 @@ void GridSeriesFile::putGrid(int k, const grids::Grid& prepared, bool byRows) {
     const std::size_t ncols = static_cast<std::size_t>(prepared.ncols());
     const std::size_t nrows = static_cast<std::size_t>(prepared.nrows());
     const std::span<const float> all(prepared.data(), static_cast<std::size_t>(prepared.size()));
-    file_.readyForGrid(all.size());
+    const std::array<std::size_t, 3> start{t, 0, 0}, count{1, nrows, ncols};
+    file_.readyForGrid(dataVar_, start, count);
     if (byRows) {
         for (std::size_t i = 0; i < nrows; ++i) {
-            const std::array<std::size_t, 3> start{t, i, 0}, count{1, 1, ncols};
-            file_.putSlab(dataVar_, start, count, all.subspan(i * ncols, ncols), "nf90_put_var (rg)");
+            const std::array<std::size_t, 3> rowStart{t, i, 0}, rowCount{1, 1, ncols};
+            file_.putSlab(dataVar_, rowStart, rowCount, all.subspan(i * ncols, ncols), "nf90_put_var (rg)");
         }
         return;
     }
-    const std::array<std::size_t, 3> start{t, 0, 0}, count{1, nrows, ncols};
     file_.putSlab(dataVar_, start, count, all, "nf90_put_var (rg)");
 }
 
@@ -145,15 +145,15 @@ void GridSeriesFile::putMaximum(const grids::Grid& prepared, bool byRows) {
     const std::size_t ncols = static_cast<std::size_t>(prepared.ncols());
     const std::size_t nrows = static_cast<std::size_t>(prepared.nrows());
     const std::span<const float> all(prepared.data(), static_cast<std::size_t>(prepared.size()));
-    file_.readyForGrid(all.size());
+    const std::array<std::size_t, 2> start{0, 0}, count{nrows, ncols};
+    file_.readyForGrid(maxVar_, start, count);
     if (byRows) {
         for (std::size_t i = 0; i < nrows; ++i) {
-            const std::array<std::size_t, 2> start{i, 0}, count{1, ncols};
-            file_.putSlab(maxVar_, start, count, all.subspan(i * ncols, ncols), "nf90_put_var (rg)");
+            const std::array<std::size_t, 2> rowStart{i, 0}, rowCount{1, ncols};
+            file_.putSlab(maxVar_, rowStart, rowCount, all.subspan(i * ncols, ncols), "nf90_put_var (rg)");
         }
         return;
     }
-    const std::array<std::size_t, 2> start{0, 0}, count{nrows, ncols};
     file_.putSlab(maxVar_, start, count, all, "nf90_put_var (rg2)");
 }
 

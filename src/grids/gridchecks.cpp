@@ -48,7 +48,7 @@ void CHECKALLOCATION(int status) {
 
 void allocationFailed() {
     // No library is called again, nor its clean-up at the end.
-    platform::noteMemoryGone();
+    platform::noteLibrariesMayNotBeCalledAgain();
     console().line("\nERROR - Could not allocate enough memory (RAM).");
     core::EXITS();
 }

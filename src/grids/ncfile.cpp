@@ -33,37 +33,29 @@ std::size_t product(std::span<const std::size_t> count) {
     geometry::detail::geometryMisuse("netCDF " + std::string(what));
 }
 
-// A failed call ends the run. The library may then hold the file in a state that its own
-// clean-up at the process's end cannot get through, so the run ends without that clean-up.
-void checkStatus(int status, std::string_view label) {
-    if (status != NC_NOERR) core::skipLibraryCleanupAtEnd();
-    NCCHECK(status, label);
-}
-
-// What loading the library may ask for beyond the mapping of its files.
-constexpr std::size_t kLoadBytes = std::size_t(1) << 20;
-
-// The library, for a call: never once memory has gone for good (the library, HDF5 beneath it,
-// does not get through its own work without memory: it crashes), so the run ends with the
-// allocation error instead.
+// The library, for a call: never once the libraries may not be called again (the library, HDF5
+// beneath it, does not get through its own work without memory: it crashes), so the run ends
+// with the allocation error instead.
 const NetcdfApi& library() {
-    if (platform::memoryGone()) throw std::bad_alloc();
+    if (platform::librariesMayNotBeCalledAgain()) throw std::bad_alloc();
     // Loading maps the library and its own (HDF5 among them) and sets them up.
     if (!netcdfLoaded() && !platform::memoryAvailable(kLoadBytes)) throw std::bad_alloc();
     return netcdfApi();
 }
 
-// What the library may ask for in one call, so that memory short of it ends the run with the
-// allocation error before the call rather than in the library's middle: a few megabytes for any
-// call (HDF5 sets itself up on the first file, and a definition or attribute takes little;
-// measured at under half a megabyte, the rest a margin for the heap's own growth), and for a grid
-// twice its values (a chunk of it is held in the library's cache, then compressed into a buffer
-// of its own when written out, at a sync or the close).
+// What any call may ask for, so that memory short of it ends the run with the allocation error
+// before the call rather than in the library's middle: HDF5 sets itself up on the first file (1.4
+// MB), a definition or attribute takes little, a variable stored whole is written through small
+// buffers; the rest is a margin for the heap's own growth and for what the library held beyond
+// the figures of ncWriteBytes and ncFlushBytes where it was measured (0.4 MB at most).
 constexpr std::size_t kCallBytes = std::size_t(4) << 20;
 
-std::size_t gridCallBytes(std::size_t values) {
-    const std::size_t most = (std::numeric_limits<std::size_t>::max() - kCallBytes) / (2 * sizeof(float));
-    return kCallBytes + 2 * sizeof(float) * std::min(values, most);
+std::size_t plus(std::size_t a, std::size_t b) {
+    return a > std::numeric_limits<std::size_t>::max() - b ? std::numeric_limits<std::size_t>::max() : a + b;
+}
+std::size_t times(std::size_t a, std::size_t b) {
+    return b != 0 && a > std::numeric_limits<std::size_t>::max() / b ? std::numeric_limits<std::size_t>::max()
+                                                                     : a * b;
 }
 
 // The memory for a call into the library, asked for and given back: the allocation error when it
@@ -74,6 +66,30 @@ void reserveForCall(std::size_t bytes) {
 
 }  // namespace
 
+std::size_t ncWriteBytes(std::size_t chunkBytes, std::size_t cacheBytes, std::size_t chunksTouched) {
+    if (chunkBytes == 0 || chunksTouched == 0) return 0;
+    const std::size_t cached = std::min(times(chunksTouched, chunkBytes), std::max(cacheBytes, chunkBytes));
+    return plus(cached, ncFlushBytes(chunkBytes));
+}
+
+std::size_t ncFlushBytes(std::size_t chunkBytes) { return times(2, chunkBytes); }
+
+std::size_t ncChunksTouched(std::span<const std::size_t> chunk, std::span<const std::size_t> start,
+                            std::span<const std::size_t> count) {
+    std::size_t n = 1;
+    for (std::size_t d = 0; d < count.size(); ++d) {
+        if (count[d] == 0) return 0;
+        // A dimension without a chunk length (a variable stored whole) is one piece.
+        if (d >= chunk.size() || chunk[d] == 0) continue;
+        const std::size_t c = chunk[d];
+        const std::size_t from = d < start.size() ? start[d] : 0;
+        const std::size_t first = from / c;
+        const std::size_t last = plus(from, count[d] - 1) / c;
+        n = times(n, last - first + 1);
+    }
+    return n;
+}
+
 std::string netcdfErrorText(int status) {
     const char* text = library().strerror(status);
     return text != nullptr ? std::string(text) : std::string();
@@ -82,18 +98,19 @@ std::string netcdfErrorText(int status) {
 NcFile::~NcFile() {
     if (!open_) return;
     const bool stillOpen = live_ && live_->id >= 0;
-    const std::size_t flush = live_ ? gridCallBytes(live_->largestGrid) : kCallBytes;
+    const std::size_t flush = plus(kCallBytes, live_ ? live_->flushBytes : 0);
     const int id = ncid_;
     forget();
     // Never closed by its owner: not complete, so discarded whatever the library does with it.
-    // The library is called only when it can get through: not while an error (memory gone, as
-    // a rule) is carried past this file, nor without memory for the close. It then keeps the file
-    // open, and its clean-up at the end of the process, which would close it, is skipped.
+    // The library is called only when it can get through: not once the libraries may not be
+    // called again, nor while an error (memory gone, as a rule) is carried past this file, nor
+    // without memory for the close. It then keeps the file open, and is not called again.
     if (stillOpen) {
-        if (std::uncaught_exceptions() == 0 && platform::memoryAvailable(flush)) {
+        if (!platform::librariesMayNotBeCalledAgain() && std::uncaught_exceptions() == 0 &&
+            platform::memoryAvailable(flush)) {
             netcdfApi().close(id);
         } else {
-            core::skipLibraryCleanupAtEnd();
+            platform::noteLibrariesMayNotBeCalledAgain();
         }
     }
     platform::discardOutput(staged_);
@@ -104,8 +121,25 @@ void NcFile::forget() {
     exitCloser_ = 0;
     if (live_) live_->id = -1;
     live_.reset();
+    storage_.clear();
+    ready_ = Box{};
     open_ = false;
     ncid_ = -1;
+}
+
+// A failed call ends the run (NCCHECK). The library may then hold the file in a state that its own
+// clean-up at the process's end cannot get through (HDF5's crashed over a file whose close had
+// failed): once the end has closed the file (its exit closer), or at once when no file of it is
+// open, the library is not called again.
+void NcFile::check(int status, std::string_view label) const {
+    if (status != NC_NOERR) {
+        if (open_ && live_ && live_->id >= 0) {
+            live_->failed = true;
+        } else {
+            platform::noteLibrariesMayNotBeCalledAgain();
+        }
+    }
+    NCCHECK(status, label);
 }
 
 void NcFile::checkOpen(std::string_view label) const {
@@ -125,10 +159,10 @@ void NcFile::create(const std::string& path, NcFormat format, std::string_view l
         // The library's reason for a file it cannot make is no guide (a netCDF-4 file gets
         // "Permission denied" whatever the cause), so the system's, as the file's status and its
         // folder's show it, comes first.
-        core::skipLibraryCleanupAtEnd();
+        platform::noteLibrariesMayNotBeCalledAgain();
         const std::string reason = platform::reasonPathCannotBeWritten(staged_.path);
         if (!reason.empty()) ncFailure(label, reason);
-        checkStatus(created, label);
+        NCCHECK(created, label);
     }
     ncid_ = id;
     open_ = true;
@@ -137,26 +171,26 @@ void NcFile::create(const std::string& path, NcFormat format, std::string_view l
     // Closed by every end of the run, so an error never leaves it half-written.
     exitCloser_ = core::addExitCloser([live = live_, path, staged = staged_]() {
         if (live->id < 0) return true;
-        // Memory gone, or short of what the close needs: the file is not complete (the run ends
-        // with the allocation error) and the library is not called again; it keeps the file, and
-        // its clean-up is skipped.
-        const bool gone = platform::memoryGone();
-        if (gone || !platform::memoryAvailable(gridCallBytes(live->largestGrid))) {
+        // The libraries not to be called again, or memory short of what the close needs: the file
+        // is not complete (the run ends with its error) and the library is not called again; it
+        // keeps the file.
+        const bool barred = platform::librariesMayNotBeCalledAgain();
+        if (barred || !platform::memoryAvailable(plus(kCallBytes, live->flushBytes))) {
             live->id = -1;
-            core::skipLibraryCleanupAtEnd();
             platform::discardOutput(staged);
-            if (gone) return true;
+            if (barred) return true;
             throw std::bad_alloc();  // said by the end as memory that ran out
         }
         const int status = netcdfApi().close(live->id);
         live->id = -1;
         std::string why;
-        if (status != NC_NOERR) core::skipLibraryCleanupAtEnd();
+        if (status != NC_NOERR) why = netcdfErrorText(status);
+        // A library that failed on the file, before or in its close, is not called again.
+        if (live->failed || status != NC_NOERR) platform::noteLibrariesMayNotBeCalledAgain();
         if (status == NC_NOERR && platform::commitOutput(staged, &why)) return true;
         platform::discardOutput(staged);
         platform::console().newline();
-        platform::console().line("ERROR - Could not close netCDF file \"" + path + "\" (" +
-                                 (status != NC_NOERR ? netcdfErrorText(status) : why) + ").");
+        platform::console().line("ERROR - Could not close netCDF file \"" + path + "\" (" + why + ").");
         return false;
     });
 }
@@ -165,7 +199,7 @@ int NcFile::defineDimension(std::string_view name, std::size_t length, std::stri
     checkOpen(label);
     int dimid = -1;
     reserveForCall(kCallBytes);
-    checkStatus(library().def_dim(ncid_, cstr(name).c_str(), length, &dimid), label);
+    check(library().def_dim(ncid_, cstr(name).c_str(), length, &dimid), label);
     return dimid;
 }
 
@@ -180,13 +214,12 @@ int NcFile::defineVariable(std::string_view name, nc_type type, std::span<const 
     const NetcdfApi& api = library();
     reserveForCall(kCallBytes);
     int varid = -1;
-    checkStatus(
-        api.def_var(ncid_, cstr(name).c_str(), type, static_cast<int>(dims.size()), dims.data(), &varid),
-        label);
+    check(api.def_var(ncid_, cstr(name).c_str(), type, static_cast<int>(dims.size()), dims.data(), &varid),
+          label);
     if (compression != nullptr) {
-        checkStatus(api.def_var_deflate(ncid_, varid, compression->shuffle ? 1 : 0,
-                                        compression->level != 0 ? 1 : 0, compression->level),
-                    label);
+        check(api.def_var_deflate(ncid_, varid, compression->shuffle ? 1 : 0, compression->level != 0 ? 1 : 0,
+                                  compression->level),
+              label);
     }
     return varid;
 }
@@ -194,45 +227,75 @@ int NcFile::defineVariable(std::string_view name, nc_type type, std::span<const 
 void NcFile::putText(int varid, std::string_view name, std::string_view value, std::string_view label) {
     checkOpen(label);
     reserveForCall(kCallBytes);
-    checkStatus(library().put_att_text(ncid_, varid, cstr(name).c_str(), value.size(), value.data()), label);
+    check(library().put_att_text(ncid_, varid, cstr(name).c_str(), value.size(), value.data()), label);
 }
 
 void NcFile::putReal(int varid, std::string_view name, float value, std::string_view label) {
     checkOpen(label);
     reserveForCall(kCallBytes);
-    checkStatus(library().put_att_float(ncid_, varid, cstr(name).c_str(), NC_FLOAT, 1, &value), label);
+    check(library().put_att_float(ncid_, varid, cstr(name).c_str(), NC_FLOAT, 1, &value), label);
 }
 
 void NcFile::putReal(int varid, std::string_view name, double value, std::string_view label) {
     checkOpen(label);
     reserveForCall(kCallBytes);
-    checkStatus(library().put_att_double(ncid_, varid, cstr(name).c_str(), NC_DOUBLE, 1, &value), label);
+    check(library().put_att_double(ncid_, varid, cstr(name).c_str(), NC_DOUBLE, 1, &value), label);
 }
 
 void NcFile::endDefine(std::string_view label) {
     checkOpen(label);
     reserveForCall(kCallBytes);
-    checkStatus(library().enddef(ncid_), label);
+    check(library().enddef(ncid_), label);
 }
 
-std::size_t NcFile::variableSize(int varid, std::string_view label) const {
+std::vector<std::size_t> NcFile::variableShape(int varid, std::string_view label) const {
     const NetcdfApi& api = library();
     int ndims = 0;
-    checkStatus(api.inq_varndims(ncid_, varid, &ndims), label);
+    check(api.inq_varndims(ncid_, varid, &ndims), label);
     std::vector<int> dims(static_cast<std::size_t>(ndims > 0 ? ndims : 0));
-    if (ndims > 0) checkStatus(api.inq_vardimid(ncid_, varid, dims.data()), label);
-    std::size_t n = 1;
-    for (int d : dims) {
-        std::size_t len = 0;
-        checkStatus(api.inq_dimlen(ncid_, d, &len), label);
-        n *= len;
+    if (ndims > 0) check(api.inq_vardimid(ncid_, varid, dims.data()), label);
+    std::vector<std::size_t> shape(dims.size());
+    for (std::size_t d = 0; d < dims.size(); ++d) check(api.inq_dimlen(ncid_, dims[d], &shape[d]), label);
+    return shape;
+}
+
+const NcFile::Storage& NcFile::storageOf(int varid, std::string_view label) {
+    const auto known = storage_.find(varid);
+    if (known != storage_.end()) return known->second;
+    const NetcdfApi& api = library();
+    Storage s;
+    int ndims = 0;
+    check(api.inq_varndims(ncid_, varid, &ndims), label);
+    std::vector<std::size_t> chunk(static_cast<std::size_t>(ndims > 0 ? ndims : 0));
+    int layout = NC_CONTIGUOUS;
+    check(api.inq_var_chunking(ncid_, varid, &layout, chunk.data()), label);
+    if (layout == NC_CHUNKED) {
+        nc_type type = NC_NAT;
+        std::size_t bytes = 0;
+        check(api.inq_vartype(ncid_, varid, &type), label);
+        check(api.inq_type(ncid_, type, nullptr, &bytes), label);
+        for (const std::size_t c : chunk) bytes = times(bytes, c);
+        std::size_t slots = 0;
+        float preemption = 0;
+        check(api.get_var_chunk_cache(ncid_, varid, &s.cacheBytes, &slots, &preemption), label);
+        s.chunk = std::move(chunk);
+        s.chunkBytes = bytes;
     }
-    return n;
+    return storage_.emplace(varid, std::move(s)).first->second;
+}
+
+void NcFile::reserveForWrite(int varid, std::span<const std::size_t> start,
+                             std::span<const std::size_t> count, std::string_view label) {
+    const Storage& s = storageOf(varid, label);
+    // What the write leaves to be written out becomes what a later sync or close asks for.
+    live_->flushBytes = std::max(live_->flushBytes, ncFlushBytes(s.chunkBytes));
+    reserveForCall(
+        plus(kCallBytes, ncWriteBytes(s.chunkBytes, s.cacheBytes, ncChunksTouched(s.chunk, start, count))));
 }
 
 void NcFile::checkRank(int varid, std::size_t entries, std::string_view label) const {
     int ndims = 0;
-    checkStatus(library().inq_varndims(ncid_, varid, &ndims), label);
+    check(library().inq_varndims(ncid_, varid, &ndims), label);
     if (static_cast<std::size_t>(ndims) != entries)
         misuse(std::string(label) + " with " + std::to_string(entries) + " indexes for " +
                std::to_string(ndims) + " dimensions");
@@ -268,9 +331,11 @@ auto putOne(const NetcdfApi& api) {
 template <class T>
 void NcFile::putWholeOf(int varid, std::span<const T> values, std::string_view label) {
     checkOpen(label);
-    if (values.size() < variableSize(varid, label)) misuse(std::string(label) + " short of values");
-    reserveForCall(gridCallBytes(values.size_bytes() / sizeof(float)));
-    checkStatus(putWhole<T>(library())(ncid_, varid, values.data()), label);
+    const std::vector<std::size_t> shape = variableShape(varid, label);
+    if (values.size() < product(shape)) misuse(std::string(label) + " short of values");
+    const std::vector<std::size_t> origin(shape.size(), 0);
+    reserveForWrite(varid, origin, shape, label);
+    check(putWhole<T>(library())(ncid_, varid, values.data()), label);
 }
 
 template <class T>
@@ -280,15 +345,24 @@ void NcFile::putSlabOf(int varid, std::span<const std::size_t> start, std::span<
     if (start.size() != count.size()) misuse(std::string(label) + " start and count differ in length");
     checkRank(varid, count.size(), label);
     if (values.size() < product(count)) misuse(std::string(label) + " short of values");
-    checkStatus(putArea<T>(library())(ncid_, varid, start.data(), count.data(), values.data()), label);
+#ifndef NDEBUG
+    // The memory for it was asked for by the check of its grid (readyForGrid), which must come first.
+    bool inBox = varid == ready_.varid && count.size() == ready_.count.size();
+    for (std::size_t d = 0; inBox && d < count.size(); ++d)
+        inBox = start[d] >= ready_.start[d] && count[d] <= ready_.count[d] &&
+                start[d] - ready_.start[d] <= ready_.count[d] - count[d];
+    if (!inBox) misuse(std::string(label) + " outside the grid whose memory was checked");
+#endif
+    check(putArea<T>(library())(ncid_, varid, start.data(), count.data(), values.data()), label);
 }
 
 template <class T>
 void NcFile::putValueOf(int varid, std::span<const std::size_t> index, T value, std::string_view label) {
     checkOpen(label);
     checkRank(varid, index.size(), label);
-    reserveForCall(kCallBytes);
-    checkStatus(putOne<T>(library())(ncid_, varid, index.data(), &value), label);
+    const std::vector<std::size_t> one(index.size(), 1);
+    reserveForWrite(varid, index, one, label);
+    check(putOne<T>(library())(ncid_, varid, index.data(), &value), label);
 }
 
 void NcFile::putVariable(int varid, std::span<const float> values, std::string_view label) {
@@ -312,25 +386,30 @@ void NcFile::putValue(int varid, std::span<const std::size_t> index, double valu
     putValueOf(varid, index, value, label);
 }
 
-void NcFile::readyForGrid(std::size_t values) {
-    if (!open_ || !live_) return;
-    live_->largestGrid = std::max(live_->largestGrid, values);
-    reserveForCall(gridCallBytes(values));
+void NcFile::readyForGrid(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count) {
+    checkOpen("readyForGrid");
+    if (start.size() != count.size()) misuse("readyForGrid start and count differ in length");
+    ready_ = Box{varid, std::vector<std::size_t>(start.begin(), start.end()),
+                 std::vector<std::size_t>(count.begin(), count.end())};
+    reserveForWrite(varid, start, count, "readyForGrid");
 }
 
 void NcFile::sync(std::string_view label) {
     checkOpen(label);
-    reserveForCall(gridCallBytes(live_->largestGrid));
-    checkStatus(library().sync(ncid_), label);
+    const NetcdfApi& api = library();
+    ready_ = Box{};
+    reserveForCall(plus(kCallBytes, live_->flushBytes));
+    check(api.sync(ncid_), label);
 }
 
 void NcFile::close(std::string_view label) {
     checkOpen(label);
-    reserveForCall(gridCallBytes(live_->largestGrid));
+    const NetcdfApi& api = library();
+    reserveForCall(plus(kCallBytes, live_->flushBytes));
     const int id = ncid_;
     // Forgotten first: a failed close ends the run, whose closers must not close it again.
     forget();
-    checkStatus(library().close(id), label);
+    check(api.close(id), label);
     std::string why;
     if (!platform::commitOutput(staged_, &why))
         core::fileFailure("Could not write out and close file \"" + path_ + "\" (" + why + ").");

@@ -12,10 +12,12 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/outputs.h"
 
@@ -75,17 +77,30 @@ public:
     void putValue(int varid, std::span<const std::size_t> index, float value, std::string_view label);
     void putValue(int varid, std::span<const std::size_t> index, double value, std::string_view label);
 
-    // Before the slabs of one grid: the memory the library may need to write it (values of
-    // single precision), else the allocation error. The other calls ask for theirs themselves.
-    void readyForGrid(std::size_t values);
+    // Before the slabs of one grid, the box start/count of a variable: the memory the library may
+    // need to write it (ncWriteBytes), else the allocation error. A slab must lie in the box of
+    // the latest such check (the other calls ask for their memory themselves); one that does not
+    // is a fault of the caller, refused in a debug build.
+    void readyForGrid(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count);
 
     void sync(std::string_view label);
     void close(std::string_view label);
 
 private:
+    // How the library stores a variable: the entries of its chunk per dimension and the bytes of
+    // one chunk (none for a variable stored whole), and the bytes of its chunk cache.
+    struct Storage {
+        std::vector<std::size_t> chunk;
+        std::size_t chunkBytes = 0;
+        std::size_t cacheBytes = 0;
+    };
+    void check(int status, std::string_view label) const;
     void checkOpen(std::string_view label) const;
-    std::size_t variableSize(int varid, std::string_view label) const;
+    std::vector<std::size_t> variableShape(int varid, std::string_view label) const;
     void checkRank(int varid, std::size_t entries, std::string_view label) const;
+    const Storage& storageOf(int varid, std::string_view label);
+    void reserveForWrite(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count,
+                         std::string_view label);
     void forget();
     template <class T>
     void putWholeOf(int varid, std::span<const T> values, std::string_view label);
@@ -99,18 +114,42 @@ private:
     bool open_ = false;
     int exitCloser_ = 0;
     // The library's id while the file is open (the exit closer sets it to -1 when it closes the
-    // file, so the file is never closed twice), and the values of the largest grid written to it,
-    // which a sync or the close may have to write out compressed.
+    // file, so the file is never closed twice), the most that writing out one chunk of the
+    // variables written to it needs (ncFlushBytes), which a sync or the close asks for, and whether
+    // a call on it failed (once the closer has closed it, the library is not called again).
     struct LiveFile {
         int id = -1;
-        std::size_t largestGrid = 0;
+        std::size_t flushBytes = 0;
+        bool failed = false;
     };
     std::shared_ptr<LiveFile> live_;
+    std::map<int, Storage> storage_;  // by variable, as first written
+    // The box of the latest grid checked (readyForGrid), in which its slabs must lie.
+    struct Box {
+        int varid = -1;
+        std::vector<std::size_t> start, count;
+    };
+    Box ready_;
     std::string path_;
     platform::StagedFile staged_;  // the file written under a temporary name until closed complete
 };
 
 // The library's text for a status (loads the library).
 std::string netcdfErrorText(int status);
+
+// What the netCDF library may newly hold while it writes values into a variable, measured over
+// its allocations (bench/README.md): for a chunked variable (chunkBytes: one chunk of it) the
+// chunks the write touches, as many as its chunk cache of cacheBytes keeps and one at least (the
+// library fills a chunk it cannot keep as well), and the two buffers that a chunk written out
+// goes through (its copy filtered, and the filtered form); nothing for a variable stored whole,
+// which the library writes through a small buffer of its own (the margin of every call covers it).
+std::size_t ncWriteBytes(std::size_t chunkBytes, std::size_t cacheBytes, std::size_t chunksTouched);
+// What the library may need to write out a chunk of chunkBytes at a sync or the close: its two
+// buffers, the chunk itself being held already.
+std::size_t ncFlushBytes(std::size_t chunkBytes);
+// The chunks (entries per dimension; none for a variable stored whole, which is one piece) that
+// the box start/count of a variable touches.
+std::size_t ncChunksTouched(std::span<const std::size_t> chunk, std::span<const std::size_t> start,
+                            std::span<const std::size_t> count);
 
 }  // namespace gm::grids

@@ -7,6 +7,7 @@
 #include "core/exits.h"
 #include "grids/gridchecks.h"
 #include "platform/console.h"
+#include "platform/memory.h"
 
 #ifndef GM_NETCDF_SONAME
 #define GM_NETCDF_SONAME "libnetcdf.so.19"
@@ -58,6 +59,10 @@ bool resolveAll(void* h, NetcdfApi& a, std::string& missing) {
     ok &= resolve(h, "nc_inq_varndims", a.inq_varndims, missing);
     ok &= resolve(h, "nc_inq_vardimid", a.inq_vardimid, missing);
     ok &= resolve(h, "nc_inq_dimlen", a.inq_dimlen, missing);
+    ok &= resolve(h, "nc_inq_vartype", a.inq_vartype, missing);
+    ok &= resolve(h, "nc_inq_type", a.inq_type, missing);
+    ok &= resolve(h, "nc_inq_var_chunking", a.inq_var_chunking, missing);
+    ok &= resolve(h, "nc_get_var_chunk_cache", a.get_var_chunk_cache, missing);
     ok &= resolve(h, "nc_strerror", a.strerror, missing);
     ok &= resolve(h, "nc_inq_libvers", a.inq_libvers, missing);
     return ok;
@@ -72,11 +77,19 @@ void addReason(std::string& why, const std::string& reason) {
 
 }  // namespace
 
-bool loaderReasonIsMemory(std::string_view reason) {
+bool loaderReasonIsMapping(std::string_view reason) {
+    // The static TLS block is a fixed room of the loader's, full whatever memory is free: the
+    // library cannot be loaded into this process, memory or not.
+    if (reason.find("static TLS block") != std::string_view::npos) return false;
     for (const std::string_view memory :
          {"failed to map segment", "cannot map zero-fill pages", "annot allocate memory", "out of memory"})
         if (reason.find(memory) != std::string_view::npos) return true;
     return false;
+}
+
+bool loadStoppedByMemory(bool mappingFailed, bool memoryCheckFails, std::int64_t addressSpaceLeft) {
+    if (!mappingFailed) return false;
+    return memoryCheckFails || (addressSpaceLeft >= 0 && addressSpaceLeft < std::int64_t(kLibraryMapBytes));
 }
 
 std::vector<std::string> netcdfLibraryNames() {
@@ -85,8 +98,10 @@ std::vector<std::string> netcdfLibraryNames() {
     return names;
 }
 
-bool openNetcdfLibrary(const std::vector<std::string>& names, NetcdfApi& api, std::string& why) {
+bool openNetcdfLibrary(const std::vector<std::string>& names, NetcdfApi& api, std::string& why,
+                       bool* mappingFailed) {
     why.clear();
+    if (mappingFailed != nullptr) *mappingFailed = false;
     for (const std::string& name : names) {
         // Plain library names only: the system's search path decides where it comes from.
         void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -94,8 +109,7 @@ bool openNetcdfLibrary(const std::vector<std::string>& names, NetcdfApi& api, st
             const char* e = dlerror();
             const std::string reason = e != nullptr ? std::string(e) : name + ": cannot be loaded";
             addReason(why, reason);
-            // Memory that could not be mapped: another name would not load for want of it either.
-            if (loaderReasonIsMemory(reason)) return false;
+            if (mappingFailed != nullptr && loaderReasonIsMapping(reason)) *mappingFailed = true;
             continue;
         }
         NetcdfApi candidate;
@@ -114,10 +128,14 @@ const NetcdfApi& netcdfApi() {
     LoaderState& s = loader();
     if (s.loaded) return s.api;
     std::string why;
-    if (!openNetcdfLibrary(netcdfLibraryNames(), s.api, why)) {
+    bool mappingFailed = false;
+    if (!openNetcdfLibrary(netcdfLibraryNames(), s.api, why, &mappingFailed)) {
         platform::Console& con = platform::console();
         con.newline();
-        if (loaderReasonIsMemory(why)) {
+        // A segment the loader could not map, or memory it could not have, is memory only where
+        // memory is short: glibc says the same of a file on a folder that may not hold programs.
+        if (loadStoppedByMemory(mappingFailed, mappingFailed && !platform::memoryAvailable(kLoadBytes),
+                                platform::addressSpaceLeft())) {
             // Not a missing package: the system had no room to map the libraries.
             con.line("The netCDF library (" + netcdfLibraryNames().front() +
                      "), which netCDF output needs, could not be loaded: " + why);

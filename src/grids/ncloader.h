@@ -6,6 +6,7 @@
 #include <netcdf.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,11 @@ struct NetcdfApi {
     int (*inq_varndims)(int ncid, int varid, int* ndims) = nullptr;
     int (*inq_vardimid)(int ncid, int varid, int* dimids) = nullptr;
     int (*inq_dimlen)(int ncid, int dimid, std::size_t* len) = nullptr;
+    int (*inq_vartype)(int ncid, int varid, nc_type* type) = nullptr;
+    int (*inq_type)(int ncid, nc_type type, char* name, std::size_t* size) = nullptr;
+    int (*inq_var_chunking)(int ncid, int varid, int* storage, std::size_t* chunks) = nullptr;
+    int (*get_var_chunk_cache)(int ncid, int varid, std::size_t* size, std::size_t* slots,
+                               float* preemption) = nullptr;
     const char* (*strerror)(int status) = nullptr;
     const char* (*inq_libvers)() = nullptr;
 };
@@ -46,18 +52,36 @@ struct NetcdfApi {
 // development link name.
 std::vector<std::string> netcdfLibraryNames();
 
-// Opens the first of names that loads and resolves every routine of NetcdfApi into api.
-// False, with the loader's reason in why, when none does.
-bool openNetcdfLibrary(const std::vector<std::string>& names, NetcdfApi& api, std::string& why);
+// Opens the first of names that loads and resolves every routine of NetcdfApi into api. False,
+// with the loader's reasons in why (each once, "; " between them), when none does; every name is
+// tried. mappingFailed (when given) tells whether a reason is a segment the loader could not map
+// or memory it could not have (loaderReasonIsMapping).
+bool openNetcdfLibrary(const std::vector<std::string>& names, NetcdfApi& api, std::string& why,
+                       bool* mappingFailed = nullptr);
 
-// Whether a reason of the dynamic loader is memory it could not have (a segment it could not
-// map under an address-space limit): the library is there, the system has no room for it.
-bool loaderReasonIsMemory(std::string_view reason);
+// Whether a reason of the dynamic loader is a mapping or an allocation that failed ("failed to
+// map segment from shared object", which glibc says of any segment it cannot map, for want of
+// address space or on a folder mounted noexec alike). A full static TLS block is not: it is the
+// loader's fixed room, whatever memory is free.
+bool loaderReasonIsMapping(std::string_view reason);
+
+// The address space the netCDF library and the libraries it loads map (measured: some 60 MB,
+// bench/README.md), twice over: an address-space limit that leaves less is near.
+inline constexpr std::size_t kLibraryMapBytes = std::size_t(128) << 20;
+// What loading the library may ask for beyond the mapping of its files: asked for before it is
+// loaded, and the program's own memory check when a load failed.
+inline constexpr std::size_t kLoadBytes = std::size_t(1) << 20;
+
+// Whether memory is what stopped a load in which every name failed: a reason is a mapping or an
+// allocation that failed (mappingFailed), and memory is short, as the program's own check finds it
+// (memoryCheckFails) or as an address-space limit leaves it (addressSpaceLeft: bytes left under
+// it, -1 for no limit).
+bool loadStoppedByMemory(bool mappingFailed, bool memoryCheckFails, std::int64_t addressSpaceLeft);
 
 // The routines of the library, loaded on the first call. When the library cannot be loaded
-// the run ends with "ERROR - Could not load the netCDF library ..." through EXITS; when it
-// could not be mapped for want of memory, a line with the loader's reason and the allocation
-// error.
+// the run ends with "ERROR - Could not load the netCDF library ..." and the loader's reasons
+// through EXITS; when memory is what stopped it (loadStoppedByMemory), with a line giving the
+// reasons and the allocation error.
 const NetcdfApi& netcdfApi();
 
 // Whether the library has been loaded in this run (start-up never loads it).

@@ -77,9 +77,11 @@ void RainfallNetcdf::create(const std::string& fileName, int nCols, int nRows, d
 
 void RainfallNetcdf::writeStep(int k, float time, const grids::Grid& step) {
     const std::array<std::size_t, 1> at = {std::size_t(k - 1)};
-    file_.readyForGrid(std::size_t(step.size()));
-    file_.putValue(timeVar_, at, time, "nf90_put_var (time)");
     const std::size_t nCols = std::size_t(step.ncols());
+    const std::array<std::size_t, 3> grid = {std::size_t(k - 1), 0, 0},
+                                     extent = {1, std::size_t(step.nrows()), nCols};
+    file_.readyForGrid(depthVar_, grid, extent);
+    file_.putValue(timeVar_, at, time, "nf90_put_var (time)");
     const std::array<std::size_t, 3> count = {1, 1, nCols};
     for (int i = 1; i <= step.nrows(); ++i) {
         const std::array<std::size_t, 3> start = {std::size_t(k - 1), std::size_t(i - 1), 0};
@@ -90,7 +92,8 @@ void RainfallNetcdf::writeStep(int k, float time, const grids::Grid& step) {
 
 void RainfallNetcdf::writeTotal(const grids::Grid& total) {
     const std::size_t nCols = std::size_t(total.ncols());
-    file_.readyForGrid(std::size_t(total.size()));
+    const std::array<std::size_t, 2> grid = {0, 0}, extent = {std::size_t(total.nrows()), nCols};
+    file_.readyForGrid(totalVar_, grid, extent);
     const std::array<std::size_t, 2> count = {1, nCols};
     for (int i = 1; i <= total.nrows(); ++i) {
         const std::array<std::size_t, 2> start = {std::size_t(i - 1), 0};

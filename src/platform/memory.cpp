@@ -19,6 +19,7 @@
 #define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
 #endif
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
@@ -69,25 +70,44 @@ std::int64_t freeHugeBlockBytesNow() {
 
 namespace {
 // Constant-initialised: there from before the first allocation of the run to the process's end.
-constinit std::atomic<bool> memoryIsGone{false};
+constinit std::atomic<bool> librariesBarred{false};
 }  // namespace
 
-void noteMemoryGone() noexcept { memoryIsGone.store(true); }
+void noteLibrariesMayNotBeCalledAgain() noexcept { librariesBarred.store(true); }
 
-bool memoryGone() noexcept { return memoryIsGone.load(); }
+bool librariesMayNotBeCalledAgain() noexcept { return librariesBarred.load(); }
 
-void resetMemoryGone() noexcept { memoryIsGone.store(false); }
+void resetLibrariesMayBeCalled() noexcept { librariesBarred.store(false); }
 
 bool memoryAvailable(std::size_t bytes) noexcept {
-    if (memoryGone()) return false;
     // A volatile pointer, so that the request is made and not folded away with its release.
     void* volatile block = std::malloc(std::max<std::size_t>(bytes, 1));
     if (block == nullptr) {
-        noteMemoryGone();
+        noteLibrariesMayNotBeCalledAgain();
         return false;
     }
     std::free(block);
     return true;
+}
+
+std::int64_t addressSpaceLeft() noexcept {
+    struct rlimit rl {};
+    if (::getrlimit(RLIMIT_AS, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) return -1;
+    // The first number of /proc/self/statm: the pages mapped, as the limit counts them. Read into
+    // storage of our own, so that a process short of memory can still ask.
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char text[64];
+    const ssize_t got = ::read(fd, text, sizeof text);
+    ::close(fd);
+    std::uint64_t pages = 0;
+    ssize_t i = 0;
+    for (; i < got && text[i] >= '0' && text[i] <= '9' && pages < (std::uint64_t(1) << 50); ++i)
+        pages = pages * 10 + std::uint64_t(text[i] - '0');
+    if (i == 0) return -1;
+    const std::uint64_t mapped = pages * std::uint64_t(::sysconf(_SC_PAGESIZE));
+    const std::uint64_t limit = std::min<std::uint64_t>(rl.rlim_cur, std::uint64_t(1) << 62);
+    return mapped >= limit ? 0 : std::int64_t(limit - mapped);
 }
 
 bool memoryToSpareAtStart() {

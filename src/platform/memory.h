@@ -21,24 +21,30 @@ void releaseBlock(void* block, std::size_t mapped) noexcept;
 // started with next to no memory (a tight address-space limit) could not have it either, and
 // then memory running out anywhere would end the process without the allocation error, as no
 // exception could carry it. Asks for a block of that size once and gives it back (memoryAvailable):
-// false, with memory noted gone, when it is refused.
+// false when it is refused.
 bool memoryToSpareAtStart();
 
-// Memory gone for good: once the system has refused the run memory that the run could not do
-// without (the allocation error, a failed memoryAvailable), no library is called again, and the
-// run's end skips the libraries' own clean-up, which would need memory too (a library that meets
-// memory gone in the middle of its own work may crash, where the program can end with its
-// ERROR). Kept in static storage; setting and asking need no memory.
-void noteMemoryGone() noexcept;
-bool memoryGone() noexcept;
-// For tests: memory as at the start again.
-void resetMemoryGone() noexcept;
+// The libraries may not be called again: once the system has refused the run memory that the run
+// could not do without (the allocation error, a failed memoryAvailable, a step of an end that ran
+// out), or a library has failed on a file it holds (netCDF: once the end has closed it), no
+// library routine is called again, and the run's end skips the libraries' own clean-up at the
+// process's end (a library that meets memory gone in the middle of its own work may crash, where
+// the program can end with its ERROR; HDF5's clean-up crashed over a file whose close had failed).
+// Kept in static storage; noting and asking need no memory.
+void noteLibrariesMayNotBeCalledAgain() noexcept;
+bool librariesMayNotBeCalledAgain() noexcept;
+// For tests: the libraries may be called again, as at the start.
+void resetLibrariesMayBeCalled() noexcept;
 
 // Whether a block of `bytes` can be had now: asked for and given back at once, so that a library
 // about to be called finds at least that much (an address-space limit counts, as the request is
-// the library's own kind). False, with memory noted gone, when it cannot be had or memory is gone
-// already.
+// the library's own kind). False when it cannot be had; the libraries then may not be called
+// again.
 bool memoryAvailable(std::size_t bytes) noexcept;
+
+// The bytes of address space the process may still map under its address-space limit (the limit
+// less the size of its mappings now); -1 when no limit is set or the size cannot be read.
+std::int64_t addressSpaceLeft() noexcept;
 
 // Bytes the kernel holds free in blocks of a huge page (2 MB) or more, from the text of
 // /proc/buddyinfo with pages of `pageBytes`; -1 when the text holds no counts that large.

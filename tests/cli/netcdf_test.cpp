@@ -2,14 +2,23 @@
 // dimensions, variables, attributes, storage settings and values; GDAL (through python) for
 // "data_max" the right way up on a grid that is not square. Also: the row-by-row mode writes
 // the same values, each grid's own NODATA becomes the fill value, a refused deflate level ends the
-// run before any file is made, a file that cannot be created gives the system's reason, and the
+// run before any file is made, a file that cannot be created gives the system's reason, the
+// library that cannot be loaded is said for what stopped it (a folder that holds no programs, an
+// address space too small), large grids go through under a limit near what they need, and the
 // program does not link the netCDF library.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "grids/ncloader.h"
 #include "support/fixtures.h"
 #include "support/testutil.h"
 
@@ -271,6 +280,142 @@ TEST(NetcdfSeries, CoordinateTablesOverTheirCapacity) {
             contains(r.out, "\nWriting coordinates to netcdf file...\n\nERROR - Greater than 1000000 " +
                                 std::string(c[1]) + " in grid.  Contact support@gridmorph.org\n"))
             << r.out;
+    }
+}
+
+// A folder on a file system of its own that may hold no programs (tmpfs mounted noexec), unmounted
+// when it goes. Mounting needs root.
+class NoexecFolder {
+public:
+    explicit NoexecFolder(const std::string& path) : path_(path) {
+        mounted_ = ::mount("tmpfs", path.c_str(), "tmpfs", MS_NOEXEC | MS_NOSUID | MS_NODEV, "size=64m") == 0;
+    }
+    ~NoexecFolder() {
+        if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+    }
+    NoexecFolder(const NoexecFolder&) = delete;
+    NoexecFolder& operator=(const NoexecFolder&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+};
+
+// The file the system loads for a library name (empty when it loads none).
+std::string libraryFile(const std::string& name) {
+    void* handle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) return "";
+    struct link_map* map = nullptr;
+    std::string path;
+    if (::dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr) path = map->l_name;
+    ::dlclose(handle);
+    return path;
+}
+
+// A copy of the netCDF library on a folder that may hold no programs, first on the search path: the
+// loader cannot map it ("failed to map segment from shared object", as for want of address space),
+// with memory to spare. Every name is tried: with the versioned name alone there, the link name
+// loads the system's library and the series is written; with both there, the run ends with the
+// load failure and its reasons, each once, never the allocation error.
+TEST(NetcdfSeries, ALibraryOnAFolderThatHoldsNoProgramsIsALoadFailure) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a folder noexec needs root";
+    const std::vector<std::string> names = gm::grids::netcdfLibraryNames();
+    ASSERT_EQ(names.size(), 2u);
+    const std::string library = libraryFile(names.front());
+    ASSERT_FALSE(library.empty()) << names.front();
+    for (const bool both : {false, true}) {
+        SCOPED_TRACE(both ? "both names there" : "the versioned name there");
+        TempDir dir;
+        writeSeries(dir);
+        std::filesystem::create_directory(dir.file("libs"));
+        const NoexecFolder libs(dir.file("libs"));
+        if (!libs.mounted())
+            GTEST_SKIP() << "this system refuses to mount a folder noexec: " << std::strerror(errno);
+        std::filesystem::copy_file(library, dir.file("libs/" + names.front()));
+        if (both) std::filesystem::copy_file(library, dir.file("libs/" + names.back()));
+        gmtest::RunOptions options;
+        options.environment = {"LD_LIBRARY_PATH=" + dir.file("libs")};
+        const auto r =
+            runGridmorph({"-b", "-nc", "-out", "series", "t1.asc", "t2.asc", "t3.asc"}, dir.str(), options);
+        EXPECT_FALSE(contains(r.out, "allocate enough memory")) << r.out;
+        if (!both) {
+            EXPECT_EQ(r.status, 0) << r.out;
+            EXPECT_FALSE(contains(r.out, "could not be loaded")) << r.out;
+            EXPECT_TRUE(gmtest::fileExists(dir.file("series.nc")));
+            continue;
+        }
+        EXPECT_TRUE(gmtest::endedWithError(r, "ERROR"));
+        EXPECT_TRUE(contains(r.out, "\nERROR - Could not load the netCDF library (" + names.front() +
+                                        "), which netCDF output needs: " + names.front() +
+                                        ": failed to map segment from shared object; " + names.back() +
+                                        ": failed to map segment from shared object\n"))
+            << r.out;
+        EXPECT_FALSE(gmtest::fileExists(dir.file("series.nc")));
+        EXPECT_EQ(gmtest::occurrences(r.out, "ERROR"), 1) << r.out;
+    }
+}
+
+// An address-space limit that leaves the library no room to be mapped: not a missing package but
+// memory, said as memory: the loader's reason once, then the allocation error.
+TEST(NetcdfSeries, ALibraryWithoutTheAddressSpaceToMapItIsMemory) {
+    if (gmtest::kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves its shadow memory up front";
+    const std::string name = gm::grids::netcdfLibraryNames().front();
+    for (const unsigned long long kb : {40000ull, 55000ull, 70000ull}) {
+        SCOPED_TRACE(std::to_string(kb) + " KB");
+        TempDir dir;
+        writeSeries(dir);
+        gmtest::RunOptions options;
+        options.addressSpaceLimit = kb * 1024;
+        const auto r =
+            runGridmorph({"-b", "-nc", "-out", "series", "t1.asc", "t2.asc", "t3.asc"}, dir.str(), options);
+        EXPECT_TRUE(gmtest::endedWithError(r, "ERROR - Could not allocate enough memory (RAM)."));
+        const std::string said =
+            "\nThe netCDF library (" + name + "), which netCDF output needs, could not be loaded: ";
+        const std::size_t at = r.out.find(said);
+        ASSERT_NE(at, std::string::npos) << r.out;
+        const std::string reason =
+            r.out.substr(at + said.size(), r.out.find('\n', at + 1) - at - said.size());
+        EXPECT_TRUE(reason.ends_with(": failed to map segment from shared object")) << reason;
+        EXPECT_EQ(reason.find(';'), std::string::npos) << reason;
+        EXPECT_TRUE(contains(r.out, reason + "\n\nERROR - Could not allocate enough memory (RAM).\n"))
+            << r.out;
+        EXPECT_EQ(gmtest::occurrences(r.out, "ERROR"), 1) << r.out;
+        EXPECT_FALSE(gmtest::fileExists(dir.file("series.nc")));
+    }
+}
+
+// Two 4000 x 4000 grids compressed: the check before each call asks for what the library holds
+// (a chunk of a quarter grid, its cache and a chunk's two buffers), not for twice a grid, so the
+// series goes through under an address-space limit a tenth above the least it needs (some 284 MB,
+// one malloc arena, so that the limit counts no reservation of a thread's own arena), and above.
+TEST(NetcdfSeries, LargeGridsGoThroughUnderAnAddressSpaceLimitNearWhatTheyNeed) {
+    if (gmtest::kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves its shadow memory up front";
+    TempDir dir;
+    constexpr int kSide = 4000;
+    std::vector<float> values(std::size_t(kSide) * kSide);
+    for (int k = 1; k <= 2; ++k) {
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = 10.0f + 0.001f * float(i % kSide) + 0.002f * float(i / kSide) +
+                        float((i * 2654435761u + std::size_t(k)) % 1000) * 1e-5f;
+        gmtest::writeFltGrid(dir.file("g" + std::to_string(k)), kSide, kSide, values);
+    }
+    values = {};
+    for (const unsigned long long kb : {333000ull, 420000ull, 600000ull}) {
+        SCOPED_TRACE(std::to_string(kb) + " KB");
+        std::filesystem::remove(dir.file("series.nc"));
+        gmtest::RunOptions options;
+        options.timeoutSeconds = 120;
+        options.addressSpaceLimit = kb * 1024;
+        options.environment = {"MALLOC_ARENA_MAX=1"};
+        const auto r = runGridmorph({"-b", "-nc", "-nc_comp4", "-out", "series", "g1.flt", "g2.flt"},
+                                    dir.str(), options);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
+        ASSERT_TRUE(gmtest::fileExists(dir.file("series.nc")));
+        if (gmtest::haveTool("ncdump")) {
+            EXPECT_TRUE(contains(ncdump({"-h", "series.nc"}, dir), "time = UNLIMITED ; // (2 currently)"));
+        }
     }
 }
 

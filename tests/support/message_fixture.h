@@ -1,6 +1,6 @@
 // Test fixture of the message, control-line and CSV tests: a fresh message block, unit pool
-// and console, the fatal exit turned into an exception, console output captured and standard
-// input at its end (so the pause of the fatal exit returns).
+// and console, the libraries free to be called, the fatal exit turned into an exception, console
+// output captured and standard input at its end (so the pause of the fatal exit returns).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "core/units.h"
 #include "platform/console.h"
+#include "platform/memory.h"
 
 namespace gm::core {
 
@@ -19,6 +20,7 @@ protected:
     void SetUp() override {
         resetUnits();
         resetDMessages();
+        platform::resetLibrariesMayBeCalled();
         setExitThrows(true);
         platform::console().reset();
         platform::console().setInputText("");
@@ -29,6 +31,7 @@ protected:
         platform::console().reset();
         resetUnits();
         resetDMessages();
+        platform::resetLibrariesMayBeCalled();
         setExitThrows(false);
     }
     // What the console received since the last call (capture goes on).

@@ -1,5 +1,6 @@
 // Test fixture for routines that end the run: the fatal exit throws core::FatalExit, the
-// console is captured and reads no input.
+// console is captured and reads no input, and what an end noted of the libraries (that they may
+// not be called again) is forgotten after each test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include "core/exits.h"
 #include "platform/console.h"
+#include "platform/memory.h"
 
 namespace gm {
 
@@ -24,6 +26,7 @@ protected:
     void TearDown() override {
         platform::console().stopCapture();
         platform::console().reset();
+        platform::resetLibrariesMayBeCalled();
         core::setExitThrows(false);
     }
 };
@@ -41,6 +44,7 @@ protected:
     }
     void TearDown() override {
         platform::console().reset();
+        platform::resetLibrariesMayBeCalled();
         core::setExitThrows(false);
     }
     // Runs the call, which must end the run, and returns what it printed.

@@ -240,7 +240,12 @@ ChildProcess startProgram(const std::string& exe, const std::vector<std::string>
     // The environment, made before the fork.
     std::vector<std::string> entries;
     for (char** e = environ; *e != nullptr; ++e) entries.emplace_back(*e);
-    for (const std::string& extra : options.environment) entries.push_back(extra);
+    for (const std::string& extra : options.environment) {
+        // In the place of an entry of the same name.
+        const std::string name = extra.substr(0, extra.find('=') + 1);
+        std::erase_if(entries, [&](const std::string& e) { return e.starts_with(name); });
+        entries.push_back(extra);
+    }
     std::vector<char*> envp;
     for (auto& e : entries) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -131,7 +131,8 @@ struct RunOptions {
     int uid = -1;
     int gid = -1;
     std::vector<unsigned> groups;
-    // Entries "NAME=value" added to the program's environment (LD_PRELOAD of a test library).
+    // Entries "NAME=value" added to the program's environment (LD_PRELOAD of a test library), each
+    // in the place of an entry of the same name.
     std::vector<std::string> environment;
     // Standard descriptors the program starts without (closed before it starts, as ">&-" does);
     // its output is then not collected.

@@ -5,14 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <array>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "grids/ncloader.h"
 #include "platform/memory.h"
+#include "support/child_run.h"
 #include "support/fixtures.h"
 #include "support/message_fixture.h"
 #include "support/testutil.h"
@@ -53,6 +59,7 @@ TEST_F(NcFileTest, Netcdf4FileWithDeflateAndShuffle) {
             const std::array<std::size_t, 1> at{k};
             f.putValue(tv, at, double(k + 1), "nf90_put_var (time)");
             const std::array<std::size_t, 3> start{k, 0, 0}, count{1, 2, 3};
+            f.readyForGrid(data, start, count);
             f.putSlab(data, start, count, grid, "nf90_put_var (rg)");
             f.sync("nf90_sync (rg)");
         }
@@ -90,6 +97,8 @@ TEST_F(NcFileTest, ClassicFileWithRowsWholeVariablesAndSingleValues) {
     for (std::size_t k = 0; k < 3; ++k) {
         const std::array<std::size_t, 1> at{k};
         f.putValue(tv, at, 0.5 * double(k), "nf90_put_var (time)");
+        const std::array<std::size_t, 3> step{k, 0, 0}, rows{1, 2, 2};
+        f.readyForGrid(depth, step, rows);
         for (std::size_t r = 0; r < 2; ++r) {
             const std::vector<float> row{float(10 * k + 2 * r), float(10 * k + 2 * r + 1)};
             const std::array<std::size_t, 3> start{k, r, 0}, count{1, 1, 2};
@@ -98,6 +107,7 @@ TEST_F(NcFileTest, ClassicFileWithRowsWholeVariablesAndSingleValues) {
     }
     // One value of the total left to the fill value.
     const std::array<std::size_t, 2> start{0, 0}, count{1, 2};
+    f.readyForGrid(total, start, count);
     f.putSlab(total, start, count, std::vector<float>{7.0f, 8.0f}, "nf90_put_var (rf_cum)");
     f.close("nf90_close");
     EXPECT_EQ(output(), "");
@@ -115,16 +125,18 @@ TEST_F(NcFileTest, ClassicFileWithRowsWholeVariablesAndSingleValues) {
 TEST_F(NcFileTest, RefusedCallEndsTheRunAndTheExitClosesTheFile) {
     gmtest::TempDir dir;
     const std::string path = dir.file("bad.nc");
+    const std::string text = netcdfErrorText(NC_EINVAL);
     NcFile f;
     f.create(path, NcFormat::netcdf4, "nf90_create");
     f.putText(kNcGlobal, "title", "kept", "nf90_put_att");
     f.defineDimension("time", kNcUnlimited, "nf90_def_dim");
     const NcCompression refused{12, true};
     EXPECT_THROW(f.defineVariable("time", NC_DOUBLE, {0}, "nf90_def_var(time)", &refused), FatalExit);
-    EXPECT_EQ(output(), "\nERROR - With nectdf call nf90_def_var(time)\nNetcdf error message: " +
-                            netcdfErrorText(NC_EINVAL) + "\n\nPress Enter to Close\n");
+    EXPECT_EQ(output(), "\nERROR - With nectdf call nf90_def_var(time)\nNetcdf error message: " + text +
+                            "\n\nPress Enter to Close\n");
     // The fatal exit closed the file and the wrapper no longer uses it; not complete, it is
-    // not left on disk under any name.
+    // not left on disk under any name. The library, which failed on it, is not called again.
+    EXPECT_TRUE(platform::librariesMayNotBeCalledAgain());
     EXPECT_THROW(f.sync("nf90_sync"), FatalExit);
     EXPECT_TRUE(contains(output(), "Should not be here [netCDF nf90_sync on a file that is not open]"));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
@@ -160,8 +172,13 @@ TEST_F(NcFileTest, ShortBuffersAreRefusedBeforeTheLibraryReadsThem) {
 TEST_F(NcFileTest, LibraryThatCannotBeLoaded) {
     NetcdfApi api;
     std::string why;
-    EXPECT_FALSE(openNetcdfLibrary({"libnetcdf-absent.so.0"}, api, why));
-    EXPECT_TRUE(contains(why, "libnetcdf-absent.so.0")) << why;
+    bool mappingFailed = true;
+    EXPECT_FALSE(
+        openNetcdfLibrary({"libnetcdf-absent.so.0", "libnetcdf-absent.so.1"}, api, why, &mappingFailed));
+    // Every name is tried, and each reason said.
+    EXPECT_TRUE(contains(why, "libnetcdf-absent.so.0: cannot open shared object file")) << why;
+    EXPECT_TRUE(contains(why, "; libnetcdf-absent.so.1: cannot open shared object file")) << why;
+    EXPECT_FALSE(mappingFailed);
     EXPECT_EQ(api.create, nullptr);
     // The names tried: the versioned library first, the link name last.
     const std::vector<std::string> names = netcdfLibraryNames();
@@ -170,13 +187,17 @@ TEST_F(NcFileTest, LibraryThatCannotBeLoaded) {
     EXPECT_EQ(names.back(), "libnetcdf.so");
     EXPECT_TRUE(openNetcdfLibrary(names, api, why)) << why;
     EXPECT_NE(api.inq_libvers, nullptr);
+    // A name that fails does not keep the next from loading.
+    NetcdfApi next;
+    EXPECT_TRUE(openNetcdfLibrary({"libnetcdf-absent.so.0", names.back()}, next, why)) << why;
+    EXPECT_NE(next.get_var_chunk_cache, nullptr);
 }
 
 // Memory gone for good: no call reaches the library, and the file, not complete, is discarded
 // rather than closed through it, by its owner's end and by the run's end alike.
 TEST_F(NcFileTest, MemoryGoneCallsTheLibraryNoMore) {
     struct Forget {
-        ~Forget() { platform::resetMemoryGone(); }
+        ~Forget() { platform::resetLibrariesMayBeCalled(); }
     } forget;
     for (const bool byTheEnd : {false, true}) {
         gmtest::TempDir dir;
@@ -186,7 +207,7 @@ TEST_F(NcFileTest, MemoryGoneCallsTheLibraryNoMore) {
             f.create(path, NcFormat::netcdf4, "nf90_create");
             const int x = f.defineDimension("x", 3, "nf90_def_dim");
             const int v = f.defineVariable("v", NC_FLOAT, {x}, "nf90_def_var");
-            platform::noteMemoryGone();
+            platform::noteLibrariesMayNotBeCalledAgain();
             EXPECT_THROW(f.endDefine("nf90_enddef"), std::bad_alloc);
             EXPECT_THROW(f.putVariable(v, std::vector<float>{1, 2, 3}, "nf90_put_var"), std::bad_alloc);
             EXPECT_THROW(f.close("nf90_close"), std::bad_alloc);
@@ -198,14 +219,14 @@ TEST_F(NcFileTest, MemoryGoneCallsTheLibraryNoMore) {
         }
         EXPECT_EQ(gmtest::folderNames(dir), std::vector<std::string>{})
             << (byTheEnd ? "the end" : "its owner");
-        platform::resetMemoryGone();
+        platform::resetLibrariesMayBeCalled();
     }
 }
 
-TEST_F(NcFileTest, ALoaderReasonOfMemoryIsToldApart) {
+TEST_F(NcFileTest, ALoaderReasonOfAFailedMappingIsToldApart) {
     struct Row {
         const char* reason;
-        bool memory;
+        bool mapping;
     };
     for (const Row& row : {
              Row{"libicudata.so.72: failed to map segment from shared object", true},
@@ -213,8 +234,10 @@ TEST_F(NcFileTest, ALoaderReasonOfMemoryIsToldApart) {
              Row{"libnetcdf.so.19: failed to map segment from shared object: Cannot allocate memory", true},
              Row{"libnetcdf.so.19: cannot open shared object file: No such file or directory", false},
              Row{"libnetcdf.so.19: undefined symbol: H5Pset_fapl_core", false},
+             // The loader's fixed room, full whatever memory is free: a load failure.
+             Row{"libgomp.so.1: cannot allocate memory in static TLS block", false},
          })
-        EXPECT_EQ(loaderReasonIsMemory(row.reason), row.memory) << row.reason;
+        EXPECT_EQ(loaderReasonIsMapping(row.reason), row.mapping) << row.reason;
     // A reason the names share is said once.
     NetcdfApi api;
     std::string why;
@@ -222,5 +245,153 @@ TEST_F(NcFileTest, ALoaderReasonOfMemoryIsToldApart) {
     EXPECT_EQ(why.find(';'), std::string::npos) << why;
 }
 
+// A load in which every name failed is memory only where a mapping or an allocation failed and
+// memory is short; a folder that may hold no programs fails to map as well, with memory to spare.
+TEST_F(NcFileTest, MemoryStoppedTheLoadOnlyWhereMemoryIsShort) {
+    constexpr std::int64_t kNoLimit = -1;
+    const std::int64_t near = std::int64_t(kLibraryMapBytes) - 1;
+    const std::int64_t far = std::int64_t(kLibraryMapBytes) * 8;
+    struct Row {
+        const char* what;
+        bool mappingFailed;
+        bool memoryCheckFails;
+        std::int64_t addressSpaceLeft;
+        bool memory;
+    };
+    for (const Row& row : {
+             Row{"a mapping failed under a limit that is near", true, false, near, true},
+             Row{"a mapping failed with no room at all", true, false, 0, true},
+             Row{"a mapping failed and the program's own check fails", true, true, kNoLimit, true},
+             Row{"a mapping failed with no limit (noexec)", true, false, kNoLimit, false},
+             Row{"a mapping failed under a limit far off (noexec)", true, false, far, false},
+             Row{"no mapping failed, under a limit that is near", false, false, near, false},
+             Row{"no mapping failed, the program's own check failing", false, true, kNoLimit, false},
+         })
+        EXPECT_EQ(loadStoppedByMemory(row.mappingFailed, row.memoryCheckFails, row.addressSpaceLeft),
+                  row.memory)
+            << row.what;
+}
+
+// What the check before a call asks for besides its margin: the chunks a write touches, as far as
+// the variable's cache keeps them and one at least, and a chunk's two buffers; nothing for a
+// variable stored whole; a chunk's two buffers for a sync or the close.
+TEST(NcFileMemory, FiguresFollowTheChunkAndTheCache) {
+    constexpr std::size_t MB = std::size_t(1) << 20;
+    struct Box {
+        const char* what;
+        std::vector<std::size_t> chunk, start, count;
+        std::size_t touched;
+    };
+    for (const Box& box : {
+             Box{"a 4000 x 4000 grid in chunks of a quarter", {1, 2000, 2000}, {0, 0, 0}, {1, 4000, 4000}, 4},
+             Box{"the same grid in chunks of 500 x 500", {1, 500, 500}, {3, 0, 0}, {1, 4000, 4000}, 64},
+             Box{"one row of it", {1, 500, 500}, {3, 1999, 0}, {1, 1, 4000}, 8},
+             Box{"a box across chunk edges", {1, 10, 10}, {0, 5, 5}, {1, 10, 10}, 4},
+             Box{"one value", {512}, {1000}, {1}, 1},
+             Box{"nothing", {1, 10, 10}, {0, 0, 0}, {1, 0, 10}, 0},
+             Box{"a variable stored whole", {}, {0, 0}, {4000, 4000}, 1},
+         })
+        EXPECT_EQ(ncChunksTouched(box.chunk, box.start, box.count), box.touched) << box.what;
+    struct Write {
+        const char* what;
+        std::size_t chunkBytes, cacheBytes, touched, bytes;
+    };
+    for (const Write& write : {
+             Write{"four chunks, the cache keeping one", 16 * MB, 16 * MB, 4, 48 * MB},
+             Write{"64 small chunks, the cache keeping 16", MB, 16 * MB, 64, 18 * MB},
+             Write{"8 small chunks", MB, 16 * MB, 8, 10 * MB},
+             Write{"a chunk larger than the cache", 64 * MB, 16 * MB, 1, 192 * MB},
+             Write{"one value", 4096, MB, 1, 3 * 4096},
+             Write{"nothing touched", 400, MB, 0, 0},
+             Write{"a variable stored whole", 0, 0, 1, 0},
+         }) {
+        EXPECT_EQ(ncWriteBytes(write.chunkBytes, write.cacheBytes, write.touched), write.bytes) << write.what;
+        EXPECT_EQ(ncFlushBytes(write.chunkBytes), 2 * write.chunkBytes) << write.what;
+    }
+    // Figures far beyond any memory stay the largest size, never wrap round to a small one.
+    const std::size_t most = std::numeric_limits<std::size_t>::max();
+    EXPECT_EQ(ncWriteBytes(most / 2, most, 3), most);
+    const std::vector<std::size_t> huge{most / 4, most / 4}, origin{0, 0}, all{most / 2, most / 2};
+    EXPECT_EQ(ncWriteBytes(16 * MB, 16 * MB, ncChunksTouched(huge, origin, all)), 48 * MB);
+}
+
+// Every call that writes values leaves what a later sync or close must have to write them out: a
+// sync or close without that memory is refused with the allocation error before the library is
+// called, whether the values were a whole variable of doubles or the slabs of a grid of floats.
+// Run in a child, under an address-space limit that leaves room for the margin of a call but not
+// for a chunk's two buffers besides it.
+TEST_F(NcFileTest, ASyncOrCloseAsksForWhatWritingOutTheValuesWritten) {
+    if (gmtest::kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves its shadow memory up front";
+    struct Row {
+        const char* what;
+        bool doubles;  // a whole variable of doubles, else a grid of floats in rows
+        bool close;    // a close, else a sync
+        bool room;     // room for the chunk's two buffers besides the margin
+    };
+    for (const Row& row : {
+             Row{"doubles, then a sync", true, false, false},
+             Row{"doubles, then a sync with room", true, false, true},
+             Row{"a grid of floats, then the close", false, true, false},
+             Row{"a grid of floats, then the close with room", false, true, true},
+         }) {
+        gmtest::TempDir dir;
+        const gmtest::ChildResult r = gmtest::runInChild([&] {
+            NcFile f;
+            f.create(dir.file("values.nc"), NcFormat::netcdf4, "nf90_create");
+            const NcCompression deflate{1, true};
+            const int t = f.defineDimension("time", kNcUnlimited, "nf90_def_dim");
+            const int y = f.defineDimension("y", 2000, "nf90_def_dim");
+            const int x = f.defineDimension("x", 2000, "nf90_def_dim");
+            const int grid = f.defineVariable("grid", NC_FLOAT, {t, y, x}, "nf90_def_var(data)", &deflate);
+            const int line = f.defineVariable("line", NC_DOUBLE, {x, y}, "nf90_def_var(x)", &deflate);
+            f.endDefine("nf90_enddef");
+            const int var = row.doubles ? line : grid;
+            if (row.doubles) {
+                f.putVariable(line, std::vector<double>(std::size_t(2000) * 2000, 1.5), "nf90_put_var (x)");
+            } else {
+                const std::array<std::size_t, 3> start{0, 0, 0}, count{1, 2000, 2000};
+                f.readyForGrid(grid, start, count);
+                const std::vector<float> values(2000, 2.5f);
+                for (std::size_t i = 0; i < 2000; ++i) {
+                    const std::array<std::size_t, 3> at{0, i, 0}, one{1, 1, 2000};
+                    f.putSlab(grid, at, one, values, "nf90_put_var (rg)");
+                }
+            }
+            int layout = 0;
+            std::vector<std::size_t> chunk(row.doubles ? 2 : 3);
+            netcdfApi().inq_var_chunking(f.id(), var, &layout, chunk.data());
+            std::size_t chunkBytes = row.doubles ? sizeof(double) : sizeof(float);
+            for (const std::size_t c : chunk) chunkBytes *= c;
+            // The margin of a call, and the chunk once more (its two buffers) with room.
+            constexpr std::size_t kMargin = std::size_t(4) << 20;
+            const std::size_t room = kMargin + chunkBytes + (row.room ? 2 * chunkBytes : 0);
+            struct rlimit wide {
+                std::size_t(1) << 40, RLIM_INFINITY
+            };
+            setrlimit(RLIMIT_AS, &wide);
+            const std::size_t mapped = (std::size_t(1) << 40) - std::size_t(platform::addressSpaceLeft());
+            struct rlimit tight {
+                mapped + room, RLIM_INFINITY
+            };
+            setrlimit(RLIMIT_AS, &tight);
+            std::string said;
+            try {
+                if (row.close) {
+                    f.close("nf90_close");
+                } else {
+                    f.sync("nf90_sync (rg)");
+                }
+                said = "went through";
+            } catch (const std::bad_alloc&) {
+                said = "refused";
+            }
+            said = "chunk " + std::to_string(chunkBytes) + ": " + said + "\n";
+            if (::write(1, said.data(), said.size()) < 0) std::_Exit(2);
+            std::_Exit(0);
+        });
+        EXPECT_EQ(r.status, 0) << row.what << "\n" << r.out;
+        EXPECT_TRUE(contains(r.out, row.room ? ": went through" : ": refused")) << row.what << "\n" << r.out;
+    }
+}
 }  // namespace
 }  // namespace gm::grids
