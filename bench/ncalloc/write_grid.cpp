@@ -75,10 +75,11 @@ Storage storageOf(int id, int var) {
 }
 
 // The check's figure for a write of the box start/count, and what it leaves for a later flush.
-std::size_t figureOfWrite(const Storage& s, std::span<const std::size_t> start, std::span<const std::size_t> count,
-                          std::size_t& flush) {
+std::size_t figureOfWrite(const Storage& s, std::span<const std::size_t> start,
+                          std::span<const std::size_t> count, std::size_t& flush) {
     flush = std::max(flush, gm::grids::ncFlushBytes(s.chunkBytes));
-    return gm::grids::ncWriteBytes(s.chunkBytes, s.cacheBytes, gm::grids::ncChunksTouched(s.chunk, start, count));
+    return gm::grids::ncWriteBytes(s.chunkBytes, s.cacheBytes,
+                                   gm::grids::ncChunksTouched(s.chunk, start, count));
 }
 
 }  // namespace
@@ -95,16 +96,19 @@ int main(int argc, char** argv) {
     const std::size_t rows = std::strtoul(argv[3], nullptr, 10), cols = std::strtoul(argv[4], nullptr, 10);
     const int grids = std::atoi(argv[5]), level = std::atoi(argv[6]), shuffle = std::atoi(argv[7]);
     const bool byRows = std::atoi(argv[8]) != 0;
-    const std::size_t chunkRows = std::strtoul(argv[9], nullptr, 10), chunkCols = std::strtoul(argv[10], nullptr, 10);
+    const std::size_t chunkRows = std::strtoul(argv[9], nullptr, 10),
+                      chunkCols = std::strtoul(argv[10], nullptr, 10);
     const bool doubles = std::strcmp(argv[11], "double") == 0;
     mark = reinterpret_cast<Counter>(dlsym(RTLD_DEFAULT, "gm_count_mark"));
     peak = reinterpret_cast<Counter>(dlsym(RTLD_DEFAULT, "gm_count_peak"));
-    if (mark == nullptr) std::fprintf(stderr, "count_allocations is not loaded: every figure measured is 0\n");
+    if (mark == nullptr)
+        std::fprintf(stderr, "count_allocations is not loaded: every figure measured is 0\n");
 
     // Smooth levels with noise in the last digits, as water levels are.
     std::vector<double> levels(rows * cols);
     for (std::size_t i = 0; i < levels.size(); ++i)
-        levels[i] = 10.0 + 0.001 * double(i % cols) + 0.002 * double(i / cols) + double(i * 2654435761u % 1000) * 1e-6;
+        levels[i] = 10.0 + 0.001 * double(i % cols) + 0.002 * double(i / cols) +
+                    double(i * 2654435761u % 1000) * 1e-6;
     const std::vector<float> singles(levels.begin(), levels.end());
     std::vector<double> xs(cols);
     for (std::size_t j = 0; j < cols; ++j) xs[j] = 0.5 + double(j);
@@ -124,7 +128,8 @@ int main(int argc, char** argv) {
     check(nc_def_var(id, "total", type, 2, grid2, &total), "total");
     if (netcdf4) {
         for (const int var : {timeVar, xVar, data, total})
-            if (level > 0 || shuffle != 0) check(nc_def_var_deflate(id, var, shuffle, level > 0, level), "deflate");
+            if (level > 0 || shuffle != 0)
+                check(nc_def_var_deflate(id, var, shuffle, level > 0, level), "deflate");
         if (chunkRows > 0 && chunkCols > 0) {
             const std::size_t c3[3] = {1, chunkRows, chunkCols}, c2[2] = {chunkRows, chunkCols};
             check(nc_def_var_chunking(id, data, NC_CHUNKED, c3), "chunking");
@@ -159,12 +164,13 @@ int main(int argc, char** argv) {
         }
         const std::array<std::size_t, 3> s3{std::size_t(k), 0, 0}, c3{1, rows, cols};
         const std::array<std::size_t, 2> s2{0, 0}, c2{rows, cols};
-        const std::size_t figure = last ? figureOfWrite(totalStorage, s2, c2, flush)
-                                        : figureOfWrite(dataStorage, s3, c3, flush);
+        const std::size_t figure =
+            last ? figureOfWrite(totalStorage, s2, c2, flush) : figureOfWrite(dataStorage, s3, c3, flush);
         start();
         for (std::size_t i = 0; i < (byRows ? rows : 1); ++i) {
             const std::size_t n = byRows ? 1 : rows;
-            const std::size_t r3[3] = {std::size_t(k), i, 0}, n3[3] = {1, n, cols}, r2[2] = {i, 0}, n2[2] = {n, cols};
+            const std::size_t r3[3] = {std::size_t(k), i, 0}, n3[3] = {1, n, cols}, r2[2] = {i, 0},
+                              n2[2] = {n, cols};
             const int var = last ? total : data;
             const std::size_t* at = last ? r2 : r3;
             const std::size_t* count = last ? n2 : n3;

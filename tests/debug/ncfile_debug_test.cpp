@@ -26,12 +26,12 @@ TEST_F(NcFileDebugTest, ASlabOutsideTheGridLastCheckedIsRefused) {
     using Box = std::array<std::size_t, 3>;
     struct Row {
         const char* what;
-        bool checked;    // readyForGrid before the slab
-        Box gridStart;   // the grid checked
+        bool checked;   // readyForGrid before the slab
+        Box gridStart;  // the grid checked
         Box gridCount;
-        bool synced;     // a sync between the check and the slab
-        bool otherVar;   // the slab written into the other variable
-        Box start;       // the slab
+        bool synced;    // a sync between the check and the slab
+        bool otherVar;  // the slab written into the other variable
+        Box start;      // the slab
         Box count;
         bool refused;
     };
@@ -41,10 +41,18 @@ TEST_F(NcFileDebugTest, ASlabOutsideTheGridLastCheckedIsRefused) {
              Row{"its last row", true, grid0, whole, false, false, {0, 2, 0}, {1, 1, 4}, false},
              Row{"its last cell", true, grid1, whole, false, false, {1, 2, 3}, {1, 1, 1}, false},
              Row{"no check at all", false, grid0, whole, false, false, grid0, whole, true},
-             Row{"the next grid, checked for the first", true, grid0, whole, false, false, grid1, whole, true},
+             Row{"the next grid, checked for the first", true, grid0, whole, false, false, grid1, whole,
+                 true},
              Row{"a row past its last", true, grid0, whole, false, false, {0, 3, 0}, {1, 1, 4}, true},
              Row{"a row one column wider", true, grid0, whole, false, false, {0, 0, 0}, {1, 1, 5}, true},
-             Row{"a row from one column in, as wide", true, grid0, whole, false, false, {0, 0, 1}, {1, 1, 4},
+             Row{"a row from one column in, as wide",
+                 true,
+                 grid0,
+                 whole,
+                 false,
+                 false,
+                 {0, 0, 1},
+                 {1, 1, 4},
                  true},
              Row{"after a sync", true, grid0, whole, true, false, grid0, whole, true},
              Row{"into another variable", true, grid0, whole, false, true, grid0, whole, true},
@@ -66,8 +74,9 @@ TEST_F(NcFileDebugTest, ASlabOutsideTheGridLastCheckedIsRefused) {
         output();
         if (row.refused) {
             EXPECT_THROW(f.putSlab(var, row.start, row.count, values, "nf90_put_var (rg)"), core::FatalExit);
-            EXPECT_TRUE(contains(output(), "Should not be here [netCDF nf90_put_var (rg) outside the grid whose "
-                                           "memory was checked]"));
+            EXPECT_TRUE(contains(output(),
+                                 "Should not be here [netCDF nf90_put_var (rg) outside the grid whose "
+                                 "memory was checked]"));
         } else {
             f.putSlab(var, row.start, row.count, values, "nf90_put_var (rg)");
             f.close("nf90_close");
