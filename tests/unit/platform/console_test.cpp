@@ -15,6 +15,16 @@
 #include <vector>
 
 #include "support/child_run.h"
+#include "support/testutil.h"
+
+// Under AddressSanitizer, the leak check at a process's exit locks the sanitizer's allocator. A
+// child forked while another thread of its parent held that lock (the console's thread, writing)
+// has the lock held for ever, so its check would never end: such a child turns the check off
+// before it ends. The sanitizer asks for this answer at the exit.
+namespace {
+volatile int leakCheckOff = 0;
+}  // namespace
+extern "C" int __lsan_is_turned_off() { return leakCheckOff; }
 
 namespace gm::platform {
 namespace {
@@ -401,7 +411,10 @@ TEST(Console, ARunsConsoleThreadTakesNoSignalAndStaysWithTheParent) {
              console().write("before fork");
              const pid_t child = ::fork();
              if (child < 0) ::_exit(5);
-             if (child == 0) std::exit(0);
+             if (child == 0) {
+                 if (gmtest::kAddressSanitizer) leakCheckOff = 1;
+                 std::exit(0);
+             }
              int status = 0;
              if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) ::_exit(6);
              console().line(", after fork");
