@@ -70,7 +70,8 @@ enum class End { Through, OutOfMemory, Fault };
 
 End endOf(const RunResult& r) {
     if (r.status == 0) return End::Through;
-    if (r.status == 1 && contains(r.out, "ERROR - Could not allocate enough memory (RAM).")) return End::OutOfMemory;
+    if (r.status == 1 && contains(r.out, "ERROR - Could not allocate enough memory (RAM)."))
+        return End::OutOfMemory;
     return End::Fault;
 }
 
@@ -148,7 +149,8 @@ TEST_P(LimitOutcomes, EveryLevelEndsOneWayShortBelowTheThresholdThroughAbove) {
                 const End e = endOf(r);
                 std::lock_guard<std::mutex> hold(lock);
                 ++ends[runs[i].offsetMb][nameOf(e)];
-                if (e == End::Fault) faults.push_back(std::to_string(runs[i].bytes / 1024) + " KB:\n" + r.out);
+                if (e == End::Fault)
+                    faults.push_back(std::to_string(runs[i].bytes / 1024) + " KB:\n" + r.out);
             }
         });
     }
@@ -156,7 +158,8 @@ TEST_P(LimitOutcomes, EveryLevelEndsOneWayShortBelowTheThresholdThroughAbove) {
     EXPECT_TRUE(faults.empty()) << faults.size() << " runs ended neither way; the first:\n" << faults.front();
     for (const auto& [offset, counts] : ends) {
         std::string seen;
-        for (const auto& [end, count] : counts) seen.append(" ").append(std::to_string(count)).append(" ").append(end);
+        for (const auto& [end, count] : counts)
+            seen.append(" ").append(std::to_string(count)).append(" ").append(end);
         const std::string expected = offset < 0 ? "allocation ERROR" : "through";
         EXPECT_TRUE(counts.size() == 1 && counts.begin()->first == expected)
             << "threshold " << threshold / 1024 << " KB " << (offset < 0 ? "" : "+") << offset
@@ -176,12 +179,10 @@ std::vector<SeriesPart> partsOf(const std::vector<Series>& all) {
     return parts;
 }
 
-const Series kStatistics{"AllStatisticsOfFiveGrids",
-                         {"-b", "-statAll", "-flt", "-out", "out/event", "in/lv_*.flt"},
-                         3};
-const Series kNetcdfSeries{"NetcdfSeriesOfFiveGrids",
-                           {"-b", "-nc", "-nc_comp4", "-out", "out/event_series", "in/lv_*.flt"},
-                           3};
+const Series kStatistics{
+    "AllStatisticsOfFiveGrids", {"-b", "-statAll", "-flt", "-out", "out/event", "in/lv_*.flt"}, 3};
+const Series kNetcdfSeries{
+    "NetcdfSeriesOfFiveGrids", {"-b", "-nc", "-nc_comp4", "-out", "out/event_series", "in/lv_*.flt"}, 3};
 
 INSTANTIATE_TEST_SUITE_P(Runs, LimitOutcomes, ::testing::ValuesIn(partsOf({kStatistics, kNetcdfSeries})),
                          partNameOf);

@@ -68,7 +68,9 @@ int capUnder(int resource, rlim_t bytes) {
     if (pid == 0) {
         ::unsetenv("MALLOC_ARENA_MAX");
         ::unsetenv("GLIBC_TUNABLES");
-        struct rlimit none {RLIM_INFINITY, RLIM_INFINITY};
+        struct rlimit none {
+            RLIM_INFINITY, RLIM_INFINITY
+        };
         for (const int r : {RLIMIT_AS, RLIMIT_DATA}) ::setrlimit(r, &none);
         struct rlimit limit {};
         ::getrlimit(resource, &limit);
