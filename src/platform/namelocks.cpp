@@ -75,9 +75,12 @@ bool stillNamed(int fd, const char* path) {
            open.st_ino == named.st_ino;
 }
 
-// Removes a lock file this run holds, open on fd: only while it is the file under its name, so
-// that a file another run made there (after this one was removed by someone else) is never
-// taken from under it. Safe in a signal handler.
+// Removes a lock file this run holds, open on fd: only while fstat of fd and lstat of the name
+// find the same file. That narrows the race with a hand's rm and another run's new file under the
+// name (made and locked after this one was removed) down to the moment between the comparison and
+// the unlink, but cannot close it: Linux has no "unlink if this file". A file made just then is
+// removed, and the run that made it holds a lock that no longer guards the name. Safe in a signal
+// handler.
 void removeHeld(const char* path, int fd) {
     if (stillNamed(fd, path)) ::unlink(path);
 }

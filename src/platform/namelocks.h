@@ -8,9 +8,12 @@
 // another program takes holds a run up; and only those who may change the outputs can make
 // anything under that name. A lock file is opened never through a link and only as a plain
 // file, made readable by all, so that runs of every user writing into a shared folder lock the
-// same file. Only the run that holds a lock file removes it: it removes it (while it is still the
-// file under the name), then closes it, when it lets go. flock covers one machine: runs on two
-// machines writing into one network folder are not kept apart.
+// same file. Only the run that holds a lock file removes it: it removes it, then closes it, when
+// it lets go. It removes it only while fstat of the open file and lstat of the name find the same
+// file, which narrows the race with a hand's rm followed by another run's new file under the name
+// to the moment between that comparison and the unlink (Linux has no "unlink if this file", so
+// nothing closes it). flock covers one machine: runs on two machines writing into one network
+// folder are not kept apart.
 #pragma once
 
 #include <functional>
