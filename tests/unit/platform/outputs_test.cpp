@@ -655,7 +655,13 @@ TEST(CommitLocks, AWaitingRunStaysLockedThroughAnyNumberOfHandOvers) {
     };
     struct stat held;
     int fd = lockNew(held);
-    auto b = gridRun(dir, "B", logs.file("b.txt"), [] { namelocks::setWaitLimit(600); });
+    // B, forked from this process, lets go of its copy of the lock held here: with it, B would
+    // hold that lock itself and wait for itself on the file under the name, and it would seem to
+    // have that file open before it opened it.
+    auto b = gridRun(dir, "B", logs.file("b.txt"), [fd] {
+        ::close(fd);
+        namelocks::setWaitLimit(600);
+    });
     ASSERT_TRUE(openedBy(b->pid(), held));
     for (int handOver = 0; handOver < 300; ++handOver) {
         struct stat next;
