@@ -9,7 +9,8 @@
 //
 // FORMAT nc4 (as the series: data(time, y, x) and total(y, x), each grid written then synced, the
 // total after the last, the x coordinates of doubles first) or classic (as the storm: the same
-// variables, no sync); LEVEL the deflate level (0: none); BYROWS 1 writes each grid row by row;
+// variables, no sync); LEVEL the deflate level (0: none); BYROWS 1 writes each grid row by row,
+// the chunk cache of its variables made to keep the chunks of a row as the program makes it;
 // CHUNKROWS x CHUNKCOLS the chunk of a grid (0 0: the library's choice); TYPE float or double, the
 // type of the grids. One line per call:
 //   <call> <grid> <bytes held at most during the call above those before it> <figure>
@@ -52,7 +53,8 @@ void report(const char* call, int grid, std::size_t figure) {
 // chunk for a variable stored whole.
 struct Storage {
     std::vector<std::size_t> chunk;
-    std::size_t chunkBytes = 0, cacheBytes = 0;
+    std::size_t chunkBytes = 0, cacheBytes = 0, cacheSlots = 0;
+    float preemption = 0;
 };
 
 Storage storageOf(int id, int var) {
@@ -63,15 +65,23 @@ Storage storageOf(int id, int var) {
     check(nc_inq_var_chunking(id, var, &layout, chunk.data()), "chunking");
     if (layout != NC_CHUNKED) return s;
     nc_type type = NC_NAT;
-    std::size_t bytes = 0, slots = 0;
-    float preemption = 0;
+    std::size_t bytes = 0;
     check(nc_inq_vartype(id, var, &type), "type");
     check(nc_inq_type(id, type, nullptr, &bytes), "type size");
     for (const std::size_t c : chunk) bytes *= c;
-    check(nc_get_var_chunk_cache(id, var, &s.cacheBytes, &slots, &preemption), "cache");
+    check(nc_get_var_chunk_cache(id, var, &s.cacheBytes, &s.cacheSlots, &s.preemption), "cache");
     s.chunk = chunk;
     s.chunkBytes = bytes;
     return s;
+}
+
+// The chunk cache of a variable written row by row, as the program sets it (grids::ncRowCache).
+void cacheRows(int id, int var, std::span<const std::size_t> start, std::span<const std::size_t> count) {
+    const Storage s = storageOf(id, var);
+    const gm::grids::NcCache rows =
+        gm::grids::ncRowCache(s.chunk, s.chunkBytes, start, count, {s.cacheBytes, s.cacheSlots});
+    if (rows.bytes != s.cacheBytes || rows.slots != s.cacheSlots)
+        check(nc_set_var_chunk_cache(id, var, rows.bytes, rows.slots, s.preemption), "cache");
 }
 
 // The check's figure for a write of the box start/count, and what it leaves for a later flush.
@@ -137,6 +147,14 @@ int main(int argc, char** argv) {
         }
     }
     check(nc_enddef(id), "enddef");
+    if (byRows) {
+        const std::array<std::size_t, 3> s3{0, 0, 0}, c3{1, rows, cols};
+        const std::array<std::size_t, 2> s2{0, 0}, c2{rows, cols};
+        start();
+        cacheRows(id, data, s3, c3);
+        cacheRows(id, total, s2, c2);
+        report("cache-rows", 0, 0);
+    }
     const Storage dataStorage = storageOf(id, data), totalStorage = storageOf(id, total);
     if (netcdf4) {
         std::printf("# chunk");

@@ -130,7 +130,7 @@ void GridSeriesFile::putGrid(int k, const grids::Grid& prepared, bool byRows) {
     const std::size_t nrows = static_cast<std::size_t>(prepared.nrows());
     const std::span<const float> all(prepared.data(), static_cast<std::size_t>(prepared.size()));
     const std::array<std::size_t, 3> start{t, 0, 0}, count{1, nrows, ncols};
-    file_.readyForGrid(dataVar_, start, count);
+    file_.readyForGrid(dataVar_, start, count, byRows ? grids::NcSlabs::rows : grids::NcSlabs::whole);
     if (byRows) {
         for (std::size_t i = 0; i < nrows; ++i) {
             const std::array<std::size_t, 3> rowStart{t, i, 0}, rowCount{1, 1, ncols};
@@ -146,7 +146,7 @@ void GridSeriesFile::putMaximum(const grids::Grid& prepared, bool byRows) {
     const std::size_t nrows = static_cast<std::size_t>(prepared.nrows());
     const std::span<const float> all(prepared.data(), static_cast<std::size_t>(prepared.size()));
     const std::array<std::size_t, 2> start{0, 0}, count{nrows, ncols};
-    file_.readyForGrid(maxVar_, start, count);
+    file_.readyForGrid(maxVar_, start, count, byRows ? grids::NcSlabs::rows : grids::NcSlabs::whole);
     if (byRows) {
         for (std::size_t i = 0; i < nrows; ++i) {
             const std::array<std::size_t, 2> rowStart{i, 0}, rowCount{1, ncols};

@@ -90,6 +90,16 @@ std::size_t ncChunksTouched(std::span<const std::size_t> chunk, std::span<const 
     return n;
 }
 
+NcCache ncRowCache(std::span<const std::size_t> chunk, std::size_t chunkBytes,
+                   std::span<const std::size_t> start, std::span<const std::size_t> count, NcCache current) {
+    if (chunkBytes == 0 || count.empty() || std::find(count.begin(), count.end(), 0) != count.end())
+        return current;
+    std::vector<std::size_t> row(count.size(), 1);
+    row.back() = count.back();
+    const std::size_t across = ncChunksTouched(chunk, start, row);
+    return NcCache{std::max(current.bytes, times(across, chunkBytes)), std::max(current.slots, across)};
+}
+
 std::string netcdfErrorText(int status) {
     const char* text = library().strerror(status);
     return text != nullptr ? std::string(text) : std::string();
@@ -259,7 +269,11 @@ std::vector<std::size_t> NcFile::variableShape(int varid, std::string_view label
     return shape;
 }
 
-const NcFile::Storage& NcFile::storageOf(int varid, std::string_view label) {
+void NcFile::readCache(int varid, Storage& s, std::string_view label) const {
+    check(library().get_var_chunk_cache(ncid_, varid, &s.cacheBytes, &s.cacheSlots, &s.preemption), label);
+}
+
+NcFile::Storage& NcFile::storageOf(int varid, std::string_view label) {
     const auto known = storage_.find(varid);
     if (known != storage_.end()) return known->second;
     const NetcdfApi& api = library();
@@ -275,9 +289,7 @@ const NcFile::Storage& NcFile::storageOf(int varid, std::string_view label) {
         check(api.inq_vartype(ncid_, varid, &type), label);
         check(api.inq_type(ncid_, type, nullptr, &bytes), label);
         for (const std::size_t c : chunk) bytes = times(bytes, c);
-        std::size_t slots = 0;
-        float preemption = 0;
-        check(api.get_var_chunk_cache(ncid_, varid, &s.cacheBytes, &slots, &preemption), label);
+        readCache(varid, s, label);
         s.chunk = std::move(chunk);
         s.chunkBytes = bytes;
     }
@@ -386,11 +398,31 @@ void NcFile::putValue(int varid, std::span<const std::size_t> index, double valu
     putValueOf(varid, index, value, label);
 }
 
-void NcFile::readyForGrid(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count) {
+// The library's cache keeps a chunk written in part until it must make room, then filters it and
+// writes it out, and reads it back for the next part. Rows across more chunks than it keeps would
+// cost each chunk that at every row; a cache that keeps them all costs each chunk one filtering,
+// as one call writing the whole box does.
+void NcFile::cacheRowsOf(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count) {
+    constexpr std::string_view label = "nf90_set_var_chunk_cache";
+    Storage& s = storageOf(varid, "readyForGrid");
+    const NcCache now{s.cacheBytes, s.cacheSlots};
+    const NcCache rows = ncRowCache(s.chunk, s.chunkBytes, start, count, now);
+    if (rows.bytes == now.bytes && rows.slots == now.slots) return;
+    const NetcdfApi& api = library();
+    // The library opens the variable again with the new cache, writing out what it held of it
+    // first (a chunk at a time, through its two buffers); the cache's slots are a table of pointers.
+    reserveForCall(plus(plus(kCallBytes, ncFlushBytes(s.chunkBytes)), times(rows.slots, sizeof(void*))));
+    check(api.set_var_chunk_cache(ncid_, varid, rows.bytes, rows.slots, s.preemption), label);
+    readCache(varid, s, label);
+}
+
+void NcFile::readyForGrid(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count,
+                          NcSlabs slabs) {
     checkOpen("readyForGrid");
     if (start.size() != count.size()) misuse("readyForGrid start and count differ in length");
     ready_ = Box{varid, std::vector<std::size_t>(start.begin(), start.end()),
                  std::vector<std::size_t>(count.begin(), count.end())};
+    if (slabs == NcSlabs::rows) cacheRowsOf(varid, start, count);
     reserveForWrite(varid, start, count, "readyForGrid");
 }
 

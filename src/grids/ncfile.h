@@ -34,6 +34,13 @@ struct NcCompression {
     bool shuffle = false;
 };
 
+// How the values of a grid reach the library: the whole box in one call, or row by row (each call
+// one entry of every dimension but the last, and the box's whole length in that).
+enum class NcSlabs {
+    whole,
+    rows,
+};
+
 inline constexpr int kNcGlobal = NC_GLOBAL;  // the variable id of global attributes
 inline constexpr std::size_t kNcUnlimited = NC_UNLIMITED;
 
@@ -80,25 +87,34 @@ public:
     // Before the slabs of one grid, the box start/count of a variable: the memory the library may
     // need to write it (ncWriteBytes), else the allocation error. A slab must lie in the box of
     // the latest such check (the other calls ask for their memory themselves); one that does not
-    // is a fault of the caller, refused in a debug build.
-    void readyForGrid(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count);
+    // is a fault of the caller, refused in a debug build. For a grid written row by row, a chunk
+    // cache that keeps fewer than the chunks a row touches is first made to keep them (ncRowCache),
+    // so that each chunk is filled in the cache and written out once, as for the box in one call,
+    // rather than put out, filtered and read back at every row.
+    void readyForGrid(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count,
+                      NcSlabs slabs = NcSlabs::whole);
 
     void sync(std::string_view label);
     void close(std::string_view label);
 
 private:
     // How the library stores a variable: the entries of its chunk per dimension and the bytes of
-    // one chunk (none for a variable stored whole), and the bytes of its chunk cache.
+    // one chunk (none for a variable stored whole), and its chunk cache: bytes, hash slots and
+    // preemption.
     struct Storage {
         std::vector<std::size_t> chunk;
         std::size_t chunkBytes = 0;
         std::size_t cacheBytes = 0;
+        std::size_t cacheSlots = 0;
+        float preemption = 0;
     };
     void check(int status, std::string_view label) const;
     void checkOpen(std::string_view label) const;
     std::vector<std::size_t> variableShape(int varid, std::string_view label) const;
     void checkRank(int varid, std::size_t entries, std::string_view label) const;
-    const Storage& storageOf(int varid, std::string_view label);
+    Storage& storageOf(int varid, std::string_view label);
+    void readCache(int varid, Storage& s, std::string_view label) const;
+    void cacheRowsOf(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count);
     void reserveForWrite(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count,
                          std::string_view label);
     void forget();
@@ -151,5 +167,18 @@ std::size_t ncFlushBytes(std::size_t chunkBytes);
 // the box start/count of a variable touches.
 std::size_t ncChunksTouched(std::span<const std::size_t> chunk, std::span<const std::size_t> start,
                             std::span<const std::size_t> count);
+
+// The chunk cache of a variable (chunk: entries per dimension, chunkBytes: the bytes of one) for
+// writing the box start/count row by row: bytes for every chunk one row of the box touches, and as
+// many hash slots (the library keeps a chunk in a slot of its own, and the chunks of a row take
+// slots that follow one another), never less than the current cache. A row of chunks is a strip of
+// the grid as tall as a chunk, its edge chunks whole: at most about the grid's size. The current
+// cache for a variable stored whole, or an empty box.
+struct NcCache {
+    std::size_t bytes = 0;
+    std::size_t slots = 0;
+};
+NcCache ncRowCache(std::span<const std::size_t> chunk, std::size_t chunkBytes,
+                   std::span<const std::size_t> start, std::span<const std::size_t> count, NcCache current);
 
 }  // namespace gm::grids

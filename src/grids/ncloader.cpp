@@ -63,6 +63,7 @@ bool resolveAll(void* h, NetcdfApi& a, std::string& missing) {
     ok &= resolve(h, "nc_inq_type", a.inq_type, missing);
     ok &= resolve(h, "nc_inq_var_chunking", a.inq_var_chunking, missing);
     ok &= resolve(h, "nc_get_var_chunk_cache", a.get_var_chunk_cache, missing);
+    ok &= resolve(h, "nc_set_var_chunk_cache", a.set_var_chunk_cache, missing);
     ok &= resolve(h, "nc_strerror", a.strerror, missing);
     ok &= resolve(h, "nc_inq_libvers", a.inq_libvers, missing);
     return ok;

@@ -44,6 +44,8 @@ struct NetcdfApi {
     int (*inq_var_chunking)(int ncid, int varid, int* storage, std::size_t* chunks) = nullptr;
     int (*get_var_chunk_cache)(int ncid, int varid, std::size_t* size, std::size_t* slots,
                                float* preemption) = nullptr;
+    int (*set_var_chunk_cache)(int ncid, int varid, std::size_t size, std::size_t slots,
+                               float preemption) = nullptr;
     const char* (*strerror)(int status) = nullptr;
     const char* (*inq_libvers)() = nullptr;
 };

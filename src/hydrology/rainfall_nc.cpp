@@ -80,7 +80,7 @@ void RainfallNetcdf::writeStep(int k, float time, const grids::Grid& step) {
     const std::size_t nCols = std::size_t(step.ncols());
     const std::array<std::size_t, 3> grid = {std::size_t(k - 1), 0, 0},
                                      extent = {1, std::size_t(step.nrows()), nCols};
-    file_.readyForGrid(depthVar_, grid, extent);
+    file_.readyForGrid(depthVar_, grid, extent, grids::NcSlabs::rows);
     file_.putValue(timeVar_, at, time, "nf90_put_var (time)");
     const std::array<std::size_t, 3> count = {1, 1, nCols};
     for (int i = 1; i <= step.nrows(); ++i) {
@@ -93,7 +93,7 @@ void RainfallNetcdf::writeStep(int k, float time, const grids::Grid& step) {
 void RainfallNetcdf::writeTotal(const grids::Grid& total) {
     const std::size_t nCols = std::size_t(total.ncols());
     const std::array<std::size_t, 2> grid = {0, 0}, extent = {std::size_t(total.nrows()), nCols};
-    file_.readyForGrid(totalVar_, grid, extent);
+    file_.readyForGrid(totalVar_, grid, extent, grids::NcSlabs::rows);
     const std::array<std::size_t, 2> count = {1, nCols};
     for (int i = 1; i <= total.nrows(); ++i) {
         const std::array<std::size_t, 2> start = {std::size_t(i - 1), 0};

@@ -184,6 +184,63 @@ TEST(NetcdfSeries, RowByRowWritesTheSameValues) {
     EXPECT_EQ(a, dataPart(ncdump({"rows.NC"}, dir)));
 }
 
+// Grids wider than the library's chunk, whose rows each cross two chunks (more than its own cache
+// keeps): written row by row, the file holds the values of the file written a grid per call, with
+// the same chunks, and each grid as its .flt holds it, as GDAL reads them. The row-by-row run ends
+// well within its time-out only where each chunk is filtered once, not at every row.
+TEST(NetcdfSeries, RowByRowWritesTheSameValuesOnGridsWiderThanAChunk) {
+    if (!gmtest::haveTool("ncdump")) GTEST_SKIP() << "ncdump is not installed";
+    const std::string py = gmtest::pythonWithGdal();
+    if (py.empty()) GTEST_SKIP() << "python3 with numpy and GDAL is not installed";
+    TempDir dir;
+    constexpr int kSide = 3000;
+    std::vector<float> values(std::size_t(kSide) * kSide);
+    for (int k = 1; k <= 2; ++k) {
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = (i + std::size_t(k)) % 23 == 0
+                            ? -9999.0f
+                            : 5.0f + 0.001f * float(i % kSide) + 0.002f * float(i / kSide) +
+                                  float((i * 2654435761u + std::size_t(k)) % 1000) * 1e-5f;
+        gmtest::writeFltGrid(dir.file("g" + std::to_string(k)), kSide, kSide, values);
+    }
+    values = {};
+    gmtest::RunOptions options;
+    options.timeoutSeconds = 120;
+    for (const bool byRows : {false, true}) {
+        std::vector<std::string> args{"-b", "-nc", "-out", byRows ? "rows" : "whole", "g1.flt", "g2.flt"};
+        if (byRows) args.insert(args.begin() + 2, "-nc_part1");
+        const auto r = runGridmorph(args, dir.str(), options);
+        ASSERT_EQ(r.status, 0) << r.out;
+    }
+    // The library's chunks, the same in both files, and narrower than a row.
+    const auto chunkOf = [&](const std::string& file) {
+        const std::string dump = ncdump({"-s", "-h", file}, dir);
+        const std::size_t at = dump.find("data_temporal:_ChunkSizes = ");
+        return at == std::string::npos ? std::string() : dump.substr(at, dump.find('\n', at) - at);
+    };
+    const std::string chunk = chunkOf("whole.nc");
+    ASSERT_FALSE(chunk.empty());
+    EXPECT_EQ(chunkOf("rows.nc"), chunk);
+    const std::size_t chunkColumns = std::stoul(chunk.substr(chunk.rfind(", ") + 2));
+    EXPECT_LT(chunkColumns, std::size_t(kSide)) << chunk;
+    writeFile(dir.file("check.py"), R"(
+import numpy as np
+from osgeo import gdal
+n = 3000
+def read(name, var):
+    ds = gdal.Open('NETCDF:"%s":%s' % (name, var))
+    return np.stack([ds.GetRasterBand(b + 1).ReadAsArray() for b in range(ds.RasterCount)])
+grids = np.stack([np.fromfile("g%d.flt" % k, dtype="<f4").reshape(n, n) for k in (1, 2)])
+rows, whole = read("rows.nc", "data_temporal"), read("whole.nc", "data_temporal")
+ok = rows.shape == (2, n, n) and np.array_equal(rows, whole) and np.array_equal(rows, grids)
+ok = ok and np.array_equal(read("rows.nc", "data_max"), read("whole.nc", "data_max"))
+print("OK" if ok else "MISMATCH")
+)");
+    auto check = gmtest::runProgram(py, {"check.py"}, dir.str(), 120);
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_TRUE(contains(check.out, "OK\n")) << check.out;
+}
+
 TEST(NetcdfSeries, GdalReadsTheMaximumTheRightWayUp) {
     if (!gmtest::haveTool("gdalinfo")) GTEST_SKIP() << "GDAL is not installed";
     const std::string py = gmtest::pythonWithGdal();
@@ -388,7 +445,8 @@ TEST(NetcdfSeries, ALibraryWithoutTheAddressSpaceToMapItIsMemory) {
 // Two 4000 x 4000 grids compressed: the check before each call asks for what the library holds
 // (a chunk of a quarter grid, its cache and a chunk's two buffers), not for twice a grid, so the
 // series goes through under an address-space limit a tenth above the least it needs (some 284 MB,
-// one malloc arena, so that the limit counts no reservation of a thread's own arena), and above.
+// one malloc arena, so that the limit counts no reservation of a thread's own arena), and above;
+// row by row as well, with the cache of a row of chunks it asks for besides.
 TEST(NetcdfSeries, LargeGridsGoThroughUnderAnAddressSpaceLimitNearWhatTheyNeed) {
     if (gmtest::kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves its shadow memory up front";
     TempDir dir;
@@ -401,15 +459,22 @@ TEST(NetcdfSeries, LargeGridsGoThroughUnderAnAddressSpaceLimitNearWhatTheyNeed) 
         gmtest::writeFltGrid(dir.file("g" + std::to_string(k)), kSide, kSide, values);
     }
     values = {};
-    for (const unsigned long long kb : {333000ull, 420000ull, 600000ull}) {
-        SCOPED_TRACE(std::to_string(kb) + " KB");
+    // Row by row, the cache of a row of chunks (two, where one call keeps one) besides.
+    struct Level {
+        unsigned long long kb;
+        bool byRows;
+    };
+    for (const auto [kb, byRows] :
+         {Level{333000, false}, Level{420000, false}, Level{600000, false}, Level{385000, true}}) {
+        SCOPED_TRACE(std::to_string(kb) + " KB" + (byRows ? ", row by row" : ""));
         std::filesystem::remove(dir.file("series.nc"));
         gmtest::RunOptions options;
         options.timeoutSeconds = 120;
         options.addressSpaceLimit = kb * 1024;
         options.environment = {"MALLOC_ARENA_MAX=1"};
-        const auto r = runGridmorph({"-b", "-nc", "-nc_comp4", "-out", "series", "g1.flt", "g2.flt"},
-                                    dir.str(), options);
+        std::vector<std::string> args{"-b", "-nc", "-nc_comp4", "-out", "series", "g1.flt", "g2.flt"};
+        if (byRows) args.insert(args.begin() + 2, "-nc_part1");
+        const auto r = runGridmorph(args, dir.str(), options);
         EXPECT_EQ(r.status, 0) << r.out;
         EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
         ASSERT_TRUE(gmtest::fileExists(dir.file("series.nc")));

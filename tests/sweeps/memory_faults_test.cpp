@@ -330,6 +330,12 @@ const Case kNetcdfSeriesFromMain{
     {"-b", "-nc", "-nc_comp4", "-out", "out/event_series", "in/a_2.asc", "in/b.asc"},
     3,
     true};
+const Case kNetcdfRowsFromMain{
+    "NetcdfSeriesByRowsOverAnEarlierSeries",
+    {"-b", "-nc", "-nc_comp4", "-out", "out/event_series", "in/b.asc", "in/a_2.asc"},
+    {"-b", "-nc", "-nc_comp4", "-nc_part1", "-out", "out/event_series", "in/a_2.asc", "in/b.asc"},
+    1,
+    true};
 const Case kStormFromMain{"StormOfTheReadmeIntoNetcdf",
                           {"-b", "-rf", "out/rain/storm.txt"},
                           {"-b", "-rf", "out/rain/storm.txt"},
@@ -340,7 +346,7 @@ const Case kStormFromMain{"StormOfTheReadmeIntoNetcdf",
 INSTANTIATE_TEST_SUITE_P(Runs, MemoryFaultsFromMain,
                          ::testing::ValuesIn(partsOf<Case>({kCountFromMain, kConversionFromMain,
                                                             kStatisticsFromMain, kNetcdfSeriesFromMain,
-                                                            kStormFromMain},
+                                                            kNetcdfRowsFromMain, kStormFromMain},
                                                            {false, true})),
                          nameOf);
 
@@ -379,6 +385,12 @@ const Example kNetcdfExample{"NetcdfSeriesOfTheReadme",
                              {"-b", "-nc", "-nc_comp4", "-out", "event_series", "levels_*min.asc"},
                              Levels{60000, 110000, 250},
                              2};
+const Example kNetcdfRowsExample{
+    "NetcdfSeriesByRowsOfTheReadme",
+    kNetcdfExample.inputs,
+    {"-b", "-nc", "-nc_comp4", "-nc_part1", "-out", "event_series", "levels_*min.asc"},
+    kNetcdfExample.levels,
+    1};
 
 // A folder holding the inputs of an example and nothing else.
 void prepareExample(const fs::path& folder, const Example& e) {
@@ -468,10 +480,11 @@ std::string limitNameOf(const ::testing::TestParamInfo<Part<Example>>& info) {
     return info.param.swept.name + partName(info.param.part, info.param.swept.parts);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Readme, AddressSpaceLimits,
-    ::testing::ValuesIn(partsOf<Example>({kStatisticsExample, kCountExample, kNetcdfExample}, {false})),
-    limitNameOf);
+INSTANTIATE_TEST_SUITE_P(Readme, AddressSpaceLimits,
+                         ::testing::ValuesIn(partsOf<Example>({kStatisticsExample, kCountExample,
+                                                               kNetcdfExample, kNetcdfRowsExample},
+                                                              {false})),
+                         limitNameOf);
 
 }  // namespace
 }  // namespace gmtest

@@ -8,9 +8,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <new>
 #include <string>
@@ -315,6 +317,218 @@ TEST(NcFileMemory, FiguresFollowTheChunkAndTheCache) {
     EXPECT_EQ(ncWriteBytes(16 * MB, 16 * MB, ncChunksTouched(huge, origin, all)), 48 * MB);
 }
 
+// The cache for writing a box row by row: the chunks one row of it touches, never below the cache
+// the variable has.
+TEST(NcFileMemory, ARowCacheKeepsTheChunksOfARow) {
+    constexpr std::size_t MB = std::size_t(1) << 20;
+    struct Row {
+        const char* what;
+        std::vector<std::size_t> chunk, start, count;
+        std::size_t chunkBytes;
+        NcCache current, wanted;
+    };
+    for (const Row& row : {
+             Row{"two chunks across, the cache keeping one",
+                 {1, 2000, 2000},
+                 {1, 0, 0},
+                 {1, 4000, 4000},
+                 16000000,
+                 {16 * MB, 1009},
+                 {32000000, 1009}},
+             Row{"a grid of one row of chunks, two-dimensional",
+                 {1500, 2500},
+                 {0, 0},
+                 {3000, 5000},
+                 15000000,
+                 {16 * MB, 1009},
+                 {30000000, 1009}},
+             Row{"a box starting inside a chunk",
+                 {1, 10, 10},
+                 {0, 3, 5},
+                 {1, 4, 20},
+                 400,
+                 {1000, 7},
+                 {1200, 7}},
+             Row{"more chunks across than slots",
+                 {1, 1, 10},
+                 {0, 0, 0},
+                 {1, 5, 25000},
+                 40,
+                 {MB, 1009},
+                 {MB, 2500}},
+             Row{"a cache that keeps them already",
+                 {1, 2000, 2000},
+                 {0, 0, 0},
+                 {1, 4000, 4000},
+                 16000000,
+                 {64 * MB, 1009},
+                 {64 * MB, 1009}},
+             Row{"a variable stored whole",
+                 {},
+                 {0, 0, 0},
+                 {1, 4000, 4000},
+                 0,
+                 {16 * MB, 1009},
+                 {16 * MB, 1009}},
+             Row{"nothing", {1, 10, 10}, {0, 0, 0}, {1, 0, 400}, 400, {MB, 1009}, {MB, 1009}},
+         }) {
+        const NcCache got = ncRowCache(row.chunk, row.chunkBytes, row.start, row.count, row.current);
+        EXPECT_EQ(got.bytes, row.wanted.bytes) << row.what;
+        EXPECT_EQ(got.slots, row.wanted.slots) << row.what;
+    }
+    // A row across 31 chunks of 41 bytes, from a start inside the first.
+    const std::vector<std::size_t> chunk{1, 41}, start{7, 40}, count{3, 1201};
+    EXPECT_EQ(ncRowCache(chunk, 41, start, count, {}).bytes, std::size_t(31 * 41));
+}
+
+// How the library stores a variable of a file: its chunk, the bytes of one (values of valueBytes)
+// and the chunks across the last dimension's length, and its chunk cache.
+struct LibraryStorage {
+    std::vector<std::size_t> chunk;
+    std::size_t chunkBytes = 0, across = 0, cacheBytes = 0, cacheSlots = 0;
+    float preemption = 0;
+};
+
+LibraryStorage libraryStorage(const NcFile& f, int var, std::size_t valueBytes, std::size_t length) {
+    const NetcdfApi& api = netcdfApi();
+    LibraryStorage s;
+    int layout = 0, ndims = 0;
+    EXPECT_EQ(api.inq_varndims(f.id(), var, &ndims), NC_NOERR);
+    s.chunk.resize(static_cast<std::size_t>(ndims));
+    EXPECT_EQ(api.inq_var_chunking(f.id(), var, &layout, s.chunk.data()), NC_NOERR);
+    EXPECT_EQ(layout, NC_CHUNKED);
+    s.chunkBytes = valueBytes;
+    for (const std::size_t c : s.chunk) s.chunkBytes *= c;
+    s.across = (length + s.chunk.back() - 1) / s.chunk.back();
+    EXPECT_EQ(api.get_var_chunk_cache(f.id(), var, &s.cacheBytes, &s.cacheSlots, &s.preemption), NC_NOERR);
+    return s;
+}
+
+// In a child: an address-space limit that leaves room bytes beyond what the process maps now, then
+// the call, and on standard output what says "went through", or "refused" on the allocation error;
+// the child then ends.
+[[noreturn]] void tryWithRoom(std::size_t room, const std::string& what, const std::function<void()>& call) {
+    struct rlimit wide {
+        std::size_t(1) << 40, RLIM_INFINITY
+    };
+    setrlimit(RLIMIT_AS, &wide);
+    const std::size_t mapped = (std::size_t(1) << 40) - std::size_t(platform::addressSpaceLeft());
+    struct rlimit tight {
+        mapped + room, RLIM_INFINITY
+    };
+    setrlimit(RLIMIT_AS, &tight);
+    std::string said;
+    try {
+        call();
+        said = "went through";
+    } catch (const std::bad_alloc&) {
+        said = "refused";
+    }
+    said = what + ": " + said + "\n";
+    if (::write(1, said.data(), said.size()) < 0) std::_Exit(2);
+    std::_Exit(0);
+}
+
+// The margin every call asks for.
+constexpr std::size_t kMargin = std::size_t(4) << 20;
+
+const NcCompression kDeflate{1, true};
+
+// A netCDF-4 file created at path, left in define mode: the dimensions time (unlimited), y and x
+// (side each) and the float variable "grid" over them, deflated.
+struct GridIds {
+    int t, y, x, grid;
+};
+GridIds createGridFile(NcFile& f, const std::string& path, std::size_t side) {
+    f.create(path, NcFormat::netcdf4, "nf90_create");
+    GridIds ids{};
+    ids.t = f.defineDimension("time", kNcUnlimited, "nf90_def_dim");
+    ids.y = f.defineDimension("y", side, "nf90_def_dim");
+    ids.x = f.defineDimension("x", side, "nf90_def_dim");
+    ids.grid = f.defineVariable("grid", NC_FLOAT, {ids.t, ids.y, ids.x}, "nf90_def_var(data)", &kDeflate);
+    return ids;
+}
+
+// A grid written row by row across more chunks than the library's cache keeps: the check before its
+// rows has the cache of the variable keep every chunk a row touches (read back through the
+// library), in hash slots enough and with the library's preemption, so that each chunk is filtered
+// and written out once; a grid written in one call, or no wider than a chunk, keeps the library's
+// cache.
+TEST_F(NcFileTest, RowsAcrossChunksGetACacheThatKeepsThem) {
+    gmtest::TempDir dir;
+    NcFile f;
+    const auto [t, y, x, rows] = createGridFile(f, dir.file("rows.nc"), 4000);
+    const int small = f.defineDimension("small", 100, "nf90_def_dim");
+    const int whole = f.defineVariable("whole", NC_FLOAT, {t, y, x}, "nf90_def_var(data)", &kDeflate);
+    const int flat = f.defineVariable("flat", NC_FLOAT, {y, x}, "nf90_def_var(data)", &kDeflate);
+    const int narrow =
+        f.defineVariable("narrow", NC_FLOAT, {t, small, small}, "nf90_def_var(data)", &kDeflate);
+    f.endDefine("nf90_enddef");
+    const auto storage = [&](int var, std::size_t length) {
+        return libraryStorage(f, var, sizeof(float), length);
+    };
+    const LibraryStorage library = storage(rows, 4000);
+    // The library's choice: a row crosses two chunks, and its cache keeps one.
+    ASSERT_GE(library.across, 2u);
+    ASSERT_LT(library.cacheBytes, library.across * library.chunkBytes);
+
+    const std::array<std::size_t, 3> start{0, 0, 0}, count{1, 4000, 4000};
+    f.readyForGrid(rows, start, count, NcSlabs::rows);
+    const LibraryStorage kept = storage(rows, 4000);
+    EXPECT_GE(kept.cacheBytes, library.across * library.chunkBytes);
+    EXPECT_GE(kept.cacheSlots, std::max(library.cacheSlots, library.across));
+    EXPECT_EQ(kept.preemption, library.preemption);
+    // Once kept, the next grid's check leaves it.
+    const std::array<std::size_t, 3> next{1, 0, 0};
+    f.readyForGrid(rows, next, count, NcSlabs::rows);
+    EXPECT_EQ(storage(rows, 4000).cacheBytes, kept.cacheBytes);
+
+    f.readyForGrid(whole, start, count);
+    EXPECT_EQ(storage(whole, 4000).cacheBytes, library.cacheBytes);
+
+    const std::array<std::size_t, 2> flatStart{0, 0}, flatCount{4000, 4000};
+    f.readyForGrid(flat, flatStart, flatCount, NcSlabs::rows);
+    const LibraryStorage flatKept = storage(flat, 4000);
+    EXPECT_GE(flatKept.cacheBytes, flatKept.across * flatKept.chunkBytes);
+
+    const LibraryStorage narrowBefore = storage(narrow, 100);
+    const std::array<std::size_t, 3> narrowCount{1, 100, 100};
+    f.readyForGrid(narrow, start, narrowCount, NcSlabs::rows);
+    EXPECT_EQ(storage(narrow, 100).cacheBytes, narrowBefore.cacheBytes);
+    EXPECT_EQ(storage(narrow, 100).cacheSlots, narrowBefore.cacheSlots);
+    f.close("nf90_close");
+    EXPECT_EQ(output(), "");
+}
+
+// The check before a grid's rows asks for the cache it gives the variable: under a limit that
+// leaves room for writing the grid in one call (a chunk cached and a chunk's two buffers) but not
+// for a row's two chunks cached besides those buffers, the grid in one call goes through and the
+// grid by rows is refused with the allocation error, before any value reaches the library.
+TEST_F(NcFileTest, TheCheckBeforeRowsAsksForTheirCache) {
+    if (gmtest::kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves its shadow memory up front";
+    for (const NcSlabs slabs : {NcSlabs::whole, NcSlabs::rows}) {
+        const bool byRows = slabs == NcSlabs::rows;
+        gmtest::TempDir dir;
+        const gmtest::ChildResult r = gmtest::runInChild([&] {
+            NcFile f;
+            const int grid = createGridFile(f, dir.file("rows.nc"), 4000).grid;
+            f.endDefine("nf90_enddef");
+            const LibraryStorage s = libraryStorage(f, grid, sizeof(float), 4000);
+            // The margin of a call, the cache and a chunk's two buffers, and half a chunk to spare.
+            const std::size_t room =
+                kMargin + std::max(s.cacheBytes, s.chunkBytes) + 2 * s.chunkBytes + s.chunkBytes / 2;
+            tryWithRoom(room,
+                        "chunk " + std::to_string(s.chunkBytes) + ", cache " + std::to_string(s.cacheBytes),
+                        [&] {
+                            const std::array<std::size_t, 3> start{0, 0, 0}, count{1, 4000, 4000};
+                            f.readyForGrid(grid, start, count, slabs);
+                        });
+        });
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_TRUE(contains(r.out, byRows ? ": refused" : ": went through")) << byRows << "\n" << r.out;
+    }
+}
+
 // Every call that writes values leaves what a later sync or close must have to write them out: a
 // sync or close without that memory is refused with the allocation error before the library is
 // called, whether the values were a whole variable of doubles or the slabs of a grid of floats.
@@ -337,13 +551,10 @@ TEST_F(NcFileTest, ASyncOrCloseAsksForWhatWritingOutTheValuesWritten) {
         gmtest::TempDir dir;
         const gmtest::ChildResult r = gmtest::runInChild([&] {
             NcFile f;
-            f.create(dir.file("values.nc"), NcFormat::netcdf4, "nf90_create");
-            const NcCompression deflate{1, true};
-            const int t = f.defineDimension("time", kNcUnlimited, "nf90_def_dim");
-            const int y = f.defineDimension("y", 2000, "nf90_def_dim");
-            const int x = f.defineDimension("x", 2000, "nf90_def_dim");
-            const int grid = f.defineVariable("grid", NC_FLOAT, {t, y, x}, "nf90_def_var(data)", &deflate);
-            const int line = f.defineVariable("line", NC_DOUBLE, {x, y}, "nf90_def_var(x)", &deflate);
+            const GridIds ids = createGridFile(f, dir.file("values.nc"), 2000);
+            const int grid = ids.grid;
+            const int line =
+                f.defineVariable("line", NC_DOUBLE, {ids.x, ids.y}, "nf90_def_var(x)", &kDeflate);
             f.endDefine("nf90_enddef");
             const int var = row.doubles ? line : grid;
             if (row.doubles) {
@@ -357,37 +568,17 @@ TEST_F(NcFileTest, ASyncOrCloseAsksForWhatWritingOutTheValuesWritten) {
                     f.putSlab(grid, at, one, values, "nf90_put_var (rg)");
                 }
             }
-            int layout = 0;
-            std::vector<std::size_t> chunk(row.doubles ? 2 : 3);
-            netcdfApi().inq_var_chunking(f.id(), var, &layout, chunk.data());
-            std::size_t chunkBytes = row.doubles ? sizeof(double) : sizeof(float);
-            for (const std::size_t c : chunk) chunkBytes *= c;
+            const std::size_t chunkBytes =
+                libraryStorage(f, var, row.doubles ? sizeof(double) : sizeof(float), 2000).chunkBytes;
             // The margin of a call, and the chunk once more (its two buffers) with room.
-            constexpr std::size_t kMargin = std::size_t(4) << 20;
             const std::size_t room = kMargin + chunkBytes + (row.room ? 2 * chunkBytes : 0);
-            struct rlimit wide {
-                std::size_t(1) << 40, RLIM_INFINITY
-            };
-            setrlimit(RLIMIT_AS, &wide);
-            const std::size_t mapped = (std::size_t(1) << 40) - std::size_t(platform::addressSpaceLeft());
-            struct rlimit tight {
-                mapped + room, RLIM_INFINITY
-            };
-            setrlimit(RLIMIT_AS, &tight);
-            std::string said;
-            try {
+            tryWithRoom(room, "chunk " + std::to_string(chunkBytes), [&] {
                 if (row.close) {
                     f.close("nf90_close");
                 } else {
                     f.sync("nf90_sync (rg)");
                 }
-                said = "went through";
-            } catch (const std::bad_alloc&) {
-                said = "refused";
-            }
-            said = "chunk " + std::to_string(chunkBytes) + ": " + said + "\n";
-            if (::write(1, said.data(), said.size()) < 0) std::_Exit(2);
-            std::_Exit(0);
+            });
         });
         EXPECT_EQ(r.status, 0) << row.what << "\n" << r.out;
         EXPECT_TRUE(contains(r.out, row.room ? ": went through" : ": refused")) << row.what << "\n" << r.out;
