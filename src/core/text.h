@@ -121,21 +121,4 @@ constexpr bool isControlChar(char c) {
 // name stays in the folder it is written to. Trailing blanks do not count.
 std::string dataName(std::string_view text, char with, bool inFolder = false);
 
-// ---- text read in a code page ----
-
-// Whether text is valid UTF-8: no stray or missing continuation byte, no overlong form, no
-// surrogate, nothing beyond U+10FFFF.
-bool isValidUtf8(std::string_view text);
-
-// Text read from a file that declares `codePage`, in UTF-8, for the names made from it (and the
-// console lines that show them): text that is valid UTF-8 stays as it is; any other text is
-// converted from the code page. codePage is a converter's name ("CP1251", "ISO-8859-2", "CP932",
-// ...); empty (no code page declared), "UTF-8" (text that is not UTF-8 after all) and a name no
-// converter knows take Windows-1252 (Latin-1), as does "ISO-8859-1" (as web browsers read it); a
-// WARNING says so once for each code page without a converter. A byte the code page leaves
-// undefined, and a C1 control character, become U+FFFD.
-std::string textInUtf8(std::string_view text, std::string_view codePage);
-// Back to the start of the run: no code page warned about (for tests).
-void resetCodePageWarnings();
-
 }  // namespace gm::core

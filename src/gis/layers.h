@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gis/charsets.h"
+#include "core/charsets.h"
 
 namespace gm::gis {
 
@@ -123,7 +123,7 @@ struct GisLayerHeader {
     char mifDelimiter = ',';            // the .mid field delimiter declared by the header's Delimiter line
     // The character set of the layer's text: an input's, as its header or .cpg declares it; an
     // output's, as gisOpenLayer was given it (its MIF Charset line, its .cpg files).
-    LayerCharset charset;
+    core::LayerCharset charset;
 };
 
 // The shapefile sets (GisLayerFiles) and DBF tables (DbfHeader) of each slot, three of each per
@@ -190,7 +190,7 @@ GisLayerEntry& gisLayer(int gisID, std::string_view routine = "gisLayer");
 GisLayerHeader& gisLayerHeader(int gisID, std::string_view routine = "gisLayerHeader");
 // The character set a layer declares (an input's once its header is read). It stays with the
 // slot after gisCloseLayer until the slot is taken again.
-inline const LayerCharset& gisLayerCharset(int gisID) {
+inline const core::LayerCharset& gisLayerCharset(int gisID) {
     return gisLayerHeader(gisID, "gisLayerCharset").charset;
 }
 // The first and second object style lines of a layer (mifStyleLine1 and mifStyleLine2 of its

@@ -47,8 +47,9 @@ std::string existingCompanion(std::string_view name) {
 }
 
 // The first line of a .cpg (its character set), trimmed; empty when there is no such file.
-std::string readCodePageFile(const std::string& name) {
-    const std::string found = existingCompanion(name);
+// `found`: the name of the file read, as found; empty when there is none.
+std::string readCodePageFile(const std::string& name, std::string& found) {
+    found = existingCompanion(name);
     if (found.empty()) return {};
     int unit = 0;
     core::OPENFREEUNIT(unit, "I ", found);
@@ -350,7 +351,7 @@ bool OpenshpFile(std::string_view fileName, std::string_view letter, int& dbfUni
             }
             const std::string found = existingCompanion(working);
             core::OPENFREEUNIT(set.units[0], "BI", found.empty() ? working : found);
-            set.cpg = readCodePageFile(core::FILENAMEPATH(working) + ".cpg");
+            set.cpg = readCodePageFile(core::FILENAMEPATH(working) + ".cpg", set.cpgFile);
         } else {
             core::OPENFREEUNIT(set.units[0], "BO", working);
             core::OPENFREEUNIT(set.units[2], "BO", core::FILENAMEPATH(working) + ".shx");

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "core/charsets.h"
 #include "geometry/gridcells.h"
-#include "gis/charsets.h"
 #include "grids/grid.h"
 
 namespace gm::hydrology {
@@ -100,7 +100,7 @@ struct BuildingList {
     std::vector<double> x, y;  // the vertices of all buildings, building after building
     // The character set of the first building layer, which the damages layer declares for the
     // property identifiers it carries (layers read after it are taken to share it).
-    gis::LayerCharset charset;
+    core::LayerCharset charset;
 
     std::span<const double> vertX(const Building& b) const {
         return {x.data() + b.firstVertex, std::size_t(b.nVert)};

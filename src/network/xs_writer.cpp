@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/charsets.h"
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
@@ -106,7 +107,7 @@ void checkLayer(const std::string& name, const CrossSectionTable& table, Takes&&
     gis::refuseReplacingInputLayer(name, 'L', "1d_xs");
 }
 
-int openLayer(const std::string& name, const gis::LayerCharset& charset) {
+int openLayer(const std::string& name, const core::LayerCharset& charset) {
     noteLayerWritten(name, "1d_xs");
     const int gisID = gis::gisOpenLayer(name, "L", "O ", false, charset);
     gis::gisWriteHeader(gisID);
@@ -141,7 +142,7 @@ bool settleSource(CrossSectionRecord& s) {
     const bool ok = !sourceMissing(s);
     std::string source;
     if (core::BLANK(s.name)) {
-        s.source_code_page = s.branch_code_page;
+        s.source_charset = s.branch_charset;
         source = "csv\\";
         source += core::withoutTrailingBlanks(s.branch_name);
         source += '_';
@@ -153,7 +154,7 @@ bool settleSource(CrossSectionRecord& s) {
             source += ".csv";
         }
     }
-    if (source.size() > kSourceKept) source.resize(kSourceKept);
+    source = core::prefixInCharset(source, s.source_charset, kSourceKept);
     s.name = source;
     return ok;
 }
