@@ -179,11 +179,10 @@ inline Scan scanTarget(FreeFormScanner& s, std::string& v) { return s.scanText(v
 inline Scan scanTarget(FreeFormScanner& s, TextTarget v) { return s.scanText(v.text, v.capacity); }
 }  // namespace detail
 
-// Reads the targets in order from `text` (one list; line ends inside the text are blanks).
-// Null items and a slash leave targets as they were; items after the last target are ignored.
+// Reads the targets in order from `s`, as readList below; `s` is left after the last item read
+// (at the slash that ended the list, or where the read stopped).
 template <class... T>
-ListRead readList(std::string_view text, T&&... targets) {
-    FreeFormScanner s(text);
+ListRead readListFrom(FreeFormScanner& s, T&&... targets) {
     ListRead r;
     int k = 0;
     bool stopped = false;
@@ -199,6 +198,14 @@ ListRead readList(std::string_view text, T&&... targets) {
     };
     (one(std::forward<T>(targets)), ...);
     return r;
+}
+
+// Reads the targets in order from `text` (one list; line ends inside the text are blanks).
+// Null items and a slash leave targets as they were; items after the last target are ignored.
+template <class... T>
+ListRead readList(std::string_view text, T&&... targets) {
+    FreeFormScanner s(text);
+    return readListFrom(s, std::forward<T>(targets)...);
 }
 
 // Reads n floats (or doubles) from `text`; the same rules as readList.

@@ -57,18 +57,23 @@ std::vector<Threshold> readThresholds(const std::string& name) {
     }
     sayAfterEmptyLine("Skipping first line: " + core::TRIMF(line));
     std::vector<Threshold> rows;
+    core::TableRowNotes notes(core::TRIMF(name), "the thresholds table");
     while (file.readLine(line) == platform::IoStatus::Ok) {
         if (core::tableEndsAt(line, file)) break;
         if (static_cast<int>(rows.size()) + 1 > kMaxThresholds) {
             say("ERROR - Number of lines in CP config file exceeds maximum.");
             core::EXITS();
         }
+        const std::int64_t lineNumber = std::int64_t(rows.size()) + 2;
+        notes.row(line, lineNumber);
         Threshold t;
         t.value = std::numeric_limits<float>::quiet_NaN();  // an empty threshold is no threshold
-        if (!core::readList(line, t.value, t.symbol[0], t.symbol[1], t.symbol[2]) ||
+        core::FreeFormScanner row(line);
+        if (!core::readListFrom(row, t.value, t.symbol[0], t.symbol[1], t.symbol[2]) ||
             !std::isfinite(t.value)) {
-            sharedLineError(line, core::TRIMF(name), std::int64_t(rows.size()) + 2);
+            sharedLineError(line, core::TRIMF(name), lineNumber);
         }
+        notes.afterNumbers(row, line, lineNumber, 4);
         rows.push_back(t);
     }
     sayAfterEmptyLine("Number of thresholds in CP file: " + core::AINTEGER(static_cast<int>(rows.size())));

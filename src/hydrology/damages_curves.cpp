@@ -89,6 +89,10 @@ void dmg_read_curve(const std::string& curveFileName, DamageCurveList& list, int
         core::failWithTableLine("ERROR - Reading following line in damages curve file:", line, name,
                                 lineNumber);
     };
+    core::TableRowNotes notes(name, "the curve");
+    // The first point whose depth is not above the one before it, told once the count is.
+    std::int64_t unorderedAt = 0;
+    std::string unorderedLine;
     // An empty file has no header and no points: it ends below as a curve of fewer than 2 points.
     if (!file.atEnd() && file.readLine(line) != platform::IoStatus::Ok) badLine(1);
     while (!file.atEnd()) {
@@ -103,11 +107,21 @@ void dmg_read_curve(const std::string& curveFileName, DamageCurveList& list, int
                 ".dmg file.");
             core::EXITS();
         }
+        const std::int64_t lineNumber = std::int64_t(count) + 1;
+        if (status != platform::IoStatus::Ok) badLine(lineNumber);
+        notes.row(line, lineNumber);
         float depth = 0.0f, damage = 0.0f;
-        // A depth or damage that is no finite number would make every damage NaN or Inf.
-        if (status != platform::IoStatus::Ok || !core::readList(line, depth, damage) ||
+        // Both cells must hold a number: a cleared cell is no depth or damage of 0. A depth or
+        // damage that is no finite number would make every damage NaN or Inf.
+        core::FreeFormScanner row(line);
+        if (row.scanFloat(depth) != core::Scan::value || row.scanFloat(damage) != core::Scan::value ||
             !std::isfinite(depth) || !std::isfinite(damage)) {
-            badLine(std::int64_t(count) + 1);
+            badLine(lineNumber);
+        }
+        notes.afterNumbers(row, line, lineNumber, 2);
+        if (unorderedAt == 0 && count > 1 && depth <= curve.depth.back()) {
+            unorderedAt = lineNumber;
+            unorderedLine = line;
         }
         curve.depth.push_back(depth);
         curve.damage.push_back(damage);
@@ -115,11 +129,10 @@ void dmg_read_curve(const std::string& curveFileName, DamageCurveList& list, int
     core::CLOSER(unit);
     curve.nPoints = count;
     sayAfterEmptyLine("Number of points in damage curve found: " + core::AINTEGER(count));
-    if (count < 2) core::failAfterEmptyLine("ERROR - Less than 2 points in damages curve.");
-    for (int i = 2; i <= count; ++i) {
-        if (curve.depth[std::size_t(i - 1)] <= curve.depth[std::size_t(i - 2)]) {
-            core::failAfterEmptyLine("ERROR - Depth values in damages curve not increasing.");
-        }
+    if (count < 2) core::failWithTableFile("ERROR - Less than 2 points in damages curve.", name);
+    if (unorderedAt > 0) {
+        core::failWithTableLine("ERROR - Depth values in damages curve not increasing.", unorderedLine, name,
+                                unorderedAt);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -192,6 +193,248 @@ TEST(WrittenForms, MisspeltCommandsAreNamedAndTheRunGoesOn) {
                                 "grids/dem_5m.asc\n",
                                 "\nFinished.\n"}));
     EXPECT_EQ(occurrences(r.out, "WARNING - Unrecognised command"), 1) << r.out;
+}
+
+// The text of a table as a spreadsheet saves it under a European locale: ";" between items and
+// decimal commas, or tabs between items and decimal commas.
+std::string withSeparator(const std::string& text, char separator) {
+    std::string out;
+    for (const char c : text) out += c == ',' ? separator : c == '.' ? ',' : c;
+    return out;
+}
+
+// The text of a table as pandas' to_csv writes it: a row number in front of every row.
+std::string withIndexColumn(const std::string& text) {
+    std::string out;
+    int row = -1;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        out += (row < 0 ? std::string() : std::to_string(row)) + "," + text.substr(at, end - at + 1);
+        ++row;
+        at = end + 1;
+    }
+    return out;
+}
+
+// Tables of the examples changed as a spreadsheet, pandas or a hand leaves them: a cleared row or
+// cell is no 0 but the table's ERROR with its line; more numbers than the table reads, and ";"
+// between items, are read as the table reads them with a WARNING naming the file and line; a first
+// column out of order names its line, a table of fewer than two lines its file.
+TEST(WrittenForms, TableRowsAsSpreadsheetsLeaveThemAreNamedWithTheirLines) {
+    using Change = std::function<void(const fs::path& data)>;
+    auto rewrite = [](const std::string& file, std::function<std::string(const std::string&)> f) -> Change {
+        return [=](const fs::path& data) {
+            writeFile((data / file).string(), f(readFile((data / file).string())));
+        };
+    };
+    auto line = [](const std::string& file, const std::string& from, const std::string& to) -> Change {
+        return [=](const fs::path& data) { replaceLine(data / file, from, to); };
+    };
+    const Example damages{"damages", {"-b", "-damages", "flood.dmg"}};
+    const Example rainfall{"rain", {"-b", "-rf", "storm.txt"}};
+    const Example classify{"", {"-b", "-classify", "classes.csv", "depth.asc"}};
+    const Example histogram{"", {"-b", "-histogram", "bins.csv", "depth.asc"}};
+    const Example calibration{"",
+                              {"-b", "-cp", "flood_marks.mif", "-cpsd40", "-cpmm40", "-config",
+                               "cp_thresholds.csv", "results_h.asc"}};
+    const std::string curveLine = "ERROR - Reading following line in damages curve file:\n\n";
+    const std::string rainLine = "ERROR - Reading following line in rainfall hyetograph:\n\n";
+    const std::string semicolon =
+        ";\" outside quotes; items are separated by commas and blanks, so decimal commas "
+        "are read as separators: ";
+    struct Case {
+        std::string what;
+        std::vector<Change> changes;
+        Example example;
+        int status;
+        std::vector<std::string> said;  // in this order
+        int warnings = 0;               // "WARNING - Line " lines
+    };
+    const std::vector<Case> cases = {
+        {"a cleared row in a curve",
+         {line("damages/residential.csv", "0,15000", ",,")},
+         damages,
+         1,
+         {"\n" + curveLine + ",,\n(line 4 of residential.csv)\n\n"}},
+        {"a cleared cell in a curve",
+         {line("damages/residential.csv", "0.3,38000", "0.3,")},
+         damages,
+         1,
+         {"\n" + curveLine + "0.3,\n(line 5 of residential.csv)\n\n"}},
+        {"a cleared cell in a hyetograph",
+         {line("rain/ridge_rd.csv", "0.2500,0.25", "0.2500,")},
+         rainfall,
+         1,
+         {"\n" + rainLine + "0.2500,\n(line 5 of ridge_rd.csv)\n\n"}},
+        {"a cleared first row of a hyetograph",
+         {line("rain/bluegum_ck_al.csv", "0.0000,0.29", ",,")},
+         rainfall,
+         1,
+         {"\n" + rainLine + ",,\n(line 2 of bluegum_ck_al.csv)\n\n"}},
+        {"index columns in front of both curves",
+         {rewrite("damages/residential.csv", withIndexColumn),
+          rewrite("damages/commercial.csv", withIndexColumn)},
+         damages,
+         0,
+         {"\nWARNING - Line 2 of residential.csv holds 3 numbers, of which the curve reads the first 2: "
+          "0,-0.5,0\n",
+          "\nWARNING - Line 2 of commercial.csv holds 3 numbers, of which the curve reads the first 2: "
+          "0,-0.3,0\n",
+          "\nFinished.\n"},
+         2},
+        {"index columns in front of every hyetograph",
+         {rewrite("rain/bluegum_ck_al.csv", withIndexColumn), rewrite("rain/ridge_rd.csv", withIndexColumn),
+          rewrite("rain/mill_st.csv", withIndexColumn)},
+         rainfall,
+         0,
+         {"\nWARNING - Line 2 of bluegum_ck_al.csv holds 3 numbers, of which the hyetograph reads the first "
+          "2: "
+          "0,0.0000,0.29\n",
+          "\nWARNING - Line 2 of ridge_rd.csv holds 3 numbers",
+          "\nWARNING - Line 2 of mill_st.csv holds 3 numbers", "\nFinished.\n"},
+         3},
+        {"an index column in front of the classes",
+         {rewrite("classes.csv", withIndexColumn)},
+         classify,
+         0,
+         {"\nSkipping first line: ,Depth (m),Hazard\n",
+          "\nWARNING - Line 2 of classes.csv holds 2 numbers, of which the classes file reads the first 1 "
+          "and "
+          "takes the next as the class name: 0,0.15,Shallow\n",
+          "\nNumber of classes found: 4\n", "\nFinished.\n"},
+         1},
+        {"an index column in front of the bins",
+         {rewrite("bins.csv", withIndexColumn)},
+         histogram,
+         0,
+         {"\nWARNING - Line 2 of bins.csv holds 2 numbers, of which the bins file reads the first 1 and "
+          "takes the "
+          "next as the bin name: 0,0.1,0-0.1m\n",
+          "\nFinished.\n"},
+         1},
+        {"a column of numbers after the thresholds",
+         {rewrite("cp_thresholds.csv",
+                  [](const std::string& text) {
+                      std::string out;
+                      for (const char c : text) out += c == '\n' ? std::string(",3\n") : std::string(1, c);
+                      return out;
+                  })},
+         calibration,
+         0,
+         {"\nWARNING - Line 2 of cp_thresholds.csv holds 5 numbers, of which the thresholds table reads the "
+          "first 4: -0.15,34,255,10,3\n",
+          "\nNumber of thresholds in CP file: 5\n", "\nFinished.\n"},
+         1},
+        {"classes with \";\" and decimal commas",
+         {rewrite("classes.csv", [](const std::string& t) { return withSeparator(t, ';'); })},
+         classify,
+         0,
+         {"\nWARNING - Line 2 of classes.csv holds \"" + semicolon + "0,15;Shallow\n",
+          "\nNumber of classes found: 4\n", "\nFinished.\n"},
+         1},
+        {"classes with tabs and decimal commas",
+         {rewrite("classes.csv", [](const std::string& t) { return withSeparator(t, '\t'); })},
+         classify,
+         0,
+         {"\nWARNING - Line 2 of classes.csv holds 2 numbers, of which the classes file reads the first 1 "
+          "and "
+          "takes the next as the class name: 0,15?Shallow\n",
+          "\nFinished.\n"},
+         1},
+        {"bins and thresholds with \";\" and decimal commas",
+         {rewrite("bins.csv", [](const std::string& t) { return withSeparator(t, ';'); })},
+         histogram,
+         0,
+         {"\nWARNING - Line 2 of bins.csv holds \"" + semicolon + "0,1;0-0,1m\n", "\nFinished.\n"},
+         1},
+        {"thresholds with \";\" and decimal commas",
+         {rewrite("cp_thresholds.csv", [](const std::string& t) { return withSeparator(t, ';'); })},
+         calibration,
+         1,
+         {"\nWARNING - Line 2 of cp_thresholds.csv holds \"" + semicolon + "-0,15;34;255;10\n",
+          "\nERROR - Reading following line in classes file:\n\n-0,15;34;255;10\n(line 2 of "
+          "cp_thresholds.csv)\n"},
+         1},
+        {"a curve with \";\" and decimal commas",
+         {rewrite("damages/residential.csv", [](const std::string& t) { return withSeparator(t, ';'); })},
+         damages,
+         1,
+         {"\nWARNING - Line 2 of residential.csv holds \"" + semicolon + "-0,5;0\n",
+          "\n" + curveLine + "-0,5;0\n(line 2 of residential.csv)\n\n"},
+         1},
+        {"a curve with tabs and decimal commas",
+         {rewrite("damages/residential.csv", [](const std::string& t) { return withSeparator(t, '\t'); })},
+         damages,
+         1,
+         {"\nWARNING - Line 2 of residential.csv holds 3 numbers, of which the curve reads the first 2: "
+          "-0,5?0\n",
+          "\nNumber of points in damage curve found: 7\n",
+          "\nERROR - Depth values in damages curve not increasing.\n\n-0,3?4000\n(line 3 of "
+          "residential.csv)\n\n"},
+         1},
+        {"a hyetograph with \";\" and decimal commas",
+         {rewrite("rain/mill_st.csv", [](const std::string& t) { return withSeparator(t, ';'); })},
+         rainfall,
+         1,
+         {"\nWARNING - Line 2 of mill_st.csv holds \"" + semicolon + "0,0000;0,00\n",
+          "\n" + rainLine + "0,0000;0,00\n(line 2 of mill_st.csv)\n\n"},
+         1},
+        {"a hyetograph with tabs and decimal commas",
+         {rewrite("rain/mill_st.csv", [](const std::string& t) { return withSeparator(t, '\t'); })},
+         rainfall,
+         1,
+         {"\nWARNING - Line 2 of mill_st.csv holds 4 numbers, of which the hyetograph reads the first 2: "
+          "0,0000?0,00\n",
+          "\nERROR - Time values in rainfall hyetograph not in ascending order.\n\n0,0833?0,00\n"
+          "(line 3 of mill_st.csv)\n\n"},
+         1},
+        {"two rows of a curve swapped",
+         {rewrite("damages/commercial.csv",
+                  [](std::string t) {
+                      return t.replace(t.find("0.5,45000\n1.0,80000"), 19, "1.0,80000\n0.5,45000");
+                  })},
+         damages,
+         1,
+         {"\nERROR - Depth values in damages curve not increasing.\n\n0.5,45000\n(line 5 of "
+          "commercial.csv)\n\n"}},
+        {"a time repeated in a hyetograph",
+         {line("rain/ridge_rd.csv", "0.1667,0.10", "0.0833,0.10")},
+         rainfall,
+         1,
+         {"\nERROR - Time values in rainfall hyetograph not in ascending order.\n\n0.0833,0.10\n"
+          "(line 4 of ridge_rd.csv)\n\n"}},
+        {"a curve of one point",
+         {[](const fs::path& data) {
+             writeFile((data / "damages/commercial.csv").string(), "Depth,Damage\n0,1\n");
+         }},
+         damages,
+         1,
+         {"\nNumber of points in damage curve found: 1\n",
+          "\nERROR - Less than 2 points in damages curve.\n(file commercial.csv)\n"}},
+        {"a hyetograph of one step",
+         {[](const fs::path& data) { writeFile((data / "rain/mill_st.csv").string(), "Time,Rain\n0,1\n"); }},
+         rainfall,
+         1,
+         {"\nERROR - Less than 2 points in rainfall hyetograph.\n(file mill_st.csv)\n"}},
+    };
+    TempDir dir;
+    // The examples as shipped give none of these warnings.
+    const fs::path shipped = copyOfTheData(dir, "shipped");
+    for (const Example& e : {damages, rainfall, classify, histogram, calibration}) {
+        const RunResult r = runGridmorph(e.args, (shipped / e.folder).string(), 60);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(occurrences(r.out, "WARNING - Line "), 0) << r.out;
+    }
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.what);
+        const fs::path data = copyOfTheData(dir, "case" + std::to_string(k));
+        for (const Change& change : c.changes) change(data);
+        const RunResult r = runGridmorph(c.example.args, (data / c.example.folder).string(), 60);
+        EXPECT_EQ(r.status, c.status) << r.out;
+        EXPECT_TRUE(inOrder(r.out, c.said)) << r.out;
+        EXPECT_EQ(occurrences(r.out, "WARNING - Line "), c.warnings) << r.out;
+    }
 }
 
 }  // namespace
