@@ -29,13 +29,16 @@ namespace gm::driver {
 namespace {
 
 // The label of a line: the first value of its record. A record without any value ends the run
-// (the shared row error, naming the line's number); an unreadable one shows the record. A label
-// left empty (an empty first field) becomes "Line" and the line's number.
-std::string readLabel(const std::string& record, int lineNumber) {
+// (the shared row error, naming the line's number); an unreadable one shows the record; either
+// names the attribute, the object and the layer `gisID`. A label left empty (an empty first field)
+// becomes "Line" and the line's number.
+std::string readLabel(int gisID, const gis::LineObject& object, int lineNumber) {
     std::string label;
-    const core::ListRead r = core::readList(record, core::TextTarget{label, 1000});
-    if (r.status == core::ListStatus::missing) sharedRowError(lineNumber);
-    if (r.status == core::ListStatus::bad) sharedLineError(record);
+    const core::ListRead r = core::readList(object.record, core::TextTarget{label, 1000});
+    if (r.status == core::ListStatus::missing)
+        sharedRowError(lineNumber, gis::gisAttributeOfObject(gisID, object.objectNumber, r.item));
+    if (r.status == core::ListStatus::bad)
+        sharedLineError(object.record, gis::gisAttributeOfObject(gisID, object.objectNumber, r.item));
     label = core::TRIMF(label);
     if (label.empty()) {
         label = "Line" + core::AINTEGER(lineNumber);
@@ -155,7 +158,7 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
     gis::forEachLine(lines, [&](const gis::LineObject& object) {
         // The label as the layer holds it (the check layer's records carry it so), and in UTF-8 for
         // the table's name and the console.
-        const std::string label = readLabel(object.record, count + 1);
+        const std::string label = readLabel(lines, object, count + 1);
         const std::string labelText = core::textInUtf8(label, codePage);
         const std::string shown = core::dataName(labelText, '?');
         ++count;
