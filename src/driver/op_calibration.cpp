@@ -307,8 +307,11 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
                 : core::readList(record, p.observed, core::TextTarget{p.label, 1000});
         // An infinite observed value, or a modelled value that is no finite number, would reach
         // the difference and every output; an empty or NaN observed value is no value (below).
-        if (!read || std::isinf(p.observed) || (attributes.thirdIsModelled && !std::isfinite(p.modelled)))
-            attributeLineError(layer, objectNumber, record);
+        const int failed = !read                                                        ? read.item
+                           : std::isinf(p.observed)                                     ? 1
+                           : (attributes.thirdIsModelled && !std::isfinite(p.modelled)) ? 3
+                                                                                        : 0;
+        if (failed > 0) attributeLineError(input, layer, objectNumber, record, failed);
         p.label = core::TRIMF(p.label);
         if (std::isnan(p.observed)) {
             p.hasObserved = false;

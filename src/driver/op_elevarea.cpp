@@ -40,7 +40,7 @@ struct NodeAttributes {
     float numbers[3] = {0.0f, 0.0f, 0.0f};
 };
 
-NodeAttributes readAttributes(const std::string& layer, const core::LayerCharset& charset,
+NodeAttributes readAttributes(int gisID, const std::string& layer, const core::LayerCharset& charset,
                               const RegionObject& object) {
     NodeAttributes a;
     static constexpr std::size_t kWidths[8] = {2, 8, 20, 20, 20, 20, 20, 20};
@@ -51,10 +51,14 @@ NodeAttributes readAttributes(const std::string& layer, const core::LayerCharset
                        core::TextTarget{a.texts[5], kWidths[5]}, core::TextTarget{a.texts[6], kWidths[6]},
                        core::TextTarget{a.texts[7], kWidths[7]}, a.numbers[0], a.numbers[1], a.numbers[2]);
     // A number that is not finite (also one beyond the single-precision range) is no level.
-    const bool finite =
-        std::all_of(std::begin(a.numbers), std::end(a.numbers), [](float v) { return std::isfinite(v); });
-    if (read.status != core::ListStatus::ok || !finite)
-        attributeLineError(layer, object.objectNumber, object.record);
+    const float* notFinite =
+        std::find_if(std::begin(a.numbers), std::end(a.numbers), [](float v) { return !std::isfinite(v); });
+    constexpr int kFirstNumber = 10;  // the attribute of numbers[0]
+    if (read.status != core::ListStatus::ok)
+        attributeLineError(gisID, layer, object.objectNumber, object.record, read.item);
+    if (notFinite != std::end(a.numbers))
+        attributeLineError(gisID, layer, object.objectNumber, object.record,
+                           kFirstNumber + static_cast<int>(notFinite - std::begin(a.numbers)));
     // The name, in UTF-8, cut to its field between two letters.
     a.table = core::TRIMF(core::utf8Prefix(core::textInUtf8(a.table, charset), kTableNameLength));
     return a;
@@ -103,7 +107,7 @@ void runElevationArea(const OperationOptions& o, const InputFiles& inputs) {
     gridops::RegionValues found;
     int count = 0;
     forEachRegionObject(id, [&](RegionObject& object) {
-        const NodeAttributes a = readAttributes(layer, charset, object);
+        const NodeAttributes a = readAttributes(id, layer, charset, object);
         ++count;
         sayAfterEmptyLine("Region " + core::AINTEGER(count) + " with " + core::AINTEGER(object.n) +
                           " nodes...");

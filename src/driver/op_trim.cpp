@@ -59,9 +59,9 @@ std::vector<TrimRegion> loadRegions(const std::string& layer) {
         sayAfterEmptyLine("Region " + core::AINTEGER(static_cast<int>(regions.size() + 1)) + " with " +
                           core::AINTEGER(object.n) + " nodes...");
         // An empty first value names nothing (never the region before).
-        if (core::readList(object.record, core::TextTarget{region.name}).status != core::ListStatus::ok) {
-            attributeLineError(layer, object.objectNumber, object.record);
-        }
+        const core::ListRead read = core::readList(object.record, core::TextTarget{region.name});
+        if (read.status != core::ListStatus::ok)
+            attributeLineError(id, layer, object.objectNumber, object.record, read.item);
         // The name goes into file names and console lines in UTF-8, cut to its field between two
         // letters.
         region.name = core::TRIMF(core::utf8Prefix(core::textInUtf8(region.name, charset), kNameLength));

@@ -47,14 +47,18 @@ namespace {
 constexpr std::string_view kLineErrorMessage = "ERROR - Reading following line in classes file:";
 }  // namespace
 
-void sharedLineError(const std::string& lastLine) { core::failWithLine(kLineErrorMessage, lastLine); }
+void sharedLineError(const std::string& lastLine, std::string_view where) {
+    core::failWithLine(kLineErrorMessage, lastLine,
+                       where.empty() ? std::string() : "   In " + std::string(where));
+}
 
 void sharedLineError(const std::string& lastLine, const std::string& file, std::int64_t lineNumber) {
     core::failWithTableLine(kLineErrorMessage, lastLine, file, lineNumber);
 }
 
-void sharedRowError(int row) {
+void sharedRowError(int row, std::string_view where) {
     say("ERROR - Reading row" + core::formatInteger(row, 8) + " of .asc file");
+    if (!where.empty()) say("   In " + std::string(where));
     core::EXITS();
 }
 

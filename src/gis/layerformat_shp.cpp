@@ -109,6 +109,11 @@ public:
 
     int numberAttributes(int gisID) const override { return dbfHeader(gisID, 1).nFields; }
 
+    std::string attributeName(int gisID, int position) const override {
+        const std::vector<std::string>& names = dbfHeader(gisID, 1).fieldName;
+        return static_cast<std::size_t>(position) <= names.size() ? names[std::size_t(position) - 1] : "";
+    }
+
     int numberRecords(int gisID) const override { return dbfHeader(gisID, 1).nRecords; }
 
     void gotoBeginningOfData(int gisID, GisLayerEntry& layer) const override {

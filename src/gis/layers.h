@@ -235,6 +235,13 @@ void gisCheckFiniteVertices(int gisID, int objectNumber, const std::vector<doubl
                             const std::vector<double>& y, int n);
 // How a message names object `objectNumber` (from 1) of a layer: "object N of GIS layer: NAME".
 std::string gisObjectOfLayer(int objectNumber, std::string_view layerName);
+// Whether the object just typed has no geometry: a null shape or a MIF "None" object (as GIS
+// programs write a row added without geometry, or a line whose vertices were all deleted), or a
+// polyline, region or multipoint of no part or point.
+bool gisObjectWithoutGeometry(const GisObject& object);
+// "WARNING - An object without geometry is skipped." after an empty line, then "   In " and the
+// object, object `objectNumber` (from 1) of the open layer, named as by gisObjectOfLayer.
+void gisWarnObjectWithoutGeometry(int gisID, int objectNumber);
 // Ends the run when the object, object `objectNumber` (from 1) of the open layer, is a region of
 // more than one part (several polygons, or one with holes): "ERROR - Multiple region objects not
 // yet supported" + forWhat + ".  Please disaggregate / remove holes." after an empty line, then

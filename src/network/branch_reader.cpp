@@ -76,8 +76,12 @@ void xs_read_branches(std::string_view fileName, BranchTable& branches, XConnect
                      : core::readList(line.record, core::TextTarget{v.name}, v.roughness,
                                       core::TextTarget{v.ucs, 1}, v.formLoss);
         // A roughness or form loss that is no finite number would reach every network line.
-        if (!read || !std::isfinite(v.roughness) || !std::isfinite(v.formLoss))
-            attributeReadFailure("ERROR - Reading following line in branch file:", line.record);
+        const int failed = !read                         ? read.item
+                           : !std::isfinite(v.roughness) ? 2
+                           : !std::isfinite(v.formLoss)  ? 4
+                                                         : 0;
+        if (failed > 0)
+            attributeReadFailure("ERROR - Reading following line in branch file:", gisID, line, failed);
         gis::gisCheckFiniteVertices(gisID, line.objectNumber, line.x, line.y, line.n);
         const std::string type = (!withType || core::BLANK(v.type)) ? std::string("S") : v.type;
 

@@ -68,17 +68,27 @@ void xs_read_sections(std::string_view fileName, CrossSectionTable& table) {
     gis::forEachLine(gisID, [&](const gis::LineObject& line) {
         CrossSectionRecord& r = appendRecord(table.sections, table.count, table.capacity,
                                              "ERROR - More than the allowed number of sections of: ");
+        // The attribute that cannot be taken: the value where the read stopped, or a number that
+        // is not finite (Distance and Buffer_Dist, Z_Increment and Z_Maximum).
+        int failed = 0;
         if (cutLines) {
             std::string split, extract;
-            if (!readCutLine(line.record, r, split, extract) || !std::isfinite(r.distance) ||
-                !std::isfinite(r.buffer_dist)) {
-                attributeReadFailure("ERROR - Reading following line in 1d_xs file:", line.record);
-            }
+            const core::ListRead read = readCutLine(line.record, r, split, extract);
+            failed = !read                           ? read.item
+                     : !std::isfinite(r.distance)    ? 2
+                     : !std::isfinite(r.buffer_dist) ? 7
+                                                     : 0;
             if (core::ASAME(split, "N") || core::ASAME(split, "F")) r.split_tf = false;
             if (core::ASAME(extract, "N") || core::ASAME(extract, "F")) r.extract_tf = false;
-        } else if (!readTab(line.record, r) || !std::isfinite(r.distance) || !std::isfinite(r.z_maximum)) {
-            attributeReadFailure("ERROR - Reading following line in 1d_xs file:", line.record);
+        } else {
+            const core::ListRead read = readTab(line.record, r);
+            failed = !read                         ? read.item
+                     : !std::isfinite(r.distance)  ? 10
+                     : !std::isfinite(r.z_maximum) ? 11
+                                                   : 0;
         }
+        if (failed > 0)
+            attributeReadFailure("ERROR - Reading following line in 1d_xs file:", gisID, line, failed);
         gis::gisCheckFiniteVertices(gisID, line.objectNumber, line.x, line.y, line.n);
         r.nvert = line.n;
         r.x.assign(line.x.begin(), line.x.begin() + line.n);

@@ -5,10 +5,12 @@
 // left out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/fixtures.h"
@@ -435,6 +437,210 @@ TEST(WrittenForms, TableRowsAsSpreadsheetsLeaveThemAreNamedWithTheirLines) {
         EXPECT_TRUE(inOrder(r.out, c.said)) << r.out;
         EXPECT_EQ(occurrences(r.out, "WARNING - Line "), c.warnings) << r.out;
     }
+}
+
+// The console text without its WARNING lines, each with the empty line before it and the lines
+// indented under it, and without the lines that begin with one of `apart`.
+std::string withoutWarnings(const std::string& out, const std::vector<std::string>& apart = {}) {
+    std::string kept;
+    std::size_t at = 0;
+    while (at < out.size()) {
+        const std::size_t end = out.find('\n', at) == std::string::npos ? out.size() : out.find('\n', at) + 1;
+        const std::string_view line(out.data() + at, end - at);
+        if (line.starts_with("WARNING")) {
+            if (kept.ends_with("\n\n")) kept.pop_back();
+            at = end;
+            while (at < out.size() && out.compare(at, 3, "   ") == 0) at = out.find('\n', at) + 1;
+            continue;
+        }
+        if (std::any_of(apart.begin(), apart.end(),
+                        [&](const std::string& a) { return line.starts_with(a); })) {
+            at = end;
+            continue;
+        }
+        kept += line;
+        at = end;
+    }
+    return kept;
+}
+
+// The examples run over the copy as shipped and over the copy changed with the same status,
+// outputs and console text, but for the WARNING lines `warnings` (each with the lines indented
+// under it) that the changed copy adds and the lines that begin with one of `apart`.
+void expectTheSameRunsWarned(const fs::path& shipped, const fs::path& changed, const Example& e,
+                             const std::string& warnings, const std::vector<std::string>& apart = {}) {
+    SCOPED_TRACE(e.folder + " " + testing::PrintToString(e.args));
+    const Ran want = run(shipped, e);
+    const Ran got = run(changed, e);
+    EXPECT_EQ(want.result.status, 0) << want.result.out;
+    EXPECT_FALSE(want.outputs.empty());
+    EXPECT_EQ(got.result.status, want.result.status) << got.result.out;
+    std::string shown;
+    for (std::size_t at = got.result.out.find("\nWARNING"); at != std::string::npos;
+         at = got.result.out.find("\nWARNING", at + 1)) {
+        std::size_t end = got.result.out.find('\n', at + 1) + 1;
+        while (got.result.out.compare(end, 3, "   ") == 0) end = got.result.out.find('\n', end) + 1;
+        shown += got.result.out.substr(at + 1, end - at - 1);
+    }
+    EXPECT_EQ(shown, warnings);
+    EXPECT_EQ(withoutWarnings(got.result.out, apart), withoutWarnings(want.result.out, apart));
+    EXPECT_TRUE(got.outputs == want.outputs) << testing::PrintToString(got.outputs.size()) << " outputs";
+}
+
+// A .hdr holds no values: its keyword lines are read wherever they stand, as GDAL reads them.
+// Every .hdr of the examples rewritten with the byteorder line first (as GDAL's EHdr writer puts
+// it), or with other lines (layout, band count) among the keywords, and depth.hdr with its
+// NODATA_value after the byteorder line: every run as shipped (depth.flt counts its 2001 wet
+// cells, not 4800 with the -999 cells taken for values), and GDAL reads each grid as shipped.
+TEST(WrittenForms, HdrKeywordLinesAfterOtherLinesAreRead) {
+    TempDir dir;
+    const fs::path shipped = copyOfTheData(dir, "shipped");
+    const fs::path changed = copyOfTheData(dir, "changed");
+    const std::string order = "byteorder LSBFIRST\n";
+    int rewritten = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(changed)) {
+        if (entry.path().extension() != ".hdr") continue;
+        std::string text = readFile(entry.path().string());
+        ASSERT_TRUE(text.ends_with(order)) << entry.path();
+        text.resize(text.size() - order.size());
+        if (entry.path().filename() == "depth.hdr") {
+            text.insert(text.find("NODATA_value"), order);
+        } else if (rewritten % 2 == 0) {
+            text = "BYTEORDER      I\nLAYOUT         BIL\n" + text;
+        } else {
+            text.insert(text.find("xllcorner"), "layout BIL\nnbands 1\n\n");
+            text += order;
+        }
+        writeFile(entry.path().string(), text);
+        ++rewritten;
+    }
+    ASSERT_GE(rewritten, 6);
+    EXPECT_EQ(readFile((changed / "depth.hdr").string()),
+              "ncols 80\nnrows 60\nxllcorner 335000.0\nyllcorner 6252000.0\ncellsize 5\nbyteorder LSBFIRST\n"
+              "NODATA_value -999\n");
+    expectTheSameRuns(shipped, changed,
+                      {
+                          {"", {"-b", "-count", "depth.flt"}},
+                          {"", {"-b", "-conv", "results_d.flt"}},
+                          {"", {"-b", "-fuzzy", "grid1.flt", "grid2.flt", "grid3.flt"}},
+                          {"", {"-b", "-brkline", "2d_zsh_M01_L.shp", "dem.flt", "-check"}},
+                      });
+    EXPECT_TRUE(contains(readFile((changed / "depth_count.txt").string()), "2001"));
+    if (!haveTool("gdal_translate")) GTEST_SKIP() << "gdal_translate not installed";
+    const fs::path scratch = dir.path() / "gdal";
+    fs::create_directory(scratch);
+    for (const std::string grid : {"depth.flt", "dem.flt", "grid1.flt", "grid2.flt", "results_d.flt"}) {
+        const std::vector<float> want = gdalFloat32Values((shipped / grid).string(), scratch.string());
+        ASSERT_FALSE(want.empty()) << grid;
+        EXPECT_EQ(gdalFloat32Values((changed / grid).string(), scratch.string()), want) << grid;
+    }
+}
+
+// Header values with more after them (a decimal comma) are read as their first item, and
+// byteorder lines that disagree as the last (as GDAL takes it), each with a WARNING naming the
+// file and the line; the runs are otherwise those of the files as shipped.
+TEST(WrittenForms, HeaderValuesWithMoreAfterThemAndByteOrdersThatDisagreeAreWarned) {
+    TempDir dir;
+    const fs::path shipped = copyOfTheData(dir, "shipped");
+    const fs::path changed = copyOfTheData(dir, "changed");
+    replaceLine(changed / "depth.hdr", "NODATA_value", "NODATA_value -999,5");
+    replaceLine(changed / "depth.hdr", "byteorder", "byteorder MSBFIRST\nByteOrder LSBFIRST");
+    replaceLine(changed / "depth.asc", "cellsize", "cellsize 5,0");
+    replaceLine(changed / "depth.asc", "xllcorner", "xllcorner 335000,75");
+    expectTheSameRunsWarned(
+        shipped, changed, {"", {"-b", "-count", "depth.flt"}},
+        "WARNING - Line 6 of depth.hdr, \"NODATA_value -999,5\", holds more than its value: NODATA_value is "
+        "read as -999 and the rest is passed over.\n"
+        "WARNING - The byteorder lines of depth.hdr disagree: the last, \"LSBFIRST\" (line 8), is taken.\n");
+    expectTheSameRunsWarned(
+        shipped, changed, {"", {"-b", "-count", "-cd0.1", "depth.asc"}},
+        "WARNING - Line 3 of depth.asc, \"xllcorner 335000,75\", holds more than its value: xllcorner is "
+        "read "
+        "as 335000 and the rest is passed over.\n"
+        "WARNING - Line 5 of depth.asc, \"cellsize 5,0\", holds more than its value: cellsize is read as 5 "
+        "and the rest is passed over.\n");
+}
+
+// Rows without geometry, as QGIS writes a row added in the attribute table (and GDAL a line whose
+// vertices were all deleted: a null shape), in the layers of -xs, -lp and -na: each is passed over
+// with a WARNING naming it, and the runs are otherwise those of the layers without them. Both
+// copies of each layer are written by GDAL, one with a row without geometry second.
+TEST(WrittenForms, RowsWithoutGeometryAreSkippedWithAWarning) {
+    const std::string python = pythonWithGdal();
+    if (python.empty()) GTEST_SKIP() << "python3 with GDAL not installed";
+    TempDir dir;
+    const fs::path shipped = copyOfTheData(dir, "shipped");
+    const fs::path changed = copyOfTheData(dir, "changed");
+    const char* rewrite =
+        "import sys\n"
+        "from osgeo import ogr\n"
+        "ogr.UseExceptions()\n"
+        "src, dst, blank = sys.argv[1], sys.argv[2], sys.argv[3] == '1'\n"
+        "sds = ogr.Open(src)\n"
+        "sl = sds.GetLayer()\n"
+        "drv = ogr.GetDriverByName('ESRI Shapefile')\n"
+        "ds = drv.CreateDataSource(dst)\n"
+        "dl = ds.CreateLayer(sl.GetName(), sl.GetSpatialRef(), sl.GetGeomType())\n"
+        "defn = sl.GetLayerDefn()\n"
+        "for i in range(defn.GetFieldCount()): dl.CreateField(defn.GetFieldDefn(i))\n"
+        "for k, f in enumerate(sl):\n"
+        "    g = ogr.Feature(dl.GetLayerDefn())\n"
+        "    g.SetFrom(f)\n"
+        "    dl.CreateFeature(g)\n"
+        "    if k == 0 and blank:\n"
+        "        n = ogr.Feature(dl.GetLayerDefn())\n"
+        "        n.SetField(0, 'nothing')\n"
+        "        dl.CreateFeature(n)\n"
+        "ds = None\n";
+    for (const std::string layer : {"1d_cut_reach", "rivers", "storage_areas"}) {
+        for (const fs::path& copy : {shipped, changed}) {
+            const fs::path source = dir.path() / (layer + ".shp");
+            if (!fs::exists(source)) {
+                for (const std::string ext : {".shp", ".shx", ".dbf", ".prj"})
+                    fs::copy_file(copy / (layer + ext), dir.path() / (layer + ext));
+            }
+            for (const std::string ext : {".shp", ".shx", ".dbf", ".prj", ".cpg"})
+                fs::remove(copy / (layer + ext));
+            const RunResult r = runProgram(python,
+                                           {"-c", rewrite, source.string(),
+                                            (copy / (layer + ".shp")).string(), copy == changed ? "1" : "0"},
+                                           dir.str(), 60);
+            ASSERT_EQ(r.status, 0) << r.out << " signal " << r.signal << (r.timedOut ? " timed out" : "");
+        }
+    }
+    auto warning = [](const std::string& layer) {
+        return "WARNING - An object without geometry is skipped.\n   In object 2 of GIS layer: " + layer +
+               "\n";
+    };
+    // The layers' headers count the row more.
+    const std::vector<std::string> counts = {"Shapefile Code: ", "DBF file contains "};
+    expectTheSameRunsWarned(shipped, changed,
+                            {"",
+                             {"-b", "-xs", "1d_cut_reach.shp", "-branch", "1d_br_reach.shp", "-mat",
+                              "materials.asc", "-default_n2", "grids/dem_5m.asc"}},
+                            warning("1d_cut_reach.shp"), counts);
+    expectTheSameRunsWarned(
+        shipped, changed,
+        {"", {"-b", "-lp", "rivers.shp", "grids/dem_5m.asc", "-lpmd10", "-cpsd20", "-check"}},
+        warning("rivers.shp"), counts);
+    expectTheSameRunsWarned(shipped, changed, {"", {"-b", "-na", "storage_areas.shp", "grids/dem_5m.asc"}},
+                            warning("storage_areas.shp"), counts);
+}
+
+// A character a reader cannot see in a name that a message quotes is shown by its code: a
+// no-break space pasted after "==" in a .dmg file, and a zero-width space in a grid's name.
+TEST(WrittenForms, InvisibleCharactersInQuotedNamesAreShownByTheirCode) {
+    TempDir dir;
+    const fs::path data = copyOfTheData(dir, "data");
+    replaceLine(data / "flood.dmg", "Read Result % 2",
+                "Read Result % 2 ==\xC2\xA0"
+                "damages/levels_50yr_5m.asc");
+    RunResult r = runGridmorph({"-b", "-damages", "flood.dmg"}, data.string(), 60);
+    EXPECT_TRUE(endedWithError(
+        r, "\nERROR - The input file \"<U+00A0>damages/levels_50yr_5m.asc\" cannot be found.\n"));
+    EXPECT_FALSE(contains(r.out, "\xC2\xA0"));
+    r = runGridmorph({"-b", "-count", "depth\xE2\x80\x8B.asc"}, data.string(), 60);
+    EXPECT_TRUE(endedWithError(r, "ERROR - No valid file found for input: depth<U+200B>.asc\n"));
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ namespace {
 using core::FatalExit;
 using gmtest::readFile;
 using gmtest::TempDir;
+using gmtest::warningLines;
 using gmtest::writeFile;
 
 class GridFilesTest : public core::MessageFixture {
@@ -203,6 +204,68 @@ TEST_F(GridFilesTest, HeaderAndDataErrors) {
     // With the values on line 100 the header is still a header.
     writeFile(dir.file("ok.asc"), withHeaderLines(99));
     EXPECT_EQ(read(dir.file("ok.asc"))(1, 2), 2.0f);
+}
+
+// A header value with more after it on its line (a decimal comma, a second number, a word) is
+// read as its first item, in an ASCII grid and in a .hdr alike, with a warning naming the file and
+// the line; blanks and tabs after a value are nothing more.
+TEST_F(GridFilesTest, HeaderValuesWithMoreAfterThemAreWarned) {
+    const float v[2] = {1, -9999};
+    writeFile(dir.file("m.flt"), std::string(reinterpret_cast<const char*>(v), sizeof v));
+    struct Case {
+        const char* what;
+        std::string line;  // replaces the line of its keyword
+        int lineNumber;
+        const char* keyword;
+        const char* item;
+    };
+    const Case cases[] = {
+        {"cell size with a decimal comma", "cellsize 20,5", 5, "cellsize", "20"},
+        {"corner with a decimal comma", "xllcorner 335000,75", 3, "xllcorner", "335000"},
+        {"no-data value with a decimal comma", "NODATA_value -9999,5", 6, "NODATA_value", "-9999"},
+        {"two numbers", "ncols   2 3", 1, "ncols", "2"},
+        {"a word", "yllcorner 0.0 m", 4, "yllcorner", "0.0"},
+        {"a comma alone", "nrows 1,", 2, "nrows", "1"},
+        {"blanks and tabs only", "cellsize 20 \t ", 0, nullptr, nullptr},
+    };
+    const std::vector<std::string> keywords = {"ncols",     "nrows",    "xllcorner",
+                                               "yllcorner", "cellsize", "NODATA_value"};
+    for (const Case& c : cases) {
+        for (const bool flt : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (flt ? " in a .hdr" : " in an ASCII grid"));
+            std::string header;
+            for (const std::string& k : keywords) {
+                const std::string line = k == "ncols"          ? "ncols 2"
+                                         : k == "nrows"        ? "nrows 1"
+                                         : k == "cellsize"     ? "cellsize 20"
+                                         : k == "NODATA_value" ? "NODATA_value -9999"
+                                                               : k + " 0";
+                header += (c.keyword != nullptr ? k == c.keyword : c.lineNumber == 0 && k == "cellsize")
+                              ? c.line + "\n"
+                              : line + "\n";
+            }
+            const std::string file = dir.file(flt ? "m.hdr" : "m.asc");
+            writeFile(file, flt ? header + "byteorder LSBFIRST\n" : header + "1 -9999\n");
+            output();
+            GridHeader h;
+            Grid g = read(dir.file(flt ? "m.flt" : "m.asc"), h);
+            EXPECT_EQ(h.ncols, 2);
+            EXPECT_EQ(h.nrows, 1);
+            EXPECT_EQ(h.cellsize, 20.0f);
+            EXPECT_EQ(h.NODATA_value, -9999.0f);
+            EXPECT_EQ(h.xllcorner,
+                      c.keyword != nullptr && std::string(c.keyword) == "xllcorner" ? 335000.0 : 0.0);
+            EXPECT_EQ(g(1, 2), -9999.0f);
+            const std::string warnings = warningLines(output());
+            if (c.keyword == nullptr) {
+                EXPECT_EQ(warnings, "");
+                continue;
+            }
+            EXPECT_EQ(warnings, "WARNING - Line " + std::to_string(c.lineNumber) + " of " + file + ", \"" +
+                                    c.line + "\", holds more than its value: " + c.keyword + " is read as " +
+                                    c.item + " and the rest is passed over.\n");
+        }
+    }
 }
 
 // A header whose size its values cannot fill ends the run when the header is read, before any
@@ -801,11 +864,39 @@ TEST_F(GridFilesTest, BinaryHeaderRulesAndTruncatedValues) {
     EXPECT_EQ(g(1, 2), 4.0f);
     std::remove(dir.file("T.HDR").c_str());
 
-    // The byteorder line ends the header: keywords after it are not read.
-    writeFile(dir.file("t.hdr"),
-              "ncols 2\nnrows 2\nbyteorder LSBFIRST\nxllcorner 0\nyllcorner 0\ncellsize 1\n");
-    std::string out = fatal([&] { read(dir.file("t.flt")); });
+    // A .hdr holds no values: the keyword lines after its other lines are read too, wherever they
+    // stand (a byteorder line first, as GDAL writes it, other lines between), as GDAL reads them,
+    // and the last of a keyword's lines counts. Beside it, the same header in an ASCII grid ends at
+    // such a line.
+    const std::vector<std::string> spread = {
+        "byteorder LSBFIRST\nncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -1\n",
+        "ncols 2\nnrows 2\nbyteorder LSBFIRST\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -1\n",
+        "layout BIL\nncols 2\nnrows 2\n\npixeltype FLOAT\nxllcorner 7\nnbits 32\nyllcorner 0\ncellsize 3\n"
+        "xllcorner 0\ncellsize 1\nNODATA_value -1\nbyteorder LSBFIRST\n",
+    };
+    for (const std::string& text : spread) {
+        SCOPED_TRACE(text);
+        writeFile(dir.file("t.hdr"), text);
+        output();
+        GridHeader h;
+        g = read(dir.file("t.flt"), h);
+        EXPECT_EQ(h.ncols, 2);
+        EXPECT_EQ(h.nrows, 2);
+        EXPECT_EQ(h.xllcorner, 0.0);
+        EXPECT_EQ(h.cellsize, 1.0f);
+        EXPECT_EQ(h.NODATA_value, -1.0f);
+        EXPECT_EQ(g(2, 1), 1.0f);
+        EXPECT_EQ(warningLines(output()), "");
+    }
+    writeFile(dir.file("t.asc"), spread[1] + "1 2\n3 4\n");
+    std::string out = fatal([&] { read(dir.file("t.asc")); });
     EXPECT_NE(out.find("ERROR 2333"), std::string::npos);
+    // A keyword line after the others of a .hdr is read as any keyword line is.
+    writeFile(dir.file("t.hdr"), header + "byteorder LSBFIRST\ncellsize ten\n");
+    out = fatal([&] { read(dir.file("t.flt")); });
+    EXPECT_NE(out.find("ERROR 2334 - Reading Grid file header information.\nLine = cellsize ten\n"),
+              std::string::npos)
+        << out;
 
     // Fewer bytes than nrows x ncols x 4.
     writeFile(dir.file("t.hdr"), header + "byteorder LSBFIRST\n");
@@ -847,7 +938,8 @@ TEST_F(GridFilesTest, ByteOrderOfTheHdr) {
         const char* what;
         std::string tail;  // the lines of the .hdr after the keywords
         bool msbFirst;
-        const char* warned = nullptr;  // the value a warning names
+        const char* warned = nullptr;    // the value a warning names
+        const char* disagree = nullptr;  // the line taken among lines that disagree
     };
     const Case cases[] = {
         {"MSBFIRST", "byteorder MSBFIRST\n", true},
@@ -860,6 +952,15 @@ TEST_F(GridFilesTest, ByteOrderOfTheHdr) {
         {"another line only", "layout BIL\n", false},
         {"another order", "byteorder VMS_FFLOAT\n", false, "VMS_FFLOAT"},
         {"no value", "byteorder\n", false, ""},
+        // Several byteorder lines: the last is taken, as GDAL takes it; lines that disagree are
+        // said, naming the .hdr and the line taken.
+        {"two that agree", "byteorder MSBFIRST\nbyteorder m\n", true},
+        {"LSBFIRST, then MSBFIRST", "byteorder LSBFIRST\nbyteorder MSBFIRST\n", true, nullptr,
+         "\"MSBFIRST\" (line 8)"},
+        {"M, then I", "byteorder M\nlayout BIL\nbyteorder I\n", false, nullptr, "\"I\" (line 9)"},
+        {"another order, then MSBFIRST", "byteorder VMS_FFLOAT\nbyteorder MSBFIRST\n", true, nullptr,
+         "\"MSBFIRST\" (line 8)"},
+        {"MSBFIRST, then another order", "byteorder MSBFIRST\nbyteorder X\n", false, "X", "\"X\" (line 8)"},
     };
     platform::setWorkerCount(4);
     for (const Case& c : cases) {
@@ -875,6 +976,14 @@ TEST_F(GridFilesTest, ByteOrderOfTheHdr) {
         EXPECT_NE(out.find("\nWARNING - 2 values of " + dir.file("be.flt") + " not finite"),
                   std::string::npos)
             << out;
+        if (c.disagree == nullptr) {
+            EXPECT_EQ(out.find("byteorder lines"), std::string::npos) << out;
+        } else {
+            EXPECT_NE(out.find("\nWARNING - The byteorder lines of " + dir.file("be.hdr") +
+                               " disagree: the last, " + c.disagree + ", is taken.\n"),
+                      std::string::npos)
+                << out;
+        }
         if (c.warned == nullptr) {
             EXPECT_EQ(out.find("byte order"), std::string::npos) << out;
         } else {

@@ -388,7 +388,9 @@ TEST_F(FlcRegions, Failures) {
              {"0", "\n\nERROR - No FLC value specified on region.\n"},
              {"0.00005", "ERROR - No FLC value specified on region."},
              {",", "ERROR - No FLC value specified on region."},
-             {"\"Weir\"", "\n\nERROR - Reading following line in 1d_FLC file:\n\n\"Weir\"\n\n"},
+             {"\"Weir\"",
+              "\n\nERROR - Reading following line in 1d_FLC file:\n\n\"Weir\"\n\n"
+              "   In attribute 1 \"FLC\" of object 1 of GIS layer: "},
          }) {
         std::string mif =
             "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nColumns 1\n  FLC Char(10)\nData\n\n"
