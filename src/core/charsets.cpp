@@ -101,17 +101,17 @@ constexpr std::array<std::pair<int, std::string_view>, 14> kNumberedPages = {{
 // A .dbf's language drivers (byte 29 of its header) and the .cpg forms of their sets: the table
 // ESRI publishes, as OGR reads it.
 constexpr std::array<std::pair<unsigned char, std::string_view>, 63> kLanguageDrivers = {{
-    {0x01, "437"},  {0x02, "850"},  {0x03, "1252"},  {0x04, "10000"}, {0x08, "865"},  {0x0A, "850"},
-    {0x0B, "437"},  {0x0D, "437"},  {0x0E, "850"},   {0x0F, "437"},   {0x10, "850"},  {0x11, "437"},
-    {0x12, "850"},  {0x13, "932"},  {0x14, "850"},   {0x15, "437"},   {0x16, "850"},  {0x17, "865"},
-    {0x18, "437"},  {0x19, "437"},  {0x1A, "850"},   {0x1B, "437"},   {0x1C, "863"},  {0x1D, "850"},
-    {0x1F, "852"},  {0x22, "852"},  {0x23, "852"},   {0x24, "860"},   {0x25, "850"},  {0x26, "866"},
-    {0x37, "850"},  {0x40, "852"},  {0x4D, "936"},   {0x4E, "949"},   {0x4F, "950"},  {0x50, "874"},
-    {0x57, "88591"}, {0x58, "1252"}, {0x59, "1252"}, {0x64, "852"},   {0x65, "866"},  {0x66, "865"},
-    {0x67, "861"},  {0x68, "895"},  {0x69, "620"},   {0x6A, "737"},   {0x6B, "857"},  {0x6C, "863"},
-    {0x78, "950"},  {0x79, "949"},  {0x7A, "936"},   {0x7B, "932"},   {0x7C, "874"},  {0x86, "737"},
-    {0x87, "852"},  {0x88, "857"},  {0x96, "10007"}, {0x97, "10029"}, {0xC8, "1250"}, {0xC9, "1251"},
-    {0xCA, "1254"}, {0xCB, "1253"}, {0xCC, "1257"},
+    {0x01, "437"},   {0x02, "850"},  {0x03, "1252"},  {0x04, "10000"}, {0x08, "865"},  {0x0A, "850"},
+    {0x0B, "437"},   {0x0D, "437"},  {0x0E, "850"},   {0x0F, "437"},   {0x10, "850"},  {0x11, "437"},
+    {0x12, "850"},   {0x13, "932"},  {0x14, "850"},   {0x15, "437"},   {0x16, "850"},  {0x17, "865"},
+    {0x18, "437"},   {0x19, "437"},  {0x1A, "850"},   {0x1B, "437"},   {0x1C, "863"},  {0x1D, "850"},
+    {0x1F, "852"},   {0x22, "852"},  {0x23, "852"},   {0x24, "860"},   {0x25, "850"},  {0x26, "866"},
+    {0x37, "850"},   {0x40, "852"},  {0x4D, "936"},   {0x4E, "949"},   {0x4F, "950"},  {0x50, "874"},
+    {0x57, "88591"}, {0x58, "1252"}, {0x59, "1252"},  {0x64, "852"},   {0x65, "866"},  {0x66, "865"},
+    {0x67, "861"},   {0x68, "895"},  {0x69, "620"},   {0x6A, "737"},   {0x6B, "857"},  {0x6C, "863"},
+    {0x78, "950"},   {0x79, "949"},  {0x7A, "936"},   {0x7B, "932"},   {0x7C, "874"},  {0x86, "737"},
+    {0x87, "852"},   {0x88, "857"},  {0x96, "10007"}, {0x97, "10029"}, {0xC8, "1250"}, {0xC9, "1251"},
+    {0xCA, "1254"},  {0xCB, "1253"}, {0xCC, "1257"},
 }};
 
 bool allDigits(std::string_view text) {
@@ -258,7 +258,8 @@ std::uint32_t codePointAt(std::string_view text, std::size_t k) {
     if (b < 0x80) return b;
     const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
     std::uint32_t code = b & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) code = (code << 6) | (static_cast<unsigned char>(text[k + i]) & 0x3F);
+    for (std::size_t i = 1; i < length; ++i)
+        code = (code << 6) | (static_cast<unsigned char>(text[k + i]) & 0x3F);
     return code;
 }
 
@@ -281,7 +282,8 @@ bool continuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) ==
 LayerCharset mifCharsetOfLine(std::string_view line, std::string_view file) {
     const std::string text = TRIMF(line);
     constexpr std::string_view word = "CHARSET";
-    if (text.size() <= word.size() || !sameNoCase(std::string_view(text).substr(0, word.size()), word)) return {};
+    if (text.size() <= word.size() || !sameNoCase(std::string_view(text).substr(0, word.size()), word))
+        return {};
     const char after = text[word.size()];
     if (after != ' ' && after != '\t' && after != '"') return {};
     std::string_view rest = std::string_view(text).substr(word.size());
@@ -335,7 +337,8 @@ std::string mifCharsetName(const LayerCharset& charset) {
 }
 
 std::string cpgContents(const LayerCharset& charset) {
-    if (charset.form == LayerCharset::Form::cpg || charset.form == LayerCharset::Form::dbf) return charset.name;
+    if (charset.form == LayerCharset::Form::cpg || charset.form == LayerCharset::Form::dbf)
+        return charset.name;
     if (charset.form == LayerCharset::Form::mif) {
         if (const CharsetRow* row = rowOfMifName(charset.name)) return std::string(row->cpg);
     }

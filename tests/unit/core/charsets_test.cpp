@@ -45,7 +45,8 @@ TEST(Charsets, MifNamesCpgContentsAndCodePages) {
         {Form::cpg, "utf8", "Neutral", true, "utf8", "UTF-8"},
         {Form::cpg, "65001", "Neutral", true, "65001", "UTF-8"},
         {Form::cpg, "1252", "WindowsLatin1", true, "1252", "CP1252"},
-        {Form::cpg, "CP1252", "WindowsLatin1", true, "CP1252", "CP1252"},  // as ogr2ogr -lco ENCODING writes it
+        {Form::cpg, "CP1252", "WindowsLatin1", true, "CP1252",
+         "CP1252"},  // as ogr2ogr -lco ENCODING writes it
         {Form::cpg, "ANSI 1251", "WindowsCyrillic", true, "ANSI 1251", "CP1251"},
         {Form::cpg, "Windows-1250", "WindowsLatin2", true, "Windows-1250", "CP1250"},
         {Form::cpg, "88591", "ISO8859_1", true, "88591", "ISO-8859-1"},
@@ -114,18 +115,19 @@ TEST(Charsets, DeclaredByACharsetLineACpgOrALanguageDriver) {
         unsigned char byte;
         std::string codePage;  // "": nothing declared
     } drivers[] = {
-        {0x00, ""},          {0x01, "CP437"},  {0x02, "CP850"},  {0x03, "CP1252"}, {0x04, "MACINTOSH"},
-        {0x05, ""},          {0x13, "CP932"},  {0x26, "CP866"},  {0x4D, "CP936"},  {0x4E, "CP949"},
-        {0x4F, "CP950"},     {0x50, "CP874"},  {0x57, "ISO-8859-1"}, {0x58, "CP1252"}, {0x65, "CP866"},
-        {0x68, "CP895"},     {0x7A, "CP936"},  {0x96, "CP10007"}, {0x98, ""},      {0xC8, "CP1250"},
-        {0xC9, "CP1251"},    {0xCA, "CP1254"}, {0xCB, "CP1253"}, {0xCC, "CP1257"}, {0xFF, ""},
+        {0x00, ""},       {0x01, "CP437"},  {0x02, "CP850"},      {0x03, "CP1252"}, {0x04, "MACINTOSH"},
+        {0x05, ""},       {0x13, "CP932"},  {0x26, "CP866"},      {0x4D, "CP936"},  {0x4E, "CP949"},
+        {0x4F, "CP950"},  {0x50, "CP874"},  {0x57, "ISO-8859-1"}, {0x58, "CP1252"}, {0x65, "CP866"},
+        {0x68, "CP895"},  {0x7A, "CP936"},  {0x96, "CP10007"},    {0x98, ""},       {0xC8, "CP1250"},
+        {0xC9, "CP1251"}, {0xCA, "CP1254"}, {0xCB, "CP1253"},     {0xCC, "CP1257"}, {0xFF, ""},
     };
     for (const Driver& d : drivers) {
         const LayerCharset charset = dbfLanguageDriverCharset(d.byte, "r.dbf");
         EXPECT_EQ(charset.declared(), !d.codePage.empty()) << int(d.byte);
         EXPECT_EQ(codePageOf(charset), d.codePage) << int(d.byte);
     }
-    EXPECT_EQ(describedCharset(dbfLanguageDriverCharset(0xC9, "r.dbf")), "\"1251\" of the language driver of r.dbf");
+    EXPECT_EQ(describedCharset(dbfLanguageDriverCharset(0xC9, "r.dbf")),
+              "\"1251\" of the language driver of r.dbf");
     EXPECT_EQ(describedCharset(cpgCharset("KOI8-R", "k.cpg")), "\"KOI8-R\" of k.cpg");
 }
 
@@ -210,7 +212,7 @@ TEST(Charsets, TextInUtf8) {
         {"\x85\xe9", "ISO-8859-2", "\xef\xbf\xbd\xc3\xa9"},
         // Converters that hold a letter back in case an accent follows give it at the end.
         {"\xe0\xe6\xe5\xf8 \xe0", "1255", "\xd7\x90\xd7\x96\xd7\x95\xd7\xa8 \xd7\x90"},  // אזור א
-        {"S\xf4ng \xd0\xe0", "1258", "S\xc3\xb4ng \xc4\x90\xc3\xa0"},                        // Sông Đà
+        {"S\xf4ng \xd0\xe0", "1258", "S\xc3\xb4ng \xc4\x90\xc3\xa0"},                    // Sông Đà
         {"Da\xec", "1258", "D\xc3\xa1"},  // a and a combining acute: á
     };
     for (const Case& c : cases) {
@@ -270,17 +272,15 @@ TEST(Charsets, NamesAreCutBetweenLetters) {
         {"abc", 2, "ab"},
         {"abc", 0, ""},
         {"", 5, ""},
-        {"\xe4\xb8\xad\xe6\x96\x87", 1, "\xe4\xb8\xad"},           // 中文
+        {"\xe4\xb8\xad\xe6\x96\x87", 1, "\xe4\xb8\xad"},              // 中文
         {"\xf0\x9f\x8c\x8a\xf0\x9f\x8c\x8a", 1, "\xf0\x9f\x8c\x8a"},  // four-byte characters
         // a, combining grave, b: the mark stays with its letter or goes with it.
         {"xa\xcc\x80"
          "b",
-         2,
-         "x"},
+         2, "x"},
         {"xa\xcc\x80"
          "b",
-         3,
-         "xa\xcc\x80"},
+         3, "xa\xcc\x80"},
         {"\xd7\x90\xd6\xb8\xd7\x91", 1, ""},  // Hebrew alef with a qamats point, then bet
     };
     for (const Utf8Case& c : utf8) {
@@ -305,14 +305,10 @@ TEST(Charsets, NamesAreCutBetweenLetters) {
         // Windows-1258: a combining acute after "a" stays with it.
         {"Da\xec"
          "b",
-         cpgCharset("1258"),
-         2,
-         "D"},
+         cpgCharset("1258"), 2, "D"},
         {"Da\xec"
          "b",
-         cpgCharset("1258"),
-         3,
-         "Da\xec"},
+         cpgCharset("1258"), 3, "Da\xec"},
     };
     for (const SetCase& c : sets)
         EXPECT_EQ(prefixInCharset(c.text, c.charset, c.letters), c.kept) << c.text << " to " << c.letters;

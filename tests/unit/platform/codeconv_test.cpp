@@ -19,7 +19,8 @@ namespace {
 std::set<std::string> listedCodePages() {
     std::set<std::string> names;
     gmtest::TempDir dir;
-    const gmtest::RunResult r = gmtest::runProgram(gmtest::toolPath("iconv"), {"-l"}, dir.path().string(), 60);
+    const gmtest::RunResult r =
+        gmtest::runProgram(gmtest::toolPath("iconv"), {"-l"}, dir.path().string(), 60);
     if (r.status != 0) return names;
     std::string name;
     for (const char c : r.out + "\n") {
@@ -63,15 +64,15 @@ TEST(CodeConv, EveryCodePageGivesNamesWholeToTheirLastLetter) {
     // Names that end in a letter a set may combine with an accent after it.
     const std::vector<std::string> names = {
         "Ba",
-        "S\xc3\xb4ng \xc4\x90\xc3\xa0",                          // Sông Đà
-        "\xd7\x90\xd7\x96\xd7\x95\xd7\xa8 \xd7\x90",             // אזור א
-        "\xd0\xa0\xd0\xb5\xd0\xba\xd0\xb0",                      // Река
-        "\xce\xa3\xce\xb1",                                      // Σα
-        "\xe0\xb8\x9a\xe0\xb8\x99",                              // บน
-        "\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a",                      // عربي
-        "\xe4\xb8\xad\xe6\x96\x87",                              // 中文
-        "\xe3\x81\xb2\xe3\x82\x89",                              // ひら
-        "\xed\x95\x9c\xea\xb8\x80",                              // 한글
+        "S\xc3\xb4ng \xc4\x90\xc3\xa0",               // Sông Đà
+        "\xd7\x90\xd7\x96\xd7\x95\xd7\xa8 \xd7\x90",  // אזור א
+        "\xd0\xa0\xd0\xb5\xd0\xba\xd0\xb0",           // Река
+        "\xce\xa3\xce\xb1",                           // Σα
+        "\xe0\xb8\x9a\xe0\xb8\x99",                   // บน
+        "\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a",           // عربي
+        "\xe4\xb8\xad\xe6\x96\x87",                   // 中文
+        "\xe3\x81\xb2\xe3\x82\x89",                   // ひら
+        "\xed\x95\x9c\xea\xb8\x80",                   // 한글
     };
     const std::set<std::string> pages = listedCodePages();
     ASSERT_FALSE(pages.empty());
