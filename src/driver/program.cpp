@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ctlfile.h"
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
@@ -62,8 +63,9 @@ void sharedRowError(int row, std::string_view where) {
     core::EXITS();
 }
 
-void sharedRainfallLineError(const std::string& lastLine) {
+void sharedRainfallLineError(const std::string& lastLine, const std::string& file, std::int64_t lineNumber) {
     sayAfterEmptyLine("ERROR - Reading line number in rainfall control file: " + core::TRIMF(lastLine));
+    say(core::linePlace(file, lineNumber));
     core::EXITS();
 }
 

@@ -34,6 +34,8 @@ void runOperation(const OperationOptions& o, const InputFiles& inputs);
 [[noreturn]] void sharedLineError(const std::string& lastLine, const std::string& file,
                                   std::int64_t lineNumber);
 [[noreturn]] void sharedRowError(int row, std::string_view where = {});
-[[noreturn]] void sharedRainfallLineError(const std::string& lastLine);
+// A line of the rainfall control file: the message with the line, then "(line N of FILE)".
+[[noreturn]] void sharedRainfallLineError(const std::string& lastLine, const std::string& file,
+                                          std::int64_t lineNumber);
 
 }  // namespace gm::driver

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/ctlfile.h"
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
@@ -11,7 +12,6 @@
 #include "core/text.h"
 #include "core/units.h"
 #include "hydrology/damages.h"
-#include "hydrology/rainlayers.h"
 #include "platform/files.h"
 
 namespace gm::hydrology {
@@ -20,37 +20,53 @@ using core::failWithLine;
 using core::say;
 using core::sayAfterEmptyLine;
 
-int* capacityOfCommand(DamageCapacities& caps, std::string_view command) {
-    if (core::FLAGEXISTS(command, "Maximum Building")) return &caps.maxBuildings;
-    if (core::FLAGEXISTS(command, "Maximum Vertice") || core::FLAGEXISTS(command, "Maximum Vertex"))
-        return &caps.maxVertices;
-    if (core::FLAGEXISTS(command, "Maximum Damage Curve")) return &caps.maxCurves;
-    if (core::FLAGEXISTS(command, "Maximum Point in Curve")) return &caps.maxCurvePoints;
-    if (core::FLAGEXISTS(command, "Maximum Results")) return &caps.maxResults;
+namespace {
+
+// The capacity keywords in their order of testing, each with the capacity it sets.
+struct CapacityKeyword {
+    std::string_view keyword;
+    int DamageCapacities::*capacity;
+};
+constexpr CapacityKeyword kCapacityKeywords[] = {
+    {"Maximum Building", &DamageCapacities::maxBuildings},
+    {"Maximum Vertice", &DamageCapacities::maxVertices},
+    {"Maximum Vertex", &DamageCapacities::maxVertices},
+    {"Maximum Damage Curve", &DamageCapacities::maxCurves},
+    {"Maximum Point in Curve", &DamageCapacities::maxCurvePoints},
+    {"Maximum Results", &DamageCapacities::maxResults},
+};
+
+// The first capacity keyword the command holds, or nullptr.
+const CapacityKeyword* capacityKeyword(std::string_view command) {
+    for (const CapacityKeyword& k : kCapacityKeywords)
+        if (core::FLAGEXISTS(command, k.keyword)) return &k;
     return nullptr;
 }
 
+}  // namespace
+
+bool isCapacityCommand(std::string_view command) { return capacityKeyword(command) != nullptr; }
+
 void dmg_scan_max_sizes(const std::string& fileName, DamageCapacities& caps) {
     sayAfterEmptyLine("Scanning damages file to determine if maximum array sizes are defined...");
-    forEachControlLine(fileName,
-                       [&](const std::string& line, const std::string& value, const std::string& command) {
-                           int* target = capacityOfCommand(caps, command);
-                           if (target == nullptr) return;
-                           int v = *target;
-                           if (!core::readList(value, v)) {
-                               failWithLine(
-                                   "ERROR - Extracting maximum arrays size as parameter on following line in "
-                                   "damages file:",
-                                   line);
-                           }
-                           if (v < 0) {
-                               failWithLine(
-                                   "ERROR - A maximum array size cannot be negative on following line in "
-                                   "damages file:",
-                                   line);
-                           }
-                           *target = v;
-                       });
+    core::ControlFile file(fileName, core::OtherLines::passOver, kDamageLineLength);
+    file.read([&](core::ControlFile& f) {
+        const CapacityKeyword* k = capacityKeyword(f.command());
+        if (k == nullptr) return false;
+        int v = caps.*k->capacity;
+        if (!core::readList(f.value(), v)) {
+            f.failWithLine(
+                "ERROR - Extracting maximum arrays size as parameter on following line in damages file:");
+        }
+        f.noteOneNumber();
+        if (v < 0)
+            f.failWithLine(
+                "ERROR - A maximum array size cannot be negative on following line in damages file:");
+        caps.*k->capacity = v;
+        // "Maximum Vertice" and "Maximum Vertex" set one capacity.
+        f.noteSetting(k->capacity == &DamageCapacities::maxVertices ? "Maximum Vertice" : k->keyword);
+        return true;
+    });
     say("   Done.");
     sayAfterEmptyLine("Maximum number of buildings: " + core::AINTEGER(caps.maxBuildings));
     sayAfterEmptyLine("Maximum number of vertices in a single building: " + core::AINTEGER(caps.maxVertices));

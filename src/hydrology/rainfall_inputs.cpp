@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ctlines.h"
+#include "core/ctlfile.h"
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
@@ -59,31 +59,33 @@ Hyetograph& HyetographList::add(std::string_view name) {
 
 void rf_scan_max_sizes(const std::string& controlFile, int& maxLocations, int& maxPoints) {
     sayAfterEmptyLine("Scanning rainfaill control file to determine if maximum array sizes are defined...");
-    forEachControlLine(controlFile,
-                       [&](const std::string& line, const std::string& value, const std::string& command) {
-                           int* target = nullptr;
-                           if (core::FLAGEXISTS(command, "Maximum RF Locations")) {
-                               target = &maxLocations;
-                           } else if (core::FLAGEXISTS(command, "Maximum Points in Hyetograph")) {
-                               target = &maxPoints;
-                           } else {
-                               return;
-                           }
-                           int v = *target;
-                           if (!core::readList(value, v)) {
-                               failWithLine(
-                                   "ERROR - Extracting maximum arrays size as parameter on following line in "
-                                   "rainfall control file:",
-                                   line);
-                           }
-                           if (v < 1) {
-                               failWithLine(
-                                   "ERROR - A maximum array size must be at least 1 on following line in "
-                                   "rainfall control file:",
-                                   line);
-                           }
-                           *target = v;
-                       });
+    core::ControlFile file(controlFile, core::OtherLines::passOver, kRainLineLength);
+    file.read([&](core::ControlFile& f) {
+        const std::string& command = f.command();
+        int* target = nullptr;
+        if (core::FLAGEXISTS(command, "Maximum RF Locations")) {
+            target = &maxLocations;
+        } else if (core::FLAGEXISTS(command, "Maximum Points in Hyetograph")) {
+            target = &maxPoints;
+        } else {
+            return false;
+        }
+        int v = *target;
+        if (!core::readList(f.value(), v)) {
+            f.failWithLine(
+                "ERROR - Extracting maximum arrays size as parameter on following line in rainfall control "
+                "file:");
+        }
+        f.noteOneNumber();
+        if (v < 1) {
+            f.failWithLine(
+                "ERROR - A maximum array size must be at least 1 on following line in rainfall control "
+                "file:");
+        }
+        *target = v;
+        f.noteSetting(target == &maxLocations ? "Maximum RF Locations" : "Maximum Points in Hyetograph");
+        return true;
+    });
     say("   Done.");
     sayAfterEmptyLine("Maximum number of rainfall locations: " + core::AINTEGER(maxLocations));
     sayAfterEmptyLine("Maximum number of points in hyetograph: " + core::AINTEGER(maxPoints));

@@ -169,14 +169,16 @@ TEST_F(Creek, ErrorEnds) {
              {"Read GIS Branch == 1d_br_creek.mif\nSet XS dx == 5\n",
               "\n\nERROR - Set XS used before any cross-sections have been read.\n"},
              {"Read GIS XS == 1d_cut_creek.mif\nSet XS dx == five\n",
-              "ERROR - Reading following line in classes file:\n\nSet XS dx == five\n\n"},
+              "ERROR - Reading following line in classes file:\n\nSet XS dx == five\n(line 2 of "
+              "bad.egc)\n\n"},
              // Numbers that are not finite would reach every table and network line.
              {"Read GIS XS == 1d_cut_creek.mif\nSet XS dx == nan\n",
-              "ERROR - Reading following line in classes file:\n\nSet XS dx == nan\n\n"},
+              "ERROR - Reading following line in classes file:\n\nSet XS dx == nan\n(line 2 of bad.egc)\n\n"},
              {"Read GIS XS == 1d_cut_creek.mif\nSet XS dx == 7\nSet XS Z == -Inf\n",
-              "ERROR - Reading following line in classes file:\n\nSet XS Z == -Inf\n\n"},
+              "ERROR - Reading following line in classes file:\n\nSet XS Z == -Inf\n(line 3 of bad.egc)\n\n"},
              {"FLC per Unit Length == NaN\n",
-              "ERROR - Reading following line in classes file:\n\nFLC per Unit Length == NaN\n\n"},
+              "ERROR - Reading following line in classes file:\n\nFLC per Unit Length == NaN\n(line 1 of "
+              "bad.egc)\n\n"},
              {"Read GIS XS == 1d_cut_creek.mif\nRead Grid Z == dem.asc\n",
               "ERROR - Vertices have not been defined use \"Set XS dx\" before any read grid commands."},
              {"Read GIS Branch == short.mif\n",

@@ -643,5 +643,205 @@ TEST(WrittenForms, InvisibleCharactersInQuotedNamesAreShownByTheirCode) {
     EXPECT_TRUE(endedWithError(r, "ERROR - No valid file found for input: depth<U+200B>.asc\n"));
 }
 
+// A control file of the examples changed: the line that begins with `from` becomes `to` (`from`
+// empty: `to` is added as a last line).
+struct ControlChange {
+    std::string name;  // what the case shows
+    std::string file;  // the control file, in examples/data
+    std::string from, to;
+};
+
+// The control file, changed in a fresh copy of the data under dir/folder.
+fs::path changedCopy(const TempDir& dir, const std::string& folder, const ControlChange& c) {
+    const fs::path data = copyOfTheData(dir, folder);
+    if (c.from.empty()) {
+        writeFile((data / c.file).string(), readFile((data / c.file).string()) + c.to + "\n");
+    } else {
+        replaceLine(data / c.file, c.from, c.to);
+    }
+    return data;
+}
+
+// The operation that reads each control file of the examples.
+std::vector<std::string> argumentsFor(const std::string& controlFile) {
+    if (controlFile.ends_with(".dmg")) return {"-b", "-damages", controlFile};
+    if (controlFile.ends_with(".egc")) return {"-b", "-egc", controlFile};
+    return {"-b", "-rf", controlFile};
+}
+
+// A change, the one WARNING it gives and whether the console otherwise shows what it shows for the
+// file as shipped (a line that defines again what an earlier one defined is still read).
+struct Warned {
+    ControlChange change;
+    std::string warning;
+    bool consoleAsShipped = true;
+};
+
+// Each change gives its warning (after an empty line) and runs otherwise as the files as shipped:
+// the same status and outputs, and the same console text but for the warning.
+void expectWarnedAndAsShipped(const std::vector<Warned>& cases) {
+    TempDir dir;
+    const fs::path shipped = copyOfTheData(dir, "shipped");
+    std::map<std::string, Ran> asShipped;
+    int k = 0;
+    for (const auto& [change, warning, consoleAsShipped] : cases) {
+        SCOPED_TRACE(change.name + ": " + change.to);
+        const Example e{"", argumentsFor(change.file)};
+        if (!asShipped.contains(change.file)) asShipped[change.file] = run(shipped, e);
+        const Ran& want = asShipped[change.file];
+        ASSERT_EQ(want.result.status, 0) << want.result.out;
+        const Ran got = run(changedCopy(dir, "changed" + std::to_string(++k), change), e);
+        EXPECT_EQ(got.result.status, 0) << got.result.out;
+        EXPECT_EQ(occurrences(got.result.out, "\n" + warning + "\n"), 1) << got.result.out;
+        EXPECT_EQ(warningLines(got.result.out), warning + "\n");
+        std::string out = got.result.out;
+        const std::size_t at = out.find("\n\n" + warning + "\n");
+        if (at != std::string::npos) out.erase(at + 1, warning.size() + 2);
+        if (consoleAsShipped) {
+            EXPECT_EQ(out, want.result.out);
+        }
+        EXPECT_TRUE(got.outputs == want.outputs) << got.outputs.size() << " outputs";
+    }
+}
+
+// Each change ends the run with status 1 and `message`, and writes nothing.
+void expectEndedWithErrorWritingNothing(const std::vector<std::pair<ControlChange, std::string>>& cases) {
+    TempDir dir;
+    int k = 0;
+    for (const auto& [change, message] : cases) {
+        SCOPED_TRACE(change.name + ": " + change.to);
+        const Ran got =
+            run(changedCopy(dir, "changed" + std::to_string(++k), change), {"", argumentsFor(change.file)});
+        EXPECT_TRUE(endedWithError(got.result, message));
+        EXPECT_FALSE(contains(got.result.out, "Bailing out")) << got.result.out;
+        EXPECT_TRUE(got.outputs.empty()) << got.outputs.begin()->first;
+    }
+}
+
+TEST(WrittenForms, ValuesOfMoreItemsThanOneNumberAreReadAsBeforeAndSaidSo) {
+    expectWarnedAndAsShipped({
+        {{"decimal comma", "model.egc", "Set XS dx", "Set XS dx == 2,5"},
+         "WARNING - Only the number 2 is read from the value in model.egc, line 4: Set XS dx == 2,5"},
+        {{"decimal comma", "storm.txt", "RF GRID Cell Size", "RF GRID Cell Size == 50,5"},
+         "WARNING - Only the number 50 is read from the value in storm.txt, line 2: RF GRID Cell Size == "
+         "50,5"},
+        {{"a word after the number", "storm.txt", "IDW Exponent", "IDW Exponent == 2 (squared)"},
+         "WARNING - Only the number 2 is read from the value in storm.txt, line 10: IDW Exponent == 2 "
+         "(squared)"},
+        {{"thousands separator", "flood.dmg", "", "Maximum Results == 25,000"},
+         "WARNING - Only the number 25 is read from the value in flood.dmg, line 9: Maximum Results == "
+         "25,000"},
+    });
+}
+
+TEST(WrittenForms, SwitchValuesOtherThanTheirWordsAndRepeatedDefinitionsAreSaid) {
+    expectWarnedAndAsShipped({
+        {{"switch value", "model.egc", "", "Write XS == No"},
+         "WARNING - The value No in model.egc, line 7 is neither On nor Off; Write XS stays On."},
+        {{"switch value", "model.egc", "", "Write NWK == yes"},
+         "WARNING - The value yes in model.egc, line 7 is neither On nor Off; Write NWK stays On."},
+        {{"switch value", "model.egc", "", "Branch Bendiness == True"},
+         "WARNING - The value True in model.egc, line 7 is neither On nor Off; Branch Bendiness stays Off."},
+        {{"second setting", "model.egc", "", "Write Check == On"},
+         "WARNING - Write Check in model.egc, line 7 is already given on line 6; line 7 holds."},
+        {{"second setting", "flood.dmg", "", "Region Inspection Method == Max"},
+         "WARNING - Region Inspection Method in flood.dmg, line 9 is already given on line 5; line 9 holds."},
+        {{"second curve", "flood.dmg", "", "Read Curve residential == damages/commercial.csv"},
+         "WARNING - Damage curve residential in flood.dmg, line 9 is already defined on line 2; line 2 "
+         "holds.",
+         false},
+        {{"second setting", "storm.txt", "", "IDW Exponent == 2"},
+         "WARNING - IDW Exponent in storm.txt, line 12 is already given on line 10; line 12 holds."},
+        {{"second hyetograph", "storm.txt", "", "Rainfall Hyetograph ridge_rd == rain/mill_st.csv"},
+         "WARNING - Hyetograph ridge_rd in storm.txt, line 12 is already defined on line 7; line 7 holds.",
+         false},
+    });
+}
+
+TEST(WrittenForms, KeywordsWithoutTheirSeparatorAreUnrecognisedCommands) {
+    std::vector<Warned> cases;
+    for (const std::string separator : {" = ", " : ", " = = ", " ", "="}) {
+        cases.push_back({{"separator", "flood.dmg", "Region Inspection Method",
+                          "Region Inspection Method" + separator + "Max"},
+                         "WARNING - Unrecognised command in flood.dmg, line 5: Region Inspection Method" +
+                             separator + "Max"});
+    }
+    cases.push_back({{"separator", "model.egc", "", "Write NWK = On"},
+                     "WARNING - Unrecognised command in model.egc, line 7: Write NWK = On"});
+    expectWarnedAndAsShipped(cases);
+
+    // The results grid of such a line is left out, and the run goes on with the others.
+    TempDir dir;
+    const fs::path data = changedCopy(
+        dir, "data", {"", "flood.dmg", "Read Result % 2", "Read Result % 2 = damages/levels_50yr_5m.asc"});
+    const RunResult r = runGridmorph({"-b", "-damages", "flood.dmg"}, data.string(), 60);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(warningLines(r.out),
+              "WARNING - Unrecognised command in flood.dmg, line 7: Read Result % 2 = "
+              "damages/levels_50yr_5m.asc\n");
+    EXPECT_TRUE(contains(r.out, "\nTotal number of grid files to read: 2\n")) << r.out;
+
+    // The rainfall control file ends the run on it, naming the line.
+    expectEndedWithErrorWritingNothing({
+        {{"separator", "storm.txt", "IDW Exponent", "IDW Exponent = 2"},
+         "\nERROR - Unregonised Rainfall control file command: IDW Exponent = 2\n(line 10 of storm.txt)\n"},
+        {{"separator", "storm.txt", "RF GRID Cell Size", "RF GRID Cell Size : 50"},
+         "\nERROR - Unregonised Rainfall control file command: RF GRID Cell Size : 50\n(line 2 of "
+         "storm.txt)\n"},
+        {{"unknown command", "storm.txt", "", "RF Colour == blue"},
+         "\nERROR - Unregonised Rainfall control file command: RF Colour == blue\n(line 12 of storm.txt)\n"},
+    });
+}
+
+TEST(WrittenForms, AepsOverOneHundredPercentAndLineErrorsEndNamingTheLine) {
+    expectEndedWithErrorWritingNothing({
+        {{"probability above 1", "flood.dmg", "Read Result % 2",
+          "Read Result 2 == damages/levels_50yr_5m.asc"},
+         "\nERROR - The AEP of a results grid must be at most 100 % (a probability at most 1) on following "
+         "line in damages file:\n\nRead Result 2 == damages/levels_50yr_5m.asc\n(line 7 of flood.dmg)\n\n"},
+        {{"percent above 100", "flood.dmg", "Read Result % 2",
+          "Read Result % 150 == damages/levels_50yr_5m.asc"},
+         "\nERROR - The AEP of a results grid must be at most 100 % (a probability at most 1) on following "
+         "line in damages file:\n\nRead Result % 150 == damages/levels_50yr_5m.asc\n(line 7 of "
+         "flood.dmg)\n\n"},
+        {{"more after the number", "flood.dmg", "Read Result % 2",
+          "Read Result 1 in 50 == damages/levels_50yr_5m.asc"},
+         "\nERROR - The AEP of a results grid must be one number on following line in damages file:\n\nRead "
+         "Result 1 in 50 == damages/levels_50yr_5m.asc\n(line 7 of flood.dmg)\n\n"},
+        {{"zero", "flood.dmg", "Read Result % 2", "Read Result % 0 == damages/levels_50yr_5m.asc"},
+         "\nERROR - The AEP of a results grid must be a number greater than 0 on following line in damages "
+         "file:\n\nRead Result % 0 == damages/levels_50yr_5m.asc\n(line 7 of flood.dmg)\n\n"},
+        {{"unreadable AEP", "flood.dmg", "Read Result % 2", "Read Result 2% == damages/levels_50yr_5m.asc"},
+         "\nERROR - Reading following line in classes file:\n\nRead Result 2% == "
+         "damages/levels_50yr_5m.asc\n(line 7 of flood.dmg)\n\n"},
+        {{"unreadable number", "model.egc", "Set XS dx", "Set XS dx == 2m"},
+         "\nERROR - Reading following line in classes file:\n\nSet XS dx == 2m\n(line 4 of model.egc)\n\n"},
+        {{"unreadable number", "storm.txt", "RF GRID Origin", "RF GRID Origin == 334200, north"},
+         "\nERROR - Reading line number in rainfall control file: RF GRID Origin == 334200, north\n(line 4 "
+         "of storm.txt)\n"},
+    });
+}
+
+TEST(WrittenForms, CommandFilesThatNameNoLayerEndWithAnError) {
+    const std::string message =
+        "\nERROR - The .egc file names no cross-section or branch layer.  Name one with \"Read GIS XS == "
+        "<layer>\" or \"Read GIS Branch == <layer>\".\n";
+    TempDir dir;
+    const fs::path data = copyOfTheData(dir, "data");
+    // The layers of an earlier run stay, for the 1D model to read: the ERROR says they are not new.
+    ASSERT_EQ(runGridmorph({"-b", "-egc", "model.egc"}, data.string(), 60).status, 0);
+    for (const std::string& text :
+         {std::string(), std::string("\xEF\xBB\xBF"), std::string("\xEF\xBB\xBF\n\n"),
+          std::string("! nothing yet\nRaed GIS XS == network/1d_cut_creek.mif\n"
+                      "Read GIS XS = network/1d_cut_creek.mif\nWrite Check == On\n")}) {
+        SCOPED_TRACE(text);
+        writeFile((data / "model.egc").string(), text);
+        const Ran got = run(data, {"", {"-b", "-egc", "model.egc"}});
+        EXPECT_TRUE(endedWithError(got.result, message));
+        EXPECT_FALSE(contains(got.result.out, "\nFinished.\n")) << got.result.out;
+        EXPECT_TRUE(got.outputs.empty()) << got.outputs.begin()->first;
+    }
+}
+
 }  // namespace
 }  // namespace gmtest

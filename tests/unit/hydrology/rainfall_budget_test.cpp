@@ -53,7 +53,7 @@ InProcess runInProcess(const std::string& folder) {
     auto run = std::make_unique<RainfallRun>();
     run->controlFile = "rain.txt";
     run->base = "rain";
-    readRainfallInputs(*run, [](const std::string& line) { ADD_FAILURE() << line; });
+    readRainfallInputs(*run, [](const core::ControlFile& f) { ADD_FAILURE() << f.line(); });
     setupRainfallMethod(*run);
     writeRainfallSteps(*run, nullptr);
     InProcess out;
