@@ -53,7 +53,7 @@ NodeAttributes readAttributes(const std::string& layer, const std::string& codeP
         std::all_of(std::begin(a.numbers), std::end(a.numbers), [](float v) { return std::isfinite(v); });
     if (read.status != core::ListStatus::ok || !finite)
         attributeLineError(layer, object.objectNumber, object.record);
-    a.table = core::textInUtf8(core::TRIMF(a.table), codePage);
+    a.table = core::withoutByteOrderMarks(core::textInUtf8(core::TRIMF(a.table), codePage));
     return a;
 }
 

@@ -62,8 +62,8 @@ std::vector<TrimRegion> loadRegions(const std::string& layer) {
             core::ListStatus::ok) {
             attributeLineError(layer, object.objectNumber, object.record);
         }
-        // The name goes into file names and console lines in UTF-8.
-        region.name = core::textInUtf8(core::TRIMF(region.name), codePage);
+        // The name goes into file names and console lines in UTF-8, without U+FEFF.
+        region.name = core::withoutByteOrderMarks(core::textInUtf8(core::TRIMF(region.name), codePage));
         checkAttributeFileName(region.name, "region " + core::AINTEGER(static_cast<int>(regions.size() + 1)) +
                                                 " (object " + core::AINTEGER(object.objectNumber) + ")");
         region.n = object.n;
