@@ -216,9 +216,10 @@ ListRead readDoubles(std::string_view text, double* values, int n);
 
 // Reads items from an input that arrives in chunks through `read`, which fills at most `max`
 // bytes at `dst` and returns how many it wrote (0 at the end of the input). An item split
-// between two chunks is read whole. Its lines may end in LF, CRs and a LF, or a CR alone
-// (platform/lineends.h). Memory: one buffer of the chunk size (it grows only for an item, or a run
-// of CRs, longer than a chunk).
+// between two chunks is read whole. Its lines may end in LF, CRs and a LF, or a CR alone, and a
+// line may begin with byte-order marks, which are passed over (platform/lineends.h); the input
+// begins a line. Memory: one buffer of the chunk size (it grows only for an item, or a run of
+// CRs, longer than a chunk).
 class FreeFormChunkReader {
 public:
     using ReadFn = std::function<std::size_t(char* dst, std::size_t max)>;
@@ -255,7 +256,9 @@ private:
     ReadFn read_;
     std::size_t chunk_;
     std::vector<char> buf_;
-    std::size_t heldBack_ = 0;  // CRs after the scanner's buffer, not yet known to end lines alone
+    std::size_t heldBack_ = 0;     // CRs after the scanner's buffer, not yet known to end lines alone,
+                                   // or a mark cut by the chunk's end
+    bool heldAtLineStart_ = true;  // the bytes held back (or the next chunk) begin a line
     bool eof_ = false;
     FreeFormScanner s_;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/lineends.h"
+
 namespace gm::core {
 
 namespace {
@@ -262,8 +264,17 @@ std::string REPLACEALL(std::string_view text, std::string_view searched, std::st
     return out;
 }
 
+std::string withoutByteOrderMarks(std::string_view text) {
+    const std::string_view mark = platform::kByteOrderMark;  // U+FEFF in UTF-8
+    std::string out(text);
+    for (std::size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at))
+        out.erase(at, mark.size());
+    return out;
+}
+
 std::string dataName(std::string_view text, char with, bool inFolder) {
-    std::string name(withoutTrailingBlanks(text));
+    std::string name = withoutByteOrderMarks(text);
+    name.resize(withoutTrailingBlanks(name).size());
     for (char& c : name) {
         if (isControlChar(c) || (inFolder && (c == '/' || c == '\\' || c == ':'))) c = with;
     }

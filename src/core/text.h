@@ -118,7 +118,11 @@ constexpr bool isControlChar(char c) {
 // to name a file: every control character becomes `with` ('?' on the console, '_' in a file
 // name), so that no data value acts on the terminal or gives a file no one can type. With
 // `inFolder`, folder separators ("/" and "\") and drive colons become `with` too, so that the
-// name stays in the folder it is written to. Trailing blanks do not count.
+// name stays in the folder it is written to. U+FEFF (an invisible byte-order mark) is dropped.
+// Trailing blanks do not count.
 std::string dataName(std::string_view text, char with, bool inFolder = false);
+// A text in UTF-8 without U+FEFF (the byte-order mark, which a text joined from files saved with
+// it may hold): a name made from data, which shows nothing of it, never carries it.
+std::string withoutByteOrderMarks(std::string_view text);
 
 }  // namespace gm::core

@@ -59,8 +59,10 @@ NodeAttributes readAttributes(int gisID, const std::string& layer, const core::L
     if (notFinite != std::end(a.numbers))
         attributeLineError(gisID, layer, object.objectNumber, object.record,
                            kFirstNumber + static_cast<int>(notFinite - std::begin(a.numbers)));
-    // The name, in UTF-8, cut to its field between two letters.
-    a.table = core::TRIMF(core::utf8Prefix(core::textInUtf8(a.table, charset), kTableNameLength));
+    // The name, in UTF-8, cut to its field between two letters, without
+    // U+FEFF.
+    a.table = core::TRIMF(
+        core::utf8Prefix(core::withoutByteOrderMarks(core::textInUtf8(a.table, charset)), kTableNameLength));
     return a;
 }
 

@@ -63,8 +63,9 @@ std::vector<TrimRegion> loadRegions(const std::string& layer) {
         if (read.status != core::ListStatus::ok)
             attributeLineError(id, layer, object.objectNumber, object.record, read.item);
         // The name goes into file names and console lines in UTF-8, cut to its field between two
-        // letters.
-        region.name = core::TRIMF(core::utf8Prefix(core::textInUtf8(region.name, charset), kNameLength));
+        // letters, without U+FEFF.
+        region.name = core::TRIMF(core::utf8Prefix(
+            core::withoutByteOrderMarks(core::textInUtf8(region.name, charset)), kNameLength));
         checkAttributeFileName(region.name, "region " + core::AINTEGER(static_cast<int>(regions.size() + 1)) +
                                                 " (object " + core::AINTEGER(object.objectNumber) + ")");
         region.n = object.n;

@@ -1,5 +1,6 @@
 #include "network/xs_writer.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/charsets.h"
@@ -82,10 +83,12 @@ void settle(CrossSectionRecord& s, int i) {
     settleSource(s);
     const std::string safe = core::dataName(s.name, '_');
     if (safe != core::withoutTrailingBlanks(s.name)) {
+        const bool control = std::any_of(s.name.begin(), s.name.end(), core::isControlChar);
         s.name = safe;
-        core::sayAfterEmptyLine("WARNING - The Source of cross-section " + core::AINTEGER(i) +
-                                " holds a control character; its table is named " + sectionTableName(s) +
-                                ".");
+        core::sayAfterEmptyLine(
+            "WARNING - The Source of cross-section " + core::AINTEGER(i) +
+            (control ? " holds a control character" : " holds U+FEFF (a byte-order mark)") +
+            "; its table is named " + sectionTableName(s) + ".");
     }
     if (static_cast<int>(s.name.size()) > kSourceWidth) {
         core::sayAfterEmptyLine("WARNING - The Source of cross-section " + core::AINTEGER(i) +

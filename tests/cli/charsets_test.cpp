@@ -473,9 +473,10 @@ TEST(Charsets, AShapefileWrittenOverAnEarlierOneKeepsNoCpgItsInputDoesNotDeclare
 }
 
 TEST(Charsets, ACpgReadInTheRunIsNeverTakenAway) {
-    // A point layer whose .cpg is blank (no set declared), written by a first run; a second run
-    // reads it and writes a layer whose name differs from it only in case: the input's .cpg, found
-    // for the output ignoring case, would go with the output, so the run ends before writing.
+    // A point layer whose .cpg, blank (no set declared), is found ignoring case (PTS_P.cpg beside
+    // pts_P.shp, with no set of its own), written by a first run; a second run reads it and writes
+    // the layer of that .cpg's own name: the input's .cpg would go with the output, so the run ends
+    // before writing.
     TempDir dir;
     const fs::path data = dir.path() / "data";
     fs::copy(dataPath("../../examples/data"), data, fs::copy_options::recursive);
@@ -483,17 +484,62 @@ TEST(Charsets, ACpgReadInTheRunIsNeverTakenAway) {
                            data.string(), 60)
                   .status,
               0);
-    writeFile((data / "pts_P.cpg").string(), "");
+    fs::remove(data / "pts_P.cpg");
+    writeFile((data / "PTS_P.cpg").string(), "");
     fs::copy_file(data / "1d_cut_reach.prj", data / "pts_P.prj", fs::copy_options::overwrite_existing);
     const auto before = filesUnder(data);
     const RunResult r = runGridmorph(
         {"-b", "-cp", "pts_P.shp", "-cpsd40", "-out", "PTS.shp", "results_h.asc"}, data.string(), 60);
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_TRUE(contains(r.out,
-                         "\nERROR - The output file \"pts_P.cpg\" would replace a file read earlier in "
+                         "\nERROR - The output file \"PTS_P.cpg\" would replace a file read earlier in "
                          "this run.  Choose another output name.\n"))
         << r.out;
     EXPECT_EQ(filesUnder(data), before);
+}
+
+TEST(Charsets, TheCpgOfAnotherLayerInAnotherCaseStays) {
+    // Beside the outputs of a run, layers whose names differ from theirs only in case: a whole set
+    // with its .cpg (as a first run under that name left it), and a .cpg with no set of its own.
+    // The run writes its sets without a .cpg (its input declares none): the other layer's .cpg
+    // stays, as it was, with one WARNING that a reader finding companion files ignoring case may
+    // take it for the new set's; the stray .cpg goes, as an earlier one of the set's own name would.
+    // The input of the run is an input of the other layer's too, so that OGR reads that layer as it
+    // read before.
+    if (!haveTool("ogrinfo")) GTEST_SKIP() << "GDAL/OGR is not installed";
+    TempDir dir;
+    const fs::path data = dir.path() / "data";
+    fs::copy(dataPath("../../examples/data"), data, fs::copy_options::recursive);
+    const std::vector<std::string> args = {"-b",      "-lp",     "rivers.shp", "grids/dem_5m.asc",
+                                           "-lpmd10", "-cpsd20", "-check"};
+    ASSERT_EQ(runGridmorph(args, data.string(), 60).status, 0);
+    for (const char* ext : {".shp", ".shx", ".dbf", ".prj"})
+        fs::rename(data / (std::string("rivers_LP_check_L") + ext),
+                   data / (std::string("RIVERS_LP_check_L") + ext));
+    writeFile((data / "RIVERS_LP_check_L.cpg").string(), "UTF-8");
+    writeFile((data / "Rivers_LP_check_P.cpg").string(), "UTF-8");
+    const RunResult first =
+        runProgram(toolPath("ogrinfo"), {"-al", "-so", "RIVERS_LP_check_L.shp"}, data.string(), 60);
+    ASSERT_EQ(first.status, 0) << first.out;
+    const RunResult r = runGridmorph(args, data.string(), 60);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(
+        contains(r.out,
+                 "\nWARNING - The file \"RIVERS_LP_check_L.cpg\" of another layer stays: a reader that "
+                 "finds companion files ignoring case may take it for the character set of "
+                 "\"rivers_LP_check_L.shp\", which has no .cpg.\n"))
+        << r.out;
+    EXPECT_EQ(occurrences(r.out, "WARNING"), 1) << r.out;
+    EXPECT_EQ(codePageFiles(data), (std::map<std::string, std::string>{{"RIVERS_LP_check_L.cpg", "UTF-8"}}));
+    const RunResult after =
+        runProgram(toolPath("ogrinfo"), {"-al", "-so", "RIVERS_LP_check_L.shp"}, data.string(), 60);
+    EXPECT_EQ(after.status, 0) << after.out;
+    EXPECT_EQ(after.out, first.out);
+    for (const char* layer : {"rivers_LP_check_L.shp", "rivers_LP_check_P.shp"}) {
+        const RunResult written = runProgram(toolPath("ogrinfo"), {"-al", "-so", layer}, data.string(), 60);
+        EXPECT_EQ(written.status, 0) << written.out;
+        EXPECT_TRUE(contains(written.out, "Feature Count: ")) << written.out;
+    }
 }
 
 }  // namespace

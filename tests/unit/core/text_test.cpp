@@ -236,7 +236,7 @@ TEST(TextEditing, ReplaceFirstAndAll) {
 }
 
 // Names from data: control characters replaced, and with inFolder the separators and drive
-// colons too; trailing blanks dropped, everything else kept.
+// colons too; U+FEFF and trailing blanks dropped, everything else kept.
 TEST(TextTests, DataNames) {
     struct Case {
         std::string text;
@@ -254,6 +254,10 @@ TEST(TextTests, DataNames) {
         {"sub/a:b\\c\x7f\t  ", '_', true, "sub_a_b_c__"},
         {"  Reach 1 \xe9  ", '_', true, "  Reach 1 \xe9"},
         {"", '_', true, ""},
+        {"\xEF\xBB\xBF\"lower\"", '_', true, "\"lower\""},
+        {"BG_Ck\xEF\xBB\xBF_133.9 \xEF\xBB\xBF\xEF\xBB\xBF", '?', false, "BG_Ck_133.9"},
+        {"\xEF\xBB\xBF", '_', false, ""},
+        {"\xEF\xBB_\xBF\xEF", '_', false, "\xEF\xBB_\xBF\xEF"},  // no whole mark
     };
     for (const Case& c : cases) EXPECT_EQ(dataName(c.text, c.with, c.inFolder), c.name) << c.text;
 }

@@ -60,6 +60,13 @@ TEST_F(XyzPointsTest, BlankLinesAndLineEndsNeitherLoseNorInventPoints) {
         {"a byte-order mark",
          "\xEF\xBB\xBF"
          "1 2 3\r\n4 5 6\r\n7 8 9\r\n"},
+        {"a byte-order mark at each line's start, two on one",
+         "\xEF\xBB\xBF"
+         "1 2 3\r\n\xEF\xBB\xBF"
+         "4 5 6\r\n\xEF\xBB\xBF\xEF\xBB\xBF"
+         "7 8 9\r\n"},
+        {"lines of marks alone, after CRs alone",
+         "1 2 3\r\xEF\xBB\xBF\r4 5 6\r\xEF\xBB\xBF\xEF\xBB\xBF\n7 8 9\n\xEF\xBB\xBF"},
         {"trailing blank lines", "1 2 3\n4 5 6\n7 8 9\n\n \r\n\t\n"},
         {"blank lines inside, commas, tabs, extra values", "\n1,2,3\n\n4\t5\t6 99 x\n   \n7 , 8 , 9,\n"},
     };
@@ -99,10 +106,11 @@ TEST_F(XyzPointsTest, ALineThatIsNotThreeNumbersGivesItsLineNumber) {
          "\xEF\xBB\xBF"
          "1 2 3\nx\n",
          2},
-        {"a byte-order mark past the start",
+        {"a byte-order mark inside a line (one at a line's start is passed over)",
          "1 2 3\n\xEF\xBB\xBF"
-         "4 5 6\n",
-         2},
+         "4 5 6\n7 \xEF\xBB\xBF"
+         "8 9\n",
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -178,12 +186,13 @@ TEST_F(XyzPointsTest, LinesEndingInLfCrLfCrCrLfOrACrAloneAcrossBlocksReadAlike) 
     // the CR of a line and the CR of the empty line after it.
     const int n = 70000;
     const std::size_t block = std::size_t(4) << 20;
-    auto made = [&](const std::string& end, int longer) {
+    auto made = [&](const std::string& end, int longer, bool marks = false) {
         std::string text;
         std::size_t oneByteEnds = 0;  // the text's length with CRs alone and the first line shorter
         for (int k = 0; k < n; ++k) {
             std::string line = std::to_string(500000 + k % 977) + ".25 " + std::to_string(6000000 + k / 977) +
                                ".5 " + std::to_string(k) + ".125";
+            if (marks) line = "\xEF\xBB\xBF" + line;
             line.resize(std::size_t(int(64 - end.size()) + (k == 0 ? longer : 0)), ' ');
             text += line + end;
             oneByteEnds += k == 0 ? 63 : 64;
@@ -199,6 +208,16 @@ TEST_F(XyzPointsTest, LinesEndingInLfCrLfCrCrLfOrACrAloneAcrossBlocksReadAlike) 
         return text + "x" + end;
     };
     const Passes want = passes(made("\n", 0));
+    auto expectTheSame = [&](const Passes& got) {
+        EXPECT_EQ(got.counted.points, want.counted.points);
+        EXPECT_EQ(got.read.badLine, want.read.badLine);
+        ASSERT_EQ(got.points.count, want.points.count);
+        for (int k = 0; k < n; ++k) {
+            ASSERT_EQ(got.points.points[k].x, want.points.points[k].x) << k;
+            ASSERT_EQ(got.points.points[k].y, want.points.points[k].y) << k;
+            ASSERT_EQ(got.points.points[k].z, want.points.points[k].z) << k;
+        }
+    };
     ASSERT_EQ(want.counted.points, n + 1);
     ASSERT_EQ(want.points.count, n);
     EXPECT_EQ(want.read.badLine, n + n / 5000 + 2);  // the blank lines and the empty line count
@@ -206,16 +225,14 @@ TEST_F(XyzPointsTest, LinesEndingInLfCrLfCrCrLfOrACrAloneAcrossBlocksReadAlike) 
         for (int longer = end == "\r" ? -1 : 1; longer < int(end.size()); ++longer) {
             SCOPED_TRACE(testing::PrintToString(end) + ", the first line longer by " +
                          std::to_string(longer));
-            const Passes got = passes(made(end, longer));
-            EXPECT_EQ(got.counted.points, want.counted.points);
-            EXPECT_EQ(got.read.badLine, want.read.badLine);
-            ASSERT_EQ(got.points.count, want.points.count);
-            for (int k = 0; k < n; ++k) {
-                ASSERT_EQ(got.points.points[k].x, want.points.points[k].x) << k;
-                ASSERT_EQ(got.points.points[k].y, want.points.points[k].y) << k;
-                ASSERT_EQ(got.points.points[k].z, want.points.points[k].z) << k;
-            }
+            expectTheSame(passes(made(end, longer)));
         }
+    }
+    // A byte-order mark at each line's start: the block's end cuts the mark of a line after none,
+    // one and two of its bytes (the first line shorter by one to three bytes).
+    for (int longer = -1; longer > -4; --longer) {
+        SCOPED_TRACE("marks, the first line longer by " + std::to_string(longer));
+        expectTheSame(passes(made("\n", longer, true)));
     }
 }
 

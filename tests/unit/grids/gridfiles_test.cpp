@@ -730,6 +730,47 @@ TEST_F(GridFilesTest, LinesEndingInLfCrLfCrCrLfOrACrAloneReadTheSameGrid) {
     }
 }
 
+TEST_F(GridFilesTest, MarksAtLinesStartsReadTheSameGrid) {
+    // Grids joined from texts that each began with the byte-order mark, or with the mark written
+    // twice: a mark at the start of a header line or a value line (the first included, two on one,
+    // one on an empty line) reads as without it, on one core and on three (each reader passes it
+    // over); one inside a line is no value, the same on both.
+    const SeveralCoreAscii restore;
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string header = "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
+    const std::string rows = "1 2 3 4\n5 6 7 8\n9 10 11 12\n";
+    const std::string marked[] = {
+        mark + mark + "ncols 4\nnrows 3\n" + mark + "xllcorner 0\nyllcorner 0\ncellsize 1\n" + rows,
+        header + mark + "1 2 3 4\r\n" + mark + mark + "5 6 7 8\r\n" + mark + "\r\n" + mark + "9 10 11 12\r\n",
+        header + mark + "1 2\r" + mark + "3 4\r" + mark + "5 6 7 8\r9 10 11 12",
+    };
+    writeFile(dir.file("m.asc"), header + rows);
+    platform::setWorkerCount(1);
+    output();
+    const std::vector<float> want = values(read(dir.file("m.asc")));
+    const std::string said = output();
+    core::resetUnits();
+    ASSERT_EQ(said.find("ERROR"), std::string::npos) << said;
+    for (const std::string& text : marked) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        writeFile(dir.file("m.asc"), text);
+        for (int w : {1, 3}) {
+            SCOPED_TRACE(std::to_string(w) + " cores");
+            platform::setWorkerCount(w);
+            EXPECT_TRUE(values(read(dir.file("m.asc"))) == want);
+            EXPECT_EQ(output(), said);
+            core::resetUnits();
+        }
+    }
+    writeFile(dir.file("m.asc"), header + "1 2 " + mark + "3 4\n5 6 7 8\n9 10 11 12\n");
+    for (int w : {1, 3}) {
+        platform::setWorkerCount(w);
+        EXPECT_NE(fatal([&] { read(dir.file("m.asc")); }).find("ERROR 2334 - Reading Grid file data."),
+                  std::string::npos);
+        core::resetUnits();
+    }
+}
+
 // Values past the grid of the header (a hand-edited nrows too small, a row too long) are read as
 // far as the grid goes, with one warning that counts them, the same on one core and on several;
 // blanks and empty lines after the last row are no values.
