@@ -600,6 +600,14 @@ TEST_F(GridFilesTest, AsciiOnSeveralCoresMatchesOneCore) {
     }
 }
 
+// The blocks the ASCII readers take the text in, on one core and on three: sanitizer builds read
+// in small blocks, so that small texts cross them.
+#ifdef GM_SANITIZER_THRESHOLDS
+constexpr std::size_t kAsciiReadBlock = 4096;
+#else
+constexpr std::size_t kAsciiReadBlock = std::size_t(4) << 20;
+#endif
+
 // A text with its line feeds made another line end.
 std::string lineEndsMade(const std::string& text, const std::string& end) {
     std::string out;
@@ -623,11 +631,14 @@ TEST_F(GridFilesTest, LinesEndingInLfCrLfCrCrLfOrACrAloneReadTheSameGrid) {
          }) {
         for (const std::string& end : ends) texts.emplace_back(text, lineEndsMade(text, end));
     }
-    // A text over several read blocks (of 4 KB or 4 MB) whose value lines are 64 bytes long,
-    // line end included, with a word after the values now and then. With CRs and a LF, the first
-    // value line is longer by 1 to 3 bytes, so that each block ends inside the line end of a line,
-    // after each of its CRs (the rest begins the next block); with CRs alone, a CR ends each block.
-    const int nrows = 66000, ncols = 6;
+    // A text over more than one read block whose value lines are 64 bytes long, line end
+    // included, with a word after the values now and then. With CRs and a LF, the first value line
+    // is longer by 1 to 3 bytes, so that each block ends inside the line end of a line, after each
+    // of its CRs (the rest begins the next block); with CRs alone, a CR ends each block. A block
+    // holds a whole number of lines, so the blocks after the first end where the first does (or,
+    // on three cores, at a line end), and a few blocks show all that many would.
+    const int nrows = int(kAsciiReadBlock / 64) + 464, ncols = 6;
+    const int wordEvery = nrows / 66;
     const std::string tallHeader =
         "ncols 6\nnrows " + std::to_string(nrows) + "\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
     for (const std::string& end : ends) {
@@ -637,7 +648,7 @@ TEST_F(GridFilesTest, LinesEndingInLfCrLfCrCrLfOrACrAloneReadTheSameGrid) {
             for (int r = 0; r < nrows; ++r) {
                 std::string line;
                 for (int c = 0; c < ncols; ++c) line += std::to_string((r * ncols + c) % 99991) + ".25 ";
-                if (r % 1000 == 0) line += "w";
+                if (r % wordEvery == 0) line += "w";
                 line.resize(64 - end.size() + (r == 0 ? longer : 0), ' ');
                 other += line + end;
                 line.resize(63, ' ');
