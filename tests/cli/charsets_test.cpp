@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/fixtures.h"
+#include "support/parts.h"
 #include "support/testutil.h"
 
 namespace gmtest {
@@ -79,7 +80,10 @@ struct Case {
     std::string console;  // a line the run prints
 };
 
-TEST(Charsets, OutputsOfLayersAsOgrWritesThemDeclareTheirSetAndNameInUtf8) {
+// Its cases shared out to parts (support/parts.h).
+class CharsetsOfOutputs : public ::testing::TestWithParam<Part> {};
+
+TEST_P(CharsetsOfOutputs, OutputsOfLayersAsOgrWritesThemDeclareTheirSetAndNameInUtf8) {
     if (!haveTool("ogr2ogr") || !haveTool("ogrinfo")) GTEST_SKIP() << "GDAL/OGR is not installed";
     const LayerCopy marksNeutral{"flood_marks.mif", "marks.mif", Form::neutralMif, "FM2 footbridge",
                                  "FM2 Br\u00fccke"};
@@ -188,7 +192,7 @@ TEST(Charsets, OutputsOfLayersAsOgrWritesThemDeclareTheirSetAndNameInUtf8) {
          {},
          ""},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : casesOf(cases, GetParam())) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         const fs::path data = dir.path() / "data";
@@ -224,6 +228,8 @@ TEST(Charsets, OutputsOfLayersAsOgrWritesThemDeclareTheirSetAndNameInUtf8) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Charsets, CharsetsOfOutputs, parts(5), partName);
 
 // A copy of an example layer in a set OGR may not write: through a MIF of UTF-8 text, values
 // replaced, then either written by OGR with `ogr` (such as a shapefile in a given ENCODING) or,

@@ -14,9 +14,11 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/fixtures.h"
+#include "support/parts.h"
 #include "support/readme_examples.h"
 #include "support/testutil.h"
 
@@ -124,16 +126,18 @@ Ran runOver(const Example& example, const Form* form) {
     return ran;
 }
 
-class ReadmeExampleOverRewrittenText : public ::testing::TestWithParam<Example> {};
+// Each example's forms shared out to parts (support/parts.h), each part with its run over the
+// files as shipped.
+class ReadmeExampleOverRewrittenText : public ::testing::TestWithParam<std::tuple<Example, Part>> {};
 
 TEST_P(ReadmeExampleOverRewrittenText, RunsAsOverTheFilesAsShipped) {
-    const Example& example = GetParam();
+    const Example& example = std::get<0>(GetParam());
     ASSERT_TRUE(example.command.starts_with("gridmorph ")) << example.command;
     const Ran shipped = runOver(example, nullptr);
     ASSERT_FALSE(shipped.result.timedOut) << shipped.result.out;
     EXPECT_EQ(shipped.result.status, 0) << shipped.result.out;
     EXPECT_FALSE(shipped.outputs.empty());
-    for (const Form& form : kForms) {
+    for (const Form& form : casesOf(kForms, std::get<1>(GetParam()))) {
         SCOPED_TRACE(form.name);
         const Ran ran = runOver(example, &form);
         EXPECT_EQ(ran.result.status, shipped.result.status);
@@ -150,8 +154,18 @@ TEST_P(ReadmeExampleOverRewrittenText, RunsAsOverTheFilesAsShipped) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Readme, ReadmeExampleOverRewrittenText, ::testing::ValuesIn(readmeExamples()),
-                         exampleName);
+constexpr int kFormParts = 2;
+
+// The example's name as the README's list numbers it, and the part.
+std::string examplePartName(const ::testing::TestParamInfo<std::tuple<Example, Part>>& info) {
+    const auto& [example, part] = info.param;
+    return exampleName(::testing::TestParamInfo<Example>(example, info.index / kFormParts)) + "_" +
+           partName(::testing::TestParamInfo<Part>(part, info.index));
+}
+
+INSTANTIATE_TEST_SUITE_P(Readme, ReadmeExampleOverRewrittenText,
+                         ::testing::Combine(::testing::ValuesIn(readmeExamples()), parts(kFormParts)),
+                         examplePartName);
 
 // A file a control file names that is not there is asked for; the reply, piped in, names the file
 // in any of the forms, and the run goes on as with a plain reply. The pause at the end meets the

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/fixtures.h"
+#include "support/parts.h"
 #include "support/testutil.h"
 
 namespace gmtest {
@@ -117,8 +118,12 @@ void replaceLine(const fs::path& path, const std::string& from, const std::strin
     writeFile(path.string(), text);
 }
 
-TEST(WrittenForms, FltGridsMostSignificantByteFirstReadAsGdalReadsThem) {
+// Its grids and runs shared out to parts (support/parts.h).
+class FltByteOrders : public ::testing::TestWithParam<Part> {};
+
+TEST_P(FltByteOrders, FltGridsMostSignificantByteFirstReadAsGdalReadsThem) {
     if (!haveTool("gdal_translate")) GTEST_SKIP() << "gdal_translate not installed";
+    const Part part = GetParam();
     TempDir dir;
     // Both copies also get .flt grids of the DEM the network samples and of a water level of the
     // damages, named in their control files.
@@ -148,28 +153,36 @@ TEST(WrittenForms, FltGridsMostSignificantByteFirstReadAsGdalReadsThem) {
         writeFile(entry.path().string(), bytes);
         fs::path hdr = entry.path();
         hdr.replace_extension(".hdr");
-        replaceLine(hdr, "byteorder LSBFIRST", turned++ == 0 ? "BYTEORDER      M" : "byteorder MSBFIRST");
-        // GDAL reads the grid turned round as the grid it was.
-        const fs::path shippedFlt = copies[0] / fs::relative(entry.path(), copies[1]);
-        const std::vector<float> want = gdalFloat32Values(shippedFlt.string(), scratch.string());
-        ASSERT_FALSE(want.empty()) << shippedFlt;
-        EXPECT_EQ(gdalFloat32Values(entry.path().string(), scratch.string()), want) << entry.path();
+        replaceLine(hdr, "byteorder LSBFIRST", turned == 0 ? "BYTEORDER      M" : "byteorder MSBFIRST");
+        // GDAL reads the grid turned round as the grid it was: the floats of the shipped file.
+        if (turned++ % part.count == part.index) {
+            const fs::path shippedFlt = copies[0] / fs::relative(entry.path(), copies[1]);
+            const std::vector<float> want = readFloats(shippedFlt.string());
+            ASSERT_FALSE(want.empty()) << shippedFlt;
+            EXPECT_EQ(gdalFloat32Values(entry.path().string(), scratch.string()), want) << entry.path();
+        }
     }
     ASSERT_GE(turned, 8);
     // Every reader of grids: the operations' frame, the sampling of the network and the damages.
-    expectTheSameRuns(copies[0], copies[1],
-                      {
-                          {"", {"-b", "-conv", "results_d.flt"}},
-                          {"", {"-b", "-fuzzy", "grid1.flt", "grid2.flt", "grid3.flt"}},
-                          {"", {"-b", "-resize4", "-rm_max", "depth.flt"}},
-                          {"", {"-b", "-brkline", "2d_zsh_M01_L.shp", "dem.flt", "-check"}},
-                          {"", {"-b", "-egc", "model.egc"}},
-                          {"", {"-b", "-damages", "flood.dmg"}},
-                      });
+    const std::vector<Example> runs = {
+        {"", {"-b", "-conv", "results_d.flt"}},
+        {"", {"-b", "-fuzzy", "grid1.flt", "grid2.flt", "grid3.flt"}},
+        {"", {"-b", "-resize4", "-rm_max", "depth.flt"}},
+        {"", {"-b", "-brkline", "2d_zsh_M01_L.shp", "dem.flt", "-check"}},
+        {"", {"-b", "-egc", "model.egc"}},
+        {"", {"-b", "-damages", "flood.dmg"}},
+    };
+    const std::vector<Example> mine = casesOf(runs, part);
+    expectTheSameRuns(copies[0], copies[1], mine);
     // What is written from them is least significant byte first, as always.
-    const std::string hdr = readFile((copies[1] / "depth_resize4.hdr").string());
-    EXPECT_TRUE(hdr.ends_with("\nbyteorder LSBFIRST\n")) << hdr;
+    for (const Example& e : mine) {
+        if (e.args[1] != "-resize4") continue;
+        const std::string hdr = readFile((copies[1] / "depth_resize4.hdr").string());
+        EXPECT_TRUE(hdr.ends_with("\nbyteorder LSBFIRST\n")) << hdr;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(WrittenForms, FltByteOrders, parts(2), partName);
 
 TEST(WrittenForms, MisspeltCommandsAreNamedAndTheRunGoesOn) {
     TempDir dir;

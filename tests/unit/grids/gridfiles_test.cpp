@@ -65,6 +65,18 @@ struct SeveralCoreAscii {
     }
 };
 
+// The blocks the ASCII readers take the text in, on one core and on three (a core's piece of a
+// block of the writer is a quarter of that): sanitizer builds read and write in small blocks, so
+// that small texts cross them, and their tests of texts over many blocks take grids of a few
+// columns.
+#ifdef GM_SANITIZER_THRESHOLDS
+constexpr std::size_t kAsciiReadBlock = 4096;
+constexpr bool kSmallBlocks = true;
+#else
+constexpr std::size_t kAsciiReadBlock = std::size_t(4) << 20;
+constexpr bool kSmallBlocks = false;
+#endif
+
 Grid makeGrid(int nrows, int ncols, std::initializer_list<float> fileOrder) {
     Grid g;
     EXPECT_EQ(g.allocate(nrows, ncols), 0);
@@ -620,19 +632,21 @@ TEST_F(GridFilesTest, AsciiOnSeveralCoresMatchesOneCore) {
         ASSERT_EQ(got[1].size(), got[0].size());
         EXPECT_EQ(std::memcmp(got[1].data(), got[0].data(), got[0].size() * 4), 0);
     }
-    // A grid over several blocks (3 cores: blocks of 12 MB): written and read back the same.
+    // A grid over several blocks (over three blocks of the reader, 12 MB): written and read back
+    // the same.
+    const int ncols = kSmallBlocks ? 8 : 1100;
     Grid g;
-    ASSERT_EQ(g.allocate(1500, 1100), 0);
+    ASSERT_EQ(g.allocate(1500, ncols), 0);
     for (int64_t c = 0; c < g.size(); ++c) g.data()[c] = c % 97 == 0 ? -9999.0f : float(c % 100003) * 0.37f;
     std::string written[2], said[2];
     for (int w : {1, 3}) {
         platform::setWorkerCount(w);
         output();
-        WRITEGRID(1, dir.file("g"), 1100, 1500, 0.0, 0.0, 1.0, -9999.0f, g, "", 3);
+        WRITEGRID(1, dir.file("g"), ncols, 1500, 0.0, 0.0, 1.0, -9999.0f, g, "", 3);
         said[w == 3] = output();
         written[w == 3] = readFile(dir.file("g.asc"));
     }
-    EXPECT_GT(written[0].size(), size_t(12) << 20);
+    EXPECT_GT(written[0].size(), 3 * kAsciiReadBlock);
     EXPECT_TRUE(written[0] == written[1]);
     EXPECT_EQ(said[1], said[0]);
     EXPECT_NE(said[0].find("    1000\n"), std::string::npos) << said[0];
@@ -686,11 +700,14 @@ TEST_F(GridFilesTest, LinesEndingInLfCrLfCrCrLfOrACrAloneReadTheSameGrid) {
          }) {
         for (const std::string& end : ends) texts.emplace_back(text, lineEndsMade(text, end));
     }
-    // A text over several read blocks (of 4 KB or 4 MB) whose value lines are 64 bytes long,
-    // line end included, with a word after the values now and then. With CRs and a LF, the first
-    // value line is longer by 1 to 3 bytes, so that each block ends inside the line end of a line,
-    // after each of its CRs (the rest begins the next block); with CRs alone, a CR ends each block.
-    const int nrows = 66000, ncols = 6;
+    // A text over more than one read block whose value lines are 64 bytes long, line end
+    // included, with a word after the values now and then. With CRs and a LF, the first value line
+    // is longer by 1 to 3 bytes, so that each block ends inside the line end of a line, after each
+    // of its CRs (the rest begins the next block); with CRs alone, a CR ends each block. A block
+    // holds a whole number of lines, so the blocks after the first end where the first does (or,
+    // on three cores, at a line end), and a few blocks show all that many would.
+    const int nrows = int(kAsciiReadBlock / 64) + 464, ncols = 6;
+    const int wordEvery = nrows / 66;
     const std::string tallHeader =
         "ncols 6\nnrows " + std::to_string(nrows) + "\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
     for (const std::string& end : ends) {
@@ -700,7 +717,7 @@ TEST_F(GridFilesTest, LinesEndingInLfCrLfCrCrLfOrACrAloneReadTheSameGrid) {
             for (int r = 0; r < nrows; ++r) {
                 std::string line;
                 for (int c = 0; c < ncols; ++c) line += std::to_string((r * ncols + c) % 99991) + ".25 ";
-                if (r % 1000 == 0) line += "w";
+                if (r % wordEvery == 0) line += "w";
                 line.resize(64 - end.size() + (r == 0 ? longer : 0), ' ');
                 other += line + end;
                 line.resize(63, ' ');
@@ -1048,9 +1065,9 @@ TEST_F(GridFilesTest, ByteOrderOfTheHdr) {
 }
 
 TEST_F(GridFilesTest, LargeAsciiGridRoundTripAcrossBlocksWithProgress) {
-    // Over 4 MB of text, so numbers are split between the blocks of the reader and the
-    // writer's buffer is written more than once; 2500 rows show the progress 2000 and 1000.
-    const int nrows = 2500, ncols = 300;
+    // Over two blocks of text (8 MB), so numbers are split between the blocks of the reader and
+    // the writer's buffer is written more than once; 2500 rows show the progress 2000 and 1000.
+    const int nrows = 2500, ncols = kSmallBlocks ? 8 : 300;
     Grid g;
     ASSERT_EQ(g.allocate(nrows, ncols), 0);
     uint32_t state = 12345;
@@ -1060,7 +1077,7 @@ TEST_F(GridFilesTest, LargeAsciiGridRoundTripAcrossBlocksWithProgress) {
     }
     g(1, 1) = -9999.0f;
     WRITEGRID(1, dir.file("big"), ncols, nrows, 0.0, 0.0, 1.0, -9999.0f, g, "", 6);
-    ASSERT_GT(readFile(dir.file("big.asc")).size(), size_t(8) << 20);
+    ASSERT_GT(readFile(dir.file("big.asc")).size(), 2 * kAsciiReadBlock);
     output();
     Grid back = read(dir.file("big.asc"));
     EXPECT_EQ(values(back), values(g));
