@@ -83,11 +83,4 @@ bool CHECKLINE(std::string_view line, std::string_view keyword, std::string_view
     return hasCommand && keywordMatches;
 }
 
-void noteUnrecognisedCommand(std::string_view file, std::int64_t lineNumber, std::string_view line,
-                             std::string_view asRead) {
-    if (line.find("==") == std::string_view::npos) return;
-    sayAfterEmptyLine("WARNING - Unrecognised command in " + std::string(withoutTrailingBlanks(file)) +
-                      ", line " + AINTEGER8(lineNumber) + ": " + std::string(withoutTrailingBlanks(asRead)));
-}
-
 }  // namespace gm::core

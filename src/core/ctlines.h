@@ -1,7 +1,6 @@
 #pragma once
 // Control-file lines: read a line, strip comments ("#" and "!") and tabs, split it into a
 // command and a value at a separator ("==" in every control file of the program).
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,13 +28,5 @@ bool COMMENTLINE(std::string& line);
 // or occurs in the command (FLAGEXISTS, case-insensitive).
 bool CHECKLINE(std::string_view line, std::string_view keyword, std::string_view separator, int column,
                std::string& value, std::string& command);
-
-// Control files whose every command is known by its keywords (.egc, .dmg): a line that holds
-// "==" once READLINE has left it (comment cut) is a command. When no keyword of its file takes it,
-// "WARNING - Unrecognised command in FILE, line N: LINE" (LINE as read, without trailing blanks;
-// the console shows its control characters as "?"), and the reader goes on without it. Any other
-// line (comment, blank, a line without "==") stays silent.
-void noteUnrecognisedCommand(std::string_view file, std::int64_t lineNumber, std::string_view line,
-                             std::string_view asRead);
 
 }  // namespace gm::core

@@ -680,10 +680,12 @@ bool FreeFormChunkReader::more() {
         }
         got += n;
     }
-    // A CR that ends a line alone becomes the LF that the scanner ends its lines at; CRs at the
-    // chunk's end are held back until the bytes after them show whether a LF ends them.
+    // A CR that ends a line alone becomes the LF that the scanner ends its lines at, and a
+    // byte-order mark at a line's start blanks; CRs at the chunk's end are held back until the
+    // bytes after them show whether a LF ends them, and so is a mark cut there.
     char* const end = buf_.data() + keep + got;
-    char* const decided = platform::lineFeedsForLoneReturns(buf_.data() + keep - heldBack_, end, eof_);
+    char* const from = buf_.data() + keep - heldBack_;
+    char* const decided = platform::linesReadyForBlocks(from, end, heldAtLineStart_, eof_);
     heldBack_ = static_cast<std::size_t>(end - decided);
     s_.refill(buf_.data(), decided, eof_);
     return true;

@@ -179,11 +179,10 @@ inline Scan scanTarget(FreeFormScanner& s, std::string& v) { return s.scanText(v
 inline Scan scanTarget(FreeFormScanner& s, TextTarget v) { return s.scanText(v.text, v.capacity); }
 }  // namespace detail
 
-// Reads the targets in order from `text` (one list; line ends inside the text are blanks).
-// Null items and a slash leave targets as they were; items after the last target are ignored.
+// Reads the targets in order from `s`, as readList below; `s` is left after the last item read
+// (at the slash that ended the list, or where the read stopped).
 template <class... T>
-ListRead readList(std::string_view text, T&&... targets) {
-    FreeFormScanner s(text);
+ListRead readListFrom(FreeFormScanner& s, T&&... targets) {
     ListRead r;
     int k = 0;
     bool stopped = false;
@@ -201,6 +200,14 @@ ListRead readList(std::string_view text, T&&... targets) {
     return r;
 }
 
+// Reads the targets in order from `text` (one list; line ends inside the text are blanks).
+// Null items and a slash leave targets as they were; items after the last target are ignored.
+template <class... T>
+ListRead readList(std::string_view text, T&&... targets) {
+    FreeFormScanner s(text);
+    return readListFrom(s, std::forward<T>(targets)...);
+}
+
 // Reads n floats (or doubles) from `text`; the same rules as readList.
 ListRead readFloats(std::string_view text, float* values, int n);
 ListRead readDoubles(std::string_view text, double* values, int n);
@@ -209,9 +216,10 @@ ListRead readDoubles(std::string_view text, double* values, int n);
 
 // Reads items from an input that arrives in chunks through `read`, which fills at most `max`
 // bytes at `dst` and returns how many it wrote (0 at the end of the input). An item split
-// between two chunks is read whole. Its lines may end in LF, CRs and a LF, or a CR alone
-// (platform/lineends.h). Memory: one buffer of the chunk size (it grows only for an item, or a run
-// of CRs, longer than a chunk).
+// between two chunks is read whole. Its lines may end in LF, CRs and a LF, or a CR alone, and a
+// line may begin with byte-order marks, which are passed over (platform/lineends.h); the input
+// begins a line. Memory: one buffer of the chunk size (it grows only for an item, or a run of
+// CRs, longer than a chunk).
 class FreeFormChunkReader {
 public:
     using ReadFn = std::function<std::size_t(char* dst, std::size_t max)>;
@@ -248,7 +256,9 @@ private:
     ReadFn read_;
     std::size_t chunk_;
     std::vector<char> buf_;
-    std::size_t heldBack_ = 0;  // CRs after the scanner's buffer, not yet known to end lines alone
+    std::size_t heldBack_ = 0;     // CRs after the scanner's buffer, not yet known to end lines alone,
+                                   // or a mark cut by the chunk's end
+    bool heldAtLineStart_ = true;  // the bytes held back (or the next chunk) begin a line
     bool eof_ = false;
     FreeFormScanner s_;
 };

@@ -22,11 +22,12 @@ void failAfterEmptyLine(std::string_view message) {
     EXITS();
 }
 
-void failWithLine(std::string_view message, std::string_view line) {
+void failWithLine(std::string_view message, std::string_view line, std::string_view after) {
     sayAfterEmptyLine(message);
     say("");
     say(withoutTrailingBlanks(TRIMF(line)));
     say("");
+    if (!after.empty()) say(after);
     EXITS();
 }
 

@@ -15,9 +15,9 @@ void sayAfterEmptyLine(std::string_view text);
 void sayBetweenBlanks(std::string_view text);
 // The message after an empty line, then the fatal exit.
 [[noreturn]] void failAfterEmptyLine(std::string_view message);
-// The message after an empty line, the trimmed input line between two empty lines, then the fatal
-// exit.
-[[noreturn]] void failWithLine(std::string_view message, std::string_view line);
+// The message after an empty line, the trimmed input line between two empty lines, then `after`
+// as a line when it is not empty (where the line comes from), then the fatal exit.
+[[noreturn]] void failWithLine(std::string_view message, std::string_view line, std::string_view after = {});
 // The text enclosed in double quotes.
 std::string inQuotes(std::string_view text);
 

@@ -35,4 +35,86 @@ void failWithTableLine(std::string_view message, std::string_view line, std::str
     EXITS();
 }
 
+void failWithTableFile(std::string_view message, std::string_view file) {
+    sayAfterEmptyLine(message);
+    say("(file " + std::string(withoutTrailingBlanks(file)) + ")");
+    EXITS();
+}
+
+bool semicolonOutsideQuotes(std::string_view line) {
+    bool itemStart = true;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n') {
+            itemStart = true;
+            continue;
+        }
+        if (itemStart && (c == '"' || c == '\'')) {
+            // A quoted text runs to its closing quote; a doubled quote stands for one.
+            std::size_t j = i + 1;
+            while (j < line.size() && !(line[j] == c && (j + 1 == line.size() || line[j + 1] != c)))
+                j += line[j] == c ? 2 : 1;
+            i = j;
+            itemStart = false;
+            continue;
+        }
+        itemStart = false;
+        if (c == '/') return false;
+        if (c == ';') return true;
+    }
+    return false;
+}
+
+int numbersLeft(FreeFormScanner& s) {
+    int n = 0;
+    for (;;) {
+        double v = 0.0;
+        const Scan r = s.scanDouble(v);
+        if (r == Scan::value) {
+            ++n;
+        } else if (r == Scan::bad) {
+            std::string text;
+            if (s.scanText(text, 0) != Scan::value) return n;
+        } else if (r != Scan::null) {
+            return n;
+        }
+    }
+}
+
+namespace {
+std::string lineOf(std::string_view file, std::int64_t lineNumber) {
+    return "WARNING - Line " + AINTEGER8(lineNumber) + " of " + std::string(withoutTrailingBlanks(file));
+}
+}  // namespace
+
+void warnSemicolonRow(std::string_view file, std::int64_t lineNumber, std::string_view line) {
+    sayAfterEmptyLine(lineOf(file, lineNumber) +
+                      " holds \";\" outside quotes; items are separated by commas and blanks, so decimal "
+                      "commas are read as separators: " +
+                      std::string(withoutTrailingBlanks(TRIMF(line))));
+}
+
+void warnRowHoldsMore(std::string_view file, std::int64_t lineNumber, std::string_view line,
+                      std::string_view holds) {
+    sayAfterEmptyLine(lineOf(file, lineNumber) + " holds " + std::string(holds) + ": " +
+                      std::string(withoutTrailingBlanks(TRIMF(line))));
+}
+
+void TableRowNotes::row(std::string_view line, std::int64_t lineNumber) {
+    if (semicolonSaid_ || !semicolonOutsideQuotes(line)) return;
+    semicolonSaid_ = true;
+    warnSemicolonRow(file_, lineNumber, line);
+}
+
+void TableRowNotes::afterNumbers(FreeFormScanner& s, std::string_view line, std::int64_t lineNumber,
+                                 int read) {
+    if (extraSaid_) return;
+    const int more = numbersLeft(s);
+    if (more == 0) return;
+    extraSaid_ = true;
+    warnRowHoldsMore(
+        file_, lineNumber, line,
+        AINTEGER(read + more) + " numbers, of which " + table_ + " reads the first " + AINTEGER(read));
+}
+
 }  // namespace gm::core

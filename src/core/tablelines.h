@@ -3,11 +3,19 @@
 // editor leaves empty lines after the last one: lines that hold nothing but separators (blanks,
 // tabs, commas) and run to the end of the file are the table's end. Such a line with a line of
 // anything else after it is no end: it is a line of the table, read as the table reads it.
+//
+// Rows as spreadsheets save them: a row with a ";" outside quotes (a ";"-separated sheet, whose
+// decimal commas the free-form reading takes for separators) and a row that holds more numbers
+// than its table reads (an index column in front of the table, or a tab-separated sheet with
+// decimal commas) are read as the table reads them, each with one WARNING per table
+// (TableRowNotes).
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "core/freeform.h"
 #include "platform/files.h"
 
 namespace gm::core {
@@ -29,5 +37,41 @@ inline bool tableEndsAt(std::string_view line, platform::FileUnit& file) {
 // after an empty line, "(line N of FILE)", an empty line; then the fatal exit.
 [[noreturn]] void failWithTableLine(std::string_view message, std::string_view line, std::string_view file,
                                     std::int64_t lineNumber);
+
+// A message on a whole table, where no single line is at fault: the message after an empty line,
+// "(file FILE)", then the fatal exit.
+[[noreturn]] void failWithTableFile(std::string_view message, std::string_view file);
+
+// Whether the row, read free-form, holds a ";" outside quotes: in an unquoted item before any
+// unquoted slash (after which nothing of the row is read).
+bool semicolonOutsideQuotes(std::string_view line);
+
+// The items left to `s` in its row that read as numbers, up to the row's end or an unquoted
+// slash; empty items and items of text are passed over.
+int numbersLeft(FreeFormScanner& s);
+
+// "WARNING - Line N of FILE holds ";" outside quotes; ...: LINE", after an empty line.
+void warnSemicolonRow(std::string_view file, std::int64_t lineNumber, std::string_view line);
+// "WARNING - Line N of FILE holds HOLDS: LINE", after an empty line; `holds` says what the row
+// holds and what of it the table reads, as "3 numbers, of which the curve reads the first 2".
+void warnRowHoldsMore(std::string_view file, std::int64_t lineNumber, std::string_view line,
+                      std::string_view holds);
+
+// The two warnings on the rows of one table, each given once, at the first row it concerns.
+class TableRowNotes {
+public:
+    // `file`: the table's name as the run names it; `table`: the table in the warning ("the curve").
+    TableRowNotes(std::string_view file, std::string_view table) : file_(file), table_(table) {}
+    // A row as read from the file, before it is decoded.
+    void row(std::string_view line, std::int64_t lineNumber);
+    // A row from which the table read `read` numbers with `s`, whose position is just after them.
+    void afterNumbers(FreeFormScanner& s, std::string_view line, std::int64_t lineNumber, int read);
+
+private:
+    std::string file_;
+    std::string table_;
+    bool semicolonSaid_ = false;
+    bool extraSaid_ = false;
+};
 
 }  // namespace gm::core

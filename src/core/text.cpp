@@ -2,14 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdint>
-#include <cstring>
-#include <mutex>
-#include <vector>
 
-#include "core/say.h"
-#include "platform/codeconv.h"
+#include "platform/lineends.h"
 
 namespace gm::core {
 
@@ -270,142 +264,21 @@ std::string REPLACEALL(std::string_view text, std::string_view searched, std::st
     return out;
 }
 
+std::string withoutByteOrderMarks(std::string_view text) {
+    const std::string_view mark = platform::kByteOrderMark;  // U+FEFF in UTF-8
+    std::string out(text);
+    for (std::size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at))
+        out.erase(at, mark.size());
+    return out;
+}
+
 std::string dataName(std::string_view text, char with, bool inFolder) {
-    std::string name(withoutTrailingBlanks(text));
+    std::string name = withoutByteOrderMarks(text);
+    name.resize(withoutTrailingBlanks(name).size());
     for (char& c : name) {
         if (isControlChar(c) || (inFolder && (c == '/' || c == '\\' || c == ':'))) c = with;
     }
     return name;
-}
-
-namespace {
-
-constexpr std::string_view kReplacementChar = "\xEF\xBF\xBD";  // U+FFFD
-
-// Windows-1252 bytes 0x80 to 0x9F; 0 where the code page leaves the byte undefined.
-constexpr std::array<std::uint16_t, 32> kWindows1252High = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-void appendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-}
-
-std::string fromWindows1252(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x80 || u >= 0xA0) {
-            appendUtf8(out, u);
-        } else if (const std::uint16_t code = kWindows1252High[u - 0x80]) {
-            appendUtf8(out, code);
-        } else {
-            out.append(kReplacementChar);
-        }
-    }
-    return out;
-}
-
-// The UTF-8 text with every C1 control character (U+0080 to U+009F) made U+FFFD.
-std::string withoutC1Controls(std::string text) {
-    for (std::size_t k = 0; k + 1 < text.size(); ++k) {
-        if (text[k] == '\xC2' && static_cast<unsigned char>(text[k + 1]) < 0xA0) {
-            text.replace(k, 2, kReplacementChar);
-            k += kReplacementChar.size() - 1;
-        }
-    }
-    return text;
-}
-
-// The code pages without a converter that the run has warned about.
-struct CodePageWarnings {
-    std::mutex lock;
-    std::vector<std::string> warned;
-};
-
-CodePageWarnings& codePageWarnings() {
-    static CodePageWarnings warnings;
-    return warnings;
-}
-
-// Says once for each code page that names made from its text are read as Windows-1252, as no
-// converter for it could be opened (err: why).
-void warnNoConverter(const std::string& page, int err) {
-    CodePageWarnings& w = codePageWarnings();
-    {
-        const std::lock_guard<std::mutex> hold(w.lock);
-        if (std::find(w.warned.begin(), w.warned.end(), page) != w.warned.end()) return;
-        w.warned.push_back(page);
-    }
-    const std::string reason = err == EINVAL ? "" : " (" + std::string(std::strerror(err)) + ")";
-    sayAfterEmptyLine("WARNING - No converter for code page " + page + reason +
-                      ": names made from its text are read as Windows-1252.");
-}
-
-}  // namespace
-
-bool isValidUtf8(std::string_view text) {
-    std::size_t k = 0;
-    while (k < text.size()) {
-        const auto b = static_cast<unsigned char>(text[k]);
-        if (b < 0x80) {
-            ++k;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-        if (b >= 0xC2 && b <= 0xDF) {
-            length = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            length = 3;
-            if (b == 0xE0) low = 0xA0;   // no overlong form
-            if (b == 0xED) high = 0x9F;  // no surrogate
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            length = 4;
-            if (b == 0xF0) low = 0x90;   // no overlong form
-            if (b == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
-        } else {
-            return false;
-        }
-        if (text.size() - k < length) return false;
-        for (std::size_t i = 1; i < length; ++i) {
-            const auto c = static_cast<unsigned char>(text[k + i]);
-            if (i == 1 ? (c < low || c > high) : (c < 0x80 || c > 0xBF)) return false;
-        }
-        k += length;
-    }
-    return true;
-}
-
-std::string textInUtf8(std::string_view text, std::string_view codePage) {
-    if (isValidUtf8(text)) return std::string(text);
-    const std::string page = UPPERCASE(TRIMF(codePage));
-    if (page.empty() || page == "UTF-8" || page == "CP1252" || page == "ISO-8859-1")
-        return fromWindows1252(text);
-    std::string out;
-    int err = 0;
-    if (!platform::appendConvertedToUtf8(text, page, out, err)) {
-        warnNoConverter(page, err);
-        return fromWindows1252(text);
-    }
-    return withoutC1Controls(std::move(out));
-}
-
-void resetCodePageWarnings() {
-    CodePageWarnings& w = codePageWarnings();
-    const std::lock_guard<std::mutex> hold(w.lock);
-    w.warned.clear();
 }
 
 }  // namespace gm::core

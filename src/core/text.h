@@ -118,24 +118,11 @@ constexpr bool isControlChar(char c) {
 // to name a file: every control character becomes `with` ('?' on the console, '_' in a file
 // name), so that no data value acts on the terminal or gives a file no one can type. With
 // `inFolder`, folder separators ("/" and "\") and drive colons become `with` too, so that the
-// name stays in the folder it is written to. Trailing blanks do not count.
+// name stays in the folder it is written to. U+FEFF (an invisible byte-order mark) is dropped.
+// Trailing blanks do not count.
 std::string dataName(std::string_view text, char with, bool inFolder = false);
-
-// ---- text read in a code page ----
-
-// Whether text is valid UTF-8: no stray or missing continuation byte, no overlong form, no
-// surrogate, nothing beyond U+10FFFF.
-bool isValidUtf8(std::string_view text);
-
-// Text read from a file that declares `codePage`, in UTF-8, for the names made from it (and the
-// console lines that show them): text that is valid UTF-8 stays as it is; any other text is
-// converted from the code page. codePage is a converter's name ("CP1251", "ISO-8859-2", "CP932",
-// ...); empty (no code page declared), "UTF-8" (text that is not UTF-8 after all) and a name no
-// converter knows take Windows-1252 (Latin-1), as does "ISO-8859-1" (as web browsers read it); a
-// WARNING says so once for each code page without a converter. A byte the code page leaves
-// undefined, and a C1 control character, become U+FFFD.
-std::string textInUtf8(std::string_view text, std::string_view codePage);
-// Back to the start of the run: no code page warned about (for tests).
-void resetCodePageWarnings();
+// A text in UTF-8 without U+FEFF (the byte-order mark, which a text joined from files saved with
+// it may hold): a name made from data, which shows nothing of it, never carries it.
+std::string withoutByteOrderMarks(std::string_view text);
 
 }  // namespace gm::core

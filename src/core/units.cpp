@@ -380,6 +380,12 @@ void OPENFILE(int& unit, std::string& name, int nameLength, std::string_view mod
             }
             std::string why;
             if (!file.open(name, om->spec, &why)) openFailure(name, why);
+            // A text saved as UTF-16 has no line this program can read: said at its open, for
+            // every reader of text.
+            if (file.utf16Text()) {
+                file.close();
+                fileFailure("The file \"" + name + "\" is UTF-16 text: save it as UTF-8 and run again.");
+            }
             consoleAndLog(logUnit, "OK.");
             consoleAndLog(logUnit, "Opened File Unit:" + unitField(unit));
             platform::FileIdentity id;

@@ -6,6 +6,7 @@
 #include "core/exits.h"
 #include "core/numbers.h"
 #include "core/say.h"
+#include "core/tablelines.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "driver/console_lines.h"
@@ -58,6 +59,17 @@ std::vector<grids::ValueClass> loadClassTable(const std::string& name, const Cla
         stop("ERROR - The " + std::string(w.fileNoun) +
              " is empty (line 1, the header line, is missing): " + name);
     sayAfterEmptyLine("Skipping first line: " + std::string(core::withoutTrailingBlanks(r.header)));
+    if (r.semicolonLine.lineNumber > 0)
+        core::warnSemicolonRow(name, r.semicolonLine.lineNumber, r.semicolonLine.text);
+    if (r.heldMoreLine.lineNumber > 0) {
+        const std::string reads =
+            withColours
+                ? core::AINTEGER(r.heldMoreLine.held) + " fields, of which the " + std::string(w.fileNoun) +
+                      " reads the first 5"
+                : core::AINTEGER(r.heldMoreLine.held) + " numbers, of which the " + std::string(w.fileNoun) +
+                      " reads the first 1 and takes the next as the " + std::string(w.noun) + " name";
+        core::warnRowHoldsMore(name, r.heldMoreLine.lineNumber, r.heldMoreLine.text, reads);
+    }
     switch (r.status) {
         case grids::ClassFileRead::tooMany: stop(w.exceeds);
         case grids::ClassFileRead::badLine: sharedLineError(r.lineText, name, r.lineNumber);

@@ -36,13 +36,19 @@ struct BreaklineAttributes {
 };
 
 // Z, spacing, width and options by position; fewer than four values end the run with the shared
-// row error (naming the line's number), a value that is no number with the record shown.
-BreaklineAttributes readAttributes(const std::string& record, int lineNumber) {
+// row error (naming the line's number), a value that is no number with the record shown; either
+// names the attribute, the object and the layer `gisID`.
+BreaklineAttributes readAttributes(int gisID, const gis::LineObject& object, int lineNumber) {
     BreaklineAttributes a;
-    const core::ListRead r = core::readList(record, a.z, a.spacing, a.width, core::TextTarget{a.options, 20});
-    if (r.status == core::ListStatus::missing) sharedRowError(lineNumber);
+    const core::ListRead r =
+        core::readList(object.record, a.z, a.spacing, a.width, core::TextTarget{a.options, 20});
+    auto where = [&](int position) {
+        return gis::gisAttributeOfObject(gisID, object.objectNumber, position);
+    };
+    if (r.status == core::ListStatus::missing) sharedRowError(lineNumber, where(r.item));
+    if (r.status == core::ListStatus::bad) sharedLineError(object.record, where(r.item));
     // A width that is no finite number would reach the output layer as NaN or Inf.
-    if (r.status == core::ListStatus::bad || !std::isfinite(a.width)) sharedLineError(record);
+    if (!std::isfinite(a.width)) sharedLineError(object.record, where(3));
     return a;
 }
 
@@ -95,7 +101,7 @@ void runBreakline(const OperationOptions& o, const InputFiles& inputs) {
     int count = 0;
     std::vector<double> x, y;
     gis::forEachLine(input, [&](const gis::LineObject& object) {
-        const BreaklineAttributes a = readAttributes(object.record, count + 1);
+        const BreaklineAttributes a = readAttributes(input, object, count + 1);
         ++count;
         sayAfterEmptyLine("Polyline " + core::AINTEGER(count) + " with " + core::AINTEGER(object.n) +
                           " nodes...");

@@ -57,18 +57,23 @@ std::vector<Threshold> readThresholds(const std::string& name) {
     }
     sayAfterEmptyLine("Skipping first line: " + core::TRIMF(line));
     std::vector<Threshold> rows;
+    core::TableRowNotes notes(core::TRIMF(name), "the thresholds table");
     while (file.readLine(line) == platform::IoStatus::Ok) {
         if (core::tableEndsAt(line, file)) break;
         if (static_cast<int>(rows.size()) + 1 > kMaxThresholds) {
             say("ERROR - Number of lines in CP config file exceeds maximum.");
             core::EXITS();
         }
+        const std::int64_t lineNumber = std::int64_t(rows.size()) + 2;
+        notes.row(line, lineNumber);
         Threshold t;
         t.value = std::numeric_limits<float>::quiet_NaN();  // an empty threshold is no threshold
-        if (!core::readList(line, t.value, t.symbol[0], t.symbol[1], t.symbol[2]) ||
+        core::FreeFormScanner row(line);
+        if (!core::readListFrom(row, t.value, t.symbol[0], t.symbol[1], t.symbol[2]) ||
             !std::isfinite(t.value)) {
-            sharedLineError(line, core::TRIMF(name), std::int64_t(rows.size()) + 2);
+            sharedLineError(line, core::TRIMF(name), lineNumber);
         }
+        notes.afterNumbers(row, line, lineNumber, 4);
         rows.push_back(t);
     }
     sayAfterEmptyLine("Number of thresholds in CP file: " + core::AINTEGER(static_cast<int>(rows.size())));
@@ -302,8 +307,11 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
                 : core::readList(record, p.observed, core::TextTarget{p.label, 1000});
         // An infinite observed value, or a modelled value that is no finite number, would reach
         // the difference and every output; an empty or NaN observed value is no value (below).
-        if (!read || std::isinf(p.observed) || (attributes.thirdIsModelled && !std::isfinite(p.modelled)))
-            attributeLineError(layer, objectNumber, record);
+        const int failed = !read                                                        ? read.item
+                           : std::isinf(p.observed)                                     ? 1
+                           : (attributes.thirdIsModelled && !std::isfinite(p.modelled)) ? 3
+                                                                                        : 0;
+        if (failed > 0) attributeLineError(input, layer, objectNumber, record, failed);
         p.label = core::TRIMF(p.label);
         if (std::isnan(p.observed)) {
             p.hasObserved = false;

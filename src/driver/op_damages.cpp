@@ -3,6 +3,7 @@
 // written as a GIS layer and a CSV table.
 #include <string>
 
+#include "core/ctlfile.h"
 #include "core/exits.h"
 #include "core/numbers.h"
 #include "core/text.h"
@@ -34,7 +35,7 @@ void runDamages(const OperationOptions& o, const InputFiles& inputs) {
     hydrology::DamagesInput input;
     hydrology::readDamagesFile(
         dmgFile, caps, curves, input, [](const std::string& layer) { gis::gis_get_projection(layer); },
-        [](const std::string& line) { sharedLineError(line); });
+        [](const core::ControlFile& f) { sharedLineError(f.line(), f.file(), f.lineNumber()); });
     if (input.buildingLayers.empty()) {
         sayAfterEmptyLine(
             "ERROR - The damages file names no building layer.  Name one with "

@@ -2,6 +2,7 @@
 // handed to the network build.
 #include <string>
 
+#include "core/ctlfile.h"
 #include "core/exits.h"
 #include "core/text.h"
 #include "driver/console_lines.h"
@@ -18,8 +19,9 @@ void runNetworkBuild(const OperationOptions&, const InputFiles& inputs) {
         sayAfterEmptyLine("ERROR - Only one .egc file can be specified.");
         core::EXITS();
     }
-    network::xs_build_network(core::TRIMF(inputs.at(0)),
-                              [](const std::string& line) { sharedLineError(line); });
+    network::xs_build_network(core::TRIMF(inputs.at(0)), [](const core::ControlFile& f) {
+        sharedLineError(f.line(), f.file(), f.lineNumber());
+    });
 }
 
 }  // namespace gm::driver

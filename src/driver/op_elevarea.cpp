@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/charsets.h"
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/freeform.h"
@@ -28,6 +29,7 @@ namespace gm::driver {
 namespace {
 
 constexpr std::size_t kMaxRegionValues = 10000000;
+constexpr std::size_t kTableNameLength = 50;  // characters of a table's name
 
 // The attribute values of one region: the table's name, eight texts and three numbers, of which
 // the last is the user minimum. Every region starts from these (an empty value keeps nothing of
@@ -38,22 +40,29 @@ struct NodeAttributes {
     float numbers[3] = {0.0f, 0.0f, 0.0f};
 };
 
-NodeAttributes readAttributes(const std::string& layer, const std::string& codePage,
+NodeAttributes readAttributes(int gisID, const std::string& layer, const core::LayerCharset& charset,
                               const RegionObject& object) {
     NodeAttributes a;
     static constexpr std::size_t kWidths[8] = {2, 8, 20, 20, 20, 20, 20, 20};
     const core::ListRead read =
-        core::readList(object.record, core::TextTarget{a.table, 50}, core::TextTarget{a.texts[0], kWidths[0]},
+        core::readList(object.record, core::TextTarget{a.table}, core::TextTarget{a.texts[0], kWidths[0]},
                        core::TextTarget{a.texts[1], kWidths[1]}, core::TextTarget{a.texts[2], kWidths[2]},
                        core::TextTarget{a.texts[3], kWidths[3]}, core::TextTarget{a.texts[4], kWidths[4]},
                        core::TextTarget{a.texts[5], kWidths[5]}, core::TextTarget{a.texts[6], kWidths[6]},
                        core::TextTarget{a.texts[7], kWidths[7]}, a.numbers[0], a.numbers[1], a.numbers[2]);
     // A number that is not finite (also one beyond the single-precision range) is no level.
-    const bool finite =
-        std::all_of(std::begin(a.numbers), std::end(a.numbers), [](float v) { return std::isfinite(v); });
-    if (read.status != core::ListStatus::ok || !finite)
-        attributeLineError(layer, object.objectNumber, object.record);
-    a.table = core::textInUtf8(core::TRIMF(a.table), codePage);
+    const float* notFinite =
+        std::find_if(std::begin(a.numbers), std::end(a.numbers), [](float v) { return !std::isfinite(v); });
+    constexpr int kFirstNumber = 10;  // the attribute of numbers[0]
+    if (read.status != core::ListStatus::ok)
+        attributeLineError(gisID, layer, object.objectNumber, object.record, read.item);
+    if (notFinite != std::end(a.numbers))
+        attributeLineError(gisID, layer, object.objectNumber, object.record,
+                           kFirstNumber + static_cast<int>(notFinite - std::begin(a.numbers)));
+    // The name, in UTF-8, cut to its field between two letters, without
+    // U+FEFF.
+    a.table = core::TRIMF(
+        core::utf8Prefix(core::withoutByteOrderMarks(core::textInUtf8(a.table, charset)), kTableNameLength));
     return a;
 }
 
@@ -85,7 +94,7 @@ void runElevationArea(const OperationOptions& o, const InputFiles& inputs) {
     gis::gis_get_projection(layer);
     int id = gis::gisOpenLayer(layer, "", "I ", false);
     gis::gisReadHeader(id);
-    const std::string codePage = gis::codePageOf(gis::gisLayerCharset(id));
+    const core::LayerCharset charset = gis::gisLayerCharset(id);
 
     sayAfterEmptyLine("Loading grid data...");
     const grids::GridHeader& h = frame.readFirstHeader();
@@ -100,7 +109,7 @@ void runElevationArea(const OperationOptions& o, const InputFiles& inputs) {
     gridops::RegionValues found;
     int count = 0;
     forEachRegionObject(id, [&](RegionObject& object) {
-        const NodeAttributes a = readAttributes(layer, codePage, object);
+        const NodeAttributes a = readAttributes(id, layer, charset, object);
         ++count;
         sayAfterEmptyLine("Region " + core::AINTEGER(count) + " with " + core::AINTEGER(object.n) +
                           " nodes...");

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "core/charsets.h"
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
@@ -28,15 +29,22 @@ namespace gm::driver {
 
 namespace {
 
+constexpr std::size_t kLabelLength = 1000;  // characters of a line's label
+
 // The label of a line: the first value of its record. A record without any value ends the run
-// (the shared row error, naming the line's number); an unreadable one shows the record. A label
-// left empty (an empty first field) becomes "Line" and the line's number.
-std::string readLabel(const std::string& record, int lineNumber) {
+// (the shared row error, naming the line's number); an unreadable one shows the record; either
+// names the attribute, the object and the layer `gisID`. A label left empty (an empty first field)
+// becomes "Line" and the line's number. The label keeps the layer's text, cut to its field between
+// two letters of the layer's set.
+std::string readLabel(int gisID, const gis::LineObject& object, int lineNumber,
+                      const core::LayerCharset& charset) {
     std::string label;
-    const core::ListRead r = core::readList(record, core::TextTarget{label, 1000});
-    if (r.status == core::ListStatus::missing) sharedRowError(lineNumber);
-    if (r.status == core::ListStatus::bad) sharedLineError(record);
-    label = core::TRIMF(label);
+    const core::ListRead r = core::readList(object.record, core::TextTarget{label});
+    if (r.status == core::ListStatus::missing)
+        sharedRowError(lineNumber, gis::gisAttributeOfObject(gisID, object.objectNumber, r.item));
+    if (r.status == core::ListStatus::bad)
+        sharedLineError(object.record, gis::gisAttributeOfObject(gisID, object.objectNumber, r.item));
+    label = core::TRIMF(core::prefixInCharset(label, charset, kLabelLength));
     if (label.empty()) {
         label = "Line" + core::AINTEGER(lineNumber);
         sayAfterEmptyLine("WARNING - Line " + core::AINTEGER(lineNumber) +
@@ -105,8 +113,7 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
     gis::gis_get_projection(layer);
     int lines = gis::gisOpenLayer(layer, "", "I ", false);
     gis::gisReadHeader(lines);
-    const gis::LayerCharset charset = gis::gisLayerCharset(lines);
-    const std::string codePage = gis::codePageOf(charset);
+    const core::LayerCharset charset = gis::gisLayerCharset(lines);
     const std::string ext = core::FILEEXT(layer);
 
     std::string outName = core::TRIMF(o.outName);
@@ -155,8 +162,8 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
     gis::forEachLine(lines, [&](const gis::LineObject& object) {
         // The label as the layer holds it (the check layer's records carry it so), and in UTF-8 for
         // the table's name and the console.
-        const std::string label = readLabel(object.record, count + 1);
-        const std::string labelText = core::textInUtf8(label, codePage);
+        const std::string label = readLabel(lines, object, count + 1, charset);
+        const std::string labelText = core::textInUtf8(label, charset);
         const std::string shown = core::dataName(labelText, '?');
         ++count;
         sayAfterEmptyLine("Polyline " + core::AINTEGER(count) + " with " + core::AINTEGER(object.n) +

@@ -2,6 +2,7 @@
 // one grid per time step (with an index table) and a total grid, or one netCDF file.
 #include <string>
 
+#include "core/ctlfile.h"
 #include "core/exits.h"
 #include "core/paths.h"
 #include "core/text.h"
@@ -32,7 +33,8 @@ void runRainfall(const OperationOptions& o, const InputFiles& inputs) {
     run.projection = gis::shpProjection();
     sayAfterEmptyLine("Rainfall control file: " + run.controlFile);
 
-    hydrology::readRainfallInputs(run, [](const std::string& line) { sharedRainfallLineError(line); });
+    hydrology::readRainfallInputs(
+        run, [](const core::ControlFile& f) { sharedRainfallLineError(f.line(), f.file(), f.lineNumber()); });
     hydrology::RainfallNetcdf nc;
     if (run.def.format == 3) {
         nc.create(run.base + ".nc", run.grid.nCols, run.grid.nRows, run.grid.xOrigin, run.grid.yOrigin,

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/charsets.h"
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/freeform.h"
@@ -41,7 +42,7 @@ std::vector<TrimRegion> loadRegions(const std::string& layer) {
     gis::gis_get_projection(layer);
     int id = gis::gisOpenLayer(layer, "", "I ", false);
     gis::gisReadHeader(id);
-    const std::string codePage = gis::codePageOf(gis::gisLayerCharset(id));
+    const core::LayerCharset charset = gis::gisLayerCharset(id);
     sayAfterEmptyLine("Allocating memory for storing GIS regions...");
     say("   Done.");
     sayAfterEmptyLine("Searching for region objects...");
@@ -58,12 +59,13 @@ std::vector<TrimRegion> loadRegions(const std::string& layer) {
         sayAfterEmptyLine("Region " + core::AINTEGER(static_cast<int>(regions.size() + 1)) + " with " +
                           core::AINTEGER(object.n) + " nodes...");
         // An empty first value names nothing (never the region before).
-        if (core::readList(object.record, core::TextTarget{region.name, kNameLength}).status !=
-            core::ListStatus::ok) {
-            attributeLineError(layer, object.objectNumber, object.record);
-        }
-        // The name goes into file names and console lines in UTF-8.
-        region.name = core::textInUtf8(core::TRIMF(region.name), codePage);
+        const core::ListRead read = core::readList(object.record, core::TextTarget{region.name});
+        if (read.status != core::ListStatus::ok)
+            attributeLineError(id, layer, object.objectNumber, object.record, read.item);
+        // The name goes into file names and console lines in UTF-8, cut to its field between two
+        // letters, without U+FEFF.
+        region.name = core::TRIMF(core::utf8Prefix(
+            core::withoutByteOrderMarks(core::textInUtf8(region.name, charset)), kNameLength));
         checkAttributeFileName(region.name, "region " + core::AINTEGER(static_cast<int>(regions.size() + 1)) +
                                                 " (object " + core::AINTEGER(object.objectNumber) + ")");
         region.n = object.n;

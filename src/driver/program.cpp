@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ctlfile.h"
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
@@ -47,19 +48,24 @@ namespace {
 constexpr std::string_view kLineErrorMessage = "ERROR - Reading following line in classes file:";
 }  // namespace
 
-void sharedLineError(const std::string& lastLine) { core::failWithLine(kLineErrorMessage, lastLine); }
+void sharedLineError(const std::string& lastLine, std::string_view where) {
+    core::failWithLine(kLineErrorMessage, lastLine,
+                       where.empty() ? std::string() : "   In " + std::string(where));
+}
 
 void sharedLineError(const std::string& lastLine, const std::string& file, std::int64_t lineNumber) {
     core::failWithTableLine(kLineErrorMessage, lastLine, file, lineNumber);
 }
 
-void sharedRowError(int row) {
+void sharedRowError(int row, std::string_view where) {
     say("ERROR - Reading row" + core::formatInteger(row, 8) + " of .asc file");
+    if (!where.empty()) say("   In " + std::string(where));
     core::EXITS();
 }
 
-void sharedRainfallLineError(const std::string& lastLine) {
+void sharedRainfallLineError(const std::string& lastLine, const std::string& file, std::int64_t lineNumber) {
     sayAfterEmptyLine("ERROR - Reading line number in rainfall control file: " + core::TRIMF(lastLine));
+    say(core::linePlace(file, lineNumber));
     core::EXITS();
 }
 

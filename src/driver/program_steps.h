@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/options.h"
@@ -26,12 +27,15 @@ void runOperation(const OperationOptions& o, const InputFiles& inputs);
 // The common end: "Finished.", the pause unless batch mode, status 0.
 [[noreturn]] void commonEnd(const OperationOptions& o);
 
-// The shared error reports of the operation blocks; each ends the run.
-[[noreturn]] void sharedLineError(const std::string& lastLine);
+// The shared error reports of the operation blocks; each ends the run. With `where` (an attribute
+// of a GIS layer's object, as gis::gisAttributeOfObject names it), "   In " and where follow.
+[[noreturn]] void sharedLineError(const std::string& lastLine, std::string_view where = {});
 // The same for a line of a table, naming the line's number and its file after the line.
 [[noreturn]] void sharedLineError(const std::string& lastLine, const std::string& file,
                                   std::int64_t lineNumber);
-[[noreturn]] void sharedRowError(int row);
-[[noreturn]] void sharedRainfallLineError(const std::string& lastLine);
+[[noreturn]] void sharedRowError(int row, std::string_view where = {});
+// A line of the rainfall control file: the message with the line, then "(line N of FILE)".
+[[noreturn]] void sharedRainfallLineError(const std::string& lastLine, const std::string& file,
+                                          std::int64_t lineNumber);
 
 }  // namespace gm::driver

@@ -23,6 +23,10 @@ void forEachRegionObject(int gisID, const std::function<void(RegionObject&)>& on
         if (!gis::gisObjectType(gisID, object)) continue;
         ++region.objectNumber;
         gis::gisReadRecord(gisID, object, region.record);
+        if (gis::gisObjectWithoutGeometry(object)) {
+            gis::gisWarnObjectWithoutGeometry(gisID, region.objectNumber);
+            continue;
+        }
         if (!object.region) continue;
         gis::gisRefuseMultiPartRegion(gisID, region.objectNumber, object);
         double xRef = 0.0, yRef = 0.0;
@@ -36,12 +40,10 @@ void forEachRegionObject(int gisID, const std::function<void(RegionObject&)>& on
     }
 }
 
-void attributeLineError(std::string_view layer, int objectNumber, std::string_view line) {
-    sayAfterEmptyLine("ERROR - Reading the attributes of " + gis::gisObjectOfLayer(objectNumber, layer));
-    say("");
-    say(core::withoutTrailingBlanks(core::TRIMF(line)));
-    say("");
-    core::EXITS();
+void attributeLineError(int gisID, std::string_view layer, int objectNumber, std::string_view line,
+                        int position) {
+    core::failWithLine("ERROR - Reading the attributes of " + gis::gisObjectOfLayer(objectNumber, layer),
+                       line, "   In " + gis::gisAttributeOfLayer(gisID, position));
 }
 
 void checkAttributeFileName(std::string_view name, std::string_view objectText) {

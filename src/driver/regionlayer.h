@@ -20,14 +20,17 @@ struct RegionObject {
 };
 
 // Reads the objects of an open input layer to its end: every object's attribute line is read;
-// objects that are not regions are passed over; a region of more than one part ends the run
+// an object without geometry is passed over with a WARNING naming it (gisObjectWithoutGeometry);
+// other objects that are not regions are passed over; a region of more than one part ends the run
 // ("ERROR - Multiple region objects not yet supported...", naming the object); each other
 // region's vertices (at most 1,000,000) are read and handed to onRegion.
 void forEachRegionObject(int gisID, const std::function<void(RegionObject&)>& onRegion);
 
-// An attribute line that cannot be read as the operation needs: names the object, its layer and
-// shows the line, then ends the run.
-[[noreturn]] void attributeLineError(std::string_view layer, int objectNumber, std::string_view line);
+// An attribute line that cannot be read as the operation needs: names the object, its layer
+// `layer`, shows the line and names the attribute that cannot be taken, attribute `position` (from
+// 1) of the open layer `gisID`; then ends the run.
+[[noreturn]] void attributeLineError(int gisID, std::string_view layer, int objectNumber,
+                                     std::string_view line, int position);
 
 // A name taken from an attribute value for a file of the output folder: ends the run with a
 // clear error naming the object when it is blank, "." or "..", or holds a folder separator ("/"

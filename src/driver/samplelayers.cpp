@@ -48,7 +48,7 @@ void profileRecord(double elevation, std::string_view type, std::string_view lab
 
 }  // namespace
 
-ProfileCheckLayer openProfileCheckLayer(std::string_view name, const gis::LayerCharset& charset) {
+ProfileCheckLayer openProfileCheckLayer(std::string_view name, const core::LayerCharset& charset) {
     gis::defineAttributes(
         {{"Elevation", "Float", 0}, {"Type", "Char", 250}, {"Label", "Char", 250}, {"Chainage", "Float", 0}});
     ProfileCheckLayer layer;
@@ -135,7 +135,7 @@ void checkRecord(double z, int zWidth, int count, std::string_view options) {
 }  // namespace
 
 BreaklineLayers openBreaklineLayers(std::string_view outputName, std::string_view checkName,
-                                    const gis::LayerCharset& charset) {
+                                    const core::LayerCharset& charset) {
     BreaklineLayers layers;
     gis::defineAttributes(
         {{"Z", "Float", 0}, {"dZ", "Float", 0}, {"Width", "Float", 0}, {"Options", "Char", 20}});

@@ -25,7 +25,7 @@ struct ProfileCheckLayer {
 
 // Opens the check layer ("PL") with the attributes Elevation, Type, Label, Chainage and writes
 // its header; it declares `charset`, the set of the layer whose labels it carries.
-ProfileCheckLayer openProfileCheckLayer(std::string_view name, const gis::LayerCharset& charset);
+ProfileCheckLayer openProfileCheckLayer(std::string_view name, const core::LayerCharset& charset);
 
 // Writes the check objects of one line: per vertex its invert cross line (samples -wi..wi) and
 // its left and right search lines (vertex to +wb, vertex to -wb); then the invert points of all
@@ -47,7 +47,7 @@ struct BreaklineLayers {
     gis::GisObject checkObject;
 };
 BreaklineLayers openBreaklineLayers(std::string_view outputName, std::string_view checkName,
-                                    const gis::LayerCharset& charset);
+                                    const core::LayerCharset& charset);
 
 // One elevation point of the output layer: Z, dZ 0, Width 0, the options.
 void writeBreaklinePoint(BreaklineLayers& layers, double x, double y, float z, std::string_view options);

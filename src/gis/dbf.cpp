@@ -111,6 +111,7 @@ void dbfReadHeader(DbfHeader& dbf) {
     const std::int32_t records = bytes::int32LE(head + 4);
     dbf.headerLength = bytes::uint16LE(head + 8);
     dbf.recordLength = bytes::uint16LE(head + 10);
+    dbf.languageDriver = head[29];
     if (records < 0) {
         gisFatal("ERROR - The .dbf file header gives a negative record count (" + count(records) + ").");
     }

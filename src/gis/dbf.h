@@ -43,10 +43,11 @@ struct DbfHeader {
     std::vector<std::string> fieldType;  // one letter: "C", "N" on output; as read on input
 
     // Layout of an input file, from its header.
-    int headerLength = 0;     // bytes before the first record
-    int recordLength = 0;     // bytes of one record, deletion flag included
-    int nextRecord = 1;       // physical record (1-based, deleted ones counted) read next
-    std::string recordBytes;  // work space of the record being read
+    int headerLength = 0;              // bytes before the first record
+    int recordLength = 0;              // bytes of one record, deletion flag included
+    unsigned char languageDriver = 0;  // byte 29: the character set of the text (0: none said)
+    int nextRecord = 1;                // physical record (1-based, deleted ones counted) read next
+    std::string recordBytes;           // work space of the record being read
 
     // Output: numeric fields that have had a text written into them (warned once each).
     mutable std::vector<bool> textWarned;

@@ -6,6 +6,7 @@
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
+#include "core/say.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "geometry/geometry.h"
@@ -113,6 +114,21 @@ int gisNumberAttributes(int gisID) {
     const GisLayerEntry& layer = gisLayer(gisID, "gisNumberAttributes");
     if (layer.gisLayerFormat != kGisFormatMif && layer.gisLayerFormat != kGisFormatShp) return 0;
     return layerFormat(layer, "gisNumberAttributes").numberAttributes(gisID);
+}
+
+std::string gisAttributeOfLayer(int gisID, int position) {
+    const int count = gisNumberAttributes(gisID);
+    std::string text = "attribute " + core::AINTEGER(position);
+    if (position < 1 || position > count) return text + " (the layer has " + core::AINTEGER(count) + ")";
+    const GisLayerEntry& layer = gisLayer(gisID, "gisAttributeOfLayer");
+    return text + " " +
+           core::inQuotes(
+               core::TRIMF(layerFormat(layer, "gisAttributeOfLayer").attributeName(gisID, position)));
+}
+
+std::string gisAttributeOfObject(int gisID, int objectNumber, int position) {
+    return gisAttributeOfLayer(gisID, position) + " of " +
+           gisObjectOfLayer(objectNumber, gisLayer(gisID, "gisAttributeOfObject").gisLayerName);
 }
 
 int gisNumberRecords(int gisID) {

@@ -30,6 +30,12 @@ namespace gm::gis {
 void gisReadHeader(int gisID);
 // Number of attributes of the layer (MIF: nAttr; shapefile: the .dbf field count).
 int gisNumberAttributes(int gisID);
+// How a message names attribute `position` (from 1) of the layer: `attribute 2 "Distance"`, or
+// past its last attribute `attribute 8 (the layer has 7)`.
+std::string gisAttributeOfLayer(int gisID, int position);
+// The same followed by " of " and object `objectNumber` (from 1) of the layer named as by
+// gisObjectOfLayer: `attribute 2 "Distance" of object 1 of GIS layer: cuts.shp`.
+std::string gisAttributeOfObject(int gisID, int objectNumber, int position);
 // Number of records of the layer (MIF: .mid lines; shapefile: the .dbf header's count).
 int gisNumberRecords(int gisID);
 // Puts the layer back at its first object.

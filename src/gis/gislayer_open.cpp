@@ -99,7 +99,7 @@ int gisFileType(std::string_view extension, bool allowDbfCsv) {
 }
 
 int gisOpenLayer(std::string_view fileName, std::string_view geometryLetters, std::string_view mode,
-                 bool allowDbfCsv, const LayerCharset& charset) {
+                 bool allowDbfCsv, const core::LayerCharset& charset) {
     GisLayerCommon& g = gisCommon();
     const std::string name = core::TRIMF(fileName);
     consoleAndLog("Opening GIS Layer: " + name);

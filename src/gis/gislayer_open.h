@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gis/charsets.h"
+#include "core/charsets.h"
 
 namespace gm::gis {
 
@@ -22,9 +22,9 @@ namespace gm::gis {
 // allowDbfCsv lets a .dbf or .csv file be opened alone as an attribute table. Returns the
 // gisID, or 0 when an input set named by a geometry letter does not exist. An output layer
 // declares `charset` (the set of the layer whose text it carries; nothing declared by default):
-// a MIF in its Charset line, a shapefile in a .cpg beside each set (see gis/charsets.h).
+// a MIF in its Charset line, a shapefile in a .cpg beside each set (see core/charsets.h).
 int gisOpenLayer(std::string_view fileName, std::string_view geometryLetters, std::string_view mode,
-                 bool allowDbfCsv, const LayerCharset& charset = {});
+                 bool allowDbfCsv, const core::LayerCharset& charset = {});
 
 // The format code of a lower-case extension with its point: 1 MapInfo, 2 shapefile, -1 CSV
 // table (with allowDbfCsv); any other extension ends the run with ERROR 0252.

@@ -59,6 +59,19 @@ std::string gisObjectOfLayer(int objectNumber, std::string_view layerName) {
            " of GIS layer: " + std::string(core::withoutTrailingBlanks(layerName));
 }
 
+bool gisObjectWithoutGeometry(const GisObject& o) {
+    if (o.none) return true;
+    if (o.region) return o.nr < 1;
+    if (o.multiPoint || o.plineMultiple) return o.itemCount < 1;
+    // A shapefile polyline of no part sets no kind at all.
+    return !(o.point || o.line || o.pline || o.ellipse || o.rect || o.roundRect || o.arc || o.text);
+}
+
+void gisWarnObjectWithoutGeometry(int gisID, int objectNumber) {
+    core::sayAfterEmptyLine("WARNING - An object without geometry is skipped.");
+    core::say("   In " + gisObjectOfLayer(objectNumber, gisLayer(gisID).gisLayerName));
+}
+
 void gisRefuseMultiPartRegion(int gisID, int objectNumber, const GisObject& object,
                               std::string_view forWhat) {
     if (!object.region || object.nr < 2) return;

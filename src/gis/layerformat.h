@@ -24,6 +24,8 @@ public:
 
     virtual void readHeader(int gisID, GisLayerEntry& layer) const = 0;
     virtual int numberAttributes(int gisID) const = 0;
+    // The name of attribute `position` (from 1, at most numberAttributes) as the layer gives it.
+    virtual std::string attributeName(int gisID, int position) const = 0;
     virtual int numberRecords(int gisID) const = 0;
     virtual void gotoBeginningOfData(int gisID, GisLayerEntry& layer) const = 0;
     // Types the next object; false at the end of the objects. Sets gisEndOfData.

@@ -32,6 +32,11 @@ public:
 
     int numberAttributes(int gisID) const override { return gisLayerHeader(gisID).nAttr; }
 
+    std::string attributeName(int gisID, int position) const override {
+        const std::vector<std::string>& names = gisLayerHeader(gisID).attrName;
+        return static_cast<std::size_t>(position) <= names.size() ? names[std::size_t(position) - 1] : "";
+    }
+
     int numberRecords(int gisID) const override {
         platform::FileUnit& mid = core::unitFile(gisLayerHeader(gisID).midUnit);
         mid.rewind();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/charsets.h"
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
 #include "core/text.h"
@@ -61,7 +62,7 @@ public:
             }
             GisLayerFiles& files = gisLayerFiles(gisID, set);
             files.shapeType = shapeType;
-            files.cpg = cpgContents(gisLayerHeader(gisID).charset);
+            files.cpg = core::cpgContents(gisLayerHeader(gisID).charset);
             OpenshpFile(name, std::string(1, letter), dbfHeader(gisID, set).dbfUnit, files, code,
                         allowDbfCsv);
         }
@@ -91,7 +92,14 @@ public:
         }
         dbfReadHeader(dbf);
         dbf.nRecordsDone = 0;
-        gisLayerHeader(gisID).charset = cpgCharset(set.cpg);
+        // A .cpg declares the set of the text; without one, the .dbf's language driver does.
+        core::LayerCharset& charset = gisLayerHeader(gisID).charset;
+        if (!set.cpgFile.empty())
+            charset = core::cpgCharset(set.cpg, set.cpgFile);
+        else if (dbf.dbfUnit > 0)
+            charset = core::dbfLanguageDriverCharset(dbf.languageDriver, core::unitFile(dbf.dbfUnit).name());
+        else
+            charset = {};
         if (set.units[0] > 0) {
             shpIndexRecords(set, dbf);
             // A layer without objects is at its end at once.
@@ -100,6 +108,11 @@ public:
     }
 
     int numberAttributes(int gisID) const override { return dbfHeader(gisID, 1).nFields; }
+
+    std::string attributeName(int gisID, int position) const override {
+        const std::vector<std::string>& names = dbfHeader(gisID, 1).fieldName;
+        return static_cast<std::size_t>(position) <= names.size() ? names[std::size_t(position) - 1] : "";
+    }
 
     int numberRecords(int gisID) const override { return dbfHeader(gisID, 1).nRecords; }
 

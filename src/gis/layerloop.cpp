@@ -17,6 +17,10 @@ void forEachObject(int gisID, const std::function<bool(const GisObject&, int obj
         if (!gisObjectType(gisID, object)) continue;
         ++objectNumber;
         gisReadRecord(gisID, object, record);
+        if (gisObjectWithoutGeometry(object)) {
+            gisWarnObjectWithoutGeometry(gisID, objectNumber);
+            continue;
+        }
         if (!wanted(object, objectNumber)) continue;
         int n = 0;
         double xRef = 0.0, yRef = 0.0;

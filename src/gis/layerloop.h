@@ -20,7 +20,8 @@ struct LineObject {
 };
 
 // Reads every object of the open input layer until its end of data. Each object's record is
-// read; an object that `wanted` accepts (given the object and its place among the layer's objects,
+// read; an object without geometry (gisObjectWithoutGeometry) is passed over with a WARNING naming
+// it; an object that `wanted` accepts (given the object and its place among the layer's objects,
 // from 1; it may also end the run) has its vertices read (at most kMaxReadVertices) and is handed
 // to `take`; the others are passed over. The layer stays open.
 void forEachObject(int gisID, const std::function<bool(const GisObject&, int objectNumber)>& wanted,

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gis/charsets.h"
+#include "core/charsets.h"
 
 namespace gm::gis {
 
@@ -123,7 +123,7 @@ struct GisLayerHeader {
     char mifDelimiter = ',';            // the .mid field delimiter declared by the header's Delimiter line
     // The character set of the layer's text: an input's, as its header or .cpg declares it; an
     // output's, as gisOpenLayer was given it (its MIF Charset line, its .cpg files).
-    LayerCharset charset;
+    core::LayerCharset charset;
 };
 
 // The shapefile sets (GisLayerFiles) and DBF tables (DbfHeader) of each slot, three of each per
@@ -190,7 +190,7 @@ GisLayerEntry& gisLayer(int gisID, std::string_view routine = "gisLayer");
 GisLayerHeader& gisLayerHeader(int gisID, std::string_view routine = "gisLayerHeader");
 // The character set a layer declares (an input's once its header is read). It stays with the
 // slot after gisCloseLayer until the slot is taken again.
-inline const LayerCharset& gisLayerCharset(int gisID) {
+inline const core::LayerCharset& gisLayerCharset(int gisID) {
     return gisLayerHeader(gisID, "gisLayerCharset").charset;
 }
 // The first and second object style lines of a layer (mifStyleLine1 and mifStyleLine2 of its
@@ -235,6 +235,13 @@ void gisCheckFiniteVertices(int gisID, int objectNumber, const std::vector<doubl
                             const std::vector<double>& y, int n);
 // How a message names object `objectNumber` (from 1) of a layer: "object N of GIS layer: NAME".
 std::string gisObjectOfLayer(int objectNumber, std::string_view layerName);
+// Whether the object just typed has no geometry: a null shape or a MIF "None" object (as GIS
+// programs write a row added without geometry, or a line whose vertices were all deleted), or a
+// polyline, region or multipoint of no part or point.
+bool gisObjectWithoutGeometry(const GisObject& object);
+// "WARNING - An object without geometry is skipped." after an empty line, then "   In " and the
+// object, object `objectNumber` (from 1) of the open layer, named as by gisObjectOfLayer.
+void gisWarnObjectWithoutGeometry(int gisID, int objectNumber);
 // Ends the run when the object, object `objectNumber` (from 1) of the open layer, is a region of
 // more than one part (several polygons, or one with holes): "ERROR - Multiple region objects not
 // yet supported" + forWhat + ".  Please disaggregate / remove holes." after an empty line, then

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "core/charsets.h"
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/freeform.h"
@@ -296,7 +297,7 @@ void mifReadHeader(GisLayerHeader& header) {
     std::string line;
     FlagSearch columns = findLineWithFlag(file, "Columns", kMifLineCut, line, [&](std::string_view l) {
         noteDelimiter(l, header.mifDelimiter);
-        if (!header.charset.declared()) header.charset = mifCharsetOfLine(l);
+        if (!header.charset.declared()) header.charset = core::mifCharsetOfLine(l, file.name());
     });
     if (columns == FlagSearch::failed) {
         gisFatal("ERROR 0315 - Could not find start of attribute definitions in .mif file");

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <array>
 
+#include "core/charsets.h"
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
+#include "core/say.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "platform/console.h"
@@ -128,7 +130,8 @@ std::string mifColumnType(std::string_view typeWord, int width) {
     return width >= 1 ? type + "(" + core::AINTEGER(width) + ")" : type;
 }
 
-void mifWriteHeader(const GisAttributeDefinition& definition, int mifUnit, const LayerCharset& charset) {
+void mifWriteHeader(const GisAttributeDefinition& definition, int mifUnit,
+                    const core::LayerCharset& charset) {
     const int n = definition.nField < 0 ? 0 : definition.nField;
     if (n > kMaxGisAttributes) {
         objectError("A GIS layer to be written has " + core::AINTEGER(n) + " attributes; at most " +
@@ -140,7 +143,14 @@ void mifWriteHeader(const GisAttributeDefinition& definition, int mifUnit, const
         objectError("The attribute definition of a GIS layer gives " + core::AINTEGER(n) +
                     " attributes but holds " + core::AINTEGER(static_cast<int>(held)) + ".");
     }
-    std::string out = "Version 300\nCharset \"" + mifCharsetName(charset) + "\"\nDelimiter \",\"\n";
+    bool saysTheSet = true;
+    const std::string charsetName = core::mifCharsetName(charset, saysTheSet);
+    if (!saysTheSet) {
+        core::sayAfterEmptyLine("WARNING - The Charset line of " + core::unitFile(mifUnit).name() +
+                                " says \"" + charsetName + "\", not the set of its text (" +
+                                core::describedCharset(charset) + "): MapInfo has no name for that set.");
+    }
+    std::string out = "Version 300\nCharset \"" + charsetName + "\"\nDelimiter \",\"\n";
     out += core::withoutTrailingBlanks(gisCommon().mifCoordSys);
     appendCountLine(out, "\nColumns ", n);
     for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {

@@ -15,9 +15,11 @@
 namespace gm::gis {
 
 // Writes the .mif header: Version, Charset (the MapInfo name of `charset`, see mifCharsetName:
-// "WindowsLatin1" when nothing is declared), Delimiter, mifCoordSys, "Columns " and the count,
-// one line per attribute (see mifColumnType), "Data" and an empty line.
-void mifWriteHeader(const GisAttributeDefinition& definition, int mifUnit, const LayerCharset& charset = {});
+// "WindowsLatin1" when nothing is declared, and, with a WARNING that it does not say the set of
+// the layer's text, for a set MapInfo has no name for), Delimiter, mifCoordSys, "Columns " and the
+// count, one line per attribute (see mifColumnType), "Data" and an empty line.
+void mifWriteHeader(const GisAttributeDefinition& definition, int mifUnit,
+                    const core::LayerCharset& charset = {});
 
 // Writes one object from the record (its first kind flag among point, multiPoint, line, pline,
 // plineMultiple, region, text, none; nr and ir for multiple polylines and regions, ir(k) being

@@ -47,8 +47,9 @@ std::string existingCompanion(std::string_view name) {
 }
 
 // The first line of a .cpg (its character set), trimmed; empty when there is no such file.
-std::string readCodePageFile(const std::string& name) {
-    const std::string found = existingCompanion(name);
+// `found`: the name of the file read, as found; empty when there is none.
+std::string readCodePageFile(const std::string& name, std::string& found) {
+    found = existingCompanion(name);
     if (found.empty()) return {};
     int unit = 0;
     core::OPENFREEUNIT(unit, "I ", found);
@@ -66,12 +67,42 @@ void writeCodePageFile(const std::string& name, const std::string& contents) {
     core::CLOSER(unit);
 }
 
+// Whether a .cpg found under another case than a set's belongs to a set of its own: its .shp or
+// .dbf is there, under the .cpg's own name (its extension in the .cpg's case, or in lower or upper
+// case).
+bool codePageFileOfItsOwnSet(const std::string& cpg) {
+    const std::string stem = cpg.substr(0, cpg.size() - 3);
+    for (const std::string_view ext : {"shp", "dbf"}) {
+        std::string own = stem;
+        for (std::size_t k = 0; k < ext.size(); ++k) {
+            const char c = cpg[stem.size() + k];
+            own += c >= 'A' && c <= 'Z' ? static_cast<char>(ext[k] - 'a' + 'A') : ext[k];
+        }
+        if (platform::fileExists(own) || platform::fileExists(stem + std::string(ext)) ||
+            platform::fileExists(stem + core::UPPERCASE(ext)))
+            return true;
+    }
+    return false;
+}
+
 // Takes the earlier .cpg files under the name of a set being written without one away with the set
 // (found by the exact name and ignoring case in its folder, as a reader finds one), so that none
-// declares a character set its text does not have. A file read in this run is never taken away:
-// the run ends as for an output that would replace an input.
-void takeAwayEarlierCodePageFiles(const std::string& name, std::string_view layer) {
+// declares a character set its text does not have. A .cpg under another case whose own .shp or
+// .dbf is there belongs to that other set and stays; a reader that finds companion files ignoring
+// case may take it for the new set's, which a WARNING says. A file read in this run is never taken
+// away: the run ends as for an output that would replace an input.
+void takeAwayEarlierCodePageFiles(const std::string& name, const std::string& shpName,
+                                  std::string_view layer) {
+    // The set's own name (its .cpg's, the extension aside in any case) is the set's, whatever stands
+    // beside it.
+    const std::string exact = platform::osPath(name);
+    auto stem = [](const std::string& cpg) { return std::string_view(cpg).substr(0, cpg.size() - 3); };
+    std::string another;  // the first .cpg of another set, which a reader would find
     for (const std::string& found : platform::existingFilesIgnoringCase(name)) {
+        if (stem(found) != stem(exact) && codePageFileOfItsOwnSet(found)) {
+            if (another.empty()) another = found;
+            continue;
+        }
         core::refuseReplacingInput(found);
         std::string why;
         if (!platform::removeWithOutputSet(found, why))
@@ -79,6 +110,11 @@ void takeAwayEarlierCodePageFiles(const std::string& name, std::string_view laye
                                     why + "): it declares a character set the layer \"" + std::string(layer) +
                                     "\" does not have.");
     }
+    if (!another.empty())
+        core::sayAfterEmptyLine("WARNING - The file \"" + another +
+                                "\" of another layer stays: a reader that finds companion files ignoring "
+                                "case may take it for the character set of \"" +
+                                shpName + "\", which has no .cpg.");
 }
 
 std::string recordName(int record) { return "Record " + count(record) + " of the .shp file"; }
@@ -350,14 +386,14 @@ bool OpenshpFile(std::string_view fileName, std::string_view letter, int& dbfUni
             }
             const std::string found = existingCompanion(working);
             core::OPENFREEUNIT(set.units[0], "BI", found.empty() ? working : found);
-            set.cpg = readCodePageFile(core::FILENAMEPATH(working) + ".cpg");
+            set.cpg = readCodePageFile(core::FILENAMEPATH(working) + ".cpg", set.cpgFile);
         } else {
             core::OPENFREEUNIT(set.units[0], "BO", working);
             core::OPENFREEUNIT(set.units[2], "BO", core::FILENAMEPATH(working) + ".shx");
             core::OPENFREEUNIT(set.units[4], "O ", prjName);
             const std::string cpgName = core::FILENAMEPATH(working) + ".cpg";
             if (set.cpg.empty()) {
-                takeAwayEarlierCodePageFiles(cpgName, core::TRIMF(fileName));
+                takeAwayEarlierCodePageFiles(cpgName, working, core::TRIMF(fileName));
             } else {
                 writeCodePageFile(cpgName, set.cpg);
             }

@@ -69,6 +69,7 @@ struct GisLayerFiles {
     // The .cpg of the set (its character set): as read beside an input set (empty when there is
     // none); written beside an output set when not empty.
     std::string cpg;
+    std::string cpgFile;  // input: the name of the .cpg read (as found); empty when there is none
 
     ShpReader reader;  // input only
 
@@ -89,13 +90,12 @@ void resetShapefileTables();
 std::string_view shapeTypeName(int type);
 
 // Opens the files of one geometry set. mode "I ": the .shp and the
-// .dbf, and reads the first line of the .cpg into set.cpg when there is one (found as the .dbf
-// is: by its exact name, else ignoring case); with a non-blank letter the lettered name
-// (layer_L.shp), returning false when it does not exist. mode "O ": creates layer_<letter>.shp,
-// .shx, .prj and .dbf, and layer_<letter>.cpg holding set.cpg when that is not empty (when it is
-// empty, an earlier .cpg under that name, in any case, goes with the set's commit). The .dbf
-// unit goes to dbfUnit. The file name must have the extension ".shp" (".dbf" with allowDbfCsv,
-// when only the table is opened).
+// .dbf, and reads the first line of the .cpg into set.cpg (its name into set.cpgFile) when there
+// is one (found as the .dbf is: by its exact name, else ignoring case); with a non-blank letter the lettered
+// name (layer_L.shp), returning false when it does not exist. mode "O ": creates layer_<letter>.shp, .shx,
+// .prj and .dbf, and layer_<letter>.cpg holding set.cpg when that is not empty (when it is empty, an earlier
+// .cpg under that name, in any case, goes with the set's commit). The .dbf unit goes to dbfUnit. The file
+// name must have the extension ".shp" (".dbf" with allowDbfCsv, when only the table is opened).
 bool OpenshpFile(std::string_view fileName, std::string_view letter, int& dbfUnit, GisLayerFiles& set,
                  std::string_view mode, bool allowDbfCsv);
 

@@ -51,12 +51,14 @@ enum class BlocksRead { done, unreadable, lineTooLong };
 // returns false, when the file could not be read, or at a line longer than kMaxPointLineBytes
 // (the lines before it were handed on). A CR that ends a line alone is made a line feed first, so
 // that the lines handed on end in line feeds (after the CRs of a CRLF); CRs at the end of a block
-// wait for the next one.
+// wait for the next one, and byte-order marks at a line's start are made blanks (a mark the
+// block's end cuts waits too).
 template <class OnBlock>
 BlocksRead forEachBlock(platform::FileUnit& f, OnBlock&& on) {
     std::vector<char> buf(kBlock);
     std::size_t kept = 0;       // the unfinished last line of the previous block
-    std::size_t undecided = 0;  // the CRs that end it, not yet known to end lines alone
+    std::size_t undecided = 0;  // the CRs that end it, not yet known to end lines alone, or a mark cut
+    bool undecidedAtLineStart = true;
     for (;;) {
         if (kept == buf.size()) {
             if (buf.size() >= kMostHeld) return BlocksRead::lineTooLong;
@@ -65,10 +67,10 @@ BlocksRead forEachBlock(platform::FileUnit& f, OnBlock&& on) {
         const std::size_t got = f.readBlock(buf.data() + kept, buf.size() - kept);
         const bool last = got == 0;
         if (last && !f.atEnd()) return BlocksRead::unreadable;
-        // From the CRs that ended the previous block on: they are decided now.
+        // From the CRs (or the mark) that ended the previous block on: they are decided now.
         char* const end = buf.data() + kept + got;
-        undecided =
-            std::size_t(end - platform::lineFeedsForLoneReturns(buf.data() + kept - undecided, end, last));
+        undecided = std::size_t(end - platform::linesReadyForBlocks(buf.data() + kept - undecided, end,
+                                                                    undecidedAtLineStart, last));
         const char* const b = buf.data();
         const char* const e = end;
         const char* complete = e;

@@ -67,8 +67,10 @@ constexpr int kMaxHeaderLines = 100;
 // What the first free-form item after a keyword gave.
 enum class ItemRead { value, kept, bad };
 
+// The first free-form item of `text`, the text after a keyword, into `target`. With a value,
+// `item` is the item as written and `more` says whether anything but blanks follows it.
 template <class T>
-ItemRead readItem(std::string_view text, T& target) {
+ItemRead readItem(std::string_view text, T& target, std::string_view& item, bool& more) {
     core::FreeFormScanner s(text);
     core::Scan r;
     if constexpr (std::is_same_v<T, int>) {
@@ -78,9 +80,14 @@ ItemRead readItem(std::string_view text, T& target) {
     } else {
         r = s.scanFloat(target);
     }
-    if (r == core::Scan::value) return ItemRead::value;
     if (r == core::Scan::bad) return ItemRead::bad;
-    return ItemRead::kept;  // nothing, an empty item or a slash: the target keeps its value
+    if (r != core::Scan::value)
+        return ItemRead::kept;  // nothing, an empty item or a slash: the target keeps its value
+    const std::size_t end = static_cast<std::size_t>(s.position() - text.data());
+    const std::size_t begin = text.find_first_not_of(" \t\r\n");
+    item = core::withoutTrailingBlanks(text.substr(begin, end - begin));
+    more = !s.atEnd();
+    return ItemRead::value;
 }
 
 [[noreturn]] void headerLineFailure(std::string_view line) {
@@ -89,28 +96,62 @@ ItemRead readItem(std::string_view text, T& target) {
     core::EXITS();
 }
 
-// The byte order of a .flt from its .hdr: the first line that holds "byteorder", from `line` (the
-// line that ended the header, the lineCount-th) on, read on from `f` within the header's line
-// limit. True for MSBFIRST (or M), false for LSBFIRST (or I) and for none; any other value is
-// read as LSBFIRST, with a warning.
-bool byteOrderFrom(platform::FileUnit& f, std::string line, int lineCount, const std::string& headerFile) {
-    std::string rest;
-    while (!core::FLAGEXISTSRET(line, "byteorder", rest)) {
-        std::string_view view;
-        if (lineCount >= kMaxHeaderLines || f.readLineView(view) != platform::IoStatus::Ok) return false;
-        ++lineCount;
-        line.assign(cutLine(view));
-    }
-    std::string word;
-    core::FreeFormScanner scan(rest);
-    if (scan.scanText(word) != core::Scan::value) word.clear();
-    const std::string order = core::UPPERCASE(word);
-    if (order == "MSBFIRST" || order == "M") return true;
-    if (order == "LSBFIRST" || order == "I") return false;
-    console().line("\nWARNING - The byte order " + core::inQuotes(word) + " of " + headerFile +
-                   " is neither MSBFIRST nor LSBFIRST: the values of the grid are read as LSBFIRST.");
-    return false;
+// A header line whose value is followed by more ("cellsize 20,5", a decimal comma): the first
+// item is the value, and a warning names the line.
+void warnMoreAfterValue(std::string_view file, int lineCount, std::string_view line, std::string_view keyword,
+                        std::string_view item) {
+    console().line("\nWARNING - Line " + core::AINTEGER(lineCount) + " of " +
+                   std::string(core::withoutTrailingBlanks(file)) + ", " +
+                   core::inQuotes(core::withoutTrailingBlanks(line)) +
+                   ", holds more than its value: " + std::string(keyword) + " is read as " +
+                   std::string(item) + " and the rest is passed over.");
 }
+
+// The byte order of a .flt as the byteorder lines of its .hdr give it: the last such line
+// decides, as every keyword's last line does. "MSBFIRST" or "M" most significant byte first,
+// "LSBFIRST" or "I" least significant first (any case); another value, with a warning, and a .hdr
+// without the line least significant first.
+class ByteOrderLines {
+public:
+    // A line of the .hdr that holds no keyword: a byteorder line is taken, any other passed over.
+    void note(std::string_view line, int lineCount) {
+        std::string rest;
+        if (!core::FLAGEXISTSRET(line, "byteorder", rest)) return;
+        std::string word;
+        core::FreeFormScanner scan(rest);
+        if (scan.scanText(word) != core::Scan::value) word.clear();
+        const std::string order = orderOf(word);
+        if (lineCount_ > 0 && order != order_) disagree_ = true;
+        word_ = word;
+        order_ = order;
+        lineCount_ = lineCount;
+    }
+    // The order taken, after the warnings on it.
+    bool msbFirst(const std::string& headerFile) const {
+        if (lineCount_ == 0) return false;
+        if (disagree_)
+            console().line("\nWARNING - The byteorder lines of " + headerFile + " disagree: the last, " +
+                           core::inQuotes(word_) + " (line " + core::AINTEGER(lineCount_) + "), is taken.");
+        if (order_ == "M") return true;
+        if (order_ == "I") return false;
+        console().line("\nWARNING - The byte order " + core::inQuotes(word_) + " of " + headerFile +
+                       " is neither MSBFIRST nor LSBFIRST: the values of the grid are read as LSBFIRST.");
+        return false;
+    }
+
+private:
+    // "M" or "I" for the orders known, else "?" and the value in upper case.
+    static std::string orderOf(std::string_view word) {
+        std::string order = core::UPPERCASE(word);
+        if (order == "MSBFIRST" || order == "M") return "M";
+        if (order == "LSBFIRST" || order == "I") return "I";
+        return "?" + order;
+    }
+    std::string word_;   // the value of the last byteorder line, as written
+    std::string order_;  // and its order
+    int lineCount_ = 0;  // its line; 0 when none
+    bool disagree_ = false;
+};
 
 // "3 rows by 4 columns"
 std::string gridSize(int nrows, int ncols) {
@@ -193,6 +234,7 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
     platform::FileUnit& f = core::unitFile(header.unit);
     std::string line;
     std::string rest;
+    ByteOrderLines byteOrder;
     for (;;) {
         std::string_view view;
         const platform::IoStatus st = f.readLineView(view);
@@ -206,45 +248,55 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
         line.assign(cutLine(view));
 
         ItemRead r;
-        if (core::FLAGEXISTSRET(line, "ncols", rest)) {
-            r = readItem(rest, header.ncols);
-        } else if (core::FLAGEXISTSRET(line, "nrows", rest)) {
-            r = readItem(rest, header.nrows);
-        } else if (core::FLAGEXISTSRET(line, "xllcorner", rest)) {
-            r = readItem(rest, header.xllcorner);
+        std::string_view item;
+        bool more = false;
+        const char* keyword = nullptr;
+        auto is = [&](const char* word) {
+            keyword = word;
+            return core::FLAGEXISTSRET(line, word, rest);
+        };
+        if (is("ncols")) {
+            r = readItem(rest, header.ncols, item, more);
+        } else if (is("nrows")) {
+            r = readItem(rest, header.nrows, item, more);
+        } else if (is("xllcorner")) {
+            r = readItem(rest, header.xllcorner, item, more);
             xGiven = true;
-        } else if (core::FLAGEXISTSRET(line, "yllcorner", rest)) {
-            r = readItem(rest, header.yllcorner);
+        } else if (is("yllcorner")) {
+            r = readItem(rest, header.yllcorner, item, more);
             yGiven = true;
-        } else if (core::FLAGEXISTSRET(line, "xllcenter", rest)) {
-            r = readItem(rest, header.xllcorner);
+        } else if (is("xllcenter")) {
+            r = readItem(rest, header.xllcorner, item, more);
             xGiven = xCentre = true;
-        } else if (core::FLAGEXISTSRET(line, "yllcenter", rest)) {
-            r = readItem(rest, header.yllcorner);
+        } else if (is("yllcenter")) {
+            r = readItem(rest, header.yllcorner, item, more);
             yGiven = yCentre = true;
-        } else if (core::FLAGEXISTSRET(line, "cellsize", rest)) {
-            r = readItem(rest, header.cellsize);
+        } else if (is("cellsize")) {
+            r = readItem(rest, header.cellsize, item, more);
             header.cellsize_y = header.cellsize;
-        } else if (core::FLAGEXISTSRET(line, "NODATA_value", rest)) {
-            r = readItem(rest, header.NODATA_value);
+        } else if (is("NODATA_value")) {
+            r = readItem(rest, header.NODATA_value, item, more);
             // The mark of cells without a value must be a value a cell can hold and be compared with.
             if (r == ItemRead::value && !std::isfinite(header.NODATA_value)) r = ItemRead::bad;
+        } else if (header.format == 2) {
+            // A .hdr holds no values: its other lines (byteorder, layout, ...) hide no keyword
+            // line after them.
+            byteOrder.note(line, lineCount);
+            continue;
         } else {
-            // The first line without a keyword ends the header: it is the first line of values.
+            // The first line of an ASCII grid without a keyword ends the header: it is the first
+            // line of values.
             if (lineCount > kMaxHeaderLines)
                 core::fatalMessage(
                     "ERROR 2332 - Failed to find header information in external grid file.  Check format of "
                     "file.");
-            if (header.format == 2) {
-                const int64_t after = f.position();
-                header.msbFirst = byteOrderFrom(f, line, lineCount, headerFile);
-                f.seek(after);
-            }
             f.backspace();
             break;
         }
         if (r == ItemRead::bad) headerLineFailure(line);
+        if (more) warnMoreAfterValue(headerFile, lineCount, line, keyword, item);
     }
+    header.msbFirst = byteOrder.msbFirst(headerFile);
     // A corner or cell size that is no finite number places no cell anywhere.
     const bool finite =
         std::isfinite(header.xllcorner) && std::isfinite(header.yllcorner) && std::isfinite(header.cellsize);

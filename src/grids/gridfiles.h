@@ -27,11 +27,15 @@ namespace gm::grids {
 // the projection text of the .prj beside it, from its PROJCS line on (wholeProjectionText), into
 // header.projection (empty when there is none),
 // and leaves the grid open on header.unit positioned at the first line of values.
-// header.format: 1 ASCII grid, 2 binary float grid. The first line of a .hdr that holds no
-// keyword ends its header; the first line from there on that holds "byteorder" gives the byte
-// order of the .flt (header.msbFirst): "MSBFIRST" or "M" most significant byte first, "LSBFIRST" or
-// "I" least significant first (any case); any other value gets a WARNING naming the .hdr and is
-// read least significant first, as is a .hdr without such a line.
+// header.format: 1 ASCII grid, 2 binary float grid. The first line of an ASCII grid that holds no
+// keyword ends its header; a .hdr holds no values, so every keyword line of it is read, wherever
+// it stands (as GDAL reads it). A keyword's value is the first item after it: anything more on
+// its line ("cellsize 20,5") gets a WARNING naming the file and the line. Among the other lines of
+// a .hdr, the last that holds "byteorder" gives the byte order of the .flt (header.msbFirst):
+// "MSBFIRST" or "M" most significant byte first, "LSBFIRST" or "I" least significant first (any
+// case); any other value gets a WARNING naming the .hdr and is read least significant first, as
+// is a .hdr without such a line; byteorder lines that disagree get a WARNING naming the .hdr and
+// the line taken.
 void READGRIDHEADER(std::string_view file, GridHeader& header);
 
 // The projection text that begins with `line`, the line of a projection file that holds

@@ -21,6 +21,7 @@
 #include "grids/gridformats.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/lineends.h"
 #include "platform/parallel.h"
 
 namespace gm::grids {
@@ -181,6 +182,9 @@ bool readAsciiParallel(platform::FileUnit& f, Grid& values, int ncols, int nrows
                 int64_t pieceSurplus = 0;
                 for (int64_t k = b; k < e; ++k) {
                     const char* end = text + ends[std::size_t(k)];
+                    // Byte-order marks a line begins with are passed over, as the one-pass
+                    // reader passes them.
+                    p = end - platform::withoutMarksAtStart(std::string_view(p, std::size_t(end - p))).size();
                     core::FreeFormScanner scan(p, end, true);
                     std::size_t done = 0;
                     float* row = values.row(nrows - int(lineBase + k));

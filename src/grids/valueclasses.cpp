@@ -48,6 +48,35 @@ void forEachRun(std::span<const float> in, const ClassFinder& finder, Visit&& vi
     }
 }
 
+// The numbers a line read free-form begins with.
+int leadingNumbers(std::string_view line) {
+    core::FreeFormScanner s(line);
+    int n = 0;
+    for (double v = 0.0; s.scanDouble(v) == core::Scan::value;) ++n;
+    return n;
+}
+
+// Whether `s` holds another item (a value or a text) before its end or a slash.
+bool itemFollows(core::FreeFormScanner s) {
+    std::string text;
+    core::Scan r = core::Scan::null;
+    while (r == core::Scan::null) r = s.scanText(text, 0);
+    return r == core::Scan::value || r == core::Scan::bad;
+}
+
+// The last field of a line with colours that holds a number, when it lies after field 5; else 0.
+int numberAfterFifthField(std::string_view line) {
+    int fields = 1;
+    for (std::size_t at = 0, c = 0; (c = std::size_t(core::NEXTUNQUOTEDCOMMA(line.substr(at)))) != 0; at += c)
+        ++fields;
+    for (int column = fields; column > 5; --column) {
+        const std::string text = core::EXTRACTSTRING(line, line, "", column);
+        double v = 0.0;
+        if (!text.empty() && core::readList(text, v)) return column;
+    }
+    return 0;
+}
+
 }  // namespace
 
 ClassLineDecode decodeClassLine(std::string_view line, bool withColours, ValueClass& c) {
@@ -57,12 +86,19 @@ ClassLineDecode decodeClassLine(std::string_view line, bool withColours, ValueCl
         // An upper value must be a finite number: NaN or an infinity (also a number beyond the
         // single-precision range) bounds no class.
         if (s.scanFloat(upper) != core::Scan::value || !std::isfinite(upper)) return lineFault();
+        // A name that is a number with more after it: the number may be the upper value, behind
+        // an index column.
+        core::FreeFormScanner probe = s;
+        double number = 0.0;
+        const bool nameIsNumber = probe.scanDouble(number) == core::Scan::value;
         std::string name;
         const core::Scan r = s.scanText(name, kClassNameCapacity);
         if (r == core::Scan::end || r == core::Scan::bad) return lineFault();
         c.upper = upper;
         c.name = std::move(name);
-        return {};
+        ClassLineDecode d;
+        if (nameIsNumber && itemFollows(s)) d.heldMore = leadingNumbers(line);
+        return d;
     }
     // Fields by position, as the comma-separated field readers split them.
     auto field = [&](int column) { return core::EXTRACTSTRING(line, line, "", column); };
@@ -93,7 +129,9 @@ ClassLineDecode decodeClassLine(std::string_view line, bool withColours, ValueCl
         }
         *targets[k] = value;
     }
-    return {};
+    ClassLineDecode d;
+    d.heldMore = numberAfterFifthField(line);
+    return d;
 }
 
 ClassFileRead readClassFile(platform::FileUnit& f, bool withColours, int capacity) {
@@ -128,11 +166,19 @@ ClassFileRead readClassFile(platform::FileUnit& f, bool withColours, int capacit
             return fault(ClassFileRead::badLine);
         }
         if (k > capacity) return fault(ClassFileRead::tooMany);
+        auto note = [&](ClassFileRead::Note& n, int held) {
+            if (n.lineNumber != 0) return;
+            n.lineNumber = lineNumber;
+            n.text.assign(cutLine(view));
+            n.held = held;
+        };
+        if (core::semicolonOutsideQuotes(cutLine(view))) note(r.semicolonLine, 0);
         ValueClass c;
         r.decode = decodeClassLine(cutLine(view), withColours, c);
         if (r.decode.status == ClassLineDecode::badLine) return fault(ClassFileRead::badLine);
         if (r.decode.status == ClassLineDecode::badField) return fault(ClassFileRead::badField);
         if (r.decode.status == ClassLineDecode::badColour) return fault(ClassFileRead::badColour);
+        if (r.decode.heldMore > 0) note(r.heldMoreLine, r.decode.heldMore);
         r.classes.push_back(std::move(c));
     }
 }

@@ -52,13 +52,18 @@ struct ClassLineDecode {
     bool integer = false;
     std::string_view field;
     int colour = 0;
+    // ok: what the line holds beyond what it is read for (an index column in front of the
+    // table shifts every column), 0 when nothing. Plain: the numbers the line begins with, when
+    // the name is a number and more follows it. With colours: the last field that holds a
+    // number, when it lies after field 5.
+    int heldMore = 0;
 };
 
 // Decodes one class line (without its line end) into c, which starts as a fresh class.
 // Plain: badLine when the line does not begin with a number followed by a name (an empty item
 // or a slash counts as no number; an empty name item or a slash after the number leaves the
 // name blank). With colours: badField for a field that is not a number of its kind, badColour
-// for a colour outside 0 .. kMaxColour.
+// for a colour outside 0 .. kMaxColour. A line read sets heldMore.
 ClassLineDecode decodeClassLine(std::string_view line, bool withColours, ValueClass& c);
 
 // A whole classes file.
@@ -79,6 +84,15 @@ struct ClassFileRead {
     std::int64_t lineNumber = 0;
     std::string lineText;
     ClassLineDecode decode;
+    // Lines read all the same that the reader warns of, the first of each kind (line number 0:
+    // none), in front of any fault: one with a ";" outside quotes, and one that holds more than
+    // it is read for (`held` is its heldMore).
+    struct Note {
+        std::int64_t lineNumber = 0;
+        std::string text;
+        int held = 0;
+    };
+    Note semicolonLine, heldMoreLine;
 };
 
 // Reads the classes file from the start of the open unit. Lines end as the file unit ends them

@@ -16,8 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "core/charsets.h"
+#include "core/ctlfile.h"
 #include "geometry/gridcells.h"
-#include "gis/charsets.h"
 #include "grids/grid.h"
 
 namespace gm::hydrology {
@@ -42,12 +43,11 @@ struct DamageCapacities {
 };
 
 // First pass over the damages file for the five capacity keywords (the last line giving one
-// wins); prints the resulting capacities. A value that cannot be read, or a negative one, ends
-// the run.
+// wins, and a WARNING names both lines); prints the resulting capacities. A value that cannot be
+// read, or a negative one, ends the run naming the line.
 void dmg_scan_max_sizes(const std::string& fileName, DamageCapacities& caps);
-// The capacity of `caps` that a command sets (the first of the five keywords the command holds),
-// or nullptr when it names none.
-int* capacityOfCommand(DamageCapacities& caps, std::string_view command);
+// Whether the command holds one of the five capacity keywords.
+bool isCapacityCommand(std::string_view command);
 
 // ---- Curves ----------------------------------------------------------------------------------
 
@@ -100,7 +100,7 @@ struct BuildingList {
     std::vector<double> x, y;  // the vertices of all buildings, building after building
     // The character set of the first building layer, which the damages layer declares for the
     // property identifiers it carries (layers read after it are taken to share it).
-    gis::LayerCharset charset;
+    core::LayerCharset charset;
 
     std::span<const double> vertX(const Building& b) const {
         return {x.data() + b.firstVertex, std::size_t(b.nVert)};
@@ -191,12 +191,14 @@ struct DamagesInput {
 };
 
 // The keyword pass: building layers (onFirstLayer is called with the first), curves (read at
-// once), results grids with their AEP (badNumber(line) reports an unreadable one and must end
-// the run) and the region method. A line that holds "==" and that neither these keywords nor
-// the capacity keywords take gets the unrecognised-command WARNING, and the file is read on.
+// once), results grids with their AEP (badNumber reports an unreadable one with its line and must
+// end the run; one that is more than one number, not above 0 or above 100 % ends the run naming
+// the line) and the region method. A line that neither these keywords nor the capacity keywords
+// take gets the unrecognised-command WARNING, and the file is read on; a second curve of a name
+// and a second region method get their WARNINGs.
 void readDamagesFile(const std::string& fileName, const DamageCapacities& caps, DamageCurveList& curves,
                      DamagesInput& input, const std::function<void(const std::string&)>& onFirstLayer,
-                     const std::function<void(const std::string&)>& badNumber);
+                     const core::ControlLineError& badNumber);
 
 // The results by decreasing AEP; equal AEPs keep their order.
 DamageResultList sortDamageResults(const std::vector<DamageResult>& read);

@@ -3,17 +3,16 @@
 #include <cmath>
 #include <string>
 
+#include "core/ctlfile.h"
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
 #include "core/say.h"
 #include "core/text.h"
 #include "hydrology/damages.h"
-#include "hydrology/rainlayers.h"
 
 namespace gm::hydrology {
 
-using core::failWithLine;
 using core::say;
 using core::sayAfterEmptyLine;
 
@@ -24,15 +23,48 @@ std::string_view commandFrom(const std::string& command, std::size_t from) {
     return command.size() >= from ? std::string_view(command).substr(from - 1) : std::string_view();
 }
 
+// The AEP of a "Read Result" command in percent: after "%" a percentage, else a probability.
+// One number greater than 0 and at most 100 %; anything else ends the run naming the line.
+float resultAep(const core::ControlFile& file, const core::ControlLineError& badNumber) {
+    const std::string& command = file.command();
+    const bool percent = command.find('%') != std::string::npos;
+    const std::string_view text = commandFrom(command, percent ? 14 : 12);
+    float aep = 0.0f;
+    core::FreeFormScanner scanner(text);
+    const core::Scan read = scanner.scanFloat(aep);
+    if (read == core::Scan::bad || read == core::Scan::end) {
+        badNumber(file);
+        core::EXITS();  // the report ends the run; this is only a guard
+    }
+    if (read == core::Scan::value && core::moreItemsFollow(scanner)) {
+        file.failWithLine(
+            "ERROR - The AEP of a results grid must be one number on following line in damages file:");
+    }
+    if (!percent) aep *= 100.0f;
+    if (!(aep > 0.0f) || !std::isfinite(aep)) {
+        file.failWithLine(
+            "ERROR - The AEP of a results grid must be a number greater than 0 on following line in damages "
+            "file:");
+    }
+    if (aep > 100.0f) {
+        file.failWithLine(
+            "ERROR - The AEP of a results grid must be at most 100 % (a probability at most 1) on following "
+            "line in damages file:");
+    }
+    return aep;
+}
+
 }  // namespace
 
 void readDamagesFile(const std::string& fileName, const DamageCapacities& caps, DamageCurveList& curves,
                      DamagesInput& input, const std::function<void(const std::string&)>& onFirstLayer,
-                     const std::function<void(const std::string&)>& badNumber) {
+                     const core::ControlLineError& badNumber) {
     sayAfterEmptyLine("Opening damages .dmg file: " + core::TRIMF(fileName));
     int layerLines = 0;
-    forEachCommandLine(fileName, [&](const std::string& line, const std::string& value,
-                                     const std::string& command) {
+    core::ControlFile file(fileName, core::OtherLines::warn, kDamageLineLength);
+    file.read([&](core::ControlFile& f) {
+        const std::string& command = f.command();
+        const std::string& value = f.value();
         if (core::FLAGEXISTS(command, "Read GIS Building") || core::FLAGEXISTS(command, "Read MI Building")) {
             ++layerLines;
             sayAfterEmptyLine("Debug - nGISF: " + core::AINTEGER(layerLines));
@@ -50,8 +82,10 @@ void readDamagesFile(const std::string& fileName, const DamageCapacities& caps, 
             sayAfterEmptyLine("Debug - dmg_curve_%ncurve: " + core::AINTEGER(curves.ncurve + 1));
             sayAfterEmptyLine("Debug - i: " + core::AINTEGER(curves.ncurve + 1));
             const int index = curves.add(core::TRIMF(commandFrom(command, 12)));
-            sayAfterEmptyLine("Found new damages curve: " +
-                              core::TRIMF(curves.curves[std::size_t(index - 1)].name));
+            const std::string& name = curves.curves[std::size_t(index - 1)].name;
+            sayAfterEmptyLine("Found new damages curve: " + core::TRIMF(name));
+            // Buildings take the first curve of their name.
+            f.noteDefinition("Damage curve", name);
             dmg_read_curve(value, curves, index);
         } else if (core::FLAGEXISTS(command, "Read Result")) {
             if (int(input.resultsRead.size()) >= caps.maxResults) {
@@ -63,18 +97,7 @@ void readDamagesFile(const std::string& fileName, const DamageCapacities& caps, 
             }
             DamageResult result;
             result.gridName = core::TRIMF(value);
-            const bool percent = command.find('%') != std::string::npos;
-            if (!core::readList(commandFrom(command, percent ? 14 : 12), result.aep)) {
-                badNumber(line);
-                core::EXITS();  // the report ends the run; this is only a guard
-            }
-            if (!percent) result.aep *= 100.0f;
-            if (!(result.aep > 0.0f) || !std::isfinite(result.aep)) {
-                failWithLine(
-                    "ERROR - The AEP of a results grid must be a number greater than 0 "
-                    "on following line in damages file:",
-                    line);
-            }
+            result.aep = resultAep(f, badNumber);
             input.resultsRead.push_back(result);
         } else if (core::FLAGEXISTS(command, "Region Inspection Method")) {
             if (core::ASAME(value, "Max"))
@@ -84,10 +107,10 @@ void readDamagesFile(const std::string& fileName, const DamageCapacities& caps, 
             else
                 core::failAfterEmptyLine(
                     "ERROR - Unexpected Region Inspection Method use \"Max\" or \"Avg\"");
+            f.noteSetting("Region Inspection Method");
         } else {
             // The capacities were read in the first pass; any other command is unknown.
-            DamageCapacities unused;
-            return capacityOfCommand(unused, command) != nullptr;
+            return isCapacityCommand(command);
         }
         return true;
     });

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/ctlfile.h"
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
@@ -11,7 +12,6 @@
 #include "core/text.h"
 #include "core/units.h"
 #include "hydrology/damages.h"
-#include "hydrology/rainlayers.h"
 #include "platform/files.h"
 
 namespace gm::hydrology {
@@ -20,37 +20,53 @@ using core::failWithLine;
 using core::say;
 using core::sayAfterEmptyLine;
 
-int* capacityOfCommand(DamageCapacities& caps, std::string_view command) {
-    if (core::FLAGEXISTS(command, "Maximum Building")) return &caps.maxBuildings;
-    if (core::FLAGEXISTS(command, "Maximum Vertice") || core::FLAGEXISTS(command, "Maximum Vertex"))
-        return &caps.maxVertices;
-    if (core::FLAGEXISTS(command, "Maximum Damage Curve")) return &caps.maxCurves;
-    if (core::FLAGEXISTS(command, "Maximum Point in Curve")) return &caps.maxCurvePoints;
-    if (core::FLAGEXISTS(command, "Maximum Results")) return &caps.maxResults;
+namespace {
+
+// The capacity keywords in their order of testing, each with the capacity it sets.
+struct CapacityKeyword {
+    std::string_view keyword;
+    int DamageCapacities::*capacity;
+};
+constexpr CapacityKeyword kCapacityKeywords[] = {
+    {"Maximum Building", &DamageCapacities::maxBuildings},
+    {"Maximum Vertice", &DamageCapacities::maxVertices},
+    {"Maximum Vertex", &DamageCapacities::maxVertices},
+    {"Maximum Damage Curve", &DamageCapacities::maxCurves},
+    {"Maximum Point in Curve", &DamageCapacities::maxCurvePoints},
+    {"Maximum Results", &DamageCapacities::maxResults},
+};
+
+// The first capacity keyword the command holds, or nullptr.
+const CapacityKeyword* capacityKeyword(std::string_view command) {
+    for (const CapacityKeyword& k : kCapacityKeywords)
+        if (core::FLAGEXISTS(command, k.keyword)) return &k;
     return nullptr;
 }
 
+}  // namespace
+
+bool isCapacityCommand(std::string_view command) { return capacityKeyword(command) != nullptr; }
+
 void dmg_scan_max_sizes(const std::string& fileName, DamageCapacities& caps) {
     sayAfterEmptyLine("Scanning damages file to determine if maximum array sizes are defined...");
-    forEachControlLine(fileName,
-                       [&](const std::string& line, const std::string& value, const std::string& command) {
-                           int* target = capacityOfCommand(caps, command);
-                           if (target == nullptr) return;
-                           int v = *target;
-                           if (!core::readList(value, v)) {
-                               failWithLine(
-                                   "ERROR - Extracting maximum arrays size as parameter on following line in "
-                                   "damages file:",
-                                   line);
-                           }
-                           if (v < 0) {
-                               failWithLine(
-                                   "ERROR - A maximum array size cannot be negative on following line in "
-                                   "damages file:",
-                                   line);
-                           }
-                           *target = v;
-                       });
+    core::ControlFile file(fileName, core::OtherLines::passOver, kDamageLineLength);
+    file.read([&](core::ControlFile& f) {
+        const CapacityKeyword* k = capacityKeyword(f.command());
+        if (k == nullptr) return false;
+        int v = caps.*k->capacity;
+        if (!core::readList(f.value(), v)) {
+            f.failWithLine(
+                "ERROR - Extracting maximum arrays size as parameter on following line in damages file:");
+        }
+        f.noteOneNumber();
+        if (v < 0)
+            f.failWithLine(
+                "ERROR - A maximum array size cannot be negative on following line in damages file:");
+        caps.*k->capacity = v;
+        // "Maximum Vertice" and "Maximum Vertex" set one capacity.
+        f.noteSetting(k->capacity == &DamageCapacities::maxVertices ? "Maximum Vertice" : k->keyword);
+        return true;
+    });
     say("   Done.");
     sayAfterEmptyLine("Maximum number of buildings: " + core::AINTEGER(caps.maxBuildings));
     sayAfterEmptyLine("Maximum number of vertices in a single building: " + core::AINTEGER(caps.maxVertices));
@@ -89,6 +105,10 @@ void dmg_read_curve(const std::string& curveFileName, DamageCurveList& list, int
         core::failWithTableLine("ERROR - Reading following line in damages curve file:", line, name,
                                 lineNumber);
     };
+    core::TableRowNotes notes(name, "the curve");
+    // The first point whose depth is not above the one before it, told once the count is.
+    std::int64_t unorderedAt = 0;
+    std::string unorderedLine;
     // An empty file has no header and no points: it ends below as a curve of fewer than 2 points.
     if (!file.atEnd() && file.readLine(line) != platform::IoStatus::Ok) badLine(1);
     while (!file.atEnd()) {
@@ -103,11 +123,21 @@ void dmg_read_curve(const std::string& curveFileName, DamageCurveList& list, int
                 ".dmg file.");
             core::EXITS();
         }
+        const std::int64_t lineNumber = std::int64_t(count) + 1;
+        if (status != platform::IoStatus::Ok) badLine(lineNumber);
+        notes.row(line, lineNumber);
         float depth = 0.0f, damage = 0.0f;
-        // A depth or damage that is no finite number would make every damage NaN or Inf.
-        if (status != platform::IoStatus::Ok || !core::readList(line, depth, damage) ||
+        // Both cells must hold a number: a cleared cell is no depth or damage of 0. A depth or
+        // damage that is no finite number would make every damage NaN or Inf.
+        core::FreeFormScanner row(line);
+        if (row.scanFloat(depth) != core::Scan::value || row.scanFloat(damage) != core::Scan::value ||
             !std::isfinite(depth) || !std::isfinite(damage)) {
-            badLine(std::int64_t(count) + 1);
+            badLine(lineNumber);
+        }
+        notes.afterNumbers(row, line, lineNumber, 2);
+        if (unorderedAt == 0 && count > 1 && depth <= curve.depth.back()) {
+            unorderedAt = lineNumber;
+            unorderedLine = line;
         }
         curve.depth.push_back(depth);
         curve.damage.push_back(damage);
@@ -115,11 +145,10 @@ void dmg_read_curve(const std::string& curveFileName, DamageCurveList& list, int
     core::CLOSER(unit);
     curve.nPoints = count;
     sayAfterEmptyLine("Number of points in damage curve found: " + core::AINTEGER(count));
-    if (count < 2) core::failAfterEmptyLine("ERROR - Less than 2 points in damages curve.");
-    for (int i = 2; i <= count; ++i) {
-        if (curve.depth[std::size_t(i - 1)] <= curve.depth[std::size_t(i - 2)]) {
-            core::failAfterEmptyLine("ERROR - Depth values in damages curve not increasing.");
-        }
+    if (count < 2) core::failWithTableFile("ERROR - Less than 2 points in damages curve.", name);
+    if (unorderedAt > 0) {
+        core::failWithTableLine("ERROR - Depth values in damages curve not increasing.", unorderedLine, name,
+                                unorderedAt);
     }
 }
 

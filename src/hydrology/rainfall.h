@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/ctlfile.h"
 #include "grids/grid.h"
 
 namespace gm::hydrology {
@@ -74,7 +75,8 @@ struct HyetographList {
 // ---- Inputs ------------------------------------------------------------------------------
 
 // First pass over the control file for the two capacity keywords; each is replaced by the last
-// line that gives it. A value that cannot be read, or one below 1, ends the run.
+// line that gives it (a WARNING names both lines). A value that cannot be read, or one below 1,
+// ends the run naming the line.
 void rf_scan_max_sizes(const std::string& controlFile, int& maxLocations, int& maxPoints);
 
 // Appends the point objects of a GIS layer (name, f1, f2 from the first three attributes).
@@ -249,10 +251,12 @@ struct RainfallGridDefinition {
 };
 
 // The main pass over the control file: the grid keywords, the point layers and the hyetographs.
-// A number that cannot be read calls badNumber(line) (which must end the run).
+// A number that cannot be read calls badNumber with the line (it must end the run). A line that no
+// keyword takes ends the run, naming it; a setting given again, a hyetograph name defined again
+// and a value of one number given more items get their WARNINGs.
 void readRainfallControl(const std::string& controlFile, RainfallGridDefinition& def,
                          RainfallPointList& points, HyetographList& hyetographs,
-                         const std::function<void(const std::string&)>& badNumber);
+                         const core::ControlLineError& badNumber);
 
 // All hyetographs must share the first one's times (within 0.001); ends the run otherwise.
 void checkHyetographTimes(const HyetographList& hyetographs);

@@ -4,7 +4,7 @@
 #include <string>
 #include <type_traits>
 
-#include "core/ctlines.h"
+#include "core/ctlfile.h"
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
@@ -12,7 +12,6 @@
 #include "core/text.h"
 #include "core/units.h"
 #include "hydrology/rainfall.h"
-#include "hydrology/rainlayers.h"
 #include "platform/files.h"
 
 namespace gm::hydrology {
@@ -32,12 +31,15 @@ bool finiteNumber(const T& v) {
 }
 
 // A numeric value of a keyword line; an unreadable one, or one that is not a finite number (it
-// would reach every cell of the grids), goes to the caller's report.
+// would reach every cell of the grids), goes to the caller's report. A value of one number given
+// more items is said.
 template <class... T>
-void readNumbers(const std::string& value, const std::string& line,
-                 const std::function<void(const std::string&)>& badNumber, T&... targets) {
-    if (core::readList(value, targets...) && (finiteNumber(targets) && ...)) return;
-    badNumber(line);
+void readNumbers(const core::ControlFile& file, const core::ControlLineError& badNumber, T&... targets) {
+    if (core::readList(file.value(), targets...) && (finiteNumber(targets) && ...)) {
+        if constexpr (sizeof...(T) == 1) file.noteOneNumber();
+        return;
+    }
+    badNumber(file);
     core::EXITS();  // the report ends the run; this is only a guard
 }
 
@@ -53,29 +55,36 @@ bool nearestInt(float v, int& out) {
 
 void readRainfallControl(const std::string& controlFile, RainfallGridDefinition& def,
                          RainfallPointList& points, HyetographList& hyetographs,
-                         const std::function<void(const std::string&)>& badNumber) {
+                         const core::ControlLineError& badNumber) {
     sayAfterEmptyLine("Opening rainfall control file file: " + core::TRIMF(controlFile));
-    auto onLine = [&](const std::string& line, const std::string& value, const std::string& command) {
-        if (core::FLAGEXISTS(command, "RF GRID Cell Size")) {
-            readNumbers(value, line, badNumber, def.cellSize);
+    auto onCommand = [&](core::ControlFile& file) {
+        const std::string& command = file.command();
+        const std::string& value = file.value();
+        auto has = [&](std::string_view keyword) { return core::FLAGEXISTS(command, keyword); };
+        if (has("RF GRID Cell Size")) {
+            readNumbers(file, badNumber, def.cellSize);
             if (!(def.cellSize >= 0.001f) || !std::isfinite(def.cellSize)) {
                 core::failAfterEmptyLine("ERROR - Invalud RF GRID CELL SIZE Option: " + core::TRIMF(value));
             }
             def.cellSizeGiven = true;
-        } else if (core::FLAGEXISTS(command, "RF GRID Size")) {
-            if (core::FLAGEXISTS(command, "(X,Y)")) {
-                readNumbers(value, line, badNumber, def.extentX, def.extentY);
-            } else if (core::FLAGEXISTS(command, "(N,M)")) {
-                readNumbers(value, line, badNumber, def.nRows, def.nCols);
+            file.noteSetting("RF GRID Cell Size");
+        } else if (has("RF GRID Size")) {
+            if (has("(X,Y)")) {
+                readNumbers(file, badNumber, def.extentX, def.extentY);
+                file.noteSetting("RF GRID Size (X,Y)");
+            } else if (has("(N,M)")) {
+                readNumbers(file, badNumber, def.nRows, def.nCols);
+                file.noteSetting("RF GRID Size (N,M)");
             } else {
                 core::failAfterEmptyLine(
                     "ERROR - Unregonised RF GRID SIZE Option. Expecting \"(X,Y)\" or \"(N,M)\"");
             }
-        } else if (core::FLAGEXISTS(command, "RF GRID Origin")) {
-            readNumbers(value, line, badNumber, def.xOrigin, def.yOrigin);
-        } else if (core::FLAGEXISTS(command, "Read GIS RF Points")) {
+        } else if (has("RF GRID Origin")) {
+            readNumbers(file, badNumber, def.xOrigin, def.yOrigin);
+            file.noteSetting("RF GRID Origin");
+        } else if (has("Read GIS RF Points")) {
             rf_read_points(core::TRIMF(value), points);
-        } else if (core::FLAGEXISTS(command, "RF Grid Format")) {
+        } else if (has("RF Grid Format")) {
             if (core::FLAGEXISTS(value, "ASC"))
                 def.format = 1;
             else if (core::FLAGEXISTS(value, "FLT"))
@@ -86,13 +95,15 @@ void readRainfallControl(const std::string& controlFile, RainfallGridDefinition&
             else
                 core::failAfterEmptyLine(
                     "ERROR - Unregonised RF GRID Format Option. Expecting \"ASC\", \"FLT\" or \"NC\"");
-        } else if (core::FLAGEXISTS(command, "Rainfall Hyetograph")) {
+            file.noteSetting("RF Grid Format");
+        } else if (has("Rainfall Hyetograph")) {
             const std::string name =
                 core::TRIMF(command.size() > 19 ? std::string_view(command).substr(19) : "");
             Hyetograph& h = hyetographs.add(name);
             say("New hyetogrpah :" + core::TRIMF(h.name));
+            file.noteDefinition("Hyetograph", h.name);
             rf_read_hyetograph(core::TRIMF(value), hyetographs);
-        } else if (core::FLAGEXISTS(command, "RF Interpolation Method")) {
+        } else if (has("RF Interpolation Method")) {
             if (core::FLAGEXISTS(value, "Poly"))
                 def.method = 1;
             else if (core::FLAGEXISTS(value, "TIN"))
@@ -106,24 +117,27 @@ void readRainfallControl(const std::string& controlFile, RainfallGridDefinition&
                 say("    Found: " + core::TRIMF(value));
                 core::EXITS();
             }
-        } else if (core::FLAGEXISTS(command, "IDW Max Point")) {
-            readNumbers(value, line, badNumber, def.idwMaxPoints);
-        } else if (core::FLAGEXISTS(command, "IDW Max Distance")) {
-            readNumbers(value, line, badNumber, def.idwMaxDistance);
-        } else if (core::FLAGEXISTS(command, "IDW Exponent")) {
-            readNumbers(value, line, badNumber, def.idwExponent);
-        } else if (core::FLAGEXISTS(command, "Maximum RF Locations") ||
-                   core::FLAGEXISTS(command, "Maximum Points in Hyetograph") ||
-                   core::FLAGEXISTS(command, "Read GIS RF Polygon") ||
-                   core::FLAGEXISTS(command, "Read GIS RF Triangle")) {
+            file.noteSetting("RF Interpolation Method");
+        } else if (has("IDW Max Point")) {
+            readNumbers(file, badNumber, def.idwMaxPoints);
+            file.noteSetting("IDW Max Point");
+        } else if (has("IDW Max Distance")) {
+            readNumbers(file, badNumber, def.idwMaxDistance);
+            file.noteSetting("IDW Max Distance");
+        } else if (has("IDW Exponent")) {
+            readNumbers(file, badNumber, def.idwExponent);
+            file.noteSetting("IDW Exponent");
+        } else if (has("Maximum RF Locations") || has("Maximum Points in Hyetograph") ||
+                   has("Read GIS RF Polygon") || has("Read GIS RF Triangle")) {
             // read by the capacity pass and the method set-up
         } else {
-            core::failAfterEmptyLine("ERROR - Unregonised Rainfall control file command: " +
-                                     core::TRIMF(line));
+            return false;
         }
+        return true;
     };
-    forEachControlLine(controlFile, onLine,
-                       [] { sayAfterEmptyLine("Finished first processing rf control file."); });
+    core::ControlFile(controlFile, core::OtherLines::fail, kRainLineLength,
+                      "ERROR - Unregonised Rainfall control file command: ")
+        .read(onCommand, [] { sayAfterEmptyLine("Finished first processing rf control file."); });
 }
 
 void checkHyetographTimes(const HyetographList& list) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ctlines.h"
+#include "core/ctlfile.h"
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
@@ -59,31 +59,33 @@ Hyetograph& HyetographList::add(std::string_view name) {
 
 void rf_scan_max_sizes(const std::string& controlFile, int& maxLocations, int& maxPoints) {
     sayAfterEmptyLine("Scanning rainfaill control file to determine if maximum array sizes are defined...");
-    forEachControlLine(controlFile,
-                       [&](const std::string& line, const std::string& value, const std::string& command) {
-                           int* target = nullptr;
-                           if (core::FLAGEXISTS(command, "Maximum RF Locations")) {
-                               target = &maxLocations;
-                           } else if (core::FLAGEXISTS(command, "Maximum Points in Hyetograph")) {
-                               target = &maxPoints;
-                           } else {
-                               return;
-                           }
-                           int v = *target;
-                           if (!core::readList(value, v)) {
-                               failWithLine(
-                                   "ERROR - Extracting maximum arrays size as parameter on following line in "
-                                   "rainfall control file:",
-                                   line);
-                           }
-                           if (v < 1) {
-                               failWithLine(
-                                   "ERROR - A maximum array size must be at least 1 on following line in "
-                                   "rainfall control file:",
-                                   line);
-                           }
-                           *target = v;
-                       });
+    core::ControlFile file(controlFile, core::OtherLines::passOver, kRainLineLength);
+    file.read([&](core::ControlFile& f) {
+        const std::string& command = f.command();
+        int* target = nullptr;
+        if (core::FLAGEXISTS(command, "Maximum RF Locations")) {
+            target = &maxLocations;
+        } else if (core::FLAGEXISTS(command, "Maximum Points in Hyetograph")) {
+            target = &maxPoints;
+        } else {
+            return false;
+        }
+        int v = *target;
+        if (!core::readList(f.value(), v)) {
+            f.failWithLine(
+                "ERROR - Extracting maximum arrays size as parameter on following line in rainfall control "
+                "file:");
+        }
+        f.noteOneNumber();
+        if (v < 1) {
+            f.failWithLine(
+                "ERROR - A maximum array size must be at least 1 on following line in rainfall control "
+                "file:");
+        }
+        *target = v;
+        f.noteSetting(target == &maxLocations ? "Maximum RF Locations" : "Maximum Points in Hyetograph");
+        return true;
+    });
     say("   Done.");
     sayAfterEmptyLine("Maximum number of rainfall locations: " + core::AINTEGER(maxLocations));
     sayAfterEmptyLine("Maximum number of points in hyetograph: " + core::AINTEGER(maxPoints));
@@ -153,6 +155,10 @@ void rf_read_hyetograph(const std::string& fileName, HyetographList& list) {
     int count = 0;
     h.time.clear();
     h.value.clear();
+    core::TableRowNotes notes(name, "the hyetograph");
+    // The first step whose time is not after the one before it, told once the count is.
+    std::int64_t unorderedAt = 0;
+    std::string unorderedLine;
     while (!file.atEnd()) {
         line.clear();
         const platform::IoStatus status = file.readLine(line);
@@ -163,12 +169,22 @@ void rf_read_hyetograph(const std::string& fileName, HyetographList& list) {
             capacityExceeded("Number of data points in hyetogprah exceeds maximum.",
                              "Maximum Points in Hyetograph");
         }
+        const std::int64_t lineNumber = std::int64_t(count) + 1;
+        if (status != platform::IoStatus::Ok) badLine(lineNumber);
+        notes.row(line, lineNumber);
         float t = 0.0f, v = 0.0f;
-        // A time or depth that is not a finite number ("nan", "inf", past the float range) would
-        // spread into every cell it weighs in: it is refused like an unreadable line.
-        if (status != platform::IoStatus::Ok || !core::readList(line, t, v) || !std::isfinite(t) ||
-            !std::isfinite(v)) {
-            badLine(std::int64_t(count) + 1);
+        // Both cells must hold a number: a cleared cell is no time or rain of 0. A time or depth
+        // that is not a finite number ("nan", "inf", past the float range) would spread into
+        // every cell it weighs in: it is refused like an unreadable line.
+        core::FreeFormScanner row(line);
+        if (row.scanFloat(t) != core::Scan::value || row.scanFloat(v) != core::Scan::value ||
+            !std::isfinite(t) || !std::isfinite(v)) {
+            badLine(lineNumber);
+        }
+        notes.afterNumbers(row, line, lineNumber, 2);
+        if (unorderedAt == 0 && count > 1 && !(t > h.time.back())) {
+            unorderedAt = lineNumber;
+            unorderedLine = line;
         }
         h.time.push_back(t);
         h.value.push_back(v);
@@ -176,11 +192,10 @@ void rf_read_hyetograph(const std::string& fileName, HyetographList& list) {
     core::CLOSER(unit);
     h.nPoints = count;
     sayAfterEmptyLine("Number of points in rainfall hyetograph: " + core::AINTEGER(count));
-    if (count < 2) core::failAfterEmptyLine("ERROR - Less than 2 points in rainfall hyetograph.");
-    for (int k = 2; k <= count; ++k) {
-        if (!(h.time[k - 1] > h.time[k - 2])) {
-            core::failAfterEmptyLine("ERROR - Time values in rainfall hyetograph not in ascending order.");
-        }
+    if (count < 2) core::failWithTableFile("ERROR - Less than 2 points in rainfall hyetograph.", name);
+    if (unorderedAt > 0) {
+        core::failWithTableLine("ERROR - Time values in rainfall hyetograph not in ascending order.",
+                                unorderedLine, name, unorderedAt);
     }
 }
 

@@ -166,7 +166,7 @@ void setupIdw(RainfallRun& run) {
 
 }  // namespace
 
-void readRainfallInputs(RainfallRun& run, const std::function<void(const std::string&)>& badNumber) {
+void readRainfallInputs(RainfallRun& run, const core::ControlLineError& badNumber) {
     RainfallGridDefinition& def = run.def;
     rf_scan_max_sizes(run.controlFile, def.maxLocations, def.maxPoints);
     sayAfterEmptyLine("Allocating memory for rainfall curves...");

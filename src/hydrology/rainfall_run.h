@@ -34,7 +34,7 @@ struct RainfallRun {
 // Capacity pass, main pass, hyetograph check, grid definition and the two result grids (the
 // total at 0.0), and the index table opened. badNumber reports an unreadable number of a control line and
 // ends the run.
-void readRainfallInputs(RainfallRun& run, const std::function<void(const std::string&)>& badNumber);
+void readRainfallInputs(RainfallRun& run, const core::ControlLineError& badNumber);
 
 // The set-up of the chosen method (polygons, triangles or inverse distance).
 void setupRainfallMethod(RainfallRun& run);

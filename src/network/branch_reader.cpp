@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/charsets.h"
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
@@ -18,8 +19,7 @@
 namespace gm::network {
 namespace {
 
-constexpr std::size_t kNameRead = 1000;
-constexpr std::size_t kNameKept = 250;
+constexpr std::size_t kNameKept = 250;  // characters of a branch's name
 
 void storeVertices(const gis::LineObject& line, int& nvert, std::vector<double>& x, std::vector<double>& y) {
     nvert = line.n;
@@ -59,7 +59,7 @@ void xs_read_branches(std::string_view fileName, BranchTable& branches, XConnect
     int gisID = gis::gisOpenLayer(name, "", "I ", false);
     gis::gisReadHeader(gisID);
     branches.layerCharset(branches.layer_count) = gis::gisLayerCharset(gisID);
-    const std::string codePage = gis::codePageOf(branches.layerCharset(branches.layer_count));
+    const core::LayerCharset charset = branches.layerCharset(branches.layer_count);
     const bool withType = gis::gisNumberAttributes(gisID) > 4;
     if (withType) {
         core::sayAfterEmptyLine("More than four attributes - assuming 5th attribute is channel type.");
@@ -71,13 +71,17 @@ void xs_read_branches(std::string_view fileName, BranchTable& branches, XConnect
     gis::forEachLine(gisID, [&](const gis::LineObject& line) {
         BranchAttributeValues& v = branches.lastValues;
         const core::ListRead read =
-            withType ? core::readList(line.record, core::TextTarget{v.name, kNameRead}, v.roughness,
+            withType ? core::readList(line.record, core::TextTarget{v.name}, v.roughness,
                                       core::TextTarget{v.ucs, 1}, v.formLoss, core::TextTarget{v.type, 4})
-                     : core::readList(line.record, core::TextTarget{v.name, kNameRead}, v.roughness,
+                     : core::readList(line.record, core::TextTarget{v.name}, v.roughness,
                                       core::TextTarget{v.ucs, 1}, v.formLoss);
         // A roughness or form loss that is no finite number would reach every network line.
-        if (!read || !std::isfinite(v.roughness) || !std::isfinite(v.formLoss))
-            attributeReadFailure("ERROR - Reading following line in branch file:", line.record);
+        const int failed = !read                         ? read.item
+                           : !std::isfinite(v.roughness) ? 2
+                           : !std::isfinite(v.formLoss)  ? 4
+                                                         : 0;
+        if (failed > 0)
+            attributeReadFailure("ERROR - Reading following line in branch file:", gisID, line, failed);
         gis::gisCheckFiniteVertices(gisID, line.objectNumber, line.x, line.y, line.n);
         const std::string type = (!withType || core::BLANK(v.type)) ? std::string("S") : v.type;
 
@@ -91,8 +95,9 @@ void xs_read_branches(std::string_view fileName, BranchTable& branches, XConnect
             return;
         }
 
-        std::string kept(core::withoutTrailingBlanks(v.name));
-        if (kept.size() > kNameKept) kept.resize(kNameKept);
+        // The name keeps the layer's text, cut to its field between two letters of its set.
+        const std::string kept =
+            core::prefixInCharset(core::withoutTrailingBlanks(v.name), charset, kNameKept);
         float roughness = v.roughness;
         if (roughness < 0.0001f) {
             roughness = 1.0f;
@@ -102,7 +107,7 @@ void xs_read_branches(std::string_view fileName, BranchTable& branches, XConnect
             appendRecord(branches.branches, branches.count, branches.capacity,
                          "ERROR - More than the allowed number of branches.  Maximmum branches: ");
         r.name = kept;
-        r.code_page = codePage;
+        r.charset = charset;
         r.roughness = roughness;
         const bool noUcs = core::ASAME(v.ucs, "F") || core::ASAME(v.ucs, "N");
         r.ucs.assign(1, noUcs ? 'F' : 'T');

@@ -5,11 +5,10 @@
 #include "network/egc_build.h"
 
 #include <cmath>
-#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "core/ctlines.h"
+#include "core/ctlfile.h"
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
@@ -37,8 +36,8 @@ using core::say;
 using core::sayAfterEmptyLine;
 
 // The caller's line error, which ends the run.
-[[noreturn]] void lineError(const LineError& onLineError, const std::string& line) {
-    onLineError(line);
+[[noreturn]] void lineError(const core::ControlLineError& onLineError, const core::ControlFile& file) {
+    onLineError(file);
     core::EXITS();
 }
 
@@ -73,24 +72,26 @@ struct EgcTables {
 };
 
 // One number: the first item of the value; an empty or unreadable value, or one that is not a
-// finite number (it would reach every table or network line), ends the run.
-float numberValue(const std::string& value, const std::string& line, const LineError& onLineError) {
+// finite number (it would reach every table or network line), ends the run. More items than the
+// number are said.
+float numberValue(const core::ControlFile& file, const core::ControlLineError& onLineError) {
     float v = 0.0f;
-    const std::string item = core::TRIMF(value);
+    const std::string item = core::TRIMF(file.value());
     if (item.empty() || item.front() == ',' || !core::readList(item, v) || !std::isfinite(v)) {
-        lineError(onLineError, line);
+        lineError(onLineError, file);
     }
+    file.noteOneNumber();
     return v;
 }
 
 // One text: the first item of the value, quoted or up to a blank or comma (a "/" inside a path
 // is kept); an empty value ends the run.
-std::string textValue(const std::string& value, const std::string& line, const LineError& onLineError) {
-    const std::string item = core::TRIMF(value);
-    if (item.empty() || item.front() == ',') lineError(onLineError, line);
+std::string textValue(const core::ControlFile& file, const core::ControlLineError& onLineError) {
+    const std::string item = core::TRIMF(file.value());
+    if (item.empty() || item.front() == ',') lineError(onLineError, file);
     if (item.front() == '"' || item.front() == '\'') {
         std::string text;
-        if (!core::readList(item, text)) lineError(onLineError, line);
+        if (!core::readList(item, text)) lineError(onLineError, file);
         return text;
     }
     return item.substr(0, item.find_first_of(" ,\t"));
@@ -124,10 +125,10 @@ void fillSlots(CrossSectionTable& sections, bool materials, float v) {
 }
 
 // "Set XS Mat" and "Set XS Z": one value for every sample slot of the sections read so far.
-float constantValue(CrossSectionTable& sections, bool materials, const std::string& value,
-                    const std::string& line, const LineError& onLineError) {
+float constantValue(CrossSectionTable& sections, bool materials, const core::ControlFile& file,
+                    const core::ControlLineError& onLineError) {
     requireSections(sections);
-    const float v = numberValue(value, line, onLineError);
+    const float v = numberValue(file, onLineError);
     sayAfterEmptyLine(std::string(materials ? "egc>> - Setting material value for all "
                                             : "egc>> - Setting elevations for all ") +
                       core::AINTEGER(sections.count) + " sections to " + core::AREAL(v));
@@ -137,9 +138,15 @@ float constantValue(CrossSectionTable& sections, bool materials, const std::stri
 }
 
 // Carries out the command of a line; false when no keyword of the file takes it.
-bool command(EgcSettings& set, EgcTables& t, const std::string& cmd, const std::string& value,
-             const std::string& line, const LineError& onLineError) {
-    auto has = [&](std::string_view keyword) { return core::FLAGEXISTS(cmd, keyword); };
+bool command(EgcSettings& set, EgcTables& t, core::ControlFile& file,
+             const core::ControlLineError& onLineError) {
+    const std::string& value = file.value();
+    auto has = [&](std::string_view keyword) { return core::FLAGEXISTS(file.command(), keyword); };
+    // A switch or a setting: the last line that gives it holds.
+    auto setting = [&](std::string_view key) { file.noteSetting(key); };
+    auto switchSetting = [&](std::string_view key, bool& state) {
+        if (file.readSwitch(state)) setting(key);
+    };
     if (has("Read GIS Branch") || has("Read MI Branch")) {
         layerProjection(set, value);
         ++t.branches.layer_count;
@@ -156,37 +163,41 @@ bool command(EgcSettings& set, EgcTables& t, const std::string& cmd, const std::
         set.flcLayers.push_back(value);
     } else if (has("Set XS dx")) {
         requireSections(t.sections);
-        set.spacing = numberValue(value, line, onLineError);
+        set.spacing = numberValue(file, onLineError);
         sayAfterEmptyLine("egc>> - Read default xs vertex spacing of " + core::AREAL(set.spacing));
         xs_insert_vertices(t.sections, set.spacing, false, 0.0f);
     } else if (has("Set XS Mat")) {
         set.materials = true;
-        set.material = constantValue(t.sections, true, value, line, onLineError);
+        set.material = constantValue(t.sections, true, file, onLineError);
     } else if (has("Set XS Z")) {
-        set.elevation = constantValue(t.sections, false, value, line, onLineError);
+        set.elevation = constantValue(t.sections, false, file, onLineError);
     } else if (has("Read Grid Z")) {
         xs_sample_grid(value, t.sections, false);
     } else if (has("Read Grid Mat")) {
         set.materials = true;
         xs_sample_grid(value, t.sections, true);
     } else if (has("Branch Bendiness")) {
-        if (core::ASAME(value, "On")) set.bendiness = true;
+        switchSetting("Branch Bendiness", set.bendiness);
     } else if (has("Write XS")) {
-        if (core::ASAME(value, "Off")) set.writeXs = false;
+        switchSetting("Write XS", set.writeXs);
     } else if (has("Write NWK")) {
-        if (core::ASAME(value, "Off")) set.writeNwk = false;
+        switchSetting("Write NWK", set.writeNwk);
     } else if (has("Output Nwk")) {
         set.outputNwkGiven = true;
-        set.outputNwk = textValue(value, line, onLineError);
+        set.outputNwk = textValue(file, onLineError);
+        setting("Output Nwk");
     } else if (has("Output XS")) {
         set.outputXsGiven = true;
-        set.outputXs = textValue(value, line, onLineError);
+        set.outputXs = textValue(file, onLineError);
+        setting("Output XS");
     } else if (has("Set XS Buffer Distance")) {
-        set.bufferDistance = numberValue(value, line, onLineError);
+        set.bufferDistance = numberValue(file, onLineError);
+        setting("Set XS Buffer Distance");
     } else if (has("FLC per Unit Length")) {
-        set.flcPerLength = numberValue(value, line, onLineError);
+        set.flcPerLength = numberValue(file, onLineError);
+        setting("FLC per Unit Length");
     } else if (has("Write Check")) {
-        if (core::ASAME(value, "On")) set.writeCheck = true;
+        switchSetting("Write Check", set.writeCheck);
     } else {
         return false;
     }
@@ -195,23 +206,20 @@ bool command(EgcSettings& set, EgcTables& t, const std::string& cmd, const std::
 
 }  // namespace
 
-void xs_build_network(const std::string& controlFile, const LineError& onLineError) {
+void xs_build_network(const std::string& controlFile, const core::ControlLineError& onLineError) {
     EgcSettings set;
     EgcTables t;
     xs_init_sections(t.sections);
     xs_init_branches(t.branches);
 
     core::sayAfterEmptyLine("Opening input .egc file: " + controlFile);
-    int unit = 0;
-    core::OPENFREEUNIT(unit, "I ", controlFile);
-    std::string line, asRead, value, cmd;
-    std::int64_t lineNumber = 0;
-    while (!core::unitFile(unit).atEnd()) {
-        ++lineNumber;
-        if (!core::READLINE(unit, line, asRead)) continue;
-        if (!core::CHECKLINE(line, "*", "==", 0, value, cmd) ||
-            !command(set, t, cmd, value, line, onLineError))
-            core::noteUnrecognisedCommand(controlFile, lineNumber, line, asRead);
+    core::ControlFile(controlFile, core::OtherLines::warn).read([&](core::ControlFile& file) {
+        return command(set, t, file, onLineError);
+    });
+    if (t.branches.layer_count == 0 && t.sections.layer_count == 0) {
+        core::failAfterEmptyLine(
+            "ERROR - The .egc file names no cross-section or branch layer.  Name one with \"Read GIS XS == "
+            "<layer>\" or \"Read GIS Branch == <layer>\".");
     }
 
     xs_snap_sections(t.branches, t.sections);

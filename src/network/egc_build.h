@@ -2,17 +2,18 @@
 // snapped and written, the network split, form losses added and the network layers written.
 #pragma once
 
-#include <functional>
 #include <string>
+
+#include "core/ctlfile.h"
 
 namespace gm::network {
 
-// Ends the run on a command line whose value cannot be read (the line as read).
-using LineError = std::function<void(const std::string& line)>;
-
 // Runs every command of the file and writes the layers and tables that they ask for. The run's
-// state lives in this call. A line that holds "==" and that no keyword takes gets the
-// unrecognised-command WARNING (core/ctlines.h) and the file is read on.
-void xs_build_network(const std::string& controlFile, const LineError& onLineError);
+// state lives in this call. A value that cannot be read goes to onLineError with its line (it
+// ends the run). A line that no keyword takes gets the unrecognised-command WARNING
+// (core/ctlfile.h) and the file is read on; a switch value other than On and Off, a setting given
+// again and a value of one number given more items get their WARNINGs. A file that names no
+// cross-section and no branch layer ends the run.
+void xs_build_network(const std::string& controlFile, const core::ControlLineError& onLineError);
 
 }  // namespace gm::network

@@ -47,7 +47,7 @@ void xs_read_flc(std::string_view fileName, NetworkLineTable& network) {
         // An infinite FLC (also one beyond the single-precision range) is no loss a line can take;
         // NaN is no FLC value (below).
         if (!core::readList(region.record, flc) || std::isinf(flc)) {
-            attributeReadFailure("ERROR - Reading following line in 1d_FLC file:", region.record);
+            attributeReadFailure("ERROR - Reading following line in 1d_FLC file:", gisID, region, 1);
         }
 
         gis::gisCheckFiniteVertices(gisID, region.objectNumber, x, y, n);

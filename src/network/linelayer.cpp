@@ -1,15 +1,13 @@
 #include "network/linelayer.h"
 
-#include "core/exits.h"
 #include "core/say.h"
-#include "core/text.h"
+#include "gis/gislayer_io.h"
 
 namespace gm::network {
 
-void attributeReadFailure(std::string_view heading, std::string_view line) {
-    core::sayAfterEmptyLine(heading);
-    core::sayBetweenBlanks(core::TRIMF(line));
-    core::EXITS();
+void attributeReadFailure(std::string_view heading, int gisID, const gis::LineObject& object, int position) {
+    core::failWithLine(heading, object.record,
+                       "   In " + gis::gisAttributeOfObject(gisID, object.objectNumber, position));
 }
 
 }  // namespace gm::network

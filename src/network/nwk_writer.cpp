@@ -69,7 +69,7 @@ void checkLayer(const std::string& name, const NetworkLineTable& network, Wanted
 // Opens the layer, writes every line that `wanted` selects, closes it. Returns whether a line had
 // a zero Min_Len.
 template <class Wanted>
-bool writeLayer(const std::string& name, const gis::LayerCharset& charset, const NetworkLineTable& network,
+bool writeLayer(const std::string& name, const core::LayerCharset& charset, const NetworkLineTable& network,
                 int exitDecimals, bool bendiness, Wanted&& wanted) {
     noteLayerWritten(name, "1d_nwk");
     int gisID = gis::gisOpenLayer(name, "L", "O ", false, charset);
@@ -146,7 +146,7 @@ std::string xsNetworkLayerName(std::string_view branchLayer) {
 }
 
 void xs_write_nwk(const NetworkLineTable& network, std::string_view layerName,
-                  const gis::LayerCharset& charset) {
+                  const core::LayerCharset& charset) {
     core::sayAfterEmptyLine("Writing 1d_nwk file.");
     core::say("");
     defineAttributes(false);

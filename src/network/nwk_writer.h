@@ -17,7 +17,7 @@ std::string xsNetworkLayerName(std::string_view branchLayer);
 // Writes the network of the xs operation into one layer (Exit_Loss with 3 decimals), which
 // declares `charset`, the branch layer's character set.
 void xs_write_nwk(const NetworkLineTable& network, std::string_view layerName,
-                  const gis::LayerCharset& charset = {});
+                  const core::LayerCharset& charset = {});
 
 // Writes the network of the egc operation: one layer per branch layer (named from that layer's
 // path as held), or one layer under the output name (every line's layer_index then becomes 1);

@@ -27,11 +27,11 @@ T entryOr(const std::vector<T>& list, int k) {
 std::string& CrossSectionTable::layerName(int k) { return grownEntry(layer_name, k); }
 std::string& CrossSectionTable::layerFolder(int k) { return grownEntry(layer_folder, k); }
 std::string CrossSectionTable::folderOf(int k) const { return entryOr(layer_folder, k); }
-gis::LayerCharset& CrossSectionTable::layerCharset(int k) { return grownEntry(layer_charset, k); }
-gis::LayerCharset CrossSectionTable::charsetOf(int k) const { return entryOr(layer_charset, k); }
+core::LayerCharset& CrossSectionTable::layerCharset(int k) { return grownEntry(layer_charset, k); }
+core::LayerCharset CrossSectionTable::charsetOf(int k) const { return entryOr(layer_charset, k); }
 std::string& BranchTable::layerName(int k) { return grownEntry(layer_name, k); }
-gis::LayerCharset& BranchTable::layerCharset(int k) { return grownEntry(layer_charset, k); }
-gis::LayerCharset BranchTable::charsetOf(int k) const { return entryOr(layer_charset, k); }
+core::LayerCharset& BranchTable::layerCharset(int k) { return grownEntry(layer_charset, k); }
+core::LayerCharset BranchTable::charsetOf(int k) const { return entryOr(layer_charset, k); }
 
 void xs_init_sections(CrossSectionTable& table) {
     core::sayAfterEmptyLine("Initialising cross-section array...");

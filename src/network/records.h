@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gis/charsets.h"
+#include "core/charsets.h"
 
 namespace gm::network {
 
@@ -36,9 +36,9 @@ inline constexpr double kEmptyMax = -std::numeric_limits<double>::max();
 // One cross-section line.
 struct CrossSectionRecord {
     std::string name;  // cut-line Name or 1d_tab Source; replaced by the settled Source
-    // The code page of name's text (gis::codePageOf): its layer's, or its branch layer's once the
-    // Source is made from the branch name. Its table's file name is that text in UTF-8.
-    std::string source_code_page;
+    // The character set of name's text: its layer's, or its branch layer's once the Source is
+    // made from the branch name. Its table's file name is that text in UTF-8.
+    core::LayerCharset source_charset;
     std::string xs_type;                // 1d_tab Type (2)
     std::string flags;                  // 1d_tab Flags (8)
     std::array<std::string, 6> column;  // Column_1 .. Column_6 at [0..5] (20 each)
@@ -59,7 +59,7 @@ struct CrossSectionRecord {
     bool snapped = false;
     bool intersected = false;
     std::string branch_name;
-    std::string branch_code_page;  // the code page of branch_name's text
+    core::LayerCharset branch_charset;  // the character set of branch_name's text
     float branch_chainage = 0.0f;
     double cross_x = 0.0, cross_y = 0.0;
     int branch_index = 0;
@@ -81,10 +81,10 @@ struct CrossSectionTable {
     int count = 0;
     int capacity = kMaxSections;
     int layer_count = 0;
-    std::vector<std::string> layer_name;           // layer k at [k-1]; grows with the layers
-    std::vector<std::string> layer_folder;         // layer k at [k-1]
-    std::vector<gis::LayerCharset> layer_charset;  // layer k at [k-1]: the set its header declares
-    std::vector<CrossSectionRecord> sections;      // record i at [i-1]
+    std::vector<std::string> layer_name;            // layer k at [k-1]; grows with the layers
+    std::vector<std::string> layer_folder;          // layer k at [k-1]
+    std::vector<core::LayerCharset> layer_charset;  // layer k at [k-1]: the set its header declares
+    std::vector<CrossSectionRecord> sections;       // record i at [i-1]
 
     CrossSectionRecord& section(int i) { return sections.at(static_cast<std::size_t>(i - 1)); }
     const CrossSectionRecord& section(int i) const { return sections.at(static_cast<std::size_t>(i - 1)); }
@@ -95,15 +95,15 @@ struct CrossSectionTable {
     std::string folderOf(int k) const;
     // The character set of layer k, grown as needed (k >= 1); charsetOf: nothing declared when
     // none was set.
-    gis::LayerCharset& layerCharset(int k);
-    gis::LayerCharset charsetOf(int k) const;
+    core::LayerCharset& layerCharset(int k);
+    core::LayerCharset charsetOf(int k) const;
 };
 
 // One branch polyline with the crossings found on it.
 struct BranchRecord {
     int nvert = 0;
-    std::string name;       // (250)
-    std::string code_page;  // the code page of name's text: its layer's (gis::codePageOf)
+    std::string name;            // (250)
+    core::LayerCharset charset;  // the character set of name's text: its layer's
     float roughness = 0.0f;
     std::string ucs;  // "F" or "T"
     float form_loss = 0.0f;
@@ -137,16 +137,16 @@ struct BranchTable {
     int piece_count = 0;
     int max_vertices = -1;
     int layer_count = 0;
-    std::vector<std::string> layer_name;           // layer k at [k-1]; grows with the layers
-    std::vector<gis::LayerCharset> layer_charset;  // layer k at [k-1]: the set its header declares
-    std::vector<BranchRecord> branches;            // record b at [b-1]
+    std::vector<std::string> layer_name;            // layer k at [k-1]; grows with the layers
+    std::vector<core::LayerCharset> layer_charset;  // layer k at [k-1]: the set its header declares
+    std::vector<BranchRecord> branches;             // record b at [b-1]
 
     BranchRecord& branch(int b) { return branches.at(static_cast<std::size_t>(b - 1)); }
     const BranchRecord& branch(int b) const { return branches.at(static_cast<std::size_t>(b - 1)); }
     std::string& layerName(int k);
     // As for the section table.
-    gis::LayerCharset& layerCharset(int k);
-    gis::LayerCharset charsetOf(int k) const;
+    core::LayerCharset& layerCharset(int k);
+    core::LayerCharset charsetOf(int k) const;
 };
 
 // One line named "x".

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/charsets.h"
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
@@ -16,18 +17,20 @@
 namespace gm::network {
 namespace {
 
+constexpr std::size_t kNameLength = 250;  // characters of a section's Name or Source
+
 constexpr int kTabAttributes = 12;
 
 core::ListRead readCutLine(const std::string& line, CrossSectionRecord& r, std::string& split,
                            std::string& extract) {
-    return core::readList(line, core::TextTarget{r.name, 250}, r.distance, core::TextTarget{split, 12},
+    return core::readList(line, core::TextTarget{r.name}, r.distance, core::TextTarget{split, 12},
                           core::TextTarget{extract, 12}, core::TextTarget{r.extraction_method, 20},
                           core::TextTarget{r.buffer_method, 20}, r.buffer_dist);
 }
 
 core::ListRead readTab(const std::string& line, CrossSectionRecord& r) {
     auto col = [&](int k) { return core::TextTarget{r.column[static_cast<std::size_t>(k)], 20}; };
-    return core::readList(line, core::TextTarget{r.name, 250}, core::TextTarget{r.xs_type, 2},
+    return core::readList(line, core::TextTarget{r.name}, core::TextTarget{r.xs_type, 2},
                           core::TextTarget{r.flags, 8}, col(0), col(1), col(2), col(3), col(4), col(5),
                           r.distance, r.z_maximum);
 }
@@ -43,7 +46,7 @@ void xs_read_sections(std::string_view fileName, CrossSectionTable& table) {
     int gisID = gis::gisOpenLayer(shown, "", "I ", false);
     gis::gisReadHeader(gisID);
     table.layerCharset(layer) = gis::gisLayerCharset(gisID);
-    const std::string codePage = gis::codePageOf(table.layerCharset(layer));
+    const core::LayerCharset charset = table.layerCharset(layer);
     const bool cutLines = gis::gisNumberAttributes(gisID) < kTabAttributes;
     if (cutLines) {
         core::sayAfterEmptyLine("Less than 12 attributes, expecting cut lines with the following attribute:");
@@ -65,24 +68,36 @@ void xs_read_sections(std::string_view fileName, CrossSectionTable& table) {
     gis::forEachLine(gisID, [&](const gis::LineObject& line) {
         CrossSectionRecord& r = appendRecord(table.sections, table.count, table.capacity,
                                              "ERROR - More than the allowed number of sections of: ");
+        // The attribute that cannot be taken: the value where the read stopped, or a number that
+        // is not finite (Distance and Buffer_Dist, Z_Increment and Z_Maximum).
+        int failed = 0;
         if (cutLines) {
             std::string split, extract;
-            if (!readCutLine(line.record, r, split, extract) || !std::isfinite(r.distance) ||
-                !std::isfinite(r.buffer_dist)) {
-                attributeReadFailure("ERROR - Reading following line in 1d_xs file:", line.record);
-            }
+            const core::ListRead read = readCutLine(line.record, r, split, extract);
+            failed = !read                           ? read.item
+                     : !std::isfinite(r.distance)    ? 2
+                     : !std::isfinite(r.buffer_dist) ? 7
+                                                     : 0;
             if (core::ASAME(split, "N") || core::ASAME(split, "F")) r.split_tf = false;
             if (core::ASAME(extract, "N") || core::ASAME(extract, "F")) r.extract_tf = false;
-        } else if (!readTab(line.record, r) || !std::isfinite(r.distance) || !std::isfinite(r.z_maximum)) {
-            attributeReadFailure("ERROR - Reading following line in 1d_xs file:", line.record);
+        } else {
+            const core::ListRead read = readTab(line.record, r);
+            failed = !read                         ? read.item
+                     : !std::isfinite(r.distance)  ? 10
+                     : !std::isfinite(r.z_maximum) ? 11
+                                                   : 0;
         }
+        if (failed > 0)
+            attributeReadFailure("ERROR - Reading following line in 1d_xs file:", gisID, line, failed);
         gis::gisCheckFiniteVertices(gisID, line.objectNumber, line.x, line.y, line.n);
         r.nvert = line.n;
         r.x.assign(line.x.begin(), line.x.begin() + line.n);
         r.y.assign(line.y.begin(), line.y.begin() + line.n);
         boundingBox(r.x, r.y, r.nvert, r.xmin, r.ymin, r.xmax, r.ymax);
         r.layer_index = layer;
-        r.source_code_page = codePage;
+        // The name keeps the layer's text, cut to its field between two letters of its set.
+        r.name = core::prefixInCharset(r.name, charset, kNameLength);
+        r.source_charset = charset;
     });
 
     core::sayAfterEmptyLine("Found " + core::AINTEGER(table.count) + " cross-sections.");

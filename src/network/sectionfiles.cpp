@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/charsets.h"
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
 #include "core/paths.h"
@@ -49,7 +50,7 @@ void tableLine(std::string& out, double chainage, const CrossSectionRecord& s, i
 }  // namespace
 
 std::string sectionTableName(const CrossSectionRecord& section) {
-    return core::textInUtf8(core::withoutTrailingBlanks(section.name), section.source_code_page);
+    return core::textInUtf8(core::withoutTrailingBlanks(section.name), section.source_charset);
 }
 
 bool tableStaysInside(std::string_view name, int section) {

@@ -47,7 +47,7 @@ struct Snapper {
                 int sv) {
         const BranchRecord& r = branches.branch(b);
         s.branch_name = r.name;
-        s.branch_code_page = r.code_page;
+        s.branch_charset = r.charset;
         s.branch_chainage = chainage;
         s.cross_x = x;
         s.cross_y = y;

@@ -1,7 +1,9 @@
 #include "network/xs_writer.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "core/charsets.h"
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
@@ -81,10 +83,12 @@ void settle(CrossSectionRecord& s, int i) {
     settleSource(s);
     const std::string safe = core::dataName(s.name, '_');
     if (safe != core::withoutTrailingBlanks(s.name)) {
+        const bool control = std::any_of(s.name.begin(), s.name.end(), core::isControlChar);
         s.name = safe;
-        core::sayAfterEmptyLine("WARNING - The Source of cross-section " + core::AINTEGER(i) +
-                                " holds a control character; its table is named " + sectionTableName(s) +
-                                ".");
+        core::sayAfterEmptyLine(
+            "WARNING - The Source of cross-section " + core::AINTEGER(i) +
+            (control ? " holds a control character" : " holds U+FEFF (a byte-order mark)") +
+            "; its table is named " + sectionTableName(s) + ".");
     }
     if (static_cast<int>(s.name.size()) > kSourceWidth) {
         core::sayAfterEmptyLine("WARNING - The Source of cross-section " + core::AINTEGER(i) +
@@ -106,7 +110,7 @@ void checkLayer(const std::string& name, const CrossSectionTable& table, Takes&&
     gis::refuseReplacingInputLayer(name, 'L', "1d_xs");
 }
 
-int openLayer(const std::string& name, const gis::LayerCharset& charset) {
+int openLayer(const std::string& name, const core::LayerCharset& charset) {
     noteLayerWritten(name, "1d_xs");
     const int gisID = gis::gisOpenLayer(name, "L", "O ", false, charset);
     gis::gisWriteHeader(gisID);
@@ -141,7 +145,7 @@ bool settleSource(CrossSectionRecord& s) {
     const bool ok = !sourceMissing(s);
     std::string source;
     if (core::BLANK(s.name)) {
-        s.source_code_page = s.branch_code_page;
+        s.source_charset = s.branch_charset;
         source = "csv\\";
         source += core::withoutTrailingBlanks(s.branch_name);
         source += '_';
@@ -153,7 +157,7 @@ bool settleSource(CrossSectionRecord& s) {
             source += ".csv";
         }
     }
-    if (source.size() > kSourceKept) source.resize(kSourceKept);
+    source = core::prefixInCharset(source, s.source_charset, kSourceKept);
     s.name = source;
     return ok;
 }

@@ -97,6 +97,83 @@ inline char shown(char c) {
     return (u < 0x20 && c != '\n') || u == 0x7f ? '?' : c;
 }
 
+// The code point of the UTF-8 sequence that begins at text[k], and its length; 0 when none
+// begins there (an ASCII character, a stray or continuation byte, a sequence cut short, an
+// overlong form, a surrogate, a code beyond U+10FFFF).
+std::size_t utf8At(std::string_view text, std::size_t k, char32_t& code) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(k);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0Fu;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07u;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (text.size() - k < length || byte(k + 1) < low || byte(k + 1) > high) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(k + i) & 0xC0u) != 0x80u) return 0;
+        code = (code << 6) | (byte(k + i) & 0x3Fu);
+    }
+    return length;
+}
+
+// Characters a reader cannot tell from a blank or from nothing: the C1 control characters, the
+// space separators other than the blank (no-break spaces among them), the format characters
+// (zero widths, joiners, direction marks and isolates, the byte-order mark, invisible operators,
+// tags) and the fillers that show nothing.
+constexpr bool invisible(char32_t c) {
+    constexpr char32_t ranges[][2] = {
+        {0x0080, 0x00A0},   {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x0600, 0x0605},   {0x061C, 0x061C},
+        {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x115F, 0x1160},
+        {0x1680, 0x1680},   {0x17B4, 0x17B5},   {0x180B, 0x180F},   {0x2000, 0x200F},   {0x2028, 0x202F},
+        {0x205F, 0x206F},   {0x2800, 0x2800},   {0x3000, 0x3000},   {0x3164, 0x3164},   {0xFEFF, 0xFEFF},
+        {0xFFA0, 0xFFA0},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F},
+        {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE007F},
+    };
+    for (const auto& r : ranges) {
+        if (c < r[0]) return false;
+        if (c <= r[1]) return true;
+    }
+    return false;
+}
+
+// Hands `put` the text as the console shows it, character by character: control characters but
+// the line break as "?" (shown), and each character of UTF-8 text that a reader could not see
+// (invisible) as its code, "<U+00A0>", so that a name quoted with a no-break space or a byte-order
+// mark in it does not look like another name. Nothing is allocated.
+template <class Put>
+void showText(std::string_view text, Put&& put) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (std::size_t k = 0; k < text.size();) {
+        char32_t code = 0;
+        const std::size_t length = static_cast<unsigned char>(text[k]) < 0xC2 ? 0 : utf8At(text, k, code);
+        if (length == 0 || !invisible(code)) {
+            const std::size_t end = k + std::max<std::size_t>(length, 1);
+            for (; k < end; ++k) put(shown(text[k]));
+            continue;
+        }
+        put('<');
+        put('U');
+        put('+');
+        int digits = code > 0xFFFF ? (code > 0xFFFFF ? 6 : 5) : 4;
+        while (digits-- > 0) put(kHex[(code >> (4 * digits)) & 0xFu]);
+        put('>');
+        k += length;
+    }
+}
+
 // A reader of standard output that goes away (a pipe into "head") must not end the run in the
 // middle of writing its files: the console's writes then fail quietly instead of raising
 // SIGPIPE. A handler that the host process installed is left as it is.
@@ -254,25 +331,15 @@ void Console::emitNow(std::string_view text) {
     if (text.empty()) return;
     lineOpen_ = text.back() != '\n';
     if (capturing_) {
-        const std::size_t from = captured_.size();
-        captured_.append(text);
-        for (std::size_t k = from; k < captured_.size(); ++k) captured_[k] = shown(captured_[k]);
+        showText(text, [this](char c) { captured_.push_back(c); });
         return;
     }
     // Into the reserved buffer, written out whenever it is full: it never grows.
-    while (!text.empty()) {
+    showText(text, [this](char c) {
         if (used_ == capacity_) writeOut(nowNs());
-        const std::size_t n = std::min(text.size(), capacity_ - used_);
-        char* to = buffer_ + used_;
-        bool ended = false;
-        for (std::size_t k = 0; k < n; ++k) {
-            to[k] = shown(text[k]);
-            ended |= text[k] == '\n';
-        }
-        lineEnded_ |= ended;
-        used_ += n;
-        text.remove_prefix(n);
-    }
+        buffer_[used_++] = c;
+        if (c == '\n') lineEnded_ = true;
+    });
 }
 
 void Console::settle() {
@@ -464,13 +531,13 @@ void Console::writeHeldKeepingLock(int waitMs) {
     const bool afterFlusher = pollEveryMillisecond(waitMs, [this] { return !flusherWriting_.load(); }) >= 0;
     if (afterFlusher && !capturing_) {
         auto put = [this](std::string_view text) {
-            for (const char c : text) {
+            showText(text, [this](char c) {
                 if (used_ == capacity_) {
                     writeWithoutWaiting(1, buffer_, used_);
                     used_ = 0;
                 }
-                buffer_[used_++] = shown(c);
-            }
+                buffer_[used_++] = c;
+            });
         };
         if (lineOpen_) put("\n");
         put(held_);

@@ -569,14 +569,16 @@ bool FileUnit::open(std::string_view name, const FileOpenSpec& spec, std::string
     handle_ = std::move(handle);
     name_ = std::string(trailingBlanksDropped(name));
     spec_ = spec;
-    // A text read from its start begins after a byte-order mark.
+    // A text read from its start begins after a byte-order mark; one that begins with a UTF-16
+    // mark is told.
     textStart_ = 0;
+    utf16_ = false;
     if (!spec.binary && !spec.write) {
         char mark[kByteOrderMark.size()];
         int err = 0;
-        if (handle_->read(0, mark, sizeof mark, err) == sizeof mark &&
-            std::string_view(mark, sizeof mark) == kByteOrderMark)
-            textStart_ = static_cast<int64_t>(sizeof mark);
+        const std::string_view first(mark, handle_->read(0, mark, sizeof mark, err));
+        if (first == kByteOrderMark) textStart_ = static_cast<int64_t>(sizeof mark);
+        utf16_ = startsWithUtf16Mark(first);
     }
     pos_ = spec.append ? handle_->size() : textStart_;
     return true;
@@ -686,13 +688,13 @@ IoStatus FileUnit::readLineView(std::string_view& line) {
         }
         pos_ = at + static_cast<int64_t>(breakLength);
         if (!scratch) {
-            line = std::string_view(p, k);
+            line = withoutMarksAtStart(std::string_view(p, k));
             return IoStatus::Ok;
         }
         keep(p, k);
         break;
     }
-    line = lineScratch_;
+    line = withoutMarksAtStart(lineScratch_);
     return IoStatus::Ok;
 }
 

@@ -134,9 +134,15 @@ public:
     // Cuts the file at the current position (checked).
     void truncateHere();
 
+    // Whether the file, opened as a text for reading, begins with a UTF-16 byte-order mark
+    // (lineends.h): its lines are no lines of this reader, and its readers refuse it.
+    bool utf16Text() const { return utf16_; }
+
     // Text. readLine gives the next line without its line break: a line feed, carriage returns
     // and a line feed, or a carriage return that no line feed follows after carriage returns
-    // (lineends.h); End when no line is left. A last line without a line break is a line.
+    // (lineends.h); End when no line is left. A last line without a line break is a line. The
+    // byte-order marks a line begins with are passed over, as the one before the text is (the
+    // position counts them).
     IoStatus readLine(std::string& line);
     // The same, as a view that stays valid until the next operation on any FileUnit.
     IoStatus readLineView(std::string_view& line);
@@ -213,6 +219,7 @@ private:
     FileOpenSpec spec_;
     int64_t pos_ = 0;
     int64_t textStart_ = 0;  // after a byte-order mark
+    bool utf16_ = false;     // a text read that begins with a UTF-16 mark
     std::string lineScratch_;
 };
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/fixtures.h"
+#include "support/parts.h"
 #include "support/testutil.h"
 
 namespace gmtest {
@@ -79,7 +80,10 @@ struct Case {
     std::string console;  // a line the run prints
 };
 
-TEST(Charsets, OutputsOfLayersAsOgrWritesThemDeclareTheirSetAndNameInUtf8) {
+// Its cases shared out to parts (support/parts.h).
+class CharsetsOfOutputs : public ::testing::TestWithParam<Part> {};
+
+TEST_P(CharsetsOfOutputs, OutputsOfLayersAsOgrWritesThemDeclareTheirSetAndNameInUtf8) {
     if (!haveTool("ogr2ogr") || !haveTool("ogrinfo")) GTEST_SKIP() << "GDAL/OGR is not installed";
     const LayerCopy marksNeutral{"flood_marks.mif", "marks.mif", Form::neutralMif, "FM2 footbridge",
                                  "FM2 Br\u00fccke"};
@@ -188,7 +192,7 @@ TEST(Charsets, OutputsOfLayersAsOgrWritesThemDeclareTheirSetAndNameInUtf8) {
          {},
          ""},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : casesOf(cases, GetParam())) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         const fs::path data = dir.path() / "data";
@@ -221,6 +225,213 @@ TEST(Charsets, OutputsOfLayersAsOgrWritesThemDeclareTheirSetAndNameInUtf8) {
             for (const auto& entry : fs::recursive_directory_iterator(data))
                 found = found || fs::relative(entry.path(), data).string().starts_with(start);
             EXPECT_TRUE(found) << start;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Charsets, CharsetsOfOutputs, parts(5), partName);
+
+// A copy of an example layer in a set OGR may not write: through a MIF of UTF-8 text, values
+// replaced, then either written by OGR with `ogr` (such as a shapefile in a given ENCODING) or,
+// with `charset`, kept as a MIF whose Charset line becomes `charset` and whose .mid iconv recodes
+// into `recode`. A `cpg` of "-" removes the copy's .cpg, any other replaces it; a `languageDriver`
+// of 0 or more goes into byte 29 of its .dbf.
+struct SetCopy {
+    std::string example;
+    std::string copy;
+    std::vector<std::pair<std::string, std::string>> replaced;  // in UTF-8
+    std::vector<std::string> ogr = {};
+    std::string charset = {};
+    std::string recode = {};
+    std::string cpg = {};
+    int languageDriver = -1;
+};
+
+bool makeSetCopy(const fs::path& data, const SetCopy& c) {
+    const fs::path work = data / "set_work";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    if (!ogr({"-f", "MapInfo File", (work / "utf8.mif").string(), (data / c.example).string()}, data))
+        return false;
+    std::string mid = readFile((work / "utf8.mid").string());
+    for (const auto& [from, to] : c.replaced) {
+        const std::size_t at = mid.find(from);
+        EXPECT_NE(at, std::string::npos) << from << " in " << c.example;
+        if (at == std::string::npos) return false;
+        mid.replace(at, from.size(), to);
+    }
+    writeFile((work / "utf8.mid").string(), mid);
+    const fs::path target = data / c.copy;
+    for (const char* ext : {".mif", ".mid", ".shp", ".shx", ".dbf", ".prj", ".cpg"})
+        fs::remove(fs::path(target).replace_extension(ext));
+    if (c.charset.empty()) {
+        std::vector<std::string> args = c.ogr;
+        args.insert(args.end(), {target.string(), (work / "utf8.mif").string()});
+        if (!ogr(args, data)) return false;
+    } else {
+        std::string mif = readFile((work / "utf8.mif").string());
+        const std::size_t at = mif.find("Charset \"Neutral\"");
+        EXPECT_NE(at, std::string::npos) << mif;
+        if (at == std::string::npos) return false;
+        writeFile(fs::path(target).replace_extension(".mif").string(),
+                  mif.replace(at, 17, "Charset \"" + c.charset + "\""));
+        const RunResult recoded =
+            runProgram(toolPath("iconv"), {"-f", "UTF-8", "-t", c.recode, "utf8.mid"}, work.string(), 60);
+        EXPECT_EQ(recoded.status, 0) << recoded.out;
+        writeFile(fs::path(target).replace_extension(".mid").string(), recoded.out);
+    }
+    const std::string cpg = fs::path(target).replace_extension(".cpg").string();
+    if (c.cpg == "-") fs::remove(cpg);
+    if (!c.cpg.empty() && c.cpg != "-") writeFile(cpg, c.cpg);
+    if (c.languageDriver >= 0) {
+        const std::string dbfName = fs::path(target).replace_extension(".dbf").string();
+        std::string dbf = readFile(dbfName);
+        dbf[29] = static_cast<char>(c.languageDriver);
+        writeFile(dbfName, dbf);
+    }
+    fs::remove_all(work);
+    return true;
+}
+
+TEST(Charsets, EverySetALayerDeclaresIsReadAndNamesComeOutWhole) {
+    if (!haveTool("ogr2ogr") || !haveTool("ogrinfo") || !haveTool("iconv"))
+        GTEST_SKIP() << "GDAL/OGR or iconv is not installed";
+    const std::string alef = "\u05d0\u05d6\u05d5\u05e8 \u05d0",
+                      bet = "\u05d0\u05d6\u05d5\u05e8 \u05d1";  // אזור א, אזור ב
+    const std::string river = "\u0420\u0435\u043a\u0430 \u0421\u0435\u0432\u0435\u0440";  // Река Север
+    std::string e30;
+    for (int k = 0; k < 30; ++k) e30 += "\u00e9";
+    // The rivers with the label North_Drain replaced, as OGR writes them in `encoding`, with a
+    // .cpg of `cpg` ("": as OGR writes it, "-": none) and a language driver.
+    auto rivers = [](const std::string& label, const std::string& encoding, const std::string& cpg,
+                     int languageDriver = -1) {
+        return SetCopy{"rivers.shp",
+                       "rivers.shp",
+                       {{"North_Drain", label}},
+                       {"-f", "ESRI Shapefile", "-lco", "ENCODING=" + encoding},
+                       "",
+                       "",
+                       cpg,
+                       languageDriver};
+    };
+    // The regions, the first named `name`, in a MIF declaring `charset` whose .mid is in `recode`.
+    auto areas = [](const std::string& name, const std::string& charset, const std::string& recode) {
+        return SetCopy{"areas.mif", "areas.mif", {{"upper", name}}, {}, charset, recode};
+    };
+    auto lp = [](std::vector<std::string> more) {
+        std::vector<std::string> args = {"-b", "-lp", "rivers.shp", "grids/dem_5m.asc", "-lpmd10", "-cpsd20"};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    struct SetCase {
+        std::string what;
+        std::vector<SetCopy> layers;
+        std::vector<std::string> args;
+        std::vector<std::string> named;    // outputs that must be there, by their whole names
+        std::vector<std::string> console;  // lines the run prints
+        std::string notSaid;               // a text the run must not print
+        // Each output's declaration: a .mif's Charset line, a .cpg's contents.
+        std::vector<std::pair<std::string, std::string>> declared = {};
+        std::vector<std::pair<std::string, std::string>> shows = {};  // a layer and a text OGR shows
+    };
+    const std::vector<SetCase> cases = {
+        {"regions named in Windows-1255, whose last letters a converter holds back",
+         {{"areas.mif",
+           "areas.mif",
+           {{"upper", alef}, {"lower", bet}},
+           {"-f", "MapInfo File", "-lco", "ENCODING=CP1255"}}},
+         {"-b", "-trim", "areas.mif", "depth.asc", "velocity.asc", "-flt"},
+         {alef + "_depth.flt", bet + "_depth.flt", alef + "_velocity.flt", bet + "_velocity.flt"},
+         {"Writing output to: " + bet + "_depth"},
+         "repeats an earlier output"},
+        {"a line labelled through a .cpg of 1258",
+         {rivers("S\u00f4ng \u0110\u00e0", "CP1258", "1258")},
+         lp({}),
+         {"rivers_S\u00f4ng \u0110\u00e0.csv"},
+         {"Allocate memory for processing of LP line: S\u00f4ng \u0110\u00e0"},
+         "WARNING"},
+        {"a table name in UTF-8 longer than its field in bytes",
+         {{"storage_areas.shp",
+           "areas_u.mif",
+           {{"na_wetland.csv", "na_" + e30 + ".csv"}},
+           {"-f", "MapInfo File"}}},
+         {"-b", "-na", "areas_u.mif", "grids/dem_5m.asc"},
+         {"na_" + e30 + ".csv"},
+         {"Writing nodal-area data to: na_" + e30 + ".csv"},
+         "\u00c3"},
+        {"regions of a MIF in WindowsThai",
+         {areas("\u0e1a\u0e19", "WindowsThai", "CP874")},
+         {"-b", "-trim", "areas.mif", "depth.asc"},
+         {"\u0e1a\u0e19_depth.asc"},
+         {"Writing output to: \u0e1a\u0e19_depth"},
+         "WARNING"},
+        {"regions of a MIF whose Charset the program does not know",
+         {areas("\u0420\u0435\u043a\u0430", "WindowsCyrilic", "CP1251")},
+         {"-b", "-trim", "areas.mif", "depth.asc"},
+         {"\u00d0\u00e5\u00ea\u00e0_depth.asc"},
+         {"WARNING - No converter for the character set \"WindowsCyrilic\" of areas.mif: names made from its "
+          "text are read as Windows-1252."},
+         ""},
+        {"a line labelled in Windows-1251 by the .dbf's language driver",
+         {rivers(river, "CP1251", "-", 0xC9)},
+         lp({"-check"}),
+         {"rivers_" + river + ".csv"},
+         {"Allocate memory for processing of LP line: " + river},
+         "WARNING",
+         {{"rivers_LP_check_L.cpg", "1251"}},
+         {{"rivers_LP_check_L.shp", "Label (String) = " + river}}},
+        {"a MIF written from text whose language driver says Windows-1251",
+         {rivers(river, "CP1251", "-", 0xC9)},
+         lp({"-check", "-out", "res.mif"}),
+         {"res_" + river + ".csv"},
+         {},
+         "WARNING",
+         {{"res.mif", "Charset \"WindowsCyrillic\""}},
+         {{"res.mif", "Label (String) = " + river}}},
+        {"a MIF written from text in Big5",
+         {rivers("\u4e2d\u6587", "BIG5", "Big5")},
+         lp({"-check", "-out", "res.mif"}),
+         {"res_\u4e2d\u6587.csv"},
+         {},
+         "WARNING",
+         {{"res.mif", "Charset \"WindowsTradChinese\""}},
+         {{"res.mif", "Label (String) = \u4e2d\u6587"}}},
+        {"a MIF written from text in KOI8-R, which MapInfo has no name for",
+         {rivers(river, "KOI8-R", "KOI8-R")},
+         lp({"-check", "-out", "res.mif"}),
+         {"res_" + river + ".csv"},
+         {"WARNING - The Charset line of res.mif says \"WindowsLatin1\", not the set of its text (\"KOI8-R\" "
+          "of "
+          "rivers.cpg): MapInfo has no name for that set."},
+         "",
+         {{"res.mif", "Charset \"WindowsLatin1\""}}},
+    };
+    for (const SetCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path data = dir.path() / "data";
+        fs::copy(dataPath("../../examples/data"), data, fs::copy_options::recursive);
+        bool made = true;
+        for (const SetCopy& layer : c.layers) made = made && makeSetCopy(data, layer);
+        if (!made) continue;
+        const RunResult r = runGridmorph(c.args, data.string(), 60);
+        ASSERT_EQ(r.status, 0) << r.out;
+        for (const std::string& line : c.console) EXPECT_TRUE(contains(r.out, "\n" + line + "\n")) << r.out;
+        if (!c.notSaid.empty()) {
+            EXPECT_FALSE(contains(r.out, c.notSaid)) << r.out;
+        }
+        for (const std::string& name : c.named) EXPECT_TRUE(fs::exists(data / name)) << name;
+        for (const auto& [file, declaration] : c.declared) {
+            const std::string text = readFile((data / file).string());
+            if (fs::path(file).extension() == ".mif") {
+                EXPECT_TRUE(contains(text, "Version 300\n" + declaration + "\n")) << file;
+            } else {
+                EXPECT_EQ(text, declaration) << file;
+            }
+        }
+        for (const auto& [file, text] : c.shows) {
+            const RunResult read = runProgram(toolPath("ogrinfo"), {"-ro", "-al", file}, data.string(), 60);
+            EXPECT_TRUE(contains(read.out, text)) << file << "\n" << read.out;
         }
     }
 }
@@ -268,9 +479,10 @@ TEST(Charsets, AShapefileWrittenOverAnEarlierOneKeepsNoCpgItsInputDoesNotDeclare
 }
 
 TEST(Charsets, ACpgReadInTheRunIsNeverTakenAway) {
-    // A point layer whose .cpg is blank (no set declared), written by a first run; a second run
-    // reads it and writes a layer whose name differs from it only in case: the input's .cpg, found
-    // for the output ignoring case, would go with the output, so the run ends before writing.
+    // A point layer whose .cpg, blank (no set declared), is found ignoring case (PTS_P.cpg beside
+    // pts_P.shp, with no set of its own), written by a first run; a second run reads it and writes
+    // the layer of that .cpg's own name: the input's .cpg would go with the output, so the run ends
+    // before writing.
     TempDir dir;
     const fs::path data = dir.path() / "data";
     fs::copy(dataPath("../../examples/data"), data, fs::copy_options::recursive);
@@ -278,17 +490,62 @@ TEST(Charsets, ACpgReadInTheRunIsNeverTakenAway) {
                            data.string(), 60)
                   .status,
               0);
-    writeFile((data / "pts_P.cpg").string(), "");
+    fs::remove(data / "pts_P.cpg");
+    writeFile((data / "PTS_P.cpg").string(), "");
     fs::copy_file(data / "1d_cut_reach.prj", data / "pts_P.prj", fs::copy_options::overwrite_existing);
     const auto before = filesUnder(data);
     const RunResult r = runGridmorph(
         {"-b", "-cp", "pts_P.shp", "-cpsd40", "-out", "PTS.shp", "results_h.asc"}, data.string(), 60);
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_TRUE(contains(r.out,
-                         "\nERROR - The output file \"pts_P.cpg\" would replace a file read earlier in "
+                         "\nERROR - The output file \"PTS_P.cpg\" would replace a file read earlier in "
                          "this run.  Choose another output name.\n"))
         << r.out;
     EXPECT_EQ(filesUnder(data), before);
+}
+
+TEST(Charsets, TheCpgOfAnotherLayerInAnotherCaseStays) {
+    // Beside the outputs of a run, layers whose names differ from theirs only in case: a whole set
+    // with its .cpg (as a first run under that name left it), and a .cpg with no set of its own.
+    // The run writes its sets without a .cpg (its input declares none): the other layer's .cpg
+    // stays, as it was, with one WARNING that a reader finding companion files ignoring case may
+    // take it for the new set's; the stray .cpg goes, as an earlier one of the set's own name would.
+    // The input of the run is an input of the other layer's too, so that OGR reads that layer as it
+    // read before.
+    if (!haveTool("ogrinfo")) GTEST_SKIP() << "GDAL/OGR is not installed";
+    TempDir dir;
+    const fs::path data = dir.path() / "data";
+    fs::copy(dataPath("../../examples/data"), data, fs::copy_options::recursive);
+    const std::vector<std::string> args = {"-b",      "-lp",     "rivers.shp", "grids/dem_5m.asc",
+                                           "-lpmd10", "-cpsd20", "-check"};
+    ASSERT_EQ(runGridmorph(args, data.string(), 60).status, 0);
+    for (const char* ext : {".shp", ".shx", ".dbf", ".prj"})
+        fs::rename(data / (std::string("rivers_LP_check_L") + ext),
+                   data / (std::string("RIVERS_LP_check_L") + ext));
+    writeFile((data / "RIVERS_LP_check_L.cpg").string(), "UTF-8");
+    writeFile((data / "Rivers_LP_check_P.cpg").string(), "UTF-8");
+    const RunResult first =
+        runProgram(toolPath("ogrinfo"), {"-al", "-so", "RIVERS_LP_check_L.shp"}, data.string(), 60);
+    ASSERT_EQ(first.status, 0) << first.out;
+    const RunResult r = runGridmorph(args, data.string(), 60);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(
+        contains(r.out,
+                 "\nWARNING - The file \"RIVERS_LP_check_L.cpg\" of another layer stays: a reader that "
+                 "finds companion files ignoring case may take it for the character set of "
+                 "\"rivers_LP_check_L.shp\", which has no .cpg.\n"))
+        << r.out;
+    EXPECT_EQ(occurrences(r.out, "WARNING"), 1) << r.out;
+    EXPECT_EQ(codePageFiles(data), (std::map<std::string, std::string>{{"RIVERS_LP_check_L.cpg", "UTF-8"}}));
+    const RunResult after =
+        runProgram(toolPath("ogrinfo"), {"-al", "-so", "RIVERS_LP_check_L.shp"}, data.string(), 60);
+    EXPECT_EQ(after.status, 0) << after.out;
+    EXPECT_EQ(after.out, first.out);
+    for (const char* layer : {"rivers_LP_check_L.shp", "rivers_LP_check_P.shp"}) {
+        const RunResult written = runProgram(toolPath("ogrinfo"), {"-al", "-so", layer}, data.string(), 60);
+        EXPECT_EQ(written.status, 0) << written.out;
+        EXPECT_TRUE(contains(written.out, "Feature Count: ")) << written.out;
+    }
 }
 
 }  // namespace

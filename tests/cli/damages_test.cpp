@@ -385,23 +385,30 @@ TEST(Damages, ARegionThatSamplesNoCellIsNamedWithTheGrid) {
     }
 }
 
-// An AEP too large for the usual 20 characters names its damage attribute in full (once it was
-// a name of asterisks, cleaned away to Dmg_AEP); ordinary AEPs keep their names.
-TEST(Damages, AHugeAepNamesItsAttributeInFull) {
+// An AEP above 100 % (once 1e20 % named its attribute in full, Dmg_100000002004087734272AEP) ends
+// the run naming its line; the widest AEP a file takes, 100 %, names its attribute and column as
+// the others do.
+TEST(Damages, AepsUpToOneHundredPercentNameTheirAttributes) {
     Fixture f;
-    auto r = f.run(
-        "Read Curve Residential == res.csv\nRead Curve Commercial == com.csv\n"
-        "Read GIS Building == bld.mif\nRead Result % 1e20 == lvl_10.asc\nRead Result 0.01 == lvl_1.asc\n");
+    const std::string head =
+        "Read Curve Residential == res.csv\nRead Curve Commercial == com.csv\nRead GIS Building == bld.mif\n";
+    auto huge = f.run(head + "Read Result % 1e20 == lvl_10.asc\nRead Result 0.01 == lvl_1.asc\n");
+    EXPECT_TRUE(gmtest::endedWithError(
+        huge,
+        "\nERROR - The AEP of a results grid must be at most 100 % (a probability at most 1) on following "
+        "line "
+        "in damages file:\n\nRead Result % 1e20 == lvl_10.asc\n(line 4 of run.dmg)\n"));
+    EXPECT_FALSE(gmtest::fileExists(f.dir.file("bld_Damages.mif")));
+    auto r = f.run(head + "Read Result 1 == lvl_10.asc\nRead Result 0.01 == lvl_1.asc\n");
     ASSERT_EQ(r.status, 0) << r.out;
     const std::string mif = readFile(f.dir.file("bld_Damages.mif"));
-    EXPECT_TRUE(contains(mif, "  Multiplier Float\n  Dmg_100000002004087734272AEP Float\n  Dmg_1AEP Float\n"))
-        << mif;
-    EXPECT_TRUE(contains(readFile(f.dir.file("bld_Damages.csv")),
-                         ",Damages 100000002004087734272.000 AEP (%),Damages 1.000 AEP (%),"));
+    EXPECT_TRUE(contains(mif, "  Multiplier Float\n  Dmg_100AEP Float\n  Dmg_1AEP Float\n")) << mif;
+    EXPECT_TRUE(
+        contains(readFile(f.dir.file("bld_Damages.csv")), ",Damages 100.000 AEP (%),Damages 1.000 AEP (%),"));
     if (!gmtest::haveTool("ogrinfo")) GTEST_SKIP() << "ogrinfo not installed";
     const std::string info =
         runProgram(gmtest::toolPath("ogrinfo"), {"-al", "-q", "bld_Damages.mif"}, f.dir.str()).out;
-    EXPECT_TRUE(contains(info, "Dmg_100000002004087734272AEP (Real) = 4760")) << info;
+    EXPECT_TRUE(contains(info, "Dmg_100AEP (Real) = 4760")) << info;
     EXPECT_TRUE(contains(info, "Dmg_1AEP (Real) = 19560")) << info;
 }
 

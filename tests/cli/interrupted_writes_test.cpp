@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "support/fixtures.h"
+#include "support/parts.h"
 #include "support/testutil.h"
 
 namespace gmtest {
@@ -186,7 +187,10 @@ std::string endedLine(int sig, const std::string& name) {
     return "Run ended by signal " + std::to_string(sig) + " (" + name + "); unfinished outputs removed.\n";
 }
 
-TEST(Signals, EndTheRunByTheSignalWithoutLeavingAnyTemporaryFile) {
+// Its cases shared out to parts (support/parts.h).
+class SignalledRuns : public ::testing::TestWithParam<Part> {};
+
+TEST_P(SignalledRuns, EndTheRunByTheSignalWithoutLeavingAnyTemporaryFile) {
     // Sent to the process, or to one thread of it alone (pthread_kill, tgkill): its main thread,
     // or every thread it has at that moment. Also as a user whose limit on processes is reached
     // (`ulimit -u 1`, which binds every user but root: rows run as root only): no thread of the
@@ -221,8 +225,8 @@ TEST(Signals, EndTheRunByTheSignalWithoutLeavingAnyTemporaryFile) {
         {"SIGHUP", SIGHUP, asc, To::EachThread, true},
     };
     const int n = 1500;
-    const std::string ascGrid = gridHeader(n, n, "-9999") + valueRows(n, n);
-    for (const Case& c : cases) {
+    std::string ascGrid;  // made for the first case that reads it
+    for (const Case& c : casesOf(cases, GetParam())) {
         std::string command = "gridmorph";
         for (const std::string& arg : c.args) command += " " + arg;
         SCOPED_TRACE(c.name +
@@ -238,7 +242,10 @@ TEST(Signals, EndTheRunByTheSignalWithoutLeavingAnyTemporaryFile) {
         for (int attempt = 0; attempt < 8 && !seen; ++attempt) {
             TempDir dir;
             writeFltGrid(dir.file("g"), n, n, std::vector<float>(std::size_t(n) * n, 1.5f));
-            if (c.args.back() == "g.asc") writeFile(dir.file("g.asc"), ascGrid);
+            if (c.args.back() == "g.asc") {
+                if (ascGrid.empty()) ascGrid = gridHeader(n, n, "-9999") + valueRows(n, n);
+                writeFile(dir.file("g.asc"), ascGrid);
+            }
             for (const char* earlier : {"res.asc", "res.hdr", "res.flt", "res.nc"})
                 writeFile(dir.file(earlier), "earlier\n");
             RunOptions options;
@@ -271,6 +278,8 @@ TEST(Signals, EndTheRunByTheSignalWithoutLeavingAnyTemporaryFile) {
         EXPECT_TRUE(seen) << "no signal was caught under way";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalledRuns, parts(6), partName);
 
 TEST(Signals, ARunStartedWithoutItsStandardDescriptorsWritesNoConsoleTextIntoItsFiles) {
     // Started with standard output and error closed (">&- 2>&-"), and input too: no file the run

@@ -20,6 +20,7 @@
 
 #include "grids/ncloader.h"
 #include "support/fixtures.h"
+#include "support/parts.h"
 #include "support/testutil.h"
 
 using gmtest::readFile;
@@ -447,7 +448,10 @@ TEST(NetcdfSeries, ALibraryWithoutTheAddressSpaceToMapItIsMemory) {
 // series goes through under an address-space limit a tenth above the least it needs (some 284 MB,
 // one malloc arena, so that the limit counts no reservation of a thread's own arena), and above;
 // row by row as well, with the cache of a row of chunks it asks for besides.
-TEST(NetcdfSeries, LargeGridsGoThroughUnderAnAddressSpaceLimitNearWhatTheyNeed) {
+// Its levels shared out to parts (support/parts.h).
+class LargeNetcdfSeries : public ::testing::TestWithParam<gmtest::Part> {};
+
+TEST_P(LargeNetcdfSeries, LargeGridsGoThroughUnderAnAddressSpaceLimitNearWhatTheyNeed) {
     if (gmtest::kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves its shadow memory up front";
     TempDir dir;
     constexpr int kSide = 4000;
@@ -464,8 +468,9 @@ TEST(NetcdfSeries, LargeGridsGoThroughUnderAnAddressSpaceLimitNearWhatTheyNeed) 
         unsigned long long kb;
         bool byRows;
     };
-    for (const auto [kb, byRows] :
-         {Level{333000, false}, Level{420000, false}, Level{600000, false}, Level{385000, true}}) {
+    const Level levels[] = {Level{333000, false}, Level{420000, false}, Level{600000, false},
+                            Level{385000, true}};
+    for (const auto [kb, byRows] : gmtest::casesOf(levels, GetParam())) {
         SCOPED_TRACE(std::to_string(kb) + " KB" + (byRows ? ", row by row" : ""));
         std::filesystem::remove(dir.file("series.nc"));
         gmtest::RunOptions options;
@@ -483,6 +488,8 @@ TEST(NetcdfSeries, LargeGridsGoThroughUnderAnAddressSpaceLimitNearWhatTheyNeed) 
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(NetcdfSeries, LargeNetcdfSeries, gmtest::parts(4), gmtest::partName);
 
 TEST(NetcdfSeries, ProgramDoesNotLinkTheNetcdfLibrary) {
     const std::string readelf = gmtest::toolPath("readelf");

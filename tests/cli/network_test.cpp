@@ -169,14 +169,16 @@ TEST_F(Creek, ErrorEnds) {
              {"Read GIS Branch == 1d_br_creek.mif\nSet XS dx == 5\n",
               "\n\nERROR - Set XS used before any cross-sections have been read.\n"},
              {"Read GIS XS == 1d_cut_creek.mif\nSet XS dx == five\n",
-              "ERROR - Reading following line in classes file:\n\nSet XS dx == five\n\n"},
+              "ERROR - Reading following line in classes file:\n\nSet XS dx == five\n(line 2 of "
+              "bad.egc)\n\n"},
              // Numbers that are not finite would reach every table and network line.
              {"Read GIS XS == 1d_cut_creek.mif\nSet XS dx == nan\n",
-              "ERROR - Reading following line in classes file:\n\nSet XS dx == nan\n\n"},
+              "ERROR - Reading following line in classes file:\n\nSet XS dx == nan\n(line 2 of bad.egc)\n\n"},
              {"Read GIS XS == 1d_cut_creek.mif\nSet XS dx == 7\nSet XS Z == -Inf\n",
-              "ERROR - Reading following line in classes file:\n\nSet XS Z == -Inf\n\n"},
+              "ERROR - Reading following line in classes file:\n\nSet XS Z == -Inf\n(line 3 of bad.egc)\n\n"},
              {"FLC per Unit Length == NaN\n",
-              "ERROR - Reading following line in classes file:\n\nFLC per Unit Length == NaN\n\n"},
+              "ERROR - Reading following line in classes file:\n\nFLC per Unit Length == NaN\n(line 1 of "
+              "bad.egc)\n\n"},
              {"Read GIS XS == 1d_cut_creek.mif\nRead Grid Z == dem.asc\n",
               "ERROR - Vertices have not been defined use \"Set XS dx\" before any read grid commands."},
              {"Read GIS Branch == short.mif\n",
@@ -313,6 +315,13 @@ const char* kCutLayerHeader =
     "  Name Char(40)\n  Distance Float\n  Split_TF Char(1)\n  Extract_TF Char(1)\n"
     "  Extraction_Method Char(10)\n  Buffer_Method Char(15)\n  Buffer_Dist Float\nData\n\n";
 
+// The cut-line layer work/cuts.mif of one line across the creek, its section's Name `name`.
+void writeOneCutLine(const TempDir& dir, const std::string& name) {
+    std::filesystem::create_directory(dir.path() / "work");
+    writeFile(dir.file("work/cuts.mif"), std::string(kCutLayerHeader) + "Line 1150 4962 1150 5038\n");
+    writeFile(dir.file("work/cuts.mid"), "\"" + name + "\",0,\"T\",\"T\",\"\",\"\",0\n");
+}
+
 // Sources come from attribute values: a table that would lie outside the folder of its layer
 // (a ".." step or an absolute path) is not written, with a warning; the others are.
 TEST_F(Creek, TablesStayInsideTheLayerFolder) {
@@ -349,12 +358,9 @@ TEST_F(Creek, TablesStayInsideTheLayerFolder) {
 // "_" in their place, in the table's file name and in the Source of the 1d_xs layer alike, and
 // reaches the console with "?": no control character is printed or becomes part of a file name.
 TEST_F(Creek, ControlCharactersInSectionNames) {
-    const std::string header = kCutLayerHeader;
-    std::filesystem::create_directory(file("work"));
-    writeFile(file("work/cuts.mif"), header + "Line 1150 4962 1150 5038\n");
-    writeFile(file("work/cuts.mid"),
-              "\"a\x01"
-              "b\x1b[31m\",0,\"T\",\"T\",\"\",\"\",0\n");
+    writeOneCutLine(dir,
+                    "a\x01"
+                    "b\x1b[31m");
     writeFile(file("run.egc"), "Read GIS XS == work/cuts.mif\nSet XS dx == 10\nRead Grid Z == dem.asc\n");
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"-b", "-xs", "work/cuts.mif", "dem.asc"},
@@ -376,6 +382,25 @@ TEST_F(Creek, ControlCharactersInSectionNames) {
         EXPECT_TRUE(contains(r.out, "Writing cross-section data to: a_b_[31m.csv\n")) << r.out;
     }
     EXPECT_TRUE(contains(ogrinfoFull("work/1d_xscuts.mif"), "Source (String) = a_b_[31m.csv"))
+        << ogrinfoFull("work/1d_xscuts.mif");
+}
+
+// A cut-line name holding U+FEFF (a byte-order mark, inside the field where no line reader passes
+// it over) names its table without it, and the Source alike: no file name carries it.
+TEST_F(Creek, AByteOrderMarkInASectionNameIsDropped) {
+    writeOneCutLine(dir,
+                    "\xEF\xBB\xBF"
+                    "up\xEF\xBB\xBF"
+                    "per");
+    const gmtest::RunResult r = run({"-b", "-xs", "work/cuts.mif", "dem.asc"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(gmtest::fileExists(file("work/upper.csv")));
+    EXPECT_TRUE(contains(r.out,
+                         "\nWARNING - The Source of cross-section 1 holds U+FEFF (a byte-order mark); its "
+                         "table is named upper.csv.\n"))
+        << r.out;
+    EXPECT_EQ(r.out.find("\xEF\xBB\xBF"), std::string::npos) << r.out;
+    EXPECT_TRUE(contains(ogrinfoFull("work/1d_xscuts.mif"), "Source (String) = upper.csv"))
         << ogrinfoFull("work/1d_xscuts.mif");
 }
 

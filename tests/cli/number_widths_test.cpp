@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/fixtures.h"
+#include "support/parts.h"
 #include "support/testutil.h"
 
 using gmtest::contains;
@@ -82,7 +83,10 @@ void expectGridReadsBack(const TempDir& dir, const std::string& name, float noda
 
 // GDAL writes -3.4028234663852886e+38 (the lowest float) as the no-data value of float rasters;
 // every grid output of such an input names it in full and reads back, here and in GDAL.
-TEST(NumberWidths, GdalNoDataValueThroughEveryGridOperation) {
+// Its cases shared out to parts (support/parts.h).
+class NodataOfEveryOperation : public ::testing::TestWithParam<gmtest::Part> {};
+
+TEST_P(NodataOfEveryOperation, GdalNoDataValueThroughEveryGridOperation) {
     const std::string gdalNodataText = "-3.4028234663852886e+38";
     const std::string line = "NODATA_value -340282346638528859811704183484516925440.0";
     const float nodata = -3.4028234663852886e38f;
@@ -108,7 +112,7 @@ TEST(NumberWidths, GdalNoDataValueThroughEveryGridOperation) {
           "a_Frac_Wet.asc"}},
         {{"-statMax", "-flt", "-out", "s", "a.asc", "b.asc"}, {"s_Max_Val.flt"}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : gmtest::casesOf(cases, GetParam())) {
         SCOPED_TRACE(c.args[0]);
         TempDir dir;
         const std::string header =
@@ -127,10 +131,14 @@ TEST(NumberWidths, GdalNoDataValueThroughEveryGridOperation) {
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(NumberWidths, NodataOfEveryOperation, gmtest::parts(4), gmtest::partName);
+
 // The no-data text of a header: unchanged where one decimal reads back as the same float (the
 // ordinary -9999.0), with the decimals it needs where it did not (0.1 for 0.123 named another
 // value), in full where it overflowed.
-TEST(NumberWidths, NodataLineOfEveryHeaderReadsBackAsTheSameFloat) {
+class NodataLines : public ::testing::TestWithParam<gmtest::Part> {};
+
+TEST_P(NodataLines, NodataLineOfEveryHeaderReadsBackAsTheSameFloat) {
     const struct {
         std::string given, line;
     } cases[] = {
@@ -140,7 +148,7 @@ TEST(NumberWidths, NodataLineOfEveryHeaderReadsBackAsTheSameFloat) {
         {"1e20", "NODATA_value 100000002004087734272.0"},
         {"-3.4028234663852886e+38", "NODATA_value -340282346638528859811704183484516925440.0"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : gmtest::casesOf(cases, GetParam())) {
         SCOPED_TRACE(c.given);
         TempDir dir;
         writeFile(dir.file("a.asc"),
@@ -161,6 +169,8 @@ TEST(NumberWidths, NodataLineOfEveryHeaderReadsBackAsTheSameFloat) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(NumberWidths, NodataLines, gmtest::parts(2), gmtest::partName);
 
 const char* kMifHead =
     "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"

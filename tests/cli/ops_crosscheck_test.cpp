@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/fixtures.h"
+#include "support/parts.h"
 
 namespace {
 
@@ -74,16 +75,20 @@ std::vector<float> gdalCalc(const TempDir& dir, const std::vector<std::string>& 
     return readFloats(dir.file("calc.img"));
 }
 
-TEST(CrossCheck, TransformAndCutoffEqualGdalCalcInFloat32) {
-    if (!haveTool("gdal_calc.py")) GTEST_SKIP() << "gdal_calc.py not installed: cross-check skipped";
-    TempDir dir;
-    // 0.7 itself and its neighbours in single precision, a third, and random values.
+// The grids of the cell-rule cross-checks: d.asc, 0.7 itself and its neighbours in single
+// precision, a third, and random values; h.asc, random values whose NODATA is -1.
+void writeCellRuleGrids(const TempDir& dir) {
     writeAscGrid(
         dir.file("d.asc"), {.ncols = 15, .nrows = 20},
         randomRows(20, 15, 11, {"0.7", "0.69999999", "0.70000005", "0.3333333", "0.3", "0.29999998"}));
     writeAscGrid(dir.file("h.asc"), {.ncols = 15, .nrows = 20, .nodata = "-1"},
                  randomRows(20, 15, 12, {"-1", "-1"}));
+}
 
+TEST(CrossCheck, TransformEqualsGdalCalcInFloat32) {
+    if (!haveTool("gdal_calc.py")) GTEST_SKIP() << "gdal_calc.py not installed: cross-check skipped";
+    TempDir dir;
+    writeCellRuleGrids(dir);
     struct Transform {
         std::string m, c;
     };
@@ -95,7 +100,12 @@ TEST(CrossCheck, TransformAndCutoffEqualGdalCalcInFloat32) {
                         gdalCalc(dir, {"d.asc"}, "A*numpy.float32(" + t.m + ")+numpy.float32(" + t.c + ")"),
                         "y = " + t.m + " x + " + t.c);
     }
+}
 
+TEST(CrossCheck, CutoffEqualsGdalCalcInFloat32) {
+    if (!haveTool("gdal_calc.py")) GTEST_SKIP() << "gdal_calc.py not installed: cross-check skipped";
+    TempDir dir;
+    writeCellRuleGrids(dir);
     for (const std::string cut : {"0.7", "0.3", "-20"}) {
         auto r = runGridmorph({"-cd" + cut, "-b", "-flt", "-out", "c1", "d.asc"}, dir.str());
         ASSERT_EQ(r.status, 0) << r.out;
@@ -111,26 +121,33 @@ TEST(CrossCheck, TransformAndCutoffEqualGdalCalcInFloat32) {
     }
 }
 
-// The block reduction written out by numpy: tiles anchored at the south-west corner, the
-// north row and east column holding what is left.
+// The block reductions written out by numpy: tiles anchored at the south-west corner, the
+// north row and east column holding what is left. Arguments: the grid, then factor:method:output
+// for each reduction (one start of python for them all).
 const char* kNumpyBlocks = R"(
 import sys, numpy as np
-src, f, method, out = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+src = sys.argv[1]
 nodata = np.float32([l.split()[1] for l in open(src).readlines()[:6] if l.lower().startswith('nodata')][0])
 a = np.loadtxt(src, skiprows=6, dtype=np.float32, ndmin=2)[::-1]
-no, co = -(-a.shape[0] // f), -(-a.shape[1] // f)
-res = np.full((no, co), nodata, np.float32)
-for i in range(no):
-    for j in range(co):
-        t = a[i*f:(i+1)*f, j*f:(j+1)*f]
-        v = t[t != nodata]
-        if v.size:
-            res[i, j] = {'avg': lambda: np.float32(v.astype(np.float64).sum() / v.size),
-                         'min': v.min, 'max': v.max}[method]()
-res[::-1].astype('<f4').tofile(out)
+for spec in sys.argv[2:]:
+    f, method, out = spec.split(':')
+    f = int(f)
+    no, co = -(-a.shape[0] // f), -(-a.shape[1] // f)
+    res = np.full((no, co), nodata, np.float32)
+    for i in range(no):
+        for j in range(co):
+            t = a[i*f:(i+1)*f, j*f:(j+1)*f]
+            v = t[t != nodata]
+            if v.size:
+                res[i, j] = {'avg': lambda: np.float32(v.astype(np.float64).sum() / v.size),
+                             'min': v.min, 'max': v.max}[method]()
+    res[::-1].astype('<f4').tofile(out)
 )";
 
-TEST(CrossCheck, ResizeEqualsGdalwarpAndANumpyBlockReduction) {
+// Its grid sizes shared out to parts (support/parts.h).
+class ResizeCrossCheck : public ::testing::TestWithParam<Part> {};
+
+TEST_P(ResizeCrossCheck, ResizeEqualsGdalwarpAndANumpyBlockReduction) {
     if (!haveTool("gdalwarp")) GTEST_SKIP() << "gdalwarp not installed: cross-check skipped";
     const std::string python = pythonWithNumpy();
     TempDir dir;
@@ -138,7 +155,14 @@ TEST(CrossCheck, ResizeEqualsGdalwarpAndANumpyBlockReduction) {
     struct Size {
         int nrows, ncols;
     };
-    for (const Size s : {Size{12, 9}, Size{13, 11}}) {
+    const Size sizes[] = {Size{12, 9}, Size{13, 11}};
+    const int factors[] = {2, 3, 4};
+    const std::string methods[] = {"avg", "min", "max"};
+    // numpy's output for a factor and method.
+    const auto numpyOutput = [](int f, const std::string& method) {
+        return std::string("n").append(std::to_string(f)).append("_").append(method).append(".bin");
+    };
+    for (const Size s : casesOf(sizes, GetParam())) {
         AscHeader h{.ncols = s.ncols, .nrows = s.nrows, .cellsize = "2.5", .xll = "1000", .yll = "2000"};
         // Extremes that a sentinel start would hide: the four north rows hold values above
         // 100000 in their four west columns and below NODATA in their four east columns (with
@@ -151,10 +175,18 @@ TEST(CrossCheck, ResizeEqualsGdalwarpAndANumpyBlockReduction) {
             return "";
         };
         writeAscGrid(dir.file("g.asc"), h, randomRows(s.nrows, s.ncols, 7u + s.nrows, {}, extremes));
-        for (int f : {2, 3, 4}) {
+        if (!python.empty()) {
+            std::vector<std::string> args{"blocks.py", "g.asc"};
+            for (const int f : factors)
+                for (const std::string& method : methods)
+                    args.push_back(std::to_string(f) + ":" + method + ":" + numpyOutput(f, method));
+            RunResult p = runProgram(python, args, dir.str(), 60.0);
+            ASSERT_EQ(p.status, 0) << p.out;
+        }
+        for (const int f : factors) {
             const int no = (s.nrows + f - 1) / f, co = (s.ncols + f - 1) / f;
             const double size = 2.5 * f;
-            for (const std::string method : {"avg", "min", "max"}) {
+            for (const std::string& method : methods) {
                 const std::string what = std::to_string(s.nrows) + "x" + std::to_string(s.ncols) + " by " +
                                          std::to_string(f) + " " + method;
                 auto r = runGridmorph(
@@ -204,15 +236,14 @@ TEST(CrossCheck, ResizeEqualsGdalwarpAndANumpyBlockReduction) {
                 }
                 expectSameCells(ours, warped, "gdalwarp " + what);
                 if (python.empty()) continue;
-                RunResult p = runProgram(python, {"blocks.py", "g.asc", std::to_string(f), method, "n.bin"},
-                                         dir.str(), 60.0);
-                ASSERT_EQ(p.status, 0) << p.out;
-                expectSameCells(ours, readFloats(dir.file("n.bin")), "numpy " + what);
+                expectSameCells(ours, readFloats(dir.file(numpyOutput(f, method))), "numpy " + what);
             }
         }
     }
     if (python.empty())
         GTEST_SKIP() << "no python3 with numpy: the partial tiles of the average were not checked";
 }
+
+INSTANTIATE_TEST_SUITE_P(CrossCheck, ResizeCrossCheck, parts(2), partName);
 
 }  // namespace

@@ -254,20 +254,22 @@ TEST(Rainfall, ErrorsEndWithStatusOne) {
         {"capacity below 1",
          "Maximum RF Locations == 0\n" + idw,
          {"\nERROR - A maximum array size must be at least 1 on following line in rainfall "
-          "control file:\n\nMaximum RF Locations == 0\n\n"}},
+          "control file:\n\nMaximum RF Locations == 0\n(line 1 of rain.txt)\n\n"}},
         {"capacity unreadable",
          "maximum rf locations == many\n" + idw,
          {"\nERROR - Extracting maximum arrays size as parameter on following line in rainfall "
-          "control file:\n\nmaximum rf locations == many\n\n"}},
+          "control file:\n\nmaximum rf locations == many\n(line 1 of rain.txt)\n\n"}},
         {"unreadable number",
          "RF GRID Origin == 100, abc\n" + idw,
-         {"\nERROR - Reading line number in rainfall control file: RF GRID Origin == 100, abc\n"}},
+         {"\nERROR - Reading line number in rainfall control file: RF GRID Origin == 100, abc\n(line 1 of "
+          "rain.txt)\n"}},
         {"origin not a number",
          "RF GRID Origin == nan, 200\n" + idw,
          {"\nERROR - Reading line number in rainfall control file: RF GRID Origin == nan, 200\n"}},
         {"exponent infinite",
          "IDW Exponent == inf\n" + idw,
-         {"\nERROR - Reading line number in rainfall control file: IDW Exponent == inf\n"}},
+         {"\nERROR - Reading line number in rainfall control file: IDW Exponent == inf\n(line 1 of "
+          "rain.txt)\n"}},
         {"unknown keyword",
          idw + "RF Colour == blue\n",
          {"\nERROR - Unregonised Rainfall control file command: RF Colour == blue\n"}},

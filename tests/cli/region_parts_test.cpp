@@ -54,7 +54,13 @@ void writeInputs(const TempDir& dir) {
                       method + "\nRF Grid Format == ASC\nRead GIS RF " +
                       (method == "TIN" ? "Triangle" : "Polygon") + " == regions.mif\n");
     }
-    writeFile(dir.file("flc.egc"), "Read GIS FLC == regions.mif\n");
+    // The form-loss regions are read once the network of a branch is built (and nothing written).
+    writeFile(dir.file("br.mif"),
+              "Version 300\nDelimiter \",\"\nCoordSys NonEarth Units \"m\"\nColumns 4\n  Name Char(20)\n"
+              "  n Float\n  UCS Char(1)\n  FLC Float\nData\n\nLine 100 200 130 230\n");
+    writeFile(dir.file("br.mid"), "\"B1\",0.03,\"T\",0\n");
+    writeFile(dir.file("flc.egc"),
+              "Read GIS Branch == br.mif\nWrite XS == Off\nWrite NWK == Off\nRead GIS FLC == regions.mif\n");
 }
 
 TEST(RegionParts, RefusedNamingTheObject) {

@@ -265,22 +265,32 @@ TEST(CalibrationPoints, NumbersThatAreNotFinite) {
          {ok},
          {"inf,\"A\",112.5"},
          1,
-         "ERROR - Reading the attributes of object 1 of GIS layer: v.mif"},
+         "ERROR - Reading the attributes of object 1 of GIS layer: v.mif\n\ninf,\"A\",112.5\n\n"
+         "   In attribute 1 \"Obs\"\n"},
         {"observed beyond float",
          {ok},
          {"1e39,\"A\",112.5"},
          1,
-         "ERROR - Reading the attributes of object 1 of GIS layer: v.mif"},
+         "ERROR - Reading the attributes of object 1 of GIS layer: v.mif\n\n1e39,\"A\",112.5\n\n"
+         "   In attribute 1 \"Obs\"\n"},
         {"modelled not a number",
          {ok},
          {"110,\"A\",nan"},
          1,
-         "ERROR - Reading the attributes of object 1 of GIS layer: v.mif"},
+         "ERROR - Reading the attributes of object 1 of GIS layer: v.mif\n\n110,\"A\",nan\n\n"
+         "   In attribute 3 \"Modelled\"\n"},
         {"modelled infinite",
          {ok},
          {"110,\"A\",-inf"},
          1,
-         "ERROR - Reading the attributes of object 1 of GIS layer: v.mif"},
+         "ERROR - Reading the attributes of object 1 of GIS layer: v.mif\n\n110,\"A\",-inf\n\n"
+         "   In attribute 3 \"Modelled\"\n"},
+        {"observed no number",
+         {ok, ok},
+         {"110,\"A\",1", "high,\"B\",1"},
+         1,
+         "ERROR - Reading the attributes of object 2 of GIS layer: v.mif\n\nhigh,\"B\",1\n\n"
+         "   In attribute 1 \"Obs\"\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -421,9 +431,11 @@ TEST(ElevationArea, NumbersThatLeaveNoTable) {
     };
     const std::vector<Case> cases = {
         {"minimum beyond float", "-1e308", "",
-         "ERROR - Reading the attributes of object 1 of GIS layer: n.mif"},
+         "ERROR - Reading the attributes of object 1 of GIS layer: n.mif\n\n\"T\",\"a\",\"b\",\"c\",\"d\","
+         "\"e\",\"f\",\"g\",\"h\",1.5,2.5,-1e308\n\n   In attribute 12 \"K\"\n"},
         {"minimum infinite", "inf", "", "ERROR - Reading the attributes of object 1 of GIS layer: n.mif"},
-        {"minimum not a number", "nan", "", "ERROR - Reading the attributes of object 1 of GIS layer: n.mif"},
+        {"minimum not a number", "nan", "", "   In attribute 12 \"K\"\n"},
+        {"null level", "\"\"", "", "   In attribute 12 \"K\"\n"},
         {"integer minimum cell", "0", "-2147483648", "ERROR - Should not be here. DEM value above maximum."},
     };
     for (const Case& c : cases) {

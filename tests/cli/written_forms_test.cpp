@@ -5,12 +5,16 @@
 // left out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/fixtures.h"
+#include "support/parts.h"
 #include "support/testutil.h"
 
 namespace gmtest {
@@ -114,8 +118,12 @@ void replaceLine(const fs::path& path, const std::string& from, const std::strin
     writeFile(path.string(), text);
 }
 
-TEST(WrittenForms, FltGridsMostSignificantByteFirstReadAsGdalReadsThem) {
+// Its grids and runs shared out to parts (support/parts.h).
+class FltByteOrders : public ::testing::TestWithParam<Part> {};
+
+TEST_P(FltByteOrders, FltGridsMostSignificantByteFirstReadAsGdalReadsThem) {
     if (!haveTool("gdal_translate")) GTEST_SKIP() << "gdal_translate not installed";
+    const Part part = GetParam();
     TempDir dir;
     // Both copies also get .flt grids of the DEM the network samples and of a water level of the
     // damages, named in their control files.
@@ -145,28 +153,36 @@ TEST(WrittenForms, FltGridsMostSignificantByteFirstReadAsGdalReadsThem) {
         writeFile(entry.path().string(), bytes);
         fs::path hdr = entry.path();
         hdr.replace_extension(".hdr");
-        replaceLine(hdr, "byteorder LSBFIRST", turned++ == 0 ? "BYTEORDER      M" : "byteorder MSBFIRST");
-        // GDAL reads the grid turned round as the grid it was.
-        const fs::path shippedFlt = copies[0] / fs::relative(entry.path(), copies[1]);
-        const std::vector<float> want = gdalFloat32Values(shippedFlt.string(), scratch.string());
-        ASSERT_FALSE(want.empty()) << shippedFlt;
-        EXPECT_EQ(gdalFloat32Values(entry.path().string(), scratch.string()), want) << entry.path();
+        replaceLine(hdr, "byteorder LSBFIRST", turned == 0 ? "BYTEORDER      M" : "byteorder MSBFIRST");
+        // GDAL reads the grid turned round as the grid it was: the floats of the shipped file.
+        if (turned++ % part.count == part.index) {
+            const fs::path shippedFlt = copies[0] / fs::relative(entry.path(), copies[1]);
+            const std::vector<float> want = readFloats(shippedFlt.string());
+            ASSERT_FALSE(want.empty()) << shippedFlt;
+            EXPECT_EQ(gdalFloat32Values(entry.path().string(), scratch.string()), want) << entry.path();
+        }
     }
     ASSERT_GE(turned, 8);
     // Every reader of grids: the operations' frame, the sampling of the network and the damages.
-    expectTheSameRuns(copies[0], copies[1],
-                      {
-                          {"", {"-b", "-conv", "results_d.flt"}},
-                          {"", {"-b", "-fuzzy", "grid1.flt", "grid2.flt", "grid3.flt"}},
-                          {"", {"-b", "-resize4", "-rm_max", "depth.flt"}},
-                          {"", {"-b", "-brkline", "2d_zsh_M01_L.shp", "dem.flt", "-check"}},
-                          {"", {"-b", "-egc", "model.egc"}},
-                          {"", {"-b", "-damages", "flood.dmg"}},
-                      });
+    const std::vector<Example> runs = {
+        {"", {"-b", "-conv", "results_d.flt"}},
+        {"", {"-b", "-fuzzy", "grid1.flt", "grid2.flt", "grid3.flt"}},
+        {"", {"-b", "-resize4", "-rm_max", "depth.flt"}},
+        {"", {"-b", "-brkline", "2d_zsh_M01_L.shp", "dem.flt", "-check"}},
+        {"", {"-b", "-egc", "model.egc"}},
+        {"", {"-b", "-damages", "flood.dmg"}},
+    };
+    const std::vector<Example> mine = casesOf(runs, part);
+    expectTheSameRuns(copies[0], copies[1], mine);
     // What is written from them is least significant byte first, as always.
-    const std::string hdr = readFile((copies[1] / "depth_resize4.hdr").string());
-    EXPECT_TRUE(hdr.ends_with("\nbyteorder LSBFIRST\n")) << hdr;
+    for (const Example& e : mine) {
+        if (e.args[1] != "-resize4") continue;
+        const std::string hdr = readFile((copies[1] / "depth_resize4.hdr").string());
+        EXPECT_TRUE(hdr.ends_with("\nbyteorder LSBFIRST\n")) << hdr;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(WrittenForms, FltByteOrders, parts(2), partName);
 
 TEST(WrittenForms, MisspeltCommandsAreNamedAndTheRunGoesOn) {
     TempDir dir;
@@ -192,6 +208,652 @@ TEST(WrittenForms, MisspeltCommandsAreNamedAndTheRunGoesOn) {
                                 "grids/dem_5m.asc\n",
                                 "\nFinished.\n"}));
     EXPECT_EQ(occurrences(r.out, "WARNING - Unrecognised command"), 1) << r.out;
+}
+
+// The text of a table as a spreadsheet saves it under a European locale: ";" between items and
+// decimal commas, or tabs between items and decimal commas.
+std::string withSeparator(const std::string& text, char separator) {
+    std::string out;
+    for (const char c : text) out += c == ',' ? separator : c == '.' ? ',' : c;
+    return out;
+}
+
+// The text of a table as pandas' to_csv writes it: a row number in front of every row.
+std::string withIndexColumn(const std::string& text) {
+    std::string out;
+    int row = -1;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        out += (row < 0 ? std::string() : std::to_string(row)) + "," + text.substr(at, end - at + 1);
+        ++row;
+        at = end + 1;
+    }
+    return out;
+}
+
+// Tables of the examples changed as a spreadsheet, pandas or a hand leaves them: a cleared row or
+// cell is no 0 but the table's ERROR with its line; more numbers than the table reads, and ";"
+// between items, are read as the table reads them with a WARNING naming the file and line; a first
+// column out of order names its line, a table of fewer than two lines its file.
+TEST(WrittenForms, TableRowsAsSpreadsheetsLeaveThemAreNamedWithTheirLines) {
+    using Change = std::function<void(const fs::path& data)>;
+    auto rewrite = [](const std::string& file, std::function<std::string(const std::string&)> f) -> Change {
+        return [=](const fs::path& data) {
+            writeFile((data / file).string(), f(readFile((data / file).string())));
+        };
+    };
+    auto line = [](const std::string& file, const std::string& from, const std::string& to) -> Change {
+        return [=](const fs::path& data) { replaceLine(data / file, from, to); };
+    };
+    const Example damages{"damages", {"-b", "-damages", "flood.dmg"}};
+    const Example rainfall{"rain", {"-b", "-rf", "storm.txt"}};
+    const Example classify{"", {"-b", "-classify", "classes.csv", "depth.asc"}};
+    const Example histogram{"", {"-b", "-histogram", "bins.csv", "depth.asc"}};
+    const Example calibration{"",
+                              {"-b", "-cp", "flood_marks.mif", "-cpsd40", "-cpmm40", "-config",
+                               "cp_thresholds.csv", "results_h.asc"}};
+    const std::string curveLine = "ERROR - Reading following line in damages curve file:\n\n";
+    const std::string rainLine = "ERROR - Reading following line in rainfall hyetograph:\n\n";
+    const std::string semicolon =
+        ";\" outside quotes; items are separated by commas and blanks, so decimal commas "
+        "are read as separators: ";
+    struct Case {
+        std::string what;
+        std::vector<Change> changes;
+        Example example;
+        int status;
+        std::vector<std::string> said;  // in this order
+        int warnings = 0;               // "WARNING - Line " lines
+    };
+    const std::vector<Case> cases = {
+        {"a cleared row in a curve",
+         {line("damages/residential.csv", "0,15000", ",,")},
+         damages,
+         1,
+         {"\n" + curveLine + ",,\n(line 4 of residential.csv)\n\n"}},
+        {"a cleared cell in a curve",
+         {line("damages/residential.csv", "0.3,38000", "0.3,")},
+         damages,
+         1,
+         {"\n" + curveLine + "0.3,\n(line 5 of residential.csv)\n\n"}},
+        {"a cleared cell in a hyetograph",
+         {line("rain/ridge_rd.csv", "0.2500,0.25", "0.2500,")},
+         rainfall,
+         1,
+         {"\n" + rainLine + "0.2500,\n(line 5 of ridge_rd.csv)\n\n"}},
+        {"a cleared first row of a hyetograph",
+         {line("rain/bluegum_ck_al.csv", "0.0000,0.29", ",,")},
+         rainfall,
+         1,
+         {"\n" + rainLine + ",,\n(line 2 of bluegum_ck_al.csv)\n\n"}},
+        {"index columns in front of both curves",
+         {rewrite("damages/residential.csv", withIndexColumn),
+          rewrite("damages/commercial.csv", withIndexColumn)},
+         damages,
+         0,
+         {"\nWARNING - Line 2 of residential.csv holds 3 numbers, of which the curve reads the first 2: "
+          "0,-0.5,0\n",
+          "\nWARNING - Line 2 of commercial.csv holds 3 numbers, of which the curve reads the first 2: "
+          "0,-0.3,0\n",
+          "\nFinished.\n"},
+         2},
+        {"index columns in front of every hyetograph",
+         {rewrite("rain/bluegum_ck_al.csv", withIndexColumn), rewrite("rain/ridge_rd.csv", withIndexColumn),
+          rewrite("rain/mill_st.csv", withIndexColumn)},
+         rainfall,
+         0,
+         {"\nWARNING - Line 2 of bluegum_ck_al.csv holds 3 numbers, of which the hyetograph reads the first "
+          "2: "
+          "0,0.0000,0.29\n",
+          "\nWARNING - Line 2 of ridge_rd.csv holds 3 numbers",
+          "\nWARNING - Line 2 of mill_st.csv holds 3 numbers", "\nFinished.\n"},
+         3},
+        {"an index column in front of the classes",
+         {rewrite("classes.csv", withIndexColumn)},
+         classify,
+         0,
+         {"\nSkipping first line: ,Depth (m),Hazard\n",
+          "\nWARNING - Line 2 of classes.csv holds 2 numbers, of which the classes file reads the first 1 "
+          "and "
+          "takes the next as the class name: 0,0.15,Shallow\n",
+          "\nNumber of classes found: 4\n", "\nFinished.\n"},
+         1},
+        {"an index column in front of the bins",
+         {rewrite("bins.csv", withIndexColumn)},
+         histogram,
+         0,
+         {"\nWARNING - Line 2 of bins.csv holds 2 numbers, of which the bins file reads the first 1 and "
+          "takes the "
+          "next as the bin name: 0,0.1,0-0.1m\n",
+          "\nFinished.\n"},
+         1},
+        {"a column of numbers after the thresholds",
+         {rewrite("cp_thresholds.csv",
+                  [](const std::string& text) {
+                      std::string out;
+                      for (const char c : text) out += c == '\n' ? std::string(",3\n") : std::string(1, c);
+                      return out;
+                  })},
+         calibration,
+         0,
+         {"\nWARNING - Line 2 of cp_thresholds.csv holds 5 numbers, of which the thresholds table reads the "
+          "first 4: -0.15,34,255,10,3\n",
+          "\nNumber of thresholds in CP file: 5\n", "\nFinished.\n"},
+         1},
+        {"classes with \";\" and decimal commas",
+         {rewrite("classes.csv", [](const std::string& t) { return withSeparator(t, ';'); })},
+         classify,
+         0,
+         {"\nWARNING - Line 2 of classes.csv holds \"" + semicolon + "0,15;Shallow\n",
+          "\nNumber of classes found: 4\n", "\nFinished.\n"},
+         1},
+        {"classes with tabs and decimal commas",
+         {rewrite("classes.csv", [](const std::string& t) { return withSeparator(t, '\t'); })},
+         classify,
+         0,
+         {"\nWARNING - Line 2 of classes.csv holds 2 numbers, of which the classes file reads the first 1 "
+          "and "
+          "takes the next as the class name: 0,15?Shallow\n",
+          "\nFinished.\n"},
+         1},
+        {"bins and thresholds with \";\" and decimal commas",
+         {rewrite("bins.csv", [](const std::string& t) { return withSeparator(t, ';'); })},
+         histogram,
+         0,
+         {"\nWARNING - Line 2 of bins.csv holds \"" + semicolon + "0,1;0-0,1m\n", "\nFinished.\n"},
+         1},
+        {"thresholds with \";\" and decimal commas",
+         {rewrite("cp_thresholds.csv", [](const std::string& t) { return withSeparator(t, ';'); })},
+         calibration,
+         1,
+         {"\nWARNING - Line 2 of cp_thresholds.csv holds \"" + semicolon + "-0,15;34;255;10\n",
+          "\nERROR - Reading following line in classes file:\n\n-0,15;34;255;10\n(line 2 of "
+          "cp_thresholds.csv)\n"},
+         1},
+        {"a curve with \";\" and decimal commas",
+         {rewrite("damages/residential.csv", [](const std::string& t) { return withSeparator(t, ';'); })},
+         damages,
+         1,
+         {"\nWARNING - Line 2 of residential.csv holds \"" + semicolon + "-0,5;0\n",
+          "\n" + curveLine + "-0,5;0\n(line 2 of residential.csv)\n\n"},
+         1},
+        {"a curve with tabs and decimal commas",
+         {rewrite("damages/residential.csv", [](const std::string& t) { return withSeparator(t, '\t'); })},
+         damages,
+         1,
+         {"\nWARNING - Line 2 of residential.csv holds 3 numbers, of which the curve reads the first 2: "
+          "-0,5?0\n",
+          "\nNumber of points in damage curve found: 7\n",
+          "\nERROR - Depth values in damages curve not increasing.\n\n-0,3?4000\n(line 3 of "
+          "residential.csv)\n\n"},
+         1},
+        {"a hyetograph with \";\" and decimal commas",
+         {rewrite("rain/mill_st.csv", [](const std::string& t) { return withSeparator(t, ';'); })},
+         rainfall,
+         1,
+         {"\nWARNING - Line 2 of mill_st.csv holds \"" + semicolon + "0,0000;0,00\n",
+          "\n" + rainLine + "0,0000;0,00\n(line 2 of mill_st.csv)\n\n"},
+         1},
+        {"a hyetograph with tabs and decimal commas",
+         {rewrite("rain/mill_st.csv", [](const std::string& t) { return withSeparator(t, '\t'); })},
+         rainfall,
+         1,
+         {"\nWARNING - Line 2 of mill_st.csv holds 4 numbers, of which the hyetograph reads the first 2: "
+          "0,0000?0,00\n",
+          "\nERROR - Time values in rainfall hyetograph not in ascending order.\n\n0,0833?0,00\n"
+          "(line 3 of mill_st.csv)\n\n"},
+         1},
+        {"two rows of a curve swapped",
+         {rewrite("damages/commercial.csv",
+                  [](std::string t) {
+                      return t.replace(t.find("0.5,45000\n1.0,80000"), 19, "1.0,80000\n0.5,45000");
+                  })},
+         damages,
+         1,
+         {"\nERROR - Depth values in damages curve not increasing.\n\n0.5,45000\n(line 5 of "
+          "commercial.csv)\n\n"}},
+        {"a time repeated in a hyetograph",
+         {line("rain/ridge_rd.csv", "0.1667,0.10", "0.0833,0.10")},
+         rainfall,
+         1,
+         {"\nERROR - Time values in rainfall hyetograph not in ascending order.\n\n0.0833,0.10\n"
+          "(line 4 of ridge_rd.csv)\n\n"}},
+        {"a curve of one point",
+         {[](const fs::path& data) {
+             writeFile((data / "damages/commercial.csv").string(), "Depth,Damage\n0,1\n");
+         }},
+         damages,
+         1,
+         {"\nNumber of points in damage curve found: 1\n",
+          "\nERROR - Less than 2 points in damages curve.\n(file commercial.csv)\n"}},
+        {"a hyetograph of one step",
+         {[](const fs::path& data) { writeFile((data / "rain/mill_st.csv").string(), "Time,Rain\n0,1\n"); }},
+         rainfall,
+         1,
+         {"\nERROR - Less than 2 points in rainfall hyetograph.\n(file mill_st.csv)\n"}},
+    };
+    TempDir dir;
+    // The examples as shipped give none of these warnings.
+    const fs::path shipped = copyOfTheData(dir, "shipped");
+    for (const Example& e : {damages, rainfall, classify, histogram, calibration}) {
+        const RunResult r = runGridmorph(e.args, (shipped / e.folder).string(), 60);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(occurrences(r.out, "WARNING - Line "), 0) << r.out;
+    }
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.what);
+        const fs::path data = copyOfTheData(dir, "case" + std::to_string(k));
+        for (const Change& change : c.changes) change(data);
+        const RunResult r = runGridmorph(c.example.args, (data / c.example.folder).string(), 60);
+        EXPECT_EQ(r.status, c.status) << r.out;
+        EXPECT_TRUE(inOrder(r.out, c.said)) << r.out;
+        EXPECT_EQ(occurrences(r.out, "WARNING - Line "), c.warnings) << r.out;
+    }
+}
+
+// The console text without its WARNING lines, each with the empty line before it and the lines
+// indented under it, and without the lines that begin with one of `apart`.
+std::string withoutWarnings(const std::string& out, const std::vector<std::string>& apart = {}) {
+    std::string kept;
+    std::size_t at = 0;
+    while (at < out.size()) {
+        const std::size_t end = out.find('\n', at) == std::string::npos ? out.size() : out.find('\n', at) + 1;
+        const std::string_view line(out.data() + at, end - at);
+        if (line.starts_with("WARNING")) {
+            if (kept.ends_with("\n\n")) kept.pop_back();
+            at = end;
+            while (at < out.size() && out.compare(at, 3, "   ") == 0) at = out.find('\n', at) + 1;
+            continue;
+        }
+        if (std::any_of(apart.begin(), apart.end(),
+                        [&](const std::string& a) { return line.starts_with(a); })) {
+            at = end;
+            continue;
+        }
+        kept += line;
+        at = end;
+    }
+    return kept;
+}
+
+// The examples run over the copy as shipped and over the copy changed with the same status,
+// outputs and console text, but for the WARNING lines `warnings` (each with the lines indented
+// under it) that the changed copy adds and the lines that begin with one of `apart`.
+void expectTheSameRunsWarned(const fs::path& shipped, const fs::path& changed, const Example& e,
+                             const std::string& warnings, const std::vector<std::string>& apart = {}) {
+    SCOPED_TRACE(e.folder + " " + testing::PrintToString(e.args));
+    const Ran want = run(shipped, e);
+    const Ran got = run(changed, e);
+    EXPECT_EQ(want.result.status, 0) << want.result.out;
+    EXPECT_FALSE(want.outputs.empty());
+    EXPECT_EQ(got.result.status, want.result.status) << got.result.out;
+    std::string shown;
+    for (std::size_t at = got.result.out.find("\nWARNING"); at != std::string::npos;
+         at = got.result.out.find("\nWARNING", at + 1)) {
+        std::size_t end = got.result.out.find('\n', at + 1) + 1;
+        while (got.result.out.compare(end, 3, "   ") == 0) end = got.result.out.find('\n', end) + 1;
+        shown += got.result.out.substr(at + 1, end - at - 1);
+    }
+    EXPECT_EQ(shown, warnings);
+    EXPECT_EQ(withoutWarnings(got.result.out, apart), withoutWarnings(want.result.out, apart));
+    EXPECT_TRUE(got.outputs == want.outputs) << testing::PrintToString(got.outputs.size()) << " outputs";
+}
+
+// A .hdr holds no values: its keyword lines are read wherever they stand, as GDAL reads them.
+// Every .hdr of the examples rewritten with the byteorder line first (as GDAL's EHdr writer puts
+// it), or with other lines (layout, band count) among the keywords, and depth.hdr with its
+// NODATA_value after the byteorder line: every run as shipped (depth.flt counts its 2001 wet
+// cells, not 4800 with the -999 cells taken for values), and GDAL reads each grid as shipped.
+TEST(WrittenForms, HdrKeywordLinesAfterOtherLinesAreRead) {
+    TempDir dir;
+    const fs::path shipped = copyOfTheData(dir, "shipped");
+    const fs::path changed = copyOfTheData(dir, "changed");
+    const std::string order = "byteorder LSBFIRST\n";
+    int rewritten = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(changed)) {
+        if (entry.path().extension() != ".hdr") continue;
+        std::string text = readFile(entry.path().string());
+        ASSERT_TRUE(text.ends_with(order)) << entry.path();
+        text.resize(text.size() - order.size());
+        if (entry.path().filename() == "depth.hdr") {
+            text.insert(text.find("NODATA_value"), order);
+        } else if (rewritten % 2 == 0) {
+            text = "BYTEORDER      I\nLAYOUT         BIL\n" + text;
+        } else {
+            text.insert(text.find("xllcorner"), "layout BIL\nnbands 1\n\n");
+            text += order;
+        }
+        writeFile(entry.path().string(), text);
+        ++rewritten;
+    }
+    ASSERT_GE(rewritten, 6);
+    EXPECT_EQ(readFile((changed / "depth.hdr").string()),
+              "ncols 80\nnrows 60\nxllcorner 335000.0\nyllcorner 6252000.0\ncellsize 5\nbyteorder LSBFIRST\n"
+              "NODATA_value -999\n");
+    expectTheSameRuns(shipped, changed,
+                      {
+                          {"", {"-b", "-count", "depth.flt"}},
+                          {"", {"-b", "-conv", "results_d.flt"}},
+                          {"", {"-b", "-fuzzy", "grid1.flt", "grid2.flt", "grid3.flt"}},
+                          {"", {"-b", "-brkline", "2d_zsh_M01_L.shp", "dem.flt", "-check"}},
+                      });
+    EXPECT_TRUE(contains(readFile((changed / "depth_count.txt").string()), "2001"));
+    if (!haveTool("gdal_translate")) GTEST_SKIP() << "gdal_translate not installed";
+    const fs::path scratch = dir.path() / "gdal";
+    fs::create_directory(scratch);
+    for (const std::string grid : {"depth.flt", "dem.flt", "grid1.flt", "grid2.flt", "results_d.flt"}) {
+        const std::vector<float> want = gdalFloat32Values((shipped / grid).string(), scratch.string());
+        ASSERT_FALSE(want.empty()) << grid;
+        EXPECT_EQ(gdalFloat32Values((changed / grid).string(), scratch.string()), want) << grid;
+    }
+}
+
+// Header values with more after them (a decimal comma) are read as their first item, and
+// byteorder lines that disagree as the last (as GDAL takes it), each with a WARNING naming the
+// file and the line; the runs are otherwise those of the files as shipped.
+TEST(WrittenForms, HeaderValuesWithMoreAfterThemAndByteOrdersThatDisagreeAreWarned) {
+    TempDir dir;
+    const fs::path shipped = copyOfTheData(dir, "shipped");
+    const fs::path changed = copyOfTheData(dir, "changed");
+    replaceLine(changed / "depth.hdr", "NODATA_value", "NODATA_value -999,5");
+    replaceLine(changed / "depth.hdr", "byteorder", "byteorder MSBFIRST\nByteOrder LSBFIRST");
+    replaceLine(changed / "depth.asc", "cellsize", "cellsize 5,0");
+    replaceLine(changed / "depth.asc", "xllcorner", "xllcorner 335000,75");
+    expectTheSameRunsWarned(
+        shipped, changed, {"", {"-b", "-count", "depth.flt"}},
+        "WARNING - Line 6 of depth.hdr, \"NODATA_value -999,5\", holds more than its value: NODATA_value is "
+        "read as -999 and the rest is passed over.\n"
+        "WARNING - The byteorder lines of depth.hdr disagree: the last, \"LSBFIRST\" (line 8), is taken.\n");
+    expectTheSameRunsWarned(
+        shipped, changed, {"", {"-b", "-count", "-cd0.1", "depth.asc"}},
+        "WARNING - Line 3 of depth.asc, \"xllcorner 335000,75\", holds more than its value: xllcorner is "
+        "read "
+        "as 335000 and the rest is passed over.\n"
+        "WARNING - Line 5 of depth.asc, \"cellsize 5,0\", holds more than its value: cellsize is read as 5 "
+        "and the rest is passed over.\n");
+}
+
+// Rows without geometry, as QGIS writes a row added in the attribute table (and GDAL a line whose
+// vertices were all deleted: a null shape), in the layers of -xs, -lp and -na: each is passed over
+// with a WARNING naming it, and the runs are otherwise those of the layers without them. Both
+// copies of each layer are written by GDAL, one with a row without geometry second.
+TEST(WrittenForms, RowsWithoutGeometryAreSkippedWithAWarning) {
+    const std::string python = pythonWithGdal();
+    if (python.empty()) GTEST_SKIP() << "python3 with GDAL not installed";
+    TempDir dir;
+    const fs::path shipped = copyOfTheData(dir, "shipped");
+    const fs::path changed = copyOfTheData(dir, "changed");
+    const char* rewrite =
+        "import sys\n"
+        "from osgeo import ogr\n"
+        "ogr.UseExceptions()\n"
+        "src, dst, blank = sys.argv[1], sys.argv[2], sys.argv[3] == '1'\n"
+        "sds = ogr.Open(src)\n"
+        "sl = sds.GetLayer()\n"
+        "drv = ogr.GetDriverByName('ESRI Shapefile')\n"
+        "ds = drv.CreateDataSource(dst)\n"
+        "dl = ds.CreateLayer(sl.GetName(), sl.GetSpatialRef(), sl.GetGeomType())\n"
+        "defn = sl.GetLayerDefn()\n"
+        "for i in range(defn.GetFieldCount()): dl.CreateField(defn.GetFieldDefn(i))\n"
+        "for k, f in enumerate(sl):\n"
+        "    g = ogr.Feature(dl.GetLayerDefn())\n"
+        "    g.SetFrom(f)\n"
+        "    dl.CreateFeature(g)\n"
+        "    if k == 0 and blank:\n"
+        "        n = ogr.Feature(dl.GetLayerDefn())\n"
+        "        n.SetField(0, 'nothing')\n"
+        "        dl.CreateFeature(n)\n"
+        "ds = None\n";
+    for (const std::string layer : {"1d_cut_reach", "rivers", "storage_areas"}) {
+        for (const fs::path& copy : {shipped, changed}) {
+            const fs::path source = dir.path() / (layer + ".shp");
+            if (!fs::exists(source)) {
+                for (const std::string ext : {".shp", ".shx", ".dbf", ".prj"})
+                    fs::copy_file(copy / (layer + ext), dir.path() / (layer + ext));
+            }
+            for (const std::string ext : {".shp", ".shx", ".dbf", ".prj", ".cpg"})
+                fs::remove(copy / (layer + ext));
+            const RunResult r = runProgram(python,
+                                           {"-c", rewrite, source.string(),
+                                            (copy / (layer + ".shp")).string(), copy == changed ? "1" : "0"},
+                                           dir.str(), 60);
+            ASSERT_EQ(r.status, 0) << r.out << " signal " << r.signal << (r.timedOut ? " timed out" : "");
+        }
+    }
+    auto warning = [](const std::string& layer) {
+        return "WARNING - An object without geometry is skipped.\n   In object 2 of GIS layer: " + layer +
+               "\n";
+    };
+    // The layers' headers count the row more.
+    const std::vector<std::string> counts = {"Shapefile Code: ", "DBF file contains "};
+    expectTheSameRunsWarned(shipped, changed,
+                            {"",
+                             {"-b", "-xs", "1d_cut_reach.shp", "-branch", "1d_br_reach.shp", "-mat",
+                              "materials.asc", "-default_n2", "grids/dem_5m.asc"}},
+                            warning("1d_cut_reach.shp"), counts);
+    expectTheSameRunsWarned(
+        shipped, changed,
+        {"", {"-b", "-lp", "rivers.shp", "grids/dem_5m.asc", "-lpmd10", "-cpsd20", "-check"}},
+        warning("rivers.shp"), counts);
+    expectTheSameRunsWarned(shipped, changed, {"", {"-b", "-na", "storage_areas.shp", "grids/dem_5m.asc"}},
+                            warning("storage_areas.shp"), counts);
+}
+
+// A character a reader cannot see in a name that a message quotes is shown by its code: a
+// no-break space pasted after "==" in a .dmg file, and a zero-width space in a grid's name.
+TEST(WrittenForms, InvisibleCharactersInQuotedNamesAreShownByTheirCode) {
+    TempDir dir;
+    const fs::path data = copyOfTheData(dir, "data");
+    replaceLine(data / "flood.dmg", "Read Result % 2",
+                "Read Result % 2 ==\xC2\xA0"
+                "damages/levels_50yr_5m.asc");
+    RunResult r = runGridmorph({"-b", "-damages", "flood.dmg"}, data.string(), 60);
+    EXPECT_TRUE(endedWithError(
+        r, "\nERROR - The input file \"<U+00A0>damages/levels_50yr_5m.asc\" cannot be found.\n"));
+    EXPECT_FALSE(contains(r.out, "\xC2\xA0"));
+    r = runGridmorph({"-b", "-count", "depth\xE2\x80\x8B.asc"}, data.string(), 60);
+    EXPECT_TRUE(endedWithError(r, "ERROR - No valid file found for input: depth<U+200B>.asc\n"));
+}
+
+// A control file of the examples changed: the line that begins with `from` becomes `to` (`from`
+// empty: `to` is added as a last line).
+struct ControlChange {
+    std::string name;  // what the case shows
+    std::string file;  // the control file, in examples/data
+    std::string from, to;
+};
+
+// The control file, changed in a fresh copy of the data under dir/folder.
+fs::path changedCopy(const TempDir& dir, const std::string& folder, const ControlChange& c) {
+    const fs::path data = copyOfTheData(dir, folder);
+    if (c.from.empty()) {
+        writeFile((data / c.file).string(), readFile((data / c.file).string()) + c.to + "\n");
+    } else {
+        replaceLine(data / c.file, c.from, c.to);
+    }
+    return data;
+}
+
+// The operation that reads each control file of the examples.
+std::vector<std::string> argumentsFor(const std::string& controlFile) {
+    if (controlFile.ends_with(".dmg")) return {"-b", "-damages", controlFile};
+    if (controlFile.ends_with(".egc")) return {"-b", "-egc", controlFile};
+    return {"-b", "-rf", controlFile};
+}
+
+// A change, the one WARNING it gives and whether the console otherwise shows what it shows for the
+// file as shipped (a line that defines again what an earlier one defined is still read).
+struct Warned {
+    ControlChange change;
+    std::string warning;
+    bool consoleAsShipped = true;
+};
+
+// Each change gives its warning (after an empty line) and runs otherwise as the files as shipped:
+// the same status and outputs, and the same console text but for the warning.
+void expectWarnedAndAsShipped(const std::vector<Warned>& cases) {
+    TempDir dir;
+    const fs::path shipped = copyOfTheData(dir, "shipped");
+    std::map<std::string, Ran> asShipped;
+    int k = 0;
+    for (const auto& [change, warning, consoleAsShipped] : cases) {
+        SCOPED_TRACE(change.name + ": " + change.to);
+        const Example e{"", argumentsFor(change.file)};
+        if (!asShipped.contains(change.file)) asShipped[change.file] = run(shipped, e);
+        const Ran& want = asShipped[change.file];
+        ASSERT_EQ(want.result.status, 0) << want.result.out;
+        const Ran got = run(changedCopy(dir, "changed" + std::to_string(++k), change), e);
+        EXPECT_EQ(got.result.status, 0) << got.result.out;
+        EXPECT_EQ(occurrences(got.result.out, "\n" + warning + "\n"), 1) << got.result.out;
+        EXPECT_EQ(warningLines(got.result.out), warning + "\n");
+        std::string out = got.result.out;
+        const std::size_t at = out.find("\n\n" + warning + "\n");
+        if (at != std::string::npos) out.erase(at + 1, warning.size() + 2);
+        if (consoleAsShipped) {
+            EXPECT_EQ(out, want.result.out);
+        }
+        EXPECT_TRUE(got.outputs == want.outputs) << got.outputs.size() << " outputs";
+    }
+}
+
+// Each change ends the run with status 1 and `message`, and writes nothing.
+void expectEndedWithErrorWritingNothing(const std::vector<std::pair<ControlChange, std::string>>& cases) {
+    TempDir dir;
+    int k = 0;
+    for (const auto& [change, message] : cases) {
+        SCOPED_TRACE(change.name + ": " + change.to);
+        const Ran got =
+            run(changedCopy(dir, "changed" + std::to_string(++k), change), {"", argumentsFor(change.file)});
+        EXPECT_TRUE(endedWithError(got.result, message));
+        EXPECT_FALSE(contains(got.result.out, "Bailing out")) << got.result.out;
+        EXPECT_TRUE(got.outputs.empty()) << got.outputs.begin()->first;
+    }
+}
+
+TEST(WrittenForms, ValuesOfMoreItemsThanOneNumberAreReadAsBeforeAndSaidSo) {
+    expectWarnedAndAsShipped({
+        {{"decimal comma", "model.egc", "Set XS dx", "Set XS dx == 2,5"},
+         "WARNING - Only the number 2 is read from the value in model.egc, line 4: Set XS dx == 2,5"},
+        {{"decimal comma", "storm.txt", "RF GRID Cell Size", "RF GRID Cell Size == 50,5"},
+         "WARNING - Only the number 50 is read from the value in storm.txt, line 2: RF GRID Cell Size == "
+         "50,5"},
+        {{"a word after the number", "storm.txt", "IDW Exponent", "IDW Exponent == 2 (squared)"},
+         "WARNING - Only the number 2 is read from the value in storm.txt, line 10: IDW Exponent == 2 "
+         "(squared)"},
+        {{"thousands separator", "flood.dmg", "", "Maximum Results == 25,000"},
+         "WARNING - Only the number 25 is read from the value in flood.dmg, line 9: Maximum Results == "
+         "25,000"},
+    });
+}
+
+TEST(WrittenForms, SwitchValuesOtherThanTheirWordsAndRepeatedDefinitionsAreSaid) {
+    expectWarnedAndAsShipped({
+        {{"switch value", "model.egc", "", "Write XS == No"},
+         "WARNING - The value No in model.egc, line 7 is neither On nor Off; Write XS stays On."},
+        {{"switch value", "model.egc", "", "Write NWK == yes"},
+         "WARNING - The value yes in model.egc, line 7 is neither On nor Off; Write NWK stays On."},
+        {{"switch value", "model.egc", "", "Branch Bendiness == True"},
+         "WARNING - The value True in model.egc, line 7 is neither On nor Off; Branch Bendiness stays Off."},
+        {{"second setting", "model.egc", "", "Write Check == On"},
+         "WARNING - Write Check in model.egc, line 7 is already given on line 6; line 7 holds."},
+        {{"second setting", "flood.dmg", "", "Region Inspection Method == Max"},
+         "WARNING - Region Inspection Method in flood.dmg, line 9 is already given on line 5; line 9 holds."},
+        {{"second curve", "flood.dmg", "", "Read Curve residential == damages/commercial.csv"},
+         "WARNING - Damage curve residential in flood.dmg, line 9 is already defined on line 2; line 2 "
+         "holds.",
+         false},
+        {{"second setting", "storm.txt", "", "IDW Exponent == 2"},
+         "WARNING - IDW Exponent in storm.txt, line 12 is already given on line 10; line 12 holds."},
+        {{"second hyetograph", "storm.txt", "", "Rainfall Hyetograph ridge_rd == rain/mill_st.csv"},
+         "WARNING - Hyetograph ridge_rd in storm.txt, line 12 is already defined on line 7; line 7 holds.",
+         false},
+    });
+}
+
+TEST(WrittenForms, KeywordsWithoutTheirSeparatorAreUnrecognisedCommands) {
+    std::vector<Warned> cases;
+    for (const std::string separator : {" = ", " : ", " = = ", " ", "="}) {
+        cases.push_back({{"separator", "flood.dmg", "Region Inspection Method",
+                          "Region Inspection Method" + separator + "Max"},
+                         "WARNING - Unrecognised command in flood.dmg, line 5: Region Inspection Method" +
+                             separator + "Max"});
+    }
+    cases.push_back({{"separator", "model.egc", "", "Write NWK = On"},
+                     "WARNING - Unrecognised command in model.egc, line 7: Write NWK = On"});
+    expectWarnedAndAsShipped(cases);
+
+    // The results grid of such a line is left out, and the run goes on with the others.
+    TempDir dir;
+    const fs::path data = changedCopy(
+        dir, "data", {"", "flood.dmg", "Read Result % 2", "Read Result % 2 = damages/levels_50yr_5m.asc"});
+    const RunResult r = runGridmorph({"-b", "-damages", "flood.dmg"}, data.string(), 60);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(warningLines(r.out),
+              "WARNING - Unrecognised command in flood.dmg, line 7: Read Result % 2 = "
+              "damages/levels_50yr_5m.asc\n");
+    EXPECT_TRUE(contains(r.out, "\nTotal number of grid files to read: 2\n")) << r.out;
+
+    // The rainfall control file ends the run on it, naming the line.
+    expectEndedWithErrorWritingNothing({
+        {{"separator", "storm.txt", "IDW Exponent", "IDW Exponent = 2"},
+         "\nERROR - Unregonised Rainfall control file command: IDW Exponent = 2\n(line 10 of storm.txt)\n"},
+        {{"separator", "storm.txt", "RF GRID Cell Size", "RF GRID Cell Size : 50"},
+         "\nERROR - Unregonised Rainfall control file command: RF GRID Cell Size : 50\n(line 2 of "
+         "storm.txt)\n"},
+        {{"unknown command", "storm.txt", "", "RF Colour == blue"},
+         "\nERROR - Unregonised Rainfall control file command: RF Colour == blue\n(line 12 of storm.txt)\n"},
+    });
+}
+
+TEST(WrittenForms, AepsOverOneHundredPercentAndLineErrorsEndNamingTheLine) {
+    expectEndedWithErrorWritingNothing({
+        {{"probability above 1", "flood.dmg", "Read Result % 2",
+          "Read Result 2 == damages/levels_50yr_5m.asc"},
+         "\nERROR - The AEP of a results grid must be at most 100 % (a probability at most 1) on following "
+         "line in damages file:\n\nRead Result 2 == damages/levels_50yr_5m.asc\n(line 7 of flood.dmg)\n\n"},
+        {{"percent above 100", "flood.dmg", "Read Result % 2",
+          "Read Result % 150 == damages/levels_50yr_5m.asc"},
+         "\nERROR - The AEP of a results grid must be at most 100 % (a probability at most 1) on following "
+         "line in damages file:\n\nRead Result % 150 == damages/levels_50yr_5m.asc\n(line 7 of "
+         "flood.dmg)\n\n"},
+        {{"more after the number", "flood.dmg", "Read Result % 2",
+          "Read Result 1 in 50 == damages/levels_50yr_5m.asc"},
+         "\nERROR - The AEP of a results grid must be one number on following line in damages file:\n\nRead "
+         "Result 1 in 50 == damages/levels_50yr_5m.asc\n(line 7 of flood.dmg)\n\n"},
+        {{"zero", "flood.dmg", "Read Result % 2", "Read Result % 0 == damages/levels_50yr_5m.asc"},
+         "\nERROR - The AEP of a results grid must be a number greater than 0 on following line in damages "
+         "file:\n\nRead Result % 0 == damages/levels_50yr_5m.asc\n(line 7 of flood.dmg)\n\n"},
+        {{"unreadable AEP", "flood.dmg", "Read Result % 2", "Read Result 2% == damages/levels_50yr_5m.asc"},
+         "\nERROR - Reading following line in classes file:\n\nRead Result 2% == "
+         "damages/levels_50yr_5m.asc\n(line 7 of flood.dmg)\n\n"},
+        {{"unreadable number", "model.egc", "Set XS dx", "Set XS dx == 2m"},
+         "\nERROR - Reading following line in classes file:\n\nSet XS dx == 2m\n(line 4 of model.egc)\n\n"},
+        {{"unreadable number", "storm.txt", "RF GRID Origin", "RF GRID Origin == 334200, north"},
+         "\nERROR - Reading line number in rainfall control file: RF GRID Origin == 334200, north\n(line 4 "
+         "of storm.txt)\n"},
+    });
+}
+
+TEST(WrittenForms, CommandFilesThatNameNoLayerEndWithAnError) {
+    const std::string message =
+        "\nERROR - The .egc file names no cross-section or branch layer.  Name one with \"Read GIS XS == "
+        "<layer>\" or \"Read GIS Branch == <layer>\".\n";
+    TempDir dir;
+    const fs::path data = copyOfTheData(dir, "data");
+    // The layers of an earlier run stay, for the 1D model to read: the ERROR says they are not new.
+    ASSERT_EQ(runGridmorph({"-b", "-egc", "model.egc"}, data.string(), 60).status, 0);
+    for (const std::string& text :
+         {std::string(), std::string("\xEF\xBB\xBF"), std::string("\xEF\xBB\xBF\n\n"),
+          std::string("! nothing yet\nRaed GIS XS == network/1d_cut_creek.mif\n"
+                      "Read GIS XS = network/1d_cut_creek.mif\nWrite Check == On\n")}) {
+        SCOPED_TRACE(text);
+        writeFile((data / "model.egc").string(), text);
+        const Ran got = run(data, {"", {"-b", "-egc", "model.egc"}});
+        EXPECT_TRUE(endedWithError(got.result, message));
+        EXPECT_FALSE(contains(got.result.out, "\nFinished.\n")) << got.result.out;
+        EXPECT_TRUE(got.outputs.empty()) << got.outputs.begin()->first;
+    }
 }
 
 }  // namespace

@@ -217,8 +217,8 @@ TEST(Xyz, OutputNameAndFormat) {
 
 // Points separated by tabs, without a line end, `bytes` long.
 std::string longLine(std::size_t bytes) {
-    std::string text;
-    while (text.size() < bytes) text += "0 0 1\t";
+    std::string text = "0 0 1\t";
+    while (text.size() < bytes) text += text;
     text.resize(bytes);
     return text;
 }

@@ -121,9 +121,13 @@ inline std::string gridHeader(int ncols, int nrows, const std::string& nodata) {
 
 // Rows of an ncols x nrows grid whose values need a few bytes each.
 inline std::string valueRows(int ncols, int nrows) {
+    // The text of each of the thousand values once (large grids are written by many tests).
+    std::vector<std::string> items(1000);
+    for (std::size_t k = 0; k < items.size(); ++k) items[k] = std::to_string(k) + ".25 ";
     std::string text;
+    text.reserve(std::size_t(nrows) * (std::size_t(ncols) * 7 + 1));
     for (int i = 0; i < nrows; ++i) {
-        for (int j = 0; j < ncols; ++j) text += std::to_string((i * 7 + j * 3) % 1000) + ".25 ";
+        for (int j = 0; j < ncols; ++j) text += items[std::size_t((i * 7 + j * 3) % 1000)];
         text += "\n";
     }
     return text;

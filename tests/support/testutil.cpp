@@ -88,8 +88,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The time limits of processes are guards against a hang only. Under the sanitizers a run takes
+// several times as long (four to ten on a busy machine): they allow it three times as long.
+constexpr double kSlower = kAddressSanitizer ? 3.0 : 1.0;
+
 Clock::time_point deadlineAfter(double seconds) {
-    return Clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    return Clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * kSlower * 1000));
 }
 
 void pauseBriefly() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }

@@ -328,18 +328,18 @@ const Case kNetcdfSeriesFromMain{
     "NetcdfSeriesOverAnEarlierSeries",
     {"-b", "-nc", "-nc_comp4", "-out", "out/event_series", "in/b.asc", "in/a_2.asc"},
     {"-b", "-nc", "-nc_comp4", "-out", "out/event_series", "in/a_2.asc", "in/b.asc"},
-    3,
+    5,
     true};
 const Case kNetcdfRowsFromMain{
     "NetcdfSeriesByRowsOverAnEarlierSeries",
     {"-b", "-nc", "-nc_comp4", "-out", "out/event_series", "in/b.asc", "in/a_2.asc"},
     {"-b", "-nc", "-nc_comp4", "-nc_part1", "-out", "out/event_series", "in/a_2.asc", "in/b.asc"},
-    1,
+    3,
     true};
 const Case kStormFromMain{"StormOfTheReadmeIntoNetcdf",
                           {"-b", "-rf", "out/rain/storm.txt"},
                           {"-b", "-rf", "out/rain/storm.txt"},
-                          3,
+                          5,
                           true,
                           true};
 
@@ -390,7 +390,7 @@ const Example kNetcdfRowsExample{
     kNetcdfExample.inputs,
     {"-b", "-nc", "-nc_comp4", "-nc_part1", "-out", "event_series", "levels_*min.asc"},
     kNetcdfExample.levels,
-    1};
+    2};
 
 // A folder holding the inputs of an example and nothing else.
 void prepareExample(const fs::path& folder, const Example& e) {

@@ -1,4 +1,5 @@
-// Control-file lines: comments, tabs, the "==" split and keyword tests.
+// Control-file lines: comments, tabs, the "==" split and keyword tests; the loop over a control
+// file: its commands, the lines no keyword takes, and the WARNINGs and ERRORs that name a line.
 #include "core/ctlines.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/ctlfile.h"
+#include "core/text.h"
 #include "core/units.h"
+#include "support/fixtures.h"
 #include "support/message_fixture.h"
 #include "support/testutil.h"
 
@@ -149,49 +153,238 @@ TEST_F(ReadLineTest, LongLinesAreCutAtTheCapacity) {
     EXPECT_EQ(line.size(), kControlLineCapacity);
 }
 
-TEST_F(ReadLineTest, KeepsTheLineAsReadForTheUnrecognisedCommandWarning) {
+TEST_F(ReadLineTest, KeepsTheLineAsReadBesideTheLineLeft) {
     gmtest::TempDir dir;
     const std::string name = dir.file("flood.dmg");
-    // Each line with what READLINE leaves of it, and whether a reader that took no keyword of it
-    // says so: only lines that hold "==" once the comment is cut.
-    struct Case {
-        std::string asRead;
-        bool data;
-        std::string line;
-        std::string warning;  // "" when silent
-    };
-    const Case cases[] = {
-        {"! Flood damages", false, "", ""},
-        {"", false, "", ""},
-        {"Raed Result % 2 == levels.asc", true, "Raed Result % 2 == levels.asc",
-         "\nWARNING - Unrecognised command in flood.dmg, line 3: Raed Result % 2 == levels.asc\n"},
-        // A tab inside the keyword is deleted from the line, and shown as the console shows it.
-        {"Read\tResult % 1 == l.asc   ", true, "ReadResult % 1 == l.asc",
-         "\nWARNING - Unrecognised command in flood.dmg, line 4: Read?Result % 1 == l.asc\n"},
-        {"  == l.asc", true, "== l.asc",
-         "\nWARNING - Unrecognised command in flood.dmg, line 5:   == l.asc\n"},
-        {"Raed Result # == l.asc", true, "Raed Result", ""},
-        {"Plain words", true, "Plain words", ""},
-        {"# Raed == x", false, "", ""},
+    const std::pair<std::string, std::string> cases[] = {
+        {"! Flood damages", ""},
+        {"Read\tResult % 1 == l.asc   ! 1 %", "ReadResult % 1 == l.asc"},
+        {"  == l.asc", "== l.asc"},
     };
     std::string text;
-    for (const Case& c : cases) text += c.asRead + "\n";
+    for (const auto& c : cases) text += c.first + "\n";
     gmtest::writeFile(name, text);
     int unit = 0;
     OPENFREEUNIT(unit, "I ", name);
-    output();
     std::string line, asRead;
-    std::int64_t number = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.asRead);
-        ++number;
-        EXPECT_EQ(READLINE(unit, line, asRead), c.data);
-        EXPECT_EQ(line, c.line);
-        EXPECT_EQ(asRead, c.asRead);
-        if (c.data) noteUnrecognisedCommand("flood.dmg", number, line, asRead);
-        EXPECT_EQ(output(), c.warning);
+    for (const auto& [written, left] : cases) {
+        READLINE(unit, line, asRead);
+        EXPECT_EQ(asRead, written);
+        EXPECT_EQ(line, left);
     }
     EXPECT_TRUE(unitFile(unit).atEnd());
+}
+
+using ControlFileTest = MessageFixture;
+
+// The commands a reader of the test takes: "Take", and "Stop" (which ends the pass's reading of
+// the rest, so a line after it is left as the file holds it).
+struct LoopCase {
+    std::string asRead;
+    std::string command;  // what the reader got ("" when the line was no command)
+    std::string warning;  // the line the loop said of it with OtherLines::warn ("" when none)
+};
+
+TEST_F(ControlFileTest, HandsOnCommandsAndSaysWhatNoKeywordTakes) {
+    gmtest::TempDir dir;
+    const std::string name = dir.file("flood.dmg");
+    const LoopCase cases[] = {
+        {"! Flood damages", "", ""},
+        {"", "", ""},
+        {"Take Result % 2 == levels.asc", "Take Result % 2", ""},
+        {"Raed Result % 2 == levels.asc", "Raed Result % 2",
+         "WARNING - Unrecognised command in FILE, line 4: Raed Result % 2 == levels.asc"},
+        // Anything in place of "==" makes no command: the keyword is left with its value.
+        {"Take Result % 2 = levels.asc", "",
+         "WARNING - Unrecognised command in FILE, line 5: Take Result % 2 = levels.asc"},
+        {"Take Result % 2 : levels.asc", "",
+         "WARNING - Unrecognised command in FILE, line 6: Take Result % 2 : levels.asc"},
+        {"Take Result % 2 = = levels.asc", "",
+         "WARNING - Unrecognised command in FILE, line 7: Take Result % 2 = = levels.asc"},
+        {"Take Result % 2 levels.asc", "",
+         "WARNING - Unrecognised command in FILE, line 8: Take Result % 2 levels.asc"},
+        {"Take Result # == levels.asc", "",
+         "WARNING - Unrecognised command in FILE, line 9: Take Result # == levels.asc"},
+        {"  == levels.asc", "", "WARNING - Unrecognised command in FILE, line 10:   == levels.asc"},
+        // A tab inside the keyword is deleted from the line and shown as the console shows it.
+        {"Take\tResult == l.asc", "TakeResult", ""},
+        {"Tak\te Result == l.asc", "Take Result", ""},
+        {"Raed\tResult == l.asc   ", "RaedResult",
+         "WARNING - Unrecognised command in FILE, line 13: Raed?Result == l.asc"},
+        {"   # Take == x", "", ""},
+    };
+    std::string text;
+    for (const LoopCase& c : cases) text += c.asRead + "\n";
+    gmtest::writeFile(name, text);
+
+    for (const OtherLines others : {OtherLines::passOver, OtherLines::warn}) {
+        std::string warnings, commands, expectedWarnings, expectedCommands;
+        for (const LoopCase& c : cases) {
+            if (others == OtherLines::warn && !c.warning.empty())
+                expectedWarnings += std::string(c.warning).replace(c.warning.find("FILE"), 4, name) + "\n";
+            if (!c.command.empty()) expectedCommands += c.command + "|";
+        }
+        output();
+        bool closedLast = false;
+        ControlFile file(name, others);
+        file.read(
+            [&](ControlFile& f) {
+                commands += f.command() + "|";
+                EXPECT_EQ(f.asRead(), cases[f.lineNumber() - 1].asRead);
+                return f.command().starts_with("Take");
+            },
+            [&] { closedLast = file.lineNumber() == std::ssize(cases); });
+        const std::string out = output();
+        EXPECT_EQ(gmtest::warningLines(out), expectedWarnings) << out;
+        EXPECT_EQ(commands, expectedCommands);
+        EXPECT_TRUE(closedLast);
+        // The file is closed again.
+        EXPECT_FALSE(unitIsOpen(1001));
+    }
+
+    // The rainfall file ends the run on the first such line, naming it.
+    ControlFile rain(name, OtherLines::fail, kControlLineCapacity,
+                     "ERROR - Unregonised Rainfall control file command: ");
+    output();
+    EXPECT_THROW(rain.read([](ControlFile& f) { return f.command().starts_with("Take"); }), FatalExit);
+    const std::string out = output();
+    EXPECT_TRUE(gmtest::contains(out,
+                                 "\n\nERROR - Unregonised Rainfall control file command: Raed Result % 2 == "
+                                 "levels.asc\n(line 4 of " +
+                                     name + ")\n"))
+        << out;
+    EXPECT_EQ(gmtest::warningLines(out), "");
+}
+
+TEST_F(ControlFileTest, LinesAreCutAtTheirLength) {
+    gmtest::TempDir dir;
+    const std::string name = dir.file("rain.txt");
+    gmtest::writeFile(name, "Take == " + std::string(2000, 'a') + "\n");
+    ControlFile file(name, OtherLines::warn, 1000);
+    std::size_t length = 0;
+    file.read([&](ControlFile& f) {
+        length = f.line().size();
+        return true;
+    });
+    EXPECT_EQ(length, 1000u);
+}
+
+TEST_F(ControlFileTest, ValuesOfOneNumberGivenMoreItemsAreSaid) {
+    gmtest::TempDir dir;
+    const std::string name = dir.file("run.egc");
+    // Each value and the number the warning names ("" for none).
+    const std::pair<std::string, std::string> cases[] = {
+        {"2", ""},          {"  2.5  ", ""}, {"2,5", "2"},     {"2, 5", "2"}, {"2 5", "2"},
+        {"10 grids", "10"}, {"5,000", "5"},  {"2,", ""},       {"2,,", ""},   {"2 / metres", ""},
+        {"2 'm'x", "2"},    {",5", ""},      {"1e2,5", "1e2"},
+    };
+    std::string text;
+    for (const auto& c : cases) text += "Set XS dx ==" + c.first + "\n";
+    gmtest::writeFile(name, text);
+    std::string expected;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        if (cases[k].second.empty()) continue;
+        expected += "WARNING - Only the number " + cases[k].second + " is read from the value in " + name +
+                    ", line " + std::to_string(k + 1) + ": Set XS dx ==" + cases[k].first + "\n";
+    }
+    output();
+    ControlFile(name, OtherLines::warn).read([](ControlFile& f) {
+        f.noteOneNumber();
+        return true;
+    });
+    EXPECT_EQ(gmtest::warningLines(output()), expected);
+}
+
+TEST_F(ControlFileTest, SwitchesTakeTheirWordsAndKeepTheirStateOnAnyOther) {
+    gmtest::TempDir dir;
+    const std::string name = dir.file("run.egc");
+    struct Case {
+        std::string value;
+        bool taken, state;
+    };
+    // From Off, in this order.
+    const Case cases[] = {
+        {"On", true, true},  {" yes", false, true}, {"\"off\"", true, false}, {"No", false, false},
+        {"ON ", true, true}, {"", false, true},     {"Off", true, false},     {"On Off", false, false},
+    };
+    std::string text;
+    for (const Case& c : cases) text += "Write Check ==" + c.value + "\n";
+    gmtest::writeFile(name, text);
+    std::string expected;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        if (cases[k].taken) continue;
+        expected += "WARNING - The value " + TRIMF(cases[k].value) + " in " + name + ", line " +
+                    std::to_string(k + 1) + " is neither On nor Off; Write Check stays " +
+                    (cases[k].state ? "On" : "Off") + ".\n";
+    }
+    output();
+    bool state = false;
+    ControlFile(name, OtherLines::warn).read([&](ControlFile& f) {
+        const Case& c = cases[f.lineNumber() - 1];
+        EXPECT_EQ(f.readSwitch(state), c.taken) << c.value;
+        EXPECT_EQ(state, c.state) << c.value;
+        return true;
+    });
+    EXPECT_EQ(gmtest::warningLines(output()), expected);
+}
+
+TEST_F(ControlFileTest, RepeatedSettingsAndDefinitionsNameBothLinesAndTheOneThatHolds) {
+    gmtest::TempDir dir;
+    const std::string name = dir.file("flood.dmg");
+    gmtest::writeFile(name,
+                      "Read Curve Residential == a.csv\n"       // 1
+                      "Region Inspection Method == Max\n"       // 2
+                      "Read Curve Commercial == b.csv\n"        // 3
+                      "region inspection method == Avg\n"       // 4
+                      "Read Curve \"residential \" == c.csv\n"  // 5
+                      "Region Inspection Method == Max\n"       // 6
+                      "Read Curve RESIDENTIAL == d.csv\n"       // 7
+                      "Maximum Vertex == 5\n"                   // 8
+                      "Maximum Vertices == 6\n");               // 9
+    output();
+    ControlFile file(name, OtherLines::warn);
+    for (int pass = 1; pass <= 2; ++pass) {
+        file.read([](ControlFile& f) {
+            const std::string& c = f.command();
+            if (c.starts_with("Read Curve")) f.noteDefinition("Damage curve", c.substr(11));
+            if (FLAGEXISTS(c, "Region Inspection Method")) f.noteSetting("Region Inspection Method");
+            if (FLAGEXISTS(c, "Maximum Vert")) f.noteSetting("Maximum Vertice");
+            return true;
+        });
+        // Every pass starts afresh.
+        EXPECT_EQ(gmtest::warningLines(output()), "WARNING - region inspection method in " + name +
+                                                      ", line 4 is already given on line 2; line 4 holds.\n"
+                                                      "WARNING - Damage curve \"residential \" in " +
+                                                      name +
+                                                      ", line 5 is already defined on line 1; line 1 holds.\n"
+                                                      "WARNING - Region Inspection Method in " +
+                                                      name +
+                                                      ", line 6 is already given on line 4; line 6 holds.\n"
+                                                      "WARNING - Damage curve RESIDENTIAL in " +
+                                                      name +
+                                                      ", line 7 is already defined on line 1; line 1 holds.\n"
+                                                      "WARNING - Maximum Vertices in " +
+                                                      name +
+                                                      ", line 9 is already given on line 8; line 9 holds.\n")
+            << pass;
+    }
+}
+
+TEST_F(ControlFileTest, LineErrorsNameTheFileAndTheLine) {
+    gmtest::TempDir dir;
+    const std::string name = dir.file("run.egc");
+    gmtest::writeFile(name, "! network\n\tSet XS dx == 2m   ! metres\n");
+    output();
+    EXPECT_THROW(ControlFile(name, OtherLines::warn).read([&](ControlFile& f) -> bool {
+        f.failWithLine("ERROR - Reading following line in classes file:");
+    }),
+                 FatalExit);
+    const std::string out = output();
+    EXPECT_TRUE(gmtest::contains(
+        out, "\n\nERROR - Reading following line in classes file:\n\nSet XS dx == 2m\n(line 2 of " + name +
+                 ")\n\n"))
+        << out;
+    EXPECT_EQ(linePlace("d/rain.txt  ", 12), "(line 12 of d/rain.txt)");
 }
 
 }  // namespace

@@ -458,42 +458,58 @@ TEST(FreeForm, ChunkedLinesEndingInLfCrLfCrCrLfOrACrAloneReadAlike) {
     // empty line among them: with CRs alone, two CRs), read row by row with the rest of each line
     // passed over. The lines are 64 bytes long, line end included, so that over the chunk sizes 64
     // to 127 a line end meets the end of a chunk at every offset: CRs and a LF cut there are one
-    // line end, a CR alone there one too.
+    // line end, a CR alone there one too. And the same with byte-order marks at the lines' starts
+    // (one, two on every fifth line, one on the empty line), which are passed over, also where a
+    // chunk's end cuts them; the input's start begins a line.
     const int rows = 40;
-    for (const std::string end : {"\n", "\r\n", "\r\r\n", "\r\r\r\n", "\r"}) {
-        std::string text;
-        for (int r = 0; r < rows; ++r) {
-            std::string line = std::to_string(r) + ".5 " + std::to_string(r * 2) + " -" + std::to_string(r) +
-                               " w" + std::string(std::size_t(r % 3), 'x');
-            line.resize(64 - end.size(), ' ');
-            text += line + end;
-            if (r == 7) text += end;  // an empty line
-        }
-        for (std::size_t chunk = 64; chunk < 128; ++chunk) {
-            SCOPED_TRACE(testing::PrintToString(end) + ", chunk " + std::to_string(chunk));
-            FreeFormChunkReader in(textInput(text, 13), chunk);
-            std::int64_t items = 0;
+    const std::string mark = "\xEF\xBB\xBF";
+    for (const bool marks : {false, true}) {
+        for (const std::string end : {"\n", "\r\n", "\r\r\n", "\r\r\r\n", "\r"}) {
+            std::string text;
             for (int r = 0; r < rows; ++r) {
-                float row[3];
-                std::size_t done = 0;
-                ASSERT_EQ(in.readFloats(row, 3, done), Scan::value) << "row " << r;
-                EXPECT_EQ(row[0], float(r) + 0.5f);
-                EXPECT_EQ(row[1], float(2 * r));
-                EXPECT_EQ(row[2], -float(r));
-                EXPECT_TRUE(in.skipLine(items));
-                if (r == 7) {
-                    EXPECT_TRUE(in.skipLine(items));  // the empty line is a line of its own
-                }
+                std::string line = std::to_string(r) + ".5 " + std::to_string(r * 2) + " -" +
+                                   std::to_string(r) + " w" + std::string(std::size_t(r % 3), 'x');
+                if (marks) line = (r % 5 == 0 ? mark + mark : mark) + line;
+                line.resize(64 - end.size(), ' ');
+                text += line + end;
+                if (r == 7) text += (marks ? mark : "") + end;  // an empty line
             }
-            EXPECT_EQ(items, rows);
-            EXPECT_FALSE(in.skipLine(items));
-            EXPECT_TRUE(in.atEnd());
-            // Line by line: as many lines as were written.
-            FreeFormChunkReader lines(textInput(text, 13), chunk);
-            int count = 0;
-            while (lines.skipLine()) ++count;
-            EXPECT_EQ(count, rows + 1);
+            for (std::size_t chunk = 64; chunk < 128; ++chunk) {
+                SCOPED_TRACE(testing::PrintToString(end) + ", chunk " + std::to_string(chunk) +
+                             (marks ? ", marks" : ""));
+                FreeFormChunkReader in(textInput(text, 13), chunk);
+                std::int64_t items = 0;
+                for (int r = 0; r < rows; ++r) {
+                    float row[3];
+                    std::size_t done = 0;
+                    ASSERT_EQ(in.readFloats(row, 3, done), Scan::value) << "row " << r;
+                    EXPECT_EQ(row[0], float(r) + 0.5f);
+                    EXPECT_EQ(row[1], float(2 * r));
+                    EXPECT_EQ(row[2], -float(r));
+                    EXPECT_TRUE(in.skipLine(items));
+                    if (r == 7) {
+                        EXPECT_TRUE(in.skipLine(items));  // the empty line is a line of its own
+                    }
+                }
+                EXPECT_EQ(items, rows);
+                EXPECT_FALSE(in.skipLine(items));
+                EXPECT_TRUE(in.atEnd());
+                // Line by line: as many lines as were written.
+                FreeFormChunkReader lines(textInput(text, 13), chunk);
+                int count = 0;
+                while (lines.skipLine()) ++count;
+                EXPECT_EQ(count, rows + 1);
+            }
         }
+    }
+    // A mark anywhere but at a line's start, or cut by the input's end, is an item's bytes.
+    for (const std::string& text : {"1 " + mark + "2\n", "1\n2" + mark + "\n", "1\n" + mark.substr(0, 2)}) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        FreeFormChunkReader in(textInput(text), 64);
+        float row[2];
+        std::size_t done = 0;
+        EXPECT_EQ(in.readFloats(row, 2, done), Scan::bad);
+        EXPECT_EQ(done, 1u);
     }
 }
 

@@ -75,5 +75,76 @@ TEST_F(TableEndTest, LineThatCannotBeReadIsNamedWithItsPlace) {
               0u);
 }
 
+TEST(TableLines, SemicolonsOutsideQuotes) {
+    // A ";"-separated row with decimal commas, and a ";" in an unquoted item anywhere before a slash.
+    for (const char* line : {"0,15;Shallow", "1;2", " x ;", "\"a\";b", "a,'b';c", "O'Brien;x", "1,2 ;/"})
+        EXPECT_TRUE(semicolonOutsideQuotes(line)) << line;
+    // In quotes (a doubled quote stands for one), after a slash, or no ";" at all.
+    for (const char* line : {"", "0.15,Shallow", "0.5,\"a;b\"", "1,'it''s;ok'", "1,\"say \"\"x;\"\"\",2",
+                             "1,2 / note; more", "'unclosed;"})
+        EXPECT_FALSE(semicolonOutsideQuotes(line)) << line;
+}
+
+TEST(TableLines, NumbersLeftInARow) {
+    struct Case {
+        const char* line;
+        int skip;  // numbers read first
+        int left;
+    };
+    const Case cases[] = {
+        {"0,-0.5,0", 2, 1},    // an index column in front
+        {"0,5\t15000", 2, 1},  // a tab-separated row with a decimal comma
+        {"0.5,12", 2, 0},
+        {"0.5,12,,", 2, 0},               // the empty cells a spreadsheet saves beside a table
+        {"0.5 12.0 note", 2, 0},          // text after the numbers is no number
+        {"0.5,12,note,3,\"4\",x", 2, 1},  // a quoted number is a text
+        {"0.5,12 / 3 4", 2, 0},           // nothing after a slash is read
+        {"0.5,12,\"a\"b,3", 2, 0},        // an item the reading cannot pass ends the count
+        {"1 2 3 4 5", 0, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        FreeFormScanner s(c.line);
+        for (int k = 0; k < c.skip; ++k) {
+            float v = 0.0f;
+            ASSERT_EQ(s.scanFloat(v), Scan::value);
+        }
+        EXPECT_EQ(numbersLeft(s), c.left);
+    }
+}
+
+TEST_F(TableEndTest, RowNotesAreGivenOncePerTableAtTheirFirstRow) {
+    TableRowNotes notes("damages/res.csv", "the curve");
+    const char* rows[] = {"0,-0.5;0", "1,-0.3,4000", "2,0,15000", "3;0,3;38000"};
+    for (int k = 0; k < 4; ++k) {
+        notes.row(rows[k], k + 2);
+        FreeFormScanner s(rows[k]);
+        float a = 0.0f, b = 0.0f;
+        if (s.scanFloat(a) == Scan::value && s.scanFloat(b) == Scan::value)
+            notes.afterNumbers(s, rows[k], k + 2, 2);
+    }
+    EXPECT_EQ(output(),
+              "\nWARNING - Line 2 of damages/res.csv holds \";\" outside quotes; items are separated by "
+              "commas and blanks, so decimal commas are read as separators: 0,-0.5;0\n"
+              "\nWARNING - Line 3 of damages/res.csv holds 3 numbers, of which the curve reads the first 2: "
+              "1,-0.3,4000\n");
+    // Every table has its own notes.
+    TableRowNotes other("b.csv", "the thresholds table");
+    FreeFormScanner s("1 2 3 4 5 6");
+    int v[4] = {};
+    ASSERT_TRUE(readListFrom(s, v[0], v[1], v[2], v[3]));
+    other.afterNumbers(s, "1 2 3 4 5 6", 9, 4);
+    EXPECT_EQ(output(),
+              "\nWARNING - Line 9 of b.csv holds 6 numbers, of which the thresholds table reads the first 4: "
+              "1 2 3 4 5 6\n");
+}
+
+TEST_F(TableEndTest, TableWithoutALineAtFaultIsNamed) {
+    EXPECT_THROW(failWithTableFile("ERROR - Less than 2 points in damages curve.", "damages/res.csv"),
+                 FatalExit);
+    EXPECT_EQ(output().rfind("\nERROR - Less than 2 points in damages curve.\n(file damages/res.csv)\n", 0),
+              0u);
+}
+
 }  // namespace
 }  // namespace gm::core

@@ -4,9 +4,6 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "support/stop_capture.h"
-
 namespace gm::core {
 namespace {
 
@@ -239,7 +236,7 @@ TEST(TextEditing, ReplaceFirstAndAll) {
 }
 
 // Names from data: control characters replaced, and with inFolder the separators and drive
-// colons too; trailing blanks dropped, everything else kept.
+// colons too; U+FEFF and trailing blanks dropped, everything else kept.
 TEST(TextTests, DataNames) {
     struct Case {
         std::string text;
@@ -257,114 +254,12 @@ TEST(TextTests, DataNames) {
         {"sub/a:b\\c\x7f\t  ", '_', true, "sub_a_b_c__"},
         {"  Reach 1 \xe9  ", '_', true, "  Reach 1 \xe9"},
         {"", '_', true, ""},
+        {"\xEF\xBB\xBF\"lower\"", '_', true, "\"lower\""},
+        {"BG_Ck\xEF\xBB\xBF_133.9 \xEF\xBB\xBF\xEF\xBB\xBF", '?', false, "BG_Ck_133.9"},
+        {"\xEF\xBB\xBF", '_', false, ""},
+        {"\xEF\xBB_\xBF\xEF", '_', false, "\xEF\xBB_\xBF\xEF"},  // no whole mark
     };
     for (const Case& c : cases) EXPECT_EQ(dataName(c.text, c.with, c.inFolder), c.name) << c.text;
-}
-
-TEST(TextTests, ValidUtf8) {
-    struct Case {
-        std::string text;
-        bool valid;
-    } cases[] = {
-        {"", true},
-        {"Reach 1", true},
-        {"\xc3\x9c"
-         "berflutung",
-         true},                      // Ü
-        {"\xe2\x82\xac", true},      // €
-        {"\xf0\x9f\x8c\x8a", true},  // a four-byte character
-        {"\xdc"
-         "berflutung",
-         false},                      // Latin-1 Ü
-        {"Br\xc3", false},            // cut short at the end
-        {"\xc3(", false},             // a continuation byte missing
-        {"\x80", false},              // a stray continuation byte
-        {"\xc0\xaf", false},          // an overlong "/"
-        {"\xe0\x80\xaf", false},      // an overlong "/" in three bytes
-        {"\xed\xa0\x80", false},      // a surrogate
-        {"\xf4\x90\x80\x80", false},  // beyond U+10FFFF
-        {"\xff", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(isValidUtf8(c.text), c.valid) << c.text;
-}
-
-// Names made from text read in a declared code page: UTF-8 kept, anything else converted.
-TEST(TextTests, TextInUtf8) {
-    struct Case {
-        std::string text;
-        std::string codePage;
-        std::string utf8;
-    } cases[] = {
-        // Valid UTF-8 stays, whatever is declared.
-        {"\xc3\x9c"
-         "berflutung",
-         "",
-         "\xc3\x9c"
-         "berflutung"},
-        {"\xc3\x9c"
-         "berflutung",
-         "CP1251",
-         "\xc3\x9c"
-         "berflutung"},
-        {"Reach 1", "CP1252", "Reach 1"},
-        // Latin-1 where nothing is declared, and where UTF-8 is declared but the text is not.
-        {"\xdc"
-         "berflutung",
-         "",
-         "\xc3\x9c"
-         "berflutung"},
-        {"Br\xfc"
-         "cke",
-         "UTF-8",
-         "Br\xc3\xbc"
-         "cke"},
-        // Windows-1252 in the range where ISO 8859-1 has control characters, also when ISO 8859-1
-        // is declared; its undefined bytes become U+FFFD.
-        {"\x80 \x93x\x94 \x9f", "CP1252", "\xe2\x82\xac \xe2\x80\x9cx\xe2\x80\x9d \xc5\xb8"},
-        {"\x96\xe9", "ISO-8859-1", "\xe2\x80\x93\xc3\xa9"},
-        {"a\x81"
-         "b\x9d",
-         "cp1252",
-         "a\xef\xbf\xbd"
-         "b\xef\xbf\xbd"},
-        // Control characters are left to dataName.
-        {"\xe9\x01", "", "\xc3\xa9\x01"},
-        // Other code pages through the C library's converters.
-        {"\xcc\xee\xf1\xea\xe2\xe0", "CP1251", "\xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0"},  // Москва
-        {"\xb3\xf3"
-         "d\xbc",
-         "ISO-8859-2",
-         "\xc5\x82\xc3\xb3"
-         "d\xc5\xba"},                          // łódź
-        {"\x95\x5c", "CP932", "\xe8\xa1\xa8"},  // 表: its second byte is a backslash
-        // A C1 control that a code page defines is no character of a name.
-        {"\x85\xe9", "ISO-8859-2", "\xef\xbf\xbd\xc3\xa9"},
-    };
-    for (const Case& c : cases) {
-        const std::string got = textInUtf8(c.text, c.codePage);
-        EXPECT_EQ(got, c.utf8) << c.text << " in " << c.codePage;
-        EXPECT_TRUE(isValidUtf8(got)) << c.text << " in " << c.codePage;
-    }
-}
-
-// A code page no converter of the system knows is read as Windows-1252, and the run says so once
-// for each such code page; text that is valid UTF-8 needs no converter.
-class NoConverter : public CapturedConsole {};
-
-TEST_F(NoConverter, TextIsReadAsWindows1252AndEachCodePageWarnedAboutOnce) {
-    resetCodePageWarnings();
-    EXPECT_EQ(textInUtf8("\xe9t\xe9", "NO-SUCH-PAGE"), "\xc3\xa9t\xc3\xa9");
-    EXPECT_EQ(textInUtf8("\x80 \x81", " no-such-page"), "\xe2\x82\xac \xef\xbf\xbd");
-    EXPECT_EQ(textInUtf8("Bach", "CP99999"), "Bach");
-    EXPECT_EQ(textInUtf8("Stra\xdf"
-                         "e",
-                         "CP99999"),
-              "Stra\xc3\x9f"
-              "e");
-    const std::string warning = ": names made from its text are read as Windows-1252.\n";
-    EXPECT_EQ(platform::console().stopCapture(),
-              "\nWARNING - No converter for code page NO-SUCH-PAGE" + warning +
-                  "\nWARNING - No converter for code page CP99999" + warning);
 }
 
 }  // namespace

@@ -156,6 +156,34 @@ TEST_F(UnitsTest, MissingInputDialogue) {
               std::string::npos);
 }
 
+TEST_F(UnitsTest, AUtf16TextEndsTheRunAtItsOpen) {
+    // Every reader of text opens it with "I ": a text saved as UTF-16 (either byte order) ends the
+    // run there, with one ERROR naming it, and is left closed. Read as bytes it opens as any file.
+    TempDir dir;
+    for (const std::string mark : {"\xFF\xFE", "\xFE\xFF"}) {
+        SCOPED_TRACE(testing::PrintToString(mark));
+        const std::string name = dir.file("unicode.csv");
+        writeFile(name, mark + std::string("1\0,\0002\0\r\0\n\0", 10));
+        int u = 0;
+        try {
+            OPENFREEUNIT(u, "I ", name);
+            ADD_FAILURE() << "opened";
+        } catch (const FatalExit& e) {
+            EXPECT_EQ(e.status, 1);
+        }
+        EXPECT_EQ(output(),
+                  "\nTrying to open file " + name + "...\nERROR - The file \"" + name +
+                      "\" is UTF-16 text: save it as UTF-8 and run again.\n\nPress Enter to Close\n");
+        EXPECT_FALSE(unitIsOpen(1001));
+        EXPECT_FALSE(fileOpenInRun(name));
+        resetUnits();
+        OPENFREEUNIT(u, "BI", name);
+        EXPECT_EQ(u, 1001);
+        CLOSER(u);
+        output();
+    }
+}
+
 TEST_F(UnitsTest, UnknownModeAndQuietMode) {
     TempDir dir;
     std::string name = dir.file("a.txt");

@@ -1,14 +1,14 @@
-// Character sets of layers: the MIF Charset names and .cpg contents mapped onto each other and
-// onto code pages, the set an input layer declares, and the set an output layer made from it
-// declares (its Charset line, its .cpg, which goes in place with the rest of its set).
-#include "gis/charsets.h"
-
+// Character sets of layers: the set an input layer declares (its Charset line, its .cpg, its
+// .dbf's language driver), and the set an output layer made from it declares (its Charset line,
+// its .cpg, which goes in place with the rest of its set).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/charsets.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "shp_fixture.h"
@@ -21,73 +21,8 @@ using gmtest::readFile;
 using gmtest::TempDir;
 using gmtest::writeFile;
 
+using core::LayerCharset;
 using Form = LayerCharset::Form;
-
-TEST(Charsets, MifNamesCpgContentsAndCodePages) {
-    struct Case {
-        Form form;
-        std::string declared;
-        std::string mif;       // the Charset of a MIF written from such text
-        std::string cpg;       // the .cpg of a shapefile written from it ("": none)
-        std::string codePage;  // what its names are converted from
-    } cases[] = {
-        {Form::mif, "WindowsLatin1", "WindowsLatin1", "1252", "CP1252"},
-        {Form::mif, "windowslatin1", "windowslatin1", "1252", "CP1252"},  // carried as it stands
-        {Form::mif, "Neutral", "Neutral", "UTF-8", "UTF-8"},              // OGR's UTF-8
-        {Form::mif, "UTF-8", "UTF-8", "UTF-8", "UTF-8"},                  // MapInfo's own
-        {Form::mif, "WindowsCyrillic", "WindowsCyrillic", "1251", "CP1251"},
-        {Form::mif, "WindowsJapanese", "WindowsJapanese", "932", "CP932"},
-        {Form::mif, "CodePage850", "CodePage850", "850", "CP850"},
-        {Form::mif, "ISO8859_2", "ISO8859_2", "88592", "ISO-8859-2"},
-        {Form::mif, "LICS", "LICS", "", ""},  // no .cpg counterpart: none, names as Latin-1
-        {Form::cpg, "UTF-8", "Neutral", "UTF-8", "UTF-8"},
-        {Form::cpg, "utf8", "Neutral", "utf8", "UTF-8"},
-        {Form::cpg, "65001", "Neutral", "65001", "UTF-8"},
-        {Form::cpg, "1252", "WindowsLatin1", "1252", "CP1252"},
-        {Form::cpg, "CP1252", "WindowsLatin1", "CP1252", "CP1252"},  // as ogr2ogr -lco ENCODING writes it
-        {Form::cpg, "ANSI 1251", "WindowsCyrillic", "ANSI 1251", "CP1251"},
-        {Form::cpg, "Windows-1250", "WindowsLatin2", "Windows-1250", "CP1250"},
-        {Form::cpg, "88591", "ISO8859_1", "88591", "ISO-8859-1"},
-        {Form::cpg, "ISO-8859-1", "ISO8859_1", "ISO-8859-1", "ISO-8859-1"},
-        {Form::cpg, "8859-5", "ISO8859_5", "8859-5", "ISO-8859-5"},
-        {Form::cpg, "28592", "ISO8859_2", "28592", "ISO-8859-2"},
-        {Form::cpg, "LATIN1", "ISO8859_1", "LATIN1", "ISO-8859-1"},
-        {Form::cpg, "1258", "WindowsLatin1", "1258", "CP1258"},  // no MapInfo name: as now
-        {Form::cpg, "Big5", "WindowsLatin1", "Big5", "Big5"},    // for a converter to know
-        {Form::none, "", "WindowsLatin1", "", ""},
-    };
-    for (const Case& c : cases) {
-        const LayerCharset charset{c.form, c.declared};
-        SCOPED_TRACE(c.declared);
-        EXPECT_EQ(mifCharsetName(charset), c.mif);
-        EXPECT_EQ(cpgContents(charset), c.cpg);
-        EXPECT_EQ(codePageOf(charset), c.codePage);
-    }
-}
-
-TEST(Charsets, DeclaredByACharsetLineOrACpg) {
-    struct Case {
-        std::string line;
-        std::string name;  // "": nothing declared
-    } lines[] = {
-        {"Charset \"WindowsLatin1\"", "WindowsLatin1"},
-        {"  charset\t\"Neutral\"  ", "Neutral"},
-        {"CHARSET WindowsCyrillic", "WindowsCyrillic"},
-        {"Charset \"WindowsLatin1", "WindowsLatin1"},
-        {"Charset \"\"", ""},
-        {"Charset", ""},
-        {"Charsets \"x\"", ""},
-        {"Delimiter \",\"", ""},
-    };
-    for (const Case& c : lines) {
-        const LayerCharset charset = mifCharsetOfLine(c.line);
-        EXPECT_EQ(charset.form, c.name.empty() ? Form::none : Form::mif) << c.line;
-        EXPECT_EQ(charset.name, c.name) << c.line;
-    }
-    EXPECT_EQ(cpgCharset("  UTF-8 ").name, "UTF-8");
-    EXPECT_EQ(cpgCharset("  UTF-8 ").form, Form::cpg);
-    EXPECT_FALSE(cpgCharset("   ").declared());
-}
 
 class LayerCharsets : public ShpFixture {
 protected:
@@ -133,8 +68,10 @@ TEST_F(LayerCharsets, AnOutputDeclaresTheSetOfTheLayerItCarries) {
         const char* charsetLine;  // of a MIF input; nullptr: a shapefile input
         const char* cpgName;      // the .cpg beside a shapefile input (nullptr: none)
         const char* cpg;
-        const char* mifOut;  // the Charset of the MIF output
-        const char* cpgOut;  // the .cpg of the shapefile output (nullptr: none)
+        const char* mifOut;                // the Charset of the MIF output
+        const char* cpgOut;                // the .cpg of the shapefile output (nullptr: none)
+        unsigned char languageDriver = 0;  // byte 29 of a shapefile input's .dbf
+        std::string warning = {};          // what writing the MIF output says
     } cases[] = {
         {"MIF as OGR writes UTF-8", "Charset \"Neutral\"\n", nullptr, nullptr, "Neutral", "UTF-8"},
         {"MIF in Windows-1251", "Charset \"WindowsCyrillic\"\n", nullptr, nullptr, "WindowsCyrillic", "1251"},
@@ -142,8 +79,16 @@ TEST_F(LayerCharsets, AnOutputDeclaresTheSetOfTheLayerItCarries) {
         {"MIF set without .cpg", "Charset \"LICS\"\n", nullptr, nullptr, "LICS", nullptr},
         {".cpg in upper case", nullptr, "IN_P.CPG", "UTF-8", "Neutral", "UTF-8"},
         {".cpg of mixed case", nullptr, "in_P.Cpg", "CP1252", "WindowsLatin1", "CP1252"},
-        {".cpg without MapInfo name", nullptr, "in_P.cpg", "Big5", "WindowsLatin1", "Big5"},
+        {".cpg of a Chinese set", nullptr, "in_P.cpg", "Big5", "WindowsTradChinese", "Big5"},
+        {".cpg without MapInfo name", nullptr, "in_P.cpg", "KOI8-R", "WindowsLatin1", "KOI8-R", 0,
+         "\nWARNING - The Charset line of OUT says \"WindowsLatin1\", not the set of its text (\"KOI8-R\" of "
+         "IN_P.cpg): MapInfo has no name for that set.\n"},
+        {"MIF in Windows-874", "Charset \"WindowsThai\"\n", nullptr, nullptr, "WindowsThai", "874"},
         {"shapefile without .cpg", nullptr, nullptr, nullptr, "WindowsLatin1", nullptr},
+        {"language driver of Windows-1251", nullptr, nullptr, nullptr, "WindowsCyrillic", "1251", 0xC9},
+        {"language driver of ISO 8859-1", nullptr, nullptr, nullptr, "ISO8859_1", "88591", 0x57},
+        {".cpg beside a language driver", nullptr, "in_P.cpg", "UTF-8", "Neutral", "UTF-8", 0xC9},
+        {"language driver outside the table", nullptr, nullptr, nullptr, "WindowsLatin1", nullptr, 0x05},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -158,9 +103,24 @@ TEST_F(LayerCharsets, AnOutputDeclaresTheSetOfTheLayerItCarries) {
             writeGisLayer(dir.file("in.shp"), "P", {item(&GisObject::point, {1, 2}, "\"" + latin1 + "\"")});
             input = dir.file("in_P.shp");
             if (c.cpgName) writeFile(dir.file(c.cpgName), c.cpg);
+            std::string dbf = readFile(dir.file("in_P.dbf"));
+            dbf[29] = static_cast<char>(c.languageDriver);
+            writeFile(dir.file("in_P.dbf"), dbf);
         }
         const LayerCharset charset = declaredBy(input);
+        output();
         writePoint(dir.file("out.mif"), "", charset, latin1);
+        std::string warning = c.warning;
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"OUT", dir.file("out.mif")},
+                                       {"IN_P.cpg", c.cpgName ? dir.file(c.cpgName) : ""}}) {
+            if (const std::size_t at = warning.find(from); at != std::string::npos)
+                warning.replace(at, from.size(), to);
+        }
+        const std::string said = output();
+        if (warning.empty())
+            EXPECT_EQ(said.find("WARNING"), std::string::npos) << said;
+        else
+            EXPECT_NE(said.find(warning), std::string::npos) << said;
         writePoint(dir.file("out.shp"), "P", charset, latin1);
 
         const std::string mif = readFile(dir.file("out.mif"));
@@ -181,7 +141,7 @@ TEST_F(LayerCharsets, AnOutputDeclaresTheSetOfTheLayerItCarries) {
 TEST_F(LayerCharsets, ACpgGoesInPlaceWithItsSet) {
     TempDir dir;
     writeFile(dir.file("out_P.cpg"), "UTF-8");
-    int id = gisOpenLayer(dir.file("out.shp"), "P", "O ", false, {Form::mif, "WindowsCyrillic"});
+    int id = gisOpenLayer(dir.file("out.shp"), "P", "O ", false, {Form::mif, "WindowsCyrillic", ""});
     gisWriteHeader(id);
     EXPECT_EQ(readFile(dir.file("out_P.cpg")), "UTF-8");
     EXPECT_FALSE(std::filesystem::exists(dir.file("out_P.shp")));

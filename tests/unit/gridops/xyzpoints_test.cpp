@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,6 +33,10 @@ protected:
     Passes passes(const std::string& text) {
         const std::string path = dir.file("p.xyz");
         writeFile(path, text);
+        return passesOver(path);
+    }
+    // Both passes over the file at path.
+    Passes passesOver(const std::string& path) {
         platform::FileUnit f;
         EXPECT_TRUE(f.open(path, platform::FileOpenSpec{}));
         Passes p;
@@ -60,6 +66,13 @@ TEST_F(XyzPointsTest, BlankLinesAndLineEndsNeitherLoseNorInventPoints) {
         {"a byte-order mark",
          "\xEF\xBB\xBF"
          "1 2 3\r\n4 5 6\r\n7 8 9\r\n"},
+        {"a byte-order mark at each line's start, two on one",
+         "\xEF\xBB\xBF"
+         "1 2 3\r\n\xEF\xBB\xBF"
+         "4 5 6\r\n\xEF\xBB\xBF\xEF\xBB\xBF"
+         "7 8 9\r\n"},
+        {"lines of marks alone, after CRs alone",
+         "1 2 3\r\xEF\xBB\xBF\r4 5 6\r\xEF\xBB\xBF\xEF\xBB\xBF\n7 8 9\n\xEF\xBB\xBF"},
         {"trailing blank lines", "1 2 3\n4 5 6\n7 8 9\n\n \r\n\t\n"},
         {"blank lines inside, commas, tabs, extra values", "\n1,2,3\n\n4\t5\t6 99 x\n   \n7 , 8 , 9,\n"},
     };
@@ -99,10 +112,11 @@ TEST_F(XyzPointsTest, ALineThatIsNotThreeNumbersGivesItsLineNumber) {
          "\xEF\xBB\xBF"
          "1 2 3\nx\n",
          2},
-        {"a byte-order mark past the start",
+        {"a byte-order mark inside a line (one at a line's start is passed over)",
          "1 2 3\n\xEF\xBB\xBF"
-         "4 5 6\n",
-         2},
+         "4 5 6\n7 \xEF\xBB\xBF"
+         "8 9\n",
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,23 +136,32 @@ TEST_F(XyzPointsTest, ALineThatIsNotThreeNumbersGivesItsLineNumber) {
 // A line longer than kMaxPointLineBytes (a file without line ends) stops both passes at its
 // number, at a line feed or at the end of the file; a line of exactly that length is read.
 TEST_F(XyzPointsTest, ALineLongerThanTheLimitStopsBothPasses) {
-    std::string longest;
-    while (longest.size() < std::size_t(kMaxPointLineBytes)) longest += "1 2 3\t";
-    longest.resize(std::size_t(kMaxPointLineBytes));
+    // One file holds a first line and the longest line, written once; each case writes its own
+    // end after them.
+    const std::string path = dir.file("p.xyz");
+    const std::string first = "1 2 3\n";
+    {
+        std::string longest = "1 2 3\t";
+        while (longest.size() < std::size_t(kMaxPointLineBytes)) longest += longest;
+        longest.resize(std::size_t(kMaxPointLineBytes));
+        writeFile(path, first + longest);
+    }
     struct Case {
         const char* what;
-        std::string text;
+        std::string end;  // after the longest line
         std::int64_t longLine;
         std::int64_t points;  // points counted (before the long line)
     };
     const Case cases[] = {
-        {"the longest line", "1 2 3\n" + longest + "\n4 5 6\n", 0, 3},
-        {"a byte more", "1 2 3\n" + longest + "3\n4 5 6\n", 2, 1},
-        {"a byte more, the last line without its line feed", "1 2 3\n" + longest + "3", 2, 1},
+        {"the longest line", "\n4 5 6\n", 0, 3},
+        {"a byte more", "3\n4 5 6\n", 2, 1},
+        {"a byte more, the last line without its line feed", "3", 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Passes p = passes(c.text);
+        std::filesystem::resize_file(path, first.size() + std::size_t(kMaxPointLineBytes));
+        std::ofstream(path, std::ios::binary | std::ios::app) << c.end;
+        Passes p = passesOver(path);
         EXPECT_EQ(p.counted.longLine, c.longLine);
         EXPECT_EQ(p.counted.points, c.points);
         EXPECT_EQ(p.counted.badLine, 0);
@@ -178,14 +201,22 @@ TEST_F(XyzPointsTest, LinesEndingInLfCrLfCrCrLfOrACrAloneAcrossBlocksReadAlike) 
     // the CR of a line and the CR of the empty line after it.
     const int n = 70000;
     const std::size_t block = std::size_t(4) << 20;
-    auto made = [&](const std::string& end, int longer) {
+    std::vector<std::string> values(n);  // the values of each line, made once for every text
+    for (int k = 0; k < n; ++k)
+        values[std::size_t(k)] = std::to_string(500000 + k % 977) + ".25 " +
+                                 std::to_string(6000000 + k / 977) + ".5 " + std::to_string(k) + ".125";
+    auto made = [&](const std::string& end, int longer, bool marks = false) {
         std::string text;
+        text.reserve(std::size_t(n + n / 5000 + 4) * 64);
         std::size_t oneByteEnds = 0;  // the text's length with CRs alone and the first line shorter
         for (int k = 0; k < n; ++k) {
-            std::string line = std::to_string(500000 + k % 977) + ".25 " + std::to_string(6000000 + k / 977) +
-                               ".5 " + std::to_string(k) + ".125";
-            line.resize(std::size_t(int(64 - end.size()) + (k == 0 ? longer : 0)), ' ');
-            text += line + end;
+            const std::string& line = values[std::size_t(k)];
+            if (marks) text += "\xEF\xBB\xBF";
+            text += line;
+            text.append(
+                std::size_t(int(64 - end.size()) + (k == 0 ? longer : 0)) - line.size() - (marks ? 3 : 0),
+                ' ');
+            text += end;
             oneByteEnds += k == 0 ? 63 : 64;
             if (oneByteEnds == block - 1) {
                 text += end;  // an empty line
@@ -199,6 +230,18 @@ TEST_F(XyzPointsTest, LinesEndingInLfCrLfCrCrLfOrACrAloneAcrossBlocksReadAlike) 
         return text + "x" + end;
     };
     const Passes want = passes(made("\n", 0));
+    auto expectTheSame = [&](const Passes& got) {
+        EXPECT_EQ(got.counted.points, want.counted.points);
+        EXPECT_EQ(got.read.badLine, want.read.badLine);
+        ASSERT_EQ(got.points.count, want.points.count);
+        const auto same = [](const grids::GridPoint& a, const grids::GridPoint& b) {
+            return a.x == b.x && a.y == b.y && a.z == b.z;
+        };
+        const auto differs = std::mismatch(got.points.points.begin(), got.points.points.begin() + n,
+                                           want.points.points.begin(), same)
+                                 .first;
+        EXPECT_EQ(differs - got.points.points.begin(), n) << "the first point that differs";
+    };
     ASSERT_EQ(want.counted.points, n + 1);
     ASSERT_EQ(want.points.count, n);
     EXPECT_EQ(want.read.badLine, n + n / 5000 + 2);  // the blank lines and the empty line count
@@ -206,16 +249,14 @@ TEST_F(XyzPointsTest, LinesEndingInLfCrLfCrCrLfOrACrAloneAcrossBlocksReadAlike) 
         for (int longer = end == "\r" ? -1 : 1; longer < int(end.size()); ++longer) {
             SCOPED_TRACE(testing::PrintToString(end) + ", the first line longer by " +
                          std::to_string(longer));
-            const Passes got = passes(made(end, longer));
-            EXPECT_EQ(got.counted.points, want.counted.points);
-            EXPECT_EQ(got.read.badLine, want.read.badLine);
-            ASSERT_EQ(got.points.count, want.points.count);
-            for (int k = 0; k < n; ++k) {
-                ASSERT_EQ(got.points.points[k].x, want.points.points[k].x) << k;
-                ASSERT_EQ(got.points.points[k].y, want.points.points[k].y) << k;
-                ASSERT_EQ(got.points.points[k].z, want.points.points[k].z) << k;
-            }
+            expectTheSame(passes(made(end, longer)));
         }
+    }
+    // A byte-order mark at each line's start: the block's end cuts the mark of a line after none,
+    // one and two of its bytes (the first line shorter by one to three bytes).
+    for (int longer = -1; longer > -4; --longer) {
+        SCOPED_TRACE("marks, the first line longer by " + std::to_string(longer));
+        expectTheSame(passes(made("\n", longer, true)));
     }
 }
 

@@ -27,6 +27,7 @@ namespace {
 using core::FatalExit;
 using gmtest::readFile;
 using gmtest::TempDir;
+using gmtest::warningLines;
 using gmtest::writeFile;
 
 class GridFilesTest : public core::MessageFixture {
@@ -63,6 +64,18 @@ struct SeveralCoreAscii {
         gridio::setAsciiParallelFrom(from);
     }
 };
+
+// The blocks the ASCII readers take the text in, on one core and on three (a core's piece of a
+// block of the writer is a quarter of that): sanitizer builds read and write in small blocks, so
+// that small texts cross them, and their tests of texts over many blocks take grids of a few
+// columns.
+#ifdef GM_SANITIZER_THRESHOLDS
+constexpr std::size_t kAsciiReadBlock = 4096;
+constexpr bool kSmallBlocks = true;
+#else
+constexpr std::size_t kAsciiReadBlock = std::size_t(4) << 20;
+constexpr bool kSmallBlocks = false;
+#endif
 
 Grid makeGrid(int nrows, int ncols, std::initializer_list<float> fileOrder) {
     Grid g;
@@ -203,6 +216,68 @@ TEST_F(GridFilesTest, HeaderAndDataErrors) {
     // With the values on line 100 the header is still a header.
     writeFile(dir.file("ok.asc"), withHeaderLines(99));
     EXPECT_EQ(read(dir.file("ok.asc"))(1, 2), 2.0f);
+}
+
+// A header value with more after it on its line (a decimal comma, a second number, a word) is
+// read as its first item, in an ASCII grid and in a .hdr alike, with a warning naming the file and
+// the line; blanks and tabs after a value are nothing more.
+TEST_F(GridFilesTest, HeaderValuesWithMoreAfterThemAreWarned) {
+    const float v[2] = {1, -9999};
+    writeFile(dir.file("m.flt"), std::string(reinterpret_cast<const char*>(v), sizeof v));
+    struct Case {
+        const char* what;
+        std::string line;  // replaces the line of its keyword
+        int lineNumber;
+        const char* keyword;
+        const char* item;
+    };
+    const Case cases[] = {
+        {"cell size with a decimal comma", "cellsize 20,5", 5, "cellsize", "20"},
+        {"corner with a decimal comma", "xllcorner 335000,75", 3, "xllcorner", "335000"},
+        {"no-data value with a decimal comma", "NODATA_value -9999,5", 6, "NODATA_value", "-9999"},
+        {"two numbers", "ncols   2 3", 1, "ncols", "2"},
+        {"a word", "yllcorner 0.0 m", 4, "yllcorner", "0.0"},
+        {"a comma alone", "nrows 1,", 2, "nrows", "1"},
+        {"blanks and tabs only", "cellsize 20 \t ", 0, nullptr, nullptr},
+    };
+    const std::vector<std::string> keywords = {"ncols",     "nrows",    "xllcorner",
+                                               "yllcorner", "cellsize", "NODATA_value"};
+    for (const Case& c : cases) {
+        for (const bool flt : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (flt ? " in a .hdr" : " in an ASCII grid"));
+            std::string header;
+            for (const std::string& k : keywords) {
+                const std::string line = k == "ncols"          ? "ncols 2"
+                                         : k == "nrows"        ? "nrows 1"
+                                         : k == "cellsize"     ? "cellsize 20"
+                                         : k == "NODATA_value" ? "NODATA_value -9999"
+                                                               : k + " 0";
+                header += (c.keyword != nullptr ? k == c.keyword : c.lineNumber == 0 && k == "cellsize")
+                              ? c.line + "\n"
+                              : line + "\n";
+            }
+            const std::string file = dir.file(flt ? "m.hdr" : "m.asc");
+            writeFile(file, flt ? header + "byteorder LSBFIRST\n" : header + "1 -9999\n");
+            output();
+            GridHeader h;
+            Grid g = read(dir.file(flt ? "m.flt" : "m.asc"), h);
+            EXPECT_EQ(h.ncols, 2);
+            EXPECT_EQ(h.nrows, 1);
+            EXPECT_EQ(h.cellsize, 20.0f);
+            EXPECT_EQ(h.NODATA_value, -9999.0f);
+            EXPECT_EQ(h.xllcorner,
+                      c.keyword != nullptr && std::string(c.keyword) == "xllcorner" ? 335000.0 : 0.0);
+            EXPECT_EQ(g(1, 2), -9999.0f);
+            const std::string warnings = warningLines(output());
+            if (c.keyword == nullptr) {
+                EXPECT_EQ(warnings, "");
+                continue;
+            }
+            EXPECT_EQ(warnings, "WARNING - Line " + std::to_string(c.lineNumber) + " of " + file + ", \"" +
+                                    c.line + "\", holds more than its value: " + c.keyword + " is read as " +
+                                    c.item + " and the rest is passed over.\n");
+        }
+    }
 }
 
 // A header whose size its values cannot fill ends the run when the header is read, before any
@@ -557,19 +632,21 @@ TEST_F(GridFilesTest, AsciiOnSeveralCoresMatchesOneCore) {
         ASSERT_EQ(got[1].size(), got[0].size());
         EXPECT_EQ(std::memcmp(got[1].data(), got[0].data(), got[0].size() * 4), 0);
     }
-    // A grid over several blocks (3 cores: blocks of 12 MB): written and read back the same.
+    // A grid over several blocks (over three blocks of the reader, 12 MB): written and read back
+    // the same.
+    const int ncols = kSmallBlocks ? 8 : 1100;
     Grid g;
-    ASSERT_EQ(g.allocate(1500, 1100), 0);
+    ASSERT_EQ(g.allocate(1500, ncols), 0);
     for (int64_t c = 0; c < g.size(); ++c) g.data()[c] = c % 97 == 0 ? -9999.0f : float(c % 100003) * 0.37f;
     std::string written[2], said[2];
     for (int w : {1, 3}) {
         platform::setWorkerCount(w);
         output();
-        WRITEGRID(1, dir.file("g"), 1100, 1500, 0.0, 0.0, 1.0, -9999.0f, g, "", 3);
+        WRITEGRID(1, dir.file("g"), ncols, 1500, 0.0, 0.0, 1.0, -9999.0f, g, "", 3);
         said[w == 3] = output();
         written[w == 3] = readFile(dir.file("g.asc"));
     }
-    EXPECT_GT(written[0].size(), size_t(12) << 20);
+    EXPECT_GT(written[0].size(), 3 * kAsciiReadBlock);
     EXPECT_TRUE(written[0] == written[1]);
     EXPECT_EQ(said[1], said[0]);
     EXPECT_NE(said[0].find("    1000\n"), std::string::npos) << said[0];
@@ -623,11 +700,14 @@ TEST_F(GridFilesTest, LinesEndingInLfCrLfCrCrLfOrACrAloneReadTheSameGrid) {
          }) {
         for (const std::string& end : ends) texts.emplace_back(text, lineEndsMade(text, end));
     }
-    // A text over several read blocks (of 4 KB or 4 MB) whose value lines are 64 bytes long,
-    // line end included, with a word after the values now and then. With CRs and a LF, the first
-    // value line is longer by 1 to 3 bytes, so that each block ends inside the line end of a line,
-    // after each of its CRs (the rest begins the next block); with CRs alone, a CR ends each block.
-    const int nrows = 66000, ncols = 6;
+    // A text over more than one read block whose value lines are 64 bytes long, line end
+    // included, with a word after the values now and then. With CRs and a LF, the first value line
+    // is longer by 1 to 3 bytes, so that each block ends inside the line end of a line, after each
+    // of its CRs (the rest begins the next block); with CRs alone, a CR ends each block. A block
+    // holds a whole number of lines, so the blocks after the first end where the first does (or,
+    // on three cores, at a line end), and a few blocks show all that many would.
+    const int nrows = int(kAsciiReadBlock / 64) + 464, ncols = 6;
+    const int wordEvery = nrows / 66;
     const std::string tallHeader =
         "ncols 6\nnrows " + std::to_string(nrows) + "\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
     for (const std::string& end : ends) {
@@ -637,7 +717,7 @@ TEST_F(GridFilesTest, LinesEndingInLfCrLfCrCrLfOrACrAloneReadTheSameGrid) {
             for (int r = 0; r < nrows; ++r) {
                 std::string line;
                 for (int c = 0; c < ncols; ++c) line += std::to_string((r * ncols + c) % 99991) + ".25 ";
-                if (r % 1000 == 0) line += "w";
+                if (r % wordEvery == 0) line += "w";
                 line.resize(64 - end.size() + (r == 0 ? longer : 0), ' ');
                 other += line + end;
                 line.resize(63, ' ');
@@ -664,6 +744,47 @@ TEST_F(GridFilesTest, LinesEndingInLfCrLfCrCrLfOrACrAloneReadTheSameGrid) {
             EXPECT_EQ(output(), said);
             core::resetUnits();
         }
+    }
+}
+
+TEST_F(GridFilesTest, MarksAtLinesStartsReadTheSameGrid) {
+    // Grids joined from texts that each began with the byte-order mark, or with the mark written
+    // twice: a mark at the start of a header line or a value line (the first included, two on one,
+    // one on an empty line) reads as without it, on one core and on three (each reader passes it
+    // over); one inside a line is no value, the same on both.
+    const SeveralCoreAscii restore;
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string header = "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
+    const std::string rows = "1 2 3 4\n5 6 7 8\n9 10 11 12\n";
+    const std::string marked[] = {
+        mark + mark + "ncols 4\nnrows 3\n" + mark + "xllcorner 0\nyllcorner 0\ncellsize 1\n" + rows,
+        header + mark + "1 2 3 4\r\n" + mark + mark + "5 6 7 8\r\n" + mark + "\r\n" + mark + "9 10 11 12\r\n",
+        header + mark + "1 2\r" + mark + "3 4\r" + mark + "5 6 7 8\r9 10 11 12",
+    };
+    writeFile(dir.file("m.asc"), header + rows);
+    platform::setWorkerCount(1);
+    output();
+    const std::vector<float> want = values(read(dir.file("m.asc")));
+    const std::string said = output();
+    core::resetUnits();
+    ASSERT_EQ(said.find("ERROR"), std::string::npos) << said;
+    for (const std::string& text : marked) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        writeFile(dir.file("m.asc"), text);
+        for (int w : {1, 3}) {
+            SCOPED_TRACE(std::to_string(w) + " cores");
+            platform::setWorkerCount(w);
+            EXPECT_TRUE(values(read(dir.file("m.asc"))) == want);
+            EXPECT_EQ(output(), said);
+            core::resetUnits();
+        }
+    }
+    writeFile(dir.file("m.asc"), header + "1 2 " + mark + "3 4\n5 6 7 8\n9 10 11 12\n");
+    for (int w : {1, 3}) {
+        platform::setWorkerCount(w);
+        EXPECT_NE(fatal([&] { read(dir.file("m.asc")); }).find("ERROR 2334 - Reading Grid file data."),
+                  std::string::npos);
+        core::resetUnits();
     }
 }
 
@@ -801,11 +922,39 @@ TEST_F(GridFilesTest, BinaryHeaderRulesAndTruncatedValues) {
     EXPECT_EQ(g(1, 2), 4.0f);
     std::remove(dir.file("T.HDR").c_str());
 
-    // The byteorder line ends the header: keywords after it are not read.
-    writeFile(dir.file("t.hdr"),
-              "ncols 2\nnrows 2\nbyteorder LSBFIRST\nxllcorner 0\nyllcorner 0\ncellsize 1\n");
-    std::string out = fatal([&] { read(dir.file("t.flt")); });
+    // A .hdr holds no values: the keyword lines after its other lines are read too, wherever they
+    // stand (a byteorder line first, as GDAL writes it, other lines between), as GDAL reads them,
+    // and the last of a keyword's lines counts. Beside it, the same header in an ASCII grid ends at
+    // such a line.
+    const std::vector<std::string> spread = {
+        "byteorder LSBFIRST\nncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -1\n",
+        "ncols 2\nnrows 2\nbyteorder LSBFIRST\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -1\n",
+        "layout BIL\nncols 2\nnrows 2\n\npixeltype FLOAT\nxllcorner 7\nnbits 32\nyllcorner 0\ncellsize 3\n"
+        "xllcorner 0\ncellsize 1\nNODATA_value -1\nbyteorder LSBFIRST\n",
+    };
+    for (const std::string& text : spread) {
+        SCOPED_TRACE(text);
+        writeFile(dir.file("t.hdr"), text);
+        output();
+        GridHeader h;
+        g = read(dir.file("t.flt"), h);
+        EXPECT_EQ(h.ncols, 2);
+        EXPECT_EQ(h.nrows, 2);
+        EXPECT_EQ(h.xllcorner, 0.0);
+        EXPECT_EQ(h.cellsize, 1.0f);
+        EXPECT_EQ(h.NODATA_value, -1.0f);
+        EXPECT_EQ(g(2, 1), 1.0f);
+        EXPECT_EQ(warningLines(output()), "");
+    }
+    writeFile(dir.file("t.asc"), spread[1] + "1 2\n3 4\n");
+    std::string out = fatal([&] { read(dir.file("t.asc")); });
     EXPECT_NE(out.find("ERROR 2333"), std::string::npos);
+    // A keyword line after the others of a .hdr is read as any keyword line is.
+    writeFile(dir.file("t.hdr"), header + "byteorder LSBFIRST\ncellsize ten\n");
+    out = fatal([&] { read(dir.file("t.flt")); });
+    EXPECT_NE(out.find("ERROR 2334 - Reading Grid file header information.\nLine = cellsize ten\n"),
+              std::string::npos)
+        << out;
 
     // Fewer bytes than nrows x ncols x 4.
     writeFile(dir.file("t.hdr"), header + "byteorder LSBFIRST\n");
@@ -847,7 +996,8 @@ TEST_F(GridFilesTest, ByteOrderOfTheHdr) {
         const char* what;
         std::string tail;  // the lines of the .hdr after the keywords
         bool msbFirst;
-        const char* warned = nullptr;  // the value a warning names
+        const char* warned = nullptr;    // the value a warning names
+        const char* disagree = nullptr;  // the line taken among lines that disagree
     };
     const Case cases[] = {
         {"MSBFIRST", "byteorder MSBFIRST\n", true},
@@ -860,6 +1010,15 @@ TEST_F(GridFilesTest, ByteOrderOfTheHdr) {
         {"another line only", "layout BIL\n", false},
         {"another order", "byteorder VMS_FFLOAT\n", false, "VMS_FFLOAT"},
         {"no value", "byteorder\n", false, ""},
+        // Several byteorder lines: the last is taken, as GDAL takes it; lines that disagree are
+        // said, naming the .hdr and the line taken.
+        {"two that agree", "byteorder MSBFIRST\nbyteorder m\n", true},
+        {"LSBFIRST, then MSBFIRST", "byteorder LSBFIRST\nbyteorder MSBFIRST\n", true, nullptr,
+         "\"MSBFIRST\" (line 8)"},
+        {"M, then I", "byteorder M\nlayout BIL\nbyteorder I\n", false, nullptr, "\"I\" (line 9)"},
+        {"another order, then MSBFIRST", "byteorder VMS_FFLOAT\nbyteorder MSBFIRST\n", true, nullptr,
+         "\"MSBFIRST\" (line 8)"},
+        {"MSBFIRST, then another order", "byteorder MSBFIRST\nbyteorder X\n", false, "X", "\"X\" (line 8)"},
     };
     platform::setWorkerCount(4);
     for (const Case& c : cases) {
@@ -875,6 +1034,14 @@ TEST_F(GridFilesTest, ByteOrderOfTheHdr) {
         EXPECT_NE(out.find("\nWARNING - 2 values of " + dir.file("be.flt") + " not finite"),
                   std::string::npos)
             << out;
+        if (c.disagree == nullptr) {
+            EXPECT_EQ(out.find("byteorder lines"), std::string::npos) << out;
+        } else {
+            EXPECT_NE(out.find("\nWARNING - The byteorder lines of " + dir.file("be.hdr") +
+                               " disagree: the last, " + c.disagree + ", is taken.\n"),
+                      std::string::npos)
+                << out;
+        }
         if (c.warned == nullptr) {
             EXPECT_EQ(out.find("byte order"), std::string::npos) << out;
         } else {
@@ -898,9 +1065,9 @@ TEST_F(GridFilesTest, ByteOrderOfTheHdr) {
 }
 
 TEST_F(GridFilesTest, LargeAsciiGridRoundTripAcrossBlocksWithProgress) {
-    // Over 4 MB of text, so numbers are split between the blocks of the reader and the
-    // writer's buffer is written more than once; 2500 rows show the progress 2000 and 1000.
-    const int nrows = 2500, ncols = 300;
+    // Over two blocks of text (8 MB), so numbers are split between the blocks of the reader and
+    // the writer's buffer is written more than once; 2500 rows show the progress 2000 and 1000.
+    const int nrows = 2500, ncols = kSmallBlocks ? 8 : 300;
     Grid g;
     ASSERT_EQ(g.allocate(nrows, ncols), 0);
     uint32_t state = 12345;
@@ -910,7 +1077,7 @@ TEST_F(GridFilesTest, LargeAsciiGridRoundTripAcrossBlocksWithProgress) {
     }
     g(1, 1) = -9999.0f;
     WRITEGRID(1, dir.file("big"), ncols, nrows, 0.0, 0.0, 1.0, -9999.0f, g, "", 6);
-    ASSERT_GT(readFile(dir.file("big.asc")).size(), size_t(8) << 20);
+    ASSERT_GT(readFile(dir.file("big.asc")).size(), 2 * kAsciiReadBlock);
     output();
     Grid back = read(dir.file("big.asc"));
     EXPECT_EQ(values(back), values(g));

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <string>
@@ -429,6 +430,9 @@ LibraryStorage libraryStorage(const NcFile& f, int var, std::size_t valueBytes, 
     std::_Exit(0);
 }
 
+// A file of the working folder (a child's own temporary folder), by its full name.
+std::string fileHere(const std::string& name) { return (std::filesystem::current_path() / name).string(); }
+
 // The margin every call asks for.
 constexpr std::size_t kMargin = std::size_t(4) << 20;
 
@@ -503,15 +507,15 @@ TEST_F(NcFileTest, RowsAcrossChunksGetACacheThatKeepsThem) {
 // The check before a grid's rows asks for the cache it gives the variable: under a limit that
 // leaves room for writing the grid in one call (a chunk cached and a chunk's two buffers) but not
 // for a row's two chunks cached besides those buffers, the grid in one call goes through and the
-// grid by rows is refused with the allocation error, before any value reaches the library.
+// grid by rows is refused with the allocation error, before any value reaches the library. Each
+// in a process started afresh: the room is counted from what the process maps.
 TEST_F(NcFileTest, TheCheckBeforeRowsAsksForTheirCache) {
     if (gmtest::kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves its shadow memory up front";
-    for (const NcSlabs slabs : {NcSlabs::whole, NcSlabs::rows}) {
-        const bool byRows = slabs == NcSlabs::rows;
-        gmtest::TempDir dir;
-        const gmtest::ChildResult r = gmtest::runInChild([&] {
+    const NcSlabs slabs[] = {NcSlabs::whole, NcSlabs::rows};
+    const std::vector<gmtest::ChildResult> results =
+        gmtest::runEachAfresh(std::size(slabs), [&](std::size_t k) {
             NcFile f;
-            const int grid = createGridFile(f, dir.file("rows.nc"), 4000).grid;
+            const int grid = createGridFile(f, fileHere("rows.nc"), 4000).grid;
             f.endDefine("nf90_enddef");
             const LibraryStorage s = libraryStorage(f, grid, sizeof(float), 4000);
             // The margin of a call, the cache and a chunk's two buffers, and half a chunk to spare.
@@ -521,9 +525,12 @@ TEST_F(NcFileTest, TheCheckBeforeRowsAsksForTheirCache) {
                         "chunk " + std::to_string(s.chunkBytes) + ", cache " + std::to_string(s.cacheBytes),
                         [&] {
                             const std::array<std::size_t, 3> start{0, 0, 0}, count{1, 4000, 4000};
-                            f.readyForGrid(grid, start, count, slabs);
+                            f.readyForGrid(grid, start, count, slabs[k]);
                         });
         });
+    for (std::size_t k = 0; k < std::size(slabs); ++k) {
+        const gmtest::ChildResult& r = results[k];
+        const bool byRows = slabs[k] == NcSlabs::rows;
         EXPECT_EQ(r.status, 0) << r.out;
         EXPECT_TRUE(contains(r.out, byRows ? ": refused" : ": went through")) << byRows << "\n" << r.out;
     }
@@ -532,8 +539,8 @@ TEST_F(NcFileTest, TheCheckBeforeRowsAsksForTheirCache) {
 // Every call that writes values leaves what a later sync or close must have to write them out: a
 // sync or close without that memory is refused with the allocation error before the library is
 // called, whether the values were a whole variable of doubles or the slabs of a grid of floats.
-// Run in a child, under an address-space limit that leaves room for the margin of a call but not
-// for a chunk's two buffers besides it.
+// Each in a process started afresh, under an address-space limit that leaves room for the margin
+// of a call but not for a chunk's two buffers besides it.
 TEST_F(NcFileTest, ASyncOrCloseAsksForWhatWritingOutTheValuesWritten) {
     if (gmtest::kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves its shadow memory up front";
     struct Row {
@@ -542,46 +549,49 @@ TEST_F(NcFileTest, ASyncOrCloseAsksForWhatWritingOutTheValuesWritten) {
         bool close;    // a close, else a sync
         bool room;     // room for the chunk's two buffers besides the margin
     };
-    for (const Row& row : {
-             Row{"doubles, then a sync", true, false, false},
-             Row{"doubles, then a sync with room", true, false, true},
-             Row{"a grid of floats, then the close", false, true, false},
-             Row{"a grid of floats, then the close with room", false, true, true},
-         }) {
-        gmtest::TempDir dir;
-        const gmtest::ChildResult r = gmtest::runInChild([&] {
-            NcFile f;
-            const GridIds ids = createGridFile(f, dir.file("values.nc"), 2000);
-            const int grid = ids.grid;
-            const int line =
-                f.defineVariable("line", NC_DOUBLE, {ids.x, ids.y}, "nf90_def_var(x)", &kDeflate);
-            f.endDefine("nf90_enddef");
-            const int var = row.doubles ? line : grid;
-            if (row.doubles) {
-                f.putVariable(line, std::vector<double>(std::size_t(2000) * 2000, 1.5), "nf90_put_var (x)");
-            } else {
-                const std::array<std::size_t, 3> start{0, 0, 0}, count{1, 2000, 2000};
-                f.readyForGrid(grid, start, count);
-                const std::vector<float> values(2000, 2.5f);
-                for (std::size_t i = 0; i < 2000; ++i) {
-                    const std::array<std::size_t, 3> at{0, i, 0}, one{1, 1, 2000};
-                    f.putSlab(grid, at, one, values, "nf90_put_var (rg)");
-                }
+    const Row rows[] = {
+        Row{"doubles, then a sync", true, false, false},
+        Row{"doubles, then a sync with room", true, false, true},
+        Row{"a grid of floats, then the close", false, true, false},
+        Row{"a grid of floats, then the close with room", false, true, true},
+    };
+    const std::vector<gmtest::ChildResult> results = gmtest::runEachAfresh(std::size(rows), [&](std::size_t
+                                                                                                    k) {
+        const Row& row = rows[k];
+        NcFile f;
+        const GridIds ids = createGridFile(f, fileHere("values.nc"), 2000);
+        const int grid = ids.grid;
+        const int line = f.defineVariable("line", NC_DOUBLE, {ids.x, ids.y}, "nf90_def_var(x)", &kDeflate);
+        f.endDefine("nf90_enddef");
+        const int var = row.doubles ? line : grid;
+        if (row.doubles) {
+            f.putVariable(line, std::vector<double>(std::size_t(2000) * 2000, 1.5), "nf90_put_var (x)");
+        } else {
+            const std::array<std::size_t, 3> start{0, 0, 0}, count{1, 2000, 2000};
+            f.readyForGrid(grid, start, count);
+            const std::vector<float> values(2000, 2.5f);
+            for (std::size_t i = 0; i < 2000; ++i) {
+                const std::array<std::size_t, 3> at{0, i, 0}, one{1, 1, 2000};
+                f.putSlab(grid, at, one, values, "nf90_put_var (rg)");
             }
-            const std::size_t chunkBytes =
-                libraryStorage(f, var, row.doubles ? sizeof(double) : sizeof(float), 2000).chunkBytes;
-            // The margin of a call, and the chunk once more (its two buffers) with room.
-            const std::size_t room = kMargin + chunkBytes + (row.room ? 2 * chunkBytes : 0);
-            tryWithRoom(room, "chunk " + std::to_string(chunkBytes), [&] {
-                if (row.close) {
-                    f.close("nf90_close");
-                } else {
-                    f.sync("nf90_sync (rg)");
-                }
-            });
+        }
+        const std::size_t chunkBytes =
+            libraryStorage(f, var, row.doubles ? sizeof(double) : sizeof(float), 2000).chunkBytes;
+        // The margin of a call, and the chunk once more (its two buffers) with room.
+        const std::size_t room = kMargin + chunkBytes + (row.room ? 2 * chunkBytes : 0);
+        tryWithRoom(room, "chunk " + std::to_string(chunkBytes), [&] {
+            if (row.close) {
+                f.close("nf90_close");
+            } else {
+                f.sync("nf90_sync (rg)");
+            }
         });
-        EXPECT_EQ(r.status, 0) << row.what << "\n" << r.out;
-        EXPECT_TRUE(contains(r.out, row.room ? ": went through" : ": refused")) << row.what << "\n" << r.out;
+    });
+    for (std::size_t k = 0; k < std::size(rows); ++k) {
+        const gmtest::ChildResult& r = results[k];
+        EXPECT_EQ(r.status, 0) << rows[k].what << "\n" << r.out;
+        EXPECT_TRUE(contains(r.out, rows[k].room ? ": went through" : ": refused")) << rows[k].what << "\n"
+                                                                                    << r.out;
     }
 }
 }  // namespace

@@ -233,6 +233,66 @@ TEST_F(ClassFileTest, SeparatorRowsAtTheEndEndTheTable) {
     }
 }
 
+// A line that holds more than the classes file reads: behind an index column the upper value
+// stands where the name is read. Plain: a name that is a number with more after it; with
+// colours: a number after field 5. Numbers as names, and columns of text, are left alone.
+TEST(ValueClasses, LinesHoldingMoreThanTheyAreReadFor) {
+    struct Case {
+        const char* line;
+        bool withColours;
+        int heldMore;
+    };
+    const Case cases[] = {
+        {"0,0.15,Shallow", false, 2},  // an index column in front
+        {"1 0.3 1", false, 3},         // and numbers as names
+        {"0,15\tShallow", false, 2},   // tab-separated, a decimal comma
+        {"0,0.1,0-0.1m", false, 2},    // a bins file behind an index column
+        {"0.15,Shallow", false, 0},
+        {"0.1,0-0.1m", false, 0},            // a label that begins as a number
+        {"0.3,1", false, 0},                 // a number as the name
+        {"0.3,1,,", false, 0},               // and the empty cells beside the table
+        {"0.3,\"1\",x", false, 0},           // a quoted name is a name
+        {"0.3,1 / 2", false, 0},             // nothing after a slash is read
+        {"0.15,Shallow,0,0,255", false, 0},  // colours left unread
+        {"0,0.15,1,0,0,255", true, 6},       // an index column in front of numbers as names
+        {"0,0.15,1,0,0,255,,", true, 6},
+        {"0.15,Shallow,0,0,255", true, 0},
+        {"0.15,Shallow,0,0,255,note,", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ValueClass v;
+        const ClassLineDecode d = decodeClassLine(c.line, c.withColours, v);
+        ASSERT_EQ(d.status, ClassLineDecode::ok);
+        EXPECT_EQ(d.heldMore, c.heldMore);
+    }
+}
+
+TEST_F(ClassFileTest, LinesToWarnOfAreTheFirstOfTheirKind) {
+    ClassFileRead r = read("Depth (m);Hazard\n0,15;Shallow\n0,5;Wading\n1,0;Deep\n");
+    EXPECT_EQ(r.status, ClassFileRead::ok);
+    EXPECT_EQ(r.semicolonLine.lineNumber, 2);
+    EXPECT_EQ(r.semicolonLine.text, "0,15;Shallow");
+    EXPECT_EQ(r.heldMoreLine.lineNumber, 0);
+    r = read(",Depth,Hazard\n0,0.15,Shallow\n1,0.5,Wading\n");
+    EXPECT_EQ(r.semicolonLine.lineNumber, 0);
+    EXPECT_EQ(r.heldMoreLine.lineNumber, 2);
+    EXPECT_EQ(r.heldMoreLine.text, "0,0.15,Shallow");
+    EXPECT_EQ(r.heldMoreLine.held, 2);
+    // Noted in front of a fault further down.
+    r = read("h\n0.1 a\n0.2,b;c\n0.3 0.4 x\nlow\n");
+    EXPECT_EQ(r.status, ClassFileRead::badLine);
+    EXPECT_EQ(r.lineNumber, 5);
+    EXPECT_EQ(r.semicolonLine.lineNumber, 3);
+    EXPECT_EQ(r.heldMoreLine.lineNumber, 4);
+    // The examples' own tables: nothing.
+    for (const char* table : {"classes.csv", "bins.csv"}) {
+        r = read(readFile(gmtest::dataPath(std::string("../../examples/data/") + table)));
+        EXPECT_EQ(r.status, ClassFileRead::ok) << table;
+        EXPECT_EQ(r.semicolonLine.lineNumber + r.heldMoreLine.lineNumber, 0) << table;
+    }
+}
+
 TEST(ValueClasses, OrderAndRamp) {
     EXPECT_EQ(firstClassOutOfOrder(uppers({0.1f, 0.5f, 1.0f})), 0);
     EXPECT_EQ(firstClassOutOfOrder(uppers({0.5f, 0.5f, 1.0f})), 0);  // equal values pass

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ctlfile.h"
 #include "core/exits.h"
 #include "core/units.h"
 #include "platform/console.h"
@@ -123,18 +124,38 @@ TEST_F(Damages, CapacityPass) {
     gmtest::writeFile(name,
                       "! sizes\nMaximum Results == 10 grids\nMaximum Building Vertices == 5,000\n"
                       "Maximum Points in Curve == 3\nMaximum Curve == 4\nMaximum Vertices == 250\n"
-                      "Maximum Damage Curves == 7\nMaximum Point in Curve == 12\n");
+                      "Maximum Damage Curves == 7\nMaximum Point in Curve == 12\nMaximum Vertex == 250\n");
     DamageCapacities caps;
+    platform::console().stopCapture();
+    platform::console().startCapture();
     dmg_scan_max_sizes(name, caps);
+    // Values of more than one number are read as before and said; a second line of a capacity
+    // holds and names the first.
+    EXPECT_EQ(gmtest::warningLines(platform::console().stopCapture()),
+              "WARNING - Only the number 10 is read from the value in " + name +
+                  ", line 2: Maximum Results == 10 grids\n"
+                  "WARNING - Only the number 5 is read from the value in " +
+                  name +
+                  ", line 3: Maximum Building Vertices == 5,000\n"
+                  "WARNING - Maximum Vertex in " +
+                  name + ", line 9 is already given on line 6; line 9 holds.\n");
+    platform::console().startCapture();
     EXPECT_EQ(caps.maxBuildings, 5);
     EXPECT_EQ(caps.maxVertices, 250);
     EXPECT_EQ(caps.maxCurves, 7);
     EXPECT_EQ(caps.maxCurvePoints, 12);
     EXPECT_EQ(caps.maxResults, 10);
-    for (const char* bad : {"Maximum Results\n", "Maximum Results ==\n", "Maximum Building == -1\n"}) {
+    for (const char* bad : {"Maximum Results ==\n", "Maximum Building == -1\n", "Maximum Results == x\n"}) {
         gmtest::writeFile(name, bad);
         EXPECT_THROW(dmg_scan_max_sizes(name, caps), core::FatalExit) << bad;
+        EXPECT_TRUE(gmtest::contains(platform::console().stopCapture(), "\n(line 1 of " + name + ")\n"));
+        platform::console().startCapture();
     }
+    // A capacity keyword without "==" is no command: the main pass names it.
+    caps = DamageCapacities{};
+    gmtest::writeFile(name, "Maximum Results 50\n");
+    dmg_scan_max_sizes(name, caps);
+    EXPECT_EQ(caps.maxResults, 25);
 }
 
 TEST_F(Damages, CommandsNoKeywordTakesAreNamedAndLeftOut) {
@@ -155,8 +176,14 @@ TEST_F(Damages, CommandsNoKeywordTakesAreNamedAndLeftOut) {
         {"Region Inspection Method == Avg", ""},
         {"Region Inspection == Avg", "Region Inspection == Avg"},
         {"== l1.asc", "== l1.asc"},
-        {"A note without the separator", ""},
-        {"Raed Curve # == com.csv", ""},
+        // A line without "==" is a command with something else in its place.
+        {"A note without the separator", "A note without the separator"},
+        {"Raed Curve # == com.csv", "Raed Curve # == com.csv"},
+        {"Read Result % 5 = l20.asc", "Read Result % 5 = l20.asc"},
+        {"Read Result % 5 : l20.asc", "Read Result % 5 : l20.asc"},
+        {"Read Result % 5 = = l20.asc", "Read Result % 5 = = l20.asc"},
+        {"Read Result % 5 l20.asc", "Read Result % 5 l20.asc"},
+        {"Maximum Results 5", "Maximum Results 5"},
         {"Read Result 0.005 == l200.asc ! the 200-year flood", ""},
     };
     const gmtest::CommandFile control = gmtest::commandFile(lines, name);
@@ -167,7 +194,7 @@ TEST_F(Damages, CommandsNoKeywordTakesAreNamedAndLeftOut) {
     std::vector<std::string> firstLayers;
     readDamagesFile(
         name, caps, curves, input, [&](const std::string& layer) { firstLayers.push_back(layer); },
-        [](const std::string&) { FAIL(); });
+        [](const core::ControlFile&) { FAIL(); });
     const std::string out = platform::console().stopCapture();
     platform::console().startCapture();
     EXPECT_EQ(gmtest::warningLines(out), control.warnings) << out;
@@ -177,6 +204,81 @@ TEST_F(Damages, CommandsNoKeywordTakesAreNamedAndLeftOut) {
     EXPECT_EQ(input.resultsRead[0].gridName, "l10.asc");
     EXPECT_EQ(input.resultsRead[1].gridName, "l200.asc");
     EXPECT_EQ(input.regionMethod, 2);
+}
+
+// The AEP of each "Read Result" line, in percent, or the ERROR that ends the run on it.
+TEST_F(Damages, ResultAepsInPercentUpToOneHundred) {
+    gmtest::TempDir dir;
+    const std::string name = dir.file("flood.dmg");
+    struct Case {
+        std::string command;
+        float aep;
+        std::string error;  // "" when read
+    };
+    const std::string overHundred =
+        "ERROR - The AEP of a results grid must be at most 100 % (a probability at most 1) on following line "
+        "in damages file:";
+    const std::string notAboveZero =
+        "ERROR - The AEP of a results grid must be a number greater than 0 on following line in damages "
+        "file:";
+    const std::string oneNumber =
+        "ERROR - The AEP of a results grid must be one number on following line in damages file:";
+    const std::string unreadable = "unreadable";
+    const Case cases[] = {
+        {"Read Result % 1", 1.0f, ""},
+        {"Read Result %1", 1.0f, ""},
+        {"Read Result 0.01", 1.0f, ""},
+        {"Read Result % 100", 100.0f, ""},
+        {"Read Result 1", 100.0f, ""},
+        {"Read Result % 0.5 / 200-year", 0.5f, ""},
+        {"Read Result 0.02,", 2.0f, ""},
+        {"Read Result 2", 0.0f, overHundred},
+        {"Read Result % 150", 0.0f, overHundred},
+        {"Read Result % 100.001", 0.0f, overHundred},
+        {"Read Result 1 in 50", 0.0f, oneNumber},
+        {"Read Result % 2 50-year", 0.0f, oneNumber},
+        {"Read Result 0.02, 0.01", 0.0f, oneNumber},
+        {"Read Result % 0", 0.0f, notAboveZero},
+        {"Read Result -0.01", 0.0f, notAboveZero},
+        {"Read Result % nan", 0.0f, notAboveZero},
+        {"Read Result 2%", 0.0f, unreadable},
+        {"Read Result", 0.0f, unreadable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        gmtest::writeFile(name, "! flood\n" + c.command + " == l.asc\n");
+        DamageCapacities caps;
+        DamageCurveList curves;
+        DamagesInput input;
+        std::string reported;
+        auto read = [&] {
+            readDamagesFile(
+                name, caps, curves, input, [](const std::string&) {},
+                [&](const core::ControlFile& f) {
+                    reported = f.line() + " " + f.place();
+                    core::EXITS();
+                });
+        };
+        platform::console().stopCapture();
+        platform::console().startCapture();
+        if (c.error.empty()) {
+            read();
+            ASSERT_EQ(input.resultsRead.size(), 1u);
+            EXPECT_EQ(input.resultsRead[0].aep, c.aep);
+            EXPECT_EQ(input.resultsRead[0].gridName, "l.asc");
+            continue;
+        }
+        EXPECT_THROW(read(), core::FatalExit);
+        const std::string out = platform::console().stopCapture();
+        platform::console().startCapture();
+        if (c.error == unreadable) {
+            EXPECT_EQ(reported, c.command + " == l.asc (line 2 of " + name + ")");
+        } else {
+            EXPECT_TRUE(gmtest::contains(
+                out, "\n" + c.error + "\n\n" + c.command + " == l.asc\n(line 2 of " + name + ")\n\n"))
+                << out;
+        }
+    }
 }
 
 TEST_F(Damages, OutputNames) {

@@ -18,13 +18,15 @@
 #include "hydrology/idw_power.h"
 #include "hydrology/rainfall_run.h"
 #include "platform/console.h"
+#include "support/parts.h"
 #include "support/rainfall_fixture.h"
 #include "support/testutil.h"
 
 namespace gm::hydrology {
 namespace {
 
-class IdwBudget : public ::testing::Test {
+// The fixture's cases shared out to parts (support/parts.h).
+class IdwBudget : public ::testing::TestWithParam<gmtest::Part> {
 protected:
     void SetUp() override {
         platform::console().reset();
@@ -53,7 +55,7 @@ InProcess runInProcess(const std::string& folder) {
     auto run = std::make_unique<RainfallRun>();
     run->controlFile = "rain.txt";
     run->base = "rain";
-    readRainfallInputs(*run, [](const std::string& line) { ADD_FAILURE() << line; });
+    readRainfallInputs(*run, [](const core::ControlFile& f) { ADD_FAILURE() << f.line(); });
     setupRainfallMethod(*run);
     writeRainfallSteps(*run, nullptr);
     InProcess out;
@@ -62,7 +64,7 @@ InProcess runInProcess(const std::string& folder) {
     return out;
 }
 
-TEST_F(IdwBudget, SameGridsWithAndWithoutTheTable) {
+TEST_P(IdwBudget, SameGridsWithAndWithoutTheTable) {
     constexpr std::size_t kStepGrid = 37 * 53 * sizeof(float);
     // The nearest 4 points of a cell take 48 bytes of a worker's scratch.
     constexpr std::size_t kOneColumn = 1, kThreeColumns = 3 * 48;
@@ -82,7 +84,7 @@ TEST_F(IdwBudget, SameGridsWithAndWithoutTheTable) {
         {"table, a column at a time", 0, true, true, kOneColumn},
         {"no table, three columns at a time", 2 * kStepGrid, true, false, kThreeColumns},
     };
-    for (const gmtest::IdwCase& c : gmtest::idwCases()) {
+    for (const gmtest::IdwCase& c : gmtest::casesOf(gmtest::idwCases(), GetParam())) {
         std::string firstConsole;
         for (const Setting& s : settings) {
             SCOPED_TRACE(c.name + ", " + s.what);
@@ -100,6 +102,8 @@ TEST_F(IdwBudget, SameGridsWithAndWithoutTheTable) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rainfall, IdwBudget, gmtest::parts(4), gmtest::partName);
 
 // 1 / d^e of the batch routine and of std::pow, bit for bit, over distances from every binade
 // (with zero, subnormals, infinity, NaN and the ends of the normal range) and exponents that

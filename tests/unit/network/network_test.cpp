@@ -388,7 +388,9 @@ TEST_F(FlcRegions, Failures) {
              {"0", "\n\nERROR - No FLC value specified on region.\n"},
              {"0.00005", "ERROR - No FLC value specified on region."},
              {",", "ERROR - No FLC value specified on region."},
-             {"\"Weir\"", "\n\nERROR - Reading following line in 1d_FLC file:\n\n\"Weir\"\n\n"},
+             {"\"Weir\"",
+              "\n\nERROR - Reading following line in 1d_FLC file:\n\n\"Weir\"\n\n"
+              "   In attribute 1 \"FLC\" of object 1 of GIS layer: "},
          }) {
         std::string mif =
             "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nColumns 1\n  FLC Char(10)\nData\n\n"
@@ -473,8 +475,8 @@ TEST_F(Network, LayerWrittenAgainInTheRunIsNamedUntilTheReset) {
 }
 
 TEST_F(Network, CommandFileLinesNoKeywordTakesAreNamedAndLeftOut) {
-    // Each line, and the warning it gets ("" for none). Nothing is read or written: the file
-    // switches both layers off.
+    // Each line, and the warning it gets ("" for none). No layer is named: after the warnings the
+    // run ends, and nothing is written.
     const std::vector<std::pair<std::string, std::string>> lines = {
         {"! settings only", ""},
         {"Write XS == Off", ""},
@@ -483,17 +485,25 @@ TEST_F(Network, CommandFileLinesNoKeywordTakesAreNamedAndLeftOut) {
         {"Set\tXS dx == 2", "Set?XS dx == 2"},
         {"Output  Nwk == net.mif", "Output  Nwk == net.mif"},
         {"FLC per Unit Length == 0.5", ""},
-        {"Branch Bendiness", ""},
-        {"No separator on this line", ""},
+        // Anything in place of "==" (nothing, "=", ":", "= =") leaves no command.
+        {"Branch Bendiness", "Branch Bendiness"},
+        {"Branch Bendiness = On", "Branch Bendiness = On"},
+        {"Write Check : On", "Write Check : On"},
+        {"Read GIS XS = = cuts.mif", "Read GIS XS = = cuts.mif"},
+        {"No separator on this line", "No separator on this line"},
         {"==x.mif", "==x.mif"},
         {"  Write Check == Off   ! not wanted", ""},
-        {"Raed GIS XS # == cuts.mif", ""},
+        {"Raed GIS XS # == cuts.mif", "Raed GIS XS # == cuts.mif"},
     };
     const gmtest::CommandFile control = gmtest::commandFile(lines, file("net.egc"));
     write("net.egc", control.text);
-    xs_build_network(file("net.egc"), [](const std::string&) { FAIL(); });
-    const std::string out = output();
+    const std::string out =
+        fatal([&] { xs_build_network(file("net.egc"), [](const core::ControlFile&) { FAIL(); }); });
     EXPECT_EQ(gmtest::warningLines(out), control.warnings) << out;
+    EXPECT_TRUE(gmtest::contains(out,
+                                 "\n\nERROR - The .egc file names no cross-section or branch layer.  Name "
+                                 "one with \"Read GIS XS == <layer>\" or \"Read GIS Branch == <layer>\".\n"))
+        << out;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.str()), {}), 1);
 }
 

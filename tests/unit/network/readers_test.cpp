@@ -51,7 +51,10 @@ protected:
             connectors = XConnectorTable{};
             sections = CrossSectionTable{};
             const std::string out = fatal([&] { read(file("e.mif")); });
-            EXPECT_NE(out.find(c.message), std::string::npos) << out;
+            std::string message = c.message;
+            for (std::size_t at; (at = message.find("<layer>")) != std::string::npos;)
+                message.replace(at, 7, file("e.mif"));
+            EXPECT_NE(out.find(message), std::string::npos) << out;
             freshLayers();
         }
     }
@@ -228,14 +231,17 @@ TEST_F(Readers, BranchReadErrors) {
     expectFatalCases(
         {
             {mif({"Name Char(20)", "n Float", "UCS Char(5)"}, "Line 0 0 1 0\n"), "\"A\",0.03,\"T\"\n",
-             "\n\nERROR - Reading following line in branch file:\n\n\"A\",0.03,\"T\"\n\n"},
+             "\n\nERROR - Reading following line in branch file:\n\n\"A\",0.03,\"T\"\n\n"
+             "   In attribute 4 (the layer has 3) of object 1 of GIS layer: <layer>\n"},
             {mif(kBranchColumns, "Line 0 0 1 0\n"), "\"A\",\"rough\",\"T\",0\n",
-             "ERROR - Reading following line in branch file:\n\n\"A\",\"rough\",\"T\",0\n\n"},
+             "ERROR - Reading following line in branch file:\n\n\"A\",\"rough\",\"T\",0\n\n"
+             "   In attribute 2 \"n\" of object 1 of GIS layer: <layer>\n"},
             {mif(kBranchColumns, "Pline Multiple 2\n2\n0 0\n1 0\n2\n5 5\n6 5\n"), "\"A\",0.03,\"T\",0\n",
              "\n\nERROR - Combined polylines not yet supported.  Please disaggregate.\n"},
             // A point or region passes unread, so its bad record is no error; the line after it is.
             {mif(kBranchColumns, "Point 0 0\nLine 0 0 1 0\n"), "\"P\",\"bad\"\n\"L\",x,\"T\",0\n",
-             "ERROR - Reading following line in branch file:\n\n\"L\",x,\"T\",0\n\n"},
+             "ERROR - Reading following line in branch file:\n\n\"L\",x,\"T\",0\n\n"
+             "   In attribute 2 \"n\" of object 2 of GIS layer: <layer>\n"},
         },
         [&](const std::string& path) { readBranches(path); });
     // An unquoted name with a blank reaches the reader quoted, as one value.
@@ -344,9 +350,21 @@ TEST_F(Readers, SectionReadErrorsAndCapacity) {
     expectFatalCases(
         {
             {mif({"Name Char(10)", "Distance Float"}, "Line 0 0 1 0\n"), "\"A\",1\n",
-             "\n\nERROR - Reading following line in 1d_xs file:\n\n\"A\",1\n\n"},
+             "\n\nERROR - Reading following line in 1d_xs file:\n\n\"A\",1\n\n"
+             "   In attribute 3 (the layer has 2) of object 1 of GIS layer: <layer>\n"},
             {mif(kCutColumns, "Line 0 0 1 0\n"), "\"A\",\"far\",\"T\",\"T\",\"\",\"\",0\n",
-             "ERROR - Reading following line in 1d_xs file:\n\n\"A\",\"far\",\"T\",\"T\",\"\",\"\",0\n\n"},
+             "ERROR - Reading following line in 1d_xs file:\n\n\"A\",\"far\",\"T\",\"T\",\"\",\"\",0\n\n"
+             "   In attribute 2 \"Distance\" of object 1 of GIS layer: <layer>\n"},
+            // A value that is no finite number, and a null Distance (an empty text where a number
+            // belongs), after a line without geometry, which is passed over with a warning.
+            {mif(kCutColumns, "Line 0 0 1 0\nNone\nLine 0 0 1 0\n"),
+             "\"A\",0,\"T\",\"T\",\"\",\"\",0\n\"B\",0,\"T\",\"T\",\"\",\"\",0\n"
+             "\"C\",\"\",\"T\",\"T\",\"\",\"\",0\n",
+             "\n\nWARNING - An object without geometry is skipped.\n   In object 2 of GIS layer: <layer>\n\n"
+             "ERROR - Reading following line in 1d_xs file:\n\n\"C\",\"\",\"T\",\"T\",\"\",\"\",0\n\n"
+             "   In attribute 2 \"Distance\" of object 3 of GIS layer: <layer>\n"},
+            {mif(kCutColumns, "Line 0 0 1 0\n"), "\"A\",0,\"T\",\"T\",\"\",\"\",1e39\n",
+             "   In attribute 7 \"Dist\" of object 1 of GIS layer: <layer>\n"},
             {mif(kCutColumns, "Pline Multiple 2\n2\n0 0\n1 0\n2\n5 5\n6 5\n"),
              "\"A\",0,\"T\",\"T\",\"\",\"\",0\n",
              "\n\nERROR - Combined polylines not yet supported.  Please disaggregate.\n"},

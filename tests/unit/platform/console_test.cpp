@@ -108,6 +108,82 @@ TEST(Console, ControlCharactersAreShownAsQuestionMarks) {
     con.reset();
 }
 
+// Characters of UTF-8 text that a reader cannot tell from a blank or from nothing (no-break and
+// other spaces, zero widths, direction marks, the byte-order mark, C1 control characters) are
+// shown by their code, so that a quoted name holding one does not look like another name. Letters
+// of any script, a text that is not UTF-8 and a sequence cut short stay as they are.
+TEST(Console, InvisibleCharactersAreShownByTheirCode) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"no-break space after ==",
+         "\"\xC2\xA0"
+         "damages/levels_50yr_5m.asc\"",
+         "\"<U+00A0>damages/levels_50yr_5m.asc\""},
+        {"figure and narrow no-break spaces",
+         "1\xE2\x80\x87"
+         "000\xE2\x80\xAF"
+         "m",
+         "1<U+2007>000<U+202F>m"},
+        {"zero widths and the word joiner",
+         "a\xE2\x80\x8B"
+         "b\xE2\x80\x8C"
+         "c\xE2\x80\x8D"
+         "d\xE2\x81\xA0"
+         "e",
+         "a<U+200B>b<U+200C>c<U+200D>d<U+2060>e"},
+        {"byte-order mark",
+         "\xEF\xBB\xBF"
+         "name.csv",
+         "<U+FEFF>name.csv"},
+        {"direction marks and isolates",
+         "\xE2\x80\x8F"
+         "x\xE2\x80\xAE"
+         "y\xE2\x81\xA6",
+         "<U+200F>x<U+202E>y<U+2066>"},
+        {"soft hyphen, ideographic space, Hangul filler",
+         "a\xC2\xAD"
+         "b\xE3\x80\x80"
+         "c\xE3\x85\xA4",
+         "a<U+00AD>b<U+3000>c<U+3164>"},
+        {"C1 control character",
+         "a\xC2\x9B"
+         "31m",
+         "a<U+009B>31m"},
+        {"en space and line separator",
+         "a\xE2\x80\x82"
+         "b\xE2\x80\xA8",
+         "a<U+2002>b<U+2028>"},
+        {"tag character, beyond the first plane", "a\xF3\xA0\x80\x81", "a<U+E0001>"},
+        {"letters and symbols stay", "Wei\xC3\x9F \xD0\x96 \xE6\xB0\xB4 \xE2\x82\xAC \xF0\x9F\x8C\x8A",
+         "Wei\xC3\x9F \xD0\x96 \xE6\xB0\xB4 \xE2\x82\xAC \xF0\x9F\x8C\x8A"},
+        {"Windows-1252 no-break space stays a byte",
+         "a\xA0"
+         "b",
+         "a\xA0"
+         "b"},
+        {"sequence cut short", "a\xE2\x80", "a\xE2\x80"},
+        {"overlong form of a blank",
+         "a\xC0\xA0"
+         "b",
+         "a\xC0\xA0"
+         "b"},
+        {"with control characters", "\x1b[0m\xC2\xA0\t", "?[0m<U+00A0>?"},
+    };
+    Console& con = console();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        con.reset();
+        con.startCapture();
+        con.line(c.text);
+        EXPECT_EQ(con.stopCapture(), c.shown + "\n");
+    }
+    con.reset();
+}
+
 // Replies end their lines as text files do, a byte-order mark at the start passed over; the end
 // of input is false, again and again.
 TEST(Console, InputLinesDropLineEndsAndEndOfInputIsFalse) {

@@ -202,10 +202,47 @@ TEST(TextFiles, ACrThatEndsALineAloneBecomesALineFeed) {
     }
 }
 
+TEST(TextFiles, MarksAtLinesStartsBecomeBlanksInBlocks) {
+    // Against a byte-by-byte rule, texts of CRs, LFs, the mark's bytes and other bytes, handed to
+    // linesReadyForBlocks in pieces of every size (what a piece leaves undecided goes on with the
+    // next): the CRs decided as lineFeedsForLoneReturns decides them, then each mark at a line's
+    // start (the text's, after a LF, after such a mark) three blanks, and nothing else changed.
+    std::mt19937 rng(11);
+    const char alphabet[] = {'\r', '\n', 'x', '\xEF', '\xBB', '\xBF', '\n'};
+    const std::string mark = "\xEF\xBB\xBF";
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (std::size_t n = rng() % 90; text.size() < n;)
+            text += rng() % 3 == 0 ? mark : std::string(1, alphabet[rng() % 7]);
+        std::string want = text;
+        lineFeedsForLoneReturns(want.data(), want.data() + want.size(), true);
+        for (std::size_t k = 0; k < want.size(); ++k) {
+            if (k > 0 && want[k - 1] != '\n') continue;
+            while (want.compare(k, 3, mark) == 0) {
+                want.replace(k, 3, "   ");
+                k += 3;
+            }
+        }
+        const std::size_t piece = 1 + rng() % 40;
+        std::string got, held;
+        bool lineStart = true;
+        for (std::size_t at = 0; at <= text.size(); at += piece) {
+            const bool final = at + piece > text.size();
+            held += text.substr(at, piece);
+            char* const ready = linesReadyForBlocks(held.data(), held.data() + held.size(), lineStart, final);
+            got += held.substr(0, std::size_t(ready - held.data()));
+            held.erase(0, std::size_t(ready - held.data()));
+        }
+        ASSERT_TRUE(held.empty());
+        ASSERT_EQ(got, want) << testing::PrintToString(text) << " in pieces of " << piece;
+    }
+}
+
 TEST(TextFiles, AByteOrderMarkAtTheStartIsPassedOver) {
     // A text begun with the UTF-8 byte-order mark reads as without it: its lines, its blocks, the
-    // step back to its first line, a rewind, a seek to 0. A mark anywhere else, or at the start of
-    // a file read as bytes, is the file's bytes.
+    // step back to its first line, a rewind, a seek to 0. A mark at another line's start is passed
+    // over by the lines; a mark inside a line, in the blocks after the first mark, or at the start
+    // of a file read as bytes, is the file's bytes.
     const std::string mark = "\xEF\xBB\xBF";
     TempDir dir;
     struct Case {
@@ -217,9 +254,10 @@ TEST(TextFiles, AByteOrderMarkAtTheStartIsPassedOver) {
         {mark + "\"upper\",1\r\r\n", {"\"upper\",1"}},
         {mark + "\n\nx", {"", "", "x"}},
         {mark, {}},
-        {mark + mark + "a", {mark + "a"}},
+        {mark + mark + "a", {"a"}},
         {"\xEF\xBB" + std::string("x\n"), {"\xEF\xBB" + std::string("x")}},
-        {"a\n" + mark + "b", {"a", mark + "b"}},
+        {"a\n" + mark + "b", {"a", "b"}},
+        {"a" + mark + "\nb " + mark, {"a" + mark, "b " + mark}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text));
@@ -250,6 +288,80 @@ TEST(TextFiles, AByteOrderMarkAtTheStartIsPassedOver) {
         f.close();
         // As bytes, the file is what it holds.
         ASSERT_TRUE(f.open(dir.file("t.txt"), bytes(false, ByteOrder::Little)));
+        std::string all(c.text.size(), '?');
+        EXPECT_EQ(f.readBlock(all.data(), all.size()), c.text.size());
+        EXPECT_EQ(all, c.text);
+        f.close();
+    }
+}
+
+TEST(TextFiles, AByteOrderMarkAtALinesStartIsPassedOver) {
+    // Texts joined from files that each began with the mark, and a mark written twice: with each
+    // kind of line end, the lines read, and read again after a step back, as without the marks,
+    // also where the edge of the handle's window of 256 KB cuts a mark after each of its bytes.
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::size_t window = std::size_t(1) << 18;
+    const std::vector<std::string> lines = {"ncols 3", "", "\"lower\",1", "last"};
+    TempDir dir;
+    for (const char* end : {"\n", "\r\n", "\r\r\n", "\r"}) {
+        for (const std::size_t before : {std::size_t(0), window, window - 1, window - 2}) {
+            SCOPED_TRACE(testing::PrintToString(std::string(end)) + " after " + std::to_string(before) +
+                         " bytes");
+            std::vector<std::string> expected;
+            std::string text;
+            if (before > 0) {
+                expected.push_back(std::string(before - std::strlen(end), 'a'));
+                text = expected.back() + end;
+            }
+            for (std::size_t k = 0; k < lines.size(); ++k) {
+                expected.push_back(lines[k]);
+                text += (k == 2 ? mark + mark : mark) + lines[k] + end;
+            }
+            writeFile(dir.file("t.txt"), text);
+            FileUnit f;
+            ASSERT_TRUE(f.open(dir.file("t.txt"), textIn()));
+            EXPECT_TRUE(allLines(f) == expected);
+            f.rewind();
+            std::string line;
+            for (const std::string& want : expected) {
+                ASSERT_EQ(f.readLine(line), IoStatus::Ok);
+                f.backspace();
+                ASSERT_EQ(f.readLine(line), IoStatus::Ok);
+                EXPECT_TRUE(line == want) << testing::PrintToString(line.substr(0, 20));
+            }
+            EXPECT_EQ(f.readLine(line), IoStatus::End);
+            f.close();
+        }
+    }
+}
+
+TEST(TextFiles, AUtf16TextIsToldAtItsOpen) {
+    // A text saved as "Unicode" begins with FF FE (little-endian) or FE FF (big-endian): opened as
+    // a text to be read, it says so; as bytes, or opened to be written, it is the file's bytes.
+    struct Case {
+        std::string text;
+        bool utf16;
+    };
+    const Case cases[] = {
+        {"\xFF\xFE" + std::string("n\0c\0o\0l\0s\0\n\0", 12), true},
+        {"\xFE\xFF" + std::string("\0n\0c\0o\0l\0s\0\n", 12), true},
+        {"\xFF\xFE", true},
+        {"\xEF\xBB\xBFncols 3\n", false},
+        {"\xFFncols\n", false},
+        {"\xFE", false},
+        {"", false},
+        {"ncols 3\n\xFF\xFE", false},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        writeFile(dir.file("t.txt"), c.text);
+        FileUnit f;
+        ASSERT_TRUE(f.open(dir.file("t.txt"), textIn()));
+        EXPECT_EQ(f.utf16Text(), c.utf16);
+        f.close();
+        ASSERT_TRUE(f.open(dir.file("t.txt"), bytes(false, ByteOrder::Little)));
+        EXPECT_FALSE(f.utf16Text());
         std::string all(c.text.size(), '?');
         EXPECT_EQ(f.readBlock(all.data(), all.size()), c.text.size());
         EXPECT_EQ(all, c.text);

@@ -1,0 +1,131 @@
+// The loop over the lines of a control file and the messages that name its lines.
+#include "core/ctlfile.h"
+
+#include "core/exits.h"
+#include "core/freeform.h"
+#include "core/numbers.h"
+#include "core/say.h"
+#include "core/tablelines.h"
+#include "core/text.h"
+#include "core/units.h"
+#include "platform/files.h"
+
+namespace gm::core {
+
+namespace {
+
+// A name as ASAME compares it: quotes and tabs deleted, surrounding blanks removed, any case.
+std::string comparedName(std::string_view name) {
+    return UPPERCASE(TRIMF(withoutTrailingBlanks(REMOVETABS(REMOVEQUOTES(name)))));
+}
+
+}  // namespace
+
+ControlFile::ControlFile(std::string file, OtherLines others, std::size_t lineLength,
+                         std::string otherLineError)
+    : file_(std::move(file)),
+      others_(others),
+      lineLength_(lineLength),
+      otherLineError_(std::move(otherLineError)) {}
+
+void ControlFile::read(const std::function<bool(ControlFile&)>& onCommand,
+                       const std::function<void()>& beforeClose) {
+    int unit = 0;
+    OPENFREEUNIT(unit, "I ", file_);
+    number_ = 0;
+    settings_.clear();
+    definitions_.clear();
+    while (!unitFile(unit).atEnd()) {
+        ++number_;
+        if (!READLINE(unit, line_, asRead_)) continue;
+        if (line_.size() > lineLength_) line_.resize(lineLength_);
+        const bool isCommand =
+            line_.find("==") != std::string::npos && CHECKLINE(line_, "*", "==", 0, value_, command_);
+        if (!isCommand || !onCommand(*this)) otherLine();
+    }
+    if (beforeClose) beforeClose();
+    CLOSER(unit);
+}
+
+std::string linePlace(std::string_view file, std::int64_t lineNumber) {
+    return "(line " + AINTEGER8(lineNumber) + " of " + std::string(withoutTrailingBlanks(file)) + ")";
+}
+
+std::string ControlFile::place() const { return linePlace(file_, number_); }
+
+void ControlFile::otherLine() const {
+    switch (others_) {
+        case OtherLines::passOver: return;
+        case OtherLines::warn:
+            sayAfterEmptyLine("WARNING - Unrecognised command in " +
+                              std::string(withoutTrailingBlanks(file_)) + ", line " + AINTEGER8(number_) +
+                              ": " + std::string(withoutTrailingBlanks(asRead_)));
+            return;
+        case OtherLines::fail:
+            sayAfterEmptyLine(otherLineError_ + TRIMF(line_));
+            say(place());
+            EXITS();
+    }
+}
+
+bool moreItemsFollow(FreeFormScanner& scanner) {
+    std::string item;
+    for (;;) {
+        switch (scanner.scanText(item)) {
+            case Scan::null: continue;
+            case Scan::value:
+            case Scan::bad: return true;
+            default: return false;
+        }
+    }
+}
+
+void ControlFile::noteOneNumber() const {
+    FreeFormScanner scanner(value_);
+    std::string first;
+    Scan r = Scan::null;
+    while (r == Scan::null) r = scanner.scanText(first);
+    if (r != Scan::value || !moreItemsFollow(scanner)) return;
+    sayAfterEmptyLine("WARNING - Only the number " + first + " is read from the value in " +
+                      std::string(withoutTrailingBlanks(file_)) + ", line " + AINTEGER8(number_) + ": " +
+                      std::string(withoutTrailingBlanks(asRead_)));
+}
+
+bool ControlFile::readSwitch(bool& state) const {
+    if (ASAME(value_, "On")) {
+        state = true;
+    } else if (ASAME(value_, "Off")) {
+        state = false;
+    } else {
+        sayAfterEmptyLine("WARNING - The value " + TRIMF(value_) + " in " +
+                          std::string(withoutTrailingBlanks(file_)) + ", line " + AINTEGER8(number_) +
+                          " is neither On nor Off; " + TRIMF(command_) + " stays " +
+                          (state ? "On." : "Off."));
+        return false;
+    }
+    return true;
+}
+
+void ControlFile::noteSetting(std::string_view key) {
+    const auto [at, first] = settings_.try_emplace(std::string(key), number_);
+    if (first) return;
+    sayAfterEmptyLine("WARNING - " + TRIMF(command_) + " in " + std::string(withoutTrailingBlanks(file_)) +
+                      ", line " + AINTEGER8(number_) + " is already given on line " + AINTEGER8(at->second) +
+                      "; line " + AINTEGER8(number_) + " holds.");
+    at->second = number_;
+}
+
+void ControlFile::noteDefinition(std::string_view what, std::string_view name) {
+    const auto [at, first] = definitions_.try_emplace(std::string(what) + '\n' + comparedName(name), number_);
+    if (first) return;
+    sayAfterEmptyLine("WARNING - " + std::string(what) + " " + TRIMF(name) + " in " +
+                      std::string(withoutTrailingBlanks(file_)) + ", line " + AINTEGER8(number_) +
+                      " is already defined on line " + AINTEGER8(at->second) + "; line " +
+                      AINTEGER8(at->second) + " holds.");
+}
+
+void ControlFile::failWithLine(std::string_view message) const {
+    failWithTableLine(message, line_, file_, number_);
+}
+
+}  // namespace gm::core

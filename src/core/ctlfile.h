@@ -1,0 +1,95 @@
+#pragma once
+// The loop over the lines of a control file (the .egc command file, the .dmg damages file, the
+// rainfall control file), on top of the control-line reader (ctlines.h): it counts the lines,
+// hands each command to its reader, says what no keyword of the file takes, and gives the
+// readers the WARNINGs and ERRORs that name the file and the line.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/ctlines.h"
+#include "core/freeform.h"
+
+namespace gm::core {
+
+// What the loop does with a line that is no command its reader takes.
+enum class OtherLines {
+    passOver,  // nothing (a pass that reads some of the commands only)
+    warn,      // "WARNING - Unrecognised command in FILE, line N: LINE", and on
+    fail,      // the caller's ERROR text, the line, "(line N of FILE)"; the run ends
+};
+
+class ControlFile {
+public:
+    // `file` names the file in the messages as given. Lines are cut at `lineLength` characters
+    // once READLINE has left them. With OtherLines::fail, `otherLineError` is the message that
+    // the line follows ("ERROR - Unregonised Rainfall control file command: ").
+    ControlFile(std::string file, OtherLines others, std::size_t lineLength = kControlLineCapacity,
+                std::string otherLineError = {});
+
+    // Reads the file from its first line. A command is a line that holds "==" after a command
+    // once READLINE has left it (comment cut); onCommand gets each and answers whether a keyword
+    // of the file took it. Every other line but comment and blank lines (one without "==", or
+    // with "=", ":" or "= =" in its place; one that begins with "==") and every command not
+    // taken goes to the OtherLines rule. beforeClose runs at the end of the file, before it is
+    // closed.
+    void read(const std::function<bool(ControlFile&)>& onCommand,
+              const std::function<void()>& beforeClose = {});
+
+    // The line at hand.
+    const std::string& file() const { return file_; }
+    std::int64_t lineNumber() const { return number_; }
+    const std::string& line() const { return line_; }      // as READLINE left it
+    const std::string& asRead() const { return asRead_; }  // as the file holds it
+    const std::string& command() const { return command_; }
+    const std::string& value() const { return value_; }
+    // "(line N of FILE)".
+    std::string place() const;
+
+    // A value of one number, given more items: "WARNING - Only the number X is read from the
+    // value in FILE, line N: LINE" (X the first item as written). Nothing when the value holds
+    // one item (items after a slash are a note and do not count).
+    void noteOneNumber() const;
+
+    // A switch: the value "On" or "Off" (ASAME) sets `state`, true when it did; any other value
+    // leaves it with "WARNING - The value V in FILE, line N is neither On nor Off; COMMAND stays
+    // On|Off." (COMMAND as written).
+    bool readSwitch(bool& state) const;
+
+    // A command of one setting whose last line holds: from its second line on, "WARNING - COMMAND
+    // in FILE, line N is already given on line M; line N holds." (M its line before).
+    void noteSetting(std::string_view key);
+    // A definition whose first line holds (curves, hyetographs: the first of a name is the one
+    // used): "WARNING - WHAT NAME in FILE, line N is already defined on line M; line M holds."
+    // Names are the same as ASAME takes them.
+    void noteDefinition(std::string_view what, std::string_view name);
+
+    // The message after an empty line, an empty line, the line (trimmed), "(line N of FILE)", an
+    // empty line; then the fatal exit.
+    [[noreturn]] void failWithLine(std::string_view message) const;
+
+private:
+    void otherLine() const;
+
+    std::string file_;
+    OtherLines others_;
+    std::size_t lineLength_;
+    std::string otherLineError_;
+    std::int64_t number_ = 0;
+    std::string line_, asRead_, command_, value_;
+    std::unordered_map<std::string, std::int64_t> settings_, definitions_;
+};
+
+// "(line N of FILE)": where a line stands in a file, as the messages on it say.
+std::string linePlace(std::string_view file, std::int64_t lineNumber);
+
+// Whether an item (a value, or one that cannot be read) follows in the scanner's text before its
+// end or a slash; empty items between commas are passed over.
+bool moreItemsFollow(FreeFormScanner& scanner);
+
+// The report of a value that cannot be read, with the line at hand; it ends the run.
+using ControlLineError = std::function<void(const ControlFile&)>;
+
+}  // namespace gm::core
