@@ -94,35 +94,14 @@ void rewriteTextInputs(const fs::path& data, const Form& form) {
     }
 }
 
-// What a run printed and wrote, the folder of the copy it ran in named alike in each.
-struct Ran {
-    RunResult result;
-    std::map<std::string, std::string> outputs;
-};
-
-std::string withoutFolder(std::string text, const std::string& folder) {
-    for (std::size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at))
-        text.replace(at, folder.size(), "<data>");
-    return text;
-}
-
 // An example run on a fresh copy of examples/data, its text inputs rewritten in `form` (as shipped
-// when there is none).
-Ran runOver(const Example& example, const Form* form) {
-    TempDir dir;
-    const fs::path data = dir.path() / "data";
-    fs::copy(dataPath("../../examples/data"), data, fs::copy_options::recursive);
-    if (form != nullptr) rewriteTextInputs(data, *form);
-    const auto before = filesUnder(data);
-    Ran ran;
-    ran.result = runGridmorph(words(example.command.substr(std::string("gridmorph ").size())),
-                              (data / example.folder).string(), 60);
-    ran.result.out = withoutFolder(ran.result.out, data.string());
-    for (const auto& [name, content] : filesUnder(data)) {
-        if (before.contains(name)) continue;
-        const std::string kept = withoutFolder(content, data.string());
-        ran.outputs[name] = isBinaryOutput(name) ? kept : lineEndsReadAlike(kept);
-    }
+// when there is none), its text outputs with their line ends read alike.
+Outcome runOver(const Example& example, const Form* form) {
+    Outcome ran = runOverCopy(example, [&](const fs::path& data) {
+        if (form != nullptr) rewriteTextInputs(data, *form);
+    });
+    for (auto& [name, content] : ran.outputs)
+        if (!isBinaryOutput(name)) content = lineEndsReadAlike(content);
     return ran;
 }
 
@@ -133,13 +112,13 @@ class ReadmeExampleOverRewrittenText : public ::testing::TestWithParam<std::tupl
 TEST_P(ReadmeExampleOverRewrittenText, RunsAsOverTheFilesAsShipped) {
     const Example& example = std::get<0>(GetParam());
     ASSERT_TRUE(example.command.starts_with("gridmorph ")) << example.command;
-    const Ran shipped = runOver(example, nullptr);
+    const Outcome shipped = runOver(example, nullptr);
     ASSERT_FALSE(shipped.result.timedOut) << shipped.result.out;
     EXPECT_EQ(shipped.result.status, 0) << shipped.result.out;
     EXPECT_FALSE(shipped.outputs.empty());
     for (const Form& form : casesOf(kForms, std::get<1>(GetParam()))) {
         SCOPED_TRACE(form.name);
-        const Ran ran = runOver(example, &form);
+        const Outcome ran = runOver(example, &form);
         EXPECT_EQ(ran.result.status, shipped.result.status);
         EXPECT_EQ(ran.result.out, shipped.result.out);
         for (const auto& [name, content] : ran.outputs) {
@@ -171,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Readme, ReadmeExampleOverRewrittenText,
 // in any of the forms, and the run goes on as with a plain reply. The pause at the end meets the
 // end of the input.
 TEST(TextInputs, AReplyPipedInReadsAlikeInEachForm) {
-    Ran plain;
+    Outcome plain;
     const std::vector<std::string> replies = {"res2.csv\n", "res2.csv\r\n",         "res2.csv\r\r\n",
                                               "res2.csv\r", kMark + "res2.csv\r\n", kMark + "res2.csv"};
     for (const std::string& reply : replies) {
@@ -186,7 +165,7 @@ TEST(TextInputs, AReplyPipedInReadsAlikeInEachForm) {
         ChildProcess child = startGridmorph({"-damages", "flood.dmg"}, data.string(), options);
         child.writeInput(reply);
         child.closeInput();
-        Ran ran;
+        Outcome ran;
         ran.result = child.finish(60);
         ran.result.out = withoutFolder(ran.result.out, data.string());
         for (const auto& [name, content] : filesUnder(data))

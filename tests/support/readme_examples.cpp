@@ -126,6 +126,28 @@ ExampleRun runExample(const Example& example, const TempDir& dir,
     return run;
 }
 
+std::string withoutFolder(std::string text, const std::string& folder) {
+    for (std::size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at))
+        text.replace(at, folder.size(), "<data>");
+    return text;
+}
+
+Outcome runOverCopy(const Example& example,
+                    const std::function<void(const std::filesystem::path&)>& rewrite) {
+    TempDir dir;
+    const std::filesystem::path data = dir.path() / "data";
+    std::filesystem::copy(dataPath("../../examples/data"), data, std::filesystem::copy_options::recursive);
+    if (rewrite) rewrite(data);
+    const auto before = filesUnder(data);
+    Outcome ran;
+    ran.result = runGridmorph(words(example.command.substr(std::string("gridmorph ").size())),
+                              (data / example.folder).string(), 60);
+    ran.result.out = withoutFolder(ran.result.out, data.string());
+    for (const auto& [name, content] : filesUnder(data))
+        if (!before.contains(name)) ran.outputs[name] = withoutFolder(content, data.string());
+    return ran;
+}
+
 std::string exampleName(const ::testing::TestParamInfo<Example>& info) {
     std::string flag = info.param.folder.empty() ? "" : info.param.folder + "_";
     for (const std::string& word : words(info.param.command)) {

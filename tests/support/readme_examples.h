@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -57,6 +58,19 @@ struct ExampleRun {
 // Runs an example, with entries "NAME=value" added to its environment.
 ExampleRun runExample(const Example& example, const TempDir& dir,
                       const std::vector<std::string>& environment = {});
+
+// The text with every occurrence of `folder` made "<data>".
+std::string withoutFolder(std::string text, const std::string& folder);
+
+// What an example printed and wrote over a fresh copy of examples/data whose files `rewrite` changed
+// first (the copy as shipped when it is empty), called with the copy's top folder: the run's status
+// and console text, and each new file under its name relative to that folder. The copy's folder
+// reads "<data>" in the console text and in the files, so that two runs compare alike.
+struct Outcome {
+    RunResult result;
+    std::map<std::string, std::string> outputs;
+};
+Outcome runOverCopy(const Example& example, const std::function<void(const std::filesystem::path&)>& rewrite);
 
 // A test name from the command: its number in the list, its operation flag and the folder it
 // runs in.
