@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -126,6 +127,9 @@ ChildProcess::ChildProcess(const std::function<void()>& inChild, bool heldInput,
         close(outPipe[1]);
         return;
     }
+    // What the test program has buffered (gtest_main's first line, under --gtest_brief) stays
+    // its own: a child that inherits it would print it again at its exit.
+    std::fflush(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
         if (heldInput) {

@@ -2,6 +2,7 @@
 #include "platform/console.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -282,6 +283,7 @@ TEST(Console, AClosedStandardOutputDoesNotEndTheRun) {
     ASSERT_EQ(pipe(fds), 0);
     close(fds[0]);  // nobody reads standard output
     console().flush();
+    std::fflush(nullptr);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -393,6 +395,7 @@ TEST(Console, LinesKeepTheirOrderWhicheverThreadWritesThem) {
     ASSERT_EQ(pipe(fds), 0);
     (void)fcntl(fds[0], F_SETPIPE_SZ, 4096);
     console().flush();
+    std::fflush(nullptr);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {

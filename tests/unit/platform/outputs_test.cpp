@@ -13,6 +13,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdio>
 
 #include <cerrno>
 #include <chrono>
@@ -218,6 +219,7 @@ class Child {
 public:
     explicit Child(const std::function<int()>& body) {
         console().flush();
+        std::fflush(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
             core::setExitThrows(false);

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdio>
 
 #include <cstdlib>
 #include <string>
@@ -64,6 +65,7 @@ TEST(AllocatorArenaCap, OneArenaUnderALimitUnlessTheUserSetACountGlibcTakes) {
 // The cap a child process finds with the soft limit of resource set to `bytes` (RLIM_INFINITY:
 // none), and neither environment variable set.
 int capUnder(int resource, rlim_t bytes) {
+    std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::unsetenv("MALLOC_ARENA_MAX");
