@@ -375,8 +375,9 @@ std::string dbfRecordText(const DbfHeader& dbf, std::string_view dataLine, std::
         const std::size_t length = static_cast<std::size_t>(dbf.fieldLength[i - 1]);
         const char type = dbf.fieldType[i - 1].empty() ? 'C' : dbf.fieldType[i - 1][0];
         if (type == 'C' || type == 'c') {
-            std::string_view text = core::withoutTrailingBlanks(value);
-            if (text.size() > length) text = text.substr(0, length);
+            // A letter of several bytes that does not fit goes whole.
+            const std::string_view text =
+                core::bytePrefixInCharset(core::withoutTrailingBlanks(value), dbf.charset, length);
             record += text;
             record.append(length - text.size(), ' ');
         } else if (core::TRIMF(value).empty()) {
