@@ -43,8 +43,9 @@ std::string numericField(const DbfHeader& dbf, int field, std::string_view value
     const std::string& name = dbf.fieldName[field - 1];
     const int width = dbf.fieldLength[field - 1];
     const int decimals = dbf.fieldDecimals[field - 1];
-    auto rightAligned = [width](std::string_view t) {
-        t = core::withoutTrailingBlanks(t.substr(0, std::min(t.size(), static_cast<std::size_t>(width))));
+    auto rightAligned = [&dbf, width](std::string_view t) {
+        t = core::withoutTrailingBlanks(
+            core::bytePrefixInCharset(t, dbf.charset, static_cast<std::size_t>(width)));
         return std::string(static_cast<std::size_t>(width) - t.size(), ' ') + std::string(t);
     };
     double number = 0.0;
