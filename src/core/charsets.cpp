@@ -336,6 +336,11 @@ std::string mifCharsetName(const LayerCharset& charset) {
     return mifCharsetName(charset, saysTheSet);
 }
 
+void warnSetNotDeclared(std::string_view saying, const LayerCharset& charset, std::string_view format) {
+    sayAfterEmptyLine("WARNING - " + std::string(saying) + " the set of its text (" +
+                      describedCharset(charset) + "): " + std::string(format) + " has no name for that set.");
+}
+
 std::string cpgContents(const LayerCharset& charset) {
     if (charset.form == LayerCharset::Form::cpg || charset.form == LayerCharset::Form::dbf)
         return charset.name;
@@ -421,25 +426,58 @@ std::string utf8Prefix(std::string_view utf8, std::size_t letters) {
     return std::string(utf8.substr(0, end));
 }
 
-std::string prefixInCharset(std::string_view text, const LayerCharset& charset, std::size_t letters) {
-    if (text.size() <= letters) return std::string(text);
-    if (isValidUtf8(text)) return utf8Prefix(text, letters);
+namespace {
+
+// The end (a byte count from the start) of each character of text of a layer that declares
+// `charset`: UTF-8's for valid UTF-8, the converter's for any other text of a set of several
+// bytes. False for a set of a byte a character (those read here, and those without a converter).
+bool characterEndsInCharset(std::string_view text, const LayerCharset& charset,
+                            std::vector<std::size_t>& ends) {
+    ends.clear();
+    if (isValidUtf8(text)) {
+        for (std::size_t k = 0; k < text.size();) {
+            ++k;
+            while (k < text.size() && continuationByte(text[k])) ++k;
+            ends.push_back(k);
+        }
+        return true;
+    }
     const std::string page = UPPERCASE(codePageOf(charset));
-    std::vector<std::size_t> ends;
     int err = 0;
-    // A byte a character, in the sets read here and in those without a converter.
-    if (readAsWindows1252(page) || !platform::characterEnds(text, page, ends, err))
-        return std::string(text.substr(0, letters));
-    if (ends.size() <= letters) return std::string(text);
-    // Step back over the marks that combine with the last letter kept.
-    std::size_t kept = letters;
+    return !readAsWindows1252(page) && platform::characterEnds(text, page, ends, err);
+}
+
+// The bytes of the first `kept` characters of `text` (their ends as characterEndsInCharset gives
+// them), less the last of them when the character after them is a mark that combines with it (and
+// so on).
+std::size_t keptCharacters(std::string_view text, const LayerCharset& charset,
+                           const std::vector<std::size_t>& ends, std::size_t kept) {
+    if (kept >= ends.size()) return text.size();
     while (kept > 0) {
         const std::size_t start = ends[kept - 1];
         const std::string next = textInUtf8(text.substr(start, ends[kept] - start), charset);
         if (next.empty() || !combiningMark(codePointAt(next, 0))) break;
         --kept;
     }
-    return std::string(text.substr(0, kept > 0 ? ends[kept - 1] : 0));
+    return kept > 0 ? ends[kept - 1] : 0;
+}
+
+}  // namespace
+
+std::string prefixInCharset(std::string_view text, const LayerCharset& charset, std::size_t letters) {
+    if (text.size() <= letters) return std::string(text);
+    if (isValidUtf8(text)) return utf8Prefix(text, letters);
+    std::vector<std::size_t> ends;
+    if (!characterEndsInCharset(text, charset, ends)) return std::string(text.substr(0, letters));
+    return std::string(text.substr(0, keptCharacters(text, charset, ends, letters)));
+}
+
+std::string_view bytePrefixInCharset(std::string_view text, const LayerCharset& charset, std::size_t bytes) {
+    if (text.size() <= bytes) return text;
+    std::vector<std::size_t> ends;
+    if (!characterEndsInCharset(text, charset, ends)) return text.substr(0, bytes);
+    const auto fitting = std::upper_bound(ends.begin(), ends.end(), bytes) - ends.begin();
+    return text.substr(0, keptCharacters(text, charset, ends, static_cast<std::size_t>(fitting)));
 }
 
 }  // namespace gm::core

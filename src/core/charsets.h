@@ -48,6 +48,11 @@ std::string describedCharset(const LayerCharset& charset);
 // set: the name is then "WindowsLatin1", as for text that declares nothing.
 std::string mifCharsetName(const LayerCharset& charset, bool& saysTheSet);
 std::string mifCharsetName(const LayerCharset& charset);
+// The WARNING that an output does not declare the set of the text written into it, `charset`
+// (declared), as its format has no name for it: "WARNING - " + `saying` + " the set of its text (" +
+// the set as describedCharset names it + "): " + `format` + " has no name for that set.", after an
+// empty line.
+void warnSetNotDeclared(std::string_view saying, const LayerCharset& charset, std::string_view format);
 // The contents of the .cpg beside a shapefile written from text in `charset`: a .cpg's own
 // contents as they stand, the .cpg form of a MapInfo name or a language driver's set; empty (no
 // .cpg) when nothing is declared or a MapInfo name has no .cpg form.
@@ -83,5 +88,8 @@ std::string utf8Prefix(std::string_view utf8, std::size_t letters);
 // cuts it, the text of a set of several bytes a character where its converter finds the
 // characters' ends, any other text at a byte.
 std::string prefixInCharset(std::string_view text, const LayerCharset& charset, std::size_t letters);
+// The same cut to at most `bytes` bytes, for the fields of a fixed width in bytes (a .dbf's): the
+// characters that fit whole, a combining mark with its letter.
+std::string_view bytePrefixInCharset(std::string_view text, const LayerCharset& charset, std::size_t bytes);
 
 }  // namespace gm::core

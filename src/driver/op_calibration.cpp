@@ -287,6 +287,10 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
         if (!gis::gisObjectType(input, object)) continue;
         ++objectNumber;
         gis::gisReadRecord(input, object, record);
+        if (gis::gisObjectWithoutGeometry(object)) {
+            gis::gisWarnObjectWithoutGeometry(input, objectNumber);
+            continue;
+        }
         if (!object.point) continue;
         int nv = 0;
         double xp = 0.0, yp = 0.0;

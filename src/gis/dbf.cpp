@@ -43,8 +43,9 @@ std::string numericField(const DbfHeader& dbf, int field, std::string_view value
     const std::string& name = dbf.fieldName[field - 1];
     const int width = dbf.fieldLength[field - 1];
     const int decimals = dbf.fieldDecimals[field - 1];
-    auto rightAligned = [width](std::string_view t) {
-        t = core::withoutTrailingBlanks(t.substr(0, std::min(t.size(), static_cast<std::size_t>(width))));
+    auto rightAligned = [&dbf, width](std::string_view t) {
+        t = core::withoutTrailingBlanks(
+            core::bytePrefixInCharset(t, dbf.charset, static_cast<std::size_t>(width)));
         return std::string(static_cast<std::size_t>(width) - t.size(), ' ') + std::string(t);
     };
     double number = 0.0;
@@ -375,8 +376,9 @@ std::string dbfRecordText(const DbfHeader& dbf, std::string_view dataLine, std::
         const std::size_t length = static_cast<std::size_t>(dbf.fieldLength[i - 1]);
         const char type = dbf.fieldType[i - 1].empty() ? 'C' : dbf.fieldType[i - 1][0];
         if (type == 'C' || type == 'c') {
-            std::string_view text = core::withoutTrailingBlanks(value);
-            if (text.size() > length) text = text.substr(0, length);
+            // A letter of several bytes that does not fit goes whole.
+            const std::string_view text =
+                core::bytePrefixInCharset(core::withoutTrailingBlanks(value), dbf.charset, length);
             record += text;
             record.append(length - text.size(), ' ');
         } else if (core::TRIMF(value).empty()) {

@@ -12,11 +12,12 @@
 // separated by commas or blanks; texts in double quotes or apostrophes may hold blanks, commas
 // and slashes). A field that gets no value (nothing between two commas, a slash, or a line that
 // ends early) is written blank. Character fields take the text left-aligned (cut to the field's
-// width); numeric fields take the caller's text right-aligned, unchanged when it is a plain
-// decimal that fits (an exponent form or a longer text is written with the field's decimals by
-// the shared fixed formatter). A value that is no number ("NA") is written as text, cut to the
-// field, with a warning the first time a field gets one; a number whose digits before the
-// point do not fit its field ends the run with a clear error.
+// width in bytes between two characters of the layer's set, then padded with blanks); numeric
+// fields take the caller's text right-aligned, unchanged when it is a plain decimal that fits (an
+// exponent form or a longer text is written with the field's decimals by the shared fixed
+// formatter). A value that is no number ("NA") is written as text, cut to the field, with a
+// warning the first time a field gets one; a number whose digits before the point do not fit its
+// field ends the run with a clear error.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/charsets.h"
 #include "gis/layers.h"
 
 namespace gm::gis {
@@ -51,6 +53,9 @@ struct DbfHeader {
 
     // Output: numeric fields that have had a text written into them (warned once each).
     mutable std::vector<bool> textWarned;
+    // Output: the character set of the text written, in which a text is cut to its field between
+    // two characters.
+    core::LayerCharset charset;
 };
 
 // The entry of a layer slot and shapefile set (1..3).

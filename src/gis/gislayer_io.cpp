@@ -131,6 +131,11 @@ std::string gisAttributeOfObject(int gisID, int objectNumber, int position) {
            gisObjectOfLayer(objectNumber, gisLayer(gisID, "gisAttributeOfObject").gisLayerName);
 }
 
+void gisAttributeLineFailure(std::string_view heading, int gisID, int objectNumber, std::string_view line,
+                             int position) {
+    core::failWithLine(heading, line, "   In " + gisAttributeOfObject(gisID, objectNumber, position));
+}
+
 int gisNumberRecords(int gisID) {
     const GisLayerEntry& layer = gisLayer(gisID, "gisNumberRecords");
     if (layer.gisLayerFormat != kGisFormatMif && layer.gisLayerFormat != kGisFormatShp) return 0;

@@ -36,6 +36,11 @@ std::string gisAttributeOfLayer(int gisID, int position);
 // The same followed by " of " and object `objectNumber` (from 1) of the layer named as by
 // gisObjectOfLayer: `attribute 2 "Distance" of object 1 of GIS layer: cuts.shp`.
 std::string gisAttributeOfObject(int gisID, int objectNumber, int position);
+// An attribute line of a layer's object that cannot be read: `heading` after an empty line, the
+// line between empty lines, then "   In " and attribute `position` (from 1, the value that could
+// not be taken) of object `objectNumber` named as by gisAttributeOfObject; ends the run.
+[[noreturn]] void gisAttributeLineFailure(std::string_view heading, int gisID, int objectNumber,
+                                          std::string_view line, int position);
 // Number of records of the layer (MIF: .mid lines; shapefile: the .dbf header's count).
 int gisNumberRecords(int gisID);
 // Puts the layer back at its first object.

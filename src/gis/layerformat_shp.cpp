@@ -62,9 +62,15 @@ public:
             }
             GisLayerFiles& files = gisLayerFiles(gisID, set);
             files.shapeType = shapeType;
-            files.cpg = core::cpgContents(gisLayerHeader(gisID).charset);
+            const core::LayerCharset& charset = gisLayerHeader(gisID).charset;
+            files.cpg = core::cpgContents(charset);
             OpenshpFile(name, std::string(1, letter), dbfHeader(gisID, set).dbfUnit, files, code,
                         allowDbfCsv);
+            if (charset.declared() && files.cpg.empty()) {
+                core::warnSetNotDeclared(
+                    "No .cpg is written for " + core::unitFile(files.units[0]).name() + " to declare",
+                    charset, "a .cpg");
+            }
         }
         return true;
     }
@@ -186,6 +192,7 @@ public:
             set.ymax = -farAway;
             set.recordOffset = kShpHeaderWords;
             DbfHeader& dbf = dbfHeader(gisID, s);
+            dbf.charset = gisLayerHeader(gisID).charset;
             dbfWriteHeader(gisAttributeDefinition(), dbf);
             dbf.nRecordsDone = 0;
         }

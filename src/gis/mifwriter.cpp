@@ -146,9 +146,9 @@ void mifWriteHeader(const GisAttributeDefinition& definition, int mifUnit,
     bool saysTheSet = true;
     const std::string charsetName = core::mifCharsetName(charset, saysTheSet);
     if (!saysTheSet) {
-        core::sayAfterEmptyLine("WARNING - The Charset line of " + core::unitFile(mifUnit).name() +
-                                " says \"" + charsetName + "\", not the set of its text (" +
-                                core::describedCharset(charset) + "): MapInfo has no name for that set.");
+        core::warnSetNotDeclared(
+            "The Charset line of " + core::unitFile(mifUnit).name() + " says \"" + charsetName + "\", not",
+            charset, "MapInfo");
     }
     std::string out = "Version 300\nCharset \"" + charsetName + "\"\nDelimiter \",\"\n";
     out += core::withoutTrailingBlanks(gisCommon().mifCoordSys);

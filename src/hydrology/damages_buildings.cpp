@@ -16,7 +16,6 @@
 
 namespace gm::hydrology {
 
-using core::failWithLine;
 using core::say;
 using core::sayAfterEmptyLine;
 
@@ -92,12 +91,16 @@ void dmg_read_buildings(const std::string& layerName, BuildingList& list, int la
             b.nVert = m;
             const auto xs = std::span<const double>(x.data(), std::size_t(m));
             const auto ys = std::span<const double>(y.data(), std::size_t(m));
-            const auto [xMin, xMax] = std::minmax_element(xs.begin(), xs.end());
-            const auto [yMin, yMax] = std::minmax_element(ys.begin(), ys.end());
-            b.xMin = *xMin;
-            b.xMax = *xMax;
-            b.yMin = *yMin;
-            b.yMax = *yMax;
+            // A region of no part (a shapefile polygon without rings) has no extents: it keeps
+            // them at 0 and samples no cell.
+            if (m > 0) {
+                const auto [xMin, xMax] = std::minmax_element(xs.begin(), xs.end());
+                const auto [yMin, yMax] = std::minmax_element(ys.begin(), ys.end());
+                b.xMin = *xMin;
+                b.xMax = *xMax;
+                b.yMin = *yMin;
+                b.yMax = *yMax;
+            }
             list.x.insert(list.x.end(), xs.begin(), xs.end());
             list.y.insert(list.y.end(), ys.begin(), ys.end());
         } else {
@@ -111,11 +114,16 @@ void dmg_read_buildings(const std::string& layerName, BuildingList& list, int la
         // building before.
         std::string typeName;
         float multiplier = 0.0f;
-        if (!core::readList(record, core::TextTarget{typeName, kDamageNameLength},
-                            core::TextTarget{b.propertyId, kDamageNameLength}, b.floorLevel, multiplier) ||
-            !std::isfinite(b.floorLevel) || std::isinf(multiplier)) {
-            failWithLine("ERROR - Extracting attribute data for GIS object.  Data: ", record);
-        }
+        const core::ListRead read =
+            core::readList(record, core::TextTarget{typeName, kDamageNameLength},
+                           core::TextTarget{b.propertyId, kDamageNameLength}, b.floorLevel, multiplier);
+        const int failed = !read                          ? read.item
+                           : !std::isfinite(b.floorLevel) ? 3
+                           : std::isinf(multiplier)       ? 4
+                                                          : 0;
+        if (failed > 0)
+            gis::gisAttributeLineFailure("ERROR - Extracting attribute data for GIS object.  Data: ", id,
+                                         objectNumber, record, failed);
         // An infinite multiplier (also one beyond the single-precision range) is refused above;
         // NaN, like a multiplier too small, stands for 1.
         b.multiplier = multiplier > 0.0001f ? multiplier : 1.0f;

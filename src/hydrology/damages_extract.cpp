@@ -63,7 +63,7 @@ void RegionCells::prepare(const BuildingList& list, const grids::GridHeader& h) 
         if (bd.kind == 2 && !geometry::finiteVertices(list.vertX(bd), list.vertY(bd))) {
             // A vertex that is no finite number places the region nowhere: no cell is its own.
             leaves_[std::size_t(b - 1)] = 1;
-        } else if (bd.kind == 2) {
+        } else if (bd.kind == 2 && bd.nVert > 0) {
             leaves_[std::size_t(b - 1)] =
                 bd.xMin < h.xllcorner || bd.yMin < h.yllcorner || bd.xMax > xEast || bd.yMax > yNorth;
             // The bounding box widened by one cell, clipped to the grid.

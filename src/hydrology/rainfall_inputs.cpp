@@ -21,7 +21,6 @@
 
 namespace gm::hydrology {
 
-using core::failWithLine;
 using core::say;
 using core::sayAfterEmptyLine;
 
@@ -121,11 +120,7 @@ void rf_read_points(const std::string& layerFile, RainfallPointList& list) {
         if (list.points.size() < std::size_t(list.nLocations)) list.points.resize(list.nLocations);
         RainfallPoint& p = list.points[list.nLocations - 1];
         p = RainfallPoint{};
-        // A factor that is not a finite number would turn every cell it weighs in into NaN.
-        if (!core::readList(line, core::TextTarget{p.name, kRainNameLength}, p.f1, p.f2) ||
-            !std::isfinite(p.f1) || !std::isfinite(p.f2)) {
-            failWithLine("ERROR - Extracting attribute data for GIS object.  Data: ", line);
-        }
+        readRainAttributes(id, objectNumber, line, p.name, p.f1, p.f2);
         checkFactor(p.f1, "F1", p.name);
         checkFactor(p.f2, "F2", p.name);
         p.x = xRef;

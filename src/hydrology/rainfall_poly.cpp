@@ -24,7 +24,6 @@
 
 namespace gm::hydrology {
 
-using core::failWithLine;
 using core::say;
 using core::sayAfterEmptyLine;
 
@@ -104,12 +103,11 @@ void rf_read_polygons(const std::string& controlFile, const RainfallPointList& p
     auto onRegion = [&](int id, int objectNumber, const std::string& record) {
         int n = 0;
         readSinglePartRegion(id, objectNumber, x, y, n);
-        // A factor that is not a finite number would reach every cell of the region.
-        if (!core::readList(record, core::TextTarget{rain.name, kRainNameLength}, rain.f1, rain.f2) ||
-            !std::isfinite(rain.f1) || !std::isfinite(rain.f2)) {
-            failWithLine("ERROR - Extracting attribute data for GIS object.  Data: ", record);
+        readRainAttributes(id, objectNumber, record, rain.name, rain.f1, rain.f2);
+        if (n < 1) {  // a region of no part
+            gis::gisWarnObjectWithoutGeometry(id, objectNumber);
+            return;
         }
-        if (n < 1) return;
         const auto [xmin, xmax, ymin, ymax] = geometry::boundingBox(x, y, n);
         const double xRef = std::min(xmin, grid.xOrigin);
         const int h = regionHyetograph(rain, x, y, n, xRef, points, hyetographs);

@@ -1,6 +1,9 @@
 #include "hydrology/rainlayers.h"
 
+#include <cmath>
+
 #include "core/ctlfile.h"
+#include "core/freeform.h"
 #include "core/say.h"
 #include "core/text.h"
 #include "core/units.h"
@@ -39,6 +42,16 @@ void forEachRegionLayer(
         return true;
     };
     core::ControlFile(controlFile, core::OtherLines::passOver, kRainLineLength).read(onLine, onEnd);
+}
+
+void readRainAttributes(int gisID, int objectNumber, const std::string& record, std::string& name, float& f1,
+                        float& f2) {
+    // A factor that is not a finite number would turn every cell it weighs in into NaN.
+    const core::ListRead read = core::readList(record, core::TextTarget{name, kRainNameLength}, f1, f2);
+    const int failed = !read ? read.item : !std::isfinite(f1) ? 2 : !std::isfinite(f2) ? 3 : 0;
+    if (failed > 0)
+        gis::gisAttributeLineFailure("ERROR - Extracting attribute data for GIS object.  Data: ", gisID,
+                                     objectNumber, record, failed);
 }
 
 void readSinglePartRegion(int gisID, int objectNumber, std::vector<double>& x, std::vector<double>& y,

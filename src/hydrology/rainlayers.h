@@ -18,6 +18,13 @@ void forEachRegionLayer(
     const std::function<void(int gisID, int objectNumber, const std::string& record)>& onRegion,
     const std::function<void()>& onEnd);
 
+// Reads a rainfall object's attribute line: by position its name (at most kRainNameLength
+// characters), F1 and F2. A line that does not give them, or a factor that is no finite number,
+// ends the run ("ERROR - Extracting attribute data for GIS object.  Data: ", the line, and the
+// attribute, object `objectNumber` and layer `gisID`).
+void readRainAttributes(int gisID, int objectNumber, const std::string& record, std::string& name, float& f1,
+                        float& f2);
+
 // Reads the vertices of the current region (at most 1000000) into x, y; n is their count. A
 // vertex that is no finite number ends the run, naming the object.
 void readSinglePartRegion(int gisID, int objectNumber, std::vector<double>& x, std::vector<double>& y,

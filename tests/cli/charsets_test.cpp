@@ -301,6 +301,12 @@ TEST(Charsets, EverySetALayerDeclaresIsReadAndNamesComeOutWhole) {
     const std::string river = "\u0420\u0435\u043a\u0430 \u0421\u0435\u0432\u0435\u0440";  // Река Север
     std::string e30;
     for (int k = 0; k < 30; ++k) e30 += "\u00e9";
+    const std::string e12 = e30.substr(0, 24), e20 = e30.substr(0, 40);
+    std::string zh12, zh20;  // 中 twelve and twenty times
+    for (int k = 0; k < 20; ++k) (k < 12 ? zh12 : zh20) += "\u4e2d";
+    zh20 = zh12 + zh20;
+    std::string gbk12;  // zh12 in GBK
+    for (int k = 0; k < 12; ++k) gbk12 += "\xd6\xd0";
     // The rivers with the label North_Drain replaced, as OGR writes them in `encoding`, with a
     // .cpg of `cpg` ("": as OGR writes it, "-": none) and a language driver.
     auto rivers = [](const std::string& label, const std::string& encoding, const std::string& cpg,
@@ -318,6 +324,12 @@ TEST(Charsets, EverySetALayerDeclaresIsReadAndNamesComeOutWhole) {
     auto areas = [](const std::string& name, const std::string& charset, const std::string& recode) {
         return SetCopy{"areas.mif", "areas.mif", {{"upper", name}}, {}, charset, recode};
     };
+    // The flood marks, FM2's label `label`, as a MIF declaring `charset` whose .mid is in `recode`:
+    // the Label field is 30 bytes wide in a .dbf.
+    auto marks = [](const std::string& label, const std::string& charset, const std::string& recode) {
+        return SetCopy{"flood_marks.mif", "marks.mif", {{"FM2 footbridge", label}}, {}, charset, recode};
+    };
+    const std::vector<std::string> cp = {"-b", "-cp", "marks.mif", "-cpsd40", "-out"};
     auto lp = [](std::vector<std::string> more) {
         std::vector<std::string> args = {"-b", "-lp", "rivers.shp", "grids/dem_5m.asc", "-lpmd10", "-cpsd20"};
         args.insert(args.end(), more.begin(), more.end());
@@ -333,6 +345,7 @@ TEST(Charsets, EverySetALayerDeclaresIsReadAndNamesComeOutWhole) {
         // Each output's declaration: a .mif's Charset line, a .cpg's contents.
         std::vector<std::pair<std::string, std::string>> declared = {};
         std::vector<std::pair<std::string, std::string>> shows = {};  // a layer and a text OGR shows
+        std::vector<std::pair<std::string, std::string>> holds = {};  // a file and bytes it holds
     };
     const std::vector<SetCase> cases = {
         {"regions named in Windows-1255, whose last letters a converter holds back",
@@ -405,6 +418,44 @@ TEST(Charsets, EverySetALayerDeclaresIsReadAndNamesComeOutWhole) {
           "rivers.cpg): MapInfo has no name for that set."},
          "",
          {{"res.mif", "Charset \"WindowsLatin1\""}}},
+        // A .dbf field holds so many bytes: a label longer is cut between two letters, never in one.
+        {"a label in UTF-8 longer than its .dbf field in bytes",
+         {marks("FM2 x" + e20, "Neutral", "UTF-8")},
+         {cp[0], cp[1], cp[2], cp[3], cp[4], "res.shp", "results_h.asc"},
+         {"res_P.shp"},
+         {},
+         "\u00c3",
+         {{"res_P.cpg", "UTF-8"}},
+         {{"res_P.shp", "Label (String) = FM2 x" + e12 + "\n"}}},
+        {"a label in GBK longer than its .dbf field in bytes",
+         {marks("FM2 x" + zh20, "WindowsSimpChinese", "GBK")},
+         {cp[0], cp[1], cp[2], cp[3], cp[4], "res.shp", "results_h.asc"},
+         {"res_P.shp"},
+         {},
+         "WARNING - No",
+         {{"res_P.cpg", "936"}},
+         {{"res_P.shp", "Label (String) = FM2 x" + zh12 + "\n"}},
+         // OGR passes over a split letter at a value's end: the field holds the twelve and a blank.
+         {{"res_P.dbf", "FM2 x" + gbk12 + " "}}},
+        {"a MIF keeps a label longer than its field whole",
+         {marks("FM2 x" + e20, "Neutral", "UTF-8")},
+         {cp[0], cp[1], cp[2], cp[3], cp[4], "res.mif", "results_h.asc"},
+         {"res.mif"},
+         {},
+         "",
+         {{"res.mif", "Charset \"Neutral\""}},
+         {{"res.mif", "Label (String) = FM2 x" + e20 + "\n"}}},
+        // A set without a .cpg form: each shapefile says it declares no set.
+        {"shapefiles written from text in a set no .cpg names",
+         {{"rivers.shp", "riv.mif", {{"North_Drain", "N\u00f6rd_Drain"}}, {}, "FOO", "CP1252"}},
+         {"-b", "-lp", "riv.mif", "grids/dem_5m.asc", "-lpmd10", "-cpsd20", "-check", "-out", "res.shp"},
+         {"res_N\u00f6rd_Drain.csv"},
+         {"WARNING - No .cpg is written for res_P.shp to declare the set of its text (\"FOO\" of riv.mif): a "
+          ".cpg has no name for that set.",
+          "WARNING - No .cpg is written for res_L.shp to declare the set of its text (\"FOO\" of riv.mif): a "
+          ".cpg has no name for that set."},
+         "",
+         {{"res_P.cpg", ""}, {"res_L.cpg", ""}}},
     };
     for (const SetCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -422,6 +473,10 @@ TEST(Charsets, EverySetALayerDeclaresIsReadAndNamesComeOutWhole) {
         }
         for (const std::string& name : c.named) EXPECT_TRUE(fs::exists(data / name)) << name;
         for (const auto& [file, declaration] : c.declared) {
+            if (declaration.empty()) {  // no .cpg
+                EXPECT_FALSE(fs::exists(data / file)) << file;
+                continue;
+            }
             const std::string text = readFile((data / file).string());
             if (fs::path(file).extension() == ".mif") {
                 EXPECT_TRUE(contains(text, "Version 300\n" + declaration + "\n")) << file;
@@ -433,6 +488,8 @@ TEST(Charsets, EverySetALayerDeclaresIsReadAndNamesComeOutWhole) {
             const RunResult read = runProgram(toolPath("ogrinfo"), {"-ro", "-al", file}, data.string(), 60);
             EXPECT_TRUE(contains(read.out, text)) << file << "\n" << read.out;
         }
+        for (const auto& [file, bytes] : c.holds)
+            EXPECT_TRUE(contains(readFile((data / file).string()), bytes)) << file;
     }
 }
 

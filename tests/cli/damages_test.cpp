@@ -444,11 +444,12 @@ TEST(Damages, MultiplierThatIsNotFiniteIsRefused) {
     };
     const std::string attribute =
         "ERROR - Extracting attribute data for GIS object.  Data: \n\nResidential,P1,10,";
+    const std::string inAttribute = "   In attribute 4 \"M\" of object 1 of GIS layer: m.mif\n";
     const std::vector<Case> cases = {
-        {"inf", attribute + "inf"},
-        {"-inf", attribute + "-inf"},
-        {"1e39", attribute + "1e39"},
-        {"-1e39", attribute + "-1e39"},
+        {"inf", attribute + "inf\n\n" + inAttribute},
+        {"-inf", attribute + "-inf\n\n" + inAttribute},
+        {"1e39", attribute + "1e39\n\n" + inAttribute},
+        {"-1e39", attribute + "-1e39\n\n" + inAttribute},
         {"3e38",
          "\nERROR - Damage of building P1 lies beyond the single-precision range (a damage times the "
          "building's multiplier).\n"},
@@ -555,7 +556,8 @@ TEST(Damages, ErrorsEndWithStatusOne) {
         writeFile(f.dir.file("ffl.mid"), "Residential,F1," + ffl + ",1\n");
         auto r = f.run("Read Curve Residential == res.csv\nRead GIS Building == ffl.mif\n");
         EXPECT_TRUE(gmtest::endedWithError(
-            r, "ERROR - Extracting attribute data for GIS object.  Data: \n\nResidential,F1," + ffl + ",1"));
+            r, "ERROR - Extracting attribute data for GIS object.  Data: \n\nResidential,F1," + ffl +
+                   ",1\n\n   In attribute 3 \"F\" of object 1 of GIS layer: ffl.mif\n"));
     }
     // Curve files that are refused.
     const std::vector<std::pair<std::string, std::string>> curveCases = {

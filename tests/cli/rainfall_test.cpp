@@ -332,10 +332,12 @@ TEST(Rainfall, ErrorsEndWithStatusOne) {
          {"\nERROR - No rainfall hyetogrpahs specified.\n"}},
         {"factor not a number",
          "Read GIS RF Points == nanf.mif\n" + idw,
-         {"\nERROR - Extracting attribute data for GIS object.  Data: \n\n\"N1\",NaN,1\n\n"}},
+         {"\nERROR - Extracting attribute data for GIS object.  Data: \n\n\"N1\",NaN,1\n\n   In attribute 2 "
+          "\"F1\" of object 1 of GIS layer: nanf.mif\n"}},
         {"short attribute line",
          "Read GIS RF Points == short.mif\n" + idw,
-         {"\nERROR - Extracting attribute data for GIS object.  Data: \n\n\"S1\",1\n\n"}},
+         {"\nERROR - Extracting attribute data for GIS object.  Data: \n\n\"S1\",1\n\n   In attribute 3 "
+          "\"F2\" of object 1 of GIS layer: short.mif\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -459,7 +461,8 @@ TEST(Rainfall, LayerNumbersThatAreNotFinite) {
              writePoints(d, "gauges", g);
          }},
         {"polygon factor", controlFile("Poly", "ASC", "read gis rf polygons == poly.mif\n"),
-         "ERROR - Extracting attribute data for GIS object.  Data: \n\n\"G1\",1e39,1",
+         "ERROR - Extracting attribute data for GIS object.  Data: \n\n\"G1\",1e39,1\n\n   In attribute 2 "
+         "\"F1\" of object 1 of GIS layer: poly.mif\n",
          [&](const TempDir& d) {
              writeRegions(d, "poly", {{{100, 200}, {150, 200}, {150, 240}, {100, 240}}}, {"\"G1\",1e39,1"});
          }},
@@ -665,7 +668,8 @@ TEST(Rainfall, RegionLayerErrorsAndWarnings) {
          {square},
          {"\"G1\",1"},
          1,
-         {"\nERROR - Extracting attribute data for GIS object.  Data: \n\n\"G1\",1\n\n"}},
+         {"\nERROR - Extracting attribute data for GIS object.  Data: \n\n\"G1\",1\n\n   In attribute 3 "
+          "\"F2\" of object 1 of GIS layer: layer.mif\n"}},
         {"four corners",
          "TIN",
          {square},

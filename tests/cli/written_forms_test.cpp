@@ -575,9 +575,10 @@ TEST(WrittenForms, HeaderValuesWithMoreAfterThemAndByteOrdersThatDisagreeAreWarn
 }
 
 // Rows without geometry, as QGIS writes a row added in the attribute table (and GDAL a line whose
-// vertices were all deleted: a null shape), in the layers of -xs, -lp and -na: each is passed over
-// with a WARNING naming it, and the runs are otherwise those of the layers without them. Both
-// copies of each layer are written by GDAL, one with a row without geometry second.
+// vertices were all deleted: a null shape), in the layers of -xs, -lp, -na and -cp: each is passed
+// over with a WARNING naming it, and the runs are otherwise those of the layers without them. Both
+// copies of each layer are written by GDAL as shapefiles, one with a row without geometry second
+// (its first text attribute "nothing").
 TEST(WrittenForms, RowsWithoutGeometryAreSkippedWithAWarning) {
     const std::string python = pythonWithGdal();
     if (python.empty()) GTEST_SKIP() << "python3 with GDAL not installed";
@@ -602,17 +603,24 @@ TEST(WrittenForms, RowsWithoutGeometryAreSkippedWithAWarning) {
         "    dl.CreateFeature(g)\n"
         "    if k == 0 and blank:\n"
         "        n = ogr.Feature(dl.GetLayerDefn())\n"
-        "        n.SetField(0, 'nothing')\n"
+        "        texts = [i for i in range(defn.GetFieldCount()) if defn.GetFieldDefn(i).GetType() == "
+        "ogr.OFTString]\n"
+        "        n.SetField(texts[0], 'nothing')\n"
         "        dl.CreateFeature(n)\n"
         "ds = None\n";
-    for (const std::string layer : {"1d_cut_reach", "rivers", "storage_areas"}) {
+    for (const std::string shipAs :
+         {"1d_cut_reach.shp", "rivers.shp", "storage_areas.shp", "flood_marks.mif"}) {
+        const std::string layer = fs::path(shipAs).stem().string();
+        const std::vector<std::string> exts = fs::path(shipAs).extension() == ".mif"
+                                                  ? std::vector<std::string>{".mif", ".mid"}
+                                                  : std::vector<std::string>{".shp", ".shx", ".dbf", ".prj"};
         for (const fs::path& copy : {shipped, changed}) {
-            const fs::path source = dir.path() / (layer + ".shp");
+            const fs::path source = dir.path() / shipAs;
             if (!fs::exists(source)) {
-                for (const std::string ext : {".shp", ".shx", ".dbf", ".prj"})
+                for (const std::string& ext : exts)
                     fs::copy_file(copy / (layer + ext), dir.path() / (layer + ext));
             }
-            for (const std::string ext : {".shp", ".shx", ".dbf", ".prj", ".cpg"})
+            for (const std::string ext : {".shp", ".shx", ".dbf", ".prj", ".cpg", ".mif", ".mid"})
                 fs::remove(copy / (layer + ext));
             const RunResult r = runProgram(python,
                                            {"-c", rewrite, source.string(),
@@ -638,6 +646,148 @@ TEST(WrittenForms, RowsWithoutGeometryAreSkippedWithAWarning) {
         warning("rivers.shp"), counts);
     expectTheSameRunsWarned(shipped, changed, {"", {"-b", "-na", "storage_areas.shp", "grids/dem_5m.asc"}},
                             warning("storage_areas.shp"), counts);
+    expectTheSameRunsWarned(shipped, changed,
+                            {"", {"-b", "-cp", "flood_marks.shp", "-cpsd40", "results_h.asc"}},
+                            warning("flood_marks.shp"), counts);
+}
+
+// A copy of a polygon shapefile (base name, without extension) with a polygon record of no part
+// after its first, as some tools write a region whose rings were all deleted; its row is the
+// first row with `from` in it replaced by `to` (of the same length).
+const char* kPolygonOfNoPart =
+    "import struct, sys\n"
+    "src, dst, old, new = sys.argv[1], sys.argv[2], sys.argv[3].encode(), sys.argv[4].encode()\n"
+    "shp = open(src + '.shp', 'rb').read()\n"
+    "records, pos = [], 100\n"
+    "while pos < len(shp):\n"
+    "    words = struct.unpack('>i', shp[pos + 4:pos + 8])[0]\n"
+    "    records.append(shp[pos + 8:pos + 8 + 2 * words])\n"
+    "    pos += 8 + 2 * words\n"
+    "records.insert(1, struct.pack('<i4d2i', 5, 0, 0, 0, 0, 0, 0))\n"
+    "body, index, offset = b'', b'', 50\n"
+    "for k, r in enumerate(records):\n"
+    "    index += struct.pack('>ii', offset, len(r) // 2)\n"
+    "    body += struct.pack('>ii', k + 1, len(r) // 2) + r\n"
+    "    offset += 4 + len(r) // 2\n"
+    "def header(h, n): return h[:24] + struct.pack('>i', (100 + n) // 2) + h[28:100]\n"
+    "open(dst + '.shp', 'wb').write(header(shp, len(body)) + body)\n"
+    "open(dst + '.shx', 'wb').write(header(open(src + '.shx', 'rb').read(), len(index)) + index)\n"
+    "dbf = open(src + '.dbf', 'rb').read()\n"
+    "count = struct.unpack('<i', dbf[4:8])[0]\n"
+    "start, length = struct.unpack('<hh', dbf[8:12])\n"
+    "row = dbf[start:start + length].replace(old, new)\n"
+    "dbf = dbf[:4] + struct.pack('<i', count + 1) + dbf[8:start + length] + row + dbf[start + length:]\n"
+    "open(dst + '.dbf', 'wb').write(dbf)\n"
+    "open(dst + '.prj', 'wb').write(open(src + '.prj', 'rb').read())\n";
+
+// The layers of -damages and -rf as a user's tools write them, in copies of the examples run by
+// the README's commands: a number attribute held as text (ogr2ogr from SQL, a field of strings,
+// whose values a MIF quotes) ends the run at the first object, naming the attribute, the object and
+// the layer; a region of no part is
+// passed over with the WARNING of an object without geometry, and as a building samples no cell.
+TEST(WrittenForms, HydrologyLayersAsUsersToolsWriteThem) {
+    if (!haveTool("ogr2ogr") || !haveTool("python3")) GTEST_SKIP() << "GDAL/OGR or python3 is not installed";
+    struct Step {
+        std::string folder;  // under the copy
+        std::vector<std::string> ogr2ogr;
+        std::vector<std::string> noPart = {};  // kPolygonOfNoPart's arguments
+    };
+    struct Case {
+        std::string what;
+        std::vector<Step> steps;
+        std::string control, from, to;  // the control file's line that begins with `from` becomes `to`
+        std::vector<std::string> more;  // further lines of the control file
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> said;  // console texts
+    };
+    const std::string extract = "ERROR - Extracting attribute data for GIS object.  Data: \n\n";
+    const std::string skipped =
+        "\nWARNING - An object without geometry is skipped.\n   In object 2 of GIS layer: ";
+    const std::vector<std::string> sqlite = {"-f", "MapInfo File", "-dialect", "SQLite", "-sql"};
+    auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<Case> cases = {
+        {"floor levels held as text",
+         {{"damages",
+           with(sqlite, {"SELECT Type, ID, CAST(FFL AS TEXT) AS FFL, Mult, GEOMETRY FROM buildings",
+                         "bld.mif", "buildings.mif"})}},
+         "flood.dmg",
+         "Read GIS Building",
+         "Read GIS Building == damages/bld.mif",
+         {},
+         {"-b", "-damages", "flood.dmg"},
+         1,
+         {"\n" + extract +
+          "\"Residential\",\"R01\",\"22.67\",1\n\n   In attribute 3 \"FFL\" of object 1 of GIS layer: "
+          "damages/bld.mif\n"}},
+        {"a building region of no part",
+         {{"damages",
+           {"-f", "ESRI Shapefile", "-where", "OGR_GEOMETRY = 'POLYGON'", "regions.shp", "buildings.mif"},
+           {"regions", "bld", "R01", "R00"}}},
+         "flood.dmg",
+         "Read GIS Building",
+         "Read GIS Building == damages/bld.shp",
+         {},
+         {"-b", "-damages", "flood.dmg"},
+         0,
+         {"\nBuilding 2 is a polygon with 0 nodes.\nBuilding 3 is a polygon with 6 nodes.\n",
+          "\nWARNING - Building \"R00\" samples no cell; its damage from this grid is 0: "
+          "\"damages/levels_10yr_5m.asc\".\n"}},
+        {"rainfall factors held as text",
+         {{"rain", with(sqlite, {"SELECT Name, CAST(F1 AS TEXT) AS F1, F2, GEOMETRY FROM gauges", "g.mif",
+                                 "gauges.mif"})}},
+         "rain/storm.txt",
+         "Read GIS RF Points",
+         "Read GIS RF Points == g.mif",
+         {},
+         {"-b", "-rf", "storm.txt"},
+         1,
+         {"\n" + extract +
+          "\"Bluegum_Ck_AL\",\"1.0\",1\n\n   In attribute 2 \"F1\" of object 1 of GIS layer: g.mif\n"}},
+        {"a rainfall region of no part",
+         {{"rain",
+           {"-f", "ESRI Shapefile", "-a_srs", "EPSG:32756", "-dialect", "SQLite", "-sql",
+            "SELECT 'Ridge_Rd' AS Name, 1.0 AS F1, 1.0 AS F2, BuildMbr(334200, 6251800, 335400, 6252600) AS "
+            "GEOMETRY",
+            "area.shp", "gauges.mif"},
+           {"area", "areas", "Ridge_Rd", "Mill_St\x20"}}},
+         "rain/storm.txt",
+         "RF Interpolation Method",
+         "RF Interpolation Method == Poly",
+         {"Read GIS RF Polygon == areas.shp"},
+         {"-b", "-rf", "storm.txt"},
+         0,
+         {skipped + "areas.shp\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path data = copyOfTheData(dir, "data");
+        bool made = true;
+        for (const Step& step : c.steps) {
+            const fs::path folder = data / step.folder;
+            const RunResult ogr = runProgram(toolPath("ogr2ogr"), step.ogr2ogr, folder.string(), 60);
+            EXPECT_EQ(ogr.status, 0) << ogr.out;
+            made = made && ogr.status == 0;
+            if (!step.noPart.empty()) {
+                std::vector<std::string> args = {"-c", kPolygonOfNoPart};
+                args.insert(args.end(), step.noPart.begin(), step.noPart.end());
+                const RunResult py = runProgram(toolPath("python3"), args, folder.string(), 60);
+                EXPECT_EQ(py.status, 0) << py.out;
+                made = made && py.status == 0;
+            }
+        }
+        if (!made) continue;
+        replaceLine(data / c.control, c.from, c.to);
+        for (const std::string& line : c.more)
+            writeFile((data / c.control).string(), readFile((data / c.control).string()) + line + "\n");
+        const RunResult r = runGridmorph(c.args, (data / fs::path(c.control).parent_path()).string(), 60);
+        EXPECT_EQ(r.status, c.status) << r.out;
+        for (const std::string& text : c.said) EXPECT_TRUE(contains(r.out, text)) << r.out;
+    }
 }
 
 // A character a reader cannot see in a name that a message quotes is shown by its code: a

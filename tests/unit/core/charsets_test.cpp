@@ -314,5 +314,40 @@ TEST(Charsets, NamesAreCutBetweenLetters) {
         EXPECT_EQ(prefixInCharset(c.text, c.charset, c.letters), c.kept) << c.text << " to " << c.letters;
 }
 
+// A text cut to a field of so many bytes (a .dbf's) keeps the characters that fit whole, in the
+// set of its layer, and a combining mark with its letter.
+TEST(Charsets, TextsAreCutToBytesBetweenCharacters) {
+    const std::string e = "\xc3\xa9";  // é
+    struct Case {
+        std::string text;
+        LayerCharset charset;
+        std::size_t bytes;
+        std::string kept;
+    } cases[] = {
+        {"x" + e + e, {}, 4, "x" + e},  // UTF-8: the second é would be split
+        {"x" + e + e, {}, 5, "x" + e + e},
+        {"x" + e + e, {}, 1, "x"},
+        {e, {}, 1, ""},
+        {"abc", cpgCharset("UTF-8"), 2, "ab"},
+        {"\xe4\xb8\xad\xe6\x96\x87", {}, 5, "\xe4\xb8\xad"},  // 中文 in UTF-8
+        {"xa\xcc\x80"
+         "b",
+         {},
+         3,
+         "x"},  // a combining grave goes with its letter
+        // Windows-1252 and sets of one byte a character at a byte.
+        {"S\xfc\xfc\xfc", cpgCharset("1252"), 2, "S\xfc"},
+        // GBK, Big5, Korean and Japanese: "a" and two letters of two bytes each.
+        {"a\xd6\xd0\xce\xc4", cpgCharset("936"), 4, "a\xd6\xd0"},
+        {"a\xd6\xd0\xce\xc4", cpgCharset("936"), 2, "a"},
+        {"a\xa4\xa4\xa4\xe5", cpgCharset("950"), 4, "a\xa4\xa4"},
+        {"a\xc7\xd1\xb1\xdb", cpgCharset("949"), 4, "a\xc7\xd1"},
+        {"a\x93\xfa\x96\x7b", cpgCharset("932"), 4, "a\x93\xfa"},  // 日本 in Shift JIS
+        {"a\x93\xfa\x96\x7b", mifCharsetOfLine("Charset \"WindowsJapanese\""), 3, "a\x93\xfa"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(bytePrefixInCharset(c.text, c.charset, c.bytes), c.kept) << c.text << " to " << c.bytes;
+}
+
 }  // namespace
 }  // namespace gm::core

@@ -180,6 +180,31 @@ TEST_F(DbfTest, DataLinesSplitIntoFieldsAndNumbersFillTheirFields) {
     }
 }
 
+// A text longer than its field keeps the characters that fit whole, in the set of the layer's
+// text: a letter of several bytes is never split (a UTF-8 é, a GBK 中), and a text written into
+// a numeric field is cut so too.
+TEST_F(DbfTest, TextsAreCutToTheirFieldsBetweenCharacters) {
+    defineThree();
+    struct Case {
+        core::LayerCharset charset;
+        std::string line, num, street;
+    } cases[] = {
+        {{}, "3,\"abcdefghijklmnopqrs\xc3\xa9\",0", "3", "abcdefghijklmnopqrs"},
+        {{}, "3,\"abcdefghijklmnopqr\xc3\xa9\",0", "3", "abcdefghijklmnopqr\xc3\xa9"},
+        {core::cpgCharset("936"), "3,\"abcdefghijklmnopqrs\xd6\xd0\",0", "3", "abcdefghijklmnopqrs"},
+        {core::cpgCharset("1252"), "3,\"abcdefghijklmnopqrs\xe9\xe9\",0", "3", "abcdefghijklmnopqrs\xe9"},
+        {{}, "abcdefg\xc3\xa9,\"\",0", "abcdefg", ""},
+    };
+    for (const Case& c : cases) {
+        DbfHeader& dbf = create(dir.file("fields.dbf"));
+        dbf.charset = c.charset;
+        EXPECT_EQ(dbfRecordText(dbf, c.line, "dbfdataline"),
+                  " " + right(c.num, 8) + left(c.street, 20) + right("0", 16))
+            << c.line;
+        core::CLOSER(dbf.dbfUnit);
+    }
+}
+
 TEST_F(DbfTest, AnEmptyValueNeverRepeatsThePreviousRecord) {
     defineThree();
     const std::string path = dir.file("t.dbf");
