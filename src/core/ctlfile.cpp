@@ -57,8 +57,7 @@ void ControlFile::otherLine() const {
                               std::string(withoutTrailingBlanks(file_)) + ", line " + AINTEGER8(number_) +
                               ": " + std::string(withoutTrailingBlanks(asRead_)));
             return;
-        case OtherLines::fail:
-            failAtLine(otherLineError_ + TRIMF(line_));
+        case OtherLines::fail: failAtLine(otherLineError_ + TRIMF(line_));
     }
 }
 
@@ -131,8 +130,8 @@ void ControlFile::failAtLine(std::string_view message, std::string_view more) co
 
 void ControlFile::requireFileName() const {
     if (!TRIMF(value_).empty()) return;
-    sayAfterEmptyLine("Empty filename specified.  Bailing out.  Please contact " + std::string(supportContact()) +
-                      ".");
+    sayAfterEmptyLine("Empty filename specified.  Bailing out.  Please contact " +
+                      std::string(supportContact()) + ".");
     failWithLine("ERROR - No file name after \"==\" on following line:");
 }
 

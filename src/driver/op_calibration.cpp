@@ -72,7 +72,8 @@ std::vector<Threshold> readThresholds(const std::string& name) {
         Threshold t;
         // Every cell must hold a number: a cleared cell is no threshold or symbol number of 0.
         core::FreeFormScanner row(line);
-        if (!core::readEachFrom(row, t.value, t.symbol[0], t.symbol[1], t.symbol[2]) || !std::isfinite(t.value))
+        if (!core::readEachFrom(row, t.value, t.symbol[0], t.symbol[1], t.symbol[2]) ||
+            !std::isfinite(t.value))
             sharedLineError(line, core::TRIMF(name), lineNumber);
         notes.afterNumbers(row, line, lineNumber, 4);
         if (unorderedAt == 0 && !rows.empty() && !(t.value >= rows.back().value)) {
@@ -88,8 +89,8 @@ std::vector<Threshold> readThresholds(const std::string& name) {
         core::EXITS();
     }
     if (unorderedAt > 0) {
-        core::failWithTableLine("ERROR - Thresholds in CP config file not in increasing order.", unorderedLine,
-                                core::TRIMF(name), unorderedAt);
+        core::failWithTableLine("ERROR - Thresholds in CP config file not in increasing order.",
+                                unorderedLine, core::TRIMF(name), unorderedAt);
     }
     say("   Finished reading config file.");
     return rows;

@@ -114,7 +114,8 @@ void readRainfallControl(const std::string& controlFile, RainfallGridDefinition&
                 def.method = 3;
             else
                 file.failAtLine(
-                    "ERROR - Unregonised RF Interpolation Method Option. Expecting \"POLY\", \"TIN\" or \"IDW\"",
+                    "ERROR - Unregonised RF Interpolation Method Option. Expecting \"POLY\", \"TIN\" or "
+                    "\"IDW\"",
                     "    Found: " + core::TRIMF(value));
             file.noteSetting("RF Interpolation Method");
         } else if (has("IDW Max Point")) {

@@ -876,6 +876,10 @@ TEST(WrittenForms, AepsOverOneHundredPercentAndLineErrorsEndNamingTheLine) {
         {{"decimal comma alone", "storm.txt", "", "Maximum RF Locations == ,5"},
          "\nERROR - Extracting maximum arrays size as parameter on following line in rainfall control "
          "file:\n\nMaximum RF Locations == ,5\n(line 12 of storm.txt)\n\n"},
+        {{"decimal comma alone", "flood.dmg", "", "Maximum Results == ,5"},
+         "\nERROR - Extracting maximum arrays size as parameter on following line in damages "
+         "file:\n\nMaximum "
+         "Results == ,5\n(line 9 of flood.dmg)\n\n"},
         // Option values that are refused name their line.
         {{"option", "storm.txt", "RF GRID Cell Size", "RF GRID Cell Size == 0,5"},
          "\nERROR - Invalud RF GRID CELL SIZE Option: 0,5\n(line 2 of storm.txt)\n"},
@@ -898,8 +902,9 @@ TEST(WrittenForms, AepsOverOneHundredPercentAndLineErrorsEndNamingTheLine) {
 // A command that names a file with nothing after "==" (a name cleared by hand) says the empty name
 // and ends with the line and its place, before anything is read from it.
 TEST(WrittenForms, EmptyFileNamesEndNamingTheLine) {
-    const std::string empty = "\nEmpty filename specified.  Bailing out.  Please contact support@gridmorph.org.\n"
-                              "\nERROR - No file name after \"==\" on following line:\n\n";
+    const std::string empty =
+        "\nEmpty filename specified.  Bailing out.  Please contact support@gridmorph.org.\n"
+        "\nERROR - No file name after \"==\" on following line:\n\n";
     // The command's line cleared after "==" (`from` empty: the command added at the end; `before`:
     // lines put in front of it in place of the line `from`).
     auto cleared = [&](const std::string& file, const std::string& command, int lineNumber,

@@ -98,8 +98,8 @@ TEST(FreeForm, ListsOfFloats) {
 // target is no value (readList leaves such a target as it was).
 TEST(FreeForm, ReadEachWantsAValueForEveryTarget) {
     const std::pair<const char*, bool> cases[] = {
-        {"16, 24", true}, {"16 24 9", true}, {",5", false}, {"16,", false}, {"16,,24", false},
-        {"16 / 24", false}, {"16", false}, {"", false}, {"16 x", false},
+        {"16, 24", true},   {"16 24 9", true}, {",5", false}, {"16,", false},  {"16,,24", false},
+        {"16 / 24", false}, {"16", false},     {"", false},   {"16 x", false},
     };
     for (const auto& [text, read] : cases) {
         SCOPED_TRACE(text);
