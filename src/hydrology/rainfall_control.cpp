@@ -79,6 +79,7 @@ void readRainfallControl(const std::string& controlFile, RainfallGridDefinition&
             } else {
                 file.failAtLine("ERROR - Unregonised RF GRID SIZE Option. Expecting \"(X,Y)\" or \"(N,M)\"");
             }
+            def.sizePlace = file.place();
         } else if (has("RF GRID Origin")) {
             readNumbers(file, badNumber, def.xOrigin, def.yOrigin);
             file.noteSetting("RF GRID Origin");
@@ -170,17 +171,21 @@ void defineRainfallGrid(RainfallGridDefinition& def) {
         core::failAfterEmptyLine(
             "ERROR - Both \"Grid Size (X,Y) == \" and \"Grid Size (N,M) ==\" specified.");
     }
+    // Dimensions that are not above 0 come from the size line (with the cell size for "(X,Y)").
+    auto invalid = [&] {
+        sayAfterEmptyLine("ERROR - Rainfall grid dimensions are invalid.");
+        if (!def.sizePlace.empty()) say(def.sizePlace);
+        core::EXITS();
+    };
     if (def.extentX > 0.001f && def.extentY > 1.0f) {
         sayAfterEmptyLine("Determining rainfall grid size.");
         if (!nearestInt(def.extentX / def.cellSize, def.nRows) ||
-            !nearestInt(def.extentY / def.cellSize, def.nCols)) {
-            core::failAfterEmptyLine("ERROR - Rainfall grid dimensions are invalid.");
-        }
+            !nearestInt(def.extentY / def.cellSize, def.nCols))
+            invalid();
     }
     sayAfterEmptyLine("Rainfall Grid Dimensions (N,M): " + core::AINTEGER(def.nRows) + "," +
                       core::AINTEGER(def.nCols));
-    if (!(def.nRows > 0 && def.nCols > 0))
-        core::failAfterEmptyLine("ERROR - Rainfall grid dimensions are invalid.");
+    if (!(def.nRows > 0 && def.nCols > 0)) invalid();
 }
 
 std::string StepNames::next(float time) {

@@ -886,6 +886,10 @@ TEST(WrittenForms, AepsOverOneHundredPercentAndLineErrorsEndNamingTheLine) {
         {{"option", "storm.txt", "RF GRID Size (N,M)", "RF GRID Size (R,C) == 16, 24"},
          "\nERROR - Unregonised RF GRID SIZE Option. Expecting \"(X,Y)\" or \"(N,M)\"\n(line 3 of "
          "storm.txt)\n"},
+        {{"no rows", "storm.txt", "RF GRID Size (N,M)", "RF GRID Size (N,M) == 0, 24"},
+         "\nRainfall Grid Dimensions (N,M): 0,24\n\nERROR - Rainfall grid dimensions are invalid.\n(line 3 "
+         "of "
+         "storm.txt)\n"},
         {{"option", "storm.txt", "RF Interpolation Method", "RF Interpolation Method == Kriging"},
          "\nERROR - Unregonised RF Interpolation Method Option. Expecting \"POLY\", \"TIN\" or \"IDW\"\n"
          "    Found: Kriging\n(line 9 of storm.txt)\n"},
