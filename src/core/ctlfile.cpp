@@ -47,10 +47,6 @@ void ControlFile::read(const std::function<bool(ControlFile&)>& onCommand,
     CLOSER(unit);
 }
 
-std::string linePlace(std::string_view file, std::int64_t lineNumber) {
-    return "(line " + AINTEGER8(lineNumber) + " of " + std::string(withoutTrailingBlanks(file)) + ")";
-}
-
 std::string ControlFile::place() const { return linePlace(file_, number_); }
 
 void ControlFile::otherLine() const {
@@ -61,10 +57,7 @@ void ControlFile::otherLine() const {
                               std::string(withoutTrailingBlanks(file_)) + ", line " + AINTEGER8(number_) +
                               ": " + std::string(withoutTrailingBlanks(asRead_)));
             return;
-        case OtherLines::fail:
-            sayAfterEmptyLine(otherLineError_ + TRIMF(line_));
-            say(place());
-            EXITS();
+        case OtherLines::fail: failAtLine(otherLineError_ + TRIMF(line_));
     }
 }
 
@@ -126,6 +119,20 @@ void ControlFile::noteDefinition(std::string_view what, std::string_view name) {
 
 void ControlFile::failWithLine(std::string_view message) const {
     failWithTableLine(message, line_, file_, number_);
+}
+
+void ControlFile::failAtLine(std::string_view message, std::string_view more) const {
+    sayAfterEmptyLine(message);
+    if (!more.empty()) say(more);
+    say(place());
+    EXITS();
+}
+
+void ControlFile::requireFileName() const {
+    if (!TRIMF(value_).empty()) return;
+    sayAfterEmptyLine("Empty filename specified.  Bailing out.  Please contact " +
+                      std::string(supportContact()) + ".");
+    failWithLine("ERROR - No file name after \"==\" on following line:");
 }
 
 }  // namespace gm::core

@@ -11,6 +11,7 @@
 
 #include "core/ctlines.h"
 #include "core/freeform.h"
+#include "core/tablelines.h"
 
 namespace gm::core {
 
@@ -69,6 +70,14 @@ public:
     // The message after an empty line, an empty line, the line (trimmed), "(line N of FILE)", an
     // empty line; then the fatal exit.
     [[noreturn]] void failWithLine(std::string_view message) const;
+    // An ERROR on the line's value: the message after an empty line, then `more` (when given),
+    // then "(line N of FILE)"; then the fatal exit.
+    [[noreturn]] void failAtLine(std::string_view message, std::string_view more = {}) const;
+
+    // A command whose value names a file: an empty value is no name. It gives "Empty filename
+    // specified.  Bailing out.  Please contact SUPPORT." after an empty line, then ends the run
+    // as failWithLine does with "ERROR - No file name after \"==\" on following line:".
+    void requireFileName() const;
 
 private:
     void otherLine() const;
@@ -81,9 +90,6 @@ private:
     std::string line_, asRead_, command_, value_;
     std::unordered_map<std::string, std::int64_t> settings_, definitions_;
 };
-
-// "(line N of FILE)": where a line stands in a file, as the messages on it say.
-std::string linePlace(std::string_view file, std::int64_t lineNumber);
 
 // Whether an item (a value, or one that cannot be read) follows in the scanner's text before its
 // end or a slash; empty items between commas are passed over.

@@ -208,6 +208,20 @@ ListRead readList(std::string_view text, T&&... targets) {
     return readListFrom(s, std::forward<T>(targets)...);
 }
 
+// Reads the targets in order from `text`, each from an item of its own: true only when every
+// target got a value. A null item (a cleared cell: ",5" or "16,"), a slash or the end of the text
+// before the last target is no value, unlike readList, which leaves such targets as they were.
+// readEachFrom leaves `s` after the last item read.
+template <class... T>
+bool readEachFrom(FreeFormScanner& s, T&... targets) {
+    return ((detail::scanTarget(s, targets) == Scan::value) && ...);
+}
+template <class... T>
+bool readEach(std::string_view text, T&... targets) {
+    FreeFormScanner s(text);
+    return readEachFrom(s, targets...);
+}
+
 // Reads n floats (or doubles) from `text`; the same rules as readList.
 ListRead readFloats(std::string_view text, float* values, int n);
 ListRead readDoubles(std::string_view text, double* values, int n);

@@ -25,12 +25,16 @@ bool onlySeparatorLinesLeft(platform::FileUnit& file) {
     return false;
 }
 
+std::string linePlace(std::string_view file, std::int64_t lineNumber) {
+    return "(line " + AINTEGER8(lineNumber) + " of " + std::string(withoutTrailingBlanks(file)) + ")";
+}
+
 void failWithTableLine(std::string_view message, std::string_view line, std::string_view file,
                        std::int64_t lineNumber) {
     sayAfterEmptyLine(message);
     say("");
     say(withoutTrailingBlanks(TRIMF(line)));
-    say("(line " + AINTEGER8(lineNumber) + " of " + std::string(withoutTrailingBlanks(file)) + ")");
+    say(linePlace(file, lineNumber));
     say("");
     EXITS();
 }

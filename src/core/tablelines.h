@@ -33,6 +33,10 @@ inline bool tableEndsAt(std::string_view line, platform::FileUnit& file) {
     return separatorsOnly(line) && onlySeparatorLinesLeft(file);
 }
 
+// "(line N of FILE)": where a line stands in a file, as every message on a line of a table or a
+// control file names it (FILE without trailing blanks).
+std::string linePlace(std::string_view file, std::int64_t lineNumber);
+
 // The line of a table that cannot be read: the message after an empty line, the line (trimmed)
 // after an empty line, "(line N of FILE)", an empty line; then the fatal exit.
 [[noreturn]] void failWithTableLine(std::string_view message, std::string_view line, std::string_view file,

@@ -58,6 +58,9 @@ std::vector<Threshold> readThresholds(const std::string& name) {
     sayAfterEmptyLine("Skipping first line: " + core::TRIMF(line));
     std::vector<Threshold> rows;
     core::TableRowNotes notes(core::TRIMF(name), "the thresholds table");
+    // The first threshold below the one before it, told once the count is.
+    std::int64_t unorderedAt = 0;
+    std::string unorderedLine;
     while (file.readLine(line) == platform::IoStatus::Ok) {
         if (core::tableEndsAt(line, file)) break;
         if (static_cast<int>(rows.size()) + 1 > kMaxThresholds) {
@@ -67,13 +70,16 @@ std::vector<Threshold> readThresholds(const std::string& name) {
         const std::int64_t lineNumber = std::int64_t(rows.size()) + 2;
         notes.row(line, lineNumber);
         Threshold t;
-        t.value = std::numeric_limits<float>::quiet_NaN();  // an empty threshold is no threshold
+        // Every cell must hold a number: a cleared cell is no threshold or symbol number of 0.
         core::FreeFormScanner row(line);
-        if (!core::readListFrom(row, t.value, t.symbol[0], t.symbol[1], t.symbol[2]) ||
-            !std::isfinite(t.value)) {
+        if (!core::readEachFrom(row, t.value, t.symbol[0], t.symbol[1], t.symbol[2]) ||
+            !std::isfinite(t.value))
             sharedLineError(line, core::TRIMF(name), lineNumber);
-        }
         notes.afterNumbers(row, line, lineNumber, 4);
+        if (unorderedAt == 0 && !rows.empty() && !(t.value >= rows.back().value)) {
+            unorderedAt = lineNumber;
+            unorderedLine = line;
+        }
         rows.push_back(t);
     }
     sayAfterEmptyLine("Number of thresholds in CP file: " + core::AINTEGER(static_cast<int>(rows.size())));
@@ -82,11 +88,9 @@ std::vector<Threshold> readThresholds(const std::string& name) {
         say("ERROR - Less than two thresholds found.");
         core::EXITS();
     }
-    for (std::size_t k = 1; k < rows.size(); ++k) {
-        if (!(rows[k].value >= rows[k - 1].value)) {
-            say("ERROR - Thresholds in CP config file not in increasing order.");
-            core::EXITS();
-        }
+    if (unorderedAt > 0) {
+        core::failWithTableLine("ERROR - Thresholds in CP config file not in increasing order.",
+                                unorderedLine, core::TRIMF(name), unorderedAt);
     }
     say("   Finished reading config file.");
     return rows;

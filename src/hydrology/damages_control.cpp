@@ -66,6 +66,7 @@ void readDamagesFile(const std::string& fileName, const DamageCapacities& caps, 
         const std::string& command = f.command();
         const std::string& value = f.value();
         if (core::FLAGEXISTS(command, "Read GIS Building") || core::FLAGEXISTS(command, "Read MI Building")) {
+            f.requireFileName();
             ++layerLines;
             sayAfterEmptyLine("Debug - nGISF: " + core::AINTEGER(layerLines));
             sayAfterEmptyLine("Debug - k: " + core::AINTEGER(layerLines));
@@ -79,6 +80,7 @@ void readDamagesFile(const std::string& fileName, const DamageCapacities& caps, 
             else
                 sayAfterEmptyLine("Projection check not yet implemented.");
         } else if (core::FLAGEXISTS(command, "Read Curve")) {
+            f.requireFileName();
             sayAfterEmptyLine("Debug - dmg_curve_%ncurve: " + core::AINTEGER(curves.ncurve + 1));
             sayAfterEmptyLine("Debug - i: " + core::AINTEGER(curves.ncurve + 1));
             const int index = curves.add(core::TRIMF(commandFrom(command, 12)));
@@ -95,6 +97,7 @@ void readDamagesFile(const std::string& fileName, const DamageCapacities& caps, 
                     ".dmg file.");
                 core::EXITS();
             }
+            f.requireFileName();
             DamageResult result;
             result.gridName = core::TRIMF(value);
             result.aep = resultAep(f, badNumber);
@@ -105,8 +108,7 @@ void readDamagesFile(const std::string& fileName, const DamageCapacities& caps, 
             else if (core::ASAME(value, "Avg"))
                 input.regionMethod = 2;
             else
-                core::failAfterEmptyLine(
-                    "ERROR - Unexpected Region Inspection Method use \"Max\" or \"Avg\"");
+                f.failAtLine("ERROR - Unexpected Region Inspection Method use \"Max\" or \"Avg\"");
             f.noteSetting("Region Inspection Method");
         } else {
             // The capacities were read in the first pass; any other command is unknown.

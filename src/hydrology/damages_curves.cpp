@@ -54,7 +54,7 @@ void dmg_scan_max_sizes(const std::string& fileName, DamageCapacities& caps) {
         const CapacityKeyword* k = capacityKeyword(f.command());
         if (k == nullptr) return false;
         int v = caps.*k->capacity;
-        if (!core::readList(f.value(), v)) {
+        if (!core::readEach(f.value(), v)) {
             f.failWithLine(
                 "ERROR - Extracting maximum arrays size as parameter on following line in damages file:");
         }

@@ -239,10 +239,11 @@ struct RainfallGridDefinition {
     double yOrigin = 0.0;
     float extentX = 0.0f;
     float extentY = 0.0f;
-    int nRows = 0;   // N
-    int nCols = 0;   // M
-    int format = 1;  // 1 ASCII grid, 2 binary float grid, 3 netCDF
-    int method = 0;  // 1 polygons, 2 triangles, 3 inverse distance
+    int nRows = 0;          // N
+    int nCols = 0;          // M
+    std::string sizePlace;  // "(line N of FILE)" of the last grid size line, which its errors name
+    int format = 1;         // 1 ASCII grid, 2 binary float grid, 3 netCDF
+    int method = 0;         // 1 polygons, 2 triangles, 3 inverse distance
     int idwMaxPoints = 0;
     float idwMaxDistance = -99.0f;
     float idwExponent = 2.0f;
@@ -262,7 +263,7 @@ void readRainfallControl(const std::string& controlFile, RainfallGridDefinition&
 void checkHyetographTimes(const HyetographList& hyetographs);
 
 // N and M from the definition (the "(X,Y)" form gives N from X and M from Y); ends the run on
-// a missing cell size, both size forms, or dimensions that are not above 0.
+// a missing cell size, both size forms, or dimensions that are not above 0 (naming the size line).
 void defineRainfallGrid(RainfallGridDefinition& def);
 
 // ---- Step outputs ------------------------------------------------------------------------

@@ -30,12 +30,13 @@ bool finiteNumber(const T& v) {
     }
 }
 
-// A numeric value of a keyword line; an unreadable one, or one that is not a finite number (it
-// would reach every cell of the grids), goes to the caller's report. A value of one number given
-// more items is said.
+// A numeric value of a keyword line; an unreadable one, one with a number left out (",5", a
+// decimal comma with no whole part, or "16,") or one that is not a finite number (it would reach
+// every cell of the grids), goes to the caller's report. A value of one number given more items
+// is said.
 template <class... T>
 void readNumbers(const core::ControlFile& file, const core::ControlLineError& badNumber, T&... targets) {
-    if (core::readList(file.value(), targets...) && (finiteNumber(targets) && ...)) {
+    if (core::readEach(file.value(), targets...) && (finiteNumber(targets) && ...)) {
         if constexpr (sizeof...(T) == 1) file.noteOneNumber();
         return;
     }
@@ -64,7 +65,7 @@ void readRainfallControl(const std::string& controlFile, RainfallGridDefinition&
         if (has("RF GRID Cell Size")) {
             readNumbers(file, badNumber, def.cellSize);
             if (!(def.cellSize >= 0.001f) || !std::isfinite(def.cellSize)) {
-                core::failAfterEmptyLine("ERROR - Invalud RF GRID CELL SIZE Option: " + core::TRIMF(value));
+                file.failAtLine("ERROR - Invalud RF GRID CELL SIZE Option: " + core::TRIMF(value));
             }
             def.cellSizeGiven = true;
             file.noteSetting("RF GRID Cell Size");
@@ -76,13 +77,14 @@ void readRainfallControl(const std::string& controlFile, RainfallGridDefinition&
                 readNumbers(file, badNumber, def.nRows, def.nCols);
                 file.noteSetting("RF GRID Size (N,M)");
             } else {
-                core::failAfterEmptyLine(
-                    "ERROR - Unregonised RF GRID SIZE Option. Expecting \"(X,Y)\" or \"(N,M)\"");
+                file.failAtLine("ERROR - Unregonised RF GRID SIZE Option. Expecting \"(X,Y)\" or \"(N,M)\"");
             }
+            def.sizePlace = file.place();
         } else if (has("RF GRID Origin")) {
             readNumbers(file, badNumber, def.xOrigin, def.yOrigin);
             file.noteSetting("RF GRID Origin");
         } else if (has("Read GIS RF Points")) {
+            file.requireFileName();
             rf_read_points(core::TRIMF(value), points);
         } else if (has("RF Grid Format")) {
             if (core::FLAGEXISTS(value, "ASC"))
@@ -93,7 +95,7 @@ void readRainfallControl(const std::string& controlFile, RainfallGridDefinition&
             else if (core::FLAGEXISTS(value, "NC") || core::FLAGEXISTS(value, "netcdf"))
                 def.format = 3;
             else
-                core::failAfterEmptyLine(
+                file.failAtLine(
                     "ERROR - Unregonised RF GRID Format Option. Expecting \"ASC\", \"FLT\" or \"NC\"");
             file.noteSetting("RF Grid Format");
         } else if (has("Rainfall Hyetograph")) {
@@ -102,6 +104,7 @@ void readRainfallControl(const std::string& controlFile, RainfallGridDefinition&
             Hyetograph& h = hyetographs.add(name);
             say("New hyetogrpah :" + core::TRIMF(h.name));
             file.noteDefinition("Hyetograph", h.name);
+            file.requireFileName();
             rf_read_hyetograph(core::TRIMF(value), hyetographs);
         } else if (has("RF Interpolation Method")) {
             if (core::FLAGEXISTS(value, "Poly"))
@@ -110,13 +113,11 @@ void readRainfallControl(const std::string& controlFile, RainfallGridDefinition&
                 def.method = 2;
             else if (core::FLAGEXISTS(value, "IDW"))
                 def.method = 3;
-            else {
-                sayAfterEmptyLine(
-                    "ERROR - Unregonised RF Interpolation Method Option. Expecting "
-                    "\"POLY\", \"TIN\" or \"IDW\"");
-                say("    Found: " + core::TRIMF(value));
-                core::EXITS();
-            }
+            else
+                file.failAtLine(
+                    "ERROR - Unregonised RF Interpolation Method Option. Expecting \"POLY\", \"TIN\" or "
+                    "\"IDW\"",
+                    "    Found: " + core::TRIMF(value));
             file.noteSetting("RF Interpolation Method");
         } else if (has("IDW Max Point")) {
             readNumbers(file, badNumber, def.idwMaxPoints);
@@ -170,17 +171,21 @@ void defineRainfallGrid(RainfallGridDefinition& def) {
         core::failAfterEmptyLine(
             "ERROR - Both \"Grid Size (X,Y) == \" and \"Grid Size (N,M) ==\" specified.");
     }
+    // Dimensions that are not above 0 come from the size line (with the cell size for "(X,Y)").
+    auto invalid = [&] {
+        sayAfterEmptyLine("ERROR - Rainfall grid dimensions are invalid.");
+        if (!def.sizePlace.empty()) say(def.sizePlace);
+        core::EXITS();
+    };
     if (def.extentX > 0.001f && def.extentY > 1.0f) {
         sayAfterEmptyLine("Determining rainfall grid size.");
         if (!nearestInt(def.extentX / def.cellSize, def.nRows) ||
-            !nearestInt(def.extentY / def.cellSize, def.nCols)) {
-            core::failAfterEmptyLine("ERROR - Rainfall grid dimensions are invalid.");
-        }
+            !nearestInt(def.extentY / def.cellSize, def.nCols))
+            invalid();
     }
     sayAfterEmptyLine("Rainfall Grid Dimensions (N,M): " + core::AINTEGER(def.nRows) + "," +
                       core::AINTEGER(def.nCols));
-    if (!(def.nRows > 0 && def.nCols > 0))
-        core::failAfterEmptyLine("ERROR - Rainfall grid dimensions are invalid.");
+    if (!(def.nRows > 0 && def.nCols > 0)) invalid();
 }
 
 std::string StepNames::next(float time) {

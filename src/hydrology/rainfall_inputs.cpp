@@ -70,7 +70,7 @@ void rf_scan_max_sizes(const std::string& controlFile, int& maxLocations, int& m
             return false;
         }
         int v = *target;
-        if (!core::readList(f.value(), v)) {
+        if (!core::readEach(f.value(), v)) {
             f.failWithLine(
                 "ERROR - Extracting maximum arrays size as parameter on following line in rainfall control "
                 "file:");

@@ -22,6 +22,7 @@ void forEachRegionLayer(
     std::string record;
     auto onLine = [&](core::ControlFile& file) {
         if (!core::FLAGEXISTS(file.command(), keyword)) return false;
+        file.requireFileName();
         int id = gis::gisOpenLayer(core::TRIMF(file.value()), "", "I ", false);
         gis::gisReadHeader(id);
         gis::GisObject& object = gis::gisO_();

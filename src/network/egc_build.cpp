@@ -107,11 +107,8 @@ void layerProjection(EgcSettings& set, const std::string& value) {
     }
 }
 
-void requireSections(const CrossSectionTable& sections) {
-    if (sections.count <= 0) {
-        sayAfterEmptyLine("ERROR - Set XS used before any cross-sections have been read.");
-        core::EXITS();
-    }
+void requireSections(const CrossSectionTable& sections, const core::ControlFile& file) {
+    if (sections.count <= 0) file.failAtLine("ERROR - Set XS used before any cross-sections have been read.");
 }
 
 // Every sample slot of every section read so far (and at least the first) set to v.
@@ -127,7 +124,7 @@ void fillSlots(CrossSectionTable& sections, bool materials, float v) {
 // "Set XS Mat" and "Set XS Z": one value for every sample slot of the sections read so far.
 float constantValue(CrossSectionTable& sections, bool materials, const core::ControlFile& file,
                     const core::ControlLineError& onLineError) {
-    requireSections(sections);
+    requireSections(sections, file);
     const float v = numberValue(file, onLineError);
     sayAfterEmptyLine(std::string(materials ? "egc>> - Setting material value for all "
                                             : "egc>> - Setting elevations for all ") +
@@ -148,21 +145,23 @@ bool command(EgcSettings& set, EgcTables& t, core::ControlFile& file,
         if (file.readSwitch(state)) setting(key);
     };
     if (has("Read GIS Branch") || has("Read MI Branch")) {
+        file.requireFileName();
         layerProjection(set, value);
         ++t.branches.layer_count;
         xs_read_branches(value, t.branches, t.connectors);
     } else if (has("Read GIS XS") || has("Read MI XS")) {
+        file.requireFileName();
         layerProjection(set, value);
         ++t.sections.layer_count;
         xs_read_sections(value, t.sections);
     } else if (has("Read GIS FLC") || has("Read MI FLC")) {
+        file.requireFileName();
         if (static_cast<int>(set.flcLayers.size()) >= kMaxFlcLayers) {
-            sayAfterEmptyLine("ERROR - More than " + core::AINTEGER(kMaxFlcLayers) + " FLC files specified.");
-            core::EXITS();
+            file.failAtLine("ERROR - More than " + core::AINTEGER(kMaxFlcLayers) + " FLC files specified.");
         }
         set.flcLayers.push_back(value);
     } else if (has("Set XS dx")) {
-        requireSections(t.sections);
+        requireSections(t.sections, file);
         set.spacing = numberValue(file, onLineError);
         sayAfterEmptyLine("egc>> - Read default xs vertex spacing of " + core::AREAL(set.spacing));
         xs_insert_vertices(t.sections, set.spacing, false, 0.0f);
@@ -172,8 +171,10 @@ bool command(EgcSettings& set, EgcTables& t, core::ControlFile& file,
     } else if (has("Set XS Z")) {
         set.elevation = constantValue(t.sections, false, file, onLineError);
     } else if (has("Read Grid Z")) {
+        file.requireFileName();
         xs_sample_grid(value, t.sections, false);
     } else if (has("Read Grid Mat")) {
+        file.requireFileName();
         set.materials = true;
         xs_sample_grid(value, t.sections, true);
     } else if (has("Branch Bendiness")) {

@@ -731,7 +731,8 @@ TEST(SampleErrors, EveryErrorEndsWithStatusOne) {
          "ERROR - Less than two thresholds found."},
         {"cp thresholds order",
          {"-cp", "pts.mif", "-config", "order.csv", "dem.asc"},
-         "ERROR - Thresholds in CP config file not in increasing order."},
+         "ERROR - Thresholds in CP config file not in increasing order.\n\n0.1,2,3,4\n(line 3 of "
+         "order.csv)\n\n"},
         {"cp threshold line",
          {"-cp", "pts.mif", "-config", "badline.csv", "dem.asc"},
          "ERROR - Reading following line in classes file:\n\n1.5,,\n(line 3 of badline.csv)\n\n"},

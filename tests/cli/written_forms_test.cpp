@@ -281,6 +281,34 @@ TEST(WrittenForms, TableRowsAsSpreadsheetsLeaveThemAreNamedWithTheirLines) {
          rainfall,
          1,
          {"\n" + rainLine + "0.2500,\n(line 5 of ridge_rd.csv)\n\n"}},
+        {"a cleared symbol cell in the thresholds",
+         {line("cp_thresholds.csv", "-0.15,34,255,10", "-0.15,34,255,")},
+         calibration,
+         1,
+         {"\nERROR - Reading following line in classes file:\n\n-0.15,34,255,\n(line 2 of "
+          "cp_thresholds.csv)\n\n"}},
+        {"a cleared middle cell in the thresholds",
+         {line("cp_thresholds.csv", "0.05,34,32768,10", "0.05,34,,10")},
+         calibration,
+         1,
+         {"\nERROR - Reading following line in classes file:\n\n0.05,34,,10\n(line 4 of "
+          "cp_thresholds.csv)\n\n"}},
+        {"rows of separators after the thresholds",
+         {rewrite("cp_thresholds.csv", [](const std::string& t) { return t + ",,,\n,,,\n\n"; })},
+         calibration,
+         0,
+         {"\nNumber of thresholds in CP file: 5\n", "\nFinished.\n"}},
+        {"two thresholds swapped",
+         {rewrite("cp_thresholds.csv",
+                  [](std::string t) {
+                      return t.replace(t.find("0.05,34,32768,10\n0.15,34,16711680,10"), 36,
+                                       "0.15,34,16711680,10\n0.05,34,32768,10");
+                  })},
+         calibration,
+         1,
+         {"\nNumber of thresholds in CP file: 5\n",
+          "\nERROR - Thresholds in CP config file not in increasing order.\n\n0.05,34,32768,10\n(line 5 of "
+          "cp_thresholds.csv)\n\n"}},
         {"a cleared first row of a hyetograph",
          {line("rain/bluegum_ck_al.csv", "0.0000,0.29", ",,")},
          rainfall,
@@ -867,7 +895,8 @@ void expectWarnedAndAsShipped(const std::vector<Warned>& cases) {
     }
 }
 
-// Each change ends the run with status 1 and `message`, and writes nothing.
+// Each change ends the run with status 1 and `message`, and writes nothing; it does not bail out
+// unless the message says so.
 void expectEndedWithErrorWritingNothing(const std::vector<std::pair<ControlChange, std::string>>& cases) {
     TempDir dir;
     int k = 0;
@@ -876,7 +905,9 @@ void expectEndedWithErrorWritingNothing(const std::vector<std::pair<ControlChang
         const Ran got =
             run(changedCopy(dir, "changed" + std::to_string(++k), change), {"", argumentsFor(change.file)});
         EXPECT_TRUE(endedWithError(got.result, message));
-        EXPECT_FALSE(contains(got.result.out, "Bailing out")) << got.result.out;
+        if (!contains(message, "Bailing out")) {
+            EXPECT_FALSE(contains(got.result.out, "Bailing out")) << got.result.out;
+        }
         EXPECT_TRUE(got.outputs.empty()) << got.outputs.begin()->first;
     }
 }
@@ -982,6 +1013,74 @@ TEST(WrittenForms, AepsOverOneHundredPercentAndLineErrorsEndNamingTheLine) {
         {{"unreadable number", "storm.txt", "RF GRID Origin", "RF GRID Origin == 334200, north"},
          "\nERROR - Reading line number in rainfall control file: RF GRID Origin == 334200, north\n(line 4 "
          "of storm.txt)\n"},
+        // A decimal comma with no whole part, or a cleared number, is no number: it keeps no default.
+        {{"decimal comma alone", "storm.txt", "IDW Exponent", "IDW Exponent == ,5"},
+         "\nERROR - Reading line number in rainfall control file: IDW Exponent == ,5\n(line 10 of "
+         "storm.txt)\n"},
+        {{"decimal comma alone", "storm.txt", "RF GRID Cell Size", "RF GRID Cell Size == ,5"},
+         "\nERROR - Reading line number in rainfall control file: RF GRID Cell Size == ,5\n(line 2 of "
+         "storm.txt)\n"},
+        {{"cleared second number", "storm.txt", "RF GRID Size (N,M)", "RF GRID Size (N,M) == 16,"},
+         "\nERROR - Reading line number in rainfall control file: RF GRID Size (N,M) == 16,\n(line 3 of "
+         "storm.txt)\n"},
+        {{"decimal comma alone", "storm.txt", "", "Maximum RF Locations == ,5"},
+         "\nERROR - Extracting maximum arrays size as parameter on following line in rainfall control "
+         "file:\n\nMaximum RF Locations == ,5\n(line 12 of storm.txt)\n\n"},
+        {{"decimal comma alone", "flood.dmg", "", "Maximum Results == ,5"},
+         "\nERROR - Extracting maximum arrays size as parameter on following line in damages "
+         "file:\n\nMaximum "
+         "Results == ,5\n(line 9 of flood.dmg)\n\n"},
+        // Option values that are refused name their line.
+        {{"option", "storm.txt", "RF GRID Cell Size", "RF GRID Cell Size == 0,5"},
+         "\nERROR - Invalud RF GRID CELL SIZE Option: 0,5\n(line 2 of storm.txt)\n"},
+        {{"option", "storm.txt", "RF GRID Size (N,M)", "RF GRID Size (R,C) == 16, 24"},
+         "\nERROR - Unregonised RF GRID SIZE Option. Expecting \"(X,Y)\" or \"(N,M)\"\n(line 3 of "
+         "storm.txt)\n"},
+        {{"no rows", "storm.txt", "RF GRID Size (N,M)", "RF GRID Size (N,M) == 0, 24"},
+         "\nRainfall Grid Dimensions (N,M): 0,24\n\nERROR - Rainfall grid dimensions are invalid.\n(line 3 "
+         "of "
+         "storm.txt)\n"},
+        {{"option", "storm.txt", "RF Interpolation Method", "RF Interpolation Method == Kriging"},
+         "\nERROR - Unregonised RF Interpolation Method Option. Expecting \"POLY\", \"TIN\" or \"IDW\"\n"
+         "    Found: Kriging\n(line 9 of storm.txt)\n"},
+        {{"option", "storm.txt", "RF Grid Format", "RF Grid Format == GeoTIFF"},
+         "\nERROR - Unregonised RF GRID Format Option. Expecting \"ASC\", \"FLT\" or \"NC\"\n(line 11 of "
+         "storm.txt)\n"},
+        {{"option", "flood.dmg", "Region Inspection Method", "Region Inspection Method == Mean"},
+         "\nERROR - Unexpected Region Inspection Method use \"Max\" or \"Avg\"\n(line 5 of flood.dmg)\n"},
+        {{"order of commands", "model.egc", "Read GIS XS", "Set XS Z == 3"},
+         "\nERROR - Set XS used before any cross-sections have been read.\n(line 3 of model.egc)\n"},
+    });
+}
+
+// A command that names a file with nothing after "==" (a name cleared by hand) says the empty name
+// and ends with the line and its place, before anything is read from it.
+TEST(WrittenForms, EmptyFileNamesEndNamingTheLine) {
+    const std::string empty =
+        "\nEmpty filename specified.  Bailing out.  Please contact support@gridmorph.org.\n"
+        "\nERROR - No file name after \"==\" on following line:\n\n";
+    // The command's line cleared after "==" (`from` empty: the command added at the end; `before`:
+    // lines put in front of it in place of the line `from`).
+    auto cleared = [&](const std::string& file, const std::string& command, int lineNumber,
+                       const std::string& from,
+                       const std::string& before = "") -> std::pair<ControlChange, std::string> {
+        return {{"empty name", file, from, before + command + " =="},
+                empty + command + " ==\n(line " + std::to_string(lineNumber) + " of " + file + ")\n\n"};
+    };
+    expectEndedWithErrorWritingNothing({
+        cleared("flood.dmg", "Read Result % 2", 7, "Read Result % 2"),
+        cleared("flood.dmg", "Read Curve Residential", 2, "Read Curve Residential"),
+        cleared("flood.dmg", "Read GIS Building", 4, "Read GIS Building"),
+        cleared("model.egc", "Read GIS Branch", 2, "Read GIS Branch"),
+        cleared("model.egc", "Read GIS XS", 3, "Read GIS XS"),
+        cleared("model.egc", "Read Grid Z", 5, "Read Grid Z"),
+        cleared("model.egc", "Read Grid Mat", 7, ""),
+        cleared("model.egc", "Read GIS FLC", 7, ""),
+        cleared("storm.txt", "Read GIS RF Points", 5, "Read GIS RF Points"),
+        cleared("storm.txt", "Rainfall Hyetograph Ridge_Rd", 7, "Rainfall Hyetograph Ridge_Rd"),
+        // Read where the method reads its layers: the polygons of the Thiessen method.
+        cleared("storm.txt", "Read GIS RF Polygon", 10, "RF Interpolation Method",
+                "RF Interpolation Method == Poly\n"),
     });
 }
 

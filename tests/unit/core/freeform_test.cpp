@@ -94,6 +94,34 @@ TEST(FreeForm, ListsOfFloats) {
     }
 }
 
+// readEach: every target from an item of its own; a null item, a slash or the end before the last
+// target is no value (readList leaves such a target as it was).
+TEST(FreeForm, ReadEachWantsAValueForEveryTarget) {
+    const std::pair<const char*, bool> cases[] = {
+        {"16, 24", true},   {"16 24 9", true}, {",5", false}, {"16,", false},  {"16,,24", false},
+        {"16 / 24", false}, {"16", false},     {"", false},   {"16 x", false},
+    };
+    for (const auto& [text, read] : cases) {
+        SCOPED_TRACE(text);
+        int n = -1;
+        float m = -1.0f;
+        EXPECT_EQ(readEach(text, n, m), read);
+        if (read) {
+            EXPECT_EQ(n, 16);
+            EXPECT_EQ(m, 24.0f);
+        }
+    }
+    FreeFormScanner s("1.5,2 3 tail");
+    double a = 0.0;
+    int b = 0;
+    ASSERT_TRUE(readEachFrom(s, a, b));
+    EXPECT_EQ(a, 1.5);
+    EXPECT_EQ(b, 2);
+    double next = 0.0;
+    EXPECT_EQ(s.scanDouble(next), Scan::value);  // left after the last item read
+    EXPECT_EQ(next, 3.0);
+}
+
 TEST(FreeForm, Integers) {
     struct IntCase {
         const char* text;
