@@ -84,6 +84,12 @@ void ControlFile::noteOneNumber() const {
                       std::string(withoutTrailingBlanks(asRead_)));
 }
 
+void ControlFile::noteNumberLeftOut() const {
+    sayAfterEmptyLine("WARNING - A number is left out of the value in " +
+                      std::string(withoutTrailingBlanks(file_)) + ", line " + AINTEGER8(number_) + ": " +
+                      std::string(withoutTrailingBlanks(asRead_)) + "; it keeps its earlier value.");
+}
+
 bool ControlFile::readSwitch(bool& state) const {
     if (ASAME(value_, "On")) {
         state = true;

@@ -54,6 +54,11 @@ public:
     // one item (items after a slash are a note and do not count).
     void noteOneNumber() const;
 
+    // A value that leaves a number out (",5": a cell cleared, or a decimal comma with nothing
+    // before it; "16,"), whose free-form reading keeps what that number had: "WARNING - A number is
+    // left out of the value in FILE, line N: LINE; it keeps its earlier value."
+    void noteNumberLeftOut() const;
+
     // A switch: the value "On" or "Off" (ASAME) sets `state`, true when it did; any other value
     // leaves it with "WARNING - The value V in FILE, line N is neither On nor Off; COMMAND stays
     // On|Off." (COMMAND as written).

@@ -55,8 +55,12 @@ void dmg_scan_max_sizes(const std::string& fileName, DamageCapacities& caps) {
         if (k == nullptr) return false;
         int v = caps.*k->capacity;
         if (!core::readEach(f.value(), v)) {
-            f.failWithLine(
-                "ERROR - Extracting maximum arrays size as parameter on following line in damages file:");
+            if (core::readList(f.value(), v)) {
+                f.noteNumberLeftOut();
+            } else {
+                f.failWithLine(
+                    "ERROR - Extracting maximum arrays size as parameter on following line in damages file:");
+            }
         }
         f.noteOneNumber();
         if (v < 0)

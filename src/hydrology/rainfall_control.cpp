@@ -30,13 +30,15 @@ bool finiteNumber(const T& v) {
     }
 }
 
-// A numeric value of a keyword line; an unreadable one, one with a number left out (",5", a
-// decimal comma with no whole part, or "16,") or one that is not a finite number (it would reach
-// every cell of the grids), goes to the caller's report. A value of one number given more items
-// is said.
+// A numeric value of a keyword line; an unreadable one, or one that is not a finite number (it
+// would reach every cell of the grids), goes to the caller's report. A value of one number given
+// more items is said, and so is one that leaves a number out (",5", a decimal comma with no whole
+// part, or "16,"), which keeps what that number had.
 template <class... T>
 void readNumbers(const core::ControlFile& file, const core::ControlLineError& badNumber, T&... targets) {
-    if (core::readEach(file.value(), targets...) && (finiteNumber(targets) && ...)) {
+    const bool each = core::readEach(file.value(), targets...);
+    if ((each || core::readList(file.value(), targets...)) && (finiteNumber(targets) && ...)) {
+        if (!each) file.noteNumberLeftOut();
         if constexpr (sizeof...(T) == 1) file.noteOneNumber();
         return;
     }

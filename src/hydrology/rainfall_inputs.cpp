@@ -71,9 +71,14 @@ void rf_scan_max_sizes(const std::string& controlFile, int& maxLocations, int& m
         }
         int v = *target;
         if (!core::readEach(f.value(), v)) {
-            f.failWithLine(
-                "ERROR - Extracting maximum arrays size as parameter on following line in rainfall control "
-                "file:");
+            if (core::readList(f.value(), v)) {
+                f.noteNumberLeftOut();
+            } else {
+                f.failWithLine(
+                    "ERROR - Extracting maximum arrays size as parameter on following line in rainfall "
+                    "control "
+                    "file:");
+            }
         }
         f.noteOneNumber();
         if (v < 1) {

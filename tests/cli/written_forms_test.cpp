@@ -925,6 +925,17 @@ TEST(WrittenForms, ValuesOfMoreItemsThanOneNumberAreReadAsBeforeAndSaidSo) {
         {{"thousands separator", "flood.dmg", "", "Maximum Results == 25,000"},
          "WARNING - Only the number 25 is read from the value in flood.dmg, line 9: Maximum Results == "
          "25,000"},
+        // A number left out (a decimal comma with no whole part, a cleared cell) keeps what it had.
+        {{"decimal comma alone", "storm.txt", "IDW Exponent", "IDW Exponent == ,5"},
+         "WARNING - A number is left out of the value in storm.txt, line 10: IDW Exponent == ,5; it keeps "
+         "its "
+         "earlier value."},
+        {{"decimal comma alone", "storm.txt", "", "Maximum RF Locations == ,5"},
+         "WARNING - A number is left out of the value in storm.txt, line 12: Maximum RF Locations == ,5; it "
+         "keeps its earlier value."},
+        {{"decimal comma alone", "flood.dmg", "", "Maximum Results == ,5"},
+         "WARNING - A number is left out of the value in flood.dmg, line 9: Maximum Results == ,5; it keeps "
+         "its earlier value."},
     });
 }
 
@@ -1013,23 +1024,12 @@ TEST(WrittenForms, AepsOverOneHundredPercentAndLineErrorsEndNamingTheLine) {
         {{"unreadable number", "storm.txt", "RF GRID Origin", "RF GRID Origin == 334200, north"},
          "\nERROR - Reading line number in rainfall control file: RF GRID Origin == 334200, north\n(line 4 "
          "of storm.txt)\n"},
-        // A decimal comma with no whole part, or a cleared number, is no number: it keeps no default.
-        {{"decimal comma alone", "storm.txt", "IDW Exponent", "IDW Exponent == ,5"},
-         "\nERROR - Reading line number in rainfall control file: IDW Exponent == ,5\n(line 10 of "
-         "storm.txt)\n"},
+        // A decimal comma with no whole part, or a cleared number, leaves the number out: the run
+        // says so, and ends where what it keeps is refused.
         {{"decimal comma alone", "storm.txt", "RF GRID Cell Size", "RF GRID Cell Size == ,5"},
-         "\nERROR - Reading line number in rainfall control file: RF GRID Cell Size == ,5\n(line 2 of "
-         "storm.txt)\n"},
+         "\nERROR - Invalud RF GRID CELL SIZE Option: ,5\n(line 2 of storm.txt)\n"},
         {{"cleared second number", "storm.txt", "RF GRID Size (N,M)", "RF GRID Size (N,M) == 16,"},
-         "\nERROR - Reading line number in rainfall control file: RF GRID Size (N,M) == 16,\n(line 3 of "
-         "storm.txt)\n"},
-        {{"decimal comma alone", "storm.txt", "", "Maximum RF Locations == ,5"},
-         "\nERROR - Extracting maximum arrays size as parameter on following line in rainfall control "
-         "file:\n\nMaximum RF Locations == ,5\n(line 12 of storm.txt)\n\n"},
-        {{"decimal comma alone", "flood.dmg", "", "Maximum Results == ,5"},
-         "\nERROR - Extracting maximum arrays size as parameter on following line in damages "
-         "file:\n\nMaximum "
-         "Results == ,5\n(line 9 of flood.dmg)\n\n"},
+         "\nERROR - Rainfall grid dimensions are invalid.\n(line 3 of storm.txt)\n"},
         // Option values that are refused name their line.
         {{"option", "storm.txt", "RF GRID Cell Size", "RF GRID Cell Size == 0,5"},
          "\nERROR - Invalud RF GRID CELL SIZE Option: 0,5\n(line 2 of storm.txt)\n"},
