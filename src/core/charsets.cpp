@@ -412,6 +412,10 @@ void resetCharsetWarnings() {
     w.warned.clear();
 }
 
+std::string nameInUtf8(std::string_view text, const LayerCharset& charset, std::size_t letters) {
+    return TRIMF(utf8Prefix(withoutByteOrderMarks(textInUtf8(text, charset)), letters));
+}
+
 std::string utf8Prefix(std::string_view utf8, std::size_t letters) {
     std::size_t end = 0;
     for (std::size_t count = 0; end < utf8.size() && count < letters; ++count) {

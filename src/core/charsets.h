@@ -83,6 +83,9 @@ void resetCharsetWarnings();
 // Valid UTF-8 text cut to at most `letters` characters, between two of them: a combining mark
 // stays with the letter before it. Text of fewer characters comes back whole.
 std::string utf8Prefix(std::string_view utf8, std::size_t letters);
+// A name for files and console lines made from a layer's text: in UTF-8 (textInUtf8), without
+// U+FEFF, cut to at most `letters` characters between two of them, without trailing blanks.
+std::string nameInUtf8(std::string_view text, const LayerCharset& charset, std::size_t letters);
 // Text of a layer that declares `charset`, cut in its own set to at most `letters` characters,
 // between two of them, as it is kept for the layers written from it: valid UTF-8 as utf8Prefix
 // cuts it, the text of a set of several bytes a character where its converter finds the

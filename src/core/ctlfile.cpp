@@ -53,24 +53,15 @@ void ControlFile::otherLine() const {
     switch (others_) {
         case OtherLines::passOver: return;
         case OtherLines::warn:
-            sayAfterEmptyLine("WARNING - Unrecognised command in " +
-                              std::string(withoutTrailingBlanks(file_)) + ", line " + AINTEGER8(number_) +
-                              ": " + std::string(withoutTrailingBlanks(asRead_)));
+            sayAfterEmptyLine("WARNING - Unrecognised command in " + inFileLine() + ": " +
+                              std::string(withoutTrailingBlanks(asRead_)));
             return;
         case OtherLines::fail: failAtLine(otherLineError_ + TRIMF(line_));
     }
 }
 
-bool moreItemsFollow(FreeFormScanner& scanner) {
-    std::string item;
-    for (;;) {
-        switch (scanner.scanText(item)) {
-            case Scan::null: continue;
-            case Scan::value:
-            case Scan::bad: return true;
-            default: return false;
-        }
-    }
+std::string ControlFile::inFileLine() const {
+    return std::string(withoutTrailingBlanks(file_)) + ", line " + AINTEGER8(number_);
 }
 
 void ControlFile::noteOneNumber() const {
@@ -79,14 +70,12 @@ void ControlFile::noteOneNumber() const {
     Scan r = Scan::null;
     while (r == Scan::null) r = scanner.scanText(first);
     if (r != Scan::value || !moreItemsFollow(scanner)) return;
-    sayAfterEmptyLine("WARNING - Only the number " + first + " is read from the value in " +
-                      std::string(withoutTrailingBlanks(file_)) + ", line " + AINTEGER8(number_) + ": " +
-                      std::string(withoutTrailingBlanks(asRead_)));
+    sayAfterEmptyLine("WARNING - Only the number " + first + " is read from the value in " + inFileLine() +
+                      ": " + std::string(withoutTrailingBlanks(asRead_)));
 }
 
 void ControlFile::noteNumberLeftOut() const {
-    sayAfterEmptyLine("WARNING - A number is left out of the value in " +
-                      std::string(withoutTrailingBlanks(file_)) + ", line " + AINTEGER8(number_) + ": " +
+    sayAfterEmptyLine("WARNING - A number is left out of the value in " + inFileLine() + ": " +
                       std::string(withoutTrailingBlanks(asRead_)) + "; it keeps its earlier value.");
 }
 
@@ -96,8 +85,7 @@ bool ControlFile::readSwitch(bool& state) const {
     } else if (ASAME(value_, "Off")) {
         state = false;
     } else {
-        sayAfterEmptyLine("WARNING - The value " + TRIMF(value_) + " in " +
-                          std::string(withoutTrailingBlanks(file_)) + ", line " + AINTEGER8(number_) +
+        sayAfterEmptyLine("WARNING - The value " + TRIMF(value_) + " in " + inFileLine() +
                           " is neither On nor Off; " + TRIMF(command_) + " stays " +
                           (state ? "On." : "Off."));
         return false;
@@ -108,17 +96,15 @@ bool ControlFile::readSwitch(bool& state) const {
 void ControlFile::noteSetting(std::string_view key) {
     const auto [at, first] = settings_.try_emplace(std::string(key), number_);
     if (first) return;
-    sayAfterEmptyLine("WARNING - " + TRIMF(command_) + " in " + std::string(withoutTrailingBlanks(file_)) +
-                      ", line " + AINTEGER8(number_) + " is already given on line " + AINTEGER8(at->second) +
-                      "; line " + AINTEGER8(number_) + " holds.");
+    sayAfterEmptyLine("WARNING - " + TRIMF(command_) + " in " + inFileLine() + " is already given on line " +
+                      AINTEGER8(at->second) + "; line " + AINTEGER8(number_) + " holds.");
     at->second = number_;
 }
 
 void ControlFile::noteDefinition(std::string_view what, std::string_view name) {
     const auto [at, first] = definitions_.try_emplace(std::string(what) + '\n' + comparedName(name), number_);
     if (first) return;
-    sayAfterEmptyLine("WARNING - " + std::string(what) + " " + TRIMF(name) + " in " +
-                      std::string(withoutTrailingBlanks(file_)) + ", line " + AINTEGER8(number_) +
+    sayAfterEmptyLine("WARNING - " + std::string(what) + " " + TRIMF(name) + " in " + inFileLine() +
                       " is already defined on line " + AINTEGER8(at->second) + "; line " +
                       AINTEGER8(at->second) + " holds.");
 }

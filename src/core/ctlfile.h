@@ -54,10 +54,17 @@ public:
     // one item (items after a slash are a note and do not count).
     void noteOneNumber() const;
 
+    // Reads the value's numbers into `targets` as free-form items; false when it cannot be read.
     // A value that leaves a number out (",5": a cell cleared, or a decimal comma with nothing
-    // before it; "16,"), whose free-form reading keeps what that number had: "WARNING - A number is
-    // left out of the value in FILE, line N: LINE; it keeps its earlier value."
-    void noteNumberLeftOut() const;
+    // before it; "16,") keeps what that number had, with "WARNING - A number is left out of the
+    // value in FILE, line N: LINE; it keeps its earlier value."
+    template <class... T>
+    bool readNumbers(T&... targets) const {
+        if (readEach(value_, targets...)) return true;
+        if (!readList(value_, targets...)) return false;
+        noteNumberLeftOut();
+        return true;
+    }
 
     // A switch: the value "On" or "Off" (ASAME) sets `state`, true when it did; any other value
     // leaves it with "WARNING - The value V in FILE, line N is neither On nor Off; COMMAND stays
@@ -85,6 +92,8 @@ public:
     void requireFileName() const;
 
 private:
+    std::string inFileLine() const;  // "FILE, line N"
+    void noteNumberLeftOut() const;
     void otherLine() const;
 
     std::string file_;
@@ -95,10 +104,6 @@ private:
     std::string line_, asRead_, command_, value_;
     std::unordered_map<std::string, std::int64_t> settings_, definitions_;
 };
-
-// Whether an item (a value, or one that cannot be read) follows in the scanner's text before its
-// end or a slash; empty items between commas are passed over.
-bool moreItemsFollow(FreeFormScanner& scanner);
 
 // The report of a value that cannot be read, with the line at hand; it ends the run.
 using ControlLineError = std::function<void(const ControlFile&)>;

@@ -754,4 +754,16 @@ bool FreeFormChunkReader::atEnd() {
     }
 }
 
+bool moreItemsFollow(FreeFormScanner& scanner) {
+    std::string item;
+    for (;;) {
+        switch (scanner.scanText(item)) {
+            case Scan::null: continue;
+            case Scan::value:
+            case Scan::bad: return true;
+            default: return false;
+        }
+    }
+}
+
 }  // namespace gm::core

@@ -222,6 +222,10 @@ bool readEach(std::string_view text, T&... targets) {
     return readEachFrom(s, targets...);
 }
 
+// Whether an item (a value, or one that cannot be read) follows in the scanner's text before its
+// end or a slash; empty items between commas are passed over.
+bool moreItemsFollow(FreeFormScanner& scanner);
+
 // Reads n floats (or doubles) from `text`; the same rules as readList.
 ListRead readFloats(std::string_view text, float* values, int n);
 ListRead readDoubles(std::string_view text, double* values, int n);

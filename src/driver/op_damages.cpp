@@ -35,7 +35,7 @@ void runDamages(const OperationOptions& o, const InputFiles& inputs) {
     hydrology::DamagesInput input;
     hydrology::readDamagesFile(
         dmgFile, caps, curves, input, [](const std::string& layer) { gis::gis_get_projection(layer); },
-        [](const core::ControlFile& f) { sharedLineError(f.line(), f.file(), f.lineNumber()); });
+        [](const core::ControlFile& f) { sharedLineError(f); });
     if (input.buildingLayers.empty()) {
         sayAfterEmptyLine(
             "ERROR - The damages file names no building layer.  Name one with "

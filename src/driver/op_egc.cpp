@@ -19,9 +19,8 @@ void runNetworkBuild(const OperationOptions&, const InputFiles& inputs) {
         sayAfterEmptyLine("ERROR - Only one .egc file can be specified.");
         core::EXITS();
     }
-    network::xs_build_network(core::TRIMF(inputs.at(0)), [](const core::ControlFile& f) {
-        sharedLineError(f.line(), f.file(), f.lineNumber());
-    });
+    network::xs_build_network(core::TRIMF(inputs.at(0)),
+                              [](const core::ControlFile& f) { sharedLineError(f); });
 }
 
 }  // namespace gm::driver

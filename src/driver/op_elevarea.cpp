@@ -61,8 +61,7 @@ NodeAttributes readAttributes(int gisID, const std::string& layer, const core::L
                            kFirstNumber + static_cast<int>(notFinite - std::begin(a.numbers)));
     // The name, in UTF-8, cut to its field between two letters, without
     // U+FEFF.
-    a.table = core::TRIMF(
-        core::utf8Prefix(core::withoutByteOrderMarks(core::textInUtf8(a.table, charset)), kTableNameLength));
+    a.table = core::nameInUtf8(a.table, charset, kTableNameLength);
     return a;
 }
 

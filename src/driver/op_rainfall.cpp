@@ -33,8 +33,7 @@ void runRainfall(const OperationOptions& o, const InputFiles& inputs) {
     run.projection = gis::shpProjection();
     sayAfterEmptyLine("Rainfall control file: " + run.controlFile);
 
-    hydrology::readRainfallInputs(
-        run, [](const core::ControlFile& f) { sharedRainfallLineError(f.line(), f.file(), f.lineNumber()); });
+    hydrology::readRainfallInputs(run, sharedRainfallLineError);
     hydrology::RainfallNetcdf nc;
     if (run.def.format == 3) {
         nc.create(run.base + ".nc", run.grid.nCols, run.grid.nRows, run.grid.xOrigin, run.grid.yOrigin,

@@ -64,8 +64,7 @@ std::vector<TrimRegion> loadRegions(const std::string& layer) {
             attributeLineError(id, layer, object.objectNumber, object.record, read.item);
         // The name goes into file names and console lines in UTF-8, cut to its field between two
         // letters, without U+FEFF.
-        region.name = core::TRIMF(core::utf8Prefix(
-            core::withoutByteOrderMarks(core::textInUtf8(region.name, charset)), kNameLength));
+        region.name = core::nameInUtf8(region.name, charset, kNameLength);
         checkAttributeFileName(region.name, "region " + core::AINTEGER(static_cast<int>(regions.size() + 1)) +
                                                 " (object " + core::AINTEGER(object.objectNumber) + ")");
         region.n = object.n;

@@ -63,11 +63,11 @@ void sharedRowError(int row, std::string_view where) {
     core::EXITS();
 }
 
-void sharedRainfallLineError(const std::string& lastLine, const std::string& file, std::int64_t lineNumber) {
-    sayAfterEmptyLine("ERROR - Reading line number in rainfall control file: " + core::TRIMF(lastLine));
-    say(core::linePlace(file, lineNumber));
-    core::EXITS();
+void sharedRainfallLineError(const core::ControlFile& file) {
+    file.failAtLine("ERROR - Reading line number in rainfall control file: " + core::TRIMF(file.line()));
 }
+
+void sharedLineError(const core::ControlFile& file) { file.failWithLine(kLineErrorMessage); }
 
 namespace {
 

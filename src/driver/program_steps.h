@@ -9,6 +9,10 @@
 
 #include "driver/options.h"
 
+namespace gm::core {
+class ControlFile;
+}
+
 namespace gm::driver {
 
 // The combination checks of the flags read.
@@ -34,8 +38,9 @@ void runOperation(const OperationOptions& o, const InputFiles& inputs);
 [[noreturn]] void sharedLineError(const std::string& lastLine, const std::string& file,
                                   std::int64_t lineNumber);
 [[noreturn]] void sharedRowError(int row, std::string_view where = {});
+// The same for a line of a control file (`.dmg`, `.egc`).
+[[noreturn]] void sharedLineError(const core::ControlFile& file);
 // A line of the rainfall control file: the message with the line, then "(line N of FILE)".
-[[noreturn]] void sharedRainfallLineError(const std::string& lastLine, const std::string& file,
-                                          std::int64_t lineNumber);
+[[noreturn]] void sharedRainfallLineError(const core::ControlFile& file);
 
 }  // namespace gm::driver

@@ -56,14 +56,6 @@ int leadingNumbers(std::string_view line) {
     return n;
 }
 
-// Whether `s` holds another item (a value or a text) before its end or a slash.
-bool itemFollows(core::FreeFormScanner s) {
-    std::string text;
-    core::Scan r = core::Scan::null;
-    while (r == core::Scan::null) r = s.scanText(text, 0);
-    return r == core::Scan::value || r == core::Scan::bad;
-}
-
 // The last field of a line with colours that holds a number, when it lies after field 5; else 0.
 int numberAfterFifthField(std::string_view line) {
     int fields = 1;
@@ -97,7 +89,7 @@ ClassLineDecode decodeClassLine(std::string_view line, bool withColours, ValueCl
         c.upper = upper;
         c.name = std::move(name);
         ClassLineDecode d;
-        if (nameIsNumber && itemFollows(s)) d.heldMore = leadingNumbers(line);
+        if (nameIsNumber && core::moreItemsFollow(s)) d.heldMore = leadingNumbers(line);
         return d;
     }
     // Fields by position, as the comma-separated field readers split them.

@@ -23,17 +23,20 @@ using core::sayAfterEmptyLine;
 namespace {
 
 // The capacity keywords in their order of testing, each with the capacity it sets.
+// `setting` names the capacity for the repeat WARNING: "Maximum Vertice" and "Maximum Vertex" set
+// one capacity.
 struct CapacityKeyword {
     std::string_view keyword;
     int DamageCapacities::*capacity;
+    std::string_view setting;
 };
 constexpr CapacityKeyword kCapacityKeywords[] = {
-    {"Maximum Building", &DamageCapacities::maxBuildings},
-    {"Maximum Vertice", &DamageCapacities::maxVertices},
-    {"Maximum Vertex", &DamageCapacities::maxVertices},
-    {"Maximum Damage Curve", &DamageCapacities::maxCurves},
-    {"Maximum Point in Curve", &DamageCapacities::maxCurvePoints},
-    {"Maximum Results", &DamageCapacities::maxResults},
+    {"Maximum Building", &DamageCapacities::maxBuildings, "Maximum Building"},
+    {"Maximum Vertice", &DamageCapacities::maxVertices, "Maximum Vertice"},
+    {"Maximum Vertex", &DamageCapacities::maxVertices, "Maximum Vertice"},
+    {"Maximum Damage Curve", &DamageCapacities::maxCurves, "Maximum Damage Curve"},
+    {"Maximum Point in Curve", &DamageCapacities::maxCurvePoints, "Maximum Point in Curve"},
+    {"Maximum Results", &DamageCapacities::maxResults, "Maximum Results"},
 };
 
 // The first capacity keyword the command holds, or nullptr.
@@ -54,21 +57,16 @@ void dmg_scan_max_sizes(const std::string& fileName, DamageCapacities& caps) {
         const CapacityKeyword* k = capacityKeyword(f.command());
         if (k == nullptr) return false;
         int v = caps.*k->capacity;
-        if (!core::readEach(f.value(), v)) {
-            if (core::readList(f.value(), v)) {
-                f.noteNumberLeftOut();
-            } else {
-                f.failWithLine(
-                    "ERROR - Extracting maximum arrays size as parameter on following line in damages file:");
-            }
+        if (!f.readNumbers(v)) {
+            f.failWithLine(
+                "ERROR - Extracting maximum arrays size as parameter on following line in damages file:");
         }
         f.noteOneNumber();
         if (v < 0)
             f.failWithLine(
                 "ERROR - A maximum array size cannot be negative on following line in damages file:");
         caps.*k->capacity = v;
-        // "Maximum Vertice" and "Maximum Vertex" set one capacity.
-        f.noteSetting(k->capacity == &DamageCapacities::maxVertices ? "Maximum Vertice" : k->keyword);
+        f.noteSetting(k->setting);
         return true;
     });
     say("   Done.");

@@ -36,9 +36,7 @@ bool finiteNumber(const T& v) {
 // part, or "16,"), which keeps what that number had.
 template <class... T>
 void readNumbers(const core::ControlFile& file, const core::ControlLineError& badNumber, T&... targets) {
-    const bool each = core::readEach(file.value(), targets...);
-    if ((each || core::readList(file.value(), targets...)) && (finiteNumber(targets) && ...)) {
-        if (!each) file.noteNumberLeftOut();
+    if (file.readNumbers(targets...) && (finiteNumber(targets) && ...)) {
         if constexpr (sizeof...(T) == 1) file.noteOneNumber();
         return;
     }

@@ -70,15 +70,10 @@ void rf_scan_max_sizes(const std::string& controlFile, int& maxLocations, int& m
             return false;
         }
         int v = *target;
-        if (!core::readEach(f.value(), v)) {
-            if (core::readList(f.value(), v)) {
-                f.noteNumberLeftOut();
-            } else {
-                f.failWithLine(
-                    "ERROR - Extracting maximum arrays size as parameter on following line in rainfall "
-                    "control "
-                    "file:");
-            }
+        if (!f.readNumbers(v)) {
+            f.failWithLine(
+                "ERROR - Extracting maximum arrays size as parameter on following line in rainfall control "
+                "file:");
         }
         f.noteOneNumber();
         if (v < 1) {
