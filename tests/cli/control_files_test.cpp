@@ -96,16 +96,18 @@ std::string region(const std::vector<std::string>& corners) {
 }
 
 // A square region from (x0, y0) to (x1, y1).
-std::string square(const std::string& x0, const std::string& y0, const std::string& x1, const std::string& y1) {
+std::string square(const std::string& x0, const std::string& y0, const std::string& x1,
+                   const std::string& y1) {
     return region({x0 + " " + y0, x1 + " " + y0, x1 + " " + y1, x0 + " " + y1});
 }
 
 // Regions of the polygon method over the storm's grid: the west half rains as Bluegum_Ck_AL, the
 // east half as Mill_St.
 void writeRainPolygons(const fs::path& mif) {
-    writeLayer(mif, "Columns 3\n  Name Char(20)\n  F1 Float\n  F2 Float\n",
-               square("334200", "6251800", "334800", "6252600") + square("334800", "6251800", "335400", "6252600"),
-               {"\"Bluegum_Ck_AL\",1,1", "\"Mill_St\",1,1"});
+    writeLayer(
+        mif, "Columns 3\n  Name Char(20)\n  F1 Float\n  F2 Float\n",
+        square("334200", "6251800", "334800", "6252600") + square("334800", "6251800", "335400", "6252600"),
+        {"\"Bluegum_Ck_AL\",1,1", "\"Mill_St\",1,1"});
 }
 
 // Two triangles of the storm's four gauges.
@@ -125,7 +127,8 @@ void writeFormLosses(const fs::path& mif, const std::string& flc) {
 void renameFile(const fs::path& folder, const std::string& from, const std::string& to) {
     fs::rename(folder / from, folder / to);
     if (fs::path(from).extension() == ".mif")
-        fs::rename(fs::path(folder / from).replace_extension(".mid"), fs::path(folder / to).replace_extension(".mid"));
+        fs::rename(fs::path(folder / from).replace_extension(".mid"),
+                   fs::path(folder / to).replace_extension(".mid"));
 }
 
 // A command of a control file that names a file, and the file it names.
@@ -138,7 +141,7 @@ struct Named {
 struct QuotedCase {
     std::string name;
     Folder folder;
-    Rewrite setUp;                                      // layers written, other commands set
+    Rewrite setUp;  // layers written, other commands set
     std::vector<std::pair<std::string, std::string>> renames;
     std::vector<Named> commands;
 };
@@ -160,7 +163,9 @@ TEST(ControlFiles, FileNamesInDoubleQuotesAreTheNamesBetweenThem) {
         {"network",
          kNetwork,
          [](const fs::path& d) { writeFormLosses(d / "form losses.mif", "0.5"); },
-         {{"1d_br_creek.mif", "1d_br creek.mif"}, {"1d_cut_creek.mif", "1d_cut creek.mif"}, {"dem_5m.asc", "dem 5m.asc"}},
+         {{"1d_br_creek.mif", "1d_br creek.mif"},
+          {"1d_cut_creek.mif", "1d_cut creek.mif"},
+          {"dem_5m.asc", "dem 5m.asc"}},
          {{"Read GIS Branch", "1d_br creek.mif"},
           {"Read GIS XS", "1d_cut creek.mif"},
           {"Read Grid Z", "dem 5m.asc"},
@@ -199,7 +204,8 @@ TEST(ControlFiles, FileNamesInDoubleQuotesAreTheNamesBetweenThem) {
             runs[quote] = runIn(dir, "case" + std::to_string(++k), c.folder, [&](const fs::path& d) {
                 if (c.setUp) c.setUp(d);
                 for (const auto& [from, to] : c.renames) renameFile(d, from, to);
-                for (const Named& n : c.commands) setCommand(d / c.folder.control, n.command, quote + n.file + quote);
+                for (const Named& n : c.commands)
+                    setCommand(d / c.folder.control, n.command, quote + n.file + quote);
             });
         }
         const Ran& bare = runs[""];
@@ -236,12 +242,24 @@ TEST(ControlFiles, ALayerNamedTwiceIsReadOnceWithAWarningNamingBothLines) {
         setCommand(d / "storm.txt", "Read GIS RF Triangle", "triangles.mif");
     };
     const std::vector<RepeatCase> cases = {
-        {"buildings", kDamages, {}, "Read GIS Building == ./buildings.mif",
-         "WARNING - Building layer ./buildings.mif in flood.dmg, line 9 is already named on line 4; line 4 holds."},
-        {"branches", kNetwork, {}, "Read MI Branch == \"1d_br_creek.mif\"",
-         "WARNING - Branch layer 1d_br_creek.mif in creek.egc, line 7 is already named on line 2; line 2 holds."},
-        {"cross-sections", kNetwork, {}, "Read GIS XS == ./1d_cut_creek.MIF",
-         "WARNING - Cross-section layer ./1d_cut_creek.MIF in creek.egc, line 7 is already named on line 3; line "
+        {"buildings",
+         kDamages,
+         {},
+         "Read GIS Building == ./buildings.mif",
+         "WARNING - Building layer ./buildings.mif in flood.dmg, line 9 is already named on line 4; line 4 "
+         "holds."},
+        {"branches",
+         kNetwork,
+         {},
+         "Read MI Branch == \"1d_br_creek.mif\"",
+         "WARNING - Branch layer 1d_br_creek.mif in creek.egc, line 7 is already named on line 2; line 2 "
+         "holds."},
+        {"cross-sections",
+         kNetwork,
+         {},
+         "Read GIS XS == ./1d_cut_creek.MIF",
+         "WARNING - Cross-section layer ./1d_cut_creek.MIF in creek.egc, line 7 is already named on line 3; "
+         "line "
          "3 holds."},
         {"form losses", kNetwork,
          [](const fs::path& d) {
@@ -250,14 +268,20 @@ TEST(ControlFiles, ALayerNamedTwiceIsReadOnceWithAWarningNamingBothLines) {
          },
          "Read GIS FLC == flc.mif",
          "WARNING - FLC layer flc.mif in creek.egc, line 8 is already named on line 7; line 7 holds."},
-        {"rainfall points", kRain, {}, "Read GIS RF Points == ./gauges.mif",
-         "WARNING - Rainfall points layer ./gauges.mif in storm.txt, line 12 is already named on line 5; line 5 "
+        {"rainfall points",
+         kRain,
+         {},
+         "Read GIS RF Points == ./gauges.mif",
+         "WARNING - Rainfall points layer ./gauges.mif in storm.txt, line 12 is already named on line 5; "
+         "line 5 "
          "holds."},
         {"rainfall polygons", kRain, polygons, "Read GIS RF Polygon == \"polygons.mif\"",
-         "WARNING - Rainfall polygon layer polygons.mif in storm.txt, line 13 is already named on line 12; line 12 "
+         "WARNING - Rainfall polygon layer polygons.mif in storm.txt, line 13 is already named on line 12; "
+         "line 12 "
          "holds."},
         {"rainfall triangles", kRain, triangles, "Read GIS RF Triangle == ./triangles.mif",
-         "WARNING - Rainfall triangle layer ./triangles.mif in storm.txt, line 13 is already named on line 12; "
+         "WARNING - Rainfall triangle layer ./triangles.mif in storm.txt, line 13 is already named on line "
+         "12; "
          "line 12 holds."},
     };
     TempDir dir;
@@ -292,7 +316,8 @@ TEST(ControlFiles, ANegativeRainfallIsSaidWithItsFileAndLine) {
         replaceRow(d / "bluegum_ck_al.csv", "0.2500,", "0.2500,-2.19");
     });
     const std::string warning =
-        "WARNING - Line 3 of bluegum_ck_al.csv holds a negative rainfall, read as it stands (later ones in the "
+        "WARNING - Line 3 of bluegum_ck_al.csv holds a negative rainfall, read as it stands (later ones in "
+        "the "
         "hyetograph are not said): 0.0833,-0.63";
     EXPECT_EQ(negative.result.status, 0) << negative.result.out;
     EXPECT_EQ(warningLines(negative.result.out), warning + "\n");
@@ -370,8 +395,9 @@ TEST(ControlFiles, TheCommandFileOfANetworkBuildKeepsItsUnitUntilTheEnd) {
                                                 "Trying to open file 1d_nwk_creek.mid...OK.  File Unit:1003\n"
                                                 "...Closed File Unit:1002\n"
                                                 "...Closed File Unit:1003\n");
-    EXPECT_TRUE(contains(readme.result.out,
-                         "\nFinished processing grid.\n\nDetermining if cross-sections snap or intersect branches...\n"))
+    EXPECT_TRUE(contains(
+        readme.result.out,
+        "\nFinished processing grid.\n\nDetermining if cross-sections snap or intersect branches...\n"))
         << readme.result.out;
 
     const Ran failed = runIn(dir, "failed", kNetwork, [](const fs::path& d) {
