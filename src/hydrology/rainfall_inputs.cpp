@@ -177,6 +177,7 @@ void rf_read_hyetograph(const std::string& fileName, HyetographList& list) {
             badLine(lineNumber);
         }
         notes.afterNumbers(row, line, lineNumber, 2);
+        if (v < 0.0f) notes.negative("rainfall", line, lineNumber);
         if (unorderedAt == 0 && count > 1 && !(t > h.time.back())) {
             unorderedAt = lineNumber;
             unorderedLine = line;

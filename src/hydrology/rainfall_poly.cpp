@@ -132,7 +132,8 @@ void rf_read_polygons(const std::string& controlFile, const RainfallPointList& p
             }
         }
     };
-    forEachRegionLayer(controlFile, "Read GIS RF Polygon", onRegion, [&] { writeSetupGrids(grid, setup); });
+    forEachRegionLayer(controlFile, "Read GIS RF Polygon", "Rainfall polygon layer", onRegion,
+                       [&] { writeSetupGrids(grid, setup); });
 }
 
 void rf_step_polygon(const HyetographList& hyetographs, int step, const PolygonSetup& setup,

@@ -16,14 +16,16 @@
 namespace gm::hydrology {
 
 void forEachRegionLayer(
-    const std::string& controlFile, std::string_view keyword,
+    const std::string& controlFile, std::string_view keyword, std::string_view what,
     const std::function<void(int gisID, int objectNumber, const std::string& record)>& onRegion,
     const std::function<void()>& onEnd) {
     std::string record;
     auto onLine = [&](core::ControlFile& file) {
         if (!core::FLAGEXISTS(file.command(), keyword)) return false;
-        file.requireFileName();
-        int id = gis::gisOpenLayer(core::TRIMF(file.value()), "", "I ", false);
+        const std::string layer = file.fileName();
+        // A layer named again is left out: its regions would be taken twice.
+        if (!file.noteLayer(what, layer)) return true;
+        int id = gis::gisOpenLayer(core::TRIMF(layer), "", "I ", false);
         gis::gisReadHeader(id);
         gis::GisObject& object = gis::gisO_();
         int objectNumber = 0;

@@ -11,10 +11,11 @@ namespace gm::hydrology {
 // Reads the control file and, for every line whose command holds `keyword`, opens the layer named
 // by its value and calls onRegion(gisID, objectNumber, record) for each region of one part, with
 // its place among the layer's objects (from 1) (a region of more parts ends the run, naming the
-// object; other objects are skipped with a warning). onRegion reads the region's vertices. onEnd
-// runs at the end of the control file, before it is closed.
+// object; other objects are skipped with a warning). A layer named again is left out with a
+// warning that calls it `what` ("Rainfall polygon layer"). onRegion reads the region's vertices.
+// onEnd runs at the end of the control file, before it is closed.
 void forEachRegionLayer(
-    const std::string& controlFile, std::string_view keyword,
+    const std::string& controlFile, std::string_view keyword, std::string_view what,
     const std::function<void(int gisID, int objectNumber, const std::string& record)>& onRegion,
     const std::function<void()>& onEnd);
 
