@@ -245,11 +245,12 @@ void dbfReadRecord(DbfHeader& dbf, bool& endFlag, std::string& line) {
                 line += c;
             }
             line += '"';
-        } else if (!text.empty() && text[0] == '*') {
-            line += '0';
-        } else {
+        } else if (const std::size_t first = text.find_first_not_of(' ');
+                   first == std::string_view::npos || text[first] != '*') {
             line += text;
         }
+        // A number field of asterisks is how dBASE, GDAL and ArcGIS write one that holds no value
+        // (NULL): like a field of blanks it gives an empty value, as a cleared MID cell does.
         if (i < dbf.nFields) line += ',';
     }
 }

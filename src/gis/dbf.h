@@ -71,8 +71,10 @@ void dbfReadHeader(DbfHeader& dbf);
 
 // Reads the next live record (passing over deleted ones) as a comma-separated data line:
 // character fields in double quotes (inner quotes doubled), other fields as their text without
-// trailing blanks, an overflowed number ("*...") as 0. At the end-of-file byte the end flag is
-// set (with WARNING 0405 when fewer records than the header's count were found).
+// trailing blanks. A number field of blanks or asterisks ("*...", a NULL as GDAL, QGIS and
+// ArcGIS write it) gives an empty value, nothing between its commas, as an empty MID cell does.
+// At the end-of-file byte the end flag is set (with WARNING 0405 when fewer records than the
+// header's count were found).
 void dbfReadRecord(DbfHeader& dbf, bool& endFlag, std::string& line);
 
 // Whether physical record `index` (1-based) of an input .dbf is marked deleted ("*"). False

@@ -1,6 +1,7 @@
 // Damages: building layers (points and single-polygon regions) with their attributes.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -111,9 +112,12 @@ void dmg_read_buildings(const std::string& layerName, BuildingList& list, int la
             list.y.push_back(y.empty() ? yRef : y[0]);
         }
         // Every building starts from empty values: an empty attribute keeps nothing of the
-        // building before.
+        // building before. An empty floor level (a cleared cell, a .dbf NULL) is no level, not a
+        // floor at 0 m: it is refused as a level that cannot be read is; an empty multiplier is
+        // 0, which stands for 1.
         std::string typeName;
         float multiplier = 0.0f;
+        b.floorLevel = std::numeric_limits<float>::quiet_NaN();
         const core::ListRead read =
             core::readList(record, core::TextTarget{typeName, kDamageNameLength},
                            core::TextTarget{b.propertyId, kDamageNameLength}, b.floorLevel, multiplier);
