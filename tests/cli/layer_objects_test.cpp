@@ -52,7 +52,7 @@ struct Case {
     std::string folder;              // where the command runs, under the copy
     std::vector<std::string> args;
     std::function<void(const std::filesystem::path&)> rewrite;  // the layer as the tool wrote it
-    std::string warnings;  // every WARNING line of the run, in order ("" for none)
+    std::string warnings;            // every WARNING line of the run, in order ("" for none)
     std::vector<std::string> lines;  // further text of the console, in order
     std::function<void(const std::filesystem::path&)> check;  // the outputs
     bool needsOgr = false;
@@ -61,8 +61,8 @@ struct Case {
 const std::string kNotAPoint = "WARNING - Object is not a point and is being skipped.\n";
 
 std::vector<Case> cases() {
-    const std::vector<std::string> cpArgs = {"-b", "-cp", "flood_marks.mif", "-cpsd40", "-cpmm40",
-                                             "-config", "cp_thresholds.csv", "results_h.asc"};
+    const std::vector<std::string> cpArgs = {"-b",      "-cp",     "flood_marks.mif",   "-cpsd40",
+                                             "-cpmm40", "-config", "cp_thresholds.csv", "results_h.asc"};
     const std::vector<std::string> cpFiles = {"flood_marks.mif", "flood_marks.mid", "cp_thresholds.csv",
                                               "results_h.asc"};
     const std::vector<std::string> trimFiles = {"areas.mif", "areas.mid", "depth.asc"};
@@ -74,36 +74,40 @@ std::vector<Case> cases() {
     };
     std::vector<Case> list;
 
-    list.push_back({"CpMultipointInAMif", cpFiles, "", cpArgs,
-                    [](const std::filesystem::path& d) {
-                        replaceIn((d / "flood_marks.mif").string(), "Point 335150.00 6252153.68",
-                                  "Multipoint 1\n335150.00 6252153.68");
-                    },
-                    kNotAPoint,
-                    {"\nWARNING - Object is not a point and is being skipped.\n"
-                     "   In MULTIPOINT object 2 of GIS layer: flood_marks.mif\n"},
-                    [](const std::filesystem::path& d) {
-                        const std::string table = readFile((d / "flood_marks.csv").string());
-                        EXPECT_EQ(occurrences(table, "\n"), 4) << table;
-                        EXPECT_TRUE(inOrder(table, {"\"FM1 Bluegum Rd\"", "\"FM3 Mill St\"", "\"FM4 oval\""}));
-                        EXPECT_FALSE(contains(table, "FM2"));
-                    }});
+    list.push_back(
+        {"CpMultipointInAMif",
+         cpFiles,
+         "",
+         cpArgs,
+         [](const std::filesystem::path& d) {
+             replaceIn((d / "flood_marks.mif").string(), "Point 335150.00 6252153.68",
+                       "Multipoint 1\n335150.00 6252153.68");
+         },
+         kNotAPoint,
+         {"\nWARNING - Object is not a point and is being skipped.\n"
+          "   In MULTIPOINT object 2 of GIS layer: flood_marks.mif\n"},
+         [](const std::filesystem::path& d) {
+             const std::string table = readFile((d / "flood_marks.csv").string());
+             EXPECT_EQ(occurrences(table, "\n"), 4) << table;
+             EXPECT_TRUE(inOrder(table, {"\"FM1 Bluegum Rd\"", "\"FM3 Mill St\"", "\"FM4 oval\""}));
+             EXPECT_FALSE(contains(table, "FM2"));
+         }});
 
     Case shp{"CpMultipointShapefile",
              cpFiles,
              "",
              {"-b", "-cp", "fm.shp", "-cpsd40", "-cpmm40", "-config", "cp_thresholds.csv", "results_h.asc"},
              [](const std::filesystem::path& d) {
-                 const RunResult r = runTool("ogr2ogr",
-                                             {"-f", "ESRI Shapefile", "fm.shp", "flood_marks.mif", "-nlt",
-                                              "MULTIPOINT"},
-                                             d.string());
+                 const RunResult r = runTool(
+                     "ogr2ogr", {"-f", "ESRI Shapefile", "fm.shp", "flood_marks.mif", "-nlt", "MULTIPOINT"},
+                     d.string());
                  ASSERT_EQ(r.status, 0) << r.out;
              },
              kNotAPoint + kNotAPoint + kNotAPoint + kNotAPoint +
                  "WARNING - No point is taken from the GIS layer \"fm.shp\": the outputs hold no calibration "
                  "point.\n",
-             {"   In MultiPoint object 1 of GIS layer: fm.shp\n", "   In MultiPoint object 4 of GIS layer: fm.shp\n"},
+             {"   In MultiPoint object 1 of GIS layer: fm.shp\n",
+              "   In MultiPoint object 4 of GIS layer: fm.shp\n"},
              [](const std::filesystem::path& d) {
                  EXPECT_EQ(readFile((d / "fm.csv").string()),
                            "\"Label\",\"Observed\",\"Modelled\",\"Difference\",\"Distance\",\"Minimum\","
@@ -112,7 +116,10 @@ std::vector<Case> cases() {
     shp.needsOgr = true;
     list.push_back(shp);
 
-    list.push_back({"TrimRect", trimFiles, "", trimArgs,
+    list.push_back({"TrimRect",
+                    trimFiles,
+                    "",
+                    trimArgs,
                     [](const std::filesystem::path& d) {
                         replaceIn((d / "areas.mif").string(), kUpperSquare,
                                   "Rect 335010.00 6252060.00 335200.00 6252250.00\n");
@@ -121,7 +128,10 @@ std::vector<Case> cases() {
                     {"Region 1 with 6 nodes...\n"},
                     bothAreas});
 
-    list.push_back({"TrimRingLeftOpen", trimFiles, "", trimArgs,
+    list.push_back({"TrimRingLeftOpen",
+                    trimFiles,
+                    "",
+                    trimArgs,
                     [](const std::filesystem::path& d) {
                         replaceIn((d / "areas.mif").string(), kUpperSquare,
                                   "Region 1\n  4\n335010.00 6252060.00\n335200.00 6252060.00\n"
@@ -133,13 +143,17 @@ std::vector<Case> cases() {
 
     // Objects that are no regions, among the regions: each named with its keyword.
     list.push_back(
-        {"TrimPassesOverOtherKinds", trimFiles, "", trimArgs,
+        {"TrimPassesOverOtherKinds",
+         trimFiles,
+         "",
+         trimArgs,
          [](const std::filesystem::path& d) {
              std::string mif = readFile((d / "areas.mif").string());
              writeFile((d / "areas.mif").string(),
-                       mif + "Point 335100 6252100\nRoundRect 335010 6252060 335200 6252250\n 20\n"
-                             "Ellipse 335010 6252060 335200 6252250\nArc 335010 6252060 335200 6252250\n 0 90\n"
-                             "Text\n    \"Upper\"\n    335010 6252060 335200 6252250\n");
+                       mif +
+                           "Point 335100 6252100\nRoundRect 335010 6252060 335200 6252250\n 20\n"
+                           "Ellipse 335010 6252060 335200 6252250\nArc 335010 6252060 335200 6252250\n 0 90\n"
+                           "Text\n    \"Upper\"\n    335010 6252060 335200 6252250\n");
              writeFile((d / "areas.mid").string(),
                        readFile((d / "areas.mid").string()) + "\"p\"\n\"rr\"\n\"e\"\n\"a\"\n\"t\"\n");
          },
@@ -148,7 +162,8 @@ std::vector<Case> cases() {
          "WARNING - Object is not a region and is being skipped.\n"
          "WARNING - Object is not a region and is being skipped.\n"
          "WARNING - Object is not a region and is being skipped.\n",
-         {"   In POINT object 3 of GIS layer: areas.mif\n", "   In ROUNDRECT object 4 of GIS layer: areas.mif\n",
+         {"   In POINT object 3 of GIS layer: areas.mif\n",
+          "   In ROUNDRECT object 4 of GIS layer: areas.mif\n",
           "   In ELLIPSE object 5 of GIS layer: areas.mif\n", "   In ARC object 6 of GIS layer: areas.mif\n",
           "   In TEXT object 7 of GIS layer: areas.mif\n"},
          bothAreas});
@@ -162,23 +177,40 @@ std::vector<Case> cases() {
                     "WARNING - Object is not a line or polyline and is being skipped.\n"
                     "WARNING - Object is not a line or polyline and is being skipped.\n"
                     "WARNING - No line or polyline is taken from the GIS layer \"areas.mif\".\n",
-                    {"   In REGION object 1 of GIS layer: areas.mif\n", "   In REGION object 2 of GIS layer: areas.mif\n"},
+                    {"   In REGION object 1 of GIS layer: areas.mif\n",
+                     "   In REGION object 2 of GIS layer: areas.mif\n"},
+                    nullptr});
+
+    // A region reader given points only: each point named, then the layer.
+    list.push_back({"NaGivenPoints",
+                    {"flood_marks.mif", "flood_marks.mid", "depth.asc"},
+                    "",
+                    {"-b", "-na", "flood_marks.mif", "depth.asc"},
+                    nullptr,
+                    "WARNING - Object is not a region and is being skipped.\n"
+                    "WARNING - Object is not a region and is being skipped.\n"
+                    "WARNING - Object is not a region and is being skipped.\n"
+                    "WARNING - Object is not a region and is being skipped.\n"
+                    "WARNING - No region is taken from the GIS layer \"flood_marks.mif\".\n",
+                    {"   In POINT object 1 of GIS layer: flood_marks.mif\n",
+                     "   In POINT object 4 of GIS layer: flood_marks.mif\n"},
                     nullptr});
 
     // QGIS's four gauges as multipoints: no rainfall location, said before the storm is written.
-    list.push_back({"RfMultipointGauges",
-                    {"rain/storm.txt", "rain/gauges.mif", "rain/gauges.mid", "rain/bluegum_ck_al.csv",
-                     "rain/ridge_rd.csv", "rain/mill_st.csv"},
-                    "rain",
-                    {"-b", "-rf", "storm.txt"},
-                    [](const std::filesystem::path& d) { pointsToMultipoints((d / "rain" / "gauges.mif").string()); },
-                    kNotAPoint + kNotAPoint + kNotAPoint + kNotAPoint +
-                        "WARNING - No point is taken from the GIS layer \"gauges.mif\": it gives no rainfall "
-                        "location.\n",
-                    {"   In MULTIPOINT object 1 of GIS layer: gauges.mif\n",
-                     "   In MULTIPOINT object 4 of GIS layer: gauges.mif\n",
-                     " is taken from the GIS layer \"gauges.mif\"", " Finished reading rainfall points."},
-                    nullptr});
+    list.push_back(
+        {"RfMultipointGauges",
+         {"rain/storm.txt", "rain/gauges.mif", "rain/gauges.mid", "rain/bluegum_ck_al.csv",
+          "rain/ridge_rd.csv", "rain/mill_st.csv"},
+         "rain",
+         {"-b", "-rf", "storm.txt"},
+         [](const std::filesystem::path& d) { pointsToMultipoints((d / "rain" / "gauges.mif").string()); },
+         kNotAPoint + kNotAPoint + kNotAPoint + kNotAPoint +
+             "WARNING - No point is taken from the GIS layer \"gauges.mif\": it gives no rainfall "
+             "location.\n",
+         {"   In MULTIPOINT object 1 of GIS layer: gauges.mif\n",
+          "   In MULTIPOINT object 4 of GIS layer: gauges.mif\n",
+          " is taken from the GIS layer \"gauges.mif\"", " Finished reading rainfall points."},
+         nullptr});
 
     // A building point saved as a multipoint keeps the building reader's own warning, now naming it;
     // a building ring left open reads as the closed one.
@@ -198,8 +230,9 @@ std::vector<Case> cases() {
                                   "6252210.77\n335032.94 6252207.22\n");
                     },
                     "WARNING - Object is not a point or region, skipping.\n",
-                    {"Building 1 is a polygon with 6 nodes.\n", "WARNING - Object is not a point or region, skipping.\n"
-                                                               "   In MULTIPOINT object "},
+                    {"Building 1 is a polygon with 6 nodes.\n",
+                     "WARNING - Object is not a point or region, skipping.\n"
+                     "   In MULTIPOINT object "},
                     nullptr});
     return list;
 }
