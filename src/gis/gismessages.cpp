@@ -90,13 +90,29 @@ void gisWarnNothingTaken(int gisID, std::string_view what, std::string_view cons
     core::sayAfterEmptyLine(text + ".");
 }
 
+namespace {
+
+// Ends the run with `error` after an empty line and the line naming the object, object
+// `objectNumber` of the open layer.
+[[noreturn]] void refuseObject(int gisID, int objectNumber, const std::string& error) {
+    core::sayAfterEmptyLine(error);
+    core::say("   In " + gisObjectOfLayer(objectNumber, gisLayer(gisID).gisLayerName));
+    core::EXITS();
+}
+
+}  // namespace
+
 void gisRefuseMultiPartRegion(int gisID, int objectNumber, const GisObject& object,
                               std::string_view forWhat) {
     if (!object.region || object.nr < 2) return;
-    core::sayAfterEmptyLine("ERROR - Multiple region objects not yet supported" + std::string(forWhat) +
-                            ".  Please disaggregate / remove holes.");
-    core::say("   In " + gisObjectOfLayer(objectNumber, gisLayer(gisID).gisLayerName));
-    core::EXITS();
+    refuseObject(gisID, objectNumber,
+                 "ERROR - Multiple region objects not yet supported" + std::string(forWhat) +
+                     ".  Please disaggregate / remove holes.");
+}
+
+void gisRefuseMultiPartLine(int gisID, int objectNumber, const GisObject& object) {
+    if (!object.plineMultiple) return;
+    refuseObject(gisID, objectNumber, "ERROR - Combined polylines not yet supported.  Please disaggregate.");
 }
 
 }  // namespace gm::gis

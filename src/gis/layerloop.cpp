@@ -46,13 +46,9 @@ int forEachObject(int gisID, std::string_view kind,
 int forEachLine(int gisID, const std::function<void(const LineObject&)>& take) {
     return forEachObject(
         gisID, "line or polyline",
-        [](const GisObject& object, int) {
+        [gisID](const GisObject& object, int objectNumber) {
             if (!object.line && !object.pline && !object.plineMultiple) return false;
-            if (object.plineMultiple) {
-                core::sayAfterEmptyLine(
-                    "ERROR - Combined polylines not yet supported.  Please disaggregate.");
-                core::EXITS();
-            }
+            gisRefuseMultiPartLine(gisID, objectNumber, object);
             return true;
         },
         take);

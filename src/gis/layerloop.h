@@ -32,8 +32,8 @@ int forEachObject(int gisID, std::string_view kind,
                   const std::function<bool(const GisObject&, int objectNumber)>& wanted,
                   const std::function<void(const LineObject&)>& take, bool sayWhenNoneTaken = true);
 
-// forEachObject for lines and single-part polylines; a multi-part polyline ends the run ("ERROR -
-// Combined polylines not yet supported.  Please disaggregate.").
+// forEachObject for lines and single-part polylines; a multi-part polyline ends the run naming it
+// (gisRefuseMultiPartLine).
 int forEachLine(int gisID, const std::function<void(const LineObject&)>& take);
 
 // forEachObject for regions of one part, a MIF Rect among them (gisTakenAsRegion), in the region

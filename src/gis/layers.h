@@ -264,5 +264,10 @@ void gisWarnNothingTaken(int gisID, std::string_view what, std::string_view cons
 // "   In " and the object named as by gisObjectOfLayer. Any other object passes.
 void gisRefuseMultiPartRegion(int gisID, int objectNumber, const GisObject& object,
                               std::string_view forWhat = {});
+// Ends the run when the object, object `objectNumber` (from 1) of the open layer, is a polyline of
+// more than one section (a MIF "Pline Multiple", a shapefile polyline of several parts): "ERROR -
+// Combined polylines not yet supported.  Please disaggregate." after an empty line, then "   In "
+// and the object named as by gisObjectOfLayer. Any other object passes.
+void gisRefuseMultiPartLine(int gisID, int objectNumber, const GisObject& object);
 
 }  // namespace gm::gis

@@ -249,7 +249,8 @@ TEST_F(Readers, BranchReadErrors) {
              "ERROR - Reading following line in branch file:\n\n\"A\",\"rough\",\"T\",0\n\n"
              "   In attribute 2 \"n\" of object 1 of GIS layer: <layer>\n"},
             {mif(kBranchColumns, "Pline Multiple 2\n2\n0 0\n1 0\n2\n5 5\n6 5\n"), "\"A\",0.03,\"T\",0\n",
-             "\n\nERROR - Combined polylines not yet supported.  Please disaggregate.\n"},
+             "\n\nERROR - Combined polylines not yet supported.  Please disaggregate.\n"
+             "   In object 1 of GIS layer: <layer>\n"},
             // A point or region passes unread, so its bad record is no error; the line after it is.
             {mif(kBranchColumns, "Point 0 0\nLine 0 0 1 0\n"), "\"P\",\"bad\"\n\"L\",x,\"T\",0\n",
              "ERROR - Reading following line in branch file:\n\n\"L\",x,\"T\",0\n\n"
@@ -379,7 +380,8 @@ TEST_F(Readers, SectionReadErrorsAndCapacity) {
              "   In attribute 7 \"Dist\" of object 1 of GIS layer: <layer>\n"},
             {mif(kCutColumns, "Pline Multiple 2\n2\n0 0\n1 0\n2\n5 5\n6 5\n"),
              "\"A\",0,\"T\",\"T\",\"\",\"\",0\n",
-             "\n\nERROR - Combined polylines not yet supported.  Please disaggregate.\n"},
+             "\n\nERROR - Combined polylines not yet supported.  Please disaggregate.\n"
+             "   In object 1 of GIS layer: <layer>\n"},
         },
         [&](const std::string& path) { readSections(path); });
     sections = CrossSectionTable{};
