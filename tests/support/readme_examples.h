@@ -42,6 +42,10 @@ std::vector<std::string> readmeCommands();
 // whole README, run in that folder (each once).
 std::vector<Example> readmeExamples();
 
+// The lines of a text, each without its line feed, and lines joined again, each ended by one.
+std::vector<std::string> linesOf(const std::string& text);
+std::string joined(const std::vector<std::string>& lines);
+
 // The words of a command (split at blanks).
 std::vector<std::string> words(const std::string& command);
 

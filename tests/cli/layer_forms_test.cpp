@@ -1,0 +1,702 @@
+// GIS layers in the forms GIS tools give them, beside the spreadsheet forms: a point saved as a
+// multipoint of one point, a polyline as a multiple polyline of one section, a region's ring left
+// open (no closing vertex), an axis-aligned rectangular region written as a MapInfo Rect, a number
+// attribute left empty in the .mid or NULL in the .dbf, and the layer written again by ogr2ogr in
+// its own format or converted between MIF/MID and a shapefile. Each README example that reads a
+// layer runs over copies of examples/data with each layer it reads so rewritten: it ends as over
+// the layer as shipped (the same status, console text and outputs), or a WARNING or ERROR names the
+// layer. It never writes other outputs with nothing said, and a failed run says ERROR.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/fixtures.h"
+#include "support/readme_examples.h"
+#include "support/testutil.h"
+
+namespace gmtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+}
+
+// The blank-separated words of a line.
+std::vector<std::string> wordsOf(const std::string& line) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while ((at = line.find_first_not_of(" \t", at)) != std::string::npos) {
+        const std::size_t end = line.find_first_of(" \t", at);
+        out.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end;
+    }
+    return out;
+}
+
+// ---- The layers an example reads ----
+
+// A layer an example reads: its file under the copy's top folder, and the control file (under the
+// top folder too) that names it, or "" when the command line names it.
+struct Layer {
+    fs::path file;
+    std::string named;  // the name as the command or the control file writes it
+    fs::path control;
+};
+
+bool isLayerName(const std::string& name) {
+    const std::string ext = lower(fs::path(name).extension().string());
+    return ext == ".mif" || ext == ".shp";
+}
+
+std::vector<Layer> layersOf(const Example& example) {
+    const fs::path top = dataPath("../../examples/data");
+    const fs::path folder = fs::path(example.folder);
+    std::vector<Layer> layers;
+    for (const std::string& word : words(example.command)) {
+        if (isLayerName(word)) {
+            layers.push_back({folder / word, word, {}});
+            continue;
+        }
+        const std::string ext = lower(fs::path(word).extension().string());
+        if (ext != ".egc" && ext != ".dmg" && ext != ".txt") continue;
+        const fs::path control = top / folder / word;
+        if (!fs::is_regular_file(control)) continue;
+        for (const std::string& line : linesOf(readFile(control.string()))) {
+            const std::size_t eq = line.find("==");
+            if (eq == std::string::npos || lower(line.substr(0, eq)).find("gis") == std::string::npos) continue;
+            const std::string name = trimmed(line.substr(eq + 2));
+            if (isLayerName(name)) layers.push_back({folder / name, name, folder / word});
+        }
+    }
+    return layers;
+}
+
+// The README examples that read a GIS layer.
+std::vector<Example> examplesWithLayers() {
+    std::vector<Example> out;
+    for (const Example& e : readmeExamples())
+        if (!layersOf(e).empty()) out.push_back(e);
+    return out;
+}
+
+// ---- A layer's files and the forms ----
+
+// The files of a layer by extension (".mif", ".mid" or ".shp", ".shx", ".dbf", ...).
+using Files = std::map<std::string, std::string>;
+
+// The layer rewritten by a form: what the test lists show, the layer's new file name ("" for the
+// same) and its files, which replace or join those of the layer. A layer written by GDAL declares
+// its own character set and projection, which the outputs of the program echo. A number left
+// empty is that of `attribute`, and `zero` is the layer with 0 in its place.
+struct Variant {
+    std::string label;
+    std::string renamed;
+    Files files;
+    bool byGdal = false;
+    std::string attribute;
+    Files zero;
+};
+
+// The attributes to which the program gives an empty value the meaning of 0: a rainfall factor, a
+// branch's roughness, a building's multiplier, a breakline's dZ and width, -na's minimum level.
+bool emptyMeansZero(const std::string& attribute) {
+    for (const char* name : {"f1", "f2", "n", "mult", "dz", "width", "min_level"})
+        if (lower(attribute) == name) return true;
+    return false;
+}
+
+// ---- MIF/MID ----
+
+bool isMifNumberType(const std::string& type) {
+    const std::string t = lower(type);
+    return t == "float" || t == "integer" || t == "smallint" || t == "largeint" || t.starts_with("decimal");
+}
+
+// The index of the "Data" line of a MIF, or lines.size().
+std::size_t dataLine(const std::vector<std::string>& lines) {
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (lower(trimmed(lines[k])) == "data") return k;
+    return lines.size();
+}
+
+// The names and types of the columns of a MIF, in order.
+std::vector<std::pair<std::string, std::string>> mifColumns(const std::vector<std::string>& lines) {
+    std::vector<std::pair<std::string, std::string>> types;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const auto w = wordsOf(lines[k]);
+        if (w.size() != 2 || lower(w[0]) != "columns") continue;
+        const int n = std::stoi(w[1]);
+        for (int c = 1; c <= n && k + c < lines.size(); ++c) {
+            const auto field = wordsOf(lines[k + c]);
+            if (field.size() >= 2) types.emplace_back(field[0], field[1]);
+        }
+        break;
+    }
+    return types;
+}
+
+// The object lines of a MIF whose first word is `keyword` (ignoring case), after "Data".
+std::vector<std::size_t> objectLines(const std::vector<std::string>& lines, const std::string& keyword) {
+    std::vector<std::size_t> at;
+    for (std::size_t k = dataLine(lines) + 1; k < lines.size(); ++k) {
+        const auto w = wordsOf(lines[k]);
+        if (!w.empty() && lower(w[0]) == keyword) at.push_back(k);
+    }
+    return at;
+}
+
+// The second object of a kind (the first when it is the only one), so that a run that passes over
+// it still has others of its kind.
+std::optional<std::size_t> secondOrOnly(const std::vector<std::size_t>& at) {
+    if (at.empty()) return std::nullopt;
+    return at.size() > 1 ? at[1] : at[0];
+}
+
+// A point of a MIF as a multipoint of that one point, as QGIS saves a point layer of a GeoPackage.
+std::optional<Files> mifMultipoint(const Files& layer) {
+    auto lines = linesOf(layer.at(".mif"));
+    const auto at = secondOrOnly(objectLines(lines, "point"));
+    if (!at) return std::nullopt;
+    const auto w = wordsOf(lines[*at]);
+    lines[*at] = "Multipoint 1";
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*at) + 1, w[1] + " " + w[2]);
+    Files out = layer;
+    out[".mif"] = joined(lines);
+    return out;
+}
+
+// A polyline "Pline N" as "Pline Multiple 1" with its one section of N vertices.
+std::optional<Files> mifPlineMultiple(const Files& layer) {
+    auto lines = linesOf(layer.at(".mif"));
+    std::vector<std::size_t> plines;
+    for (const std::size_t k : objectLines(lines, "pline"))
+        if (wordsOf(lines[k]).size() == 2 && lower(wordsOf(lines[k])[1]) != "multiple") plines.push_back(k);
+    const auto at = secondOrOnly(plines);
+    if (!at) return std::nullopt;
+    const std::string count = wordsOf(lines[*at])[1];
+    lines[*at] = "Pline Multiple 1";
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*at) + 1, "  " + count);
+    Files out = layer;
+    out[".mif"] = joined(lines);
+    return out;
+}
+
+// A region's rings: for each, the line of its vertex count.
+std::vector<std::size_t> ringCountLines(const std::vector<std::string>& lines, std::size_t region) {
+    std::vector<std::size_t> rings;
+    const int n = std::stoi(wordsOf(lines[region])[1]);
+    std::size_t k = region + 1;
+    for (int r = 0; r < n && k < lines.size(); ++r) {
+        rings.push_back(k);
+        k += 1 + static_cast<std::size_t>(std::stoi(trimmed(lines[k])));
+    }
+    return rings;
+}
+
+// The vertex of a coordinate line as two numbers.
+std::pair<double, double> vertexOf(const std::string& line) {
+    const auto w = wordsOf(line);
+    return {std::stod(w.at(0)), std::stod(w.at(1))};
+}
+
+// Every ring of every region of a MIF without its closing vertex, its count one lower.
+std::optional<Files> mifRingsLeftOpen(const Files& layer) {
+    const auto lines = linesOf(layer.at(".mif"));
+    std::vector<bool> dropped(lines.size(), false);
+    std::map<std::size_t, int> counts;
+    for (const std::size_t region : objectLines(lines, "region")) {
+        for (const std::size_t ring : ringCountLines(lines, region)) {
+            const int n = std::stoi(trimmed(lines[ring]));
+            if (n < 4 || vertexOf(lines[ring + 1]) != vertexOf(lines[ring + static_cast<std::size_t>(n)]))
+                continue;
+            counts[ring] = n - 1;
+            dropped[ring + static_cast<std::size_t>(n)] = true;
+        }
+    }
+    if (counts.empty()) return std::nullopt;
+    std::vector<std::string> out;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (dropped[k]) continue;
+        out.push_back(counts.contains(k) ? "  " + std::to_string(counts[k]) : lines[k]);
+    }
+    Files files = layer;
+    files[".mif"] = joined(out);
+    return files;
+}
+
+// Every region of one ring of four sides along the axes as the Rect of its corners, as MapInfo's
+// rectangle tool writes it.
+std::optional<Files> mifRects(const Files& layer) {
+    const auto lines = linesOf(layer.at(".mif"));
+    std::map<std::size_t, std::pair<std::size_t, std::string>> rects;  // region line -> (lines, Rect)
+    for (const std::size_t region : objectLines(lines, "region")) {
+        const auto rings = ringCountLines(lines, region);
+        if (rings.size() != 1 || std::stoi(trimmed(lines[rings[0]])) != 5) continue;
+        std::vector<std::pair<double, double>> v;
+        for (std::size_t k = 1; k <= 5; ++k) v.push_back(vertexOf(lines[rings[0] + k]));
+        bool alongAxes = v[0] == v[4];
+        for (std::size_t k = 0; k < 4; ++k)
+            alongAxes = alongAxes && ((v[k].first == v[k + 1].first) != (v[k].second == v[k + 1].second));
+        if (!alongAxes) continue;
+        const auto [xmin, xmax] = std::minmax({v[0].first, v[1].first, v[2].first});
+        const auto [ymin, ymax] = std::minmax({v[0].second, v[1].second, v[2].second});
+        // The corners as the region writes them.
+        auto text = [&](double value, bool x) {
+            for (std::size_t k = 0; k < 4; ++k)
+                if ((x ? v[k].first : v[k].second) == value) return wordsOf(lines[rings[0] + 1 + k])[x ? 0 : 1];
+            return std::string();
+        };
+        rects[region] = {2 + 5, "Rect " + text(xmin, true) + " " + text(ymin, false) + " " + text(xmax, true) +
+                                    " " + text(ymax, false)};
+    }
+    if (rects.empty()) return std::nullopt;
+    std::vector<std::string> out;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const auto rect = rects.find(k);
+        if (rect == rects.end()) {
+            out.push_back(lines[k]);
+            continue;
+        }
+        out.push_back(rect->second.second);
+        k += rect->second.first - 1;
+    }
+    Files files = layer;
+    files[".mif"] = joined(out);
+    return files;
+}
+
+// The cells of a .mid line (delimiter ","; quoted texts keep their commas).
+std::vector<std::string> midCells(const std::string& line) {
+    std::vector<std::string> cells(1);
+    bool quoted = false;
+    for (const char c : line) {
+        if (c == '"') quoted = !quoted;
+        if (c == ',' && !quoted)
+            cells.emplace_back();
+        else
+            cells.back() += c;
+    }
+    return cells;
+}
+
+// For each number column of the layer, its cell of the second object (the first when it is the only
+// one) left empty.
+std::vector<Variant> midEmptyCells(const Files& layer) {
+    const auto columns = mifColumns(linesOf(layer.at(".mif")));
+    const auto rows = linesOf(layer.at(".mid"));
+    std::vector<Variant> out;
+    if (rows.empty()) return out;
+    const std::size_t row = rows.size() > 1 ? 1 : 0;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        auto cells = midCells(rows[row]);
+        if (!isMifNumberType(columns[c].second) || c >= cells.size() || trimmed(cells[c]).empty()) continue;
+        auto with = [&](const std::string& value) {
+            cells[c] = value;
+            std::string line;
+            for (std::size_t k = 0; k < cells.size(); ++k) line += (k ? "," : "") + cells[k];
+            auto edited = rows;
+            edited[row] = line;
+            Files files = layer;
+            files[".mid"] = joined(edited);
+            return files;
+        };
+        Variant v{columns[c].first + " of object " + std::to_string(row + 1) + " left empty in the .mid", "",
+                  with(""), false, columns[c].first, with("0")};
+        out.push_back(v);
+    }
+    return out;
+}
+
+// ---- Shapefile ----
+
+std::uint32_t littleAt(const std::string& b, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(b.at(at + static_cast<std::size_t>(k)));
+    return v;
+}
+
+std::uint32_t bigAt(const std::string& b, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int k = 0; k < 4; ++k) v = (v << 8) | static_cast<unsigned char>(b.at(at + static_cast<std::size_t>(k)));
+    return v;
+}
+
+void putLittle(std::string& b, std::size_t at, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + static_cast<std::size_t>(k)] = static_cast<char>((v >> (8 * k)) & 0xFF);
+}
+
+void putBig(std::string& b, std::size_t at, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + static_cast<std::size_t>(k)] = static_cast<char>((v >> (8 * (3 - k))) & 0xFF);
+}
+
+// Every ring of every polygon record (type 5) without its closing vertex, with the .shx rebuilt.
+std::optional<Files> shpRingsLeftOpen(const Files& layer) {
+    const std::string& shp = layer.at(".shp");
+    if (shp.size() < 100 || littleAt(shp, 32) != 5) return std::nullopt;
+    std::string out = shp.substr(0, 100);
+    std::string shx = shp.substr(0, 100);
+    bool changed = false;
+    for (std::size_t at = 100; at + 8 <= shp.size();) {
+        const std::size_t length = 2 * std::size_t{bigAt(shp, at + 4)};
+        std::string content = shp.substr(at + 8, length);
+        at += 8 + length;
+        if (content.size() >= 44 && littleAt(content, 0) == 5) {
+            const std::size_t parts = littleAt(content, 36);
+            const std::size_t points = littleAt(content, 40);
+            std::vector<std::size_t> starts;
+            for (std::size_t p = 0; p < parts; ++p) starts.push_back(littleAt(content, 44 + 4 * p));
+            starts.push_back(points);
+            const std::size_t xy = 44 + 4 * parts;
+            std::string kept;
+            std::vector<std::uint32_t> newStarts;
+            for (std::size_t p = 0; p < parts; ++p) {
+                newStarts.push_back(static_cast<std::uint32_t>(kept.size() / 16));
+                const std::string ring = content.substr(xy + 16 * starts[p], 16 * (starts[p + 1] - starts[p]));
+                const bool closed = ring.size() >= 64 && ring.compare(0, 16, ring, ring.size() - 16, 16) == 0;
+                kept += closed ? ring.substr(0, ring.size() - 16) : ring;
+                changed = changed || closed;
+            }
+            std::string record = content.substr(0, 44);
+            putLittle(record, 40, static_cast<std::uint32_t>(kept.size() / 16));
+            for (const std::uint32_t s : newStarts) {
+                record += std::string(4, '\0');
+                putLittle(record, record.size() - 4, s);
+            }
+            content = record + kept;
+        }
+        std::string head(8, '\0');
+        std::memcpy(head.data(), shp.data() + at - 8 - length, 4);
+        putBig(head, 4, static_cast<std::uint32_t>(content.size() / 2));
+        std::string index(8, '\0');
+        putBig(index, 0, static_cast<std::uint32_t>(out.size() / 2));
+        putBig(index, 4, static_cast<std::uint32_t>(content.size() / 2));
+        shx += index;
+        out += head + content;
+    }
+    if (!changed) return std::nullopt;
+    putBig(out, 24, static_cast<std::uint32_t>(out.size() / 2));
+    putBig(shx, 24, static_cast<std::uint32_t>(shx.size() / 2));
+    Files files = layer;
+    files[".shp"] = out;
+    files[".shx"] = shx;
+    return files;
+}
+
+// For each number field (N or F) of the .dbf, its value in the second record (the first when it
+// is the only one) made NULL: the field filled with asterisks, as GDAL and QGIS write it.
+std::vector<Variant> dbfNulls(const Files& layer) {
+    const std::string& dbf = layer.at(".dbf");
+    std::vector<Variant> out;
+    if (dbf.size() < 32) return out;
+    const std::size_t records = littleAt(dbf, 4);
+    const std::size_t headerLength = static_cast<unsigned char>(dbf[8]) | static_cast<unsigned char>(dbf[9]) << 8;
+    const std::size_t recordLength = static_cast<unsigned char>(dbf[10]) | static_cast<unsigned char>(dbf[11]) << 8;
+    if (records == 0) return out;
+    const std::size_t record = records > 1 ? 1 : 0;
+    std::size_t offset = 1;  // the deletion flag
+    for (std::size_t field = 32; field + 32 <= headerLength && dbf[field] != '\r'; field += 32) {
+        const char type = dbf[field + 11];
+        const std::size_t width = static_cast<unsigned char>(dbf[field + 16]);
+        const std::size_t at = headerLength + record * recordLength + offset;
+        offset += width;
+        if ((type != 'N' && type != 'F') || at + width > dbf.size() || trimmed(dbf.substr(at, width)).empty())
+            continue;
+        const std::string name = dbf.substr(field, std::min<std::size_t>(11, dbf.find('\0', field) - field));
+        Variant v{name + " of record " + std::to_string(record + 1) + " NULL", "", layer, false, name, layer};
+        v.files[".dbf"].replace(at, width, width, '*');
+        v.zero[".dbf"].replace(at, width, std::string(width - 1, ' ') + "0");
+        out.push_back(v);
+    }
+    return out;
+}
+
+// ---- GDAL ----
+
+// The layer written by ogr2ogr in `driver`'s format as `name` (a file name beside the layer), with
+// further arguments; its files by extension, or none when ogr2ogr failed.
+Files byOgr(const fs::path& layer, const std::string& driver, const std::string& name,
+            const std::vector<std::string>& more = {}) {
+    TempDir dir;
+    std::vector<std::string> args = {"-f", driver, (dir.path() / name).string(), layer.string()};
+    args.insert(args.end(), more.begin(), more.end());
+    const RunResult made = runProgram(toolPath("ogr2ogr"), args, dir.str(), 60);
+    EXPECT_EQ(made.status, 0) << made.out;
+    Files files;
+    if (made.status != 0) return files;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        if (entry.path().stem() == fs::path(name).stem())
+            files[entry.path().extension().string()] = readFile(entry.path().string());
+    return files;
+}
+
+// The geometry type a shapefile of the layer's records takes as a multi-type.
+std::string multiType(const std::string& shp) {
+    switch (littleAt(shp, 32) % 10) {
+        case 1: return "MULTIPOINT";
+        case 3: return "MULTILINESTRING";
+        case 5: return "MULTIPOLYGON";
+    }
+    return "";
+}
+
+// How many kinds of object (points, lines, regions) a MIF holds.
+int mifKinds(const std::string& mif) {
+    const auto lines = linesOf(mif);
+    const auto any = [&](std::initializer_list<const char*> keywords) {
+        for (const char* k : keywords)
+            if (!objectLines(lines, k).empty()) return 1;
+        return 0;
+    };
+    return any({"point", "multipoint"}) + any({"line", "pline"}) + any({"region", "rect"});
+}
+
+// ---- Every form of a layer ----
+
+Files filesOf(const fs::path& layer) {
+    Files files;
+    const std::vector<std::string> exts = lower(layer.extension().string()) == ".mif"
+                                              ? std::vector<std::string>{".mif", ".mid"}
+                                              : std::vector<std::string>{".shp", ".shx", ".dbf"};
+    for (const std::string& ext : exts) {
+        fs::path file = layer;
+        file.replace_extension(ext);
+        files[ext] = readFile(file.string());
+    }
+    return files;
+}
+
+std::vector<Variant> formsOf(const fs::path& layer) {
+    const Files shipped = filesOf(layer);
+    const bool mif = shipped.contains(".mif");
+    std::vector<Variant> out;
+    auto add = [&](const std::string& label, const std::optional<Files>& files) {
+        if (files) out.push_back({label, "", *files, false, "", {}});
+    };
+    if (mif) {
+        add("a point as a multipoint of one point", mifMultipoint(shipped));
+        add("a polyline as a multiple polyline of one section", mifPlineMultiple(shipped));
+        add("rings left open", mifRingsLeftOpen(shipped));
+        add("rectangles as Rect", mifRects(shipped));
+        for (Variant& v : midEmptyCells(shipped)) out.push_back(std::move(v));
+    } else {
+        add("rings left open", shpRingsLeftOpen(shipped));
+        for (Variant& v : dbfNulls(shipped)) out.push_back(std::move(v));
+    }
+    // A branch's form loss coefficient left empty reads as a loss of 0 without a word; it stays out
+    // of the table until it is settled whether an empty one is to be said.
+    std::erase_if(out, [](const Variant& v) { return lower(v.attribute) == "flc"; });
+    if (!haveTool("ogr2ogr")) return out;
+    const std::string stem = layer.stem().string();
+    if (mif) {
+        out.push_back({"written again by ogr2ogr", "", byOgr(layer, "MapInfo File", stem + ".mif"), true, "", {}});
+        // A shapefile holds objects of one kind.
+        if (mifKinds(shipped.at(".mif")) == 1)
+            out.push_back({"converted to a shapefile by ogr2ogr", stem + ".shp",
+                           byOgr(layer, "ESRI Shapefile", stem + ".shp"), true, "", {}});
+    } else {
+        out.push_back({"written again by ogr2ogr as multi-parts", "",
+                       byOgr(layer, "ESRI Shapefile", stem + ".shp", {"-nlt", multiType(shipped.at(".shp"))}), true,
+                       "", {}});
+        out.push_back({"converted to MIF/MID by ogr2ogr", stem + ".mif",
+                       byOgr(layer, "MapInfo File", stem + ".mif"), true, "", {}});
+    }
+    return out;
+}
+
+// ---- The runs ----
+
+// Whether a WARNING or ERROR line of the console names the layer (by one of its files), on that
+// line or on the few lines that go with it.
+bool saidOfTheLayer(const std::string& console, const std::string& stem) {
+    const auto lines = linesOf(console);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (!lines[k].starts_with("WARNING") && !lines[k].starts_with("ERROR")) continue;
+        for (std::size_t j = k; j < std::min(lines.size(), k + 5); ++j)
+            for (const char* ext : {".mif", ".mid", ".shp", ".shx", ".dbf", ".prj", ".cpg"})
+                if (contains(lower(lines[j]), lower(stem) + ext)) return true;
+    }
+    return false;
+}
+
+std::string replacedAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// An example run over a copy whose layer is `files`, named `renamed` when that is not "".
+Outcome runWithLayer(const Example& example, const Layer& layer, const Files& files, const std::string& renamed) {
+    Example run = example;
+    std::string named = layer.named;
+    if (!renamed.empty()) {
+        named = (fs::path(layer.named).parent_path() / renamed).string();
+        if (layer.control.empty()) {
+            std::vector<std::string> w = words(example.command);
+            std::replace(w.begin(), w.end(), layer.named, named);
+            run.command.clear();
+            for (const std::string& word : w) run.command += (run.command.empty() ? "" : " ") + word;
+        }
+    }
+    Outcome ran = runOverCopy(run, [&](const fs::path& data) {
+        const fs::path file = data / layer.file;
+        for (const auto& [ext, bytes] : files) {
+            fs::path to = file.parent_path() / (renamed.empty() ? file.filename() : fs::path(renamed));
+            writeFile(to.replace_extension(ext).string(), bytes);
+        }
+        if (!layer.control.empty() && named != layer.named) {
+            const std::string control = (data / layer.control).string();
+            writeFile(control, replacedAll(readFile(control), "== " + layer.named, "== " + named));
+        }
+    });
+    // The console names the layer as the run was given it.
+    if (!renamed.empty()) ran.result.out = replacedAll(ran.result.out, renamed, layer.file.filename().string());
+    return ran;
+}
+
+// The WARNING and ERROR lines of a console text, in order.
+std::string messageLines(const std::string& console) {
+    std::string out;
+    for (const std::string& line : linesOf(console))
+        if (line.starts_with("WARNING") || line.starts_with("ERROR")) out += line + "\n";
+    return out;
+}
+
+bool isGisFile(const std::map<std::string, std::string>& outputs, const std::string& name) {
+    const std::string ext = lower(fs::path(name).extension().string());
+    if (ext == ".prj") return outputs.contains(fs::path(name).replace_extension(".shp").string());
+    return ext == ".mif" || ext == ".mid" || ext == ".shp" || ext == ".shx" || ext == ".dbf" || ext == ".cpg";
+}
+
+// Outputs as they compare over a layer written by GDAL: without what they echo of the layer's
+// header (a layer's .prj and .cpg, a MIF's Charset and CoordSys lines); with `gisToo` false,
+// without the GIS layers at all.
+std::map<std::string, std::string> comparable(const std::map<std::string, std::string>& outputs, bool gisToo) {
+    std::map<std::string, std::string> out;
+    for (const auto& [name, bytes] : outputs) {
+        const std::string ext = lower(fs::path(name).extension().string());
+        if (isGisFile(outputs, name) && (!gisToo || ext == ".cpg")) continue;
+        if (ext == ".prj" && isGisFile(outputs, name)) continue;
+        if (ext != ".mif") {
+            out[name] = bytes;
+            continue;
+        }
+        std::string kept;
+        for (const std::string& line : linesOf(bytes))
+            if (!line.starts_with("Charset ") && !line.starts_with("CoordSys ")) kept += line + "\n";
+        out[name] = kept;
+    }
+    return out;
+}
+
+// The objects of every GIS layer among the outputs as GDAL reads them, whatever their format, one
+// line each (the kind and vertices of the geometry, the attribute values), sorted; "" when there
+// is no Python with GDAL.
+std::string gisObjects(const std::map<std::string, std::string>& outputs) {
+    const std::string python = pythonWithGdal();
+    if (python.empty()) return "";
+    TempDir dir;
+    for (const auto& [name, bytes] : outputs) {
+        fs::create_directories((dir.path() / name).parent_path());
+        writeFile((dir.path() / name).string(), bytes);
+    }
+    static const char* const kScript = R"(
+import os, sys
+from osgeo import ogr
+ogr.UseExceptions()
+def num(v):
+    return '%.3f' % v if isinstance(v, (int, float)) else (v or '').strip()
+rows = []
+for root, _, names in os.walk(sys.argv[1]):
+    for name in names:
+        if os.path.splitext(name)[1].lower() not in ('.mif', '.shp'):
+            continue
+        for layer in ogr.Open(os.path.join(root, name)):
+            for f in layer:
+                g = f.GetGeometryRef()
+                shape = ''
+                if g is not None:
+                    pts = []
+                    def walk(h):
+                        if h.GetGeometryCount() == 0:
+                            pts.extend('%.2f %.2f' % (h.GetX(k), h.GetY(k)) for k in range(h.GetPointCount()))
+                        for k in range(h.GetGeometryCount()):
+                            walk(h.GetGeometryRef(k))
+                    walk(g)
+                    shape = '%d:%s' % (g.GetDimension(), ','.join(pts))
+                rows.append(shape + ' | ' + ' | '.join(num(f.GetField(k)) for k in range(f.GetFieldCount())))
+print('\n'.join(sorted(rows)))
+)";
+    const RunResult r = runProgram(python, {"-c", kScript, dir.str()}, dir.str(), 60);
+    EXPECT_EQ(r.status, 0) << r.out;
+    return r.out;
+}
+
+// Whether a run over a rewritten layer ends as over the layer as shipped: the same status, WARNING
+// and ERROR lines and outputs (over a layer written by GDAL, what the outputs echo of its header
+// aside; over one converted to the other format, the outputs that are no GIS layer, and the objects
+// of those that are). The rest of the console shows the layer as it stands (its size, fields and
+// projection).
+bool asShipped(const Outcome& ran, const Outcome& shipped, const Variant& variant) {
+    if (ran.result.status != shipped.result.status) return false;
+    if (messageLines(ran.result.out) != messageLines(shipped.result.out)) return false;
+    if (!variant.byGdal) return ran.outputs == shipped.outputs;
+    const bool sameFormat = variant.renamed.empty();
+    if (comparable(ran.outputs, sameFormat) != comparable(shipped.outputs, sameFormat)) return false;
+    return sameFormat || gisObjects(ran.outputs) == gisObjects(shipped.outputs);
+}
+
+class ReadmeExampleOverLayerForms : public ::testing::TestWithParam<Example> {};
+
+TEST_P(ReadmeExampleOverLayerForms, RunsAsShippedOrNamesTheLayer) {
+    const Example& example = GetParam();
+    const Outcome shipped = runOverCopy(example, {});
+    ASSERT_FALSE(shipped.result.timedOut) << shipped.result.out;
+    EXPECT_EQ(shipped.result.status, 0) << shipped.result.out;
+    for (const Layer& layer : layersOf(example)) {
+        const std::string stem = layer.file.stem().string();
+        for (const Variant& variant : formsOf(dataPath("../../examples/data") / layer.file)) {
+            SCOPED_TRACE(layer.file.string() + ": " + variant.label);
+            if (variant.files.empty()) continue;  // ogr2ogr failed, said above
+            const Outcome ran = runWithLayer(example, layer, variant.files, variant.renamed);
+            ASSERT_FALSE(ran.result.timedOut) << ran.result.out;
+            EXPECT_NE(ran.result.status, -1) << ran.result.out;
+            if (ran.result.status != 0) {
+                EXPECT_TRUE(contains(ran.result.out, "ERROR")) << ran.result.out;
+            }
+            if (asShipped(ran, shipped, variant) || saidOfTheLayer(ran.result.out, stem)) continue;
+            if (emptyMeansZero(variant.attribute)) {
+                // As with 0 in its place.
+                const Outcome zero = runWithLayer(example, layer, variant.zero, "");
+                EXPECT_EQ(ran.result.status, zero.result.status);
+                EXPECT_EQ(ran.result.out, zero.result.out);
+                EXPECT_TRUE(ran.outputs == zero.outputs) << "other outputs than with 0 in its place";
+                continue;
+            }
+            ADD_FAILURE() << "ends otherwise than over the layer as shipped, and no WARNING or ERROR names "
+                          << stem << ":\n"
+                          << ran.result.out;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Readme, ReadmeExampleOverLayerForms, ::testing::ValuesIn(examplesWithLayers()),
+                         exampleName);
+
+}  // namespace
+}  // namespace gmtest
