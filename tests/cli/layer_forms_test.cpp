@@ -79,7 +79,8 @@ std::vector<Layer> layersOf(const Example& example) {
         if (!fs::is_regular_file(control)) continue;
         for (const std::string& line : linesOf(readFile(control.string()))) {
             const std::size_t eq = line.find("==");
-            if (eq == std::string::npos || lower(line.substr(0, eq)).find("gis") == std::string::npos) continue;
+            if (eq == std::string::npos || lower(line.substr(0, eq)).find("gis") == std::string::npos)
+                continue;
             const std::string name = trimmed(line.substr(eq + 2));
             if (isLayerName(name)) layers.push_back({folder / name, name, folder / word});
         }
@@ -114,9 +115,11 @@ struct Variant {
 };
 
 // The attributes to which the program gives an empty value the meaning of 0: a rainfall factor, a
-// branch's roughness, a building's multiplier, a breakline's dZ and width, -na's minimum level.
+// building's multiplier, a breakline's dZ and width, -na's minimum level, and a branch's roughness
+// and form loss (an empty one is that of the branch before it, 0 for the first; the example
+// layers hold one branch).
 bool emptyMeansZero(const std::string& attribute) {
-    for (const char* name : {"f1", "f2", "n", "mult", "dz", "width", "min_level"})
+    for (const char* name : {"f1", "f2", "n", "flc", "mult", "dz", "width", "min_level"})
         if (lower(attribute) == name) return true;
     return false;
 }
@@ -259,11 +262,12 @@ std::optional<Files> mifRects(const Files& layer) {
         // The corners as the region writes them.
         auto text = [&](double value, bool x) {
             for (std::size_t k = 0; k < 4; ++k)
-                if ((x ? v[k].first : v[k].second) == value) return wordsOf(lines[rings[0] + 1 + k])[x ? 0 : 1];
+                if ((x ? v[k].first : v[k].second) == value)
+                    return wordsOf(lines[rings[0] + 1 + k])[x ? 0 : 1];
             return std::string();
         };
-        rects[region] = {2 + 5, "Rect " + text(xmin, true) + " " + text(ymin, false) + " " + text(xmax, true) +
-                                    " " + text(ymax, false)};
+        rects[region] = {2 + 5, "Rect " + text(xmin, true) + " " + text(ymin, false) + " " +
+                                    text(xmax, true) + " " + text(ymax, false)};
     }
     if (rects.empty()) return std::nullopt;
     std::vector<std::string> out;
@@ -316,8 +320,12 @@ std::vector<Variant> midEmptyCells(const Files& layer) {
             files[".mid"] = joined(edited);
             return files;
         };
-        Variant v{columns[c].first + " of object " + std::to_string(row + 1) + " left empty in the .mid", "",
-                  with(""), false, columns[c].first, with("0")};
+        Variant v{columns[c].first + " of object " + std::to_string(row + 1) + " left empty in the .mid",
+                  "",
+                  with(""),
+                  false,
+                  columns[c].first,
+                  with("0")};
         out.push_back(v);
     }
     return out;
@@ -327,22 +335,26 @@ std::vector<Variant> midEmptyCells(const Files& layer) {
 
 std::uint32_t littleAt(const std::string& b, std::size_t at) {
     std::uint32_t v = 0;
-    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(b.at(at + static_cast<std::size_t>(k)));
+    for (int k = 3; k >= 0; --k)
+        v = (v << 8) | static_cast<unsigned char>(b.at(at + static_cast<std::size_t>(k)));
     return v;
 }
 
 std::uint32_t bigAt(const std::string& b, std::size_t at) {
     std::uint32_t v = 0;
-    for (int k = 0; k < 4; ++k) v = (v << 8) | static_cast<unsigned char>(b.at(at + static_cast<std::size_t>(k)));
+    for (int k = 0; k < 4; ++k)
+        v = (v << 8) | static_cast<unsigned char>(b.at(at + static_cast<std::size_t>(k)));
     return v;
 }
 
 void putLittle(std::string& b, std::size_t at, std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) b[at + static_cast<std::size_t>(k)] = static_cast<char>((v >> (8 * k)) & 0xFF);
+    for (int k = 0; k < 4; ++k)
+        b[at + static_cast<std::size_t>(k)] = static_cast<char>((v >> (8 * k)) & 0xFF);
 }
 
 void putBig(std::string& b, std::size_t at, std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) b[at + static_cast<std::size_t>(k)] = static_cast<char>((v >> (8 * (3 - k))) & 0xFF);
+    for (int k = 0; k < 4; ++k)
+        b[at + static_cast<std::size_t>(k)] = static_cast<char>((v >> (8 * (3 - k))) & 0xFF);
 }
 
 // Every ring of every polygon record (type 5) without its closing vertex, with the .shx rebuilt.
@@ -367,7 +379,8 @@ std::optional<Files> shpRingsLeftOpen(const Files& layer) {
             std::vector<std::uint32_t> newStarts;
             for (std::size_t p = 0; p < parts; ++p) {
                 newStarts.push_back(static_cast<std::uint32_t>(kept.size() / 16));
-                const std::string ring = content.substr(xy + 16 * starts[p], 16 * (starts[p + 1] - starts[p]));
+                const std::string ring =
+                    content.substr(xy + 16 * starts[p], 16 * (starts[p + 1] - starts[p]));
                 const bool closed = ring.size() >= 64 && ring.compare(0, 16, ring, ring.size() - 16, 16) == 0;
                 kept += closed ? ring.substr(0, ring.size() - 16) : ring;
                 changed = changed || closed;
@@ -405,8 +418,10 @@ std::vector<Variant> dbfNulls(const Files& layer) {
     std::vector<Variant> out;
     if (dbf.size() < 32) return out;
     const std::size_t records = littleAt(dbf, 4);
-    const std::size_t headerLength = static_cast<unsigned char>(dbf[8]) | static_cast<unsigned char>(dbf[9]) << 8;
-    const std::size_t recordLength = static_cast<unsigned char>(dbf[10]) | static_cast<unsigned char>(dbf[11]) << 8;
+    const std::size_t headerLength = static_cast<unsigned char>(dbf[8]) | static_cast<unsigned char>(dbf[9])
+                                                                              << 8;
+    const std::size_t recordLength = static_cast<unsigned char>(dbf[10]) | static_cast<unsigned char>(dbf[11])
+                                                                               << 8;
     if (records == 0) return out;
     const std::size_t record = records > 1 ? 1 : 0;
     std::size_t offset = 1;  // the deletion flag
@@ -498,23 +513,32 @@ std::vector<Variant> formsOf(const fs::path& layer) {
         add("rings left open", shpRingsLeftOpen(shipped));
         for (Variant& v : dbfNulls(shipped)) out.push_back(std::move(v));
     }
-    // A branch's form loss coefficient left empty reads as a loss of 0 without a word; it stays out
-    // of the table until it is settled whether an empty one is to be said.
-    std::erase_if(out, [](const Variant& v) { return lower(v.attribute) == "flc"; });
     if (!haveTool("ogr2ogr")) return out;
     const std::string stem = layer.stem().string();
     if (mif) {
-        out.push_back({"written again by ogr2ogr", "", byOgr(layer, "MapInfo File", stem + ".mif"), true, "", {}});
+        out.push_back(
+            {"written again by ogr2ogr", "", byOgr(layer, "MapInfo File", stem + ".mif"), true, "", {}});
         // A shapefile holds objects of one kind.
         if (mifKinds(shipped.at(".mif")) == 1)
-            out.push_back({"converted to a shapefile by ogr2ogr", stem + ".shp",
-                           byOgr(layer, "ESRI Shapefile", stem + ".shp"), true, "", {}});
+            out.push_back({"converted to a shapefile by ogr2ogr",
+                           stem + ".shp",
+                           byOgr(layer, "ESRI Shapefile", stem + ".shp"),
+                           true,
+                           "",
+                           {}});
     } else {
-        out.push_back({"written again by ogr2ogr as multi-parts", "",
-                       byOgr(layer, "ESRI Shapefile", stem + ".shp", {"-nlt", multiType(shipped.at(".shp"))}), true,
-                       "", {}});
-        out.push_back({"converted to MIF/MID by ogr2ogr", stem + ".mif",
-                       byOgr(layer, "MapInfo File", stem + ".mif"), true, "", {}});
+        out.push_back({"written again by ogr2ogr as multi-parts",
+                       "",
+                       byOgr(layer, "ESRI Shapefile", stem + ".shp", {"-nlt", multiType(shipped.at(".shp"))}),
+                       true,
+                       "",
+                       {}});
+        out.push_back({"converted to MIF/MID by ogr2ogr",
+                       stem + ".mif",
+                       byOgr(layer, "MapInfo File", stem + ".mif"),
+                       true,
+                       "",
+                       {}});
     }
     return out;
 }
@@ -541,7 +565,8 @@ std::string replacedAll(std::string text, const std::string& from, const std::st
 }
 
 // An example run over a copy whose layer is `files`, named `renamed` when that is not "".
-Outcome runWithLayer(const Example& example, const Layer& layer, const Files& files, const std::string& renamed) {
+Outcome runWithLayer(const Example& example, const Layer& layer, const Files& files,
+                     const std::string& renamed) {
     Example run = example;
     std::string named = layer.named;
     if (!renamed.empty()) {
@@ -565,7 +590,8 @@ Outcome runWithLayer(const Example& example, const Layer& layer, const Files& fi
         }
     });
     // The console names the layer as the run was given it.
-    if (!renamed.empty()) ran.result.out = replacedAll(ran.result.out, renamed, layer.file.filename().string());
+    if (!renamed.empty())
+        ran.result.out = replacedAll(ran.result.out, renamed, layer.file.filename().string());
     return ran;
 }
 
@@ -586,7 +612,8 @@ bool isGisFile(const std::map<std::string, std::string>& outputs, const std::str
 // Outputs as they compare over a layer written by GDAL: without what they echo of the layer's
 // header (a layer's .prj and .cpg, a MIF's Charset and CoordSys lines); with `gisToo` false,
 // without the GIS layers at all.
-std::map<std::string, std::string> comparable(const std::map<std::string, std::string>& outputs, bool gisToo) {
+std::map<std::string, std::string> comparable(const std::map<std::string, std::string>& outputs,
+                                              bool gisToo) {
     std::map<std::string, std::string> out;
     for (const auto& [name, bytes] : outputs) {
         const std::string ext = lower(fs::path(name).extension().string());
