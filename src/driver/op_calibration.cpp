@@ -290,6 +290,7 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
     gridops::RingExtremesScratch ringScratch;
     int objectNumber = 0;
     int64_t skippedPoints = 0;  // points placed nowhere: a coordinate is no finite number
+    int64_t points = 0;         // point objects taken
     while (!gis::gisLayer(input).gisEndOfData) {
         if (!gis::gisObjectType(input, object)) continue;
         ++objectNumber;
@@ -298,7 +299,11 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
             gis::gisWarnObjectWithoutGeometry(input, objectNumber);
             continue;
         }
-        if (!object.point) continue;
+        if (!object.point) {  // a multipoint is not a point
+            gis::gisWarnObjectPassedOver(input, objectNumber, object, gis::gisNotTakenWarning("a point"));
+            continue;
+        }
+        ++points;
         int nv = 0;
         double xp = 0.0, yp = 0.0;
         float angle = 0.0f;
@@ -392,6 +397,7 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
                           (skippedPoints == 1 ? " calibration point has" : " calibration points have") +
                           " a coordinate that is not a finite number and " +
                           (skippedPoints == 1 ? "is" : "are") + " skipped.");
+    if (points == 0) gis::gisWarnNothingTaken(input, "point", "the outputs hold no calibration point");
     gis::gisCloseLayer(input);
     gis::gisCloseLayer(result);
     gis::gisCloseLayer(lines);

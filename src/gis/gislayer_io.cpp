@@ -1,7 +1,9 @@
 // Reading and writing open GIS layers of either format.
 #include "gis/gislayer_io.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "core/charsets.h"
 #include "core/exits.h"
@@ -12,6 +14,7 @@
 #include "core/units.h"
 #include "geometry/geometry.h"
 #include "gis/layerformat.h"
+#include "gis/mifreader.h"
 #include "platform/console.h"
 
 namespace gm::gis {
@@ -153,13 +156,16 @@ void gisGotoBeginningOfData(int gisID) {
     platform::console().newline();
     platform::console().line("Rewinding GIS Layer " + core::AINTEGER(gisID) + "...");
     layer.gisEndOfData = false;
+    layer.gisObjectsTyped = 0;
     layerFormat(layer, "gisGotoBeginningOfData").gotoBeginningOfData(gisID, layer);
 }
 
 bool gisObjectType(int gisID, GisObject& object) {
     GisLayerEntry& layer = gisLayer(gisID, "gisObjectType");
     gisObjectInitialise(object);
-    return layerFormat(layer, "gisObjectType").objectType(gisID, layer, object);
+    const bool found = layerFormat(layer, "gisObjectType").objectType(gisID, layer, object);
+    if (found) ++layer.gisObjectsTyped;
+    return found;
 }
 
 void gisReadObject(int gisID, GisObject& object, std::vector<double>& x, std::vector<double>& y, int maxNodes,
@@ -177,6 +183,29 @@ void gisReadObject(int gisID, GisObject& object, std::vector<double>& x, std::ve
     }
     if (!allVertices) return;
     objectMeasures(object, x, y, nNodes, centreMissing, xRef, yRef, angle, length);
+}
+
+void gisReadRegion(int gisID, GisObject& object, std::vector<double>& x, std::vector<double>& y, int maxNodes,
+                   int& nNodes, double& xRef, double& yRef) {
+    float angle = 0.0f, length = 0.0f;
+    gisReadObject(gisID, object, x, y, maxNodes, nNodes, xRef, yRef, angle, length, true);
+    if (!object.rect || nNodes < 2) return;
+    constexpr int kRectNodes = 6;  // four corners, the closing corner and the copy of the second
+    mifNodeLimitError(kRectNodes, maxNodes);
+    const double xMin = std::min(x[0], x[1]), xMax = std::max(x[0], x[1]);
+    const double yMin = std::min(y[0], y[1]), yMax = std::max(y[0], y[1]);
+    ensureSize(x, kRectNodes);
+    ensureSize(y, kRectNodes);
+    const double cornersX[kRectNodes] = {xMin, xMax, xMax, xMin, xMin, xMax};
+    const double cornersY[kRectNodes] = {yMin, yMin, yMax, yMax, yMin, yMin};
+    std::copy(std::begin(cornersX), std::end(cornersX), x.begin());
+    std::copy(std::begin(cornersY), std::end(cornersY), y.begin());
+    object.rect = false;
+    object.region = true;
+    object.nr = 1;
+    object.part(1) = kRectNodes - 1;
+    nNodes = kRectNodes;
+    objectMeasures(object, x, y, nNodes, true, xRef, yRef, angle, length);
 }
 
 void gisReadRecord(int gisID, const GisObject& object, std::string& line) {

@@ -57,6 +57,13 @@ bool gisObjectType(int gisID, GisObject& object);
 // degrees and length the length of the object (see the kinds in the implementation).
 void gisReadObject(int gisID, GisObject& object, std::vector<double>& x, std::vector<double>& y, int maxNodes,
                    int& nNodes, double& xRef, double& yRef, float& angle, float& length, bool allVertices);
+// Reads the object just typed as a region (gisTakenAsRegion), with all its vertices, in the region
+// layout: a region as gisReadObject reads it; a MIF Rect as the region of its four corners, one
+// ring closed as GDAL reads it: (xmin ymin) (xmax ymin) (xmax ymax) (xmin ymax) (xmin ymin) and the
+// copy of its second corner, 6 nodes; the record then holds a region of one part. xRef, yRef: the
+// reference point of gisReadObject.
+void gisReadRegion(int gisID, GisObject& object, std::vector<double>& x, std::vector<double>& y, int maxNodes,
+                   int& nNodes, double& xRef, double& yRef);
 // The attribute record of the current object as a comma-separated line.
 void gisReadRecord(int gisID, const GisObject& object, std::string& line);
 

@@ -54,20 +54,27 @@ void dmg_read_buildings(const std::string& layerName, BuildingList& list, int la
     std::string record;
     std::vector<double> x, y;
     int objectNumber = 0;
+    const int buildingsBefore = list.nBuildings;
     while (!gis::gisLayer(id).gisEndOfData) {
         if (!gis::gisObjectType(id, object)) continue;
         ++objectNumber;
         gis::gisReadRecord(id, object, record);
         core::cutInCharset(record, charset, kDamageLineLength);
-        if (!object.region && !object.point) {
-            sayAfterEmptyLine("WARNING - Object is not a point or region, skipping.");
+        // A multipoint is not a point; a MIF Rect is the region of its corners.
+        if (!gis::gisTakenAsRegion(object) && !object.point) {
+            gis::gisWarnObjectPassedOver(id, objectNumber, object,
+                                         "WARNING - Object is not a point or region, skipping.");
             continue;
         }
         gis::gisRefuseMultiPartRegion(id, objectNumber, object);
         int m = 0;
         double xRef = 0.0, yRef = 0.0;
-        float angle = 0.0f, length = 0.0f;
-        gis::gisReadObject(id, object, x, y, gis::kMaxReadVertices, m, xRef, yRef, angle, length, true);
+        if (object.point) {
+            float angle = 0.0f, length = 0.0f;
+            gis::gisReadObject(id, object, x, y, gis::kMaxReadVertices, m, xRef, yRef, angle, length, true);
+        } else {
+            gis::gisReadRegion(id, object, x, y, gis::kMaxReadVertices, m, xRef, yRef);
+        }
         if (object.region) {
             if (m > list.maxVertices) {
                 sayAfterEmptyLine(
@@ -146,6 +153,8 @@ void dmg_read_buildings(const std::string& layerName, BuildingList& list, int la
                                      core::TRIMF(core::textInUtf8(typeName, charset)) + " in damage curves.");
         }
     }
+    if (list.nBuildings == buildingsBefore)
+        gis::gisWarnNothingTaken(id, "point or region", "it gives no building");
     sayAfterEmptyLine(" Finished reading building data.");
     gis::gisCloseLayer(id);
 }

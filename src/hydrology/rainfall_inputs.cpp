@@ -99,13 +99,14 @@ void rf_read_points(const std::string& layerFile, RainfallPointList& list) {
     std::string line;
     std::vector<double> x, y;
     int objectNumber = 0;
+    const int locationsBefore = list.nLocations;
     while (!gis::gisLayer(id).gisEndOfData) {
         if (!gis::gisObjectType(id, object)) continue;
         ++objectNumber;
         gis::gisReadRecord(id, object, line);
         cutRainLine(line, gis::gisLayerCharset(id));
-        if (!object.point) {
-            sayAfterEmptyLine("WARNING - Object is not a point and is being skipped.");
+        if (!object.point) {  // a multipoint is not a point
+            gis::gisWarnObjectPassedOver(id, objectNumber, object, gis::gisNotTakenWarning("a point"));
             continue;
         }
         int n = 0;
@@ -127,6 +128,8 @@ void rf_read_points(const std::string& layerFile, RainfallPointList& list) {
         p.x = xRef;
         p.y = yRef;
     }
+    if (list.nLocations == locationsBefore)
+        gis::gisWarnNothingTaken(id, "point", "it gives no rainfall location");
     sayAfterEmptyLine(" Finished reading rainfall points.");
     gis::gisCloseLayer(id);
 }

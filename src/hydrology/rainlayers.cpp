@@ -29,18 +29,21 @@ void forEachRegionLayer(
         gis::gisReadHeader(id);
         gis::GisObject& object = gis::gisO_();
         int objectNumber = 0;
+        int regions = 0;
         while (!gis::gisLayer(id).gisEndOfData) {
             if (!gis::gisObjectType(id, object)) continue;
             ++objectNumber;
             gis::gisReadRecord(id, object, record);
             cutRainLine(record, gis::gisLayerCharset(id));
-            if (!object.region) {
-                core::sayAfterEmptyLine("WARNING - Object is not a polygon and is being skipped.");
+            if (!gis::gisTakenAsRegion(object)) {
+                gis::gisWarnObjectPassedOver(id, objectNumber, object, gis::gisNotTakenWarning("a polygon"));
                 continue;
             }
             gis::gisRefuseMultiPartRegion(id, objectNumber, object, " for rainfall polygons");
+            ++regions;
             onRegion(id, objectNumber, record);
         }
+        if (regions == 0) gis::gisWarnNothingTaken(id, "polygon");
         gis::gisCloseLayer(id);
         return true;
     };
@@ -68,9 +71,8 @@ std::string shownRainName(std::string_view name, const core::LayerCharset& nameS
 void readSinglePartRegion(int gisID, int objectNumber, std::vector<double>& x, std::vector<double>& y,
                           int& n) {
     double xRef = 0.0, yRef = 0.0;
-    float angle = 0.0f, length = 0.0f;
     n = 0;
-    gis::gisReadObject(gisID, gis::gisO_(), x, y, 1000000, n, xRef, yRef, angle, length, true);
+    gis::gisReadRegion(gisID, gis::gisO_(), x, y, 1000000, n, xRef, yRef);
     gis::gisCheckFiniteVertices(gisID, objectNumber, x, y, n);
 }
 

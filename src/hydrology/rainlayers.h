@@ -13,9 +13,10 @@ namespace gm::hydrology {
 // Reads the control file and, for every line whose command holds `keyword`, opens the layer named
 // by its value and calls onRegion(gisID, objectNumber, record) for each region of one part, with
 // its place among the layer's objects (from 1) (a region of more parts ends the run, naming the
-// object; other objects are skipped with a warning). A layer named again is left out with a
-// warning that calls it `what` ("Rainfall polygon layer"). onRegion reads the region's vertices.
-// onEnd runs at the end of the control file, before it is closed.
+// object; a MIF Rect is a region; other objects are skipped with a warning naming them, and a layer
+// without a region gets a warning naming it). A layer named again is left out with a warning that
+// calls it `what` ("Rainfall polygon layer"). onRegion reads the region's vertices. onEnd runs at
+// the end of the control file, before it is closed.
 void forEachRegionLayer(
     const std::string& controlFile, std::string_view keyword, std::string_view what,
     const std::function<void(int gisID, int objectNumber, const std::string& record)>& onRegion,
@@ -32,8 +33,9 @@ void readRainAttributes(int gisID, int objectNumber, const std::string& record, 
 // A rainfall name as the console shows it: in UTF-8 from the set of its layer, trimmed.
 std::string shownRainName(std::string_view name, const core::LayerCharset& nameSet);
 
-// Reads the vertices of the current region (at most 1000000) into x, y; n is their count. A
-// vertex that is no finite number ends the run, naming the object.
+// Reads the vertices of the current region (at most 1000000; a MIF Rect as the region of its
+// corners) into x, y; n is their count. A vertex that is no finite number ends the run, naming the
+// object.
 void readSinglePartRegion(int gisID, int objectNumber, std::vector<double>& x, std::vector<double>& y,
                           int& n);
 
