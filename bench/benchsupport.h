@@ -62,7 +62,8 @@ inline void readGridFile(const std::string& name, gm::grids::Grid& grid) {
     gm::grids::GridHeader h;
     gm::grids::READGRIDHEADER(name, h);
     need(grid.allocate(h.nrows, h.ncols));
-    gm::grids::READGRIDDATA(name, h.unit, h.format, grid, h.ncols, h.nrows, h.NODATA_value, h.msbFirst);
+    gm::grids::READGRIDDATA(name, h.unit, h.format, grid, h.ncols, h.nrows, h.NODATA_value, h.msbFirst,
+                            h.skipBytes);
     gm::platform::console().stopCapture();
 }
 

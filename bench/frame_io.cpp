@@ -40,7 +40,7 @@ int copy(int format, int outputs, const std::vector<std::string>& inputs) {
         grids::READGRIDHEADER(inputs[k], h);
         grids::CHECKALLOCATION(grids[k].allocate(h.nrows, h.ncols));
         grids::READGRIDDATA(inputs[k], h.unit, h.format, grids[k], h.ncols, h.nrows, h.NODATA_value,
-                            h.msbFirst);
+                            h.msbFirst, h.skipBytes);
         if (k == 0) first = h;
     }
     for (int n = 1; n <= outputs; ++n)

@@ -81,7 +81,7 @@ grids::Grid readGrid(const std::string& path) {
     grids::READGRIDHEADER(path, h);
     grids::Grid g;
     grids::CHECKALLOCATION(g.allocate(h.nrows, h.ncols));
-    grids::READGRIDDATA(path, h.unit, h.format, g, h.ncols, h.nrows, h.NODATA_value, h.msbFirst);
+    grids::READGRIDDATA(path, h.unit, h.format, g, h.ncols, h.nrows, h.NODATA_value, h.msbFirst, h.skipBytes);
     Setup::quiet();
     return g;
 }

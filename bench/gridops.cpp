@@ -83,7 +83,8 @@ void readAndWrite(const Setup& s, int factor) {
     grids::READGRIDHEADER(s.input, h);
     grids::Grid g;
     if (g.allocate(h.nrows, h.ncols) != 0) std::abort();
-    grids::READGRIDDATA(s.input, h.unit, h.format, g, h.ncols, h.nrows, h.NODATA_value, h.msbFirst);
+    grids::READGRIDDATA(s.input, h.unit, h.format, g, h.ncols, h.nrows, h.NODATA_value, h.msbFirst,
+                        h.skipBytes);
     grids::Grid out;
     if (factor > 1 && out.allocate(h.nrows / factor, h.ncols / factor, 1.5f) != 0) std::abort();
     grids::WRITEGRID(1, (s.folder / "copy").string(), h.ncols / factor, h.nrows / factor, h.xllcorner,

@@ -134,7 +134,8 @@ void BM_ReadAndWrite(benchmark::State& state) {
             grids::GridHeader h;
             grids::READGRIDHEADER(path, h);
             if (g[k].allocate(h.nrows, h.ncols) != 0) std::abort();
-            grids::READGRIDDATA(path, h.unit, h.format, g[k], h.ncols, h.nrows, h.NODATA_value, h.msbFirst);
+            grids::READGRIDDATA(path, h.unit, h.format, g[k], h.ncols, h.nrows, h.NODATA_value, h.msbFirst,
+                                h.skipBytes);
         }
         for (const char* out : {"wl_x_h", "wl_x_d"}) {
             grids::WRITEGRID(2, (s.folder / out).string(), n, n, kX0, kY0, kSide / n, -9999.0f, g[1], "", 3);

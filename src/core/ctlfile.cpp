@@ -1,6 +1,7 @@
 // The loop over the lines of a control file and the messages that name its lines.
 #include "core/ctlfile.h"
 
+#include "core/charsets.h"
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
@@ -19,6 +20,17 @@ std::string comparedName(std::string_view name) {
     return UPPERCASE(TRIMF(withoutTrailingBlanks(REMOVETABS(REMOVEQUOTES(name)))));
 }
 
+// What tells one layer from another: the file on disk that the name reaches (as the layer
+// readers find it: the name itself, else the one of its folder that matches it ignoring case),
+// or, while there is none, its full path.
+std::string layerKey(std::string_view name) {
+    const std::string trimmed = TRIMF(name);
+    platform::FileIdentity id;
+    if (platform::fileIdentity(platform::resolveExistingPath(trimmed), id))
+        return "file " + std::to_string(id.device) + ":" + std::to_string(id.inode);
+    return "path " + platform::fullPath(trimmed);
+}
+
 }  // namespace
 
 ControlFile::ControlFile(std::string file, OtherLines others, std::size_t lineLength,
@@ -35,16 +47,17 @@ void ControlFile::read(const std::function<bool(ControlFile&)>& onCommand,
     number_ = 0;
     settings_.clear();
     definitions_.clear();
+    layers_.clear();
     while (!unitFile(unit).atEnd()) {
         ++number_;
         if (!READLINE(unit, line_, asRead_)) continue;
-        if (line_.size() > lineLength_) line_.resize(lineLength_);
+        cutInCharset(line_, {}, lineLength_);
         const bool isCommand =
             line_.find("==") != std::string::npos && CHECKLINE(line_, "*", "==", 0, value_, command_);
         if (!isCommand || !onCommand(*this)) otherLine();
     }
     if (beforeClose) beforeClose();
-    CLOSER(unit);
+    if (!keepOpen_) CLOSER(unit);
 }
 
 std::string ControlFile::place() const { return linePlace(file_, number_); }
@@ -93,20 +106,31 @@ bool ControlFile::readSwitch(bool& state) const {
     return true;
 }
 
+void ControlFile::sayRepeated(std::string_view subject, std::string_view verb, std::int64_t earlier,
+                              std::int64_t holds) const {
+    sayAfterEmptyLine("WARNING - " + std::string(subject) + " in " + inFileLine() + " is already " +
+                      std::string(verb) + " on line " + AINTEGER8(earlier) + "; line " + AINTEGER8(holds) +
+                      " holds.");
+}
+
 void ControlFile::noteSetting(std::string_view key) {
     const auto [at, first] = settings_.try_emplace(std::string(key), number_);
     if (first) return;
-    sayAfterEmptyLine("WARNING - " + TRIMF(command_) + " in " + inFileLine() + " is already given on line " +
-                      AINTEGER8(at->second) + "; line " + AINTEGER8(number_) + " holds.");
+    sayRepeated(TRIMF(command_), "given", at->second, number_);
     at->second = number_;
 }
 
 void ControlFile::noteDefinition(std::string_view what, std::string_view name) {
     const auto [at, first] = definitions_.try_emplace(std::string(what) + '\n' + comparedName(name), number_);
     if (first) return;
-    sayAfterEmptyLine("WARNING - " + std::string(what) + " " + TRIMF(name) + " in " + inFileLine() +
-                      " is already defined on line " + AINTEGER8(at->second) + "; line " +
-                      AINTEGER8(at->second) + " holds.");
+    sayRepeated(std::string(what) + " " + TRIMF(name), "defined", at->second, at->second);
+}
+
+bool ControlFile::noteLayer(std::string_view what, std::string_view name) {
+    const auto [at, first] = layers_.try_emplace(std::string(what) + '\n' + layerKey(name), number_);
+    if (first) return true;
+    sayRepeated(std::string(what) + " " + TRIMF(name), "named", at->second, at->second);
+    return false;
 }
 
 void ControlFile::failWithLine(std::string_view message) const {
@@ -120,11 +144,20 @@ void ControlFile::failAtLine(std::string_view message, std::string_view more) co
     EXITS();
 }
 
-void ControlFile::requireFileName() const {
-    if (!TRIMF(value_).empty()) return;
-    sayAfterEmptyLine("Empty filename specified.  Bailing out.  Please contact " +
-                      std::string(supportContact()) + ".");
-    failWithLine("ERROR - No file name after \"==\" on following line:");
+std::string ControlFile::fileName() const {
+    std::string name = value_;
+    const std::size_t first = name.find_first_not_of(' ');
+    const std::size_t last = name.find_last_not_of(' ');
+    if (first != std::string::npos && last > first && name[first] == '"' && name[last] == '"') {
+        name.erase(last, 1);
+        name.erase(first, 1);
+    }
+    if (TRIMF(name).empty()) {
+        sayAfterEmptyLine("Empty filename specified.  Bailing out.  Please contact " +
+                          std::string(supportContact()) + ".");
+        failWithLine("ERROR - No file name after \"==\" on following line:");
+    }
+    return name;
 }
 
 }  // namespace gm::core

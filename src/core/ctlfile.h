@@ -2,7 +2,8 @@
 // The loop over the lines of a control file (the .egc command file, the .dmg damages file, the
 // rainfall control file), on top of the control-line reader (ctlines.h): it counts the lines,
 // hands each command to its reader, says what no keyword of the file takes, and gives the
-// readers the WARNINGs and ERRORs that name the file and the line.
+// readers the names of the files their commands name, and the WARNINGs and ERRORs that name the
+// file and the line.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,6 +39,10 @@ public:
     // closed.
     void read(const std::function<bool(ControlFile&)>& onCommand,
               const std::function<void()>& beforeClose = {});
+
+    // The file stays open on its unit after its last line, until the run ends (the .egc command
+    // file), so the files opened after it get the units they always had.
+    void keepOpenToTheEnd() { keepOpen_ = true; }
 
     // The line at hand.
     const std::string& file() const { return file_; }
@@ -86,15 +91,28 @@ public:
     // then "(line N of FILE)"; then the fatal exit.
     [[noreturn]] void failAtLine(std::string_view message, std::string_view more = {}) const;
 
-    // A command whose value names a file: an empty value is no name. It gives "Empty filename
-    // specified.  Bailing out.  Please contact SUPPORT." after an empty line, then ends the run
-    // as failWithLine does with "ERROR - No file name after \"==\" on following line:".
-    void requireFileName() const;
+    // The file that the value of a command names: the value as it stands, or for a name in
+    // double quotes (`== "C:\My Data\a.mif"`, as Windows' "Copy as path" gives it) the text
+    // between them, blanks inside kept, in the quotes' place. An empty name ("" too) gives "Empty
+    // filename specified.  Bailing out.  Please contact SUPPORT." after an empty line, then ends
+    // the run as failWithLine does with "ERROR - No file name after \"==\" on following line:".
+    std::string fileName() const;
+
+    // A layer that the line names for `what` ("Building layer"), by its fileName(): true the
+    // first time the file names it for that; a later line that names the same layer again (the
+    // same file on disk, whatever path reaches it; while it does not exist, the same full path)
+    // gets "WARNING - WHAT NAME in FILE, line N is already named on line M; line M holds." and
+    // false: the caller leaves the line out.
+    [[nodiscard]] bool noteLayer(std::string_view what, std::string_view name);
 
 private:
     std::string inFileLine() const;  // "FILE, line N"
     void noteNumberLeftOut() const;
     void otherLine() const;
+    // The WARNING of a line that repeats what line M gave: "WARNING - SUBJECT in FILE, line N is
+    // already VERB on line M; line HOLDS holds."
+    void sayRepeated(std::string_view subject, std::string_view verb, std::int64_t earlier,
+                     std::int64_t holds) const;
 
     std::string file_;
     OtherLines others_;
@@ -102,7 +120,8 @@ private:
     std::string otherLineError_;
     std::int64_t number_ = 0;
     std::string line_, asRead_, command_, value_;
-    std::unordered_map<std::string, std::int64_t> settings_, definitions_;
+    bool keepOpen_ = false;
+    std::unordered_map<std::string, std::int64_t> settings_, definitions_, layers_;
 };
 
 // The report of a value that cannot be read, with the line at hand; it ends the run.

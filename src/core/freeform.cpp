@@ -685,6 +685,7 @@ bool FreeFormChunkReader::more() {
         }
         got += n;
     }
+    delivered_ += static_cast<std::int64_t>(got);
     // A CR that ends a line alone becomes the LF that the scanner ends its lines at, and a
     // byte-order mark at a line's start blanks; CRs at the chunk's end are held back until the
     // bytes after them show whether a LF ends them, and so is a mark cut there.

@@ -267,6 +267,13 @@ public:
     // True when only separators are left in the input.
     bool atEnd();
 
+    // How many bytes of the input come before the next one to be read (as the input gave them:
+    // the line ends and marks made ready for reading keep their length).
+    std::int64_t consumed() const {
+        return delivered_ - static_cast<std::int64_t>(s_.bufferEnd() - s_.position()) -
+               static_cast<std::int64_t>(heldBack_);
+    }
+
 private:
     GM_INTERNAL bool more();  // keeps the unread bytes, appends a chunk; false at the end of the input
     template <class F>
@@ -282,6 +289,7 @@ private:
                                    // or a mark cut by the chunk's end
     bool heldAtLineStart_ = true;  // the bytes held back (or the next chunk) begin a line
     bool eof_ = false;
+    std::int64_t delivered_ = 0;  // bytes the input has given
     FreeFormScanner s_;
 };
 

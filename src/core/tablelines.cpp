@@ -121,4 +121,12 @@ void TableRowNotes::afterNumbers(FreeFormScanner& s, std::string_view line, std:
         AINTEGER(read + more) + " numbers, of which " + table_ + " reads the first " + AINTEGER(read));
 }
 
+void TableRowNotes::negative(std::string_view what, std::string_view line, std::int64_t lineNumber) {
+    if (negativeSaid_) return;
+    negativeSaid_ = true;
+    warnRowHoldsMore(file_, lineNumber, line,
+                     "a negative " + std::string(what) + ", read as it stands (later ones in " + table_ +
+                         " are not said)");
+}
+
 }  // namespace gm::core

@@ -8,7 +8,7 @@
 // decimal commas the free-form reading takes for separators) and a row that holds more numbers
 // than its table reads (an index column in front of the table, or a tab-separated sheet with
 // decimal commas) are read as the table reads them, each with one WARNING per table
-// (TableRowNotes).
+// (TableRowNotes), as is a value below 0 where none is expected (a negative rainfall).
 #pragma once
 
 #include <cstdint>
@@ -70,12 +70,17 @@ public:
     void row(std::string_view line, std::int64_t lineNumber);
     // A row from which the table read `read` numbers with `s`, whose position is just after them.
     void afterNumbers(FreeFormScanner& s, std::string_view line, std::int64_t lineNumber, int read);
+    // A row whose `what` ("rainfall") is below 0, which the table reads as it stands: "WARNING -
+    // Line N of FILE holds a negative WHAT, read as it stands (later ones in TABLE are not said):
+    // LINE", at the first such row.
+    void negative(std::string_view what, std::string_view line, std::int64_t lineNumber);
 
 private:
     std::string file_;
     std::string table_;
     bool semicolonSaid_ = false;
     bool extraSaid_ = false;
+    bool negativeSaid_ = false;
 };
 
 }  // namespace gm::core

@@ -140,7 +140,7 @@ void GridFrame::readFirstValues(grids::Grid& grid, const std::string& name) {
     if (!firstValuesDue_ || name != firstName_) outOfOrder("readFirstValues");
     firstValuesDue_ = false;
     grids::READGRIDDATA(name, first_.unit, first_.format, grid, first_.ncols, first_.nrows,
-                        first_.NODATA_value, first_.msbFirst);
+                        first_.NODATA_value, first_.msbFirst, first_.skipBytes);
 }
 
 const grids::GridHeader& GridFrame::readFurtherHeader(const std::string& name) {
@@ -172,7 +172,7 @@ void GridFrame::readFurtherValues(const std::string& name, grids::Grid& grid) {
     if (!furtherValuesDue_ || name != furtherName_) outOfOrder("readFurtherValues");
     furtherValuesDue_ = false;
     grids::READGRIDDATA(name, further_.unit, further_.format, grid, further_.ncols, further_.nrows,
-                        further_.NODATA_value, further_.msbFirst);
+                        further_.NODATA_value, further_.msbFirst, further_.skipBytes);
 }
 
 FrameInput GridFrame::readInput(std::size_t k, grids::Grid& grid) {

@@ -154,6 +154,7 @@ void runElevationArea(const OperationOptions& o, const InputFiles& inputs) {
         }
         writeTable(frame, a.table, heights, totals, cellFrame.cs);
     });
+    if (count == 0) gis::gisWarnNothingTaken(id, "region");
 }
 
 }  // namespace gm::driver

@@ -8,42 +8,32 @@
 #include "core/text.h"
 #include "driver/console_lines.h"
 #include "gis/gislayer_io.h"
+#include "gis/layerloop.h"
 #include "gis/layers.h"
 
 namespace gm::driver {
 
-namespace {
-constexpr int kMaxRegionVertices = 1000000;
-}
-
 void forEachRegionObject(int gisID, const std::function<void(RegionObject&)>& onRegion) {
     RegionObject region;
-    gis::GisObject& object = gis::gisO_();
-    while (!gis::gisLayer(gisID).gisEndOfData) {
-        if (!gis::gisObjectType(gisID, object)) continue;
-        ++region.objectNumber;
-        gis::gisReadRecord(gisID, object, region.record);
-        if (gis::gisObjectWithoutGeometry(object)) {
-            gis::gisWarnObjectWithoutGeometry(gisID, region.objectNumber);
-            continue;
-        }
-        if (!object.region) continue;
-        gis::gisRefuseMultiPartRegion(gisID, region.objectNumber, object);
-        double xRef = 0.0, yRef = 0.0;
-        float angle = 0.0f;
-        region.n = 0;
-        gis::gisReadObject(gisID, object, region.x, region.y, kMaxRegionVertices, region.n, xRef, yRef, angle,
-                           angle, true);
-        // A region with a side missing would be cut wrongly: refuse it.
-        gis::gisCheckFiniteVertices(gisID, region.objectNumber, region.x, region.y, region.n);
-        onRegion(region);
-    }
+    gis::forEachRegion(
+        gisID,
+        [&](const gis::LineObject& object) {
+            // A region with a side missing would be cut wrongly: refuse it.
+            gis::gisCheckFiniteVertices(gisID, object.objectNumber, object.x, object.y, object.n);
+            region.objectNumber = object.objectNumber;
+            region.record = object.record;
+            region.n = object.n;
+            region.x.assign(object.x.begin(), object.x.begin() + object.n);
+            region.y.assign(object.y.begin(), object.y.begin() + object.n);
+            onRegion(region);
+        },
+        {}, false);
 }
 
 void attributeLineError(int gisID, std::string_view layer, int objectNumber, std::string_view line,
                         int position) {
     core::failWithLine("ERROR - Reading the attributes of " + gis::gisObjectOfLayer(objectNumber, layer),
-                       line, "   In " + gis::gisAttributeOfLayer(gisID, position));
+                       gis::gisTextInUtf8(gisID, line), "   In " + gis::gisAttributeOfLayer(gisID, position));
 }
 
 void checkAttributeFileName(std::string_view name, std::string_view objectText) {

@@ -1,6 +1,7 @@
 #include "gis/attrgrid.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -69,7 +70,7 @@ enum class Kind { point, line, region, other };
 Kind kindOf(const GisObject& o) {
     if (o.point || o.multiPoint) return Kind::point;
     if (o.line || o.pline || o.plineMultiple) return Kind::line;
-    if (o.region) return Kind::region;
+    if (gisTakenAsRegion(o)) return Kind::region;  // a MIF Rect: the region of its corners
     return Kind::other;
 }
 
@@ -143,8 +144,12 @@ public:
             int n = 0;
             if (fromLayer) {
                 double xRef = 0.0, yRef = 0.0;
-                float dir = 0.0f;
-                gisReadObject(gisID_, object_, x_, y_, kMaxGisVertices, n, xRef, yRef, dir, dir, true);
+                if (kind == Kind::region) {
+                    gisReadRegion(gisID_, object_, x_, y_, kMaxGisVertices, n, xRef, yRef);
+                } else {
+                    float dir = 0.0f;
+                    gisReadObject(gisID_, object_, x_, y_, kMaxGisVertices, n, xRef, yRef, dir, dir, true);
+                }
                 n = std::max(n, 0);
                 xs_ = std::span<const double>(x_.data(), static_cast<size_t>(n));
                 ys_ = std::span<const double>(y_.data(), static_cast<size_t>(n));
@@ -166,8 +171,14 @@ private:
             float dir = 0.0f;
             gisReadObject(gisID_, object_, x_, y_, kMaxGisVertices, n, xRef, yRef, dir, dir, false);
         }
-        gisReport("WARNING 2073 - Object ignored.  Only Points, Lines, Polylines & Regions used.", 0,
-                  "GIS Object = " + std::string(core::withoutTrailingBlanks(object_.keyword)));
+        // The object is named with its place in the layer (the objects typed so far).
+        std::array<std::string, 4>& buffer = GisMessageBuffer();
+        buffer[0] = "WARNING 2073 - Object ignored.  Only Points, Lines, Polylines & Regions used.";
+        buffer[1] = "GIS Object = " + std::string(core::withoutTrailingBlanks(object_.keyword));
+        const GisLayerEntry& layer = gisLayer(gisID_, routine_);
+        buffer[2] = "   In " + gisObjectOfLayer(layer.gisObjectsTyped, layer.gisLayerName);
+        buffer[3].clear();
+        gisWriteMessage(0);
     }
 
     void assignMember(Kind kind, int n) {

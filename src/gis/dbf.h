@@ -41,8 +41,9 @@ struct DbfHeader {
     int dbfTotLen = 0;               // sum of the field lengths: the record length less its deletion flag
     std::vector<int> fieldLength;    // 1..255
     std::vector<int> fieldDecimals;  // decimal count of each field
-    std::vector<std::string> fieldName;  // up to 10 characters (11 bytes in the file)
-    std::vector<std::string> fieldType;  // one letter: "C", "N" on output; as read on input
+    std::vector<std::string> fieldName;        // up to 10 characters (11 bytes in the file)
+    std::vector<std::string> fieldNameAsRead;  // input: each name as the file holds it, for messages
+    std::vector<std::string> fieldType;        // one letter: "C", "N" on output; as read on input
 
     // Layout of an input file, from its header.
     int headerLength = 0;              // bytes before the first record
@@ -71,8 +72,10 @@ void dbfReadHeader(DbfHeader& dbf);
 
 // Reads the next live record (passing over deleted ones) as a comma-separated data line:
 // character fields in double quotes (inner quotes doubled), other fields as their text without
-// trailing blanks, an overflowed number ("*...") as 0. At the end-of-file byte the end flag is
-// set (with WARNING 0405 when fewer records than the header's count were found).
+// trailing blanks. A number field of blanks or asterisks ("*...", a NULL as GDAL, QGIS and
+// ArcGIS write it) gives an empty value, nothing between its commas, as an empty MID cell does.
+// At the end-of-file byte the end flag is set (with WARNING 0405 when fewer records than the
+// header's count were found).
 void dbfReadRecord(DbfHeader& dbf, bool& endFlag, std::string& line);
 
 // Whether physical record `index` (1-based) of an input .dbf is marked deleted ("*"). False

@@ -1,8 +1,11 @@
 // Reading and writing open GIS layers of either format.
 #include "gis/gislayer_io.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
+#include "core/charsets.h"
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
@@ -11,6 +14,7 @@
 #include "core/units.h"
 #include "geometry/geometry.h"
 #include "gis/layerformat.h"
+#include "gis/mifreader.h"
 #include "platform/console.h"
 
 namespace gm::gis {
@@ -122,8 +126,12 @@ std::string gisAttributeOfLayer(int gisID, int position) {
     if (position < 1 || position > count) return text + " (the layer has " + core::AINTEGER(count) + ")";
     const GisLayerEntry& layer = gisLayer(gisID, "gisAttributeOfLayer");
     return text + " " +
-           core::inQuotes(
-               core::TRIMF(layerFormat(layer, "gisAttributeOfLayer").attributeName(gisID, position)));
+           core::inQuotes(core::TRIMF(gisTextInUtf8(
+               gisID, layerFormat(layer, "gisAttributeOfLayer").attributeName(gisID, position))));
+}
+
+std::string gisTextInUtf8(int gisID, std::string_view text) {
+    return core::textInUtf8(text, gisLayerCharset(gisID));
 }
 
 std::string gisAttributeOfObject(int gisID, int objectNumber, int position) {
@@ -133,7 +141,8 @@ std::string gisAttributeOfObject(int gisID, int objectNumber, int position) {
 
 void gisAttributeLineFailure(std::string_view heading, int gisID, int objectNumber, std::string_view line,
                              int position) {
-    core::failWithLine(heading, line, "   In " + gisAttributeOfObject(gisID, objectNumber, position));
+    core::failWithLine(heading, gisTextInUtf8(gisID, line),
+                       "   In " + gisAttributeOfObject(gisID, objectNumber, position));
 }
 
 int gisNumberRecords(int gisID) {
@@ -147,13 +156,16 @@ void gisGotoBeginningOfData(int gisID) {
     platform::console().newline();
     platform::console().line("Rewinding GIS Layer " + core::AINTEGER(gisID) + "...");
     layer.gisEndOfData = false;
+    layer.gisObjectsTyped = 0;
     layerFormat(layer, "gisGotoBeginningOfData").gotoBeginningOfData(gisID, layer);
 }
 
 bool gisObjectType(int gisID, GisObject& object) {
     GisLayerEntry& layer = gisLayer(gisID, "gisObjectType");
     gisObjectInitialise(object);
-    return layerFormat(layer, "gisObjectType").objectType(gisID, layer, object);
+    const bool found = layerFormat(layer, "gisObjectType").objectType(gisID, layer, object);
+    if (found) ++layer.gisObjectsTyped;
+    return found;
 }
 
 void gisReadObject(int gisID, GisObject& object, std::vector<double>& x, std::vector<double>& y, int maxNodes,
@@ -171,6 +183,29 @@ void gisReadObject(int gisID, GisObject& object, std::vector<double>& x, std::ve
     }
     if (!allVertices) return;
     objectMeasures(object, x, y, nNodes, centreMissing, xRef, yRef, angle, length);
+}
+
+void gisReadRegion(int gisID, GisObject& object, std::vector<double>& x, std::vector<double>& y, int maxNodes,
+                   int& nNodes, double& xRef, double& yRef) {
+    float angle = 0.0f, length = 0.0f;
+    gisReadObject(gisID, object, x, y, maxNodes, nNodes, xRef, yRef, angle, length, true);
+    if (!object.rect || nNodes < 2) return;
+    constexpr int kRectNodes = 6;  // four corners, the closing corner and the copy of the second
+    mifNodeLimitError(kRectNodes, maxNodes);
+    const double xMin = std::min(x[0], x[1]), xMax = std::max(x[0], x[1]);
+    const double yMin = std::min(y[0], y[1]), yMax = std::max(y[0], y[1]);
+    ensureSize(x, kRectNodes);
+    ensureSize(y, kRectNodes);
+    const double cornersX[kRectNodes] = {xMin, xMax, xMax, xMin, xMin, xMax};
+    const double cornersY[kRectNodes] = {yMin, yMin, yMax, yMax, yMin, yMin};
+    std::copy(std::begin(cornersX), std::end(cornersX), x.begin());
+    std::copy(std::begin(cornersY), std::end(cornersY), y.begin());
+    object.rect = false;
+    object.region = true;
+    object.nr = 1;
+    object.part(1) = kRectNodes - 1;
+    nNodes = kRectNodes;
+    objectMeasures(object, x, y, nNodes, true, xRef, yRef, angle, length);
 }
 
 void gisReadRecord(int gisID, const GisObject& object, std::string& line) {

@@ -72,6 +72,24 @@ void gisWarnObjectWithoutGeometry(int gisID, int objectNumber) {
     core::say("   In " + gisObjectOfLayer(objectNumber, gisLayer(gisID).gisLayerName));
 }
 
+std::string gisNotTakenWarning(std::string_view taken) {
+    return "WARNING - Object is not " + std::string(taken) + " and is being skipped.";
+}
+
+void gisWarnObjectPassedOver(int gisID, int objectNumber, const GisObject& object, std::string_view warning) {
+    const std::string_view keyword = core::withoutTrailingBlanks(object.keyword);
+    core::sayAfterEmptyLine(warning);
+    core::say("   In " + (keyword.empty() ? std::string() : std::string(keyword) + " ") +
+              gisObjectOfLayer(objectNumber, gisLayer(gisID).gisLayerName));
+}
+
+void gisWarnNothingTaken(int gisID, std::string_view what, std::string_view consequence) {
+    std::string text = "WARNING - No " + std::string(what) + " is taken from the GIS layer " +
+                       core::inQuotes(core::TRIMF(gisLayer(gisID).gisLayerName));
+    if (!consequence.empty()) text += ": " + std::string(consequence);
+    core::sayAfterEmptyLine(text + ".");
+}
+
 void gisRefuseMultiPartRegion(int gisID, int objectNumber, const GisObject& object,
                               std::string_view forWhat) {
     if (!object.region || object.nr < 2) return;

@@ -6,13 +6,15 @@
 
 namespace gm::gis {
 
-void forEachObject(int gisID, const std::function<bool(const GisObject&, int objectNumber)>& wanted,
-                   const std::function<void(const LineObject&)>& take) {
+int forEachObject(int gisID, std::string_view kind,
+                  const std::function<bool(const GisObject&, int objectNumber)>& wanted,
+                  const std::function<void(const LineObject&)>& take, bool sayWhenNoneTaken) {
     // The vertex buffers of this call, reused by every object.
     std::vector<double> x, y;
     std::string record;
     GisObject& object = gisO_();
     int objectNumber = 0;
+    int taken = 0;
     while (!gisLayer(gisID).gisEndOfData) {
         if (!gisObjectType(gisID, object)) continue;
         ++objectNumber;
@@ -21,18 +23,29 @@ void forEachObject(int gisID, const std::function<bool(const GisObject&, int obj
             gisWarnObjectWithoutGeometry(gisID, objectNumber);
             continue;
         }
-        if (!wanted(object, objectNumber)) continue;
+        if (!wanted(object, objectNumber)) {
+            gisWarnObjectPassedOver(gisID, objectNumber, object,
+                                    gisNotTakenWarning("a " + std::string(kind)));
+            continue;
+        }
         int n = 0;
         double xRef = 0.0, yRef = 0.0;
-        float angle = 0.0f, length = 0.0f;
-        gisReadObject(gisID, object, x, y, kMaxReadVertices, n, xRef, yRef, angle, length, true);
+        if (gisTakenAsRegion(object)) {
+            gisReadRegion(gisID, object, x, y, kMaxReadVertices, n, xRef, yRef);
+        } else {
+            float angle = 0.0f, length = 0.0f;
+            gisReadObject(gisID, object, x, y, kMaxReadVertices, n, xRef, yRef, angle, length, true);
+        }
+        ++taken;
         take(LineObject{record, x, y, n, objectNumber});
     }
+    if (taken == 0 && sayWhenNoneTaken) gisWarnNothingTaken(gisID, kind);
+    return taken;
 }
 
-void forEachLine(int gisID, const std::function<void(const LineObject&)>& take) {
-    forEachObject(
-        gisID,
+int forEachLine(int gisID, const std::function<void(const LineObject&)>& take) {
+    return forEachObject(
+        gisID, "line or polyline",
         [](const GisObject& object, int) {
             if (!object.line && !object.pline && !object.plineMultiple) return false;
             if (object.plineMultiple) {
@@ -43,6 +56,18 @@ void forEachLine(int gisID, const std::function<void(const LineObject&)>& take) 
             return true;
         },
         take);
+}
+
+int forEachRegion(int gisID, const std::function<void(const LineObject&)>& take, std::string_view forWhat,
+                  bool sayWhenNoneTaken) {
+    return forEachObject(
+        gisID, "region",
+        [gisID, forWhat](const GisObject& object, int objectNumber) {
+            if (!gisTakenAsRegion(object)) return false;
+            gisRefuseMultiPartRegion(gisID, objectNumber, object, forWhat);
+            return true;
+        },
+        take, sayWhenNoneTaken);
 }
 
 }  // namespace gm::gis

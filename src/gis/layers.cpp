@@ -174,6 +174,7 @@ void gisInitialiseLayer(int gisID) {
     slot.gisLayerFormat = kGisFormatFree;
     slot.gisLayerName.clear();
     slot.gisEndOfData = false;
+    slot.gisObjectsTyped = 0;
     slot.gisLayerOutput = false;
     gisLayerHeader(gisID, "gisInitialiseLayer") = GisLayerHeader{};
     resetShapefileSlot(gisID);

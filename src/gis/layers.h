@@ -107,6 +107,7 @@ struct GisLayerEntry {
     bool gisLayerOpen = false;
     bool gisEndOfData = false;    // the layer's main file is at its end after the latest read
     bool gisLayerOutput = false;  // opened for output
+    int gisObjectsTyped = 0;      // objects typed by gisObjectType since the layer's data began
 };
 
 // Per-slot MIF header data and attribute list.
@@ -242,6 +243,21 @@ bool gisObjectWithoutGeometry(const GisObject& object);
 // "WARNING - An object without geometry is skipped." after an empty line, then "   In " and the
 // object, object `objectNumber` (from 1) of the open layer, named as by gisObjectOfLayer.
 void gisWarnObjectWithoutGeometry(int gisID, int objectNumber);
+// Whether a reader of regions takes the object as a region: a region, or a MIF Rect, which is the
+// region of its four corners (gisReadRegion, gislayer_io.h).
+inline bool gisTakenAsRegion(const GisObject& object) { return object.region || object.rect; }
+// The first line of the WARNING for an object that a reader passes over for its kind:
+// "WARNING - Object is not " + taken + " and is being skipped." (taken: "a point", "a region", ...).
+std::string gisNotTakenWarning(std::string_view taken);
+// An object that a reader passes over for its kind: `warning` after an empty line, then "   In ",
+// the object's keyword as the layer gives it and " " before the object, object `objectNumber`
+// (from 1) of the open layer, named as by gisObjectOfLayer ("   In MULTIPOINT object 2 of GIS
+// layer: marks.mif").
+void gisWarnObjectPassedOver(int gisID, int objectNumber, const GisObject& object, std::string_view warning);
+// A layer from which a reader took no object at all: "WARNING - No " + what + " is taken from the
+// GIS layer " + the layer's name in double quotes, then ": " + consequence when one is given, and
+// "." after an empty line.
+void gisWarnNothingTaken(int gisID, std::string_view what, std::string_view consequence = {});
 // Ends the run when the object, object `objectNumber` (from 1) of the open layer, is a region of
 // more than one part (several polygons, or one with holes): "ERROR - Multiple region objects not
 // yet supported" + forWhat + ".  Please disaggregate / remove holes." after an empty line, then

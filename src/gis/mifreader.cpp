@@ -22,9 +22,10 @@ namespace gm::gis {
 
 namespace {
 
-constexpr std::size_t kMifLineCut = 1000;  // characters of a .mif line that are looked at
-constexpr std::size_t kKeyLength = 16;     // characters of an object line's key
-constexpr int kMaxOpenRetries = 1000;      // reopenings asked for by the save-date check
+constexpr std::size_t kMifLineCut = 1000;   // characters of a .mif line that are looked at
+constexpr std::size_t kMifNameLength = 32;  // characters of an attribute name
+constexpr std::size_t kKeyLength = 16;      // characters of an object line's key
+constexpr int kMaxOpenRetries = 1000;       // reopenings asked for by the save-date check
 
 // The object keywords in the order they are tested, with the kind flag each one sets.
 struct ObjectKeyword {
@@ -163,10 +164,13 @@ void readSection(platform::FileUnit& file, int n, std::vector<double>& x, std::v
 }
 
 // The rings of a region, in the region layout (all vertices), or counted with only the first
-// vertex of the first ring read.
+// vertex of the first ring read (and each ring's last vertex, to tell whether it is closed). A
+// ring whose last vertex differs from its first is closed by its first vertex, as GDAL reads it,
+// and counts one node more.
 void readRegion(platform::FileUnit& file, GisObject& object, std::vector<double>& x, std::vector<double>& y,
                 int maxNodes, int& nNodes, bool allVertices) {
     int64_t total = 0;
+    double firstX = 0.0, firstY = 0.0, lastX = 0.0, lastY = 0.0;
     for (int k = 1; k <= object.nr; ++k) {
         int n = readCount(nextLine(file));
         if (n < 1) corrupted();
@@ -176,19 +180,32 @@ void readRegion(platform::FileUnit& file, GisObject& object, std::vector<double>
             checkNodes(total, maxNodes);
             makeRoom(x, y, total);
             for (int64_t p = start; p < total; ++p) readVertex(file, x[p - 1], y[p - 1]);
+            const int64_t last = total - 1;
+            if (n >= 2 && (x[last - 1] != x[start - 1] || y[last - 1] != y[start - 1])) {
+                ++total;
+                checkNodes(total, maxNodes);
+                makeRoom(x, y, total);
+                x[last] = x[start - 1];
+                y[last] = y[start - 1];
+            }
             // The extra position repeats the ring's second vertex (its only one for a ring of
             // one vertex).
             const int64_t copy = n >= 2 ? start + 1 : start;
             x[total - 1] = x[copy - 1];
             y[total - 1] = y[copy - 1];
             object.part(k) = static_cast<int>(total - 1);
-        } else if (k == 1) {
-            makeRoom(x, y, 1);
-            readVertex(file, x[0], y[0]);
-            skipLines(file, n - 1);
-        } else {
-            skipLines(file, n);
+            continue;
         }
+        readVertex(file, firstX, firstY);
+        if (k == 1) {
+            makeRoom(x, y, 1);
+            x[0] = firstX;
+            y[0] = firstY;
+        }
+        if (n < 2) continue;
+        skipLines(file, n - 2);
+        readVertex(file, lastX, lastY);
+        if (lastX != firstX || lastY != firstY) ++total;
     }
     if (total < 5) gisFatal("ERROR 0318 - Less than 5 points for Region object in mif file.");
     nNodes = static_cast<int>(total);
@@ -322,8 +339,11 @@ void mifReadHeader(GisLayerHeader& header) {
         }
         std::string& name = header.attrName[static_cast<std::size_t>(i)];
         std::string& type = header.attrType[static_cast<std::size_t>(i)];
-        mifSplitAttributeLine(cutLine(line), name, type, 32, 24);
-        listing += name + " [" + core::AINTEGER(i + 1) + "/" + type + "]  ";
+        // The name cut to its 32 characters between two letters of the header's set; shown in
+        // UTF-8.
+        mifSplitAttributeLine(cutLine(line), name, type, std::string::npos, 24);
+        core::cutInCharset(name, header.charset, kMifNameLength);
+        listing += core::textInUtf8(name, header.charset) + " [" + core::AINTEGER(i + 1) + "/" + type + "]  ";
     }
     platform::console().line(listing);
     if (gisCommon().gisLogUnit > 0) core::unitFile(gisCommon().gisLogUnit).writeLine(listing);

@@ -7,8 +7,9 @@
 //
 // Coordinates go into caller vectors x and y: position p at x[p-1]. The vectors grow as needed
 // up to maxNodes positions. A region read with all vertices comes back in the region layout:
-// ring k occupies its n(k) vertices followed by a copy of its second vertex, ir(k) (the part
-// end) is the position of the ring's last vertex, and nNodes is the sum of n(k) + 1.
+// ring k occupies its n(k) vertices (and its first vertex again when the file leaves the ring
+// open) followed by a copy of its second vertex, ir(k) (the part end) is the position of the
+// ring's last vertex, and nNodes is the sum of those counts.
 #pragma once
 
 #include <string>

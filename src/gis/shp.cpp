@@ -692,19 +692,39 @@ bool shpReadObject(GisLayerFiles& set, std::int32_t recordType, GisObject& objec
                 }
                 break;
             }
-            shpNodeLimitError(parts + points, maxNodes);
-            ensureSize(x, static_cast<std::int64_t>(parts) + points);
-            ensureSize(y, static_cast<std::int64_t>(parts) + points);
+            // A ring whose last point differs from its first is closed by its first point, as
+            // GDAL reads it: one node more.
+            auto ringOpen = [&r](std::int32_t first, int n) {
+                if (n < 2) return false;
+                double x0, y0, x1, y1;
+                pointAt(r, first, x0, y0);
+                pointAt(r, first + n - 1, x1, y1);
+                return x0 != x1 || y0 != y1;
+            };
+            std::int64_t nodes = static_cast<std::int64_t>(parts) + points;
+            for (int j = 1; j <= parts; ++j) {
+                const std::int32_t first = partFirst(r, j);
+                if (ringOpen(first, (j < parts ? partFirst(r, j + 1) : points) - first)) ++nodes;
+            }
+            shpNodeLimitError(static_cast<int>(std::min<std::int64_t>(nodes, INT_MAX)), maxNodes);
+            ensureSize(x, nodes);
+            ensureSize(y, nodes);
             int rings = 0;
             std::size_t k = 0;  // positions filled so far
             for (int j = 1; j <= parts; ++j) {
                 const std::int32_t first = partFirst(r, j);
                 const std::int32_t end = j < parts ? partFirst(r, j + 1) : points;
-                const int n = end - first;
+                int n = end - first;
                 if (n <= 0) continue;  // an empty ring has no geometry
+                const bool open = ringOpen(first, n);
                 for (int i = 0; i < n; ++i)
                     pointAt(r, first + i, x[k + static_cast<std::size_t>(i)],
                             y[k + static_cast<std::size_t>(i)]);
+                if (open) {
+                    x[k + static_cast<std::size_t>(n)] = x[k];
+                    y[k + static_cast<std::size_t>(n)] = y[k];
+                    ++n;
+                }
                 const std::size_t copy = n >= 2 ? k + 1 : k;
                 x[k + static_cast<std::size_t>(n)] = x[copy];
                 y[k + static_cast<std::size_t>(n)] = y[copy];

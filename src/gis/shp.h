@@ -126,7 +126,8 @@ bool shpReadObjectType(GisLayerFiles& set, std::int32_t& recordType, GisObject& 
 // The points of the current record, positions from 1 in x and y (grown as needed up to
 // maxNodes): a point; the next point of a multipoint per call; the next part of a polyline per
 // call (object.nr counts the parts read); all rings of a polygon in the region layout (each
-// ring followed by a copy of its second point; ir(k) the position of ring k's last point).
+// ring, closed by its first point when the file leaves it open, followed by a copy of its second
+// point; ir(k) the position of ring k's last point).
 // With allVertices false nothing beyond the first position is stored. Always true.
 bool shpReadObject(GisLayerFiles& set, std::int32_t recordType, GisObject& object, std::vector<double>& x,
                    std::vector<double>& y, int maxNodes, int& nNodes, bool allVertices);

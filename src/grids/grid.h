@@ -35,6 +35,7 @@ struct GridHeader {
     int unit = 0;            // unit on which the grid (or its .hdr) stays open for READGRIDDATA
     std::string projection;  // the PROJCS line of the grid's .prj, or empty
     bool msbFirst = false;  // a .flt whose .hdr says "byteorder MSBFIRST": values most significant byte first
+    std::int64_t skipBytes = 0;  // a .flt whose .hdr says "SKIPBYTES n": the values start after n bytes
 };
 
 // nrows x ncols single-precision values with 1-based (row, column) access.

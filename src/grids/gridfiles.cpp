@@ -72,14 +72,7 @@ enum class ItemRead { value, kept, bad };
 template <class T>
 ItemRead readItem(std::string_view text, T& target, std::string_view& item, bool& more) {
     core::FreeFormScanner s(text);
-    core::Scan r;
-    if constexpr (std::is_same_v<T, int>) {
-        r = s.scanInt(target);
-    } else if constexpr (std::is_same_v<T, double>) {
-        r = s.scanDouble(target);
-    } else {
-        r = s.scanFloat(target);
-    }
+    const core::Scan r = core::detail::scanTarget(s, target);
     if (r == core::Scan::bad) return ItemRead::bad;
     if (r != core::Scan::value)
         return ItemRead::kept;  // nothing, an empty item or a slash: the target keeps its value
@@ -153,44 +146,140 @@ private:
     bool disagree_ = false;
 };
 
+// Whether the first word of `line` (up to a blank or tab) is `word`, in any case; `rest` is then
+// the text after it.
+bool firstWordIs(std::string_view line, std::string_view word, std::string_view& rest) {
+    const std::size_t begin = line.find_first_not_of(" \t");
+    if (begin == std::string_view::npos) return false;
+    std::size_t end = line.find_first_of(" \t", begin);
+    if (end == std::string_view::npos) end = line.size();
+    if (core::UPPERCASE(line.substr(begin, end - begin)) != word) return false;
+    rest = line.substr(end);
+    return true;
+}
+
+// A line of a .hdr that describes values other than those the program reads: the run ends.
+[[noreturn]] void layoutFailure(std::string_view headerFile, int lineCount, std::string_view line,
+                                std::string_view what) {
+    core::failAfterEmptyLine("ERROR - Line " + core::AINTEGER(lineCount) + " of " + std::string(headerFile) +
+                             ", " + core::inQuotes(core::withoutTrailingBlanks(line)) + ", " +
+                             std::string(what));
+}
+
+// The lines of a .hdr that say how the values of its .flt lie in the file, beyond their byte
+// order, each named by its first word (any case) as GDAL's EHdr driver reads them: SKIPBYTES,
+// the bytes before the first value, and NBITS, PIXELTYPE and NBANDS, which must describe the one
+// band of 32-bit floats that the program reads (NBITS 32, PIXELTYPE FLOAT, NBANDS 1). As for
+// every keyword, the first item is the value and the last line of a keyword counts.
+class ValueLayoutLines {
+public:
+    // Takes a line of the .hdr that holds none of the grid keywords; false when it is none of
+    // these either.
+    bool note(std::string_view line, int lineCount, const std::string& headerFile) {
+        std::string_view rest;
+        std::string_view item;
+        bool more = false;
+        ItemRead r = ItemRead::kept;
+        const char* keyword = nullptr;
+        auto is = [&](const char* word) {
+            keyword = word;
+            return firstWordIs(line, word, rest);
+        };
+        if (is("SKIPBYTES")) {
+            r = readItem(rest, skipBytes_, item, more);
+            if (r == ItemRead::bad) headerLineFailure(line);
+            if (r == ItemRead::value) skip_ = Noted{std::string(line), lineCount, skipBytes_ >= 0};
+        } else if (is("NBITS")) {
+            int bits = 0;
+            r = readItem(rest, bits, item, more);
+            if (r != ItemRead::kept)
+                type_[0] = Noted{std::string(line), lineCount, r == ItemRead::value && bits == 32};
+        } else if (is("PIXELTYPE")) {
+            std::string word;
+            r = readItem(rest, word, item, more);
+            if (r != ItemRead::kept)
+                type_[1] = Noted{std::string(line), lineCount,
+                                 r == ItemRead::value && core::UPPERCASE(word) == "FLOAT"};
+        } else if (is("NBANDS")) {
+            int bands = 0;
+            r = readItem(rest, bands, item, more);
+            if (r != ItemRead::kept)
+                type_[2] = Noted{std::string(line), lineCount, r == ItemRead::value && bands == 1};
+        } else {
+            return false;
+        }
+        if (r == ItemRead::value && more) warnMoreAfterValue(headerFile, lineCount, line, keyword, item);
+        return true;
+    }
+    // Ends the run at the first line that describes values the program does not read; otherwise
+    // the bytes before the first value (0 when no line gives them).
+    std::int64_t skipBytes(const std::string& headerFile) const {
+        const Noted* wrong = nullptr;
+        for (const Noted& n : type_)
+            if (n.lineCount > 0 && !n.fits && (!wrong || n.lineCount < wrong->lineCount)) wrong = &n;
+        if (wrong)
+            layoutFailure(headerFile, wrong->lineCount, wrong->line,
+                          "describes values the program does not read: it reads one band of 32-bit floats.");
+        if (skip_.lineCount == 0) return 0;
+        if (!skip_.fits)
+            layoutFailure(headerFile, skip_.lineCount, skip_.line,
+                          "gives no count of bytes before the values (0 or more).");
+        return skipBytes_;
+    }
+
+private:
+    struct Noted {
+        std::string line;
+        int lineCount = 0;  // 0 when no such line was read
+        bool fits = true;   // a value the program reads
+    };
+    Noted skip_;
+    std::int64_t skipBytes_ = 0;
+    Noted type_[3];  // NBITS, PIXELTYPE, NBANDS
+};
+
 // "3 rows by 4 columns"
 std::string gridSize(int nrows, int ncols) {
     return core::AINTEGER(nrows) + " rows by " + core::AINTEGER(ncols) + " columns";
 }
 
 // Ends the run when the values after a header cannot hold the grid it describes, before anything
-// is allocated for them: a .flt of fewer than 4 x nrows x ncols bytes, or an ASCII grid with
-// fewer bytes after its header than one digit and one separator a value (the last value needs no
-// separator). A .flt that is longer is read as far as the grid goes, with a warning.
+// is allocated for them: a .flt of fewer than 4 x nrows x ncols bytes after the bytes its .hdr
+// says to pass over (SKIPBYTES), or an ASCII grid with fewer bytes after its header than one digit
+// and one separator a value (the last value needs no separator). A .flt that is longer is read as
+// far as the grid goes, with a warning.
 void checkDataSize(std::string_view file, const GridHeader& header) {
     const int64_t cells = int64_t(header.nrows) * header.ncols;
     const std::string size = gridSize(header.nrows, header.ncols);
-    int64_t have = 0;
-    int64_t need = 0;
+    const std::string name(core::withoutTrailingBlanks(file));
     std::string what;
     if (header.format == 2) {
         // A missing .flt is left to the open when the values are read.
+        int64_t have = 0;
         if (!platform::fileSize(file, have)) return;
-        need = 4 * cells;
-        what = "The file " + std::string(core::withoutTrailingBlanks(file)) + " holds ";
-        if (have > need) {
-            console().line("\nWARNING - The file " + std::string(core::withoutTrailingBlanks(file)) +
-                           " holds " + core::AINTEGER8(have) + " bytes, more than the " +
-                           core::AINTEGER8(need) + " bytes (4 a value) of " + size +
+        // Up to (2^31 - 1)^2 cells: their bytes fit 64 bits unsigned.
+        const std::uint64_t need = 4 * std::uint64_t(cells);
+        const int64_t skip = header.skipBytes;
+        const std::uint64_t after = have > skip ? std::uint64_t(have - skip) : 0;
+        const std::string skipped = core::AINTEGER8(skip) + " bytes that SKIPBYTES passes over";
+        if (after > need) {
+            console().line("\nWARNING - The file " + name + " holds " + core::AINTEGER8(have) +
+                           " bytes, more than the " + (skip > 0 ? skipped + " and the " : std::string()) +
+                           std::to_string(need) + " bytes (4 a value) of " + size +
                            "; the rest is not read.");
             return;
         }
-        if (have == need) return;
-        what += core::AINTEGER8(have) + " bytes; " + size + " need " + core::AINTEGER8(need) +
-                " bytes (4 a value).";
+        if (after == need) return;
+        what = "The file " + name + " holds " + core::AINTEGER8(have) + " bytes; " + size + " need " +
+               std::to_string(need) + " bytes (4 a value)" +
+               (skip > 0 ? " after the " + skipped : std::string()) + ".";
     } else {
         const platform::FileUnit& f = core::unitFile(header.unit);
-        have = f.size() - f.position();
-        need = 2 * cells - 1;
+        const int64_t have = f.size() - f.position();
+        const int64_t need = 2 * cells - 1;
         if (have >= need) return;
-        what = "The values of " + std::string(core::withoutTrailingBlanks(file)) + " hold " +
-               core::AINTEGER8(have) + " bytes; " + size + " need at least " + core::AINTEGER8(need) +
-               " (a digit and a separator a value).";
+        what = "The values of " + name + " hold " + core::AINTEGER8(have) + " bytes; " + size +
+               " need at least " + core::AINTEGER8(need) + " (a digit and a separator a value).";
     }
     core::setMessageLine(
         1, "ERROR 2334 - Reading Grid file data.  Check format and file is complete by viewing in GIS.");
@@ -228,6 +317,7 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
     header.cellsize = -1.0f;
     header.NODATA_value = -9999.0f;
     header.msbFirst = false;
+    header.skipBytes = 0;
     bool xGiven = false, yGiven = false, xCentre = false, yCentre = false;
     int lineCount = 0;
 
@@ -235,6 +325,7 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
     std::string line;
     std::string rest;
     ByteOrderLines byteOrder;
+    ValueLayoutLines layout;
     for (;;) {
         std::string_view view;
         const platform::IoStatus st = f.readLineView(view);
@@ -281,7 +372,7 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
         } else if (header.format == 2) {
             // A .hdr holds no values: its other lines (byteorder, layout, ...) hide no keyword
             // line after them.
-            byteOrder.note(line, lineCount);
+            if (!layout.note(line, lineCount, headerFile)) byteOrder.note(line, lineCount);
             continue;
         } else {
             // The first line of an ASCII grid without a keyword ends the header: it is the first
@@ -296,6 +387,7 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
         if (r == ItemRead::bad) headerLineFailure(line);
         if (more) warnMoreAfterValue(headerFile, lineCount, line, keyword, item);
     }
+    header.skipBytes = layout.skipBytes(headerFile);
     header.msbFirst = byteOrder.msbFirst(headerFile);
     // A corner or cell size that is no finite number places no cell anywhere.
     const bool finite =
@@ -315,7 +407,7 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
 }
 
 void READGRIDDATA(std::string_view file, int& unit, int format, Grid& values, int ncols, int nrows,
-                  float NODATA_value, bool msbFirst) {
+                  float NODATA_value, bool msbFirst, std::int64_t skipBytes) {
     if (format != 1 && format != 2) return;
     checkValueStore(values, ncols, nrows, "i.ne.nval_2");
     int64_t replaced = 0;
@@ -323,18 +415,33 @@ void READGRIDDATA(std::string_view file, int& unit, int format, Grid& values, in
         const gridio::AsciiRead got = gridio::readAsciiValues(unit, values, ncols, nrows, NODATA_value);
         core::CLOSER(unit);
         replaced = got.replaced;
+        const std::string name(core::withoutTrailingBlanks(file));
         // Values past the grid of the header (a longer row, a row more): read as far as the grid
-        // goes, as a longer .flt is, with a warning.
+        // goes, as a longer .flt is, with a warning. A row's values end its line: the next row
+        // begins on the next line, so a value too many in a row is said with its line.
+        if (got.longRows > 0)
+            console().line("\nWARNING - Line " + core::AINTEGER8(got.firstLongRow) + " of " + name +
+                           " holds more values than the " + core::AINTEGER(ncols) +
+                           " columns of its row; the rest of that line is not read" +
+                           (got.longRows > 1
+                                ? ", nor that of " + core::AINTEGER8(got.longRows - 1) +
+                                      (got.longRows == 2 ? " more line like it." : " more lines like it.")
+                                : std::string(".")));
         if (got.surplus > 0) {
             const int64_t cells = int64_t(nrows) * ncols;
-            console().line("\nWARNING - The file " + std::string(core::withoutTrailingBlanks(file)) +
-                           " holds " + core::AINTEGER8(cells + got.surplus) + " values, " +
-                           core::AINTEGER8(got.surplus) + " more than the " + core::AINTEGER8(cells) +
-                           " values of " + gridSize(nrows, ncols) + "; the rest is not read.");
+            if (got.longRows == 0)
+                console().line("\nWARNING - The file " + name + " holds " +
+                               core::AINTEGER8(cells + got.surplus) + " values, " +
+                               core::AINTEGER8(got.surplus) + " more than the " + core::AINTEGER8(cells) +
+                               " values of " + gridSize(nrows, ncols) + "; the rest is not read.");
+            else
+                console().line("\nWARNING - The file " + name + " holds " + core::AINTEGER8(got.surplus) +
+                               (got.surplus == 1 ? " value" : " values") + " after its last row (" +
+                               gridSize(nrows, ncols) + "); the rest is not read.");
         }
     } else {
         core::CLOSER(unit);
-        replaced = gridio::readFltValues(file, values, NODATA_value, msbFirst);
+        replaced = gridio::readFltValues(file, values, NODATA_value, msbFirst, skipBytes);
     }
     // One warning for the whole grid, however many values it concerns.
     if (replaced > 0)

@@ -35,7 +35,10 @@ namespace gm::grids {
 // "MSBFIRST" or "M" most significant byte first, "LSBFIRST" or "I" least significant first (any
 // case); any other value gets a WARNING naming the .hdr and is read least significant first, as
 // is a .hdr without such a line; byteorder lines that disagree get a WARNING naming the .hdr and
-// the line taken.
+// the line taken. A .hdr line whose first word is "SKIPBYTES" gives the bytes before the first
+// value of the .flt (header.skipBytes; 0 without it); one whose first word is "NBITS",
+// "PIXELTYPE" or "NBANDS" (any case) must describe one band of 32-bit floats (32, FLOAT, 1): any
+// other value, or a negative SKIPBYTES, ends the run with an ERROR naming the .hdr and the line.
 void READGRIDHEADER(std::string_view file, GridHeader& header);
 
 // The projection text that begins with `line`, the line of a projection file that holds
@@ -47,12 +50,14 @@ std::string wholeProjectionText(std::string_view line, platform::FileUnit& file)
 
 // Reads the values of the grid opened by READGRIDHEADER into `values`, which the caller has
 // allocated with nrows x ncols cells, and closes `unit` (set to 0). `file` is the name given to
-// READGRIDHEADER; unit, format, ncols, nrows and msbFirst are the header's. A format other than 1 or 2
-// reads nothing. A value that is no finite single-precision number (NaN, an infinity, or in an
-// ASCII grid a number beyond the single-precision range) is stored as NODATA_value (the header's),
-// with one warning for the grid that gives the count.
+// READGRIDHEADER; unit, format, ncols, nrows, msbFirst and skipBytes are the header's. A format
+// other than 1 or 2 reads nothing. A value that is no finite single-precision number (NaN, an
+// infinity, or in an ASCII grid a number beyond the single-precision range) is stored as
+// NODATA_value (the header's), with one warning for the grid that gives the count. An ASCII row
+// takes the first ncols values from the start of a line: the lines that hold more get one warning
+// naming the first of them, and values after the line of the last row one that counts them.
 void READGRIDDATA(std::string_view file, int& unit, int format, Grid& values, int ncols, int nrows,
-                  float NODATA_value, bool msbFirst);
+                  float NODATA_value, bool msbFirst, std::int64_t skipBytes);
 
 // The NODATA_value of a header as WRITEGRID writes it: one decimal when that reads back as the
 // same float (-9999.0), else the fewest decimals that do; never cut to a field, so GDAL's float

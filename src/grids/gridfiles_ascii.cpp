@@ -93,14 +93,28 @@ core::FreeFormChunkReader textFrom(platform::FileUnit& f, std::size_t chunk) {
                                      chunk);
 }
 
+// Where the first line that holds more than its row lies: the file position of the rest of that
+// line (-1 while none), from which its line number is counted once the values are read.
+constexpr int64_t kNoLongRow = -1;
+
+// Counts a line whose row left items on it (`before` items had been passed over, `now` have): the
+// first such line is the one at file position `at`.
+void noteRowRest(int64_t before, int64_t now, int64_t at, int64_t& longRows, int64_t& firstLongAt) {
+    if (now == before) return;
+    if (longRows++ == 0) firstLongAt = at;
+}
+
 // The one-pass reader: a row is the next ncols values from the start of a line, over as many
 // lines as it takes; the rest of its last line is passed over, and so is all that follows row 1
-// (the items passed over are counted). Progress numbers are printed for the rows below
+// (the lines whose row leaves items on them are counted, the first at `firstLongAt`, and so are
+// the items after the line of row 1). Progress numbers are printed for the rows below
 // `progressFrom` (those above were printed already).
 AsciiRead readAsciiSequential(platform::FileUnit& f, Grid& values, int ncols, int nrows, int progressFrom,
-                              float nodata) {
+                              float nodata, int64_t& firstLongAt) {
+    const int64_t start = f.position();
     core::FreeFormChunkReader reader = textFrom(f, kTextBlock);
     AsciiRead got;
+    int64_t rowItems = 0;
     for (int i = nrows; i >= 1; --i) {
         if (i < progressFrom) rowProgress(i, 1000);
         std::size_t done = 0;
@@ -108,7 +122,10 @@ AsciiRead readAsciiSequential(platform::FileUnit& f, Grid& values, int ncols, in
             gridDataFailure();
         got.replaced += replaceNonFinite(values.row(i), std::size_t(ncols), nodata);
         // The rest of the row's last line is passed over; the next row begins on a new line.
-        if (i > 1) reader.skipLine(got.surplus);
+        const int64_t before = rowItems;
+        const int64_t at = start + reader.consumed();
+        reader.skipLine(rowItems);
+        noteRowRest(before, rowItems, at, got.longRows, firstLongAt);
     }
     reader.skipRest(got.surplus);
     return got;
@@ -123,10 +140,10 @@ AsciiRead readAsciiSequential(platform::FileUnit& f, Grid& values, int ncols, in
 // block: the caller then reads the values again with the
 // one-pass reader, which gives the same values for any layout and the errors. `progressShown` is the lowest
 // row whose progress number (if any) has been printed. Values that are no finite single-precision number are
-// stored as nodata and counted in `result`, with the items after ncols values on a line; `restFrom`
-// is the file position after the line of row 1.
+// stored as nodata and counted in `result`, with the lines that hold items after their ncols values
+// (the first at `firstLongAt`); `restFrom` is the file position after the line of row 1.
 bool readAsciiParallel(platform::FileUnit& f, Grid& values, int ncols, int nrows, int& progressShown,
-                       float nodata, AsciiRead& result, int64_t& restFrom) {
+                       float nodata, AsciiRead& result, int64_t& restFrom, int64_t& firstLongAt) {
     const int workers = platform::workerCount();
     // Blocks no larger than the values (and one byte more, to see the end of the file).
     const std::size_t left = std::size_t(std::max<int64_t>(f.size() - f.position(), 0)) + 1;
@@ -173,13 +190,16 @@ bool readAsciiParallel(platform::FileUnit& f, Grid& values, int ncols, int nrows
         std::size_t nextHave = carry;
         std::atomic<bool> ok{true};
         std::atomic<int64_t> bad{0};
-        std::atomic<int64_t> surplus{0};
+        std::atomic<int64_t> longRows{0};
+        std::atomic<int64_t> firstLong{std::numeric_limits<int64_t>::max()};
         platform::parallelRangesBeside(
             std::min<int64_t>(lines, nrows - lineBase), 1,
             [&](int64_t b, int64_t e) {
                 const char* p = b == 0 ? text : text + ends[std::size_t(b - 1)] + 1;
                 int64_t pieceBad = 0;
-                int64_t pieceSurplus = 0;
+                int64_t pieceItems = 0;
+                int64_t pieceLong = 0;
+                int64_t pieceFirst = kNoLongRow;
                 for (int64_t k = b; k < e; ++k) {
                     const char* end = text + ends[std::size_t(k)];
                     // Byte-order marks a line begins with are passed over, as the one-pass
@@ -203,19 +223,30 @@ bool readAsciiParallel(platform::FileUnit& f, Grid& values, int ncols, int nrows
                         return;
                     }
                     pieceBad += replaceNonFinite(row, std::size_t(ncols), nodata);
-                    scan.skipLine(pieceSurplus);
+                    const int64_t before = pieceItems;
+                    scan.skipLine(pieceItems);
+                    noteRowRest(before, pieceItems, blockStart + (rest - text), pieceLong, pieceFirst);
                     if (!ok) return;
                     p = end + 1;
                 }
                 bad += pieceBad;
-                surplus += pieceSurplus;
+                if (pieceLong == 0) return;
+                longRows += pieceLong;
+                // The pieces end in any order: the first line of all is the lowest position.
+                int64_t seen = firstLong.load();
+                while (pieceFirst < seen && !firstLong.compare_exchange_weak(seen, pieceFirst)) {
+                }
             },
             [&] {
                 if (!fileEnded && lineBase + lines < nrows) nextHave = readInto(next, carry);
             });
         if (!ok) return false;
         result.replaced += bad;
-        result.surplus += surplus;
+        if (longRows > 0) {
+            // Blocks come in file order: a block's first line is the first of all if none came before.
+            if (result.longRows == 0) firstLongAt = firstLong;
+            result.longRows += longRows;
+        }
         if (lineBase + lines >= nrows) {
             const std::uint32_t lastEnd = ends[std::size_t(nrows - 1 - lineBase)];
             restFrom = blockStart + int64_t(lastEnd) + (lastEnd < usable ? 1 : 0);
@@ -230,6 +261,18 @@ bool readAsciiParallel(platform::FileUnit& f, Grid& values, int ncols, int nrows
         if (fileEnded && have == 0 && lineBase < nrows) return false;
     }
     return true;
+}
+
+// The line (from 1) of the text on `f` that holds the byte at file position `at`, with the line
+// ends of the readers (LF, CRs and a LF, a CR alone). Counted only for a warning: the text up to
+// `at` is read again, one line end at a time.
+int64_t lineAt(platform::FileUnit& f, int64_t at) {
+    f.rewind();
+    const int64_t start = f.position();
+    core::FreeFormChunkReader reader = textFrom(f, kRestChunk);
+    int64_t line = 1;
+    while (reader.skipLine() && start + reader.consumed() <= at) ++line;
+    return line;
 }
 
 // The one-pass writer: fields into one buffer, written out when the next might not fit.
@@ -315,15 +358,18 @@ AsciiRead readAsciiValues(int unit, Grid& values, int ncols, int nrows, float no
     const bool small = f.size() - start < int64_t(parallelFrom);
     AsciiRead got;
     int64_t restFrom = 0;
+    int64_t firstLongAt = kNoLongRow;
     if (platform::workerCount() == 1 || small ||
-        !readAsciiParallel(f, values, ncols, nrows, progressShown, nodata, got, restFrom)) {
+        !readAsciiParallel(f, values, ncols, nrows, progressShown, nodata, got, restFrom, firstLongAt)) {
         f.seek(start);
-        got = readAsciiSequential(f, values, ncols, nrows, progressShown, nodata);
+        firstLongAt = kNoLongRow;
+        got = readAsciiSequential(f, values, ncols, nrows, progressShown, nodata, firstLongAt);
     } else {
         // The lines after row 1 are passed over as the one-pass reader passes them over.
         f.seek(restFrom);
         textFrom(f, kRestChunk).skipRest(got.surplus);
     }
+    if (got.longRows > 0) got.firstLongRow = lineAt(f, firstLongAt);
     console().newline();
     return got;
 }

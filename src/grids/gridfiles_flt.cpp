@@ -37,11 +37,13 @@ void swapBytes(float* values, std::size_t n) {
 
 }  // namespace
 
-int64_t readFltValues(std::string_view file, Grid& values, float nodata, bool msbFirst) {
-    // The .flt holds the values in storage order, read in one transfer as least significant byte
-    // first; values most significant byte first are turned round in the pass below.
+int64_t readFltValues(std::string_view file, Grid& values, float nodata, bool msbFirst, int64_t skipBytes) {
+    // The .flt holds the values in storage order after skipBytes bytes, read in one transfer as
+    // least significant byte first; values most significant byte first are turned round in the
+    // pass below.
     int flt = 0;
     core::OPENFREEUNIT(flt, "BI", file);
+    core::unitFile(flt).seek(skipBytes);
     const platform::IoStatus st = core::unitFile(flt).readArray(values.data(), std::size_t(values.size()));
     if (st != platform::IoStatus::Ok) gridDataFailure();
     core::CLOSER(flt);

@@ -42,7 +42,10 @@ std::int64_t replaceNonFinite(float* values, std::size_t n, float nodata);
 // What reading the values of an ASCII grid found besides the values.
 struct AsciiRead {
     std::int64_t replaced = 0;  // values that were no finite single-precision number (stored as nodata)
-    std::int64_t surplus = 0;  // items the rows pass over: the rest of a row's last line, and all after row 1
+    std::int64_t longRows = 0;  // lines that hold items after the last value of their row, passed over
+    std::int64_t firstLongRow =
+        0;                     // the first of these lines (from 1, the header's lines counted); 0 when none
+    std::int64_t surplus = 0;  // items after the line of row 1, passed over
 };
 // Reads nrows x ncols values from the open text unit, positioned at the first line of values.
 // Values that are no finite single-precision number are stored as `nodata`.
@@ -70,10 +73,11 @@ inline constexpr int kMaxDecimals = 1000;
 
 // The .hdr beside the .flt `file`.
 std::string fltHeaderName(std::string_view file);
-// Reads the values of the .flt `file` into `values` (allocated to the header's size), most
-// significant byte first with msbFirst, else least significant first. NaN and infinite values are
-// stored as `nodata`; returns how many.
-std::int64_t readFltValues(std::string_view file, Grid& values, float nodata, bool msbFirst);
+// Reads the values of the .flt `file` into `values` (allocated to the header's size), from byte
+// skipBytes on, most significant byte first with msbFirst, else least significant first. NaN and
+// infinite values are stored as `nodata`; returns how many.
+std::int64_t readFltValues(std::string_view file, Grid& values, float nodata, bool msbFirst,
+                           std::int64_t skipBytes);
 // Ends the .hdr opened on `unit` (the byte order line) and closes it; writes base + ".flt".
 // With `patchNonFinite`, a value that is no finite number is written as `nodata` instead.
 void writeFltValues(int hdrUnit, const std::string& base, const Grid& values, bool patchNonFinite,

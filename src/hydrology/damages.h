@@ -112,8 +112,8 @@ struct BuildingList {
 
 // Appends the points and single-polygon regions of a GIS layer, each with its curve (by name,
 // ASAME), property identifier, floor level and multiplier (the first four attributes). A region of
-// more parts ends the run, naming the object. The first layer (layerIndex 1) gives the list's
-// character set.
+// more parts, and a floor level that is empty or no finite number, end the run naming the object.
+// The first layer (layerIndex 1) gives the list's character set.
 void dmg_read_buildings(const std::string& layerName, BuildingList& buildings, int layerIndex,
                         const DamageCurveList& curves);
 

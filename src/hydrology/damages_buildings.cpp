@@ -1,9 +1,11 @@
 // Damages: building layers (points and single-polygon regions) with their attributes.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "core/charsets.h"
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
@@ -45,25 +47,34 @@ void dmg_read_buildings(const std::string& layerName, BuildingList& list, int la
     say("Read building data from GIS...");
     int id = gis::gisOpenLayer(layerName, "", "I ", false);
     gis::gisReadHeader(id);
-    if (layerIndex == 1) list.charset = gis::gisLayerCharset(id);
+    // Texts are cut between letters of the layer's own set; the first layer's set is the list's.
+    const core::LayerCharset charset = gis::gisLayerCharset(id);
+    if (layerIndex == 1) list.charset = charset;
     gis::GisObject& object = gis::gisO_();
     std::string record;
     std::vector<double> x, y;
     int objectNumber = 0;
+    const int buildingsBefore = list.nBuildings;
     while (!gis::gisLayer(id).gisEndOfData) {
         if (!gis::gisObjectType(id, object)) continue;
         ++objectNumber;
         gis::gisReadRecord(id, object, record);
-        if (record.size() > kDamageLineLength) record.resize(kDamageLineLength);
-        if (!object.region && !object.point) {
-            sayAfterEmptyLine("WARNING - Object is not a point or region, skipping.");
+        core::cutInCharset(record, charset, kDamageLineLength);
+        // A multipoint is not a point; a MIF Rect is the region of its corners.
+        if (!gis::gisTakenAsRegion(object) && !object.point) {
+            gis::gisWarnObjectPassedOver(id, objectNumber, object,
+                                         "WARNING - Object is not a point or region, skipping.");
             continue;
         }
         gis::gisRefuseMultiPartRegion(id, objectNumber, object);
         int m = 0;
         double xRef = 0.0, yRef = 0.0;
-        float angle = 0.0f, length = 0.0f;
-        gis::gisReadObject(id, object, x, y, gis::kMaxReadVertices, m, xRef, yRef, angle, length, true);
+        if (object.point) {
+            float angle = 0.0f, length = 0.0f;
+            gis::gisReadObject(id, object, x, y, gis::kMaxReadVertices, m, xRef, yRef, angle, length, true);
+        } else {
+            gis::gisReadRegion(id, object, x, y, gis::kMaxReadVertices, m, xRef, yRef);
+        }
         if (object.region) {
             if (m > list.maxVertices) {
                 sayAfterEmptyLine(
@@ -111,12 +122,16 @@ void dmg_read_buildings(const std::string& layerName, BuildingList& list, int la
             list.y.push_back(y.empty() ? yRef : y[0]);
         }
         // Every building starts from empty values: an empty attribute keeps nothing of the
-        // building before.
+        // building before. An empty floor level (a cleared cell, a .dbf NULL) is no level, not a
+        // floor at 0 m: it is refused as a level that cannot be read is; an empty multiplier is
+        // 0, which stands for 1.
         std::string typeName;
         float multiplier = 0.0f;
-        const core::ListRead read =
-            core::readList(record, core::TextTarget{typeName, kDamageNameLength},
-                           core::TextTarget{b.propertyId, kDamageNameLength}, b.floorLevel, multiplier);
+        b.floorLevel = std::numeric_limits<float>::quiet_NaN();
+        const core::ListRead read = core::readList(record, core::TextTarget{typeName},
+                                                   core::TextTarget{b.propertyId}, b.floorLevel, multiplier);
+        core::cutInCharset(typeName, charset, kDamageNameLength);
+        core::cutInCharset(b.propertyId, charset, kDamageNameLength);
         const int failed = !read                          ? read.item
                            : !std::isfinite(b.floorLevel) ? 3
                            : std::isinf(multiplier)       ? 4
@@ -134,10 +149,12 @@ void dmg_read_buildings(const std::string& layerName, BuildingList& list, int la
             }
         }
         if (b.curve == 0) {
-            core::failAfterEmptyLine("ERROR - Unable to find " + core::TRIMF(typeName) +
-                                     " in damage curves.");
+            core::failAfterEmptyLine("ERROR - Unable to find " +
+                                     core::TRIMF(core::textInUtf8(typeName, charset)) + " in damage curves.");
         }
     }
+    if (list.nBuildings == buildingsBefore)
+        gis::gisWarnNothingTaken(id, "point or region", "it gives no building");
     sayAfterEmptyLine(" Finished reading building data.");
     gis::gisCloseLayer(id);
 }

@@ -66,7 +66,9 @@ void readDamagesFile(const std::string& fileName, const DamageCapacities& caps, 
         const std::string& command = f.command();
         const std::string& value = f.value();
         if (core::FLAGEXISTS(command, "Read GIS Building") || core::FLAGEXISTS(command, "Read MI Building")) {
-            f.requireFileName();
+            const std::string layer = f.fileName();
+            // A layer named again is left out: its buildings would be read twice.
+            if (!f.noteLayer("Building layer", layer)) return true;
             ++layerLines;
             sayAfterEmptyLine("Debug - nGISF: " + core::AINTEGER(layerLines));
             sayAfterEmptyLine("Debug - k: " + core::AINTEGER(layerLines));
@@ -74,13 +76,13 @@ void readDamagesFile(const std::string& fileName, const DamageCapacities& caps, 
                 core::failAfterEmptyLine("ERROR - Number of building polygons exceeds maximum:" +
                                          core::AINTEGER(kMaxBuildingLayers));
             }
-            input.buildingLayers.push_back(core::TRIMF(value));
+            input.buildingLayers.push_back(core::TRIMF(layer));
             if (layerLines == 1)
                 onFirstLayer(input.buildingLayers.back());
             else
                 sayAfterEmptyLine("Projection check not yet implemented.");
         } else if (core::FLAGEXISTS(command, "Read Curve")) {
-            f.requireFileName();
+            const std::string curveFile = f.fileName();
             sayAfterEmptyLine("Debug - dmg_curve_%ncurve: " + core::AINTEGER(curves.ncurve + 1));
             sayAfterEmptyLine("Debug - i: " + core::AINTEGER(curves.ncurve + 1));
             const int index = curves.add(core::TRIMF(commandFrom(command, 12)));
@@ -88,7 +90,7 @@ void readDamagesFile(const std::string& fileName, const DamageCapacities& caps, 
             sayAfterEmptyLine("Found new damages curve: " + core::TRIMF(name));
             // Buildings take the first curve of their name.
             f.noteDefinition("Damage curve", name);
-            dmg_read_curve(value, curves, index);
+            dmg_read_curve(curveFile, curves, index);
         } else if (core::FLAGEXISTS(command, "Read Result")) {
             if (int(input.resultsRead.size()) >= caps.maxResults) {
                 sayAfterEmptyLine("ERROR - Number of damages results files exceeds maximum: " +
@@ -97,9 +99,8 @@ void readDamagesFile(const std::string& fileName, const DamageCapacities& caps, 
                     ".dmg file.");
                 core::EXITS();
             }
-            f.requireFileName();
             DamageResult result;
-            result.gridName = core::TRIMF(value);
+            result.gridName = core::TRIMF(f.fileName());
             result.aep = resultAep(f, badNumber);
             input.resultsRead.push_back(result);
         } else if (core::FLAGEXISTS(command, "Region Inspection Method")) {

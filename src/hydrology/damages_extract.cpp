@@ -140,7 +140,8 @@ void dmg_calc_res(BuildingList& list, const DamageCurveList& curves, const Damag
     grids::Grid values;
     grids::CHECKALLOCATION(values.allocate(h.nrows, h.ncols));
     sayAfterEmptyLine("Reading data...");
-    grids::READGRIDDATA(name, h.unit, h.format, values, h.ncols, h.nrows, h.NODATA_value, h.msbFirst);
+    grids::READGRIDDATA(name, h.unit, h.format, values, h.ncols, h.nrows, h.NODATA_value, h.msbFirst,
+                        h.skipBytes);
     say("   Done.");
     cells.prepare(list, h);
     for (int b = 1; b <= list.nBuildings; ++b) {

@@ -84,8 +84,9 @@ void readRainfallControl(const std::string& controlFile, RainfallGridDefinition&
             readNumbers(file, badNumber, def.xOrigin, def.yOrigin);
             file.noteSetting("RF GRID Origin");
         } else if (has("Read GIS RF Points")) {
-            file.requireFileName();
-            rf_read_points(core::TRIMF(value), points);
+            const std::string layer = file.fileName();
+            // A layer named again is left out: its points would be read twice.
+            if (file.noteLayer("Rainfall points layer", layer)) rf_read_points(core::TRIMF(layer), points);
         } else if (has("RF Grid Format")) {
             if (core::FLAGEXISTS(value, "ASC"))
                 def.format = 1;
@@ -104,8 +105,7 @@ void readRainfallControl(const std::string& controlFile, RainfallGridDefinition&
             Hyetograph& h = hyetographs.add(name);
             say("New hyetogrpah :" + core::TRIMF(h.name));
             file.noteDefinition("Hyetograph", h.name);
-            file.requireFileName();
-            rf_read_hyetograph(core::TRIMF(value), hyetographs);
+            rf_read_hyetograph(core::TRIMF(file.fileName()), hyetographs);
         } else if (has("RF Interpolation Method")) {
             if (core::FLAGEXISTS(value, "Poly"))
                 def.method = 1;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/charsets.h"
 #include "core/ctlfile.h"
 #include "core/exits.h"
 #include "core/freeform.h"
@@ -34,10 +35,10 @@ namespace {
 }
 
 // A factor below 0.001 becomes 1.0 with a warning.
-void checkFactor(float& f, std::string_view which, std::string_view name) {
+void checkFactor(float& f, std::string_view which, const RainfallPoint& p) {
     if (f < 0.001f) {
         sayAfterEmptyLine("WARNING - " + std::string(which) +
-                          " rainfall factor of 0 set to 1. RF Name: " + core::TRIMF(name));
+                          " rainfall factor of 0 set to 1. RF Name: " + shownRainName(p.name, p.nameSet));
         f = 1.0f;
     }
 }
@@ -52,7 +53,7 @@ Hyetograph& HyetographList::add(std::string_view name) {
     if (hyetographs.size() < std::size_t(nHyetographs)) hyetographs.resize(nHyetographs);
     Hyetograph& h = hyetographs[nHyetographs - 1];
     h = Hyetograph{};
-    h.name = std::string(name.substr(0, kRainNameLength));
+    h.name = core::prefixInCharset(name, {}, kRainNameLength);
     return h;
 }
 
@@ -98,13 +99,14 @@ void rf_read_points(const std::string& layerFile, RainfallPointList& list) {
     std::string line;
     std::vector<double> x, y;
     int objectNumber = 0;
+    const int locationsBefore = list.nLocations;
     while (!gis::gisLayer(id).gisEndOfData) {
         if (!gis::gisObjectType(id, object)) continue;
         ++objectNumber;
         gis::gisReadRecord(id, object, line);
-        cutRainLine(line);
-        if (!object.point) {
-            sayAfterEmptyLine("WARNING - Object is not a point and is being skipped.");
+        cutRainLine(line, gis::gisLayerCharset(id));
+        if (!object.point) {  // a multipoint is not a point
+            gis::gisWarnObjectPassedOver(id, objectNumber, object, gis::gisNotTakenWarning("a point"));
             continue;
         }
         int n = 0;
@@ -120,12 +122,14 @@ void rf_read_points(const std::string& layerFile, RainfallPointList& list) {
         if (list.points.size() < std::size_t(list.nLocations)) list.points.resize(list.nLocations);
         RainfallPoint& p = list.points[list.nLocations - 1];
         p = RainfallPoint{};
-        readRainAttributes(id, objectNumber, line, p.name, p.f1, p.f2);
-        checkFactor(p.f1, "F1", p.name);
-        checkFactor(p.f2, "F2", p.name);
+        readRainAttributes(id, objectNumber, line, p.name, p.nameSet, p.f1, p.f2);
+        checkFactor(p.f1, "F1", p);
+        checkFactor(p.f2, "F2", p);
         p.x = xRef;
         p.y = yRef;
     }
+    if (list.nLocations == locationsBefore)
+        gis::gisWarnNothingTaken(id, "point", "it gives no rainfall location");
     sayAfterEmptyLine(" Finished reading rainfall points.");
     gis::gisCloseLayer(id);
 }
@@ -177,6 +181,7 @@ void rf_read_hyetograph(const std::string& fileName, HyetographList& list) {
             badLine(lineNumber);
         }
         notes.afterNumbers(row, line, lineNumber, 2);
+        if (v < 0.0f) notes.negative("rainfall", line, lineNumber);
         if (unorderedAt == 0 && count > 1 && !(t > h.time.back())) {
             unorderedAt = lineNumber;
             unorderedLine = line;
@@ -207,7 +212,7 @@ void rf_link_hyetographs(const HyetographList& hyetographs, RainfallPointList& p
         }
         if (p.hyetograph == 0) {
             core::failAfterEmptyLine("ERROR - Could not find rainfall hyetogpraph with name: " +
-                                     core::TRIMF(p.name));
+                                     shownRainName(p.name, p.nameSet));
         }
     }
     say("   Done");

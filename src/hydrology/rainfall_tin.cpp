@@ -57,7 +57,7 @@ void rf_read_triangles(const std::string& controlFile, const RainfallPointList& 
             triangles.push_back(chosen);
         }
     };
-    forEachRegionLayer(controlFile, "Read GIS RF Triangle", onRegion, [&] {
+    forEachRegionLayer(controlFile, "Read GIS RF Triangle", "Rainfall triangle layer", onRegion, [&] {
         distance.clear();
         distance.shrink_to_fit();
         sayAfterEmptyLine(" Finished reading rainfall polygons.");

@@ -137,29 +137,35 @@ float constantValue(CrossSectionTable& sections, bool materials, const core::Con
 // Carries out the command of a line; false when no keyword of the file takes it.
 bool command(EgcSettings& set, EgcTables& t, core::ControlFile& file,
              const core::ControlLineError& onLineError) {
-    const std::string& value = file.value();
     auto has = [&](std::string_view keyword) { return core::FLAGEXISTS(file.command(), keyword); };
     // A switch or a setting: the last line that gives it holds.
     auto setting = [&](std::string_view key) { file.noteSetting(key); };
     auto switchSetting = [&](std::string_view key, bool& state) {
         if (file.readSwitch(state)) setting(key);
     };
+    // The layer of the line into `name`; false when the file named it before: the line is left
+    // out (the layer would be read twice).
+    std::string name;
+    auto layer = [&](std::string_view what) {
+        name = file.fileName();
+        return file.noteLayer(what, name);
+    };
     if (has("Read GIS Branch") || has("Read MI Branch")) {
-        file.requireFileName();
-        layerProjection(set, value);
+        if (!layer("Branch layer")) return true;
+        layerProjection(set, name);
         ++t.branches.layer_count;
-        xs_read_branches(value, t.branches, t.connectors);
+        xs_read_branches(name, t.branches, t.connectors);
     } else if (has("Read GIS XS") || has("Read MI XS")) {
-        file.requireFileName();
-        layerProjection(set, value);
+        if (!layer("Cross-section layer")) return true;
+        layerProjection(set, name);
         ++t.sections.layer_count;
-        xs_read_sections(value, t.sections);
+        xs_read_sections(name, t.sections);
     } else if (has("Read GIS FLC") || has("Read MI FLC")) {
-        file.requireFileName();
+        if (!layer("FLC layer")) return true;
         if (static_cast<int>(set.flcLayers.size()) >= kMaxFlcLayers) {
             file.failAtLine("ERROR - More than " + core::AINTEGER(kMaxFlcLayers) + " FLC files specified.");
         }
-        set.flcLayers.push_back(value);
+        set.flcLayers.push_back(name);
     } else if (has("Set XS dx")) {
         requireSections(t.sections, file);
         set.spacing = numberValue(file, onLineError);
@@ -171,12 +177,10 @@ bool command(EgcSettings& set, EgcTables& t, core::ControlFile& file,
     } else if (has("Set XS Z")) {
         set.elevation = constantValue(t.sections, false, file, onLineError);
     } else if (has("Read Grid Z")) {
-        file.requireFileName();
-        xs_sample_grid(value, t.sections, false);
+        xs_sample_grid(file.fileName(), t.sections, false);
     } else if (has("Read Grid Mat")) {
-        file.requireFileName();
         set.materials = true;
-        xs_sample_grid(value, t.sections, true);
+        xs_sample_grid(file.fileName(), t.sections, true);
     } else if (has("Branch Bendiness")) {
         switchSetting("Branch Bendiness", set.bendiness);
     } else if (has("Write XS")) {
@@ -214,9 +218,10 @@ void xs_build_network(const std::string& controlFile, const core::ControlLineErr
     xs_init_branches(t.branches);
 
     core::sayAfterEmptyLine("Opening input .egc file: " + controlFile);
-    core::ControlFile(controlFile, core::OtherLines::warn).read([&](core::ControlFile& file) {
-        return command(set, t, file, onLineError);
-    });
+    // The command file stays open on its unit until the run ends.
+    core::ControlFile commands(controlFile, core::OtherLines::warn);
+    commands.keepOpenToTheEnd();
+    commands.read([&](core::ControlFile& file) { return command(set, t, file, onLineError); });
     if (t.branches.layer_count == 0 && t.sections.layer_count == 0) {
         core::failAfterEmptyLine(
             "ERROR - The .egc file names no cross-section or branch layer.  Name one with \"Read GIS XS == "

@@ -30,12 +30,7 @@ void xs_read_flc(std::string_view fileName, NetworkLineTable& network) {
 
     std::vector<int> inside;
     int regions = 0;
-    auto singleRegion = [gisID](const gis::GisObject& object, int objectNumber) {
-        if (!object.region) return false;
-        gis::gisRefuseMultiPartRegion(gisID, objectNumber, object);
-        return true;
-    };
-    gis::forEachObject(gisID, singleRegion, [&](const gis::LineObject& region) {
+    gis::forEachRegion(gisID, [&](const gis::LineObject& region) {
         const int n = region.n;
         const std::vector<double>& x = region.x;
         const std::vector<double>& y = region.y;

@@ -108,7 +108,7 @@ void xs_sample_grid(std::string_view gridName, CrossSectionTable& table, bool ma
     grids::Grid values;
     grids::CHECKALLOCATION(values.allocate(header.nrows, header.ncols));
     grids::READGRIDDATA(core::TRIMF(gridName), header.unit, header.format, values, header.ncols, header.nrows,
-                        header.NODATA_value, header.msbFirst);
+                        header.NODATA_value, header.msbFirst, header.skipBytes);
     core::sayAfterEmptyLine("Finished reading grid.");
     core::sayAfterEmptyLine("Extracting sections from grid...");
 

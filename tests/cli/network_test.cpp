@@ -411,10 +411,12 @@ namespace {
 // Two layers read whose outputs share one name: the later layer replaces the earlier, and the run
 // says so rather than losing the first layer's sections or lines without a word.
 TEST_F(Creek, LayersWrittenUnderOneNameAreReported) {
-    std::filesystem::copy_file(file("1d_cut_creek.mif"), file("1d_tab_creek.mif"));
-    std::filesystem::copy_file(file("1d_cut_creek.mid"), file("1d_tab_creek.mid"));
+    for (const std::string ext : {".mif", ".mid"}) {
+        std::filesystem::copy_file(file("1d_cut_creek" + ext), file("1d_tab_creek" + ext));
+        std::filesystem::copy_file(file("1d_br_creek" + ext), file("1d_branches_creek" + ext));
+    }
     writeFile(file("twice.egc"),
-              "Read GIS Branch == 1d_br_creek.mif\nRead GIS Branch == 1d_br_creek.mif\n"
+              "Read GIS Branch == 1d_br_creek.mif\nRead GIS Branch == 1d_branches_creek.mif\n"
               "Read GIS XS == 1d_cut_creek.mif\nRead GIS XS == 1d_tab_creek.mif\nSet XS dx == 10\n");
     const gmtest::RunResult r = run({"-b", "-egc", "twice.egc"});
     ASSERT_EQ(r.status, 0) << r.out;

@@ -613,12 +613,13 @@ TEST(Trim, ALayerWithoutARegionWritesNothingAndSaysSo) {
     struct Case {
         std::string layer;
         std::vector<std::string> outputs;  // empty: nothing written and the warning
+        int passedOver;                    // objects passed over, each with a warning naming it
     };
     const std::vector<Case> cases = {
-        {"points.mif", {}},
-        {"lines.mif", {}},
-        {"empty.mif", {}},
-        {"mixed.mif", {"R1_dem.asc", "R1_dem2.asc"}},
+        {"points.mif", {}, static_cast<int>(kPoints.size())},
+        {"lines.mif", {}, 2},
+        {"empty.mif", {}, 0},
+        {"mixed.mif", {"R1_dem.asc", "R1_dem2.asc"}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layer);
@@ -642,7 +643,10 @@ TEST(Trim, ALayerWithoutARegionWritesNothingAndSaysSo) {
         const std::string warning =
             "\nWARNING - The GIS layer \"" + c.layer + "\" holds no region: no grid was written.\n";
         if (c.outputs.empty()) {
-            EXPECT_EQ(gmtest::occurrences(r.out, "WARNING"), 1) << r.out;
+            EXPECT_EQ(gmtest::occurrences(r.out, "WARNING"), 1 + c.passedOver) << r.out;
+            EXPECT_EQ(gmtest::occurrences(r.out, "WARNING - Object is not a region and is being skipped.\n"),
+                      c.passedOver)
+                << r.out;
             EXPECT_TRUE(contains(r.out, warning + "\nFinished.\n")) << r.out;
             EXPECT_EQ(gmtest::folderNames(dir), before);
         } else {

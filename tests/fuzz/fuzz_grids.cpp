@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // As the operations allocate their result grids: every cell set to the NODATA value,
         // so a size that the header check let through shows as memory past the RSS limit.
         grids::CHECKALLOCATION(filled.allocate(h.nrows, h.ncols, h.NODATA_value));
-        grids::READGRIDDATA(path, h.unit, h.format, g, h.ncols, h.nrows, h.NODATA_value, h.msbFirst);
+        grids::READGRIDDATA(path, h.unit, h.format, g, h.ncols, h.nrows, h.NODATA_value, h.msbFirst,
+                            h.skipBytes);
         const std::string out = fuzz::scratch("out");
         grids::WRITEGRID(1, out, h.ncols, h.nrows, h.xllcorner, h.yllcorner, h.cellsize, h.NODATA_value, g,
                          h.projection, (data[0] >> 1) % 8);

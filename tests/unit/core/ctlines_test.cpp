@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "core/ctlfile.h"
@@ -368,6 +369,121 @@ TEST_F(ControlFileTest, RepeatedSettingsAndDefinitionsNameBothLinesAndTheOneThat
                                                       ", line 9 is already given on line 8; line 9 holds.\n")
             << pass;
     }
+}
+
+TEST_F(ControlFileTest, FileNamesInDoubleQuotesAreTheTextBetweenThem) {
+    gmtest::TempDir dir;
+    const std::string name = dir.file("run.egc");
+    // Each value after "==" and the name the command takes from it.
+    const std::pair<std::string, std::string> cases[] = {
+        {" a.mif", " a.mif"},
+        {" \"a.mif\"", " a.mif"},
+        {"\"a.mif\"", "a.mif"},
+        {"  \"C:\\My Data\\a b.mif\"  ", "  C:\\My Data\\a b.mif"},
+        // Quotes that do not enclose the whole name are part of it.
+        {" \"a.mif", " \"a.mif"},
+        {" a.mif\"", " a.mif\""},
+        {" \"a\".mif", " \"a\".mif"},
+        {" \"a.mif\" b", " \"a.mif\" b"},
+        {" \"\"a.mif\"\"", " \"a.mif\""},
+        {" \"", " \""},
+    };
+    std::string text;
+    for (const auto& c : cases) text += "Read GIS XS ==" + c.first + "\n";
+    gmtest::writeFile(name, text);
+    int seen = 0;
+    ControlFile(name, OtherLines::warn).read([&](ControlFile& f) {
+        EXPECT_EQ(f.fileName(), cases[f.lineNumber() - 1].second) << f.lineNumber();
+        ++seen;
+        return true;
+    });
+    EXPECT_EQ(seen, std::ssize(cases));
+    EXPECT_FALSE(gmtest::contains(output(), "ERROR"));
+
+    // Empty quotes are no name.
+    gmtest::writeFile(name, "! network\nRead GIS XS ==  \"\" \n");
+    EXPECT_THROW(ControlFile(name, OtherLines::warn).read([](ControlFile& f) -> bool {
+        f.fileName();
+        return true;
+    }),
+                 FatalExit);
+    const std::string out = output();
+    EXPECT_TRUE(gmtest::contains(out, "\n\nEmpty filename specified.  Bailing out.  Please contact "));
+    EXPECT_TRUE(gmtest::contains(out,
+                                 "\n\nERROR - No file name after \"==\" on following line:\n\nRead GIS XS "
+                                 "==  \"\"\n(line 2 of " +
+                                     name + ")\n\n"))
+        << out;
+}
+
+TEST_F(ControlFileTest, LayersNamedAgainForTheSameUseAreLeftOutNamingBothLines) {
+    gmtest::TempDir dir;
+    const std::string d = dir.str() + "/";
+    for (const char* layer : {"a.mif", "b.mif"}) gmtest::writeFile(d + layer, "Version 300\n");
+    std::filesystem::create_directory(d + "sub");
+    std::filesystem::create_symlink(d + "a.mif", d + "link.mif");
+    // Each line and the line that named its layer before (0: a layer new to the file).
+    const std::pair<std::string, int> cases[] = {
+        {"Read GIS XS == " + d + "a.mif", 0},
+        {"Read GIS XS == " + d + "./a.mif", 1},
+        {"Read GIS XS == \"" + d + "A.MIF\"", 1},  // found as the readers find it, ignoring case
+        {"Read GIS XS == " + d + "b.mif", 0},
+        {"Read GIS XS == " + d + "link.mif", 1},   // the same file by another name
+        {"Read GIS Branch == " + d + "a.mif", 0},  // another use
+        {"Read MI XS == " + d + "sub/../b.mif", 4},
+        {"Read GIS XS == " + d + "sub\\..\\a.mif", 1},
+        {"Read GIS XS == " + d + "missing.mif", 0},
+        {"Read GIS XS == " + d + "sub/../missing.mif", 9},  // none on disk: the same full path
+        {"Read GIS XS == " + d + "sub/missing.mif", 0},
+    };
+    std::string text, expected, expectedTaken;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const auto& [line, earlier] = cases[k];
+        text += line + "\n";
+        if (earlier == 0) {
+            expectedTaken += std::to_string(k + 1) + " ";
+            continue;
+        }
+        const std::string use =
+            line.find("Branch") != std::string::npos ? "Branch layer" : "Cross-section layer";
+        const std::string named = line.substr(line.find("== ") + 3);
+        expected += "WARNING - " + use + " " +
+                    (named.front() == '"' ? named.substr(1, named.size() - 2) : named) + " in " + d +
+                    "run.egc, line " + std::to_string(k + 1) + " is already named on line " +
+                    std::to_string(earlier) + "; line " + std::to_string(earlier) + " holds.\n";
+    }
+    gmtest::writeFile(d + "run.egc", text);
+    ControlFile file(d + "run.egc", OtherLines::warn);
+    for (int pass = 1; pass <= 2; ++pass) {
+        std::string taken;
+        file.read([&](ControlFile& f) {
+            const bool branch = FLAGEXISTS(f.command(), "Branch");
+            if (f.noteLayer(branch ? "Branch layer" : "Cross-section layer", f.fileName()))
+                taken += std::to_string(f.lineNumber()) + " ";
+            return true;
+        });
+        // Every pass starts afresh.
+        EXPECT_EQ(taken, expectedTaken) << pass;
+        EXPECT_EQ(gmtest::warningLines(output()), expected) << pass;
+    }
+}
+
+TEST_F(ControlFileTest, AFileKeptOpenStaysOnItsUnitUntilTheEnd) {
+    gmtest::TempDir dir;
+    const std::string name = dir.file("run.egc");
+    gmtest::writeFile(name, "Write Check == On\n");
+    ControlFile file(name, OtherLines::warn);
+    file.keepOpenToTheEnd();
+    file.read([](ControlFile&) { return true; });
+    EXPECT_TRUE(unitIsOpen(1001));
+    EXPECT_EQ(unitFileName(1001), name);
+    const std::string out = output();
+    EXPECT_TRUE(gmtest::contains(out, "File Unit:1001")) << out;
+    EXPECT_FALSE(gmtest::contains(out, "Closed")) << out;
+    // The next file opens on the unit after it.
+    int unit = 0;
+    OPENFREEUNIT(unit, "I ", name);
+    EXPECT_EQ(unit, 1002);
 }
 
 TEST_F(ControlFileTest, LineErrorsNameTheFileAndTheLine) {

@@ -494,13 +494,18 @@ TEST(FreeForm, ChunkedLinesEndingInLfCrLfCrCrLfOrACrAloneReadAlike) {
     for (const bool marks : {false, true}) {
         for (const std::string end : {"\n", "\r\n", "\r\r\n", "\r\r\r\n", "\r"}) {
             std::string text;
+            std::vector<std::int64_t> starts;  // of the lines after the first
             for (int r = 0; r < rows; ++r) {
                 std::string line = std::to_string(r) + ".5 " + std::to_string(r * 2) + " -" +
                                    std::to_string(r) + " w" + std::string(std::size_t(r % 3), 'x');
                 if (marks) line = (r % 5 == 0 ? mark + mark : mark) + line;
                 line.resize(64 - end.size(), ' ');
                 text += line + end;
-                if (r == 7) text += (marks ? mark : "") + end;  // an empty line
+                starts.push_back(std::int64_t(text.size()));
+                if (r == 7) {
+                    text += (marks ? mark : "") + end;  // an empty line
+                    starts.push_back(std::int64_t(text.size()));
+                }
             }
             for (std::size_t chunk = 64; chunk < 128; ++chunk) {
                 SCOPED_TRACE(testing::PrintToString(end) + ", chunk " + std::to_string(chunk) +
@@ -522,10 +527,12 @@ TEST(FreeForm, ChunkedLinesEndingInLfCrLfCrCrLfOrACrAloneReadAlike) {
                 EXPECT_EQ(items, rows);
                 EXPECT_FALSE(in.skipLine(items));
                 EXPECT_TRUE(in.atEnd());
-                // Line by line: as many lines as were written.
+                // Line by line: as many lines as were written, each line's start where it stands
+                // in the input.
                 FreeFormChunkReader lines(textInput(text, 13), chunk);
+                EXPECT_EQ(lines.consumed(), 0);
                 int count = 0;
-                while (lines.skipLine()) ++count;
+                while (lines.skipLine()) EXPECT_EQ(lines.consumed(), starts[std::size_t(count++)]);
                 EXPECT_EQ(count, rows + 1);
             }
         }

@@ -137,6 +137,14 @@ TEST_F(TableEndTest, RowNotesAreGivenOncePerTableAtTheirFirstRow) {
     EXPECT_EQ(output(),
               "\nWARNING - Line 9 of b.csv holds 6 numbers, of which the thresholds table reads the first 4: "
               "1 2 3 4 5 6\n");
+    // A negative value, read as it stands: said at its first row.
+    TableRowNotes rain("rain/gauge.csv", "the hyetograph");
+    rain.negative("rainfall", "0.0833,-0.63", 3);
+    rain.negative("rainfall", "0.1667,-1.24", 4);
+    EXPECT_EQ(
+        output(),
+        "\nWARNING - Line 3 of rain/gauge.csv holds a negative rainfall, read as it stands (later ones in "
+        "the hyetograph are not said): 0.0833,-0.63\n");
 }
 
 TEST_F(TableEndTest, TableWithoutALineAtFaultIsNamed) {

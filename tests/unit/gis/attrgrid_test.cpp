@@ -535,7 +535,9 @@ TEST_F(AttrGrid, OtherKindsAreReadAndPassedOver) {
     gisAssignToGrid(id, frameOf(3, 3, 0, 0, 1, 1), {}, a.view(), count);
     EXPECT_EQ(output(),
               "WARNING 2073 - Object ignored.  Only Points, Lines, Polylines & Regions used.\n"
-              "GIS Object = NONE\n");
+              "GIS Object = NONE\n"
+              "   In object 1 of GIS layer: " +
+                  path + "\n");
     EXPECT_EQ(count, 77);
     gisAssignToGrid(id, frameOf(3, 3, 0, 0, 1, 1), {}, a.view(), count);
     EXPECT_EQ(count, 1);
@@ -548,6 +550,27 @@ TEST_F(AttrGrid, OtherKindsAreReadAndPassedOver) {
     EXPECT_EQ(count, 55);
     EXPECT_EQ(output(), "");
     EXPECT_EQ(a.picture(a.c), rows({"0 0 0", "0 0 0", "6 0 0"}));
+    gisCloseLayer(id);
+}
+
+TEST_F(AttrGrid, ARectIsTheRegionOfItsCornersAndAnEllipseIsPassedOver) {
+    gmtest::writeFile(dir.file("shapes.mif"),
+                      "Version 300\nColumns 2\n  Value Float\n  Name Char(10)\nData\n\n"
+                      "Ellipse 0 0 2 2\nRect 3 3 1 1\n    Brush (2,16777215,16777215)\n");
+    gmtest::writeFile(dir.file("shapes.mid"), "1,e\n5,r\n");
+    int id = gisOpenLayer(dir.file("shapes.mif"), "", "I ", false);
+    gisReadHeader(id);
+    Arrays a(3, 3);
+    int64_t count = 0;
+    output();
+    while (!gisLayer(id).gisEndOfData) gisAssignToGrid(id, frameOf(3, 3, 0, 0, 1, 1), {}, a.view(), count);
+    EXPECT_EQ(output(),
+              "WARNING 2073 - Object ignored.  Only Points, Lines, Polylines & Regions used.\n"
+              "GIS Object = ELLIPSE\n"
+              "   In object 1 of GIS layer: " +
+                  dir.file("shapes.mif") +
+                  "\n...GIS RECT (     6 vertices /  1 polygons) assigned 5. to     4 cells\n");
+    EXPECT_EQ(a.picture(a.c), rows({"0 5 5", "0 5 5", "0 0 0"}));
     gisCloseLayer(id);
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/units.h"
 #include "gis/dbf.h"
+#include "gis/mifreader.h"
 #include "platform/today.h"
 #include "shp_fixture.h"
 #include "support/testutil.h"
@@ -287,7 +288,43 @@ TEST_F(DbfTest, ReaderFollowsTheHeaderLayoutOfOtherWriters) {
                                     4, header, 1 + 6 + 5 + 3));
     DbfHeader& dbf = open(path);
     EXPECT_EQ(dbf.fieldName, (std::vector<std::string>{"NAME", "VAL"}));
-    EXPECT_EQ(readAll(dbf), (std::vector<std::string>{"\"ab\", 1.25", "\"c\"\"d\",0", "\"\","}));
+    EXPECT_EQ(readAll(dbf), (std::vector<std::string>{"\"ab\", 1.25", "\"c\"\"d\",", "\"\","}));
+}
+
+TEST_F(DbfTest, NullNumbersReadAsTheEmptyCellsOfAMidLine) {
+    // GDAL, QGIS and ArcGIS write a number field that holds no value (NULL) as asterisks, some
+    // writers as blanks; a text left empty is blanks. Each gives the line that the same record
+    // gives from a .mid file with its cells left empty, so every reader takes them alike.
+    const std::vector<HandField> fields = {
+        {"ID", 'C', 4, 0}, {"LEVEL", 'N', 8, 3}, {"FACTOR", 'F', 6, 2}, {"COUNT", 'N', 3, 0}};
+    const int length = 1 + 4 + 8 + 6 + 3;
+    struct Case {
+        const char* what;
+        std::string record;  // the four fields after the deletion flag
+        const char* line;    // also the record as a .mid line
+    } cases[] = {
+        {"values", "FM1 " + right("22.870", 8) + right("1.50", 6) + right("7", 3),
+         "\"FM1\",  22.870,  1.50,  7"},
+        {"asterisks in N and F fields", "FM2 " + std::string(8 + 6 + 3, '*'), "\"FM2\",,,"},
+        {"blanks in N and F fields", "FM3 " + std::string(8 + 6 + 3, ' '), "\"FM3\",,,"},
+        {"asterisks after blanks", "FM4 " + right("****", 8) + right("**", 6) + right("*", 3), "\"FM4\",,,"},
+        {"a text left empty", "    " + right("1.5", 8) + right("2.25", 6) + right("3", 3),
+         "\"\",     1.5,  2.25,  3"},
+    };
+    std::vector<std::string> records;
+    for (const Case& c : cases) records.push_back(" " + c.record);
+    const std::string path = dir.file("nulls.dbf");
+    gmtest::writeFile(path, handDbf(fields, records, static_cast<int>(records.size()), 32 * 5 + 1, length));
+    DbfHeader& dbf = open(path);
+    const std::vector<std::string> lines = readAll(dbf);
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const Case& c = cases[k];
+        EXPECT_EQ(lines[k], c.line) << c.what;
+        std::string fromMid;
+        mifRecordToDataLine(c.line, ',', fromMid);
+        EXPECT_EQ(lines[k], fromMid) << c.what;
+    }
 }
 
 TEST_F(DbfTest, BadFilesEndTheRunWithAClearError) {

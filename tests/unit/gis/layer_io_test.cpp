@@ -317,6 +317,58 @@ TEST_F(LayerIo, ObjectsReadGiveTheirReferencePointDirectionAndLength) {
     gisCloseLayer(id);
 }
 
+TEST_F(LayerIo, ARectIsReadAsTheRegionOfItsCorners) {
+    // MapInfo's rectangle tool writes Rect with two opposite corners in either order; GDAL reads
+    // the closed ring (xmin ymin) (xmax ymin) (xmax ymax) (xmin ymax). The rounded rectangle, the
+    // ellipse and the arc are no regions.
+    gmtest::writeFile(dir.file("rect.mif"),
+                      "Version 300\nColumns 1\n  Name Char(10)\nData\n\n"
+                      "Rect 4 3 0 1\n    Pen (1,2,0)\n    Brush (2,16777215,16777215)\n"
+                      "RoundRect 0 0 2 2\n 0.5\nEllipse 0 0 2 2\nArc 0 0 2 2\n 0 90\n"
+                      "Region 1\n 4\n0 0\n1 0\n1 1\n0 0\n");
+    gmtest::writeFile(dir.file("rect.mid"), "\"r\"\n\"rr\"\n\"e\"\n\"a\"\n\"t\"\n");
+    int id = gisOpenLayer(dir.file("rect.mif"), "", "I ", false);
+    gisReadHeader(id);
+    std::vector<double> x, y;
+    std::string record;
+    std::vector<std::string> regions;
+    while (!gisLayer(id).gisEndOfData) {
+        if (!gisObjectType(id, gisO_())) continue;
+        gisReadRecord(id, gisO_(), record);
+        if (!gisTakenAsRegion(gisO_())) continue;
+        regions.push_back(record);
+        int n = 0;
+        double xRef = 0, yRef = 0;
+        gisReadRegion(id, gisO_(), x, y, 100, n, xRef, yRef);
+        EXPECT_TRUE(gisO_().region && !gisO_().rect);
+        EXPECT_EQ(gisO_().nr, 1);
+        if (record != "\"r\"") continue;
+        EXPECT_EQ(n, 6);
+        EXPECT_EQ(gisO_().partAt(1), 5);
+        EXPECT_EQ(std::vector<double>(x.begin(), x.begin() + 6), (std::vector<double>{0, 4, 4, 0, 0, 4}));
+        EXPECT_EQ(std::vector<double>(y.begin(), y.begin() + 6), (std::vector<double>{1, 1, 3, 3, 1, 1}));
+        EXPECT_EQ(xRef, 2);
+        EXPECT_EQ(yRef, 2);
+    }
+    gisCloseLayer(id);
+    EXPECT_EQ(regions, (std::vector<std::string>{"\"r\"", "\"t\""}));
+
+    // The six nodes count against the caller's limit.
+    int again = gisOpenLayer(dir.file("rect.mif"), "", "I ", false);
+    gisReadHeader(again);
+    ASSERT_TRUE(gisObjectType(again, gisO_()));
+    gisReadRecord(again, gisO_(), record);
+    const std::string out = fatal([&] {
+        int n = 0;
+        double xRef = 0, yRef = 0;
+        gisReadRegion(again, gisO_(), x, y, 5, n, xRef, yRef);
+    });
+    EXPECT_NE(out.find("ERROR 0310 - Exceeded number of allowable nodes in a single polyline or region.\n"
+                       "             Requested       6        Limit       5\n"),
+              std::string::npos)
+        << out;
+}
+
 // ---- one layer, two formats ------------------------------------------------------------------------
 
 TEST_F(LayerIo, OneLayerWrittenAsMifAndAsShapefilesReadsBackAlike) {

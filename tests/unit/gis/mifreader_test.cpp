@@ -115,6 +115,33 @@ TEST_F(MifReaderTest, RegionsInTheRegionLayout) {
     EXPECT_TRUE(r[2].object.point);
 }
 
+TEST_F(MifReaderTest, RingsLeftOpenAreClosedByTheirFirstVertex) {
+    TempDir dir;
+    // The two rings of RegionsInTheRegionLayout, the first left open; a triangle left open; a ring
+    // whose last vertex differs from its first in y alone.
+    const std::string body =
+        "Region 2\n 4\n0 0\n4 0\n4 4\n0 4\n 4\n1 1\n2 1\n2 2\n1 1\n"
+        "Region 1\n 3\n0 0\n1 0\n1 1\n"
+        "Region 1\n 4\n0 0\n1 0\n1 1\n0 0.5\n";
+    for (bool allVertices : {true, false}) {
+        std::vector<ObjectRead> r = readObjects(layerWith(dir, body), allVertices);
+        ASSERT_EQ(r.size(), 3u);
+        EXPECT_EQ(r[0].nNodes, 11) << allVertices;
+        EXPECT_EQ(r[1].nNodes, 5) << allVertices;
+        EXPECT_EQ(r[2].nNodes, 6) << allVertices;
+        EXPECT_EQ(r[0].x[0], 0);
+        if (!allVertices) continue;
+        EXPECT_EQ(r[0].object.partAt(1), 5);
+        EXPECT_EQ(r[0].object.partAt(2), 10);
+        EXPECT_EQ(firstN(r[0].x, 11), (std::vector<double>{0, 4, 4, 0, 0, 4, 1, 2, 2, 1, 2}));
+        EXPECT_EQ(firstN(r[0].y, 11), (std::vector<double>{0, 0, 4, 4, 0, 0, 1, 1, 2, 1, 1}));
+        EXPECT_EQ(firstN(r[1].x, 5), (std::vector<double>{0, 1, 1, 0, 1}));
+        EXPECT_EQ(firstN(r[1].y, 5), (std::vector<double>{0, 0, 1, 0, 0}));
+        EXPECT_EQ(r[1].object.partAt(1), 4);
+        EXPECT_EQ(firstN(r[2].y, 6), (std::vector<double>{0, 0, 1, 0.5, 0, 0}));
+    }
+}
+
 TEST_F(MifReaderTest, LinesEndingInCarriageReturns) {
     TempDir dir;
     const std::string header =
@@ -147,13 +174,15 @@ TEST_F(MifReaderTest, ObjectErrors) {
          "\n\nERROR 0309 - Unexpected end of .mif file encountered.\n"},
         {"end inside the vertices", "Pline 3\n0 0\n1 1\n", 100, "ERROR 0309 - Unexpected end"},
         {"no number", "Pline 2\n0 0\nx 1\n", 100, "ERROR 0308 - Reading .mif file."},
-        {"unclosed triangle", "Region 1\n 3\n0 0\n1 0\n1 1\n", 100,
+        {"ring of two vertices left open", "Region 1\n 2\n0 0\n1 0\n", 100,
          "ERROR 0318 - Less than 5 points for Region object in mif file."},
         {"ring without vertices", "Region 2\n 0\n 5\n0 0\n1 0\n1 1\n0 1\n0 0\n", 100, "ERROR 0308"},
         {"too many vertices", "Pline 5\n0 0\n1 1\n2 2\n3 3\n4 4\n", 4,
          "\n\nERROR 0310 - Exceeded number of allowable nodes in a single polyline or region.\n"
          "             Requested       5        Limit       4\n"},
         {"too many region nodes", "Region 1\n 5\n0 0\n1 0\n1 1\n0 1\n0 0\n", 5,
+         "             Requested       6        Limit       5\n"},
+        {"the closing vertex of a ring left open past the limit", "Region 1\n 4\n0 0\n1 0\n1 1\n0 1\n", 5,
          "             Requested       6        Limit       5\n"},
         {"collection", "Collection 2\n", 100,
          "ERROR 0303 - MIF \"Collection\" objects not supported.  Delete or disaggregate object.\n"},

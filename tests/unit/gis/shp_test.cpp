@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -430,6 +431,28 @@ TEST_F(ShpBadFiles, NodeAndPartLimitsEndTheRunWithTheirMessages) {
     std::vector<Got> got = readGisLayer(dir.file("parts_L.shp"));
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].partNodes.size(), 9999u);
+}
+
+TEST_F(ShpBadFiles, ARingLeftOpenIsClosedByItsFirstPoint) {
+    // Record 1's ring (0,0) (0,1) (1,1) (1,0) (0,0) with its last point moved to (0.5,-0.5): five
+    // points and the first again, as GDAL reads it, then the copy of the second point.
+    writeGood();
+    std::string point(16, '\0');
+    const double moved[2] = {0.5, -0.5};
+    std::memcpy(point.data(), moved, 16);
+    patch(".shp", 156 + 4 * 16, point);
+    std::vector<Got> got = readGisLayer(dir.file("bad_R.shp"));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].nNodes, 7);
+    EXPECT_EQ(got[0].object.partAt(1), 6);
+    EXPECT_EQ(got[0].x, (std::vector<double>{0, 0, 1, 1, 0.5, 0, 0}));
+    EXPECT_EQ(got[0].y, (std::vector<double>{0, 1, 1, 0, -0.5, 0, 1}));
+    EXPECT_EQ(got[1].nNodes, 5);  // the closed triangle after it reads as written
+
+    // The closing point counts against the limit.
+    core::resetUnits();
+    std::string out = fatal([&] { readGisLayer(dir.file("bad_R.shp"), true, 6); });
+    EXPECT_NE(out.find("             Requested       7        Limit       6\n"), std::string::npos) << out;
 }
 
 TEST_F(ShpBadFiles, ATruncatedFileEndsTheProgramWithStatusOne) {

@@ -37,7 +37,7 @@ protected:
         READGRIDHEADER(path, h);
         Grid g;
         CHECKALLOCATION(g.allocate(h.nrows, h.ncols));
-        READGRIDDATA(path, h.unit, h.format, g, h.ncols, h.nrows, h.NODATA_value, h.msbFirst);
+        READGRIDDATA(path, h.unit, h.format, g, h.ncols, h.nrows, h.NODATA_value, h.msbFirst, h.skipBytes);
         return g;
     }
     Grid read(const std::string& path) {
@@ -789,66 +789,109 @@ TEST_F(GridFilesTest, MarksAtLinesStartsReadTheSameGrid) {
 }
 
 // Values past the grid of the header (a hand-edited nrows too small, a row too long) are read as
-// far as the grid goes, with one warning that counts them, the same on one core and on several;
-// blanks and empty lines after the last row are no values.
-TEST_F(GridFilesTest, SurplusValuesAreCountedInOneWarning) {
+// far as the grid goes, the same on one core and on several. A row begins on a fresh line, so a
+// line that holds more than its row gets a warning naming the first such line (whatever its line
+// ends); values after the last row get the warning that counts them; blanks and empty lines after
+// the last row are no values. A row with a value too few takes the next line's first value and
+// leaves the rest of that line.
+TEST_F(GridFilesTest, SurplusValuesAreSaidWhereTheyStand) {
     const SeveralCoreAscii restore;  // the several-core reader for small grids too
-    const std::string header = "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
+    const std::string header =
+        "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 1\n";  // values from line 6
     const std::string rows = "1 2 3 4\n5 6 7 8\n9 10 11 12\n";
     std::vector<float> twelve(12);
     for (int k = 0; k < 12; ++k) twelve[std::size_t(k)] = float(k + 1);
-    // A long file whose header gives fewer rows than it holds, and the same with a value more on
-    // every line: the surplus spans the blocks of the several-core reader.
+    const std::vector<float> shortRow = {1, 2, 3, 5, 9, 10, 11, 12, 13, 14, 15, 16};
+    // A long file whose header gives fewer rows than it holds, the same with a value more on
+    // every line, and one line long deep in it: the surplus spans the blocks of the several-core
+    // reader.
     std::string tallHeader = "ncols 1\nnrows 2000\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
-    std::string tall = tallHeader, tallWide = tallHeader;
+    std::string tall = tallHeader, tallWide = tallHeader, tallOneLong = tallHeader;
     std::vector<float> tallValues;
     for (int k = 0; k < 2500; ++k) {
         tall += std::to_string(k) + ".5\n";
         tallWide += std::to_string(k) + ".5 -1\n";
+        if (k < 2000) tallOneLong += std::to_string(k) + (k == 1500 ? ".5 7 8\n" : ".5\n");
         if (k < 2000) tallValues.push_back(float(k) + 0.5f);
     }
+    auto crs = [](std::string text) {
+        std::replace(text.begin(), text.end(), '\n', '\r');
+        return text;
+    };
+    auto crlfs = [](const std::string& text) {
+        std::string out;
+        for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return out;
+    };
     struct Case {
         const char* what;
         std::string text;
-        std::int64_t surplus;
+        std::int64_t longLine;   // the first line that holds more than its row; 0 when none
+        std::int64_t longLines;  // how many lines do
+        std::int64_t surplus;    // values after the last row
         const std::vector<float>& values;
     };
     const Case cases[] = {
-        {"exactly the grid", header + rows, 0, twelve},
-        {"no line end after the last row", header + "1 2 3 4\n5 6 7 8\n9 10 11 12", 0, twelve},
-        {"blanks and empty lines after the last row", header + rows + "\n  \n\t\r\n\n   ", 0, twelve},
-        {"a row more", header + rows + "13 14 15 16\n", 4, twelve},
-        {"a row longer than ncols", header + "1 2 3 4 99\n5 6 7 8\n9 10 11 12\n", 1, twelve},
-        {"the last row longer", header + "1 2 3 4\n5 6 7 8\n9 10 11 12 13,14\n", 2, twelve},
-        {"a value after the end", header + rows + "\n17", 1, twelve},
-        {"a wrapped row ending long", header + "1 2\n3 4 5\n5 6 7 8\n9 10 11 12\n", 1, twelve},
-        {"500 rows more", tall, 500, tallValues},
-        {"500 rows more, every line long", tallWide, 2000 + 500 * 2, tallValues},
+        {"exactly the grid", header + rows, 0, 0, 0, twelve},
+        {"no line end after the last row", header + "1 2 3 4\n5 6 7 8\n9 10 11 12", 0, 0, 0, twelve},
+        {"blanks and empty lines after the last row", header + rows + "\n  \n\t\r\n\n   ", 0, 0, 0, twelve},
+        {"a row more", header + rows + "13 14 15 16\n", 0, 0, 4, twelve},
+        {"a value after the end", header + rows + "\n17", 0, 0, 1, twelve},
+        {"a row longer than ncols", header + "1 2 3 4 99\n5 6 7 8\n9 10 11 12\n", 6, 1, 0, twelve},
+        {"the last row longer", header + "1 2 3 4\n5 6 7 8\n9 10 11 12 13,14\n", 8, 1, 0, twelve},
+        {"two rows longer", header + "1 2 3 4\n5 6 7 8 0\n9 10 11 12 13,14\n", 7, 2, 0, twelve},
+        {"a wrapped row ending long", header + "1 2\n3 4 5\n5 6 7 8\n9 10 11 12\n", 7, 1, 0, twelve},
+        {"a row longer and a value after the end", header + "1 2 3 4\n5 6 7 8 0\n9 10 11 12\n\n17\n", 7, 1, 1,
+         twelve},
+        {"a row longer, lines ending in CRs", crs(header + "1 2 3 4\n5 6 7 8 0\n9 10 11 12\n"), 7, 1, 0,
+         twelve},
+        {"a row longer, lines ending in CRLFs, a byte-order mark first",
+         "\xEF\xBB\xBF" + crlfs(header + "1 2 3 4\n\n5 6 7 8 0\n9 10 11 12\n"), 8, 1, 0, twelve},
+        {"a row shorter, a row more", header + "1 2 3\n5 6 7 8\n9 10 11 12\n13 14 15 16\n", 7, 1, 0,
+         shortRow},
+        {"500 rows more", tall, 0, 0, 500, tallValues},
+        {"500 rows more, every line long", tallWide, 6, 2000, 500 * 2, tallValues},
+        {"one line long deep in the values", tallOneLong, 6 + 1500, 1, 0, tallValues},
+        {"the same, lines ending in CRs", crs(tallOneLong), 6 + 1500, 1, 0, tallValues},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeFile(dir.file("s.asc"), c.text);
+        const std::int64_t cells = std::int64_t(c.values.size());
+        const std::string size = cells == 12 ? "3 rows by 4 columns" : "2000 rows by 1 columns";
+        std::string expected;
+        if (c.longLines > 0)
+            expected += "WARNING - Line " + std::to_string(c.longLine) + " of " + dir.file("s.asc") +
+                        " holds more values than the " + (cells == 12 ? "4" : "1") +
+                        " columns of its row; the rest of that line is not read" +
+                        (c.longLines == 1 ? std::string(".")
+                         : c.longLines == 2
+                             ? std::string(", nor that of 1 more line like it.")
+                             : ", nor that of " + std::to_string(c.longLines - 1) + " more lines like it.") +
+                        "\n";
+        if (c.surplus > 0 && c.longLines == 0)
+            expected += "WARNING - The file " + dir.file("s.asc") + " holds " +
+                        std::to_string(cells + c.surplus) + " values, " + std::to_string(c.surplus) +
+                        " more than the " + std::to_string(cells) + " values of " + size +
+                        "; the rest is not read.\n";
+        if (c.surplus > 0 && c.longLines > 0)
+            expected += "WARNING - The file " + dir.file("s.asc") + " holds " + std::to_string(c.surplus) +
+                        (c.surplus == 1 ? " value" : " values") + " after its last row (" + size +
+                        "); the rest is not read.\n";
         for (int w : {1, 3}) {
             SCOPED_TRACE(std::to_string(w) + " cores");
             platform::setWorkerCount(w);
             output();
             EXPECT_EQ(values(read(dir.file("s.asc"))), c.values);
-            const std::string out = output();
-            if (c.surplus == 0) {
-                EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
-                continue;
-            }
-            const std::int64_t cells = std::int64_t(c.values.size());
-            const std::string size = cells == 12 ? "3 rows by 4 columns" : "2000 rows by 1 columns";
-            EXPECT_NE(out.find("\nWARNING - The file " + dir.file("s.asc") + " holds " +
-                               std::to_string(cells + c.surplus) + " values, " + std::to_string(c.surplus) +
-                               " more than the " + std::to_string(cells) + " values of " + size +
-                               "; the rest is not read.\n"),
-                      std::string::npos)
-                << out;
-            EXPECT_EQ(gmtest::occurrences(out, "WARNING"), 1) << out;
+            EXPECT_EQ(warningLines(output()), expected);
         }
     }
+    // A row with a value too few and nothing after the grid's lines runs out of values, as it did.
+    writeFile(dir.file("t.asc"), header + "1 2 3\n5 6 7 8\n9 10 11 12\n");
+    output();
+    const std::string out = fatal([&] { read(dir.file("t.asc")); });
+    EXPECT_NE(out.find("\nERROR 2334 - Reading Grid file data."), std::string::npos) << out;
+    EXPECT_EQ(warningLines(out), "");
 }
 
 TEST_F(GridFilesTest, FltRoundTripIsBitForBit) {
@@ -998,6 +1041,7 @@ TEST_F(GridFilesTest, ByteOrderOfTheHdr) {
         bool msbFirst;
         const char* warned = nullptr;    // the value a warning names
         const char* disagree = nullptr;  // the line taken among lines that disagree
+        std::size_t skip = 0;            // bytes before the values (SKIPBYTES)
     };
     const Case cases[] = {
         {"MSBFIRST", "byteorder MSBFIRST\n", true},
@@ -1019,16 +1063,20 @@ TEST_F(GridFilesTest, ByteOrderOfTheHdr) {
         {"another order, then MSBFIRST", "byteorder VMS_FFLOAT\nbyteorder MSBFIRST\n", true, nullptr,
          "\"MSBFIRST\" (line 8)"},
         {"MSBFIRST, then another order", "byteorder MSBFIRST\nbyteorder X\n", false, "X", "\"X\" (line 8)"},
+        // Values after the bytes SKIPBYTES passes over, in either order.
+        {"MSBFIRST after 12 bytes", "SKIPBYTES 12\nbyteorder MSBFIRST\n", true, nullptr, nullptr, 12},
+        {"LSBFIRST after 3 bytes", "skipbytes 3\n", false, nullptr, nullptr, 3},
     };
     platform::setWorkerCount(4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeFile(dir.file("be.hdr"), header + c.tail);
-        writeFile(dir.file("be.flt"), c.msbFirst ? msb : lsb);
+        writeFile(dir.file("be.flt"), std::string(c.skip, '\x7f') + (c.msbFirst ? msb : lsb));
         output();
         GridHeader h;
         Grid g = read(dir.file("be.flt"), h);
         EXPECT_EQ(h.msbFirst, c.msbFirst);
+        EXPECT_EQ(h.skipBytes, std::int64_t(c.skip));
         EXPECT_EQ(values(g), expected);
         const std::string out = output();
         EXPECT_NE(out.find("\nWARNING - 2 values of " + dir.file("be.flt") + " not finite"),
@@ -1062,6 +1110,109 @@ TEST_F(GridFilesTest, ByteOrderOfTheHdr) {
     EXPECT_TRUE(readFile(dir.file("le.hdr")).ends_with("\nbyteorder LSBFIRST\n"));
     stored = expected;
     EXPECT_EQ(readFile(dir.file("le.flt")), bytes(false));
+}
+
+// The lines of a .hdr on how the values lie in the .flt, as GDAL's EHdr driver reads them:
+// SKIPBYTES gives the bytes before the first value (in either byte order), and a NBITS, PIXELTYPE
+// or NBANDS that describes anything but one band of 32-bit floats ends the run with an ERROR
+// naming the .hdr and the line, before the values are read. The last line of a keyword counts.
+TEST_F(GridFilesTest, HdrLinesOnTheLayoutOfTheValues) {
+    const std::string header =
+        "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n";  // 6 lines
+    std::vector<float> twelve(12);
+    for (int k = 0; k < 12; ++k) twelve[std::size_t(k)] = float(k) + 0.25f;
+    auto bytes = [&](bool msbFirst) {
+        std::string b(twelve.size() * 4, '\0');
+        for (std::size_t k = 0; k < twelve.size(); ++k) {
+            const std::uint32_t u = std::bit_cast<std::uint32_t>(twelve[k]);
+            for (int i = 0; i < 4; ++i)
+                b[k * 4 + std::size_t(i)] = char(u >> (msbFirst ? 24 - 8 * i : 8 * i));
+        }
+        return b;
+    };
+    const std::string hdr = dir.file("l.hdr");
+    const std::string fit = "describes values the program does not read: it reads one band of 32-bit floats.";
+    struct Case {
+        const char* what;
+        std::string tail;          // the lines of the .hdr after the keywords (from line 7)
+        std::string before;        // the bytes of the .flt before the values
+        bool msbFirst = false;     // the values' byte order
+        std::string error = "";    // the ERROR line, "" when the grid is read
+        std::string warning = "";  // the warnings of a grid read
+    };
+    const Case cases[] = {
+        // Read, with the values where the lines say.
+        {"SKIPBYTES", "SKIPBYTES 4\n", "ABCD"},
+        {"SKIPBYTES most significant byte first", "byteorder MSBFIRST\nskipbytes 6\n",
+         "\x01\x02\x03\x04\x05\x06", true},
+        {"SKIPBYTES before the keywords' lines, 0", "SKIPBYTES 0\n", ""},
+        {"the last SKIPBYTES counts", "SKIPBYTES 8\nlayout BIL\nSKIPBYTES 3\n", "xyz"},
+        {"GDAL's lines for one band of floats",
+         "byteorder LSBFIRST\nlayout BIL\nnbands 1\nnbits 32\npixeltype FLOAT\n", ""},
+        {"any case, the last line of a keyword", "NBITS 16\nNbits 32\nPixelType float\nLAYOUT bsq\nNBANDS\n",
+         ""},
+        {"a value with more after it", "SKIPBYTES 2 bytes\n", "ab", false, "",
+         "WARNING - Line 7 of " + hdr +
+             ", \"SKIPBYTES 2 bytes\", holds more than its value: SKIPBYTES is read as 2 and the rest is "
+             "passed "
+             "over.\n"},
+        // Refused, naming the first line that says so.
+        {"16 bits", "byteorder LSBFIRST\nNBITS 16\n", "", false,
+         "Line 8 of " + hdr + ", \"NBITS 16\", " + fit},
+        {"16-bit integers", "NBITS 16\nPIXELTYPE SIGNEDINT\n", "", false,
+         "Line 7 of " + hdr + ", \"NBITS 16\", " + fit},
+        {"signed integers", "  pixeltype   SIGNEDINT\n", "", false,
+         "Line 7 of " + hdr + ", \"  pixeltype   SIGNEDINT\", " + fit},
+        {"three bands", "layout BIL\nNBANDS 3\n", "", false, "Line 8 of " + hdr + ", \"NBANDS 3\", " + fit},
+        {"bits that are no number", "NBITS thirty-two\n", "", false,
+         "Line 7 of " + hdr + ", \"NBITS thirty-two\", " + fit},
+        {"a negative SKIPBYTES", "SKIPBYTES -4\n", "", false,
+         "Line 7 of " + hdr + ", \"SKIPBYTES -4\", gives no count of bytes before the values (0 or more)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(hdr, header + c.tail);
+        writeFile(dir.file("l.flt"), c.before + bytes(c.msbFirst));
+        output();
+        GridHeader h;
+        if (!c.error.empty()) {
+            const std::string out = fatal([&] { READGRIDHEADER(dir.file("l.flt"), h); });
+            EXPECT_NE(out.find("\n\nERROR - " + c.error + "\n"), std::string::npos) << out;
+            continue;
+        }
+        EXPECT_EQ(values(read(dir.file("l.flt"), h)), twelve);
+        EXPECT_EQ(h.skipBytes, std::int64_t(c.before.size()));
+        EXPECT_EQ(h.msbFirst, c.msbFirst);
+        EXPECT_EQ(warningLines(output()), c.warning);
+    }
+    // A bad count is read as any keyword's bad value is.
+    writeFile(hdr, header + "SKIPBYTES four\n");
+    std::string out = fatal([&] { read(dir.file("l.flt")); });
+    EXPECT_NE(out.find("ERROR 2334 - Reading Grid file header information.\nLine = SKIPBYTES four\n"),
+              std::string::npos)
+        << out;
+    // The size of the .flt counts the bytes passed over: more is read as far as the grid goes,
+    // with a warning; fewer ends the run before the values.
+    writeFile(hdr, header + "SKIPBYTES 4\n");
+    writeFile(dir.file("l.flt"), "ABCD" + bytes(false) + "EF");
+    EXPECT_EQ(values(read(dir.file("l.flt"))), twelve);
+    EXPECT_EQ(warningLines(output()),
+              "WARNING - The file " + dir.file("l.flt") +
+                  " holds 54 bytes, more than the 4 bytes that SKIPBYTES passes over and "
+                  "the 48 bytes (4 a value) of 3 rows by 4 columns; the rest is not read.\n");
+    for (const std::string& flt : {"ABC" + bytes(false), std::string("AB")}) {
+        writeFile(dir.file("l.flt"), flt);
+        GridHeader h;
+        out = fatal([&] { READGRIDHEADER(dir.file("l.flt"), h); });
+        EXPECT_NE(
+            out.find("\nERROR 2334 - Reading Grid file data.  Check format and file is complete by viewing "
+                     "in GIS.\nThe file " +
+                     dir.file("l.flt") + " holds " + std::to_string(flt.size()) +
+                     " bytes; 3 rows by 4 columns need 48 bytes (4 a value) after the 4 bytes that SKIPBYTES "
+                     "passes over.\n"),
+            std::string::npos)
+            << out;
+    }
 }
 
 TEST_F(GridFilesTest, LargeAsciiGridRoundTripAcrossBlocksWithProgress) {
@@ -1100,7 +1251,8 @@ TEST_F(GridFilesTest, InternalChecks) {
     GridHeader h;
     READGRIDHEADER(dir.file("r.asc"), h);
     out = fatal([&] {
-        READGRIDDATA(dir.file("r.asc"), h.unit, h.format, g, h.ncols, h.nrows, h.NODATA_value, h.msbFirst);
+        READGRIDDATA(dir.file("r.asc"), h.unit, h.format, g, h.ncols, h.nrows, h.NODATA_value, h.msbFirst,
+                     h.skipBytes);
     });
     EXPECT_NE(out.find("\nShould not be here [i.ne.nval_2] - please contact "), std::string::npos);
 }

@@ -147,8 +147,20 @@ TEST_F(Readers, BranchesAndConnectorsOfMifAndShapefileLayersAlike) {
         EXPECT_NE(out.find("\nGetting Branches from " + fixture(name) + "\nOpening GIS Layer: "),
                   std::string::npos);
         EXPECT_NE(out.find("\n\nSearching for Lines and Polylines...\n"), std::string::npos);
-        EXPECT_NE(out.find("\n\nPolyline 1 with name \"Creek\"\n\nPolyline 1 is an \"x\" connector.\n"),
+        // The MIF's point and region among the lines are passed over, each named.
+        const std::string passedOver = name == "branches.mif"
+                                           ? "\nWARNING - Object is not a line or polyline and is being "
+                                             "skipped.\n   In POINT object 2 of "
+                                             "GIS layer: " +
+                                                 fixture(name) + "\n"
+                                           : "";
+        EXPECT_NE(out.find("\n\nPolyline 1 with name \"Creek\"\n" + passedOver +
+                           "\nPolyline 1 is an \"x\" connector.\n"),
                   std::string::npos)
+            << out;
+        EXPECT_EQ(
+            out.find("   In REGION object 5 of GIS layer: " + fixture(name) + "\n") != std::string::npos,
+            name == "branches.mif")
             << out;
         EXPECT_NE(out.find("\n\nWARNING - Branch Roughness less than or equal to 0 setting to 1.\n\n"
                            "Polyline 2 with name \"Trib / upper\"\n"),

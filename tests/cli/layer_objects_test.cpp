@@ -1,0 +1,265 @@
+// Objects of a GIS layer in the forms GIS tools write them, run on copies of the example data with
+// the README's commands: an object of a kind the operation does not take is passed over with a
+// WARNING naming it (a multipoint is not a point), a layer that gives no object of its kind says
+// so, a MapInfo Rect is the region of its four corners, and a region ring written without its
+// closing vertex is closed by its first vertex.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/fixtures.h"
+#include "support/testutil.h"
+
+namespace gmtest {
+namespace {
+
+// Region 1 of examples/data/areas.mif, as shipped.
+const std::string kUpperSquare =
+    "Region 1\n  5\n335010.00 6252060.00\n335200.00 6252060.00\n335200.00 6252250.00\n"
+    "335010.00 6252250.00\n335010.00 6252060.00\n";
+
+// Replaces the first occurrence of `from` in a file (the test fails when there is none).
+void replaceIn(const std::string& path, const std::string& from, const std::string& to) {
+    std::string text = readFile(path);
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " in " << path;
+    text.replace(at, from.size(), to);
+    writeFile(path, text);
+}
+
+// Every "Point x y" object line of a MIF becomes "Multipoint 1" with the point on the next line,
+// as a GIS tool writes a point layer saved as multipoints.
+void pointsToMultipoints(const std::string& path) {
+    std::string text = readFile(path);
+    for (std::size_t at = text.find("\nPoint "); at != std::string::npos; at = text.find("\nPoint ", at))
+        text.replace(at, 7, "\nMultipoint 1\n");
+    writeFile(path, text);
+}
+
+// The cells of an ASCII grid output that hold water (above 0; NODATA is negative here).
+int wetCells(const std::string& path) {
+    int wet = 0;
+    for (const float v : readAscValues(path)) wet += v > 0.0f ? 1 : 0;
+    return wet;
+}
+
+struct Case {
+    std::string name;
+    std::vector<std::string> files;  // copied from examples/data, into the folder of the same name
+    std::string folder;              // where the command runs, under the copy
+    std::vector<std::string> args;
+    std::function<void(const std::filesystem::path&)> rewrite;  // the layer as the tool wrote it
+    std::string warnings;            // every WARNING line of the run, in order ("" for none)
+    std::vector<std::string> lines;  // further text of the console, in order
+    std::function<void(const std::filesystem::path&)> check;  // the outputs
+    bool needsOgr = false;
+};
+
+const std::string kNotAPoint = "WARNING - Object is not a point and is being skipped.\n";
+
+std::vector<Case> cases() {
+    const std::vector<std::string> cpArgs = {"-b",      "-cp",     "flood_marks.mif",   "-cpsd40",
+                                             "-cpmm40", "-config", "cp_thresholds.csv", "results_h.asc"};
+    const std::vector<std::string> cpFiles = {"flood_marks.mif", "flood_marks.mid", "cp_thresholds.csv",
+                                              "results_h.asc"};
+    const std::vector<std::string> trimFiles = {"areas.mif", "areas.mid", "depth.asc"};
+    const std::vector<std::string> trimArgs = {"-b", "-trim", "areas.mif", "depth.asc"};
+    // Both areas written, the upper one with its 1 020 wet cells, as from the layer as shipped.
+    const auto bothAreas = [](const std::filesystem::path& d) {
+        EXPECT_EQ(wetCells((d / "upper_depth.asc").string()), 1020);
+        EXPECT_TRUE(fileExists((d / "lower_depth.asc").string()));
+    };
+    std::vector<Case> list;
+
+    list.push_back(
+        {"CpMultipointInAMif",
+         cpFiles,
+         "",
+         cpArgs,
+         [](const std::filesystem::path& d) {
+             replaceIn((d / "flood_marks.mif").string(), "Point 335150.00 6252153.68",
+                       "Multipoint 1\n335150.00 6252153.68");
+         },
+         kNotAPoint,
+         {"\nWARNING - Object is not a point and is being skipped.\n"
+          "   In MULTIPOINT object 2 of GIS layer: flood_marks.mif\n"},
+         [](const std::filesystem::path& d) {
+             const std::string table = readFile((d / "flood_marks.csv").string());
+             EXPECT_EQ(occurrences(table, "\n"), 4) << table;
+             EXPECT_TRUE(inOrder(table, {"\"FM1 Bluegum Rd\"", "\"FM3 Mill St\"", "\"FM4 oval\""}));
+             EXPECT_FALSE(contains(table, "FM2"));
+         }});
+
+    Case shp{"CpMultipointShapefile",
+             cpFiles,
+             "",
+             {"-b", "-cp", "fm.shp", "-cpsd40", "-cpmm40", "-config", "cp_thresholds.csv", "results_h.asc"},
+             [](const std::filesystem::path& d) {
+                 const RunResult r = runTool(
+                     "ogr2ogr", {"-f", "ESRI Shapefile", "fm.shp", "flood_marks.mif", "-nlt", "MULTIPOINT"},
+                     d.string());
+                 ASSERT_EQ(r.status, 0) << r.out;
+             },
+             kNotAPoint + kNotAPoint + kNotAPoint + kNotAPoint +
+                 "WARNING - No point is taken from the GIS layer \"fm.shp\": the outputs hold no calibration "
+                 "point.\n",
+             {"   In MultiPoint object 1 of GIS layer: fm.shp\n",
+              "   In MultiPoint object 4 of GIS layer: fm.shp\n"},
+             [](const std::filesystem::path& d) {
+                 EXPECT_EQ(readFile((d / "fm.csv").string()),
+                           "\"Label\",\"Observed\",\"Modelled\",\"Difference\",\"Distance\",\"Minimum\","
+                           "\"Maximum\"\n");
+             }};
+    shp.needsOgr = true;
+    list.push_back(shp);
+
+    list.push_back({"TrimRect",
+                    trimFiles,
+                    "",
+                    trimArgs,
+                    [](const std::filesystem::path& d) {
+                        replaceIn((d / "areas.mif").string(), kUpperSquare,
+                                  "Rect 335010.00 6252060.00 335200.00 6252250.00\n");
+                    },
+                    "",
+                    {"Region 1 with 6 nodes...\n"},
+                    bothAreas});
+
+    list.push_back({"TrimRingLeftOpen",
+                    trimFiles,
+                    "",
+                    trimArgs,
+                    [](const std::filesystem::path& d) {
+                        replaceIn((d / "areas.mif").string(), kUpperSquare,
+                                  "Region 1\n  4\n335010.00 6252060.00\n335200.00 6252060.00\n"
+                                  "335200.00 6252250.00\n335010.00 6252250.00\n");
+                    },
+                    "",
+                    {"Region 1 with 6 nodes...\n"},
+                    bothAreas});
+
+    // Objects that are no regions, among the regions: each named with its keyword.
+    list.push_back(
+        {"TrimPassesOverOtherKinds",
+         trimFiles,
+         "",
+         trimArgs,
+         [](const std::filesystem::path& d) {
+             std::string mif = readFile((d / "areas.mif").string());
+             writeFile((d / "areas.mif").string(),
+                       mif +
+                           "Point 335100 6252100\nRoundRect 335010 6252060 335200 6252250\n 20\n"
+                           "Ellipse 335010 6252060 335200 6252250\nArc 335010 6252060 335200 6252250\n 0 90\n"
+                           "Text\n    \"Upper\"\n    335010 6252060 335200 6252250\n");
+             writeFile((d / "areas.mid").string(),
+                       readFile((d / "areas.mid").string()) + "\"p\"\n\"rr\"\n\"e\"\n\"a\"\n\"t\"\n");
+         },
+         "WARNING - Object is not a region and is being skipped.\n"
+         "WARNING - Object is not a region and is being skipped.\n"
+         "WARNING - Object is not a region and is being skipped.\n"
+         "WARNING - Object is not a region and is being skipped.\n"
+         "WARNING - Object is not a region and is being skipped.\n",
+         {"   In POINT object 3 of GIS layer: areas.mif\n",
+          "   In ROUNDRECT object 4 of GIS layer: areas.mif\n",
+          "   In ELLIPSE object 5 of GIS layer: areas.mif\n", "   In ARC object 6 of GIS layer: areas.mif\n",
+          "   In TEXT object 7 of GIS layer: areas.mif\n"},
+         bothAreas});
+
+    // A line reader given regions only: each region named, then the layer.
+    list.push_back({"LpGivenRegions",
+                    trimFiles,
+                    "",
+                    {"-b", "-lp", "areas.mif", "depth.asc"},
+                    nullptr,
+                    "WARNING - Object is not a line or polyline and is being skipped.\n"
+                    "WARNING - Object is not a line or polyline and is being skipped.\n"
+                    "WARNING - No line or polyline is taken from the GIS layer \"areas.mif\".\n",
+                    {"   In REGION object 1 of GIS layer: areas.mif\n",
+                     "   In REGION object 2 of GIS layer: areas.mif\n"},
+                    nullptr});
+
+    // A region reader given points only: each point named, then the layer.
+    list.push_back({"NaGivenPoints",
+                    {"flood_marks.mif", "flood_marks.mid", "depth.asc"},
+                    "",
+                    {"-b", "-na", "flood_marks.mif", "depth.asc"},
+                    nullptr,
+                    "WARNING - Object is not a region and is being skipped.\n"
+                    "WARNING - Object is not a region and is being skipped.\n"
+                    "WARNING - Object is not a region and is being skipped.\n"
+                    "WARNING - Object is not a region and is being skipped.\n"
+                    "WARNING - No region is taken from the GIS layer \"flood_marks.mif\".\n",
+                    {"   In POINT object 1 of GIS layer: flood_marks.mif\n",
+                     "   In POINT object 4 of GIS layer: flood_marks.mif\n"},
+                    nullptr});
+
+    // QGIS's four gauges as multipoints: no rainfall location, said before the storm is written.
+    list.push_back(
+        {"RfMultipointGauges",
+         {"rain/storm.txt", "rain/gauges.mif", "rain/gauges.mid", "rain/bluegum_ck_al.csv",
+          "rain/ridge_rd.csv", "rain/mill_st.csv"},
+         "rain",
+         {"-b", "-rf", "storm.txt"},
+         [](const std::filesystem::path& d) { pointsToMultipoints((d / "rain" / "gauges.mif").string()); },
+         kNotAPoint + kNotAPoint + kNotAPoint + kNotAPoint +
+             "WARNING - No point is taken from the GIS layer \"gauges.mif\": it gives no rainfall "
+             "location.\n",
+         {"   In MULTIPOINT object 1 of GIS layer: gauges.mif\n",
+          "   In MULTIPOINT object 4 of GIS layer: gauges.mif\n",
+          " is taken from the GIS layer \"gauges.mif\"", " Finished reading rainfall points."},
+         nullptr});
+
+    // A building point saved as a multipoint keeps the building reader's own warning, now naming it;
+    // a building ring left open reads as the closed one.
+    list.push_back({"DamagesMultipointAndRingLeftOpen",
+                    {"damages/flood.dmg", "damages/buildings.mif", "damages/buildings.mid",
+                     "damages/residential.csv", "damages/commercial.csv", "damages/levels_10yr_5m.asc",
+                     "damages/levels_50yr_5m.asc", "damages/levels_100yr_5m.asc"},
+                    "damages",
+                    {"-b", "-damages", "flood.dmg"},
+                    [](const std::filesystem::path& d) {
+                        const std::string mif = (d / "damages" / "buildings.mif").string();
+                        replaceIn(mif, "\nPoint ", "\nMultipoint 1\n");
+                        replaceIn(mif,
+                                  "Region 1\n  5\n335035.60 6252198.62\n335047.06 6252202.17\n335044.40 "
+                                  "6252210.77\n335032.94 6252207.22\n335035.60 6252198.62\n",
+                                  "Region 1\n  4\n335035.60 6252198.62\n335047.06 6252202.17\n335044.40 "
+                                  "6252210.77\n335032.94 6252207.22\n");
+                    },
+                    "WARNING - Object is not a point or region, skipping.\n",
+                    {"Building 1 is a polygon with 6 nodes.\n",
+                     "WARNING - Object is not a point or region, skipping.\n"
+                     "   In MULTIPOINT object "},
+                    nullptr});
+    return list;
+}
+
+class LayerObjects : public ::testing::TestWithParam<Case> {};
+
+TEST_P(LayerObjects, PassedOverObjectsAreNamedAndRegionsReadAsGdalDoes) {
+    const Case& c = GetParam();
+    if (c.needsOgr && !haveTool("ogr2ogr")) GTEST_SKIP() << "GDAL/OGR (ogr2ogr) is not installed";
+    TempDir dir;
+    for (const std::string& name : c.files) {
+        const std::filesystem::path to = dir.path() / name;
+        std::filesystem::create_directories(to.parent_path());
+        std::filesystem::copy_file(dataPath("../../examples/data/" + name), to);
+    }
+    if (c.rewrite) c.rewrite(dir.path());
+    if (::testing::Test::HasFatalFailure()) return;
+    const RunResult r = runGridmorph(c.args, (dir.path() / c.folder).string(), 60);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(warningLines(r.out), c.warnings) << r.out;
+    EXPECT_TRUE(inOrder(r.out, c.lines)) << r.out;
+    if (c.check) c.check(dir.path() / c.folder);
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case>& c) { return c.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(ExampleLayers, LayerObjects, ::testing::ValuesIn(cases()), caseName);
+
+}  // namespace
+}  // namespace gmtest
