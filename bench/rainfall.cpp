@@ -41,7 +41,7 @@ struct Inputs {
                 h.value.push_back(rain(rng));
             }
             h.nPoints = kSteps;
-            points.points.push_back({name, 1.0f, 1.0f, ux(rng), uy(rng), g});
+            points.points.push_back({name, 1.0f, 1.0f, ux(rng), uy(rng), g, {}});
         }
         points.nLocations = kGauges;
     }

@@ -13,6 +13,7 @@
 #include "core/say.h"
 #include "core/text.h"
 #include "platform/codeconv.h"
+#include "platform/utf8.h"
 
 namespace gm::core {
 
@@ -254,14 +255,18 @@ void warnNoConverter(const LayerCharset& charset, const std::string& page, int e
 
 // The code point of the UTF-8 character at `k` of valid UTF-8 text.
 std::uint32_t codePointAt(std::string_view text, std::size_t k) {
-    const auto b = static_cast<unsigned char>(text[k]);
-    if (b < 0x80) return b;
-    const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-    std::uint32_t code = b & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i)
-        code = (code << 6) | (static_cast<unsigned char>(text[k + i]) & 0x3F);
+    char32_t code = 0;
+    platform::utf8CharacterAt(text, k, code);
     return code;
 }
+
+// The end of the character at `k` of UTF-8 text: a byte that begins no character is one of its own.
+std::size_t characterEnd(std::string_view text, std::size_t k) {
+    char32_t code = 0;
+    return k + std::max<std::size_t>(platform::utf8CharacterAt(text, k, code), 1);
+}
+
+bool continuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // Marks that combine with the letter before them: the combining blocks, and the points and signs
 // of Hebrew, Arabic, Thai and Lao that are written over or under a letter.
@@ -274,8 +279,6 @@ bool combiningMark(std::uint32_t c) {
            (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) || (c >= 0x3099 && c <= 0x309A) ||
            (c >= 0xFE20 && c <= 0xFE2F);
 }
-
-bool continuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 }  // namespace
 
@@ -361,41 +364,39 @@ std::string codePageOf(const LayerCharset& charset) {
 }
 
 bool isValidUtf8(std::string_view text) {
-    std::size_t k = 0;
-    while (k < text.size()) {
-        const auto b = static_cast<unsigned char>(text[k]);
-        if (b < 0x80) {
-            ++k;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-        if (b >= 0xC2 && b <= 0xDF) {
-            length = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            length = 3;
-            if (b == 0xE0) low = 0xA0;   // no overlong form
-            if (b == 0xED) high = 0x9F;  // no surrogate
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            length = 4;
-            if (b == 0xF0) low = 0x90;   // no overlong form
-            if (b == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
-        } else {
-            return false;
-        }
-        if (text.size() - k < length) return false;
-        for (std::size_t i = 1; i < length; ++i) {
-            const auto c = static_cast<unsigned char>(text[k + i]);
-            if (i == 1 ? (c < low || c > high) : (c < 0x80 || c > 0xBF)) return false;
-        }
+    for (std::size_t k = 0; k < text.size();) {
+        char32_t code = 0;
+        const std::size_t length = platform::utf8CharacterAt(text, k, code);
+        if (length == 0) return false;
         k += length;
     }
     return true;
 }
 
+namespace {
+
+// The length of the text without its last letter when that letter is cut short and all before it
+// is valid UTF-8; the text's whole length otherwise.
+std::size_t withoutLetterCutShort(std::string_view text) {
+    std::size_t k = 0;
+    for (char32_t code = 0; k < text.size();) {
+        const std::size_t length = platform::utf8CharacterAt(text, k, code);
+        if (length == 0) return platform::utf8CutShortAt(text, k) ? k : text.size();
+        k += length;
+    }
+    return k;
+}
+
+}  // namespace
+
 std::string textInUtf8(std::string_view text, const LayerCharset& charset) {
     if (isValidUtf8(text)) return std::string(text);
     const std::string page = UPPERCASE(codePageOf(charset));
+    // UTF-8 whose last letter a writer cut short: the letter goes, the rest is UTF-8.
+    if (page == "UTF-8") {
+        if (const std::size_t kept = withoutLetterCutShort(text); kept < text.size())
+            return std::string(text.substr(0, kept));
+    }
     if (readAsWindows1252(page)) return fromWindows1252(text);
     std::string out;
     int err = 0;
@@ -438,15 +439,12 @@ namespace {
 bool characterEndsInCharset(std::string_view text, const LayerCharset& charset,
                             std::vector<std::size_t>& ends) {
     ends.clear();
-    if (isValidUtf8(text)) {
-        for (std::size_t k = 0; k < text.size();) {
-            ++k;
-            while (k < text.size() && continuationByte(text[k])) ++k;
-            ends.push_back(k);
-        }
+    const std::string page = isValidUtf8(text) ? "UTF-8" : UPPERCASE(codePageOf(charset));
+    if (page == "UTF-8") {
+        // A byte of text declared UTF-8 that begins no character is one of its own.
+        for (std::size_t k = 0; k < text.size();) ends.push_back(k = characterEnd(text, k));
         return true;
     }
-    const std::string page = UPPERCASE(codePageOf(charset));
     int err = 0;
     return !readAsWindows1252(page) && platform::characterEnds(text, page, ends, err);
 }
@@ -474,6 +472,10 @@ std::string prefixInCharset(std::string_view text, const LayerCharset& charset, 
     std::vector<std::size_t> ends;
     if (!characterEndsInCharset(text, charset, ends)) return std::string(text.substr(0, letters));
     return std::string(text.substr(0, keptCharacters(text, charset, ends, letters)));
+}
+
+void cutInCharset(std::string& text, const LayerCharset& charset, std::size_t letters) {
+    if (text.size() > letters) text = prefixInCharset(text, charset, letters);
 }
 
 std::string_view bytePrefixInCharset(std::string_view text, const LayerCharset& charset, std::size_t bytes) {

@@ -75,7 +75,8 @@ bool isValidUtf8(std::string_view text);
 // set goes through the C library's converter, emptied at the text's end. A set no converter opens
 // for is read as Windows-1252 too, and a WARNING, once a run for each file and set, names the
 // file and the set as written there. A byte the set leaves undefined, and a C1 control character,
-// become U+FFFD.
+// become U+FFFD. Text declared UTF-8 whose last letter a writer cut short (a field of so many bytes)
+// is read without that letter.
 std::string textInUtf8(std::string_view text, const LayerCharset& charset);
 // Back to the start of the run: no set warned about (for tests).
 void resetCharsetWarnings();
@@ -88,9 +89,14 @@ std::string utf8Prefix(std::string_view utf8, std::size_t letters);
 std::string nameInUtf8(std::string_view text, const LayerCharset& charset, std::size_t letters);
 // Text of a layer that declares `charset`, cut in its own set to at most `letters` characters,
 // between two of them, as it is kept for the layers written from it: valid UTF-8 as utf8Prefix
-// cuts it, the text of a set of several bytes a character where its converter finds the
-// characters' ends, any other text at a byte.
+// cuts it (so does text declared UTF-8 that is not, a byte that begins no letter counting as one),
+// the text of a set of several bytes a character where its converter finds the characters' ends,
+// any other text at a byte. Every name, label and line taken from data up to so many characters
+// is cut so; a text of no declared set (a control file's, a table's) with nothing declared: valid
+// UTF-8 between letters, any other text at a byte.
 std::string prefixInCharset(std::string_view text, const LayerCharset& charset, std::size_t letters);
+// The same cut of a text in place; a text of at most `letters` bytes stays as it is, unlooked at.
+void cutInCharset(std::string& text, const LayerCharset& charset, std::size_t letters);
 // The same cut to at most `bytes` bytes, for the fields of a fixed width in bytes (a .dbf's): the
 // characters that fit whole, a combining mark with its letter.
 std::string_view bytePrefixInCharset(std::string_view text, const LayerCharset& charset, std::size_t bytes);

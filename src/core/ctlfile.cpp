@@ -1,6 +1,7 @@
 // The loop over the lines of a control file and the messages that name its lines.
 #include "core/ctlfile.h"
 
+#include "core/charsets.h"
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
@@ -50,7 +51,7 @@ void ControlFile::read(const std::function<bool(ControlFile&)>& onCommand,
     while (!unitFile(unit).atEnd()) {
         ++number_;
         if (!READLINE(unit, line_, asRead_)) continue;
-        if (line_.size() > lineLength_) line_.resize(lineLength_);
+        cutInCharset(line_, {}, lineLength_);
         const bool isCommand =
             line_.find("==") != std::string::npos && CHECKLINE(line_, "*", "==", 0, value_, command_);
         if (!isCommand || !onCommand(*this)) otherLine();

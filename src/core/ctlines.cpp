@@ -1,6 +1,7 @@
 // Control-file lines: comment removal and the split into command and value.
 #include "core/ctlines.h"
 
+#include "core/charsets.h"
 #include "core/fixedfmt.h"
 #include "core/messages.h"
 #include "core/numbers.h"
@@ -25,7 +26,7 @@ void readControlLine(int unit, std::string& line) {
         appendInteger(msg, unit, 5);
         fatalMessage(msg);
     }
-    if (line.size() > kControlLineCapacity) line.resize(kControlLineCapacity);
+    cutInCharset(line, {}, kControlLineCapacity);
 }
 
 }  // namespace

@@ -668,12 +668,17 @@ bool FreeFormChunkReader::more() {
     if (eof_) return false;
     // The unread bytes, with the CRs held back after them.
     const std::size_t keep = static_cast<std::size_t>(s_.bufferEnd() - s_.position()) + heldBack_;
-    if (keep > 0 && s_.position() != buf_.data()) std::memmove(buf_.data(), s_.position(), keep);
-    if (buf_.size() < keep + chunk_) buf_.resize(keep + chunk_);
+    if (keep > 0 && s_.position() != buf_.get()) std::memmove(buf_.get(), s_.position(), keep);
+    if (bufSize_ < keep + chunk_) {
+        auto larger = std::make_unique_for_overwrite<char[]>(keep + chunk_);
+        if (keep > 0) std::memcpy(larger.get(), buf_.get(), keep);
+        buf_ = std::move(larger);
+        bufSize_ = keep + chunk_;
+    }
     std::size_t got = 0;
     // Fill the chunk; a short read that is not the end of the input is followed by another.
     while (got < chunk_) {
-        const std::size_t n = read_(buf_.data() + keep + got, chunk_ - got);
+        const std::size_t n = read_(buf_.get() + keep + got, chunk_ - got);
         if (n == 0) {
             eof_ = true;
             break;
@@ -684,11 +689,11 @@ bool FreeFormChunkReader::more() {
     // A CR that ends a line alone becomes the LF that the scanner ends its lines at, and a
     // byte-order mark at a line's start blanks; CRs at the chunk's end are held back until the
     // bytes after them show whether a LF ends them, and so is a mark cut there.
-    char* const end = buf_.data() + keep + got;
-    char* const from = buf_.data() + keep - heldBack_;
+    char* const end = buf_.get() + keep + got;
+    char* const from = buf_.get() + keep - heldBack_;
     char* const decided = platform::linesReadyForBlocks(from, end, heldAtLineStart_, eof_);
     heldBack_ = static_cast<std::size_t>(end - decided);
-    s_.refill(buf_.data(), decided, eof_);
+    s_.refill(buf_.get(), decided, eof_);
     return true;
 }
 

@@ -37,6 +37,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -280,7 +281,10 @@ private:
 
     ReadFn read_;
     std::size_t chunk_;
-    std::vector<char> buf_;
+    // Not set first: a chunk is written before it is read, and only the pages a read fills are
+    // touched (a small file costs a few pages, not the chunk).
+    std::unique_ptr<char[]> buf_;
+    std::size_t bufSize_ = 0;
     std::size_t heldBack_ = 0;     // CRs after the scanner's buffer, not yet known to end lines alone,
                                    // or a mark cut by the chunk's end
     bool heldAtLineStart_ = true;  // the bytes held back (or the next chunk) begin a line

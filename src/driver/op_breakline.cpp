@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/charsets.h"
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
@@ -28,6 +29,8 @@ namespace gm::driver {
 
 namespace {
 
+constexpr std::size_t kOptionsLength = 20;  // characters of a breakline's options
+
 struct BreaklineAttributes {
     float z = 0.0f;
     float spacing = 0.0f;
@@ -41,14 +44,17 @@ struct BreaklineAttributes {
 BreaklineAttributes readAttributes(int gisID, const gis::LineObject& object, int lineNumber) {
     BreaklineAttributes a;
     const core::ListRead r =
-        core::readList(object.record, a.z, a.spacing, a.width, core::TextTarget{a.options, 20});
+        core::readList(object.record, a.z, a.spacing, a.width, core::TextTarget{a.options});
     auto where = [&](int position) {
         return gis::gisAttributeOfObject(gisID, object.objectNumber, position);
     };
     if (r.status == core::ListStatus::missing) sharedRowError(lineNumber, where(r.item));
-    if (r.status == core::ListStatus::bad) sharedLineError(object.record, where(r.item));
+    if (r.status == core::ListStatus::bad)
+        sharedLineError(gis::gisTextInUtf8(gisID, object.record), where(r.item));
     // A width that is no finite number would reach the output layer as NaN or Inf.
-    if (!std::isfinite(a.width)) sharedLineError(object.record, where(3));
+    if (!std::isfinite(a.width)) sharedLineError(gis::gisTextInUtf8(gisID, object.record), where(3));
+    // The options the output layers carry: their first 20 characters, cut between two letters.
+    core::cutInCharset(a.options, gis::gisLayerCharset(gisID), kOptionsLength);
     return a;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/charsets.h"
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/freeform.h"
@@ -34,6 +35,7 @@ namespace {
 
 constexpr int kMaxThresholds = 100;
 constexpr float kNoValue = 99999.0f;
+constexpr std::size_t kLabelLength = 1000;  // characters of a point's label
 
 // A number field of the table and the records: three decimals in nine characters, or as many as
 // the number needs (the missing maximum -99999.000, values of 100000 and more).
@@ -264,7 +266,8 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
                                        "\"Minimum\",\"Maximum\""
                                      : "\"Label\",\"Observed\",\"Modelled\",\"Difference\",\"Distance\"");
     // The result layer carries the points' labels: it declares the input layer's character set.
-    int result = gis::gisOpenLayer(resultName, "P", "O ", false, gis::gisLayerCharset(input));
+    const core::LayerCharset charset = gis::gisLayerCharset(input);
+    int result = gis::gisOpenLayer(resultName, "P", "O ", false, charset);
     gis::gisWriteHeader(result);
     gis::defineAttributes({{"distance", "Float", 0}, {"cp_type", "char", 20}});
     int lines = gis::gisOpenLayer(linesName, "L", "O ", false);
@@ -316,8 +319,8 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
         p.observed = std::numeric_limits<float>::quiet_NaN();
         const core::ListRead read =
             attributes.thirdIsModelled
-                ? core::readList(record, p.observed, core::TextTarget{p.label, 1000}, p.modelled)
-                : core::readList(record, p.observed, core::TextTarget{p.label, 1000});
+                ? core::readList(record, p.observed, core::TextTarget{p.label}, p.modelled)
+                : core::readList(record, p.observed, core::TextTarget{p.label});
         // An infinite observed value, or a modelled value that is no finite number, would reach
         // the difference and every output; an empty or NaN observed value is no value (below).
         const int failed = !read                                                        ? read.item
@@ -325,11 +328,13 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
                            : (attributes.thirdIsModelled && !std::isfinite(p.modelled)) ? 3
                                                                                         : 0;
         if (failed > 0) attributeLineError(input, layer, objectNumber, record, failed);
-        p.label = core::TRIMF(p.label);
+        // The label keeps the layer's text, cut to its field between two letters of the layer's set.
+        p.label = core::TRIMF(core::prefixInCharset(p.label, charset, kLabelLength));
         if (std::isnan(p.observed)) {
             p.hasObserved = false;
             p.observed = kNoValue;
-            sayAfterEmptyLine("WARNING - Calibration point " + core::quoted(p.label) + " (object " +
+            sayAfterEmptyLine("WARNING - Calibration point " +
+                              core::quoted(core::textInUtf8(p.label, charset)) + " (object " +
                               core::AINTEGER(objectNumber) +
                               ") has no observed value: its difference is left at 99999.");
         }

@@ -43,7 +43,8 @@ std::string readLabel(int gisID, const gis::LineObject& object, int lineNumber,
     if (r.status == core::ListStatus::missing)
         sharedRowError(lineNumber, gis::gisAttributeOfObject(gisID, object.objectNumber, r.item));
     if (r.status == core::ListStatus::bad)
-        sharedLineError(object.record, gis::gisAttributeOfObject(gisID, object.objectNumber, r.item));
+        sharedLineError(gis::gisTextInUtf8(gisID, object.record),
+                        gis::gisAttributeOfObject(gisID, object.objectNumber, r.item));
     label = core::TRIMF(core::prefixInCharset(label, charset, kLabelLength));
     if (label.empty()) {
         label = "Line" + core::AINTEGER(lineNumber);

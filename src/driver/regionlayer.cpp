@@ -33,7 +33,7 @@ void forEachRegionObject(int gisID, const std::function<void(RegionObject&)>& on
 void attributeLineError(int gisID, std::string_view layer, int objectNumber, std::string_view line,
                         int position) {
     core::failWithLine("ERROR - Reading the attributes of " + gis::gisObjectOfLayer(objectNumber, layer),
-                       line, "   In " + gis::gisAttributeOfLayer(gisID, position));
+                       gis::gisTextInUtf8(gisID, line), "   In " + gis::gisAttributeOfLayer(gisID, position));
 }
 
 void checkAttributeFileName(std::string_view name, std::string_view objectText) {

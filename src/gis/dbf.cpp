@@ -20,10 +20,9 @@ namespace gm::gis {
 
 namespace {
 
-constexpr unsigned char kTerminator = 13;    // ends the field descriptors
-constexpr unsigned char kEndOfFile = 26;     // follows the last record
-constexpr std::size_t kValueCapacity = 256;  // characters kept of one value of a data line
-constexpr int kFloatFieldLength = 16;        // a "Float" field at least, with 5 decimals
+constexpr unsigned char kTerminator = 13;  // ends the field descriptors
+constexpr unsigned char kEndOfFile = 26;   // follows the last record
+constexpr int kFloatFieldLength = 16;      // a "Float" field at least, with 5 decimals
 
 SlotSets<DbfHeader>& dbfTables() {
     static SlotSets<DbfHeader> tables;
@@ -55,7 +54,8 @@ std::string numericField(const DbfHeader& dbf, int field, std::string_view value
             dbf.textWarned.resize(static_cast<std::size_t>(field));
         if (!dbf.textWarned[static_cast<std::size_t>(field - 1)]) {
             dbf.textWarned[static_cast<std::size_t>(field - 1)] = true;
-            gisReport("WARNING - The value \"" + text + "\" of the numeric .dbf field " + name +
+            gisReport("WARNING - The value \"" + core::textInUtf8(text, dbf.charset) +
+                          "\" of the numeric .dbf field " + name +
                           " is not a number: it is written as text (so is any further one in this field).",
                       0);
         }
@@ -124,6 +124,7 @@ void dbfReadHeader(DbfHeader& dbf) {
     dbf.fieldLength.clear();
     dbf.fieldDecimals.clear();
     dbf.fieldName.clear();
+    dbf.fieldNameAsRead.clear();
     dbf.fieldType.clear();
     for (;;) {
         unsigned char descriptor[32];
@@ -140,6 +141,7 @@ void dbfReadHeader(DbfHeader& dbf) {
         std::string_view name(reinterpret_cast<const char*>(descriptor), 11);
         name = name.substr(0, name.find('\0'));
         dbf.fieldName.push_back(core::CLEANATTRIBUTENAME(name));
+        dbf.fieldNameAsRead.emplace_back(name);
         dbf.fieldType.emplace_back(1, static_cast<char>(descriptor[11]));
         dbf.fieldLength.push_back(length);
         dbf.fieldDecimals.push_back(descriptor[17]);
@@ -357,7 +359,7 @@ std::string dbfRecordText(const DbfHeader& dbf, std::string_view dataLine, std::
     for (int i = 1; i <= dbf.nFields; ++i) {
         value.clear();
         if (!listEnded) {
-            switch (scan.scanText(value, kValueCapacity)) {
+            switch (scan.scanText(value)) {
                 case core::Scan::value: break;
                 case core::Scan::null: value.clear(); break;
                 case core::Scan::slash:
@@ -367,7 +369,7 @@ std::string dbfRecordText(const DbfHeader& dbf, std::string_view dataLine, std::
                     break;
                 default: {
                     std::string shown = core::TRIMF(dataLine);
-                    if (shown.size() > 1000) shown.resize(1000);
+                    core::cutInCharset(shown, dbf.charset, 1000);
                     gisFatal("Should not be here [" + std::string(routine) + "] - please contact " +
                                  std::string(gisSupportContact()) + ".",
                              shown);

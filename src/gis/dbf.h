@@ -41,8 +41,9 @@ struct DbfHeader {
     int dbfTotLen = 0;               // sum of the field lengths: the record length less its deletion flag
     std::vector<int> fieldLength;    // 1..255
     std::vector<int> fieldDecimals;  // decimal count of each field
-    std::vector<std::string> fieldName;  // up to 10 characters (11 bytes in the file)
-    std::vector<std::string> fieldType;  // one letter: "C", "N" on output; as read on input
+    std::vector<std::string> fieldName;        // up to 10 characters (11 bytes in the file)
+    std::vector<std::string> fieldNameAsRead;  // input: each name as the file holds it, for messages
+    std::vector<std::string> fieldType;        // one letter: "C", "N" on output; as read on input
 
     // Layout of an input file, from its header.
     int headerLength = 0;              // bytes before the first record

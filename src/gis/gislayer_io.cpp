@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "core/charsets.h"
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
@@ -125,8 +126,12 @@ std::string gisAttributeOfLayer(int gisID, int position) {
     if (position < 1 || position > count) return text + " (the layer has " + core::AINTEGER(count) + ")";
     const GisLayerEntry& layer = gisLayer(gisID, "gisAttributeOfLayer");
     return text + " " +
-           core::inQuotes(
-               core::TRIMF(layerFormat(layer, "gisAttributeOfLayer").attributeName(gisID, position)));
+           core::inQuotes(core::TRIMF(gisTextInUtf8(
+               gisID, layerFormat(layer, "gisAttributeOfLayer").attributeName(gisID, position))));
+}
+
+std::string gisTextInUtf8(int gisID, std::string_view text) {
+    return core::textInUtf8(text, gisLayerCharset(gisID));
 }
 
 std::string gisAttributeOfObject(int gisID, int objectNumber, int position) {
@@ -136,7 +141,8 @@ std::string gisAttributeOfObject(int gisID, int objectNumber, int position) {
 
 void gisAttributeLineFailure(std::string_view heading, int gisID, int objectNumber, std::string_view line,
                              int position) {
-    core::failWithLine(heading, line, "   In " + gisAttributeOfObject(gisID, objectNumber, position));
+    core::failWithLine(heading, gisTextInUtf8(gisID, line),
+                       "   In " + gisAttributeOfObject(gisID, objectNumber, position));
 }
 
 int gisNumberRecords(int gisID) {

@@ -31,14 +31,18 @@ void gisReadHeader(int gisID);
 // Number of attributes of the layer (MIF: nAttr; shapefile: the .dbf field count).
 int gisNumberAttributes(int gisID);
 // How a message names attribute `position` (from 1) of the layer: `attribute 2 "Distance"`, or
-// past its last attribute `attribute 8 (the layer has 7)`.
+// past its last attribute `attribute 8 (the layer has 7)`. The name as the layer holds it, in
+// UTF-8 (gisTextInUtf8).
 std::string gisAttributeOfLayer(int gisID, int position);
 // The same followed by " of " and object `objectNumber` (from 1) of the layer named as by
 // gisObjectOfLayer: `attribute 2 "Distance" of object 1 of GIS layer: cuts.shp`.
 std::string gisAttributeOfObject(int gisID, int objectNumber, int position);
+// Text of the open layer `gisID` as the console shows it: in UTF-8 from the set the layer
+// declares (core::textInUtf8).
+std::string gisTextInUtf8(int gisID, std::string_view text);
 // An attribute line of a layer's object that cannot be read: `heading` after an empty line, the
-// line between empty lines, then "   In " and attribute `position` (from 1, the value that could
-// not be taken) of object `objectNumber` named as by gisAttributeOfObject; ends the run.
+// line (in UTF-8, gisTextInUtf8) between empty lines, then "   In " and attribute `position` (from 1, the
+// value that could not be taken) of object `objectNumber` named as by gisAttributeOfObject; ends the run.
 [[noreturn]] void gisAttributeLineFailure(std::string_view heading, int gisID, int objectNumber,
                                           std::string_view line, int position);
 // Number of records of the layer (MIF: .mid lines; shapefile: the .dbf header's count).

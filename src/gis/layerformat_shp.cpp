@@ -116,7 +116,7 @@ public:
     int numberAttributes(int gisID) const override { return dbfHeader(gisID, 1).nFields; }
 
     std::string attributeName(int gisID, int position) const override {
-        const std::vector<std::string>& names = dbfHeader(gisID, 1).fieldName;
+        const std::vector<std::string>& names = dbfHeader(gisID, 1).fieldNameAsRead;
         return static_cast<std::size_t>(position) <= names.size() ? names[std::size_t(position) - 1] : "";
     }
 

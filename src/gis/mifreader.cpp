@@ -22,9 +22,10 @@ namespace gm::gis {
 
 namespace {
 
-constexpr std::size_t kMifLineCut = 1000;  // characters of a .mif line that are looked at
-constexpr std::size_t kKeyLength = 16;     // characters of an object line's key
-constexpr int kMaxOpenRetries = 1000;      // reopenings asked for by the save-date check
+constexpr std::size_t kMifLineCut = 1000;   // characters of a .mif line that are looked at
+constexpr std::size_t kMifNameLength = 32;  // characters of an attribute name
+constexpr std::size_t kKeyLength = 16;      // characters of an object line's key
+constexpr int kMaxOpenRetries = 1000;       // reopenings asked for by the save-date check
 
 // The object keywords in the order they are tested, with the kind flag each one sets.
 struct ObjectKeyword {
@@ -338,8 +339,11 @@ void mifReadHeader(GisLayerHeader& header) {
         }
         std::string& name = header.attrName[static_cast<std::size_t>(i)];
         std::string& type = header.attrType[static_cast<std::size_t>(i)];
-        mifSplitAttributeLine(cutLine(line), name, type, 32, 24);
-        listing += name + " [" + core::AINTEGER(i + 1) + "/" + type + "]  ";
+        // The name cut to its 32 characters between two letters of the header's set; shown in
+        // UTF-8.
+        mifSplitAttributeLine(cutLine(line), name, type, std::string::npos, 24);
+        core::cutInCharset(name, header.charset, kMifNameLength);
+        listing += core::textInUtf8(name, header.charset) + " [" + core::AINTEGER(i + 1) + "/" + type + "]  ";
     }
     platform::console().line(listing);
     if (gisCommon().gisLogUnit > 0) core::unitFile(gisCommon().gisLogUnit).writeLine(listing);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/charsets.h"
 #include "core/csv.h"
 #include "core/fixedfmt.h"
 #include "core/freeform.h"
@@ -16,10 +17,6 @@ namespace {
 
 // Cells are classified in runs of this many, with their class numbers on the stack.
 constexpr std::size_t kRun = 4096;
-
-std::string_view cutLine(std::string_view line) {
-    return line.substr(0, std::min(line.size(), kClassLineCapacity));
-}
 
 ClassLineDecode lineFault() {
     ClassLineDecode d;
@@ -84,8 +81,9 @@ ClassLineDecode decodeClassLine(std::string_view line, bool withColours, ValueCl
         double number = 0.0;
         const bool nameIsNumber = probe.scanDouble(number) == core::Scan::value;
         std::string name;
-        const core::Scan r = s.scanText(name, kClassNameCapacity);
+        const core::Scan r = s.scanText(name);
         if (r == core::Scan::end || r == core::Scan::bad) return lineFault();
+        core::cutInCharset(name, {}, kClassNameCapacity);
         c.upper = upper;
         c.name = std::move(name);
         ClassLineDecode d;
@@ -105,7 +103,7 @@ ClassLineDecode decodeClassLine(std::string_view line, bool withColours, ValueCl
         c.upper = upper;
     }
     text = field(2);
-    c.name = text.substr(0, std::min(text.size(), kClassNameCapacity));
+    c.name = core::prefixInCharset(text, {}, kClassNameCapacity);
     static constexpr std::string_view kColours[] = {"red", "green", "blue"};
     int* const targets[] = {&c.red, &c.green, &c.blue};
     for (int k = 0; k < 3; ++k) {
@@ -135,7 +133,7 @@ ClassFileRead readClassFile(platform::FileUnit& f, bool withColours, int capacit
         r.lineNumber = 1;
         return r;
     }
-    r.header.assign(cutLine(view));
+    r.header = core::prefixInCharset(view, {}, kClassLineCapacity);
     std::int64_t lineNumber = 1;
     std::string line;
     for (;;) {
@@ -144,13 +142,14 @@ ClassFileRead readClassFile(platform::FileUnit& f, bool withColours, int capacit
         ++lineNumber;
         // Empty lines and rows of separators that run to the end of the file end the table.
         if (st == platform::IoStatus::Ok && core::tableEndsAt(line, f)) return r;
+        core::cutInCharset(line, {}, kClassLineCapacity);
         view = line;
         const int k = int(r.classes.size()) + 1;
         auto fault = [&](ClassFileRead::Status status) {
             r.status = status;
             r.classNumber = k;
             r.lineNumber = lineNumber;
-            r.lineText.assign(cutLine(view));
+            r.lineText.assign(view);
             return r;
         };
         if (st == platform::IoStatus::Error) {
@@ -161,12 +160,12 @@ ClassFileRead readClassFile(platform::FileUnit& f, bool withColours, int capacit
         auto note = [&](ClassFileRead::Note& n, int held) {
             if (n.lineNumber != 0) return;
             n.lineNumber = lineNumber;
-            n.text.assign(cutLine(view));
+            n.text.assign(view);
             n.held = held;
         };
-        if (core::semicolonOutsideQuotes(cutLine(view))) note(r.semicolonLine, 0);
+        if (core::semicolonOutsideQuotes(view)) note(r.semicolonLine, 0);
         ValueClass c;
-        r.decode = decodeClassLine(cutLine(view), withColours, c);
+        r.decode = decodeClassLine(view, withColours, c);
         if (r.decode.status == ClassLineDecode::badLine) return fault(ClassFileRead::badLine);
         if (r.decode.status == ClassLineDecode::badField) return fault(ClassFileRead::badField);
         if (r.decode.status == ClassLineDecode::badColour) return fault(ClassFileRead::badColour);

@@ -29,7 +29,8 @@
 namespace gm::grids {
 
 inline constexpr int kMaxClasses = 100;
-// Lines are taken up to this many characters, names up to kClassNameCapacity.
+// Lines are taken up to this many characters, names up to kClassNameCapacity, each cut between
+// two letters (core::prefixInCharset).
 inline constexpr std::size_t kClassLineCapacity = 1000;
 inline constexpr std::size_t kClassNameCapacity = 100;
 // The largest red, green or blue value of a class.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/charsets.h"
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
@@ -46,7 +47,9 @@ void dmg_read_buildings(const std::string& layerName, BuildingList& list, int la
     say("Read building data from GIS...");
     int id = gis::gisOpenLayer(layerName, "", "I ", false);
     gis::gisReadHeader(id);
-    if (layerIndex == 1) list.charset = gis::gisLayerCharset(id);
+    // Texts are cut between letters of the layer's own set; the first layer's set is the list's.
+    const core::LayerCharset charset = gis::gisLayerCharset(id);
+    if (layerIndex == 1) list.charset = charset;
     gis::GisObject& object = gis::gisO_();
     std::string record;
     std::vector<double> x, y;
@@ -56,7 +59,7 @@ void dmg_read_buildings(const std::string& layerName, BuildingList& list, int la
         if (!gis::gisObjectType(id, object)) continue;
         ++objectNumber;
         gis::gisReadRecord(id, object, record);
-        if (record.size() > kDamageLineLength) record.resize(kDamageLineLength);
+        core::cutInCharset(record, charset, kDamageLineLength);
         // A multipoint is not a point; a MIF Rect is the region of its corners.
         if (!gis::gisTakenAsRegion(object) && !object.point) {
             gis::gisWarnObjectPassedOver(id, objectNumber, object,
@@ -125,9 +128,10 @@ void dmg_read_buildings(const std::string& layerName, BuildingList& list, int la
         std::string typeName;
         float multiplier = 0.0f;
         b.floorLevel = std::numeric_limits<float>::quiet_NaN();
-        const core::ListRead read =
-            core::readList(record, core::TextTarget{typeName, kDamageNameLength},
-                           core::TextTarget{b.propertyId, kDamageNameLength}, b.floorLevel, multiplier);
+        const core::ListRead read = core::readList(record, core::TextTarget{typeName},
+                                                   core::TextTarget{b.propertyId}, b.floorLevel, multiplier);
+        core::cutInCharset(typeName, charset, kDamageNameLength);
+        core::cutInCharset(b.propertyId, charset, kDamageNameLength);
         const int failed = !read                          ? read.item
                            : !std::isfinite(b.floorLevel) ? 3
                            : std::isinf(multiplier)       ? 4
@@ -145,8 +149,8 @@ void dmg_read_buildings(const std::string& layerName, BuildingList& list, int la
             }
         }
         if (b.curve == 0) {
-            core::failAfterEmptyLine("ERROR - Unable to find " + core::TRIMF(typeName) +
-                                     " in damage curves.");
+            core::failAfterEmptyLine("ERROR - Unable to find " +
+                                     core::TRIMF(core::textInUtf8(typeName, charset)) + " in damage curves.");
         }
     }
     if (list.nBuildings == buildingsBefore)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/charsets.h"
 #include "core/ctlfile.h"
 #include "core/exits.h"
 #include "core/freeform.h"
@@ -88,7 +89,7 @@ int DamageCurveList::add(std::string_view name) {
     if (curves.size() < std::size_t(ncurve)) curves.resize(std::size_t(ncurve));
     DamageCurve& c = curves[std::size_t(ncurve - 1)];
     c = DamageCurve{};
-    c.name = std::string(name.substr(0, kDamageNameLength));
+    c.name = core::prefixInCharset(name, {}, kDamageNameLength);
     return ncurve;
 }
 
@@ -117,7 +118,7 @@ void dmg_read_curve(const std::string& curveFileName, DamageCurveList& list, int
         line.clear();
         const platform::IoStatus status = file.readLine(line);
         if (status == platform::IoStatus::Ok && core::tableEndsAt(line, file)) break;
-        if (line.size() > kDamageLineLength) line.resize(kDamageLineLength);
+        core::cutInCharset(line, {}, kDamageLineLength);
         ++count;
         if (count > list.maxPoints) {
             say("ERROR - Number of bins exceeds maximum.");

@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/charsets.h"
 #include "core/ctlfile.h"
 #include "grids/grid.h"
 
@@ -30,9 +31,10 @@ inline constexpr std::size_t kRainNameLength = 100;
 // Attribute and data lines are taken up to this many characters.
 inline constexpr std::size_t kRainLineLength = 1000;
 
-// A line taken up to the rainfall line length.
-inline void cutRainLine(std::string& line) {
-    if (line.size() > kRainLineLength) line.resize(kRainLineLength);
+// A line taken up to the rainfall line length, cut between two letters of its set (a layer's;
+// nothing declared for a hyetograph's lines).
+inline void cutRainLine(std::string& line, const core::LayerCharset& charset = {}) {
+    core::cutInCharset(line, charset, kRainLineLength);
 }
 // The triangulation holds at most this many triangles and nodes.
 inline constexpr int kMaxRainTriangles = 1000;
@@ -45,7 +47,8 @@ struct RainfallPoint {
     float f2 = 0.0f;
     double x = 0.0;
     double y = 0.0;
-    int hyetograph = 0;  // 1-based hyetograph number (rf_link_hyetographs)
+    int hyetograph = 0;          // 1-based hyetograph number (rf_link_hyetographs)
+    core::LayerCharset nameSet;  // the character set of name's text: its layer's
 };
 
 struct RainfallPointList {

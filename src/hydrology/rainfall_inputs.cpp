@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/charsets.h"
 #include "core/ctlfile.h"
 #include "core/exits.h"
 #include "core/freeform.h"
@@ -34,10 +35,10 @@ namespace {
 }
 
 // A factor below 0.001 becomes 1.0 with a warning.
-void checkFactor(float& f, std::string_view which, std::string_view name) {
+void checkFactor(float& f, std::string_view which, const RainfallPoint& p) {
     if (f < 0.001f) {
         sayAfterEmptyLine("WARNING - " + std::string(which) +
-                          " rainfall factor of 0 set to 1. RF Name: " + core::TRIMF(name));
+                          " rainfall factor of 0 set to 1. RF Name: " + shownRainName(p.name, p.nameSet));
         f = 1.0f;
     }
 }
@@ -52,7 +53,7 @@ Hyetograph& HyetographList::add(std::string_view name) {
     if (hyetographs.size() < std::size_t(nHyetographs)) hyetographs.resize(nHyetographs);
     Hyetograph& h = hyetographs[nHyetographs - 1];
     h = Hyetograph{};
-    h.name = std::string(name.substr(0, kRainNameLength));
+    h.name = core::prefixInCharset(name, {}, kRainNameLength);
     return h;
 }
 
@@ -103,7 +104,7 @@ void rf_read_points(const std::string& layerFile, RainfallPointList& list) {
         if (!gis::gisObjectType(id, object)) continue;
         ++objectNumber;
         gis::gisReadRecord(id, object, line);
-        cutRainLine(line);
+        cutRainLine(line, gis::gisLayerCharset(id));
         if (!object.point) {  // a multipoint is not a point
             gis::gisWarnObjectPassedOver(id, objectNumber, object, gis::gisNotTakenWarning("a point"));
             continue;
@@ -121,9 +122,9 @@ void rf_read_points(const std::string& layerFile, RainfallPointList& list) {
         if (list.points.size() < std::size_t(list.nLocations)) list.points.resize(list.nLocations);
         RainfallPoint& p = list.points[list.nLocations - 1];
         p = RainfallPoint{};
-        readRainAttributes(id, objectNumber, line, p.name, p.f1, p.f2);
-        checkFactor(p.f1, "F1", p.name);
-        checkFactor(p.f2, "F2", p.name);
+        readRainAttributes(id, objectNumber, line, p.name, p.nameSet, p.f1, p.f2);
+        checkFactor(p.f1, "F1", p);
+        checkFactor(p.f2, "F2", p);
         p.x = xRef;
         p.y = yRef;
     }
@@ -211,7 +212,7 @@ void rf_link_hyetographs(const HyetographList& hyetographs, RainfallPointList& p
         }
         if (p.hyetograph == 0) {
             core::failAfterEmptyLine("ERROR - Could not find rainfall hyetogpraph with name: " +
-                                     core::TRIMF(p.name));
+                                     shownRainName(p.name, p.nameSet));
         }
     }
     say("   Done");

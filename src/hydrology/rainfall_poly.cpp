@@ -33,6 +33,7 @@ namespace {
 // had.
 struct RegionRain {
     std::string name;
+    core::LayerCharset nameSet;  // the set of name's text
     float f1 = 0.0f;
     float f2 = 0.0f;
 };
@@ -44,12 +45,12 @@ int regionHyetograph(RegionRain& rain, const std::vector<double>& x, const std::
     if (!core::BLANK(std::string_view(rain.name))) {
         if (rain.f1 < 0.001f) {
             sayAfterEmptyLine("WARNING - F1 rainfall factor of 0 set to 1. RF Name: " +
-                              core::TRIMF(rain.name));
+                              shownRainName(rain.name, rain.nameSet));
             rain.f1 = 1.0f;
         }
         if (rain.f2 < 0.001f) {
             sayAfterEmptyLine("WARNING - F2 rainfall factor of 0 set to 1. RF Name: " +
-                              core::TRIMF(rain.name));
+                              shownRainName(rain.name, rain.nameSet));
             rain.f2 = 1.0f;
         }
     } else {
@@ -60,6 +61,7 @@ int regionHyetograph(RegionRain& rain, const std::vector<double>& x, const std::
             ++inside;
             if (inside > 1) sayAfterEmptyLine("WARNING - More than one rainfall point inside region.");
             rain.name = pt.name;
+            rain.nameSet = pt.nameSet;
             rain.f1 = pt.f1;
             rain.f2 = pt.f2;
         }
@@ -71,7 +73,7 @@ int regionHyetograph(RegionRain& rain, const std::vector<double>& x, const std::
         if (core::ASAME(hyetographs.hyetographs[h - 1].name, rain.name)) return h;
     }
     core::failAfterEmptyLine("ERROR - Could not find rainfall hyetogpraph with name: " +
-                             core::TRIMF(rain.name));
+                             shownRainName(rain.name, rain.nameSet));
 }
 
 // Writes the index grid (as reals) and the factor grid as "rf_index" and "rf_fac".
@@ -103,7 +105,7 @@ void rf_read_polygons(const std::string& controlFile, const RainfallPointList& p
     auto onRegion = [&](int id, int objectNumber, const std::string& record) {
         int n = 0;
         readSinglePartRegion(id, objectNumber, x, y, n);
-        readRainAttributes(id, objectNumber, record, rain.name, rain.f1, rain.f2);
+        readRainAttributes(id, objectNumber, record, rain.name, rain.nameSet, rain.f1, rain.f2);
         if (n < 1) {  // a region of no part
             gis::gisWarnObjectWithoutGeometry(id, objectNumber);
             return;

@@ -34,7 +34,7 @@ void forEachRegionLayer(
             if (!gis::gisObjectType(id, object)) continue;
             ++objectNumber;
             gis::gisReadRecord(id, object, record);
-            cutRainLine(record);
+            cutRainLine(record, gis::gisLayerCharset(id));
             if (!gis::gisTakenAsRegion(object)) {
                 gis::gisWarnObjectPassedOver(id, objectNumber, object, gis::gisNotTakenWarning("a polygon"));
                 continue;
@@ -50,14 +50,22 @@ void forEachRegionLayer(
     core::ControlFile(controlFile, core::OtherLines::passOver, kRainLineLength).read(onLine, onEnd);
 }
 
-void readRainAttributes(int gisID, int objectNumber, const std::string& record, std::string& name, float& f1,
-                        float& f2) {
+void readRainAttributes(int gisID, int objectNumber, const std::string& record, std::string& name,
+                        core::LayerCharset& nameSet, float& f1, float& f2) {
+    const std::string before = name;
     // A factor that is not a finite number would turn every cell it weighs in into NaN.
-    const core::ListRead read = core::readList(record, core::TextTarget{name, kRainNameLength}, f1, f2);
+    const core::ListRead read = core::readList(record, core::TextTarget{name}, f1, f2);
     const int failed = !read ? read.item : !std::isfinite(f1) ? 2 : !std::isfinite(f2) ? 3 : 0;
     if (failed > 0)
         gis::gisAttributeLineFailure("ERROR - Extracting attribute data for GIS object.  Data: ", gisID,
                                      objectNumber, record, failed);
+    if (name == before) return;
+    nameSet = gis::gisLayerCharset(gisID);
+    core::cutInCharset(name, nameSet, kRainNameLength);
+}
+
+std::string shownRainName(std::string_view name, const core::LayerCharset& nameSet) {
+    return core::TRIMF(core::textInUtf8(name, nameSet));
 }
 
 void readSinglePartRegion(int gisID, int objectNumber, std::vector<double>& x, std::vector<double>& y,

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/charsets.h"
+
 namespace gm::hydrology {
 
 // Reads the control file and, for every line whose command holds `keyword`, opens the layer named
@@ -20,12 +22,16 @@ void forEachRegionLayer(
     const std::function<void(int gisID, int objectNumber, const std::string& record)>& onRegion,
     const std::function<void()>& onEnd);
 
-// Reads a rainfall object's attribute line: by position its name (at most kRainNameLength
-// characters), F1 and F2. A line that does not give them, or a factor that is no finite number,
-// ends the run ("ERROR - Extracting attribute data for GIS object.  Data: ", the line, and the
-// attribute, object `objectNumber` and layer `gisID`).
-void readRainAttributes(int gisID, int objectNumber, const std::string& record, std::string& name, float& f1,
-                        float& f2);
+// Reads a rainfall object's attribute line: by position its name (cut to kRainNameLength
+// characters between two letters of the layer's set, which `nameSet` then names), F1 and F2. A
+// line that does not give them, or a factor that is no finite number, ends the run ("ERROR -
+// Extracting attribute data for GIS object.  Data: ", the line, and the attribute, object
+// `objectNumber` and layer `gisID`). An empty name keeps the name and set it had.
+void readRainAttributes(int gisID, int objectNumber, const std::string& record, std::string& name,
+                        core::LayerCharset& nameSet, float& f1, float& f2);
+
+// A rainfall name as the console shows it: in UTF-8 from the set of its layer, trimmed.
+std::string shownRainName(std::string_view name, const core::LayerCharset& nameSet);
 
 // Reads the vertices of the current region (at most 1000000; a MIF Rect as the region of its
 // corners) into x, y; n is their count. A vertex that is no finite number ends the run, naming the

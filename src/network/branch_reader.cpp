@@ -20,6 +20,7 @@ namespace gm::network {
 namespace {
 
 constexpr std::size_t kNameKept = 250;  // characters of a branch's name
+constexpr std::size_t kTypeKept = 4;    // characters of its channel type
 
 void storeVertices(const gis::LineObject& line, int& nvert, std::vector<double>& x, std::vector<double>& y) {
     nvert = line.n;
@@ -72,7 +73,7 @@ void xs_read_branches(std::string_view fileName, BranchTable& branches, XConnect
         BranchAttributeValues& v = branches.lastValues;
         const core::ListRead read =
             withType ? core::readList(line.record, core::TextTarget{v.name}, v.roughness,
-                                      core::TextTarget{v.ucs, 1}, v.formLoss, core::TextTarget{v.type, 4})
+                                      core::TextTarget{v.ucs, 1}, v.formLoss, core::TextTarget{v.type})
                      : core::readList(line.record, core::TextTarget{v.name}, v.roughness,
                                       core::TextTarget{v.ucs, 1}, v.formLoss);
         // A roughness or form loss that is no finite number would reach every network line.
@@ -83,7 +84,9 @@ void xs_read_branches(std::string_view fileName, BranchTable& branches, XConnect
         if (failed > 0)
             attributeReadFailure("ERROR - Reading following line in branch file:", gisID, line, failed);
         gis::gisCheckFiniteVertices(gisID, line.objectNumber, line.x, line.y, line.n);
-        const std::string type = (!withType || core::BLANK(v.type)) ? std::string("S") : v.type;
+        // The channel type keeps its first 4 characters, cut between two letters of the set.
+        const std::string typeKept = core::prefixInCharset(v.type, charset, kTypeKept);
+        const std::string type = (!withType || core::BLANK(typeKept)) ? std::string("S") : typeKept;
 
         if (core::ASAME(v.name, "x")) {
             XConnectorRecord& c =

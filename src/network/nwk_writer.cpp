@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/charsets.h"
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
 #include "core/say.h"
@@ -55,13 +56,16 @@ std::string penOf(std::string_view type) {
 }
 
 // Before anything is written: every line that the layer takes fits one object, and the layer
-// replaces no input layer.
+// replaces no input layer. A line is named with its ID in UTF-8, from the layer's set `charset`.
 template <class Wanted>
-void checkLayer(const std::string& name, const NetworkLineTable& network, Wanted&& wanted) {
+void checkLayer(const std::string& name, const core::LayerCharset& charset, const NetworkLineTable& network,
+                Wanted&& wanted) {
     for (int i = 1; i <= network.count; ++i) {
         const NetworkLineRecord& l = network.line(i);
         if (wanted(l))
-            refuseOversizedObject(l.nvert, "Network line " + core::AINTEGER(i) + " (" + l.ID + ")", name);
+            refuseOversizedObject(
+                l.nvert, "Network line " + core::AINTEGER(i) + " (" + core::textInUtf8(l.ID, charset) + ")",
+                name);
     }
     gis::refuseReplacingInputLayer(name, 'L', "1d_nwk");
 }
@@ -151,7 +155,7 @@ void xs_write_nwk(const NetworkLineTable& network, std::string_view layerName,
     core::say("");
     defineAttributes(false);
     const auto all = [](const NetworkLineRecord&) { return true; };
-    checkLayer(std::string(layerName), network, all);
+    checkLayer(std::string(layerName), charset, network, all);
     writeLayer(std::string(layerName), charset, network, 3, false, all);
     core::sayAfterEmptyLine("Finished writing 1d_nwk file.");
 }
@@ -178,7 +182,8 @@ void xs_write_nwk_files(NetworkLineTable& network, const BranchTable& branches, 
                                                   ? branches.layer_name[static_cast<std::size_t>(k - 1)]
                                                   : std::string(),
                                               "1d_nwk", {{"1d_branches", 12}, {"1d_br", 6}}));
-        checkLayer(names.back(), network, [k](const NetworkLineRecord& l) { return l.layer_index == k; });
+        checkLayer(names.back(), branches.charsetOf(outputNameGiven ? 1 : k), network,
+                   [k](const NetworkLineRecord& l) { return l.layer_index == k; });
     }
     bool zeroMinLength = false;
     for (int k = 1; k <= files; ++k) {

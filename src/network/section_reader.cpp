@@ -28,11 +28,17 @@ core::ListRead readCutLine(const std::string& line, CrossSectionRecord& r, std::
                           core::TextTarget{r.buffer_method, 20}, r.buffer_dist);
 }
 
-core::ListRead readTab(const std::string& line, CrossSectionRecord& r) {
-    auto col = [&](int k) { return core::TextTarget{r.column[static_cast<std::size_t>(k)], 20}; };
-    return core::readList(line, core::TextTarget{r.name}, core::TextTarget{r.xs_type, 2},
-                          core::TextTarget{r.flags, 8}, col(0), col(1), col(2), col(3), col(4), col(5),
-                          r.distance, r.z_maximum);
+// The texts of the 1d_tab form that the 1d_xs layer carries keep their first 2, 8 and 20
+// characters, cut between two letters of the layer's set.
+core::ListRead readTab(const std::string& line, CrossSectionRecord& r, const core::LayerCharset& charset) {
+    auto col = [&](int k) { return core::TextTarget{r.column[static_cast<std::size_t>(k)]}; };
+    const core::ListRead read =
+        core::readList(line, core::TextTarget{r.name}, core::TextTarget{r.xs_type}, core::TextTarget{r.flags},
+                       col(0), col(1), col(2), col(3), col(4), col(5), r.distance, r.z_maximum);
+    core::cutInCharset(r.xs_type, charset, 2);
+    core::cutInCharset(r.flags, charset, 8);
+    for (std::string& c : r.column) core::cutInCharset(c, charset, 20);
+    return read;
 }
 
 }  // namespace
@@ -81,7 +87,7 @@ void xs_read_sections(std::string_view fileName, CrossSectionTable& table) {
             if (core::ASAME(split, "N") || core::ASAME(split, "F")) r.split_tf = false;
             if (core::ASAME(extract, "N") || core::ASAME(extract, "F")) r.extract_tf = false;
         } else {
-            const core::ListRead read = readTab(line.record, r);
+            const core::ListRead read = readTab(line.record, r, charset);
             failed = !read                         ? read.item
                      : !std::isfinite(r.distance)  ? 10
                      : !std::isfinite(r.z_maximum) ? 11

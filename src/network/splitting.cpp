@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 
+#include "core/charsets.h"
 #include "core/exits.h"
 #include "core/numbers.h"
 #include "core/say.h"
@@ -23,15 +24,11 @@ void resetLine(NetworkLineRecord& l) {
     l.Conn_1D_2D.clear();
 }
 
-std::string cutName(std::string name) {
-    if (name.size() > kLineIdWidth) name.resize(kLineIdWidth);
-    return name;
-}
-
 struct Splitter {
     NetworkLineTable& network;
-    // The full name each line was given before the cut to 12 characters.
+    // The full name each line was given before the cut to 12 characters, and its set.
     std::vector<std::string> fullNames;
+    std::vector<core::LayerCharset> nameSets;
 
     // Line `count` + 1, grown into the table (reset) when the allocation holds no more.
     NetworkLineRecord& nextLine() {
@@ -46,9 +43,12 @@ struct Splitter {
 
     void fromBranch(NetworkLineRecord& l, const BranchRecord& b, const std::string& fullName, int from,
                     int to) {
-        l.ID = cutName(fullName);
+        // Cut between two letters of the branch layer's set.
+        l.ID = core::prefixInCharset(fullName, b.charset, kLineIdWidth);
         fullNames.resize(static_cast<std::size_t>(network.count));
         fullNames.back() = fullName;
+        nameSets.resize(fullNames.size());
+        nameSets.back() = b.charset;
         l.Type = b.channel_type;
         l.UCS = b.ucs;
         l.n_or_n_F = b.roughness;
@@ -148,13 +148,15 @@ struct Splitter {
         return core::AINTEGERPREC0(v, 5);
     }
 
-    // Names cut to 12 characters that now stand for different full names.
+    // Names cut to 12 characters that now stand for different full names (on the console in
+    // UTF-8, each from the set of its layer).
     void warnRepeatedNames() const {
         std::map<std::string, std::vector<std::string>> byId;
         for (std::size_t i = 0; i < fullNames.size(); ++i) {
             if (fullNames[i].empty()) continue;
-            std::vector<std::string>& full = byId[network.lines[i].ID];
-            if (std::find(full.begin(), full.end(), fullNames[i]) == full.end()) full.push_back(fullNames[i]);
+            std::vector<std::string>& full = byId[core::textInUtf8(network.lines[i].ID, nameSets[i])];
+            const std::string name = core::textInUtf8(fullNames[i], nameSets[i]);
+            if (std::find(full.begin(), full.end(), name) == full.end()) full.push_back(name);
         }
         std::string listed;
         for (const auto& [id, full] : byId) {
@@ -186,7 +188,7 @@ void xs_split_network(BranchTable& branches, NetworkLineTable& network, const XC
     for (NetworkLineRecord& l : network.lines) resetLine(l);
     network.count = 0;
     core::sayAfterEmptyLine("Splitting branch data into network...");
-    Splitter splitter{network, {}};
+    Splitter splitter{network, {}, {}};
     for (int bi = 1; bi <= branches.count; ++bi) {
         BranchRecord& b = branches.branch(bi);
         if (Splitter::isCut(b)) {

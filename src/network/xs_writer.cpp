@@ -91,9 +91,10 @@ void settle(CrossSectionRecord& s, int i) {
             "; its table is named " + sectionTableName(s) + ".");
     }
     if (static_cast<int>(s.name.size()) > kSourceWidth) {
-        core::sayAfterEmptyLine("WARNING - The Source of cross-section " + core::AINTEGER(i) +
-                                " is longer than its " + core::AINTEGER(kSourceWidth) +
-                                "-character field (the record carries it whole): " + s.name);
+        core::sayAfterEmptyLine(
+            "WARNING - The Source of cross-section " + core::AINTEGER(i) + " is longer than its " +
+            core::AINTEGER(kSourceWidth) +
+            "-character field (the record carries it whole): " + core::textInUtf8(s.name, s.source_charset));
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include "platform/lineends.h"
 #include "platform/polling.h"
+#include "platform/utf8.h"
 
 namespace gm::platform {
 
@@ -97,38 +98,6 @@ inline char shown(char c) {
     return (u < 0x20 && c != '\n') || u == 0x7f ? '?' : c;
 }
 
-// The code point of the UTF-8 sequence that begins at text[k], and its length; 0 when none
-// begins there (an ASCII character, a stray or continuation byte, a sequence cut short, an
-// overlong form, a surrogate, a code beyond U+10FFFF).
-std::size_t utf8At(std::string_view text, std::size_t k, char32_t& code) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(k);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0Fu;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07u;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (text.size() - k < length || byte(k + 1) < low || byte(k + 1) > high) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(k + i) & 0xC0u) != 0x80u) return 0;
-        code = (code << 6) | (byte(k + i) & 0x3Fu);
-    }
-    return length;
-}
-
 // Characters a reader cannot tell from a blank or from nothing: the C1 control characters, the
 // space separators other than the blank (no-break spaces among them), the format characters
 // (zero widths, joiners, direction marks and isolates, the byte-order mark, invisible operators,
@@ -150,18 +119,30 @@ constexpr bool invisible(char32_t c) {
 }
 
 // Hands `put` the text as the console shows it, character by character: control characters but
-// the line break as "?" (shown), and each character of UTF-8 text that a reader could not see
+// the line break as "?" (shown), each character of UTF-8 text that a reader could not see
 // (invisible) as its code, "<U+00A0>", so that a name quoted with a no-break space or a byte-order
-// mark in it does not look like another name. Nothing is allocated.
+// mark in it does not look like another name, and each byte that is no part of a UTF-8 character
+// (text in another set, such as a no-break space saved as the Windows-1252 byte A0, or a letter
+// cut short) as its value, "<0xA0>". UTF-8 text of visible characters passes as it is. Nothing is
+// allocated.
 template <class Put>
 void showText(std::string_view text, Put&& put) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     for (std::size_t k = 0; k < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[k]);
+        if (byte < 0x80) {
+            put(shown(text[k++]));
+            continue;
+        }
         char32_t code = 0;
-        const std::size_t length = static_cast<unsigned char>(text[k]) < 0xC2 ? 0 : utf8At(text, k, code);
-        if (length == 0 || !invisible(code)) {
-            const std::size_t end = k + std::max<std::size_t>(length, 1);
-            for (; k < end; ++k) put(shown(text[k]));
+        const std::size_t length = utf8SequenceAt(text, k, code);
+        if (length == 0) {
+            for (const char c : {'<', '0', 'x', kHex[byte >> 4], kHex[byte & 0xFu], '>'}) put(c);
+            ++k;
+            continue;
+        }
+        if (!invisible(code)) {
+            for (const std::size_t end = k + length; k < end; ++k) put(text[k]);
             continue;
         }
         put('<');

@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/dirs.h"
@@ -23,6 +25,27 @@ namespace {
 
 // Window of the handle's buffer. Blocks of at least half of it bypass the buffer.
 constexpr size_t kWindow = 1 << 18;
+
+// Leaves the bytes a resize adds unset: the window is always written before it is read, so a fill
+// touches only the pages its read fills (a small file costs a few pages, not the whole window).
+template <class T>
+struct UnsetOnResize : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnsetOnResize<U>;
+    };
+    UnsetOnResize() = default;
+    template <class U>
+    UnsetOnResize(const UnsetOnResize<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 std::string_view trailingBlanksDropped(std::string_view text) {
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -294,7 +317,7 @@ private:
     bool stream_;  // not a regular file: plain sequential reads and writes
     int64_t diskSize_;
     std::string stagedKey_;
-    std::vector<char> win_;
+    std::vector<char, UnsetOnResize<char>> win_;
     int64_t winStart_ = 0;
     bool dirty_ = false;
     size_t dirtyLo_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <set>
 
 namespace gmtest {
 
@@ -156,13 +157,13 @@ Outcome runOverCopy(const Example& example,
     const std::filesystem::path data = dir.path() / "data";
     std::filesystem::copy(dataPath("../../examples/data"), data, std::filesystem::copy_options::recursive);
     if (rewrite) rewrite(data);
-    const auto before = filesUnder(data);
+    const std::set<std::string> before = fileNamesUnder(data);
     Outcome ran;
     ran.result = runGridmorph(words(example.command.substr(std::string("gridmorph ").size())),
                               (data / example.folder).string(), 60);
     ran.result.out = withoutFolder(ran.result.out, data.string());
-    for (const auto& [name, content] : filesUnder(data))
-        if (!before.contains(name)) ran.outputs[name] = withoutFolder(content, data.string());
+    for (const auto& [name, content] : filesUnderExcept(data, before))
+        ran.outputs[name] = withoutFolder(content, data.string());
     return ran;
 }
 

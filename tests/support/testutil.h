@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,12 @@ std::map<std::string, std::string> folderSnapshot(const TempDir& dir);
 // Every file under a folder and its subfolders, hidden ones included, with its bytes, by its path
 // relative to the folder.
 std::map<std::string, std::string> filesUnder(const std::filesystem::path& folder);
+// The names of every file under a folder and its subfolders, relative to the folder.
+std::set<std::string> fileNamesUnder(const std::filesystem::path& folder);
+// Every file under a folder and its subfolders whose name (relative to the folder) is not among
+// `known`, with its bytes: what a run added, the files it found read no further.
+std::map<std::string, std::string> filesUnderExcept(const std::filesystem::path& folder,
+                                                    const std::set<std::string>& known);
 
 struct RunResult {
     int status = -1;  // exit status; -1 when killed or not started

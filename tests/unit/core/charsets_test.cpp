@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/console.h"
@@ -214,6 +215,13 @@ TEST(Charsets, TextInUtf8) {
         {"\xe0\xe6\xe5\xf8 \xe0", "1255", "\xd7\x90\xd7\x96\xd7\x95\xd7\xa8 \xd7\x90"},  // אזור א
         {"S\xf4ng \xd0\xe0", "1258", "S\xc3\xb4ng \xc4\x90\xc3\xa0"},                    // Sông Đà
         {"Da\xec", "1258", "D\xc3\xa1"},  // a and a combining acute: á
+        // UTF-8 whose last letter a writer cut short (a field of so many bytes): the letter goes.
+        {"\xd0\x9f\xd0\xbe\xd0\xbb\xd0\xb5_\xd0", "UTF-8", "\xd0\x9f\xd0\xbe\xd0\xbb\xd0\xb5_"},  // Поле_
+        {"\xe2\x82\xac\xe2\x82", "65001", "\xe2\x82\xac"},
+        // ... not where nothing is declared (Br and Ã in Windows-1252), nor where a byte that is
+        // not UTF-8 stands before the end.
+        {"Br\xc3", "", "Br\xc3\x83"},
+        {"\xe2\x82\xac\xe2(", "UTF-8", "\xc3\xa2\xe2\x80\x9a\xc2\xac\xc3\xa2("},
     };
     for (const Case& c : cases) {
         const std::string got = textInUtf8(c.text, cpgCharset(c.codePage));
@@ -312,6 +320,46 @@ TEST(Charsets, NamesAreCutBetweenLetters) {
     };
     for (const SetCase& c : sets)
         EXPECT_EQ(prefixInCharset(c.text, c.charset, c.letters), c.kept) << c.text << " to " << c.letters;
+}
+
+// Names, labels and lines taken from data up to so many characters are cut in place, between two
+// letters of their set: every cut of a UTF-8 text is UTF-8; a text declared UTF-8 that is not
+// counts a byte that begins no letter as one; a text of no declared set (a control file's) is cut
+// as UTF-8 when it is, else at a byte; a text no longer than the count stays as it is.
+TEST(Charsets, TextsFromDataAreCutInPlaceBetweenLetters) {
+    std::string euros;
+    for (int k = 0; k < 40; ++k) euros += "\xe2\x82\xac";  // 40 x €: 120 bytes
+    for (std::size_t letters = 0; letters <= 41; ++letters) {
+        std::string text = euros;
+        cutInCharset(text, cpgCharset("1252"), letters);
+        EXPECT_EQ(text, euros.substr(0, 3 * std::min<std::size_t>(letters, 40))) << letters;
+        EXPECT_TRUE(isValidUtf8(text)) << letters;
+    }
+    struct Case {
+        std::string text;
+        LayerCharset charset;
+        std::size_t letters;
+        std::string kept;
+    } cases[] = {
+        {euros, {}, 100, euros},                  // 40 letters: whole, as the property ID of -damages
+        {"P-" + euros, {}, 3, "P-\xe2\x82\xac"},  // nothing declared: UTF-8 between letters
+        {"S\xfc\xfc\xfc", {}, 2, "S\xfc"},        // nothing declared, not UTF-8: at a byte
+        {"S\xfc\xfc\xfc", cpgCharset("1252"), 3, "S\xfc\xfc"},
+        // Declared UTF-8 with a Windows-1252 byte in it: the byte is one letter, € another.
+        {"\xfc\xe2\x82\xac\xe2\x82\xac", cpgCharset("UTF-8"), 2, "\xfc\xe2\x82\xac"},
+        {"\xfc\xe2\x82\xac\xe2\x82\xac", mifCharsetOfLine("Charset \"Neutral\""), 1, "\xfc"},
+        // GBK (936) and Shift JIS (932): letters of two bytes whole.
+        {"a\xd6\xd0\xce\xc4\xd6\xd0", cpgCharset("936"), 3, "a\xd6\xd0\xce\xc4"},
+        {"\x93\xfa\x96\x7b\x8c\xea", mifCharsetOfLine("Charset \"WindowsJapanese\""), 2,
+         "\x93\xfa\x96\x7b"},  // 日本語 to 日本: the second byte of 本 is "{"
+        {"abc", cpgCharset("936"), 3, "abc"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        cutInCharset(text, c.charset, c.letters);
+        EXPECT_EQ(text, c.kept) << c.text << " to " << c.letters;
+        EXPECT_EQ(prefixInCharset(c.text, c.charset, c.letters), c.kept) << c.text << " to " << c.letters;
+    }
 }
 
 // A text cut to a field of so many bytes (a .dbf's) keeps the characters that fit whole, in the

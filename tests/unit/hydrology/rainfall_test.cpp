@@ -49,7 +49,7 @@ struct Gauges {
         h.time = {0.0f, 1.0f};
         h.value = {value, value};
         h.nPoints = 2;
-        points.points.push_back({name, f1, f2, x, y, hyetographs.nHyetographs});
+        points.points.push_back({name, f1, f2, x, y, hyetographs.nHyetographs, {}});
         ++points.nLocations;
     }
 };

@@ -111,9 +111,10 @@ TEST(Console, ControlCharactersAreShownAsQuestionMarks) {
 
 // Characters of UTF-8 text that a reader cannot tell from a blank or from nothing (no-break and
 // other spaces, zero widths, direction marks, the byte-order mark, C1 control characters) are
-// shown by their code, so that a quoted name holding one does not look like another name. Letters
-// of any script, a text that is not UTF-8 and a sequence cut short stay as they are.
-TEST(Console, InvisibleCharactersAreShownByTheirCode) {
+// shown by their code, so that a quoted name holding one does not look like another name; so is
+// each byte that is no part of a UTF-8 character (text in another set, a letter cut short), by its
+// value. Letters of any script stay as they are.
+TEST(Console, InvisibleCharactersAndBytesThatAreNotUtf8AreShownByTheirCode) {
     struct Case {
         const char* what;
         std::string text;
@@ -161,17 +162,22 @@ TEST(Console, InvisibleCharactersAreShownByTheirCode) {
         {"tag character, beyond the first plane", "a\xF3\xA0\x80\x81", "a<U+E0001>"},
         {"letters and symbols stay", "Wei\xC3\x9F \xD0\x96 \xE6\xB0\xB4 \xE2\x82\xAC \xF0\x9F\x8C\x8A",
          "Wei\xC3\x9F \xD0\x96 \xE6\xB0\xB4 \xE2\x82\xAC \xF0\x9F\x8C\x8A"},
-        {"Windows-1252 no-break space stays a byte",
-         "a\xA0"
+        {"Windows-1252 no-break space after ==", "==\xA0rain.csv", "==<0xA0>rain.csv"},
+        {"Windows-1252 letters",
+         "\xDC"
+         "berflutung Stra\xDF"
+         "e",
+         "<0xDC>berflutung Stra<0xDF>e"},
+        {"a letter cut short, at the end and before others", "\xE2\x82\xAC\xE2\x82 \xE2\x82\xAC\xD0",
+         "\xE2\x82\xAC<0xE2><0x82> \xE2\x82\xAC<0xD0>"},
+        {"stray continuation bytes",
+         "a\x80\xBF"
          "b",
-         "a\xA0"
-         "b"},
-        {"sequence cut short", "a\xE2\x80", "a\xE2\x80"},
-        {"overlong form of a blank",
-         "a\xC0\xA0"
-         "b",
-         "a\xC0\xA0"
-         "b"},
+         "a<0x80><0xBF>b"},
+        {"overlong form of a blank, a surrogate, beyond U+10FFFF",
+         "\xC0\xA0|\xED\xA0\x80|\xF4\x90\x80\x80|\xFF",
+         "<0xC0><0xA0>|<0xED><0xA0><0x80>|<0xF4><0x90><0x80><0x80>|<0xFF>"},
+        {"a byte that is not UTF-8 before a no-break space", "\xA0\xC2\xA0", "<0xA0><U+00A0>"},
         {"with control characters", "\x1b[0m\xC2\xA0\t", "?[0m<U+00A0>?"},
     };
     Console& con = console();
