@@ -182,6 +182,20 @@ std::function<void(int)> signalMidWrite(const TempDir& dir, int sig, bool& seen,
     };
 }
 
+// A signal that comes while a set of outputs goes in place (between its renames) is taken once
+// the whole set is in place: the run ends by the signal with its outputs written whole, as when
+// the signal comes just after. Such a run says nothing of a signal taken mid-write and is tried
+// again. Whether the folder, changed from before, holds what the same run ends with unsignalled.
+bool outputsWentInPlaceWhole(const TempDir& dir, const std::map<std::string, std::string>& before,
+                             const std::vector<std::string>& args) {
+    const auto after = folderSnapshot(dir);
+    if (after == before) return false;
+    TempDir again;
+    for (const auto& [name, bytes] : before) writeFile(again.file(name), bytes);
+    if (runGridmorph(args, again.str(), 60).status != 0) return false;
+    return folderSnapshot(again) == after;
+}
+
 // The line a run ended by a signal writes on standard error.
 std::string endedLine(int sig, const std::string& name) {
     return "Run ended by signal " + std::to_string(sig) + " (" + name + "); unfinished outputs removed.\n";
@@ -264,7 +278,7 @@ TEST_P(SignalledRuns, EndTheRunByTheSignalWithoutLeavingAnyTemporaryFile) {
                                                   : c.to == To::MainThread ? sendToMainThread
                                                                            : sendToEachThread);
             auto r = runGridmorph(c.args, dir.str(), options);
-            if (r.status == 0) seen = false;
+            if (r.status == 0 || (seen && outputsWentInPlaceWhole(dir, before, c.args))) seen = false;
             if (!seen) continue;
             EXPECT_FALSE(r.timedOut) << r.out;
             EXPECT_EQ(r.status, -1) << r.out;
@@ -306,7 +320,9 @@ TEST(Signals, ARunStartedWithoutItsStandardDescriptorsWritesNoConsoleTextIntoIts
                 options.closedDescriptors = closed;
                 if (signalled) options.whileRunning = signalMidWrite(dir, SIGTERM, seen);
                 auto r = runGridmorph(args, dir.str(), options);
-                if (signalled && r.signal != SIGTERM) seen = false;
+                if (signalled &&
+                    (r.signal != SIGTERM || (seen && outputsWentInPlaceWhole(dir, before, args))))
+                    seen = false;
                 if (!seen) continue;
                 if (signalled) {
                     EXPECT_TRUE(folderSnapshot(dir) == before) << testing::PrintToString(folderNames(dir));
@@ -456,8 +472,12 @@ TEST(Signals, EndARunWhoseConsoleTakesNothing) {
                 console.stall();
                 kill(pid, sig);
             });
-            auto r = runGridmorph({"-b", "-conv", "-asc", "-out", "res", "g.flt"}, dir.str(), options);
-            if (!seen) continue;  // the run ended before the write was caught: tried again
+            const std::vector<std::string> args = {"-b", "-conv", "-asc", "-out", "res", "g.flt"};
+            auto r = runGridmorph(args, dir.str(), options);
+            // The run ended before the write was caught, or the signal came as the output went in
+            // place: tried again.
+            if (seen && outputsWentInPlaceWhole(dir, before, args)) seen = false;
+            if (!seen) continue;
             EXPECT_FALSE(r.timedOut);
             EXPECT_EQ(r.signal, SIGTERM);
             EXPECT_TRUE(folderSnapshot(dir) == before) << testing::PrintToString(folderNames(dir));
