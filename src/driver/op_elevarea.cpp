@@ -107,7 +107,7 @@ void runElevationArea(const OperationOptions& o, const InputFiles& inputs) {
     gridops::RegionCells cells;
     gridops::RegionValues found;
     int count = 0;
-    forEachRegionObject(id, [&](RegionObject& object) {
+    forEachRegionObject(id, [&](const RegionObject& object) {
         const NodeAttributes a = readAttributes(id, layer, charset, object);
         ++count;
         sayAfterEmptyLine("Region " + core::AINTEGER(count) + " with " + core::AINTEGER(object.n) +

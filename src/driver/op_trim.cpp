@@ -48,7 +48,7 @@ std::vector<TrimRegion> loadRegions(const std::string& layer) {
     sayAfterEmptyLine("Searching for region objects...");
     say("");
     std::vector<TrimRegion> regions;
-    forEachRegionObject(id, [&](RegionObject& object) {
+    forEachRegionObject(id, [&](const RegionObject& object) {
         if (object.n > kMaxTrimVertices) {
             sayAfterEmptyLine("ERROR - Region objects contains too many vertices.  Please contact " +
                               std::string(core::supportContact()));

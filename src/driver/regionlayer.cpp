@@ -13,19 +13,13 @@
 
 namespace gm::driver {
 
-void forEachRegionObject(int gisID, const std::function<void(RegionObject&)>& onRegion) {
-    RegionObject region;
+void forEachRegionObject(int gisID, const std::function<void(const RegionObject&)>& onRegion) {
     gis::forEachRegion(
         gisID,
         [&](const gis::LineObject& object) {
             // A region with a side missing would be cut wrongly: refuse it.
             gis::gisCheckFiniteVertices(gisID, object.objectNumber, object.x, object.y, object.n);
-            region.objectNumber = object.objectNumber;
-            region.record = object.record;
-            region.n = object.n;
-            region.x.assign(object.x.begin(), object.x.begin() + object.n);
-            region.y.assign(object.y.begin(), object.y.begin() + object.n);
-            onRegion(region);
+            onRegion(object);
         },
         {}, false);
 }

@@ -8,16 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "gis/layerloop.h"
+
 namespace gm::driver {
 
-// One region of a layer as read: its place among the layer's objects (from 1), its attribute
-// line and its vertices in the region layout of grids/geometry.h (n entries).
-struct RegionObject {
-    int objectNumber = 0;
-    std::string record;
-    std::vector<double> x, y;
-    int n = 0;
-};
+// One region of a layer as read (gis::LineObject): its place among the layer's objects (from 1),
+// its attribute line and its n vertices in the region layout of grids/geometry.h, valid while the
+// call on it lasts.
+using RegionObject = gis::LineObject;
 
 // Reads the objects of an open input layer to its end (gis::forEachRegion): every object's
 // attribute line is read; an object without geometry, and one that is not a region, is passed over
@@ -25,7 +23,7 @@ struct RegionObject {
 // objects not yet supported...", naming the object); each other region's vertices (at most
 // 1,000,000; a MIF Rect as the region of its corners) are read and handed to onRegion. The caller
 // says when the layer gave no region.
-void forEachRegionObject(int gisID, const std::function<void(RegionObject&)>& onRegion);
+void forEachRegionObject(int gisID, const std::function<void(const RegionObject&)>& onRegion);
 
 // An attribute line that cannot be read as the operation needs: names the object, its layer
 // `layer`, shows the line and names the attribute that cannot be taken, attribute `position` (from
