@@ -89,8 +89,8 @@ void BM_ReadRegions(benchmark::State& state) {
             int nNodes = 0;
             bool centreMissing = true;
             double xRef = 0.0, yRef = 0.0;
-            gis::mifReadObject(header.mifUnit, header.mifLineRest, object, x, y, 1000000, nNodes,
-                               centreMissing, xRef, yRef, true);
+            gis::mifReadObject(header.mifUnit, header.mifTransform, header.mifLineRest, object, x, y, 1000000,
+                               nNodes, centreMissing, xRef, yRef, true);
             sum += x[static_cast<size_t>(nNodes - 1)];
             ++count;
         }

@@ -68,8 +68,8 @@ public:
                     std::vector<double>& y, int maxNodes, int& nNodes, bool& centreMissing, double& xRef,
                     double& yRef, bool allVertices) const override {
         GisLayerHeader& header = gisLayerHeader(gisID);
-        const bool ok = mifReadObject(header.mifUnit, header.mifLineRest, object, x, y, maxNodes, nNodes,
-                                      centreMissing, xRef, yRef, allVertices);
+        const bool ok = mifReadObject(header.mifUnit, header.mifTransform, header.mifLineRest, object, x, y,
+                                      maxNodes, nNodes, centreMissing, xRef, yRef, allVertices);
         layer.gisEndOfData = core::unitFile(header.mifUnit).atEnd();
         return ok;
     }

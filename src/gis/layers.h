@@ -110,6 +110,15 @@ struct GisLayerEntry {
     int gisObjectsTyped = 0;      // objects typed by gisObjectType since the layer's data began
 };
 
+// The Transform clause of a MIF header ("Transform Xmultiplier, Ymultiplier, Xdisplacement,
+// Ydisplacement"): the file holds its coordinates reduced, and each is read as x * Xmultiplier +
+// Xdisplacement, y * Ymultiplier + Ydisplacement, as GDAL reads them.
+struct MifTransform {
+    bool given = false;  // the header has such a line; without one coordinates are read as they stand
+    double xMultiplier = 1.0, yMultiplier = 1.0, xDisplacement = 0.0, yDisplacement = 0.0;
+    std::string where;  // how messages name the line: `Line 4 of gauges.mif, "Transform 1, 1, 0, 0"`
+};
+
 // Per-slot MIF header data and attribute list.
 struct GisLayerHeader {
     std::string mifLine;                // the last .mif line examined by the object search
@@ -122,6 +131,7 @@ struct GisLayerHeader {
     std::vector<std::string> attrName;  // attribute i at attrName[i-1] (32 characters at most)
     std::vector<std::string> attrType;  // type word as read, such as "Char(50)" (24 at most)
     char mifDelimiter = ',';            // the .mid field delimiter declared by the header's Delimiter line
+    MifTransform mifTransform;          // the header's Transform clause (the last such line)
     // The character set of the layer's text: an input's, as its header or .cpg declares it; an
     // output's, as gisOpenLayer was given it (its MIF Charset line, its .cpg files).
     core::LayerCharset charset;
@@ -265,7 +275,8 @@ void gisWarnNothingTaken(int gisID, std::string_view what, std::string_view cons
 void gisRefuseMultiPartRegion(int gisID, int objectNumber, const GisObject& object,
                               std::string_view forWhat = {});
 // Ends the run when the object, object `objectNumber` (from 1) of the open layer, is a polyline of
-// more than one section (a MIF "Pline Multiple", a shapefile polyline of several parts): "ERROR -
+// more than one section (a MIF "Pline Multiple" of two or more, one of one section being typed as
+// a pline; a shapefile polyline of several parts): "ERROR -
 // Combined polylines not yet supported.  Please disaggregate." after an empty line, then "   In "
 // and the object named as by gisObjectOfLayer. Any other object passes.
 void gisRefuseMultiPartLine(int gisID, int objectNumber, const GisObject& object);

@@ -1,9 +1,12 @@
 // MIF header helpers.
 #include "gis/mifheader.h"
 
+#include <cmath>
+
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
+#include "core/say.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "platform/console.h"
@@ -147,8 +150,45 @@ void mifCopyHeader(int inputUnit, int outputUnit) {
         if (status != platform::IoStatus::Ok) gisFatal("ERROR 0301 - Reading data (mifCopyHeader)");
         std::string_view text = firstChars(line, kHeaderLineCut);
         if (core::FLAGEXISTS(text, "Columns")) break;
+        if (mifIsTransformLine(text)) continue;
         out.writeLine(core::withoutTrailingBlanks(text));
     }
+}
+
+bool mifIsTransformLine(std::string_view line) {
+    constexpr std::string_view word = "TRANSFORM";
+    const std::size_t begin = line.find_first_not_of(" \t");
+    if (begin == std::string_view::npos) return false;
+    std::size_t end = line.find_first_of(" \t,", begin);
+    if (end == std::string_view::npos) end = line.size();
+    return core::UPPERCASE(line.substr(begin, end - begin)) == word;
+}
+
+bool mifReadTransform(std::string_view line, int lineNumber, std::string_view fileName,
+                      MifTransform& transform) {
+    if (!mifIsTransformLine(line)) return false;
+    const std::size_t numbers = line.find_first_not_of(" \t") + std::string_view("TRANSFORM").size();
+    MifTransform t;
+    t.given = true;
+    t.where = "Line " + core::AINTEGER(lineNumber) + " of " + std::string(fileName) + ", " +
+              core::inQuotes(core::TRIMF(line));
+    core::FreeFormScanner scan(line.substr(numbers));
+    const bool read =
+        core::readEachFrom(scan, t.xMultiplier, t.yMultiplier, t.xDisplacement, t.yDisplacement) &&
+        !core::moreItemsFollow(scan);
+    if (!read || !std::isfinite(t.xMultiplier) || !std::isfinite(t.yMultiplier) ||
+        !std::isfinite(t.xDisplacement) || !std::isfinite(t.yDisplacement)) {
+        gisFatal("ERROR - " + t.where +
+                 ", cannot be read: a Transform line gives four finite numbers, Xmultiplier, Ymultiplier, "
+                 "Xdisplacement and Ydisplacement, separated by commas or blanks.");
+    }
+    if (t.xMultiplier == 0.0 || t.yMultiplier == 0.0) {
+        gisFatal("ERROR - " + t.where +
+                 ", has a multiplier of 0, which would read every coordinate of the file as its "
+                 "displacement.");
+    }
+    transform = std::move(t);
+    return true;
 }
 
 }  // namespace gm::gis

@@ -41,8 +41,20 @@ bool mifReadColumns(int unit, int& count);
 // Reads the next line as an attribute definition: the name before the first blank, the type
 // word after it (cut to 24 characters). ERROR 0316 when no line can be read.
 void mifReadAttributeDefinition(int unit, GisAttributeDef& definition);
-// Copies the header lines before the "Columns" line from one unit to another.
+// Copies the header lines before the "Columns" line from one unit to another, but a Transform
+// line: the objects that follow the copy are written as read, through the clause.
 void mifCopyHeader(int inputUnit, int outputUnit);
+
+// Whether the line is a header's Transform line: its first word (after blanks and tabs, up to a
+// blank, tab or comma) is "Transform" in any case.
+bool mifIsTransformLine(std::string_view line);
+// A header line, line `lineNumber` of the .mif `fileName`: false when it is no Transform line;
+// otherwise true, with the clause's four numbers (separated by commas and/or blanks) in
+// `transform`. A clause that does not give four finite numbers, or gives a multiplier of 0, ends
+// the run: "ERROR - Line 4 of gauges.mif, "Transform 0, 1, 335000, 6252000", ..." after an empty
+// line.
+bool mifReadTransform(std::string_view line, int lineNumber, std::string_view fileName,
+                      MifTransform& transform);
 
 // ---- shared by the MIF header, reader and writer code ----
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 
 #include "core/charsets.h"
@@ -48,6 +49,8 @@ constexpr ObjectKeyword kObjectKeywords[] = {
     {"COLLECTION", nullptr},
 };
 constexpr std::string_view kCentreKeyword = "CENTER";
+// The keyword of a polyline whose sections each give their vertex count on a line of their own.
+constexpr std::string_view kPlineMultipleKeyword = "PLINE MULTIPLE";
 
 std::string_view cutLine(std::string_view line) {
     return line.size() > kMifLineCut ? line.substr(0, kMifLineCut) : line;
@@ -109,8 +112,21 @@ std::string_view nextLine(platform::FileUnit& file) {
     return cutLine(line);
 }
 
-// x and y read in free form from the file: one list that may run over several lines.
-void readVertex(platform::FileUnit& file, double& x, double& y) {
+// A coordinate pair as the file holds it, read through the header's Transform clause. A clause
+// that takes a finite pair beyond the range of numbers ends the run naming the clause.
+void applyTransform(const MifTransform& t, double& x, double& y) {
+    if (!t.given) return;
+    const bool finite = std::isfinite(x) && std::isfinite(y);
+    x = x * t.xMultiplier + t.xDisplacement;
+    y = y * t.yMultiplier + t.yDisplacement;
+    if (finite && !(std::isfinite(x) && std::isfinite(y))) {
+        gisFatal("ERROR - " + t.where + ", takes a coordinate of the file beyond the range of numbers.");
+    }
+}
+
+// x and y read in free form from the file (one list that may run over several lines), through
+// the Transform clause.
+void readVertex(platform::FileUnit& file, const MifTransform& t, double& x, double& y) {
     double v[2] = {x, y};
     int got = 0;
     while (got < 2) {
@@ -129,6 +145,7 @@ void readVertex(platform::FileUnit& file, double& x, double& y) {
     }
     x = v[0];
     y = v[1];
+    applyTransform(t, x, y);
 }
 
 void skipLines(platform::FileUnit& file, int64_t n) {
@@ -147,19 +164,19 @@ void checkNodes(int64_t requested, int maxNodes) {
 
 // A polyline section of n vertex lines into positions 1..n (all vertices), or its first vertex
 // into position 1 and the other lines skipped.
-void readSection(platform::FileUnit& file, int n, std::vector<double>& x, std::vector<double>& y,
-                 int maxNodes, int& nNodes, bool allVertices) {
+void readSection(platform::FileUnit& file, const MifTransform& t, int n, std::vector<double>& x,
+                 std::vector<double>& y, int maxNodes, int& nNodes, bool allVertices) {
     if (n < 0) corrupted();
     nNodes = n;
     if (allVertices) {
         checkNodes(n, maxNodes);
         makeRoom(x, y, n);
-        for (int p = 0; p < n; ++p) readVertex(file, x[p], y[p]);
+        for (int p = 0; p < n; ++p) readVertex(file, t, x[p], y[p]);
         return;
     }
     if (n == 0) return;
     makeRoom(x, y, 1);
-    readVertex(file, x[0], y[0]);
+    readVertex(file, t, x[0], y[0]);
     skipLines(file, n - 1);
 }
 
@@ -167,8 +184,8 @@ void readSection(platform::FileUnit& file, int n, std::vector<double>& x, std::v
 // vertex of the first ring read (and each ring's last vertex, to tell whether it is closed). A
 // ring whose last vertex differs from its first is closed by its first vertex, as GDAL reads it,
 // and counts one node more.
-void readRegion(platform::FileUnit& file, GisObject& object, std::vector<double>& x, std::vector<double>& y,
-                int maxNodes, int& nNodes, bool allVertices) {
+void readRegion(platform::FileUnit& file, const MifTransform& t, GisObject& object, std::vector<double>& x,
+                std::vector<double>& y, int maxNodes, int& nNodes, bool allVertices) {
     int64_t total = 0;
     double firstX = 0.0, firstY = 0.0, lastX = 0.0, lastY = 0.0;
     for (int k = 1; k <= object.nr; ++k) {
@@ -179,7 +196,7 @@ void readRegion(platform::FileUnit& file, GisObject& object, std::vector<double>
         if (allVertices) {
             checkNodes(total, maxNodes);
             makeRoom(x, y, total);
-            for (int64_t p = start; p < total; ++p) readVertex(file, x[p - 1], y[p - 1]);
+            for (int64_t p = start; p < total; ++p) readVertex(file, t, x[p - 1], y[p - 1]);
             const int64_t last = total - 1;
             if (n >= 2 && (x[last - 1] != x[start - 1] || y[last - 1] != y[start - 1])) {
                 ++total;
@@ -196,7 +213,7 @@ void readRegion(platform::FileUnit& file, GisObject& object, std::vector<double>
             object.part(k) = static_cast<int>(total - 1);
             continue;
         }
-        readVertex(file, firstX, firstY);
+        readVertex(file, t, firstX, firstY);
         if (k == 1) {
             makeRoom(x, y, 1);
             x[0] = firstX;
@@ -204,7 +221,7 @@ void readRegion(platform::FileUnit& file, GisObject& object, std::vector<double>
         }
         if (n < 2) continue;
         skipLines(file, n - 2);
-        readVertex(file, lastX, lastY);
+        readVertex(file, t, lastX, lastY);
         if (lastX != firstX || lastY != firstY) ++total;
     }
     if (total < 5) gisFatal("ERROR 0318 - Less than 5 points for Region object in mif file.");
@@ -213,7 +230,8 @@ void readRegion(platform::FileUnit& file, GisObject& object, std::vector<double>
 
 // After a region: passes over its style lines and takes a Center line among them; stops before
 // the next object's keyword line (stepping back onto it) or at the end of the file.
-void readRegionCentre(platform::FileUnit& file, bool& centreMissing, double& xRef, double& yRef) {
+void readRegionCentre(platform::FileUnit& file, const MifTransform& t, bool& centreMissing, double& xRef,
+                      double& yRef) {
     for (;;) {
         std::string_view line;
         platform::IoStatus status = file.readLineView(line);
@@ -228,6 +246,7 @@ void readRegionCentre(platform::FileUnit& file, bool& centreMissing, double& xRe
         if (keyBeginsWith(line, pos, kCentreKeyword)) {
             double c[2] = {0.0, 0.0};
             if (core::readDoubles(line.substr(pos + kCentreKeyword.size()), c, 2)) {
+                applyTransform(t, c[0], c[1]);
                 xRef = c[0];
                 yRef = c[1];
                 centreMissing = false;
@@ -311,10 +330,19 @@ void mifReadHeader(GisLayerHeader& header) {
     file.rewind();
     header.mifDelimiter = ',';
     header.charset = {};
+    header.mifTransform = {};
     std::string line;
+    // The header lines outside the attribute block, numbered from the file's first line: a
+    // Transform line may stand before the "Columns" line or after the attribute lines.
+    int lineNumber = 0;
+    auto noteTransform = [&](std::string_view l) {
+        ++lineNumber;
+        mifReadTransform(cutLine(l), lineNumber, file.name(), header.mifTransform);
+    };
     FlagSearch columns = findLineWithFlag(file, "Columns", kMifLineCut, line, [&](std::string_view l) {
         noteDelimiter(l, header.mifDelimiter);
         if (!header.charset.declared()) header.charset = core::mifCharsetOfLine(l, file.name());
+        noteTransform(l);
     });
     if (columns == FlagSearch::failed) {
         gisFatal("ERROR 0315 - Could not find start of attribute definitions in .mif file");
@@ -337,6 +365,7 @@ void mifReadHeader(GisLayerHeader& header) {
         if (file.readLine(line) != platform::IoStatus::Ok) {
             gisFatal("ERROR 0316 - Could not read attribute definitions in .mif file");
         }
+        ++lineNumber;
         std::string& name = header.attrName[static_cast<std::size_t>(i)];
         std::string& type = header.attrType[static_cast<std::size_t>(i)];
         // The name cut to its 32 characters between two letters of the header's set; shown in
@@ -347,7 +376,7 @@ void mifReadHeader(GisLayerHeader& header) {
     }
     platform::console().line(listing);
     if (gisCommon().gisLogUnit > 0) core::unitFile(gisCommon().gisLogUnit).writeLine(listing);
-    if (findLineWithFlag(file, "Data", kMifLineCut, line) != FlagSearch::found) {
+    if (findLineWithFlag(file, "Data", kMifLineCut, line, noteTransform) != FlagSearch::found) {
         gisFatal("ERROR 0313 - Could not find start of \"Data\" block in .mif file.");
     }
 }
@@ -378,6 +407,12 @@ bool mifReadObjectType(int mifUnit, std::string& line, std::string& rest, GisObj
             pos += keyword->word.size();
             std::string_view after = std::string_view(line).substr(std::min(pos, line.size()));
             if (object.multiPoint || object.plineMultiple) object.itemCount = readCount(after);
+            if (object.plineMultiple && object.itemCount == 1) {
+                // A polyline of one section (as GDAL writes every line of a layer promoted to
+                // multilinestrings) is the polyline of that section; the keyword stays as written.
+                object.plineMultiple = false;
+                object.pline = true;
+            }
             if (object.region) {
                 object.nr = readCount(after);
                 if (object.nr > kMaxGisParts) {
@@ -397,30 +432,33 @@ bool mifReadObjectType(int mifUnit, std::string& line, std::string& rest, GisObj
     return found;
 }
 
-bool mifReadObject(int mifUnit, std::string& rest, GisObject& object, std::vector<double>& x,
-                   std::vector<double>& y, int maxNodes, int& nNodes, bool& centreMissing, double& xRef,
-                   double& yRef, bool allVertices) {
+bool mifReadObject(int mifUnit, const MifTransform& transform, std::string& rest, GisObject& object,
+                   std::vector<double>& x, std::vector<double>& y, int maxNodes, int& nNodes,
+                   bool& centreMissing, double& xRef, double& yRef, bool allVertices) {
     platform::FileUnit& file = core::unitFile(mifUnit);
     object.geometryDone = false;
     nNodes = 0;
     if (object.point) {
         makeRoom(x, y, 1);
         if (core::BLANK(std::string_view(rest))) {
-            readVertex(file, x[0], y[0]);
+            readVertex(file, transform, x[0], y[0]);
         } else {
             double v[2] = {x[0], y[0]};
             checkList(core::readDoubles(rest, v, 2));
+            applyTransform(transform, v[0], v[1]);
             x[0] = v[0];
             y[0] = v[1];
         }
         nNodes = 1;
     } else if (object.multiPoint) {
         makeRoom(x, y, 1);
-        readVertex(file, x[0], y[0]);
+        readVertex(file, transform, x[0], y[0]);
         nNodes = 1;
     } else if (object.line || object.rect || object.roundRect) {
         double v[4] = {0.0, 0.0, 0.0, 0.0};
         checkList(core::readDoubles(rest, v, 4));
+        applyTransform(transform, v[0], v[1]);
+        applyTransform(transform, v[2], v[3]);
         makeRoom(x, y, 2);
         x[0] = v[0];
         y[0] = v[1];
@@ -429,15 +467,15 @@ bool mifReadObject(int mifUnit, std::string& rest, GisObject& object, std::vecto
         nNodes = 2;
     } else if (object.ellipse || object.arc) {
         return true;
-    } else if (object.pline) {
-        readSection(file, readCount(rest), x, y, maxNodes, nNodes, allVertices);
-    } else if (object.plineMultiple) {
-        rest.assign(nextLine(file));
-        readSection(file, readCount(rest), x, y, maxNodes, nNodes, allVertices);
+    } else if (object.pline || object.plineMultiple) {
+        // A PLINE MULTIPLE (one of one section too, typed as a pline) gives its next section's
+        // count on the line after.
+        if (object.keyword == kPlineMultipleKeyword) rest.assign(nextLine(file));
+        readSection(file, transform, readCount(rest), x, y, maxNodes, nNodes, allVertices);
     } else if (object.region) {
-        readRegion(file, object, x, y, maxNodes, nNodes, allVertices);
+        readRegion(file, transform, object, x, y, maxNodes, nNodes, allVertices);
         object.geometryDone = true;
-        readRegionCentre(file, centreMissing, xRef, yRef);
+        readRegionCentre(file, transform, centreMissing, xRef, yRef);
         return true;
     } else {
         return true;  // TEXT, NONE and no kind: no coordinates

@@ -27,24 +27,27 @@ void OpenmifFile(std::string_view fileName, int& mifUnit, int& midUnit, std::str
                  bool allowDbfCsv);
 
 // Reads the header of the layer's .mif: the .mid delimiter of its Delimiter line, the character
-// set of its Charset line (header.charset; the first such line counts), the attribute
+// set of its Charset line (header.charset; the first such line counts), the Transform clause
+// of a Transform line outside the attribute block (header.mifTransform, mifReadTransform), the attribute
 // count of its "Columns" line and one name and type word per attribute (printed on the
 // console), and leaves the .mif just after the "Data" line. Nothing happens when mifUnit < 1.
 void mifReadHeader(GisLayerHeader& header);
 
 // Finds the next object of the .mif from its position: sets the object's kind flag, keyword,
 // count (itemCount of MULTIPOINT and PLINE MULTIPLE, nr of REGION) and its center flag; line
-// is the object line, rest the text after its keyword. False when the file ended first. The
-// caller resets the object with gisObjectInitialise before.
+// is the object line, rest the text after its keyword. A PLINE MULTIPLE of one section is typed
+// as a pline (the keyword stays "PLINE MULTIPLE"): it is read as the polyline of its section.
+// False when the file ended first. The caller resets the object with gisObjectInitialise before.
 bool mifReadObjectType(int mifUnit, std::string& line, std::string& rest, GisObject& object);
 
 // Reads the coordinates of the object just found by mifReadObjectType (rest: the text after
-// its keyword). With allVertices false only the first vertex is read and the other vertex
+// its keyword), each pair through the header's Transform clause (the layer header's
+// mifTransform). With allVertices false only the first vertex is read and the other vertex
 // lines are skipped. A region's Center line, when it follows the region's style lines, gives
 // xRef, yRef and sets centreMissing false. Always true when it returns.
-bool mifReadObject(int mifUnit, std::string& rest, GisObject& object, std::vector<double>& x,
-                   std::vector<double>& y, int maxNodes, int& nNodes, bool& centreMissing, double& xRef,
-                   double& yRef, bool allVertices);
+bool mifReadObject(int mifUnit, const MifTransform& transform, std::string& rest, GisObject& object,
+                   std::vector<double>& x, std::vector<double>& y, int maxNodes, int& nNodes,
+                   bool& centreMissing, double& xRef, double& yRef, bool allVertices);
 
 // False when requested <= limit; otherwise ERROR 0310 naming both, and the run ends.
 bool mifNodeLimitError(int requested, int limit);

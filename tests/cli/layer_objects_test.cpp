@@ -1,12 +1,16 @@
 // Objects of a GIS layer in the forms GIS tools write them, run on copies of the example data with
 // the README's commands: an object of a kind the operation does not take is passed over with a
 // WARNING naming it (a multipoint is not a point), a layer that gives no object of its kind says
-// so, a MapInfo Rect is the region of its four corners, and a region ring written without its
-// closing vertex is closed by its first vertex.
+// so, a MapInfo Rect is the region of its four corners, a region ring written without its
+// closing vertex is closed by its first vertex, and points held reduced under a MIF Transform
+// clause or lines saved as "PLINE MULTIPLE 1" give the console and outputs of the plain forms.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,15 @@ namespace {
 const std::string kUpperSquare =
     "Region 1\n  5\n335010.00 6252060.00\n335200.00 6252060.00\n335200.00 6252250.00\n"
     "335010.00 6252250.00\n335010.00 6252060.00\n";
+
+// The files under a folder, by their paths relative to it.
+std::map<std::string, std::string> filesUnder(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        if (e.is_regular_file())
+            files[e.path().lexically_relative(folder).string()] = readFile(e.path().string());
+    return files;
+}
 
 // Replaces the first occurrence of `from` in a file (the test fails when there is none).
 void replaceIn(const std::string& path, const std::string& from, const std::string& to) {
@@ -39,6 +52,37 @@ void pointsToMultipoints(const std::string& path) {
     writeFile(path, text);
 }
 
+// A MIF of points whose coordinates MapInfo holds reduced by the Transform clause it adds after the
+// CoordSys line: each "Point x y" written as "Point x-dx y-dy", for the clause Transform 1, 1, dx, dy.
+void reducedPoints(const std::string& path, long dx, long dy) {
+    std::string text = readFile(path);
+    const std::size_t coordSys = text.find("CoordSys");
+    ASSERT_NE(coordSys, std::string::npos);
+    const std::size_t end = text.find('\n', coordSys) + 1;
+    text.insert(end, "Transform 1, 1, " + std::to_string(dx) + ", " + std::to_string(dy) + "\n");
+    ASSERT_NE(text.find("\nPoint "), std::string::npos);
+    std::string out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        double x = 0, y = 0;
+        if (line.rfind("Point ", 0) == 0 && std::sscanf(line.c_str() + 6, "%lf %lf", &x, &y) == 2) {
+            char reduced[64];
+            std::snprintf(reduced, sizeof reduced, "Point %.2f %.2f", x - double(dx), y - double(dy));
+            line = reduced;
+        }
+        out += line + "\n";
+    }
+    writeFile(path, out);
+}
+
+// A line layer converted by ogr2ogr into rivers.mif, with its further arguments.
+void riversToMif(const std::filesystem::path& d, const std::vector<std::string>& more) {
+    std::vector<std::string> args = {"-f", "MapInfo File", "rivers.mif", "rivers.shp"};
+    args.insert(args.end(), more.begin(), more.end());
+    const RunResult r = runTool("ogr2ogr", args, d.string());
+    ASSERT_EQ(r.status, 0) << r.out;
+}
+
 // The cells of an ASCII grid output that hold water (above 0; NODATA is negative here).
 int wetCells(const std::string& path) {
     int wet = 0;
@@ -56,6 +100,9 @@ struct Case {
     std::vector<std::string> lines;  // further text of the console, in order
     std::function<void(const std::filesystem::path&)> check;  // the outputs
     bool needsOgr = false;
+    // When set: the run's console and the files it writes are those of the same run on the layer
+    // as this gives it (doing nothing: as shipped).
+    std::function<void(const std::filesystem::path&)> sameAsOn = nullptr;
 };
 
 const std::string kNotAPoint = "WARNING - Object is not a point and is being skipped.\n";
@@ -234,6 +281,38 @@ std::vector<Case> cases() {
                      "WARNING - Object is not a point or region, skipping.\n"
                      "   In MULTIPOINT object "},
                     nullptr});
+
+    // Layers as MapInfo and GDAL write them, read as the plain forms: the gauges held reduced
+    // under a Transform clause; rivers promoted to multilinestrings, each line a "PLINE MULTIPLE 1".
+    const auto asShipped = [](const std::filesystem::path&) {};
+    Case transformed{"RfTransformedGauges",
+                     {"rain/storm.txt", "rain/gauges.mif", "rain/gauges.mid", "rain/bluegum_ck_al.csv",
+                      "rain/ridge_rd.csv", "rain/mill_st.csv"},
+                     "rain",
+                     {"-b", "-rf", "storm.txt"},
+                     [](const std::filesystem::path& d) {
+                         reducedPoints((d / "rain" / "gauges.mif").string(), 335000, 6252000);
+                     },
+                     "",
+                     {" Finished reading rainfall points."},
+                     nullptr};
+    transformed.sameAsOn = asShipped;
+    list.push_back(transformed);
+    Case promoted{
+        "LpPlineMultipleOfOneSection",
+        {"rivers.shp", "rivers.shx", "rivers.dbf", "rivers.prj", "grids/dem_5m.asc", "grids/dem_5m.prj"},
+        "",
+        {"-b", "-lp", "rivers.mif", "grids/dem_5m.asc", "-lpmd10", "-cpsd20", "-check"},
+        [](const std::filesystem::path& d) {
+            riversToMif(d, {"-nlt", "PROMOTE_TO_MULTI"});
+            EXPECT_EQ(occurrences(readFile((d / "rivers.mif").string()), "PLINE MULTIPLE 1\n"), 2);
+        },
+        "",
+        {"Polyline 1 with ", "Polyline 2 with "},
+        nullptr,
+        true,
+        [](const std::filesystem::path& d) { riversToMif(d, {}); }};
+    list.push_back(promoted);
     return list;
 }
 
@@ -250,11 +329,35 @@ TEST_P(LayerObjects, PassedOverObjectsAreNamedAndRegionsReadAsGdalDoes) {
     }
     if (c.rewrite) c.rewrite(dir.path());
     if (::testing::Test::HasFatalFailure()) return;
+    const std::map<std::string, std::string> before = filesUnder(dir.path());
     const RunResult r = runGridmorph(c.args, (dir.path() / c.folder).string(), 60);
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(warningLines(r.out), c.warnings) << r.out;
     EXPECT_TRUE(inOrder(r.out, c.lines)) << r.out;
     if (c.check) c.check(dir.path() / c.folder);
+    if (!c.sameAsOn) return;
+    // The same run on the other form of the layer: the same console, the same files written.
+    TempDir other;
+    for (const std::string& name : c.files) {
+        const std::filesystem::path to = other.path() / name;
+        std::filesystem::create_directories(to.parent_path());
+        std::filesystem::copy_file(dataPath("../../examples/data/" + name), to);
+    }
+    c.sameAsOn(other.path());
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::map<std::string, std::string> otherBefore = filesUnder(other.path());
+    const RunResult o = runGridmorph(c.args, (other.path() / c.folder).string(), 60);
+    ASSERT_EQ(o.status, 0) << o.out;
+    EXPECT_EQ(r.out, o.out);
+    auto written = [](const std::map<std::string, std::string>& from,
+                      std::map<std::string, std::string> after) {
+        for (const auto& [name, text] : from)
+            if (after.count(name) && after[name] == text) after.erase(name);
+        return after;
+    };
+    const std::map<std::string, std::string> outputs = written(before, filesUnder(dir.path()));
+    EXPECT_FALSE(outputs.empty());
+    EXPECT_EQ(outputs, written(otherBefore, filesUnder(other.path())));
 }
 
 std::string caseName(const ::testing::TestParamInfo<Case>& c) { return c.param.name; }

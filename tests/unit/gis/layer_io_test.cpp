@@ -16,6 +16,7 @@
 #include "gis/dbf.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
+#include "gis/layerloop.h"
 #include "gis/shp.h"
 #include "shp_fixture.h"
 #include "support/testutil.h"
@@ -365,6 +366,104 @@ TEST_F(LayerIo, ARectIsReadAsTheRegionOfItsCorners) {
     });
     EXPECT_NE(out.find("ERROR 0310 - Exceeded number of allowable nodes in a single polyline or region.\n"
                        "             Requested       6        Limit       5\n"),
+              std::string::npos)
+        << out;
+}
+
+TEST_F(LayerIo, ATransformedMifGivesTheObjectsOfItsPlainForm) {
+    // The same objects, one file holding them as they are and one reduced under a Transform clause
+    // that halves x and mirrors y (its Rect corners thus come in the other order): every object
+    // reads back alike, its reference point, direction and length too, and a Rect as the region of
+    // its corners.
+    const std::string head = "Version 300\nCoordSys NonEarth Units \"m\"\n";
+    const std::string tail = "Columns 1\n  Name Char(10)\nData\n\n";
+    gmtest::writeFile(dir.file("plain.mif"), head + tail +
+                                                 "Point 1000 2000\nLine 1000 2000 1003 2004\n"
+                                                 "Pline 3\n1000 2000\n1010 2000\n1010 2010\n"
+                                                 "Region 1\n 4\n1000 2000\n1004 2000\n1004 2004\n1000 2000\n"
+                                                 "Rect 1000 2000 1004 2006\n");
+    gmtest::writeFile(dir.file("reduced.mif"), head + "Transform 0.5 -1 1000 2000\n" + tail +
+                                                   "Point 0 0\nLine 0 0 6 -4\n"
+                                                   "Pline Multiple 1\n 3\n0 0\n20 0\n20 -10\n"
+                                                   "Region 1\n 4\n0 0\n8 0\n8 -4\n0 0\n"
+                                                   "Rect 0 0 8 -6\n");
+    for (const char* mid : {"plain.mid", "reduced.mid"})
+        gmtest::writeFile(dir.file(mid), "\"p\"\n\"l\"\n\"pl\"\n\"r\"\n\"rect\"\n");
+    std::vector<Got> plain, reduced;
+    for (auto [name, got] : {std::pair{"plain.mif", &plain}, std::pair{"reduced.mif", &reduced}}) {
+        int id = gisOpenLayer(dir.file(name), "", "I ", false);
+        gisReadHeader(id);
+        while (!gisLayer(id).gisEndOfData) {
+            Got g;
+            if (!gisObjectType(id, gisO_())) continue;
+            gisReadRecord(id, gisO_(), g.record);
+            if (gisO_().rect) {
+                gisReadRegion(id, gisO_(), g.x, g.y, 100, g.nNodes, g.xRef, g.yRef);
+            } else {
+                gisReadObject(id, gisO_(), g.x, g.y, 100, g.nNodes, g.xRef, g.yRef, g.angle, g.length, true);
+            }
+            g.object = gisO_();
+            g.x.resize(static_cast<size_t>(g.nNodes));
+            g.y.resize(static_cast<size_t>(g.nNodes));
+            got->push_back(g);
+        }
+        gisCloseLayer(id);
+    }
+    ASSERT_EQ(plain.size(), 5u);
+    ASSERT_EQ(reduced.size(), 5u);
+    for (size_t i = 0; i < plain.size(); ++i) {
+        SCOPED_TRACE(plain[i].record);
+        EXPECT_EQ(reduced[i].object.pline, plain[i].object.pline);
+        EXPECT_EQ(reduced[i].object.region, plain[i].object.region);
+        EXPECT_EQ(reduced[i].x, plain[i].x);
+        EXPECT_EQ(reduced[i].y, plain[i].y);
+        EXPECT_EQ(reduced[i].xRef, plain[i].xRef);
+        EXPECT_EQ(reduced[i].yRef, plain[i].yRef);
+        EXPECT_EQ(reduced[i].angle, plain[i].angle);
+        EXPECT_EQ(reduced[i].length, plain[i].length);
+    }
+    EXPECT_EQ(plain[4].x, (std::vector<double>{1000, 1004, 1004, 1000, 1000, 1004}));
+    EXPECT_EQ(plain[2].length, 20.0f);
+}
+
+TEST_F(LayerIo, TheLineLoopTakesAPlineMultipleOfOneSectionAndRefusesOneOfTwo) {
+    const std::string head = "Version 300\nColumns 1\n  Name Char(10)\nData\n\n";
+    gmtest::writeFile(
+        dir.file("one.mif"),
+        head + "Pline 3\n0 0\n5 0\n5 5\nPline Multiple 1\n  3\n0 0\n5 0\n5 5\n    Pen (1,2,0)\n");
+    gmtest::writeFile(dir.file("one.mid"), "\"a\"\n\"b\"\n");
+    int id = gisOpenLayer(dir.file("one.mif"), "", "I ", false);
+    gisReadHeader(id);
+    std::vector<std::vector<double>> taken;
+    output();
+    EXPECT_EQ(forEachLine(id,
+                          [&](const LineObject& line) {
+                              std::vector<double> xy;
+                              for (int k = 0; k < line.n; ++k) {
+                                  xy.push_back(line.x[size_t(k)]);
+                                  xy.push_back(line.y[size_t(k)]);
+                              }
+                              taken.push_back(xy);
+                          }),
+              2);
+    EXPECT_EQ(output(), "");  // no warning, no error
+    gisCloseLayer(id);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0], (std::vector<double>{0, 0, 5, 0, 5, 5}));
+    EXPECT_EQ(taken[1], taken[0]);
+
+    gmtest::writeFile(
+        dir.file("two.mif"),
+        head + "Pline Multiple 1\n 2\n0 0\n1 1\nPline Multiple 2\n 2\n0 0\n1 1\n 2\n2 2\n3 3\n");
+    gmtest::writeFile(dir.file("two.mid"), "\"a\"\n\"b\"\n");
+    id = gisOpenLayer(dir.file("two.mif"), "", "I ", false);
+    gisReadHeader(id);
+    int seen = 0;
+    const std::string out = fatal([&] { forEachLine(id, [&](const LineObject&) { ++seen; }); });
+    EXPECT_EQ(seen, 1);
+    EXPECT_NE(out.find("\nERROR - Combined polylines not yet supported.  Please disaggregate.\n"
+                       "   In object 2 of GIS layer: " +
+                       dir.file("two.mif") + "\n"),
               std::string::npos)
         << out;
 }

@@ -75,8 +75,8 @@ std::vector<ObjectRead> readLayer(const std::string& path, GisLayerHeader& heade
         if (withRecords) {
             EXPECT_TRUE(mifReadRecord(header, r.record));
         }
-        mifReadObject(header.mifUnit, header.mifLineRest, r.object, r.x, r.y, maxNodes, r.nNodes,
-                      r.centreMissing, r.xRef, r.yRef, allVertices);
+        mifReadObject(header.mifUnit, header.mifTransform, header.mifLineRest, r.object, r.x, r.y, maxNodes,
+                      r.nNodes, r.centreMissing, r.xRef, r.yRef, allVertices);
         result.push_back(std::move(r));
     }
     core::CLOSER(header.mifUnit);

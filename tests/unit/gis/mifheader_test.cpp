@@ -138,6 +138,28 @@ TEST_F(MifHeaderTest, CopyHeaderStopsBeforeColumns) {
     EXPECT_EQ(readFile(dir.file("copy2.mif")), "Version 300\nData\n");
 }
 
+TEST(MifIsTransformLine, TheFirstWordInAnyCase) {
+    for (const char* line :
+         {"Transform 1, 1, 0, 0", "  transform 1 1 0 0", "\tTRANSFORM", "Transform,1,1,0,0"})
+        EXPECT_TRUE(mifIsTransformLine(line)) << line;
+    for (const char* line : {"Transforms 1, 1, 0, 0", "CoordSys Transform 1, 1, 0, 0", "", "  Trans 1 1 0 0"})
+        EXPECT_FALSE(mifIsTransformLine(line)) << line;
+}
+
+TEST_F(MifHeaderTest, CopyHeaderLeavesOutATransformLine) {
+    // The objects written after the copy hold their coordinates as read through the clause.
+    TempDir dir;
+    int in = openWith(dir, "t.mif",
+                      "Version 300\nCoordSys NonEarth Units \"m\"\n  Transform 1, 1, 335000, 6252000\n"
+                      "Columns 1\n  ID Integer\nData\n");
+    int out = 0;
+    core::OPENFREEUNIT(out, "O ", dir.file("copy.mif"));
+    mifCopyHeader(in, out);
+    core::CLOSER(out);
+    core::CLOSER(in);
+    EXPECT_EQ(readFile(dir.file("copy.mif")), "Version 300\nCoordSys NonEarth Units \"m\"\n");
+}
+
 TEST_F(MifHeaderTest, LayerDispatchers) {
     TempDir dir;
     GisLayerEntry& slot = gisLayer(2);

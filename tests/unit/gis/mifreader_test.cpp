@@ -84,6 +84,156 @@ TEST_F(MifReaderTest, ObjectLinesAndCoordinates) {
     EXPECT_EQ(firstN(r[10].y, 3), (std::vector<double>{0, 0, 10}));
 }
 
+TEST_F(MifReaderTest, APlineMultipleOfOneSectionIsThePlineOfItsSection) {
+    TempDir dir;
+    // As GDAL writes a line of a layer promoted to multilinestrings; the same polyline as a Pline;
+    // one of two sections, which stays a multiple polyline read as its first section.
+    const std::string body =
+        "PLINE MULTIPLE 1\n  3\n0 0\n10 0\n10 10\n    Pen (1,2,0)\n"
+        "Pline 3\n0 0\n10 0\n10 10\n"
+        "  pline multiple 2\n 2\n0 0\n1 1\n 2\n2 2\n3 3\n"
+        "Point 5 5\n";
+    for (bool allVertices : {true, false}) {
+        std::vector<ObjectRead> r = readObjects(layerWith(dir, body), allVertices);
+        ASSERT_EQ(r.size(), 4u);
+        const GisObject& one = r[0].object;
+        EXPECT_TRUE(one.pline && !one.plineMultiple && one.geometryDone);
+        EXPECT_EQ(one.keyword, "PLINE MULTIPLE");  // messages name the object as the layer gives it
+        EXPECT_EQ(one.itemCount, 1);
+        EXPECT_EQ(r[0].nNodes, 3);
+        EXPECT_EQ(r[1].nNodes, 3);
+        const int n = allVertices ? 3 : 1;
+        EXPECT_EQ(firstN(r[0].x, n), firstN(r[1].x, n));
+        EXPECT_EQ(firstN(r[0].y, n), firstN(r[1].y, n));
+        EXPECT_TRUE(r[2].object.plineMultiple && !r[2].object.pline);
+        EXPECT_EQ(r[2].object.itemCount, 2);
+        EXPECT_TRUE(r[3].object.point);
+        EXPECT_EQ(r[3].x[0], 5);
+    }
+}
+
+// Every kind of object whose coordinates are read, for a header's Transform clause of x * 0.1 +
+// 335000, y * 2 + 6252000; "Pline Multiple 1" read as its one section.
+const std::string kReducedObjects =
+    "Point 10 20\n    Symbol (35,0,12)\nPoint\n 30 40\nLine 1 2 3 4\nPline 2\n5 6\n7 8\n"
+    "Pline Multiple 1\n 2\n5 6\n7 8\nRegion 1\n 4\n0 0\n10 0\n10 10\n0 0\n    Pen (1,2,0)\n"
+    "    Center 5 5\nRect 1 2 3 4\nRoundRect 1 2 3 4\n 0.5\nMultiPoint 2\n10 20\n30 40\n";
+
+TEST_F(MifReaderTest, TransformClauseGivesEveryCoordinate) {
+    TempDir dir;
+    auto X = [](double v) { return v * 0.1 + 335000; };
+    auto Y = [](double v) { return v * 2 + 6252000; };
+    const std::string columns = "Columns 1\n  ID Integer\n";
+    // Numbers separated by commas and/or blanks, the word in any case, the line before the Columns
+    // line (after a CoordSys whose Bounds stand on the next line) or after the attribute lines.
+    const std::vector<std::string> headers = {
+        "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"
+        "CoordSys Earth Projection 8, 116, \"m\", 153, 0, 0.9996, 500000, 10000000\n"
+        "  Bounds (-7745844.3, 2035.06) (8745844.3, 19997964.9)\n"
+        "Transform 0.1, 2, 335000, 6252000\n" +
+            columns + "Data\n\n",
+        "Version 300\n  transform 0.1 2 335000 6252000\n" + columns + "Data\n\n",
+        "Version 300\n" + columns + "\tTRANSFORM 0.1,2 ,335000,6252000\nData\n\n",
+    };
+    for (const std::string& header : headers) {
+        SCOPED_TRACE(header);
+        const std::string path = layerWith(dir, kReducedObjects, "", header);
+        std::vector<ObjectRead> r = readObjects(path);
+        ASSERT_EQ(r.size(), 9u);
+        EXPECT_EQ(r[0].x[0], X(10));
+        EXPECT_EQ(r[0].y[0], Y(20));
+        EXPECT_EQ(r[1].x[0], X(30));  // coordinates on the next line
+        EXPECT_EQ(r[1].y[0], Y(40));
+        for (size_t k : {2u, 6u, 7u}) {  // Line, Rect, RoundRect: both corners
+            EXPECT_EQ(firstN(r[k].x, 2), (std::vector<double>{X(1), X(3)})) << k;
+            EXPECT_EQ(firstN(r[k].y, 2), (std::vector<double>{Y(2), Y(4)})) << k;
+        }
+        for (size_t k : {3u, 4u}) {
+            EXPECT_TRUE(r[k].object.pline) << k;
+            EXPECT_EQ(firstN(r[k].x, 2), (std::vector<double>{X(5), X(7)})) << k;
+            EXPECT_EQ(firstN(r[k].y, 2), (std::vector<double>{Y(6), Y(8)})) << k;
+        }
+        EXPECT_EQ(r[5].nNodes, 5);
+        EXPECT_EQ(firstN(r[5].x, 5), (std::vector<double>{X(0), X(10), X(10), X(0), X(10)}));
+        EXPECT_EQ(firstN(r[5].y, 5), (std::vector<double>{Y(0), Y(0), Y(10), Y(0), Y(0)}));
+        EXPECT_FALSE(r[5].centreMissing);
+        EXPECT_EQ(r[5].xRef, X(5));
+        EXPECT_EQ(r[5].yRef, Y(5));
+        EXPECT_EQ(r[8].x[0], X(10));  // a multipoint's first point
+        EXPECT_EQ(r[8].y[0], Y(20));
+        // Only the first vertex: the same first vertex.
+        r = readObjects(path, false);
+        ASSERT_EQ(r.size(), 9u);
+        for (size_t k : {3u, 4u}) EXPECT_EQ(r[k].x[0], X(5)) << k;
+        EXPECT_EQ(r[5].y[0], Y(0));
+    }
+
+    // GDAL reads the file alike (but for the point whose coordinates stand on the next line, a
+    // form GDAL does not read).
+    if (toolPath("ogrinfo").empty()) GTEST_SKIP() << "ogrinfo (GDAL) is not installed";
+    std::string body = kReducedObjects;
+    body.erase(body.find("Point\n 30 40\n"), 13);
+    layerWith(dir, body, "1\n2\n3\n4\n5\n6\n7\n8\n", headers[0]);
+    const std::string out = ogrinfo({"-al", "-q", "t.mif"}, dir.path().string());
+    for (const char* want :
+         {"POINT (335001 6252040)", "LINESTRING (335000.1 6252004.0,335000.3 6252008.0)",
+          "LINESTRING (335000.5 6252012.0,335000.7 6252016.0)",
+          "POLYGON ((335000 6252000,335001 6252000,335001 6252020,335000 6252000))",
+          "POLYGON ((335000.1 6252004.0,335000.3 6252004.0,335000.3 6252008.0,335000.1 6252008.0,335000.1 "
+          "6252004.0))"})
+        EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
+}
+
+TEST_F(MifReaderTest, TransformClauseErrorsNameTheFileAndLine) {
+    struct Case {
+        const char* what;
+        std::string header;
+        std::string message;  // after "ERROR - Line "
+    };
+    const std::string columns = "Columns 2\n  ID Integer\n  Name Char(5)\n";
+    const std::string unreadable =
+        ", cannot be read: a Transform line gives four finite numbers, Xmultiplier, Ymultiplier, "
+        "Xdisplacement and Ydisplacement, separated by commas or blanks.\n";
+    const std::vector<Case> cases = {
+        {"a multiplier of 0", "Version 300\nTransform 0, 1, 335000, 6252000\n" + columns,
+         "2 of <mif>, \"Transform 0, 1, 335000, 6252000\", has a multiplier of 0, which would read every "
+         "coordinate of the file as its displacement.\n"},
+        {"a y multiplier of 0 after the attribute lines", "Version 300\n" + columns + "  Transform 1 0 0 0\n",
+         "5 of <mif>, \"Transform 1 0 0 0\", has a multiplier of 0"},
+        {"a number missing", "Version 300\nCharset \"Neutral\"\nTransform 1, 1, 335000\n" + columns,
+         "3 of <mif>, \"Transform 1, 1, 335000\"" + unreadable},
+        {"no number", "Transform\n" + columns, "1 of <mif>, \"Transform\"" + unreadable},
+        {"a word", "Transform 1, one, 0, 0\n" + columns,
+         "1 of <mif>, \"Transform 1, one, 0, 0\"" + unreadable},
+        {"an empty item", "Transform 1,,1, 0, 0\n" + columns,
+         "1 of <mif>, \"Transform 1,,1, 0, 0\"" + unreadable},
+        {"five numbers", "Transform 1, 1, 0, 0, 5\n" + columns,
+         "1 of <mif>, \"Transform 1, 1, 0, 0, 5\"" + unreadable},
+        {"not finite", "Transform 1, 1, 1e999, 0\n" + columns,
+         "1 of <mif>, \"Transform 1, 1, 1e999, 0\"" + unreadable},
+        {"not a number", "Transform nan, 1, 0, 0\n" + columns,
+         "1 of <mif>, \"Transform nan, 1, 0, 0\"" + unreadable},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string path = layerWith(dir, "Point 1 2\n", "", c.header + "Data\n\n");
+        std::string want = "\n\nERROR - Line " + c.message;
+        want.replace(want.find("<mif>"), 5, path);
+        const std::string out = fatal([&] { readObjects(path); });
+        EXPECT_NE(out.find(want), std::string::npos) << c.what << "\n" << out;
+    }
+    // A clause that takes a coordinate beyond the range of numbers ends the run when it is read.
+    TempDir dir;
+    const std::string path =
+        layerWith(dir, "Point 1e300 0\n", "", "Version 300\nTransform 1e300, 1, 0, 0\n" + columns + "Data\n");
+    const std::string out = fatal([&] { readObjects(path); });
+    EXPECT_NE(out.find("\n\nERROR - Line 2 of " + path +
+                       ", \"Transform 1e300, 1, 0, 0\", takes a coordinate of the file beyond the range of "
+                       "numbers.\n"),
+              std::string::npos)
+        << out;
+}
+
 TEST_F(MifReaderTest, RegionsInTheRegionLayout) {
     TempDir dir;
     // Two rings of 5 and 4 vertices; a closed triangle of 4 vertices; a Center line after the
