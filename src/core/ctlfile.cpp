@@ -20,9 +20,9 @@ std::string comparedName(std::string_view name) {
     return UPPERCASE(TRIMF(withoutTrailingBlanks(REMOVETABS(REMOVEQUOTES(name)))));
 }
 
-// What tells one layer from another: the file on disk that the name reaches (as the layer
-// readers find it: the name itself, else the one of its folder that matches it ignoring case),
-// or, while there is none, its full path.
+// What tells one layer from another, given the file its opener opens: that file as it lies on
+// disk (the name itself, else the one of its folder that matches it ignoring case), or, while
+// there is none, its full path.
 std::string layerKey(std::string_view name) {
     const std::string trimmed = TRIMF(name);
     platform::FileIdentity id;
@@ -126,8 +126,8 @@ void ControlFile::noteDefinition(std::string_view what, std::string_view name) {
     sayRepeated(std::string(what) + " " + TRIMF(name), "defined", at->second, at->second);
 }
 
-bool ControlFile::noteLayer(std::string_view what, std::string_view name) {
-    const auto [at, first] = layers_.try_emplace(std::string(what) + '\n' + layerKey(name), number_);
+bool ControlFile::noteLayer(std::string_view what, std::string_view name, std::string_view opened) {
+    const auto [at, first] = layers_.try_emplace(std::string(what) + '\n' + layerKey(opened), number_);
     if (first) return true;
     sayRepeated(std::string(what) + " " + TRIMF(name), "named", at->second, at->second);
     return false;

@@ -98,12 +98,14 @@ public:
     // the run as failWithLine does with "ERROR - No file name after \"==\" on following line:".
     std::string fileName() const;
 
-    // A layer that the line names for `what` ("Building layer"), by its fileName(): true the
-    // first time the file names it for that; a later line that names the same layer again (the
-    // same file on disk, whatever path reaches it; while it does not exist, the same full path)
-    // gets "WARNING - WHAT NAME in FILE, line N is already named on line M; line M holds." and
-    // false: the caller leaves the line out.
-    [[nodiscard]] bool noteLayer(std::string_view what, std::string_view name);
+    // A layer that the line names for `what` ("Building layer") by `name`, its fileName(), and
+    // that the layer opener reaches through `opened`, the file it opens for that name (a layer
+    // named "buildings" or "buildings.mid" opens buildings.mif): true the first time the file
+    // names it for that; a later line that names the same layer again (the same file opened, on
+    // disk whatever path reaches it; while it does not exist, the same full path) gets "WARNING -
+    // WHAT NAME in FILE, line N is already named on line M; line M holds." and false: the caller
+    // leaves the line out.
+    [[nodiscard]] bool noteLayer(std::string_view what, std::string_view name, std::string_view opened);
 
 private:
     std::string inFileLine() const;  // "FILE, line N"

@@ -186,6 +186,17 @@ InputAttributes inputAttributes(int id, const std::string& layer) {
     return in;
 }
 
+// The third attribute gave the modelled value of `points` points, which are therefore not
+// sampled: said once for the layer, named as the layer names it.
+void warnModelledFromLayer(int input, std::int64_t points) {
+    std::string attribute = gis::gisAttributeOfLayer(input, 3);
+    attribute[0] = 'A';  // "attribute 3 ..." opens the sentence
+    sayAfterEmptyLine("WARNING - " + attribute + " of GIS layer " + gis::gisLayer(input).gisLayerName +
+                      " gives the modelled value of " + core::AINTEGER8(points) +
+                      (points == 1 ? " point: the grid is not sampled at it."
+                                   : " points: the grid is not sampled at them."));
+}
+
 // What is written for one point.
 struct PointResult {
     std::string label;
@@ -291,6 +302,7 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
     int objectNumber = 0;
     int64_t skippedPoints = 0;  // points placed nowhere: a coordinate is no finite number
     int64_t points = 0;         // point objects taken
+    int64_t supplied = 0;       // points whose modelled value the layer gives (no sampling)
     while (!gis::gisLayer(input).gisEndOfData) {
         if (!gis::gisObjectType(input, object)) continue;
         ++objectNumber;
@@ -350,6 +362,7 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
         } else {
             if (p.hasObserved) p.difference = p.modelled - p.observed;
             p.distance = -1.0;
+            ++supplied;
         }
         if (withExtremes) {
             gridops::ringExtremes(cellFrame, grid, h.NODATA_value, xp, yp, o.minMaxSearchDistance * 0.5f,
@@ -392,6 +405,7 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
         gis::gisWriteRecord(result, point);
         tableFile.writeLine(core::quoted(p.label) + "," + field(p.observed) + "," + numbers);
     }
+    if (supplied > 0) warnModelledFromLayer(input, supplied);
     if (skippedPoints > 0)
         sayAfterEmptyLine("WARNING - " + core::AINTEGER8(skippedPoints) +
                           (skippedPoints == 1 ? " calibration point has" : " calibration points have") +

@@ -88,14 +88,31 @@ int trackInputLayer(std::string_view fileName, int slot) {
     return g.gisInputLayerCount;
 }
 
-}  // namespace
-
-int gisFileType(std::string_view extension, bool allowDbfCsv) {
+// The format code of an extension, kGisFormatFree for one the opener refuses.
+int formatOfExtension(std::string_view extension, bool allowDbfCsv) {
     const std::string ext = core::TRIMF(extension);
     if (ext == ".mif" || ext == ".mid" || ext.empty()) return kGisFormatMif;
     if (ext == ".shp" || (ext == ".dbf" && allowDbfCsv)) return kGisFormatShp;
     if (ext == ".csv" && allowDbfCsv) return kGisFormatCsv;
-    gisFatal("ERROR 0252 - " + ext + " is not a supported GIS file format.");
+    return kGisFormatFree;
+}
+
+}  // namespace
+
+int gisFileType(std::string_view extension, bool allowDbfCsv) {
+    const int format = formatOfExtension(extension, allowDbfCsv);
+    if (format == kGisFormatFree)
+        gisFatal("ERROR 0252 - " + core::TRIMF(extension) + " is not a supported GIS file format.");
+    return format;
+}
+
+std::string gisInputLayerFile(std::string_view fileName) {
+    const std::string name = core::TRIMF(fileName);
+    switch (formatOfExtension(core::FILEEXT(name), false)) {
+        case kGisFormatMif: return mifInputFile(name);
+        case kGisFormatShp: return shpInputFile(name);
+        default: return name;
+    }
 }
 
 int gisOpenLayer(std::string_view fileName, std::string_view geometryLetters, std::string_view mode,

@@ -30,6 +30,14 @@ int gisOpenLayer(std::string_view fileName, std::string_view geometryLetters, st
 // table (with allowDbfCsv); any other extension ends the run with ERROR 0252.
 int gisFileType(std::string_view extension, bool allowDbfCsv);
 
+// The file that gisOpenLayer opens first to read the layer of that name (mode "I ", no letters):
+// the .mif of a MapInfo layer (named with ".mif", ".mid" or no extension) or the .shp of a
+// shapefile layer, found as the readers find it (the name itself, else the file of its folder
+// that matches it ignoring case; the name itself when there is none); for an extension the opener
+// refuses, the name. It opens, creates and prints nothing, so two names can be told to reach one
+// layer before either is opened.
+std::string gisInputLayerFile(std::string_view fileName);
+
 // Closes a layer and frees its slot; gisID becomes 0. A gisID of 0 or less only prints a
 // SOFTWARE CHECK line.
 void gisCloseLayer(int& gisID);

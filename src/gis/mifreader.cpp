@@ -272,7 +272,19 @@ constexpr std::string_view kQuotedIfHeld = " \t,\"'/";
 // The same but the comma: a comma-delimited line without any of these is taken as it stands.
 constexpr std::string_view kQuotedIfHeldButComma = " \t\"'/";
 
+// The name of a MapInfo layer without its .mif or .mid extension: the base of both files.
+std::string mifBaseName(std::string_view fileName) {
+    std::string name = core::TRIMF(fileName);
+    const std::string ext = core::FILEEXT(name).substr(0, 4);
+    if (ext == ".mif" || ext == ".mid") name = core::FILENAMEPATH(name);
+    return name;
+}
+
 }  // namespace
+
+std::string mifInputFile(std::string_view fileName) {
+    return platform::resolveExistingPath(mifBaseName(fileName) + ".mif");
+}
 
 void OpenmifFile(std::string_view fileName, int& mifUnit, int& midUnit, std::string_view mode,
                  bool allowDbfCsv) {
@@ -282,14 +294,11 @@ void OpenmifFile(std::string_view fileName, int& mifUnit, int& midUnit, std::str
         mifUnit = 0;
         midUnit = 0;
         std::string name = core::TRIMF(fileName);
-        std::string ext = core::FILEEXT(name).substr(0, 4);
         std::string second;
         bool isMid = false;
         if (!allowDbfCsv) {
-            if (ext == ".mif" || ext == ".mid") name = core::FILENAMEPATH(name);
-            std::string mifName = name + ".mif";
-            if (input) mifName = platform::resolveExistingPath(mifName);
-            core::OPENFREEUNIT(mifUnit, mode, mifName);
+            name = mifBaseName(fileName);
+            core::OPENFREEUNIT(mifUnit, mode, input ? mifInputFile(fileName) : name + ".mif");
             if (input && !core::BLANK(std::string_view(g.mifProjectionRef))) {
                 std::string coordSys = gisNormaliseProjection(core::TRIMF(mifFindCoordSys(mifUnit)));
                 core::unitFile(mifUnit).rewind();
@@ -312,7 +321,7 @@ void OpenmifFile(std::string_view fileName, int& mifUnit, int& midUnit, std::str
             isMid = true;
         } else {
             second = name;
-            isMid = ext == ".mid";
+            isMid = core::FILEEXT(name).substr(0, 4) == ".mid";
         }
         if (input) second = platform::resolveExistingPath(second);
         core::OPENFREEUNIT(midUnit, mode, second);

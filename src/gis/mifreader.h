@@ -25,6 +25,10 @@ namespace gm::gis {
 // opened alone on midUnit (an attribute table), mifUnit staying 0.
 void OpenmifFile(std::string_view fileName, int& mifUnit, int& midUnit, std::string_view mode,
                  bool allowDbfCsv);
+// The .mif that OpenmifFile opens to read the layer of that name: the name's .mif as found on
+// disk (the name itself, else the file of its folder that matches it ignoring case), or that name
+// when there is none. Opens and prints nothing.
+std::string mifInputFile(std::string_view fileName);
 
 // Reads the header of the layer's .mif: the .mid delimiter of its Delimiter line, the character
 // set of its Charset line (header.charset; the first such line counts), the Transform clause

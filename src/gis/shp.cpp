@@ -338,6 +338,12 @@ std::string_view shapeTypeName(int type) {
 
 // ---- opening ----------------------------------------------------------------------------------
 
+std::string shpInputFile(std::string_view fileName) {
+    const std::string name = core::TRIMF(fileName);
+    const std::string found = existingCompanion(name);
+    return found.empty() ? name : found;
+}
+
 bool OpenshpFile(std::string_view fileName, std::string_view letter, int& dbfUnit, GisLayerFiles& set,
                  std::string_view mode, bool allowDbfCsv) {
     dbfUnit = 0;
@@ -384,8 +390,7 @@ bool OpenshpFile(std::string_view fileName, std::string_view letter, int& dbfUni
                         0);
                 }
             }
-            const std::string found = existingCompanion(working);
-            core::OPENFREEUNIT(set.units[0], "BI", found.empty() ? working : found);
+            core::OPENFREEUNIT(set.units[0], "BI", shpInputFile(working));
             set.cpg = readCodePageFile(core::FILENAMEPATH(working) + ".cpg", set.cpgFile);
         } else {
             core::OPENFREEUNIT(set.units[0], "BO", working);

@@ -98,6 +98,10 @@ std::string_view shapeTypeName(int type);
 // name must have the extension ".shp" (".dbf" with allowDbfCsv, when only the table is opened).
 bool OpenshpFile(std::string_view fileName, std::string_view letter, int& dbfUnit, GisLayerFiles& set,
                  std::string_view mode, bool allowDbfCsv);
+// The .shp that OpenshpFile opens to read the set of that name without a letter: the name itself
+// when it exists, else the file of its folder that matches it ignoring case, else the name.
+// Opens and prints nothing.
+std::string shpInputFile(std::string_view fileName);
 
 // The name of the projected coordinate system of a .prj line (upper-cased in place), or blank
 // with WARNING 0420 when the line has no "PROJCS[".

@@ -9,6 +9,7 @@
 #include "core/numbers.h"
 #include "core/say.h"
 #include "core/text.h"
+#include "gis/gislayer_open.h"
 #include "hydrology/damages.h"
 
 namespace gm::hydrology {
@@ -68,7 +69,7 @@ void readDamagesFile(const std::string& fileName, const DamageCapacities& caps, 
         if (core::FLAGEXISTS(command, "Read GIS Building") || core::FLAGEXISTS(command, "Read MI Building")) {
             const std::string layer = f.fileName();
             // A layer named again is left out: its buildings would be read twice.
-            if (!f.noteLayer("Building layer", layer)) return true;
+            if (!f.noteLayer("Building layer", layer, gis::gisInputLayerFile(layer))) return true;
             ++layerLines;
             sayAfterEmptyLine("Debug - nGISF: " + core::AINTEGER(layerLines));
             sayAfterEmptyLine("Debug - k: " + core::AINTEGER(layerLines));

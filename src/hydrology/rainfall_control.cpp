@@ -11,6 +11,7 @@
 #include "core/say.h"
 #include "core/text.h"
 #include "core/units.h"
+#include "gis/gislayer_open.h"
 #include "hydrology/rainfall.h"
 #include "platform/files.h"
 
@@ -86,7 +87,8 @@ void readRainfallControl(const std::string& controlFile, RainfallGridDefinition&
         } else if (has("Read GIS RF Points")) {
             const std::string layer = file.fileName();
             // A layer named again is left out: its points would be read twice.
-            if (file.noteLayer("Rainfall points layer", layer)) rf_read_points(core::TRIMF(layer), points);
+            if (file.noteLayer("Rainfall points layer", layer, gis::gisInputLayerFile(layer)))
+                rf_read_points(core::TRIMF(layer), points);
         } else if (has("RF Grid Format")) {
             if (core::FLAGEXISTS(value, "ASC"))
                 def.format = 1;

@@ -24,7 +24,7 @@ void forEachRegionLayer(
         if (!core::FLAGEXISTS(file.command(), keyword)) return false;
         const std::string layer = file.fileName();
         // A layer named again is left out: its regions would be taken twice.
-        if (!file.noteLayer(what, layer)) return true;
+        if (!file.noteLayer(what, layer, gis::gisInputLayerFile(layer))) return true;
         int id = gis::gisOpenLayer(core::TRIMF(layer), "", "I ", false);
         gis::gisReadHeader(id);
         gis::GisObject& object = gis::gisO_();

@@ -15,6 +15,7 @@
 #include "core/say.h"
 #include "core/text.h"
 #include "core/units.h"
+#include "gis/gislayer_open.h"
 #include "gis/projection.h"
 #include "network/branch_reader.h"
 #include "network/flc.h"
@@ -148,7 +149,7 @@ bool command(EgcSettings& set, EgcTables& t, core::ControlFile& file,
     std::string name;
     auto layer = [&](std::string_view what) {
         name = file.fileName();
-        return file.noteLayer(what, name);
+        return file.noteLayer(what, name, gis::gisInputLayerFile(name));
     };
     if (has("Read GIS Branch") || has("Read MI Branch")) {
         if (!layer("Branch layer")) return true;

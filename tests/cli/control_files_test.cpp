@@ -228,8 +228,9 @@ struct RepeatCase {
     std::string warning;
 };
 
-// A layer named on a second line (by any path that reaches the same file) is read once: the run
-// says so and goes on as with the layer named once.
+// A layer named on a second line (by any path that reaches the same file, or by another name
+// that opens it: no extension, the .mid) is read once: the run says so and goes on as with the
+// layer named once.
 TEST(ControlFiles, ALayerNamedTwiceIsReadOnceWithAWarningNamingBothLines) {
     const Rewrite polygons = [](const fs::path& d) {
         writeRainPolygons(d / "polygons.mif");
@@ -248,6 +249,17 @@ TEST(ControlFiles, ALayerNamedTwiceIsReadOnceWithAWarningNamingBothLines) {
          "Read GIS Building == ./buildings.mif",
          "WARNING - Building layer ./buildings.mif in flood.dmg, line 9 is already named on line 4; line 4 "
          "holds."},
+        {"buildings without extension",
+         kDamages,
+         {},
+         "Read GIS Building == buildings",
+         "WARNING - Building layer buildings in flood.dmg, line 9 is already named on line 4; line 4 holds."},
+        {"buildings by the .mid",
+         kDamages,
+         {},
+         "Read MI Building == Buildings.MID",
+         "WARNING - Building layer Buildings.MID in flood.dmg, line 9 is already named on line 4; line 4 "
+         "holds."},
         {"branches",
          kNetwork,
          {},
@@ -261,6 +273,18 @@ TEST(ControlFiles, ALayerNamedTwiceIsReadOnceWithAWarningNamingBothLines) {
          "WARNING - Cross-section layer ./1d_cut_creek.MIF in creek.egc, line 7 is already named on line 3; "
          "line "
          "3 holds."},
+        {"cross-sections without extension",
+         kNetwork,
+         {},
+         "Read GIS XS == 1d_cut_creek",
+         "WARNING - Cross-section layer 1d_cut_creek in creek.egc, line 7 is already named on line 3; line 3 "
+         "holds."},
+        {"branches by the .mid",
+         kNetwork,
+         {},
+         "Read MI Branch == ./1d_br_creek.mid",
+         "WARNING - Branch layer ./1d_br_creek.mid in creek.egc, line 7 is already named on line 2; line 2 "
+         "holds."},
         {"form losses", kNetwork,
          [](const fs::path& d) {
              writeFormLosses(d / "flc.mif", "0.5");
@@ -275,6 +299,25 @@ TEST(ControlFiles, ALayerNamedTwiceIsReadOnceWithAWarningNamingBothLines) {
          "WARNING - Rainfall points layer ./gauges.mif in storm.txt, line 12 is already named on line 5; "
          "line 5 "
          "holds."},
+        {"rainfall points without extension",
+         kRain,
+         {},
+         "Read GIS RF Points == gauges",
+         "WARNING - Rainfall points layer gauges in storm.txt, line 12 is already named on line 5; line 5 "
+         "holds."},
+        {"rainfall points by the .mid",
+         kRain,
+         {},
+         "Read GIS RF Points == GAUGES.mid",
+         "WARNING - Rainfall points layer GAUGES.mid in storm.txt, line 12 is already named on line 5; line "
+         "5 "
+         "holds."},
+        {"rainfall polygons by the .mid", kRain, polygons, "Read GIS RF Polygon == polygons.mid",
+         "WARNING - Rainfall polygon layer polygons.mid in storm.txt, line 13 is already named on line 12; "
+         "line 12 holds."},
+        {"rainfall triangles without extension", kRain, triangles, "Read GIS RF Triangle == triangles",
+         "WARNING - Rainfall triangle layer triangles in storm.txt, line 13 is already named on line 12; "
+         "line 12 holds."},
         {"rainfall polygons", kRain, polygons, "Read GIS RF Polygon == \"polygons.mif\"",
          "WARNING - Rainfall polygon layer polygons.mif in storm.txt, line 13 is already named on line 12; "
          "line 12 "

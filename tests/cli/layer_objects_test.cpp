@@ -2,8 +2,9 @@
 // the README's commands: an object of a kind the operation does not take is passed over with a
 // WARNING naming it (a multipoint is not a point), a layer that gives no object of its kind says
 // so, a MapInfo Rect is the region of its four corners, a region ring written without its
-// closing vertex is closed by its first vertex, and points held reduced under a MIF Transform
-// clause or lines saved as "PLINE MULTIPLE 1" give the console and outputs of the plain forms.
+// closing vertex is closed by its first vertex, points held reduced under a MIF Transform clause
+// or lines saved as "PLINE MULTIPLE 1" give the console and outputs of the plain forms, and a
+// third number column of calibration points gives their modelled values, said once.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -83,6 +84,16 @@ void riversToMif(const std::filesystem::path& d, const std::vector<std::string>&
     ASSERT_EQ(r.status, 0) << r.out;
 }
 
+// flood_marks.mif with a third column, `value` in every row, as a survey layer often carries.
+void addThirdColumn(const std::filesystem::path& d, const std::string& column, const std::string& value) {
+    replaceIn((d / "flood_marks.mif").string(), "Columns 2\n  Level Float\n  Label Char(30)\n",
+              "Columns 3\n  Level Float\n  Label Char(30)\n  " + column + "\n");
+    std::string mid = readFile((d / "flood_marks.mid").string());
+    for (std::size_t at = mid.find("\"\n"); at != std::string::npos; at = mid.find("\"\n", at))
+        mid.replace(at, 2, "\"," + value + "\n");
+    writeFile((d / "flood_marks.mid").string(), mid);
+}
+
 // The cells of an ASCII grid output that hold water (above 0; NODATA is negative here).
 int wetCells(const std::string& path) {
     int wet = 0;
@@ -139,6 +150,67 @@ std::vector<Case> cases() {
              EXPECT_TRUE(inOrder(table, {"\"FM1 Bluegum Rd\"", "\"FM3 Mill St\"", "\"FM4 oval\""}));
              EXPECT_FALSE(contains(table, "FM2"));
          }});
+
+    // The layer as shipped samples the grid at every point and says nothing of its attributes.
+    list.push_back(
+        {"CpShippedLayerIsSampled", cpFiles, "", cpArgs, nullptr, "", {}, [](const std::filesystem::path& d) {
+             const std::string table = readFile((d / "flood_marks.csv").string());
+             EXPECT_EQ(occurrences(table, "\n"), 5) << table;
+             EXPECT_FALSE(contains(table, "   -1.000,")) << table;
+             EXPECT_EQ(occurrences(readFile((d / "flood_marks_Cn.mid").string()), "\"Closest\""), 4);
+         }});
+
+    // A third number column gives each point its modelled value: the grid is not sampled there,
+    // and the run says so once, by the column's name, before the outputs are written.
+    const auto suppliedValues = [](const std::string& table, const std::string& lines) {
+        EXPECT_TRUE(contains(table, "\"FM1 Bluegum Rd\",   22.870,    0.050,  -22.820,   -1.000,")) << table;
+        EXPECT_EQ(occurrences(table, "   -1.000,"), 4) << table;
+        EXPECT_EQ(occurrences(lines, "\n"), 8) << lines;  // Min and Max, no Closest
+        EXPECT_FALSE(contains(lines, "Closest")) << lines;
+    };
+    list.push_back(
+        {"CpThirdColumnGivesTheModelledValue",
+         cpFiles,
+         "",
+         cpArgs,
+         [](const std::filesystem::path& d) { addThirdColumn(d, "Accuracy Float", "0.05"); },
+         "WARNING - Attribute 3 \"Accuracy\" of GIS layer flood_marks.mif gives the modelled value of 4 "
+         "points: "
+         "the grid is not sampled at them.\n",
+         {"Searching for Points...\n",
+          "\n\nWARNING - Attribute 3 \"Accuracy\" of GIS layer flood_marks.mif gives the modelled value of 4 "
+          "points: the grid is not sampled at them.\n",
+          " [flood_marks.mif]...\n", " [flood_marks_Res.mif]...\n"},
+         [=](const std::filesystem::path& d) {
+             suppliedValues(readFile((d / "flood_marks.csv").string()),
+                            readFile((d / "flood_marks_Cn.mid").string()));
+         }});
+    // A shapefile with a length column carried over from ArcGIS: a Double of 0 in every row.
+    Case length{
+        "CpShapefileLengthColumnGivesTheModelledValue",
+        cpFiles,
+        "",
+        {"-b", "-cp", "fm.shp", "-cpsd40", "-cpmm40", "-config", "cp_thresholds.csv", "results_h.asc"},
+        [](const std::filesystem::path& d) {
+            addThirdColumn(d, "Shape_Leng Decimal(19,11)", "0");
+            const RunResult r =
+                runTool("ogr2ogr", {"-f", "ESRI Shapefile", "fm.shp", "flood_marks.mif"}, d.string());
+            ASSERT_EQ(r.status, 0) << r.out;
+        },
+        "WARNING - Attribute 3 \"Shape_Leng\" of GIS layer fm.shp gives the modelled value of 4 points: "
+        "the grid is not sampled at them.\n",
+        {},
+        [=](const std::filesystem::path& d) {
+            const std::string table = readFile((d / "fm.csv").string());
+            EXPECT_TRUE(contains(table, "\"FM1 Bluegum Rd\",   22.870,    0.000,  -22.870,   -1.000,"))
+                << table;
+            EXPECT_EQ(occurrences(table, "   -1.000,"), 4) << table;
+            const std::string lines = readFile((d / "fm_Cn_L.dbf").string());
+            EXPECT_EQ(occurrences(lines, "Closest"), 0);
+            EXPECT_EQ(occurrences(lines, "Min"), 4);
+        }};
+    length.needsOgr = true;
+    list.push_back(length);
 
     Case shp{"CpMultipointShapefile",
              cpFiles,

@@ -223,6 +223,12 @@ TEST(CalibrationPoints, ModelledColumnAndEmptyValues) {
     ASSERT_EQ(r.status, 0) << r.out;
     reference(dir, {"cp", dir.str(), "dem.asc", "points.csv", "60", "0", "mod.csv"});
     EXPECT_TRUE(contains(readFile(dir.file("mod.csv")), "   -1.000")) << readFile(dir.file("mod.csv"));
+    // Only the value taken counts: the points searched (empty, 99999) are no points it gives.
+    EXPECT_EQ(
+        gmtest::warningLines(r.out),
+        "WARNING - Attribute 3 \"Modelled\" of GIS layer mod.mif gives the modelled value of 1 point: the "
+        "grid is not sampled at it.\n")
+        << r.out;
 
     // An empty observed value: a warning naming the point; its difference stays 99999.
     TempDir dir2;
@@ -308,7 +314,15 @@ TEST(CalibrationPoints, NumbersThatAreNotFinite) {
         auto r = runGridmorph({"-b", "-cp", "v.mif", "-cpsd60", "dem.asc"}, dir.str());
         EXPECT_EQ(r.status, c.status) << r.out;
         EXPECT_TRUE(contains(r.out, c.message)) << r.out;
-        EXPECT_EQ(r.out.find("WARNING - "), r.out.rfind("WARNING - ")) << r.out;
+        // Each warning once for the run: point A's modelled value comes from the layer, then the
+        // points skipped. A run that ends at a point says neither.
+        EXPECT_EQ(gmtest::warningLines(r.out),
+                  c.status != 0
+                      ? std::string()
+                      : "WARNING - Attribute 3 \"Modelled\" of GIS layer v.mif gives the modelled value "
+                        "of 1 point: the grid is not sampled at it.\n" +
+                            c.message.substr(1))
+            << r.out;
         if (c.status != 0) continue;
         const std::string res = readFile(dir.file("v_Res.mif"));
         EXPECT_EQ(std::count(res.begin(), res.end(), 'P'), 1) << res;  // only point A

@@ -458,7 +458,7 @@ TEST_F(ControlFileTest, LayersNamedAgainForTheSameUseAreLeftOutNamingBothLines) 
         std::string taken;
         file.read([&](ControlFile& f) {
             const bool branch = FLAGEXISTS(f.command(), "Branch");
-            if (f.noteLayer(branch ? "Branch layer" : "Cross-section layer", f.fileName()))
+            if (f.noteLayer(branch ? "Branch layer" : "Cross-section layer", f.fileName(), f.fileName()))
                 taken += std::to_string(f.lineNumber()) + " ";
             return true;
         });

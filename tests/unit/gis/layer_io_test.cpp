@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ctlfile.h"
 #include "core/freeform.h"
 #include "core/paths.h"
 #include "core/text.h"
@@ -19,6 +20,7 @@
 #include "gis/layerloop.h"
 #include "gis/shp.h"
 #include "shp_fixture.h"
+#include "support/fixtures.h"
 #include "support/testutil.h"
 
 namespace gm::gis::shptest {
@@ -172,6 +174,75 @@ TEST_F(LayerIo, AnOutputLayerThatWouldReplaceAnInputLayerEndsTheRun) {
                             dir.file("in") + ".  Rename the input layer or choose another output name.\n"),
                   std::string::npos);
     }
+}
+
+// The file a layer name opens is found without opening anything, as the opener finds it: a
+// control file that names a layer again by another of its names names the same file.
+TEST_F(LayerIo, TheFileALayerNameOpensIsFoundWithoutOpeningIt) {
+    const Item point = item(&GisObject::point, {1, 2}, "\"a\",1,2,T,3");
+    writeGisLayer(dir.file("buildings.mif"), "", {point});
+    writeGisLayer(dir.file("other.mif"), "", {point});
+    writeGisLayer(dir.file("rivers.shp"), "P", {point});  // rivers_P.shp
+    std::filesystem::create_directory(dir.file("sub"));
+    const auto identity = [](const std::string& name) {
+        platform::FileIdentity id;
+        EXPECT_TRUE(platform::fileIdentity(name, id)) << name;
+        return std::pair(id.device, id.inode);
+    };
+    // Each name and the file read opens first.
+    const std::pair<std::string, std::string> opens[] = {
+        {"buildings.mif", "buildings.mif"},   {"buildings", "buildings.mif"},
+        {"buildings.mid", "buildings.mif"},   {"BUILDINGS.MIF", "buildings.mif"},
+        {"./buildings.mif", "buildings.mif"}, {"sub/../Buildings.Mid", "buildings.mif"},
+        {"rivers_P.shp", "rivers_P.shp"},     {"RIVERS_P.SHP", "rivers_P.shp"},
+    };
+    for (const auto& [name, file] : opens) {
+        SCOPED_TRACE(name);
+        output();
+        const std::string found = gisInputLayerFile("  " + dir.file(name) + "  ");
+        EXPECT_EQ(output(), "");
+        EXPECT_EQ(identity(found), identity(dir.file(file)));
+        int id = gisOpenLayer(dir.file(name), "", "I ", false);
+        const int unit = gisLayer(id).gisLayerFormat == kGisFormatShp ? gisLayerFiles(id, 1).units[0]
+                                                                      : gisLayerHeader(id).mifUnit;
+        EXPECT_EQ(identity(core::unitFileName(unit)), identity(found));
+        gisCloseLayer(id);
+    }
+    // A name that reaches no file: the file the opener would try.
+    EXPECT_EQ(gisInputLayerFile(dir.file("missing.MID")), dir.file("missing.mif"));
+    EXPECT_EQ(gisInputLayerFile(dir.file("rivers_P")), dir.file("rivers_P.mif"));
+    EXPECT_EQ(gisInputLayerFile(dir.file("rivers_P.dbf")), dir.file("rivers_P.dbf"));  // refused when opened
+    output();
+
+    // Control-file lines: each and the line that named its layer before (0: new to the file).
+    const std::string d = dir.str() + "/";
+    const std::pair<std::string, int> lines[] = {
+        {"buildings.mif", 0},   {"buildings", 1}, {"buildings.mid", 1},       {"BUILDINGS.MIF", 1},
+        {"./buildings.mif", 1}, {"other.mif", 0}, {"rivers_P.shp", 0},        {"RIVERS_P.SHP", 7},
+        {"rivers_P", 0},        {"missing", 0},   {"sub/../missing.mid", 10}, {"sub/missing", 0},
+    };
+    std::string text, expected, expectedTaken;
+    for (std::size_t k = 0; k < std::size(lines); ++k) {
+        const auto& [name, earlier] = lines[k];
+        text += "Read GIS Building == " + d + name + "\n";
+        if (earlier == 0) {
+            expectedTaken += std::to_string(k + 1) + " ";
+            continue;
+        }
+        expected += "WARNING - Building layer " + d + name + " in " + d + "run.dmg, line " +
+                    std::to_string(k + 1) + " is already named on line " + std::to_string(earlier) +
+                    "; line " + std::to_string(earlier) + " holds.\n";
+    }
+    gmtest::writeFile(d + "run.dmg", text);
+    std::string taken;
+    core::ControlFile(d + "run.dmg", core::OtherLines::warn).read([&](core::ControlFile& f) {
+        const std::string name = f.fileName();
+        if (f.noteLayer("Building layer", name, gisInputLayerFile(name)))
+            taken += std::to_string(f.lineNumber()) + " ";
+        return true;
+    });
+    EXPECT_EQ(taken, expectedTaken);
+    EXPECT_EQ(gmtest::warningLines(output()), expected);
 }
 
 TEST_F(LayerIo, BadModesAndLettersAreInternalErrors) {
