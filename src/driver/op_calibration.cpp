@@ -25,6 +25,7 @@
 #include "gis/dbf.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
+#include "gis/layerloop.h"
 #include "gis/layers.h"
 #include "gis/projection.h"
 #include "gridops/regionsample.h"
@@ -295,27 +296,20 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
 
     sayAfterEmptyLine("Searching for Points...");
     say("");
-    gis::GisObject& object = gis::gisO_();
-    std::string record;
+    gis::LayerObjects objects(input,
+                              {.what = "point",
+                               .consequence = "the outputs hold no calibration point",
+                               // A multipoint is not a point.
+                               .wanted = [](const gis::GisObject& candidate, int) { return candidate.point; },
+                               .warning = gis::gisNotTakenWarning("a point")});
     std::vector<double> x, y;
     gridops::RingExtremesScratch ringScratch;
-    int objectNumber = 0;
     int64_t skippedPoints = 0;  // points placed nowhere: a coordinate is no finite number
-    int64_t points = 0;         // point objects taken
     int64_t supplied = 0;       // points whose modelled value the layer gives (no sampling)
-    while (!gis::gisLayer(input).gisEndOfData) {
-        if (!gis::gisObjectType(input, object)) continue;
-        ++objectNumber;
-        gis::gisReadRecord(input, object, record);
-        if (gis::gisObjectWithoutGeometry(object)) {
-            gis::gisWarnObjectWithoutGeometry(input, objectNumber);
-            continue;
-        }
-        if (!object.point) {  // a multipoint is not a point
-            gis::gisWarnObjectPassedOver(input, objectNumber, object, gis::gisNotTakenWarning("a point"));
-            continue;
-        }
-        ++points;
+    while (objects.next()) {
+        gis::GisObject& object = objects.object();
+        const std::string& record = objects.record();
+        const int objectNumber = objects.objectNumber();
         int nv = 0;
         double xp = 0.0, yp = 0.0;
         float angle = 0.0f;
@@ -411,7 +405,6 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
                           (skippedPoints == 1 ? " calibration point has" : " calibration points have") +
                           " a coordinate that is not a finite number and " +
                           (skippedPoints == 1 ? "is" : "are") + " skipped.");
-    if (points == 0) gis::gisWarnNothingTaken(input, "point", "the outputs hold no calibration point");
     gis::gisCloseLayer(input);
     gis::gisCloseLayer(result);
     gis::gisCloseLayer(lines);

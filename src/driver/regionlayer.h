@@ -19,10 +19,10 @@ using RegionObject = gis::LineObject;
 
 // Reads the objects of an open input layer to its end (gis::forEachRegion): every object's
 // attribute line is read; an object without geometry, and one that is not a region, is passed over
-// with a WARNING naming it; a region of more than one part ends the run ("ERROR - Multiple region
-// objects not yet supported...", naming the object); each other region's vertices (at most
-// 1,000,000; a MIF Rect as the region of its corners) are read and handed to onRegion. The caller
-// says when the layer gave no region.
+// with a WARNING naming it (the first ten of each kind, gis::LayerObjects); a region of more than one part
+// ends the run ("ERROR - Multiple region objects not yet supported...", naming the object); each other
+// region's vertices (at most 1,000,000; a MIF Rect as the region of its corners) are read and handed to
+// onRegion. The caller says when the layer gave no region.
 void forEachRegionObject(int gisID, const std::function<void(const RegionObject&)>& onRegion);
 
 // An attribute line that cannot be read as the operation needs: names the object, its layer

@@ -54,9 +54,17 @@ void gisCheckFiniteVertices(int gisID, int objectNumber, const std::vector<doubl
     }
 }
 
+namespace {
+
+// How a message names a layer after "of": "GIS layer: NAME".
+std::string gisLayerNamed(std::string_view layerName) {
+    return "GIS layer: " + std::string(core::withoutTrailingBlanks(layerName));
+}
+
+}  // namespace
+
 std::string gisObjectOfLayer(int objectNumber, std::string_view layerName) {
-    return "object " + core::AINTEGER(objectNumber) +
-           " of GIS layer: " + std::string(core::withoutTrailingBlanks(layerName));
+    return "object " + core::AINTEGER(objectNumber) + " of " + gisLayerNamed(layerName);
 }
 
 bool gisObjectWithoutGeometry(const GisObject& o) {
@@ -81,6 +89,23 @@ void gisWarnObjectPassedOver(int gisID, int objectNumber, const GisObject& objec
     core::sayAfterEmptyLine(warning);
     core::say("   In " + (keyword.empty() ? std::string() : std::string(keyword) + " ") +
               gisObjectOfLayer(objectNumber, gisLayer(gisID).gisLayerName));
+}
+
+void gisWarnMorePassedOver(int gisID, std::string_view keyword, int count) {
+    const bool one = count == 1;
+    core::sayAfterEmptyLine("WARNING - ... and " + core::AINTEGER(count) + " more " +
+                            (keyword.empty() ? std::string() : std::string(keyword) + " ") +
+                            (one ? "object of " : "objects of ") +
+                            gisLayerNamed(gisLayer(gisID).gisLayerName) + (one ? " is" : " are") +
+                            " passed over.");
+}
+
+void gisWarnMoreWithoutGeometry(int gisID, int count) {
+    const bool one = count == 1;
+    core::sayAfterEmptyLine(
+        "WARNING - ... and " + core::AINTEGER(count) +
+        (one ? " more object without geometry of " : " more objects without geometry of ") +
+        gisLayerNamed(gisLayer(gisID).gisLayerName) + (one ? " is" : " are") + " skipped.");
 }
 
 void gisWarnNothingTaken(int gisID, std::string_view what, std::string_view consequence) {

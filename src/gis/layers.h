@@ -264,6 +264,14 @@ std::string gisNotTakenWarning(std::string_view taken);
 // (from 1) of the open layer, named as by gisObjectOfLayer ("   In MULTIPOINT object 2 of GIS
 // layer: marks.mif").
 void gisWarnObjectPassedOver(int gisID, int objectNumber, const GisObject& object, std::string_view warning);
+// The objects of one kind that a reader passed over in the open layer past those it named:
+// "WARNING - ... and " + count + " more " + the object keyword (when not empty) + " objects of
+// GIS layer: NAME are passed over." after an empty line ("object ... is" for one), the layer named
+// as by gisObjectOfLayer.
+void gisWarnMorePassedOver(int gisID, std::string_view keyword, int count);
+// The same for objects without geometry: "WARNING - ... and " + count + " more objects without
+// geometry of GIS layer: NAME are skipped." ("object ... is" for one).
+void gisWarnMoreWithoutGeometry(int gisID, int count);
 // A layer from which a reader took no object at all: "WARNING - No " + what + " is taken from the
 // GIS layer " + the layer's name in double quotes, then ": " + consequence when one is given, and
 // "." after an empty line.

@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
+#include "gis/layerloop.h"
 #include "gis/layers.h"
 #include "hydrology/damages.h"
 
@@ -50,22 +51,23 @@ void dmg_read_buildings(const std::string& layerName, BuildingList& list, int la
     // Texts are cut between letters of the layer's own set; the first layer's set is the list's.
     const core::LayerCharset charset = gis::gisLayerCharset(id);
     if (layerIndex == 1) list.charset = charset;
-    gis::GisObject& object = gis::gisO_();
-    std::string record;
+    // Every object of another kind gets the reader's own warning (an object without geometry
+    // among them); the first of each kind are named.
+    gis::LayerObjects objects(
+        id, {.what = "point or region",
+             .consequence = "it gives no building",
+             // A multipoint is not a point; a MIF Rect is the region of its corners.
+             .wanted = [](const gis::GisObject& candidate,
+                          int) { return gis::gisTakenAsRegion(candidate) || candidate.point; },
+             .warning = "WARNING - Object is not a point or region, skipping.",
+             .warnEveryObject = true,
+             .passOverWithoutGeometry = false});
     std::vector<double> x, y;
-    int objectNumber = 0;
-    const int buildingsBefore = list.nBuildings;
-    while (!gis::gisLayer(id).gisEndOfData) {
-        if (!gis::gisObjectType(id, object)) continue;
-        ++objectNumber;
-        gis::gisReadRecord(id, object, record);
+    while (objects.next()) {
+        gis::GisObject& object = objects.object();
+        std::string& record = objects.record();
+        const int objectNumber = objects.objectNumber();
         core::cutInCharset(record, charset, kDamageLineLength);
-        // A multipoint is not a point; a MIF Rect is the region of its corners.
-        if (!gis::gisTakenAsRegion(object) && !object.point) {
-            gis::gisWarnObjectPassedOver(id, objectNumber, object,
-                                         "WARNING - Object is not a point or region, skipping.");
-            continue;
-        }
         gis::gisRefuseMultiPartRegion(id, objectNumber, object);
         int m = 0;
         double xRef = 0.0, yRef = 0.0;
@@ -153,8 +155,6 @@ void dmg_read_buildings(const std::string& layerName, BuildingList& list, int la
                                      core::TRIMF(core::textInUtf8(typeName, charset)) + " in damage curves.");
         }
     }
-    if (list.nBuildings == buildingsBefore)
-        gis::gisWarnNothingTaken(id, "point or region", "it gives no building");
     sayAfterEmptyLine(" Finished reading building data.");
     gis::gisCloseLayer(id);
 }

@@ -15,6 +15,7 @@
 #include "core/units.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
+#include "gis/layerloop.h"
 #include "gis/layers.h"
 #include "hydrology/rainfall.h"
 #include "hydrology/rainlayers.h"
@@ -95,20 +96,22 @@ void rf_read_points(const std::string& layerFile, RainfallPointList& list) {
     say("Read rainfall points data from GIS file: " + core::TRIMF(layerFile));
     int id = gis::gisOpenLayer(layerFile, "", "I ", false);
     gis::gisReadHeader(id);
-    gis::GisObject& object = gis::gisO_();
-    std::string line;
+    // Every object of another kind gets the reader's own warning (an object without geometry
+    // among them); the first of each kind are named.
+    gis::LayerObjects objects(id,
+                              {.what = "point",
+                               .consequence = "it gives no rainfall location",
+                               // A multipoint is not a point.
+                               .wanted = [](const gis::GisObject& candidate, int) { return candidate.point; },
+                               .warning = gis::gisNotTakenWarning("a point"),
+                               .warnEveryObject = true,
+                               .passOverWithoutGeometry = false});
     std::vector<double> x, y;
-    int objectNumber = 0;
-    const int locationsBefore = list.nLocations;
-    while (!gis::gisLayer(id).gisEndOfData) {
-        if (!gis::gisObjectType(id, object)) continue;
-        ++objectNumber;
-        gis::gisReadRecord(id, object, line);
+    while (objects.next()) {
+        gis::GisObject& object = objects.object();
+        std::string& line = objects.record();
+        const int objectNumber = objects.objectNumber();
         cutRainLine(line, gis::gisLayerCharset(id));
-        if (!object.point) {  // a multipoint is not a point
-            gis::gisWarnObjectPassedOver(id, objectNumber, object, gis::gisNotTakenWarning("a point"));
-            continue;
-        }
         int n = 0;
         double xRef = 0.0, yRef = 0.0;
         float angle = 0.0f, length = 0.0f;
@@ -128,8 +131,6 @@ void rf_read_points(const std::string& layerFile, RainfallPointList& list) {
         p.x = xRef;
         p.y = yRef;
     }
-    if (list.nLocations == locationsBefore)
-        gis::gisWarnNothingTaken(id, "point", "it gives no rainfall location");
     sayAfterEmptyLine(" Finished reading rainfall points.");
     gis::gisCloseLayer(id);
 }

@@ -102,12 +102,14 @@ void rf_read_polygons(const std::string& controlFile, const RainfallPointList& p
     RegionRain rain;
     std::vector<double> x, y;
 
-    auto onRegion = [&](int id, int objectNumber, const std::string& record) {
+    auto onRegion = [&](gis::LayerObjects& region) {
+        const int id = region.gisID();
+        const int objectNumber = region.objectNumber();
         int n = 0;
         readSinglePartRegion(id, objectNumber, x, y, n);
-        readRainAttributes(id, objectNumber, record, rain.name, rain.nameSet, rain.f1, rain.f2);
+        readRainAttributes(id, objectNumber, region.record(), rain.name, rain.nameSet, rain.f1, rain.f2);
         if (n < 1) {  // a region of no part
-            gis::gisWarnObjectWithoutGeometry(id, objectNumber);
+            region.warnWithoutGeometry();
             return;
         }
         const auto [xmin, xmax, ymin, ymax] = geometry::boundingBox(x, y, n);

@@ -29,9 +29,9 @@ void rf_read_triangles(const std::string& controlFile, const RainfallPointList& 
     triangles.clear();
     std::vector<double> x, y;
 
-    auto onRegion = [&](int id, int objectNumber, const std::string&) {
+    auto onRegion = [&](gis::LayerObjects& region) {
         int n = 0;
-        readSinglePartRegion(id, objectNumber, x, y, n);
+        readSinglePartRegion(region.gisID(), region.objectNumber(), x, y, n);
         if (n != 5) core::failAfterEmptyLine("ERROR - Polygon object is not a triangle.");
         if (nTriangles >= capacity) {
             core::failAfterEmptyLine(

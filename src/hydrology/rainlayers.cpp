@@ -9,17 +9,16 @@
 #include "core/units.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
+#include "gis/layerloop.h"
 #include "gis/layers.h"
 #include "hydrology/rainfall.h"
 #include "platform/files.h"
 
 namespace gm::hydrology {
 
-void forEachRegionLayer(
-    const std::string& controlFile, std::string_view keyword, std::string_view what,
-    const std::function<void(int gisID, int objectNumber, const std::string& record)>& onRegion,
-    const std::function<void()>& onEnd) {
-    std::string record;
+void forEachRegionLayer(const std::string& controlFile, std::string_view keyword, std::string_view what,
+                        const std::function<void(gis::LayerObjects& region)>& onRegion,
+                        const std::function<void()>& onEnd) {
     auto onLine = [&](core::ControlFile& file) {
         if (!core::FLAGEXISTS(file.command(), keyword)) return false;
         const std::string layer = file.fileName();
@@ -27,23 +26,20 @@ void forEachRegionLayer(
         if (!file.noteLayer(what, layer, gis::gisInputLayerFile(layer))) return true;
         int id = gis::gisOpenLayer(core::TRIMF(layer), "", "I ", false);
         gis::gisReadHeader(id);
-        gis::GisObject& object = gis::gisO_();
-        int objectNumber = 0;
-        int regions = 0;
-        while (!gis::gisLayer(id).gisEndOfData) {
-            if (!gis::gisObjectType(id, object)) continue;
-            ++objectNumber;
-            gis::gisReadRecord(id, object, record);
-            cutRainLine(record, gis::gisLayerCharset(id));
-            if (!gis::gisTakenAsRegion(object)) {
-                gis::gisWarnObjectPassedOver(id, objectNumber, object, gis::gisNotTakenWarning("a polygon"));
-                continue;
-            }
-            gis::gisRefuseMultiPartRegion(id, objectNumber, object, " for rainfall polygons");
-            ++regions;
-            onRegion(id, objectNumber, record);
+        // Every object of another kind gets the reader's own warning (an object without geometry
+        // among them); the first of each kind are named.
+        gis::LayerObjects objects(id, {.what = "polygon",
+                                       .wanted = [](const gis::GisObject& candidate,
+                                                    int) { return gis::gisTakenAsRegion(candidate); },
+                                       .warning = gis::gisNotTakenWarning("a polygon"),
+                                       .warnEveryObject = true,
+                                       .passOverWithoutGeometry = false});
+        while (objects.next()) {
+            cutRainLine(objects.record(), gis::gisLayerCharset(id));
+            gis::gisRefuseMultiPartRegion(id, objects.objectNumber(), objects.object(),
+                                          " for rainfall polygons");
+            onRegion(objects);
         }
-        if (regions == 0) gis::gisWarnNothingTaken(id, "polygon");
         gis::gisCloseLayer(id);
         return true;
     };

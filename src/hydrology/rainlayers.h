@@ -7,20 +7,22 @@
 #include <vector>
 
 #include "core/charsets.h"
+#include "gis/layerloop.h"
 
 namespace gm::hydrology {
 
 // Reads the control file and, for every line whose command holds `keyword`, opens the layer named
-// by its value and calls onRegion(gisID, objectNumber, record) for each region of one part, with
-// its place among the layer's objects (from 1) (a region of more parts ends the run, naming the
-// object; a MIF Rect is a region; other objects are skipped with a warning naming them, and a layer
-// without a region gets a warning naming it). A layer named again is left out with a warning that
-// calls it `what` ("Rainfall polygon layer"). onRegion reads the region's vertices. onEnd runs at
-// the end of the control file, before it is closed.
-void forEachRegionLayer(
-    const std::string& controlFile, std::string_view keyword, std::string_view what,
-    const std::function<void(int gisID, int objectNumber, const std::string& record)>& onRegion,
-    const std::function<void()>& onEnd);
+// by its value and calls onRegion for each region of one part, given the layer's object loop (the
+// layer, the region's place among its objects from 1 and its record, cut to the rainfall line)
+// (a region of more parts ends the run, naming the object; a MIF Rect is a region; every other
+// object is skipped with "WARNING - Object is not a polygon and is being skipped.", the first of
+// each kind named (gis::LayerObjects), and a layer without a region gets a warning naming it). A
+// layer named again is left out with a warning that calls it `what` ("Rainfall polygon layer").
+// onRegion reads the region's vertices. onEnd runs at the end of the control file, before it is
+// closed.
+void forEachRegionLayer(const std::string& controlFile, std::string_view keyword, std::string_view what,
+                        const std::function<void(gis::LayerObjects& region)>& onRegion,
+                        const std::function<void()>& onEnd);
 
 // Reads a rainfall object's attribute line: by position its name (cut to kRainNameLength
 // characters between two letters of the layer's set, which `nameSet` then names), F1 and F2. A

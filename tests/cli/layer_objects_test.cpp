@@ -1,10 +1,11 @@
 // Objects of a GIS layer in the forms GIS tools write them, run on copies of the example data with
 // the README's commands: an object of a kind the operation does not take is passed over with a
-// WARNING naming it (a multipoint is not a point), a layer that gives no object of its kind says
-// so, a MapInfo Rect is the region of its four corners, a region ring written without its
-// closing vertex is closed by its first vertex, points held reduced under a MIF Transform clause
-// or lines saved as "PLINE MULTIPLE 1" give the console and outputs of the plain forms, and a
-// third number column of calibration points gives their modelled values, said once.
+// WARNING naming it (a multipoint is not a point; ten of a kind are named, the rest counted), a
+// layer that gives no object of its kind says so, a MapInfo Rect is the region of its four corners,
+// a region ring written without its closing vertex is closed by its first vertex, points held
+// reduced under a MIF Transform clause or lines saved as "PLINE MULTIPLE 1" give the console and
+// outputs of the plain forms, and a third number column of calibration points gives their
+// modelled values, said once.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -115,6 +116,13 @@ struct Case {
     // as this gives it (doing nothing: as shipped).
     std::function<void(const std::filesystem::path&)> sameAsOn = nullptr;
 };
+
+// `line` n times.
+std::string repeated(const std::string& line, int n) {
+    std::string out;
+    for (int k = 0; k < n; ++k) out += line;
+    return out;
+}
 
 const std::string kNotAPoint = "WARNING - Object is not a point and is being skipped.\n";
 
@@ -300,6 +308,33 @@ std::vector<Case> cases() {
                      "   In REGION object 2 of GIS layer: areas.mif\n"},
                     nullptr});
 
+    // The README's long profile given a layer of 13 nodes: ten named, the rest counted once, then
+    // the layer.
+    list.push_back({"LpGivenThirteenNodes",
+                    {"grids/dem_5m.asc", "grids/dem_5m.prj"},
+                    "",
+                    {"-b", "-lp", "nodes.mif", "grids/dem_5m.asc", "-lpmd10", "-cpsd20", "-check"},
+                    [](const std::filesystem::path& d) {
+                        std::string mif =
+                            "Version 300\nCoordSys Earth Projection 8, 116, \"m\", 153, 0, 0.9996, 500000, "
+                            "10000000\nColumns 1\n  Node Integer\nData\n\n";
+                        std::string mid;
+                        for (int k = 1; k <= 13; ++k) {
+                            mif += "Point " + std::to_string(335000 + 20 * k) + " 6252100\n";
+                            mid += std::to_string(k) + "\n";
+                        }
+                        writeFile((d / "nodes.mif").string(), mif);
+                        writeFile((d / "nodes.mid").string(), mid);
+                    },
+                    repeated("WARNING - Object is not a line or polyline and is being skipped.\n", 10) +
+                        "WARNING - ... and 3 more POINT objects of GIS layer: nodes.mif are passed over.\n"
+                        "WARNING - No line or polyline is taken from the GIS layer \"nodes.mif\".\n",
+                    {"   In POINT object 1 of GIS layer: nodes.mif\n",
+                     "   In POINT object 10 of GIS layer: nodes.mif\n\n"
+                     "WARNING - ... and 3 more POINT objects of GIS layer: nodes.mif are passed over.\n\n"
+                     "WARNING - No line or polyline"},
+                    nullptr});
+
     // A region reader given points only: each point named, then the layer.
     list.push_back({"NaGivenPoints",
                     {"flood_marks.mif", "flood_marks.mid", "depth.asc"},
@@ -385,6 +420,37 @@ std::vector<Case> cases() {
         true,
         [](const std::filesystem::path& d) { riversToMif(d, {}); }};
     list.push_back(promoted);
+    // A label beside each building: the building reader's own warning for every label, the first
+    // ten named, the rest counted once the layer is read.
+    list.push_back(
+        {"DamagesLabelsBesideBuildings",
+         {"damages/flood.dmg", "damages/buildings.mif", "damages/buildings.mid", "damages/residential.csv",
+          "damages/commercial.csv", "damages/levels_10yr_5m.asc", "damages/levels_50yr_5m.asc",
+          "damages/levels_100yr_5m.asc"},
+         "damages",
+         {"-b", "-damages", "flood.dmg"},
+         [](const std::filesystem::path& d) {
+             const std::string mif = (d / "damages" / "buildings.mif").string();
+             const std::string mid = (d / "damages" / "buildings.mid").string();
+             std::string labels, rows;
+             for (int k = 1; k <= 12; ++k) {
+                 labels += "Text\n    \"B" + std::to_string(k) + "\"\n    335000 6252000 335010 6252010\n";
+                 rows += "\"Label\",\"L" + std::to_string(k) + "\",0,0\n";
+             }
+             writeFile(mif, readFile(mif) + labels);
+             writeFile(mid, readFile(mid) + rows);
+         },
+         repeated("WARNING - Object is not a point or region, skipping.\n", 12) +
+             "WARNING - ... and 2 more TEXT objects of GIS layer: buildings.mif are passed over.\n",
+         {"Building 20 is ",
+          "WARNING - Object is not a point or region, skipping.\n"
+          "   In TEXT object 21 of GIS layer: buildings.mif\n",
+          "   In TEXT object 30 of GIS layer: buildings.mif\n\n"
+          "WARNING - Object is not a point or region, skipping.\n\n"
+          "WARNING - Object is not a point or region, skipping.\n\n"
+          "WARNING - ... and 2 more TEXT objects of GIS layer: buildings.mif are passed over.\n\n"
+          " Finished reading building data."},
+         nullptr});
     return list;
 }
 

@@ -1,11 +1,13 @@
 // Opening, closing, reading and writing layers of either format through the layer operations:
 // extensions and slots, the checks made on objects written, the reference point, direction and
-// length of each object read, and one layer written as MIF and as shapefiles reading back to the
-// same objects and values (also for an independent reader).
+// length of each object read, the object loop's warnings on the objects it passes over, and one
+// layer written as MIF and as shapefiles reading back to the same objects and values (also for an
+// independent reader).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -537,6 +539,187 @@ TEST_F(LayerIo, TheLineLoopTakesAPlineMultipleOfOneSectionAndRefusesOneOfTwo) {
                        dir.file("two.mif") + "\n"),
               std::string::npos)
         << out;
+}
+
+// ---- the object loop ---------------------------------------------------------------------------
+
+// One layer read by the object loop: its objects by letter (MIF: T text, P point, R region, L line,
+// N None, Z a region that the reader finds without geometry once it has it, as it would a
+// shapefile polygon of no part; shapefile: P point, N null shape), what the reader takes and
+// how it warns, and the console text of the loop (the layer's name at each "@").
+struct LoopCase {
+    std::string name;
+    std::string objects;
+    bool shapefile = false;
+    bool takesRegions = false;  // else points (a multipoint is none)
+    bool warnEveryObject = false;
+    bool passOverWithoutGeometry = true;
+    std::string expected;
+    std::vector<int> taken;  // the places (from 1) of the objects handed to the reader
+};
+
+std::string numbered(const std::string& text, int n) {
+    std::string out;
+    for (const char c : text) out += c == '#' ? std::to_string(n) : std::string(1, c);
+    return out;
+}
+
+// `lines` with "#" replaced by each of the numbers, in turn.
+std::string each(const std::string& lines, const std::vector<int>& numbers) {
+    std::string out;
+    for (const int n : numbers) out += numbered(lines, n);
+    return out;
+}
+
+std::vector<int> range(int first, int last) {
+    std::vector<int> v;
+    for (int n = first; n <= last; ++n) v.push_back(n);
+    return v;
+}
+
+std::vector<LoopCase> loopCases() {
+    const std::string notAPoint = "\nWARNING - Object is not a point and is being skipped.\n";
+    const std::string namedText = notAPoint + "   In TEXT object # of GIS layer: @\n";
+    const std::string noGeometry =
+        "\nWARNING - An object without geometry is skipped.\n   In object # of GIS layer: @\n";
+    std::vector<LoopCase> list;
+    // Twelve labels among three points: ten named as they come, two counted once the layer is
+    // read, and every point taken.
+    list.push_back({.name = "TenNamedTheRestCounted",
+                    .objects = "TTTTTPTTTTTTTPP",
+                    .expected = each(namedText, {1, 2, 3, 4, 5, 7, 8, 9, 10, 11}) +
+                                "\nWARNING - ... and 2 more TEXT objects of GIS layer: @ are passed over.\n",
+                    .taken = {6, 14, 15}});
+    // A reader whose own warning is said for every object: the objects past ten keep it, unnamed.
+    list.push_back({.name = "OwnWarningForEveryObject",
+                    .objects = "TTTTTPTTTTTTTPP",
+                    .warnEveryObject = true,
+                    .expected = each(namedText, {1, 2, 3, 4, 5, 7, 8, 9, 10, 11}) + notAPoint + notAPoint +
+                                "\nWARNING - ... and 2 more TEXT objects of GIS layer: @ are passed over.\n",
+                    .taken = {6, 14, 15}});
+    // Kinds are counted apart and summed up in the order they first came, then the layer that
+    // gave nothing is told.
+    std::string tenOfEach;
+    for (int n = 1; n <= 20; n += 2)
+        tenOfEach +=
+            numbered(namedText, n) + numbered(notAPoint + "   In REGION object # of GIS layer: @\n", n + 1);
+    list.push_back({.name = "KindsCountedApart",
+                    .objects = "TRTRTRTRTRTRTRTRTRTRTRL",
+                    .expected = tenOfEach + notAPoint + "   In LINE object 23 of GIS layer: @\n" +
+                                "\nWARNING - ... and 1 more TEXT object of GIS layer: @ is passed over.\n"
+                                "\nWARNING - ... and 1 more REGION object of GIS layer: @ is passed over.\n"
+                                "\nWARNING - No point is taken from the GIS layer \"@\": it gives nothing.\n",
+                    .taken = {}});
+    // Exactly ten of a kind: all named, nothing counted.
+    list.push_back({.name = "TenAreAllNamed",
+                    .objects = "TTTTTTTTTTP",
+                    .expected = each(namedText, range(1, 10)),
+                    .taken = {11}});
+    // Objects without geometry are passed over and counted alike, apart from the kinds.
+    list.push_back(
+        {.name = "WithoutGeometry",
+         .objects = "NNNNNNNNNNNNTP",
+         .expected = each(noGeometry, range(1, 10)) + numbered(namedText, 13) +
+                     "\nWARNING - ... and 2 more objects without geometry of GIS layer: @ are skipped.\n",
+         .taken = {14}});
+    // A reader that passes them over as of another kind names their keyword.
+    list.push_back({.name = "WithoutGeometryAsAKind",
+                    .objects = "NNNNNNNNNNNNP",
+                    .warnEveryObject = true,
+                    .passOverWithoutGeometry = false,
+                    .expected = each(notAPoint + "   In NONE object # of GIS layer: @\n", range(1, 10)) +
+                                notAPoint + notAPoint +
+                                "\nWARNING - ... and 2 more NONE objects of GIS layer: @ are passed over.\n",
+                    .taken = {13}});
+    // A region found without geometry once the reader has it is counted with the objects without
+    // geometry; it stays taken.
+    list.push_back(
+        {.name = "FoundWithoutGeometryByTheReader",
+         .objects = "ZZZZZZZZZZZZR",
+         .takesRegions = true,
+         .warnEveryObject = true,
+         .passOverWithoutGeometry = false,
+         .expected = each(noGeometry, range(1, 10)) +
+                     "\nWARNING - ... and 2 more objects without geometry of GIS layer: @ are skipped.\n",
+         .taken = range(1, 13)});
+    // A shapefile's kinds are its shape types.
+    list.push_back(
+        {.name = "ShapefileNullShapes",
+         .objects = "NNNNNNNNNNNPN",
+         .shapefile = true,
+         .passOverWithoutGeometry = false,
+         .expected = each(notAPoint + "   In Null Shape object # of GIS layer: @\n", range(1, 10)) +
+                     "\nWARNING - ... and 2 more Null Shape objects of GIS layer: @ are passed over.\n",
+         .taken = {12}});
+    return list;
+}
+
+TEST_F(LayerIo, TheObjectLoopNamesTenObjectsOfAKindAndCountsTheRest) {
+    for (const LoopCase& c : loopCases()) {
+        SCOPED_TRACE(c.name);
+        std::string path;
+        if (c.shapefile) {
+            std::vector<Item> items;
+            for (const char k : c.objects)
+                items.push_back(k == 'P' ? item(&GisObject::point, {1, 2}, "\"p\",1,1,T,1")
+                                         : item(&GisObject::none, {}, "\"n\",1,1,T,1"));
+            writeGisLayer(dir.file(c.name + ".shp"), "P", items);
+            path = dir.file(c.name + "_P.shp");
+        } else {
+            std::string mif = "Version 300\nColumns 1\n  Name Char(10)\nData\n\n", mid;
+            for (const char k : c.objects) {
+                mif += k == 'T'               ? "Text\n    \"label\"\n    0 0 1 1\n"
+                       : k == 'P'             ? "Point 1 2\n"
+                       : k == 'R' || k == 'Z' ? "Region 1\n 5\n0 0\n1 0\n1 1\n0 1\n0 0\n"
+                       : k == 'L'             ? "Line 0 0 1 1\n"
+                                              : "None\n";
+                mid += std::string("\"") + k + "\"\n";
+            }
+            path = dir.file(c.name + ".mif");
+            gmtest::writeFile(path, mif);
+            gmtest::writeFile(dir.file(c.name + ".mid"), mid);
+        }
+        int id = gisOpenLayer(path, "", "I ", false);
+        gisReadHeader(id);
+        output();
+        const bool regions = c.takesRegions;
+        LayerObjects objects(
+            id,
+            {.what = regions ? "region" : "point",
+             .consequence = "it gives nothing",
+             .wanted = [regions](const GisObject& o, int) { return regions ? gisTakenAsRegion(o) : o.point; },
+             .warning = gisNotTakenWarning(regions ? "a region" : "a point"),
+             .warnEveryObject = c.warnEveryObject,
+             .passOverWithoutGeometry = c.passOverWithoutGeometry});
+        std::vector<int> taken;
+        std::vector<double> x, y;
+        while (objects.next()) {
+            taken.push_back(objects.objectNumber());
+            // The record is the object's own.
+            const std::string& record = objects.record();
+            ASSERT_GE(record.size(), 2u);
+            EXPECT_EQ(core::upperChar(record[1]), c.objects[std::size_t(objects.objectNumber() - 1)])
+                << record;
+            int n = 0;
+            double xRef = 0, yRef = 0;
+            float angle = 0;
+            if (regions) {
+                gisReadRegion(id, objects.object(), x, y, 100, n, xRef, yRef);
+            } else {
+                gisReadObject(id, objects.object(), x, y, 100, n, xRef, yRef, angle, angle, true);
+                EXPECT_EQ(xRef, 1);
+                EXPECT_EQ(yRef, 2);
+            }
+            if (record[1] == 'Z') objects.warnWithoutGeometry();
+        }
+        EXPECT_FALSE(objects.next());  // the closing warnings are said once
+        std::string expected;
+        for (const char ch : c.expected) expected += ch == '@' ? path : std::string(1, ch);
+        EXPECT_EQ(output(), expected);
+        EXPECT_EQ(taken, c.taken);
+        EXPECT_EQ(objects.taken(), static_cast<int>(c.taken.size()));
+        gisCloseLayer(id);
+    }
 }
 
 // ---- one layer, two formats ------------------------------------------------------------------------
