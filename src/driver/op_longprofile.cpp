@@ -19,9 +19,11 @@
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "gis/layerloop.h"
+#include "gis/offgrid.h"
 #include "gis/projection.h"
 #include "gridops/linesampling.h"
 #include "gridops/longprofile.h"
+#include "gridops/regionsample.h"
 #include "grids/gridchecks.h"
 #include "platform/files.h"
 
@@ -160,6 +162,7 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
     sayAfterEmptyLine("Searching for Lines and Polylines...");
     int count = 0;
     gridops::ProfileLine line;
+    gis::ObjectsOffGrid offGrid(layer, "line");
     gis::forEachLine(lines, [&](const gis::LineObject& object) {
         // The label as the layer holds it (the check layer's records carry it so), and in UTF-8 for
         // the table's name and the console.
@@ -202,6 +205,8 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
 
         sayAfterEmptyLine("Extracting elevations...");
         gridops::searchProfile(line, header, values, widths);
+        const gridops::VertexExtent e = gridops::vertexExtent(object.x, object.y, object.n);
+        offGrid.sampled(object.objectNumber, gridops::profileTookValue(line), e.xmin, e.xmax, e.ymin, e.ymax);
         if (check.gisID) writeProfileCheck(check, line, header, widths, label);
         const int unit = frame.openTextOutput(tables.next(labelText, count));
         gridops::writeProfileTable(core::unitFile(unit), line);
@@ -212,6 +217,9 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
         gridops::releaseProfile(line);
         say("   Done.");
     });
+    // Each line's table is written as soon as it is searched: whether any line took a value is known
+    // only now.
+    offGrid.say({gis::sampledGrid(inputs.front(), header)});
     gis::gisCloseLayer(lines);
     if (check.gisID) gis::gisCloseLayer(check.gisID);
 }

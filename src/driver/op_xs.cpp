@@ -1,6 +1,7 @@
 // Cross-sections from layers: cut lines sampled from elevation (and material) grids into 1d_xs
 // sections and their tables, and, with a branch layer, the 1d_nwk network.
 #include <string>
+#include <vector>
 
 #include "core/exits.h"
 #include "core/paths.h"
@@ -10,6 +11,7 @@
 #include "driver/gridframe.h"
 #include "driver/operations.h"
 #include "driver/options.h"
+#include "gis/offgrid.h"
 #include "gis/projection.h"
 #include "gridops/linesampling.h"
 #include "grids/gridchecks.h"
@@ -32,8 +34,9 @@ namespace {
 using network::CrossSectionTable;
 
 // Reads one grid whole and gives its value to the sample points of every extracted section that
-// fall on one of its cells (the cell nearest by rounding).
-void sampleGrid(GridFrame& frame, const std::string& name, CrossSectionTable& sections, bool materials) {
+// fall on one of its cells (the cell nearest by rounding). Returns the grid's name and extent.
+gis::SampledGrid sampleGrid(GridFrame& frame, const std::string& name, CrossSectionTable& sections,
+                            bool materials) {
     sayAfterEmptyLine(materials ? "Loading materials grid data..." : "Loading elevation grid data...");
     const grids::GridHeader& header = frame.readGridHeader(name);
     grids::Grid values;
@@ -46,16 +49,20 @@ void sampleGrid(GridFrame& frame, const std::string& name, CrossSectionTable& se
         network::CrossSectionRecord& s = sections.section(i);
         if (!s.extract_tf) continue;
         std::vector<float>& target = materials ? s.pt_mat : s.pt_z;
+        bool took = false;
         for (int k = 1; k <= s.npts; ++k) {
-            gridops::sampleCell(header, values, s.pt_x[static_cast<std::size_t>(k - 1)],
-                                s.pt_y[static_cast<std::size_t>(k - 1)],
-                                target[static_cast<std::size_t>(k - 1)]);
+            if (gridops::sampleCell(header, values, s.pt_x[static_cast<std::size_t>(k - 1)],
+                                    s.pt_y[static_cast<std::size_t>(k - 1)],
+                                    target[static_cast<std::size_t>(k - 1)]))
+                took = true;
         }
+        if (!materials && s.npts > 0) network::noteElevationGrid(s, took);
     }
     say("   Done");
     sayAfterEmptyLine("Deallocating grid memory...");
     values = grids::Grid();
     say("   Done");
+    return gis::sampledGrid(name, header);
 }
 
 }  // namespace
@@ -100,7 +107,11 @@ void runCrossSections(const OperationOptions& o, const InputFiles& inputs) {
     const grids::GridHeader& first = frame.readHeaderOnly(inputs.front());
     network::xs_insert_vertices(sections, first.cellsize, o.defaultNGiven, o.defaultN);
 
-    for (const std::string& grid : inputs) sampleGrid(frame, grid, sections, false);
+    std::vector<gis::SampledGrid> elevationGrids;
+    for (const std::string& grid : inputs) elevationGrids.push_back(sampleGrid(frame, grid, sections, false));
+    // The layers are written before any grid is read: the sections that took nothing are said
+    // before their tables are.
+    network::xs_warn_sections_off_grid(sections, elevationGrids);
     if (o.matGiven) {
         for (const std::string& grid : o.materialGrids) {
             const std::string ext = core::FILEEXT(grid);

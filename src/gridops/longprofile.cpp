@@ -120,6 +120,10 @@ void searchProfile(ProfileLine& line, const grids::GridHeader& h, const grids::G
     }
 }
 
+bool profileTookValue(const ProfileLine& line) {
+    return std::any_of(line.found.begin(), line.found.end(), [](std::uint8_t f) { return f != 0; });
+}
+
 void crossLinePoints(const ProfileLine& line, const grids::GridHeader& h, int k, int from, int to, double& x1,
                      double& y1, double& x2, double& y2) {
     const std::size_t at = static_cast<std::size_t>(k - 1);

@@ -62,6 +62,8 @@ struct EgcSettings {
     float flcPerLength = 0.0f;
     std::string outputNwk;
     std::string outputXs;
+    // The elevation grids sampled since the sample points were last placed.
+    std::vector<gis::SampledGrid> elevationGrids;
 };
 
 // The tables of the operation, for the whole run.
@@ -172,13 +174,14 @@ bool command(EgcSettings& set, EgcTables& t, core::ControlFile& file,
         set.spacing = numberValue(file, onLineError);
         sayAfterEmptyLine("egc>> - Read default xs vertex spacing of " + core::AREAL(set.spacing));
         xs_insert_vertices(t.sections, set.spacing, false, 0.0f);
+        set.elevationGrids.clear();
     } else if (has("Set XS Mat")) {
         set.materials = true;
         set.material = constantValue(t.sections, true, file, onLineError);
     } else if (has("Set XS Z")) {
         set.elevation = constantValue(t.sections, false, file, onLineError);
     } else if (has("Read Grid Z")) {
-        xs_sample_grid(file.fileName(), t.sections, false);
+        set.elevationGrids.push_back(xs_sample_grid(file.fileName(), t.sections, false));
     } else if (has("Read Grid Mat")) {
         set.materials = true;
         xs_sample_grid(file.fileName(), t.sections, true);
@@ -229,6 +232,7 @@ void xs_build_network(const std::string& controlFile, const core::ControlLineErr
             "<layer>\" or \"Read GIS Branch == <layer>\".");
     }
 
+    xs_warn_sections_off_grid(t.sections, set.elevationGrids);
     xs_snap_sections(t.branches, t.sections);
     xs_write_xs_files(t.sections, set.materials, set.writeXs, set.outputXsGiven, set.outputXs);
     if (set.writeXs) xs_write_csv(t.sections, set.materials);

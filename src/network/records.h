@@ -50,12 +50,17 @@ struct CrossSectionRecord {
     std::string buffer_method;      // (20)
     float buffer_dist = 0.0f;
     int layer_index = 0;
+    int object_number = 0;  // its object in its layer (from 1), as messages name it
     int nvert = 0;
     double xmin = kEmptyMin, ymin = kEmptyMin, xmax = kEmptyMax, ymax = kEmptyMax;
     std::vector<double> x, y;  // vertices 1..nvert
     int npts = 0;              // sample points 1..npts
     std::vector<double> pt_x, pt_y;
     std::vector<float> pt_z, pt_mat;  // may hold entries beyond npts (constants set for all slots)
+    // Since the sample points were placed: the elevation grids sampled at them, and whether one of
+    // those gave one of them a value.
+    int z_grids = 0;
+    bool z_taken = false;
     bool snapped = false;
     bool intersected = false;
     std::string branch_name;

@@ -1,6 +1,8 @@
 #include "network/sampling.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/exits.h"
@@ -93,7 +95,29 @@ struct Sampler {
 
 }  // namespace
 
-void xs_sample_grid(std::string_view gridName, CrossSectionTable& table, bool materials) {
+void noteElevationGrid(CrossSectionRecord& s, bool took) {
+    ++s.z_grids;
+    if (took) s.z_taken = true;
+}
+
+void xs_warn_sections_off_grid(const CrossSectionTable& table, const std::vector<gis::SampledGrid>& grids) {
+    if (grids.empty()) return;
+    std::vector<gis::ObjectsOffGrid> layers;
+    layers.reserve(static_cast<std::size_t>(std::max(table.layer_count, 0)));
+    for (int k = 1; k <= table.layer_count; ++k) {
+        const std::size_t at = static_cast<std::size_t>(k - 1);
+        layers.emplace_back(at < table.layer_name.size() ? table.layer_name[at] : std::string(), "section");
+    }
+    for (int i = 1; i <= table.count; ++i) {
+        const CrossSectionRecord& s = table.section(i);
+        if (s.z_grids < 1 || s.layer_index < 1 || s.layer_index > table.layer_count) continue;
+        layers[static_cast<std::size_t>(s.layer_index - 1)].sampled(s.object_number, s.z_taken, s.xmin,
+                                                                    s.xmax, s.ymin, s.ymax);
+    }
+    for (const gis::ObjectsOffGrid& layer : layers) layer.say(grids);
+}
+
+gis::SampledGrid xs_sample_grid(std::string_view gridName, CrossSectionTable& table, bool materials) {
     core::sayAfterEmptyLine(materials ? "Proccessing materials grid." : "Proccessing elevation grid.");
     core::sayAfterEmptyLine("Loading grid data...");
     grids::GridHeader header;
@@ -124,7 +148,9 @@ void xs_sample_grid(std::string_view gridName, CrossSectionTable& table, bool ma
         const std::size_t n = static_cast<std::size_t>(s.npts);
         if (s.pt_z.size() < n) s.pt_z.resize(n, kNoValue);
         if (s.pt_mat.size() < n) s.pt_mat.resize(n, kNoValue);
+        const int before = sampler.updated;
         for (int j = 1; j <= s.npts; ++j) sampler.samplePoint(s, j, materials);
+        if (!materials) noteElevationGrid(s, sampler.updated > before);
     }
     core::say("   Done");
     core::sayAfterEmptyLine("Updated " + core::AINTEGER(sampler.updated) + " vertices.");
@@ -132,6 +158,7 @@ void xs_sample_grid(std::string_view gridName, CrossSectionTable& table, bool ma
     values = grids::Grid();
     core::say("   Done");
     core::sayAfterEmptyLine("Finished processing grid.");
+    return gis::sampledGrid(gridName, header);
 }
 
 }  // namespace gm::network

@@ -101,6 +101,7 @@ void xs_read_sections(std::string_view fileName, CrossSectionTable& table) {
         r.y.assign(line.y.begin(), line.y.begin() + line.n);
         boundingBox(r.x, r.y, r.nvert, r.xmin, r.ymin, r.xmax, r.ymax);
         r.layer_index = layer;
+        r.object_number = line.objectNumber;
         // The name keeps the layer's text, cut to its field between two letters of its set.
         r.name = core::prefixInCharset(r.name, charset, kNameLength);
         r.source_charset = charset;

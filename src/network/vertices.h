@@ -12,7 +12,7 @@ namespace gm::network {
 inline constexpr int kMaxSamplePoints = 1000000;
 
 // Rebuilds the sample points of every section; their elevations become -9999.0 and their
-// materials `material` (useMaterial) or -9999.0.
+// materials `material` (useMaterial) or -9999.0, and no elevation grid counts as sampled at them.
 void xs_insert_vertices(CrossSectionTable& table, float spacing, bool useMaterial, float material);
 
 }  // namespace gm::network

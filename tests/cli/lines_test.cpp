@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,12 @@ TEST_F(Lines, ProfilesAgainstTheReferenceWithTheCheckLayer) {
     EXPECT_TRUE(contains(off, "\n        0.00,99999.000,-99999.000,-99999.000\n")) << off;
     EXPECT_EQ(occurrences(off, ",99999.000,-99999.000,-99999.000\n"), 9);  // 141.4 m: 7 points inserted
     EXPECT_FALSE(contains(off, "*")) << off;
+    // ... and said, once, naming the line: the others take values (Partly off the grid among them).
+    EXPECT_TRUE(contains(r.out,
+                         "\n\nWARNING - No sample point of the line takes a value from the grid dem.asc.\n"
+                         "   In object 5 of GIS layer: lines.mif\n"))
+        << r.out;
+    EXPECT_EQ(occurrences(r.out, "WARNING - No "), 1) << r.out;
     if (python.empty()) GTEST_SKIP() << "no Python with numpy and GDAL";
     expectTablesMatchReference("20", "30");
 
@@ -206,6 +213,34 @@ TEST_F(Lines, ProfilesAgainstTheReferenceWithTheCheckLayer) {
         "  Chainage (Real) = 0\n");
     ASSERT_NE(invert, std::string::npos);
     EXPECT_EQ(all.find("POINT (1002.5 2007.5)", invert), all.find("POINT", invert));
+}
+
+// A layer none of whose lines takes a value from the grid (here moved 50 km east, as into the
+// next zone) is said once, with its extent and the grid's, once every line is searched; the tables
+// are written as before, of missing values.
+TEST_F(Lines, ProfilesOfALayerOffTheGridAreSaidOnce) {
+    std::string objects;
+    for (const ProfileCase& c : {kProfiles[0], kProfiles[2]}) {
+        objects += "Pline " + std::to_string(c.vertices.size() / 2) + "\n";
+        for (std::size_t k = 0; k < c.vertices.size(); k += 2) {
+            std::ostringstream x;
+            x.precision(15);
+            x << std::stod(c.vertices[k]) + 50000.0;
+            objects += x.str() + " " + c.vertices[k + 1] + "\n";
+        }
+    }
+    writeMif(file("moved"), "Columns 1\n  Label Char(10)\n", objects, "\"East\"\n\"Diagonal\"\n");
+    const gmtest::RunResult r = run({"-b", "-lp", "moved.mif", "dem.asc", "-lpmd20", "-cpsd30", "-check"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string warning =
+        "\n\nWARNING - No object of GIS layer moved.mif takes a value from the grid dem.asc.\n"
+        "   The layer spans x 51002.5 to 51140., y 2010. to 2090.\n"
+        "   The grid spans x 1000. to 1150., y 2000. to 2120.\n";
+    EXPECT_TRUE(contains(r.out, warning)) << r.out;
+    EXPECT_EQ(occurrences(r.out, "WARNING - No "), 1) << r.out;
+    EXPECT_GT(r.out.find(warning), r.out.rfind("Extracting elevations...")) << r.out;
+    const std::string east = readFile(file("moved_East.csv"));
+    EXPECT_EQ(occurrences(east, ",99999.000,-99999.000,-99999.000\n"), 8) << east;
 }
 
 TEST_F(Lines, ProfilesOfAShapefileWithAnOutNameAndABinaryGrid) {

@@ -4,7 +4,9 @@
 // checked against an independent Python reference of the sampling rule; and the error ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,7 @@ TEST_F(Creek, EgcWithMifLayers) {
     EXPECT_TRUE(contains(r.out, "\nProjection check not yet implemented.\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "Writing cross-section data to: csv\\Creek_150.0.csv")) << r.out;
     EXPECT_TRUE(contains(r.out, "\nFinished.\n"));
+    EXPECT_FALSE(contains(r.out, "takes a value from")) << r.out;  // every section lies on the DEM
     EXPECT_TRUE(contains(readFile(file("1d_xs_creek.mif")), "CoordSys Earth Projection 8, 116"));
     expectEgcOutputs(*this, "1d_nwk_creek.mif", "1d_xs_creek.mif");
 }
@@ -144,6 +147,7 @@ TEST_F(Creek, XsWithShapefileInputs) {
     const gmtest::RunResult r = run({"-b", "-xs", "1d_cut_creek.shp", "-branch", "1d_br_creek.shp", "-mat",
                                      "mat.asc", "-default_n2.7", "dem.asc"});
     ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(contains(r.out, "takes a value from")) << r.out;
     if (!gmtest::haveTool("ogrinfo")) GTEST_SKIP() << "ogrinfo is not installed";
     EXPECT_TRUE(contains(ogrinfo("1d_nwk_creek_L.shp"), "Feature Count: 6"));
     const std::string xf = ogrinfoFull("1d_xs_creek_L.shp");
@@ -438,6 +442,126 @@ TEST_F(Creek, LayersWrittenUnderOneNameAreReported) {
                          "\nWARNING - The 1d_nwk layer same.mif replaces the 1d_xs layer written to the "
                          "same file earlier in this run.\n"))
         << same.out;
+}
+
+}  // namespace
+
+namespace {
+
+// A number of a MIF coordinate moved by dx, written as the fixtures write theirs.
+std::string movedBy(const std::string& number, double dx) {
+    const double v = std::stod(number) + dx;
+    if (v == static_cast<double>(static_cast<long long>(v))) return std::to_string(static_cast<long long>(v));
+    std::ostringstream out;
+    out.precision(15);
+    out << v;
+    return out.str();
+}
+
+// The MIF layer `from` written as `to` with its objects moved dx east (only the objects numbered
+// in `objects` when it is not empty); its .mid is `records`, or a copy of the layer's own.
+void writeMovedMif(const Creek& t, const std::string& from, const std::string& to, double dx,
+                   const std::vector<int>& objects = {}, const std::string& records = {}) {
+    std::istringstream in(readFile(t.file(from + ".mif")));
+    std::string text, line;
+    bool data = false;
+    int object = 0;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (data && !w.empty() && (w[0] == "Line" || w[0] == "Pline" || w[0] == "Region" || w[0] == "Point"))
+            ++object;
+        const bool move = data && (objects.empty() || std::count(objects.begin(), objects.end(), object) > 0);
+        if (move && w.size() == 5 && w[0] == "Line") {
+            line = "Line " + movedBy(w[1], dx) + " " + w[2] + " " + movedBy(w[3], dx) + " " + w[4];
+        } else if (move && w.size() == 2 && w[0].find_first_not_of("-.0123456789") == std::string::npos) {
+            line = movedBy(w[0], dx) + " " + w[1];
+        }
+        if (line == "Data") data = true;
+        text += line + "\n";
+    }
+    writeFile(t.file(to + ".mif"), text);
+    writeFile(t.file(to + ".mid"), records.empty() ? readFile(t.file(from + ".mid")) : records);
+}
+
+// Sections none of whose sample points takes an elevation from the grids sampled for them are
+// said: once for a layer none of whose sections takes one, with the layer's extent and each
+// grid's, else once per such section, naming it. The run and its outputs go on as before: the
+// tables hold the no-value elevation.
+TEST_F(Creek, SectionsOffTheGridAreSaid) {
+    constexpr double kEast = 50000.0;  // the layers moved 50 km east, as into the next zone
+    writeMovedMif(*this, "1d_cut_creek", "moved_cut", kEast);
+    writeMovedMif(*this, "1d_br_creek", "moved_br", kEast);
+    writeMovedMif(*this, "1d_cut_creek", "one_cut", kEast, {2});
+    writeMovedMif(*this, "1d_cut_creek", "named_moved", kEast, {},
+                  "\"M1\",0,\"T\",\"T\",\"\",\"point\",0\n\"M2\",0,\"T\",\"T\",\"\",\"\",0\n"
+                  "\"M3\",0,\"F\",\"T\",\"\",\"\",0\n\"M4\",0,\"F\",\"N\",\"\",\"\",0\n"
+                  "\"M5\",-1,\"T\",\"T\",\"\",\"\",0\n");
+    std::string dem2 = readFile(file("dem.asc"));
+    dem2.replace(dem2.find("xllcorner 990"), 13, "xllcorner 2000");
+    writeFile(file("dem2.asc"), dem2);
+    const std::string layerMoved =
+        "\n\nWARNING - No object of GIS layer moved_cut.mif takes a value from the grid dem.asc.\n"
+        "   The layer spans x 51150. to 51600., y 4962. to 5038.\n"
+        "   The grid spans x 990. to 1710., y 4950. to 5050.\n";
+    const std::string oneMoved =
+        "\n\nWARNING - No sample point of the section takes a value from the grid dem.asc.\n"
+        "   In object 2 of GIS layer: one_cut.mif\n";
+    struct Case {
+        std::string what, egc;
+        std::vector<std::string> args;
+        std::string expected, table;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"xs, both layers moved",
+              "",
+              {"-b", "-xs", "moved_cut.mif", "-branch", "moved_br.mif", "-mat", "mat.asc", "dem.asc"},
+              layerMoved,
+              "Snap300.csv"},
+             {"xs, one section moved",
+              "",
+              {"-b", "-xs", "one_cut.mif", "-branch", "1d_br_creek.mif", "dem.asc"},
+              oneMoved,
+              "Snap300.csv"},
+             {"egc, both layers moved",
+              "Read GIS Branch == moved_br.mif\nRead GIS XS == moved_cut.mif\nSet XS dx == 7\n"
+              "Read Grid Z == dem.asc\nRead Grid Mat == mat.asc\n",
+              {"-b", "-egc", "run.egc"},
+              layerMoved,
+              "Snap300.csv"},
+             {"egc, one section moved",
+              "Read GIS Branch == 1d_br_creek.mif\nRead GIS XS == one_cut.mif\nSet XS dx == 7\n"
+              "Read Grid Z == dem.asc\n",
+              {"-b", "-egc", "run.egc"},
+              oneMoved,
+              "Snap300.csv"},
+             // Of two section layers only the one off both DEMs is said; a grid read before the
+             // last spacing is no longer among those sampled.
+             {"egc, the second layer moved, two DEMs",
+              "Read GIS Branch == 1d_br_creek.mif\nRead GIS XS == 1d_cut_creek.mif\n"
+              "Read GIS XS == named_moved.mif\nSet XS dx == 10\nRead Grid Z == mat.asc\nSet XS dx == 7\n"
+              "Read Grid Z == dem.asc\nRead Grid Z == dem2.asc\n",
+              {"-b", "-egc", "run.egc"},
+              "\n\nWARNING - No object of GIS layer named_moved.mif takes a value from any of the grids "
+              "dem.asc, dem2.asc.\n"
+              "   The layer spans x 51150. to 51600., y 4962. to 5038.\n"
+              "   The grid dem.asc spans x 990. to 1710., y 4950. to 5050.\n"
+              "   The grid dem2.asc spans x 2000. to 2720., y 4950. to 5050.\n",
+              "M2.csv"},
+         }) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(file("csv"));
+        if (!c.egc.empty()) writeFile(file("run.egc"), c.egc);
+        const gmtest::RunResult r = run(c.args);
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_TRUE(contains(r.out, c.expected)) << r.out;
+        EXPECT_EQ(gmtest::occurrences(r.out, "WARNING - No "), 1) << r.out;
+        // Said before the tables are written.
+        EXPECT_LT(r.out.find(c.expected), r.out.find("Writing cross-section data to: ")) << r.out;
+        const std::string table = readFile(file(c.table));
+        EXPECT_EQ(gmtest::occurrences(table, ",-9999.000"), gmtest::occurrences(table, "\n") - 1) << table;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "core/units.h"
 #include "gis/dbf.h"
+#include "gis/offgrid.h"
 #include "gis/shp.h"
 #include "mif_fixture.h"
 #include "support/testutil.h"
@@ -154,6 +155,67 @@ TEST_F(LayerTableTest, MessagesGoToTheLogUnitToo) {
     EXPECT_EQ(output(), "\nWARNING 0317 - limit\ndetail\n");
     core::CLOSER(log);
     EXPECT_EQ(readFile(dir.file("gis.log")), "\nWARNING 0317 - limit\ndetail\n");
+}
+
+// Objects sampled from grids that took no value: said once per object, or once for the layer
+// with the extents when none took one; nothing when every object took one.
+TEST_F(LayerTableTest, ObjectsThatTookNoGridValueAreSaid) {
+    grids::GridHeader h;
+    h.ncols = 80;
+    h.nrows = 60;
+    h.xllcorner = 335000.0;
+    h.yllcorner = 6252000.0;
+    h.cellsize = h.cellsize_y = 5.0f;
+    const SampledGrid dem = sampledGrid(" grids/dem_5m.asc ", h);
+    EXPECT_EQ(dem.name, "grids/dem_5m.asc");
+    EXPECT_EQ(dem.xmax, 335400.0);
+    EXPECT_EQ(dem.ymax, 6252300.0);
+    const SampledGrid other{"b.flt", 0.5, 10.25, -2.0, 3.0};
+    struct Case {
+        std::string what;
+        std::vector<bool> took;
+        std::vector<SampledGrid> grids;
+        std::string expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"none sampled", {}, {dem}, ""},
+             {"each took one", {true, true}, {dem}, ""},
+             {"one took none",
+              {true, false, true},
+              {dem},
+              "\nWARNING - No sample point of the section takes a value from the grid grids/dem_5m.asc.\n"
+              "   In object 2 of GIS layer: cuts.shp\n"},
+             {"two took none of two grids",
+              {false, true, false},
+              {dem, other},
+              "\nWARNING - No sample point of the section takes a value from any of the grids "
+              "grids/dem_5m.asc, b.flt.\n   In object 1 of GIS layer: cuts.shp\n"
+              "\nWARNING - No sample point of the section takes a value from any of the grids "
+              "grids/dem_5m.asc, b.flt.\n   In object 3 of GIS layer: cuts.shp\n"},
+             {"none took one",
+              {false, false},
+              {dem},
+              "\nWARNING - No object of GIS layer cuts.shp takes a value from the grid grids/dem_5m.asc.\n"
+              "   The layer spans x 385000.25 to 385105.5, y 6252000. to 6252301.\n"
+              "   The grid spans x 335000. to 335400., y 6252000. to 6252300.\n"},
+             {"none took one of two grids",
+              {false},
+              {dem, other},
+              "\nWARNING - No object of GIS layer cuts.shp takes a value from any of the grids "
+              "grids/dem_5m.asc, b.flt.\n"
+              "   The layer spans x 385000.25 to 385100., y 6252000. to 6252301.\n"
+              "   The grid grids/dem_5m.asc spans x 335000. to 335400., y 6252000. to 6252300.\n"
+              "   The grid b.flt spans x 0.5 to 10.25, y -2. to 3.\n"},
+         }) {
+        ObjectsOffGrid objects("cuts.shp ", "section");
+        for (std::size_t k = 0; k < c.took.size(); ++k) {
+            const double x = 385000.25 + 5.5 * double(k);
+            objects.sampled(int(k) + 1, c.took[k], x, x + 99.75, 6252000.0, 6252301.0);
+        }
+        output();
+        objects.say(c.grids);
+        EXPECT_EQ(output(), c.expected) << c.what;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "network/records.h"
@@ -146,6 +147,53 @@ TEST_F(Sections, PerpendicularAndBufferMethods) {
         xs_sample_grid(g, table, true);
         EXPECT_EQ(table.section(1).pt_mat[0], 33.0f);
     }
+}
+
+// Sections at whose sample points an elevation grid was sampled and none took a value: said per
+// section, or once for a layer none of whose sections took one; material grids and sections not
+// sampled play no part, and new sample points forget the grids sampled before.
+TEST_F(Sections, SectionsThatTakeNoElevationAreSaidByLayer) {
+    const std::string g = grid();
+    table.layerName(1) = "a.mif";
+    table.layerName(2) = "b.mif";
+    table.layer_count = 2;
+    auto place = [&](CrossSectionRecord s, int layer, int object, bool extract = true) {
+        s.layer_index = layer;
+        s.object_number = object;
+        s.extract_tf = extract;
+        add(std::move(s));
+    };
+    place(line({1, 9}, {2, 2}), 1, 1);
+    place(line({50, 60}, {2, 2}), 1, 2, false);  // not extracted: never sampled
+    place(line({50, 60}, {2, 2}), 1, 3);
+    place(line({4.6, 5.4}, {5.4, 4.6}, -1.0f), 1, 4);  // both points on the NODATA cell
+    place(line({20, 30}, {-5, -5}), 2, 1);
+    place(line({20, 30}, {15, 25}), 2, 2);
+    xs_insert_vertices(table, 1.0f, false, 0.0f);
+    const gis::SampledGrid sampled = xs_sample_grid(g, table, false);
+    EXPECT_EQ(sampled.name, g);
+    EXPECT_EQ(sampled.xmax, 10.0);
+    xs_sample_grid(g, table, true);  // a material grid counts for nothing here
+    for (const auto& [i, grids, taken] : std::vector<std::tuple<int, int, bool>>{
+             {1, 1, true}, {2, 0, false}, {3, 1, false}, {4, 1, false}, {5, 1, false}, {6, 1, false}}) {
+        EXPECT_EQ(table.section(i).z_grids, grids) << i;
+        EXPECT_EQ(table.section(i).z_taken, taken) << i;
+    }
+    output();
+    xs_warn_sections_off_grid(table, {sampled});
+    const std::string noPoint =
+        "\nWARNING - No sample point of the section takes a value from the grid " + g + ".\n";
+    EXPECT_EQ(output(), noPoint + "   In object 3 of GIS layer: a.mif\n" + noPoint +
+                            "   In object 4 of GIS layer: a.mif\n"
+                            "\nWARNING - No object of GIS layer b.mif takes a value from the grid " +
+                            g +
+                            ".\n   The layer spans x 20. to 30., y -5. to 25.\n"
+                            "   The grid spans x 0. to 10., y 0. to 10.\n");
+    xs_insert_vertices(table, 1.0f, false, 0.0f);
+    EXPECT_EQ(table.section(3).z_grids, 0);
+    output();
+    xs_warn_sections_off_grid(table, {sampled});
+    EXPECT_EQ(output(), "");
 }
 
 TEST_F(Sections, SamplingErrors) {
