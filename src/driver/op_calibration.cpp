@@ -27,6 +27,7 @@
 #include "gis/gislayer_open.h"
 #include "gis/layerloop.h"
 #include "gis/layers.h"
+#include "gis/offgrid.h"
 #include "gis/projection.h"
 #include "gridops/regionsample.h"
 
@@ -306,6 +307,10 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
     gridops::RingExtremesScratch ringScratch;
     int64_t skippedPoints = 0;  // points placed nowhere: a coordinate is no finite number
     int64_t supplied = 0;       // points whose modelled value the layer gives (no sampling)
+    // A point on dry ground takes no value where it lies; a layer none of whose points lies on the
+    // grid or finds a cell within its search distance is most likely in another place than the grid.
+    gis::ObjectsOffGrid offGrid(layer, "point", false);
+    const gis::SampledGrid sampled = gis::sampledGrid(inputs.front(), h);
     while (objects.next()) {
         gis::GisObject& object = objects.object();
         const std::string& record = objects.record();
@@ -349,6 +354,9 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
                 gridops::nearestRingCell(cellFrame, grid, h.NODATA_value, xp, yp, searchDistance * 0.5f);
             p.modelled = c.value;
             p.distance = c.distance;
+            const bool onGrid =
+                xp >= sampled.xmin && xp <= sampled.xmax && yp >= sampled.ymin && yp <= sampled.ymax;
+            offGrid.sampled(objectNumber, c.found || onGrid, xp, xp, yp, yp);
             if (c.found) {
                 if (p.hasObserved) p.difference = p.modelled - p.observed;
                 writeConnection(lines, c.x, c.y, xp, yp, c.distance, "Closest");
@@ -400,6 +408,7 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
         tableFile.writeLine(core::quoted(p.label) + "," + field(p.observed) + "," + numbers);
     }
     if (supplied > 0) warnModelledFromLayer(input, supplied);
+    offGrid.say({sampled});
     if (skippedPoints > 0)
         sayAfterEmptyLine("WARNING - " + core::AINTEGER8(skippedPoints) +
                           (skippedPoints == 1 ? " calibration point has" : " calibration points have") +

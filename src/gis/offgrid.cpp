@@ -6,6 +6,7 @@
 #include "core/numbers.h"
 #include "core/say.h"
 #include "core/text.h"
+#include "gis/layerloop.h"
 #include "gis/layers.h"
 
 namespace gm::gis {
@@ -34,9 +35,10 @@ SampledGrid sampledGrid(std::string_view name, const grids::GridHeader& h) {
             h.yllcorner + double(h.nrows) * celly};
 }
 
-ObjectsOffGrid::ObjectsOffGrid(std::string_view layerName, std::string_view what)
+ObjectsOffGrid::ObjectsOffGrid(std::string_view layerName, std::string_view what, bool perObject)
     : layer_(core::TRIMF(layerName)),
       what_(what),
+      perObject_(perObject),
       xmin_(std::numeric_limits<double>::max()),
       xmax_(-std::numeric_limits<double>::max()),
       ymin_(std::numeric_limits<double>::max()),
@@ -64,12 +66,19 @@ void ObjectsOffGrid::say(const std::vector<SampledGrid>& grids) const {
         }
         return;
     }
+    if (!perObject_) return;
     const std::string first =
         "WARNING - No sample point of the " + what_ + " takes a value from " + gridsNamed(grids) + ".";
-    for (int object : without_) {
+    const std::size_t named = std::min<std::size_t>(without_.size(), kObjectsNamedPerKind);
+    for (std::size_t k = 0; k < named; ++k) {
         core::sayAfterEmptyLine(first);
-        core::say("   In " + gisObjectOfLayer(object, layer_));
+        core::say("   In " + gisObjectOfLayer(without_[k], layer_));
     }
+    const std::size_t more = without_.size() - named;
+    if (more == 0) return;
+    core::sayAfterEmptyLine("WARNING - ... and " + core::AINTEGER8(static_cast<std::int64_t>(more)) +
+                            " more " + what_ + (more == 1 ? " of GIS layer: " : "s of GIS layer: ") + layer_ +
+                            (more == 1 ? " takes" : " take") + " no value from " + gridsNamed(grids) + ".");
 }
 
 }  // namespace gm::gis

@@ -26,8 +26,9 @@ SampledGrid sampledGrid(std::string_view name, const grids::GridHeader& h);
 class ObjectsOffGrid {
 public:
     // `layerName`: the layer as messages name it; `what`: the object as the per-object WARNING
-    // calls it ("section", "line").
-    ObjectsOffGrid(std::string_view layerName, std::string_view what);
+    // calls it ("section", "line"). With `perObject` false only the layer as a whole is said (for
+    // objects that may well take no value where they lie, as points on dry ground).
+    ObjectsOffGrid(std::string_view layerName, std::string_view what, bool perObject = true);
 
     // Object `objectNumber` (from 1) of the layer was sampled; `tookValue`: one of its sample
     // points took a value from a grid; its vertices span xmin..xmax, ymin..ymax.
@@ -38,14 +39,16 @@ public:
     // "WARNING - No object of GIS layer L takes a value from the grid G." ("from any of the grids
     // G1, G2" for several), then "   The layer spans x A to B, y C to D" (the objects sampled) and
     // "   The grid spans ..." ("   The grid G1 spans ..." for several), the numbers by AREAL8.
-    // Otherwise, in the order noted, per object that took none: "WARNING - No sample point of the
-    // <what> takes a value from the grid G." and "   In " with the object named as by
-    // gisObjectOfLayer.
+    // Otherwise (with perObject), in the order noted, per object that took none, the first ten:
+    // "WARNING - No sample point of the <what> takes a value from the grid G." and "   In " with the
+    // object named as by gisObjectOfLayer; the rest in one "WARNING - ... and N more <what>s of GIS
+    // layer: L take no value from the grid G." ("1 more <what> ... takes").
     void say(const std::vector<SampledGrid>& grids) const;
 
 private:
     std::string layer_;
     std::string what_;
+    bool perObject_;
     int sampled_ = 0;
     std::vector<int> without_;  // the objects that took no value, in the order noted
     double xmin_, xmax_, ymin_, ymax_;

@@ -176,7 +176,17 @@ TEST_F(LayerTableTest, ObjectsThatTookNoGridValueAreSaid) {
         std::vector<bool> took;
         std::vector<SampledGrid> grids;
         std::string expected;
+        bool perObject = true;
     };
+    // Twelve sections of which the first took a value: ten named, two counted.
+    std::vector<bool> firstOfThirteen(13, false);
+    firstOfThirteen[0] = true;
+    std::string tenNamed;
+    for (int k = 2; k <= 11; ++k)
+        tenNamed +=
+            "\nWARNING - No sample point of the section takes a value from the grid grids/dem_5m.asc.\n"
+            "   In object " +
+            std::to_string(k) + " of GIS layer: cuts.shp\n";
     for (const Case& c : std::vector<Case>{
              {"none sampled", {}, {dem}, ""},
              {"each took one", {true, true}, {dem}, ""},
@@ -206,8 +216,22 @@ TEST_F(LayerTableTest, ObjectsThatTookNoGridValueAreSaid) {
               "   The layer spans x 385000.25 to 385100., y 6252000. to 6252301.\n"
               "   The grid grids/dem_5m.asc spans x 335000. to 335400., y 6252000. to 6252300.\n"
               "   The grid b.flt spans x 0.5 to 10.25, y -2. to 3.\n"},
+             {"ten named, the rest counted",
+              firstOfThirteen,
+              {dem},
+              tenNamed +
+                  "\nWARNING - ... and 2 more sections of GIS layer: cuts.shp take no value from the grid "
+                  "grids/dem_5m.asc.\n"},
+             {"points: one took none, not said one by one", {true, false}, {dem}, "", false},
+             {"points: none took one",
+              {false},
+              {dem},
+              "\nWARNING - No object of GIS layer cuts.shp takes a value from the grid grids/dem_5m.asc.\n"
+              "   The layer spans x 385000.25 to 385100., y 6252000. to 6252301.\n"
+              "   The grid spans x 335000. to 335400., y 6252000. to 6252300.\n",
+              false},
          }) {
-        ObjectsOffGrid objects("cuts.shp ", "section");
+        ObjectsOffGrid objects("cuts.shp ", "section", c.perObject);
         for (std::size_t k = 0; k < c.took.size(); ++k) {
             const double x = 385000.25 + 5.5 * double(k);
             objects.sampled(int(k) + 1, c.took[k], x, x + 99.75, 6252000.0, 6252301.0);
