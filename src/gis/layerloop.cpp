@@ -19,7 +19,7 @@ bool LayerObjects::next() {
         ++objectNumber_;
         gisReadRecord(gisID_, object_, record_);
         if (reading_.passOverWithoutGeometry && gisObjectWithoutGeometry(object_)) {
-            if (countPassedOver(true)) gisWarnObjectWithoutGeometry(gisID_, objectNumber_);
+            warnWithoutGeometry();
             continue;
         }
         if (!reading_.wanted(object_, objectNumber_)) {
