@@ -1,3 +1,6 @@
+#include <string>
+#include <string_view>
+
 #include "core/exits.h"
 #include "core/numbers.h"
 #include "core/paths.h"
@@ -38,6 +41,33 @@ void refuseValueThatNeverCame(const OperationOptions& o) {
         endAfterPause();
     }
 }
+
+// An option that only another operation reads: the warning, the pause, and the run goes on
+// without it.
+void warnOptionOfAnother(std::string_view option, std::string_view operation) {
+    warnAndPause("WARNING - \"-" + std::string(option) + "\" option only used with \"" +
+                 std::string(operation) + "\". Flag ignored.");
+}
+
+// The grids that only "-remap" reads.
+struct RemapGrid {
+    std::string_view keyword;
+    bool OperationOptions::*given;
+};
+constexpr RemapGrid kRemapGrids[] = {{"wl", &OperationOptions::wlGiven},
+                                     {"dem", &OperationOptions::demGiven},
+                                     {"ext", &OperationOptions::extGiven}};
+
+// The operations that name their outputs themselves, from their inputs: an "-out" name is not
+// theirs.
+struct OwnOutputNames {
+    std::string_view keyword;
+    bool OperationOptions::*selected;
+};
+constexpr OwnOutputNames kOwnOutputNames[] = {
+    {"remap", &OperationOptions::remap},     {"xs", &OperationOptions::xs},
+    {"brkline", &OperationOptions::brkline}, {"na", &OperationOptions::na},
+    {"egc", &OperationOptions::egc},         {"rf", &OperationOptions::rf}};
 }  // namespace
 
 void checkCombinations(OperationOptions& o) {
@@ -77,6 +107,9 @@ void checkCombinations(OperationOptions& o) {
         warnAndPause("WARNING - RGB option only valid for classify operation. Flag ignored.");
         o.RGB = false;
     }
+
+    // Beside another operation "-wl" leaves the names as typed (its grid is no input).
+    if (o.wlGiven && !o.remap) o.ArgumentFileList = o.namesWithoutWaterLevel;
 
     if (o.dif) {
         auto& names = o.ArgumentFileList;
@@ -118,15 +151,21 @@ void checkCombinations(OperationOptions& o) {
             o.flt = true;
             o.formatChosen = true;
         }
+        for (const OwnOutputNames& op : kOwnOutputNames) {
+            if (!(o.*op.selected)) continue;
+            warnAndPause("WARNING - \"-out\" option not used with \"" + std::string(op.keyword) +
+                         "\", which names its outputs itself. Name ignored.");
+        }
     }
 
     if (o.asc && o.flt) {
         warnAndPause("WARNING - Both -asc and -flt specified.  Outputting to .flt grid.");
         o.asc = false;
     }
-    if (o.grc && !o.classify)
-        warnAndPause("WARNING - \"-grc\" option only used with \"classify\". Flag ignored.");
-    if (o.matGiven && !o.xs) warnAndPause("ERROR - \"-mat\" option only used with \"xs\". Flag ignored.");
+    if (o.grc && !o.classify) warnOptionOfAnother("grc", "classify");
+    if (o.matGiven && !o.xs) warnOptionOfAnother("mat", "xs");
+    for (const RemapGrid& g : kRemapGrids)
+        if (o.*g.given && !o.remap) warnOptionOfAnother(g.keyword, "remap");
 
     // Any other keyword that waits in vain, once the checks above have passed: the run would
     // otherwise go on without the file (status 0 for "-egc" alone or "-branch" beside "-count").

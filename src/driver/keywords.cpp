@@ -17,6 +17,7 @@ namespace gm::driver {
 void addTypedName(OperationOptions& o, const std::string& name) {
     if (static_cast<int>(o.ArgumentFileList.size()) >= kMaxInputNames) tooManyInputFiles();
     o.ArgumentFileList.push_back(name);
+    o.namesWithoutWaterLevel.push_back(name);
 }
 
 namespace {
@@ -149,15 +150,18 @@ void takeMaterialGrid(O& o, Name value) {
     o.matGiven = true;
 }
 
-// The water-level grid is the first input: it replaces the first name as typed and the count of
-// names goes up by one (a name typed before it is no longer listed).
+// The water-level grid is the first input of "-remap": it replaces the first name as typed and the
+// count of names goes up by one (a name typed before it is no longer listed). The names without
+// it stay as typed in namesWithoutWaterLevel.
 void takeWaterLevelGrid(O& o, Name value) {
     o.wlGrid = value;
+    o.wlGiven = true;
+    if (static_cast<int>(o.ArgumentFileList.size()) >= kMaxInputNames) tooManyInputFiles();
     if (o.ArgumentFileList.empty()) {
-        addTypedName(o, value);
+        o.ArgumentFileList.push_back(value);
     } else {
         o.ArgumentFileList[0] = value;
-        addTypedName(o, std::string());
+        o.ArgumentFileList.emplace_back();
     }
 }
 
@@ -293,7 +297,11 @@ constexpr Keyword kKeywords[] = {
     {"nc_comp", has, glued, [](O& o, Arg a) {
          o.deflateLevel = gluedValue<int>(a, 9);
          // The deflate levels the netCDF library knows.
-         if (o.deflateLevel < 0 || o.deflateLevel > 9) unreadableValue(a, nullptr);
+         if (o.deflateLevel < 0 || o.deflateLevel > 9) {
+             sayAfterEmptyLine("ERROR - The NetCDF compression level runs from 0 to 9: " +
+                               core::inQuotes(core::TRIMF(a)));
+             core::EXITS();
+         }
      }},
     // "nc_shuffle" and "nc_part" share one value field.
     {"nc_shuffle", has, glued, [](O& o, Arg a) {
@@ -307,8 +315,8 @@ constexpr Keyword kKeywords[] = {
     {"idw_npt", has, glued, [](O& o, Arg a) { o.remapMethod = 2; o.idwPoints = gluedValue<int>(a, 9); }},
     {"tin", has, none, [](O& o, Arg) { o.remapMethod = 3; }},
     {"wl", has, next, nothing, takeWaterLevelGrid},
-    {"dem", has, next, nothing, [](O& o, Name v) { o.demGrid = v; }},
-    {"ext", has, next, nothing, [](O& o, Name v) { o.extGrid = v; }},
+    {"dem", has, next, nothing, [](O& o, Name v) { o.demGrid = v; o.demGiven = true; }},
+    {"ext", has, next, nothing, [](O& o, Name v) { o.extGrid = v; o.extGiven = true; }},
     {"fb", has, glued, applyFreeboard},
     {"bd", has, glued, applyBufferDistance},
     {"nc", has, none, [](O& o, Arg) { o.nc = true; ++o.operationCount; }, nullptr,

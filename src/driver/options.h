@@ -49,6 +49,7 @@ struct OperationOptions {
     bool nc_part = false;
     bool defaultNGiven = false;
     bool bdGiven = false;
+    bool wlGiven = false, demGiven = false, extGiven = false;  // their names arrived
 
     // Option values.
     float transMultiplier = 1.0f;
@@ -100,6 +101,9 @@ struct OperationOptions {
 
     // The names as typed.
     std::vector<std::string> ArgumentFileList;
+    // The same names without what "-wl" did to ArgumentFileList (its grid put first): the input
+    // names of every operation but "-remap" (the others ignore "-wl").
+    std::vector<std::string> namesWithoutWaterLevel;
 };
 
 // The input files of a run, expanded from the names as typed, in their order.

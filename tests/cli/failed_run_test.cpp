@@ -172,7 +172,7 @@ TEST(FailedRun, DeflateLevelOutsideZeroToNineIsRefused) {
         auto r = runGridmorph({"-b", "-nc", flag, "t1.asc"}, dir.str());
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_TRUE(
-            contains(r.out, "\nERROR - Unable to read the number given with the flag: \"" + flag + "\"\n"))
+            contains(r.out, "\nERROR - The NetCDF compression level runs from 0 to 9: \"" + flag + "\"\n"))
             << r.out;
         EXPECT_FALSE(contains(r.out, "Opening output netcdf file")) << r.out;
         EXPECT_EQ(names(folderSnapshot(dir)), std::vector<std::string>{"t1.asc"}) << r.out;

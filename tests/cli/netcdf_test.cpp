@@ -284,7 +284,7 @@ TEST(NetcdfSeries, RefusedLevelEndsTheRunBeforeAnyFile) {
     writeSeries(dir);
     auto r = runGridmorph({"-b", "-nc", "-nc_comp12", "t1.asc", "t2.asc"}, dir.str());
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nERROR - Unable to read the number given with the flag: \"-nc_comp12\"\n"))
+    EXPECT_TRUE(contains(r.out, "\nERROR - The NetCDF compression level runs from 0 to 9: \"-nc_comp12\"\n"))
         << r.out;
     EXPECT_FALSE(gmtest::fileExists(dir.file("t1.nc")));
 }

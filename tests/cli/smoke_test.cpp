@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/fixtures.h"
 #include "support/testutil.h"
 
 TEST(Cli, StartsAndEnds) {
@@ -8,4 +13,151 @@ TEST(Cli, StartsAndEnds) {
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("Build 2020-10-AA"), std::string::npos);
+}
+
+namespace {
+
+// Whether a console line begins "ERROR" (after any blanks).
+bool hasErrorLine(const std::string& out) {
+    std::size_t start = 0;
+    while (start < out.size()) {
+        std::size_t end = out.find('\n', start);
+        if (end == std::string::npos) end = out.size();
+        const std::size_t text = out.find_first_not_of(' ', start);
+        if (text < end && out.compare(text, 5, "ERROR") == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Option combinations as scripts write them, each run on a copy of examples/data: an option that
+// only another operation reads, an option value out of its range, an operation that names its
+// outputs itself given "-out". A run that prints a line beginning "ERROR" ends with status 1; one
+// that warns and goes on ends with 0 and prints none; each gives its own line.
+TEST(Cli, OptionCombinationsEndAsTheirLinesSay) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string line;    // printed as a whole line
+        std::string output;  // written by the run ("" for none)
+        std::string absent;  // not written ("" for none)
+    };
+    const std::string tenMinutes = "levels_030min.asc";
+    const std::string twentyMinutes = "levels_040min.asc";
+    auto onlyUsedWith = [](const std::string& option, const std::string& operation) {
+        return "\nWARNING - \"-" + option + "\" option only used with \"" + operation + "\". Flag ignored.\n";
+    };
+    auto outNotUsed = [](const std::string& operation) {
+        return "\nWARNING - \"-out\" option not used with \"" + operation +
+               "\", which names its outputs itself. Name ignored.\n";
+    };
+    const std::vector<Case> cases = {
+        {{"-b", "-max", "-mat", "materials.asc", "levels_*min.asc"},
+         0,
+         onlyUsedWith("mat", "xs"),
+         "levels_030min(maxmax).asc",
+         ""},
+        // "-wl" after the names leaves them the inputs, as typed.
+        {{"-b", "-max", tenMinutes, twentyMinutes, "-wl", "results_h.asc"},
+         0,
+         "\nInput File  1: levels_030min.asc\n   File  1: levels_030min.asc\n\n"
+         "Input File  2: levels_040min.asc\n   File  2: levels_040min.asc\n",
+         "levels_030min(maxmax).asc",
+         "results_h(maxmax).asc"},
+        {{"-b", "-max", "-wl", "results_h.asc", tenMinutes, twentyMinutes},
+         0,
+         onlyUsedWith("wl", "remap"),
+         "levels_030min(maxmax).asc",
+         "results_h(maxmax).asc"},
+        {{"-b", "-fe", "-dem", "grids/dem_5m.asc", "depth.asc"},
+         0,
+         onlyUsedWith("dem", "remap"),
+         "depth_extent.asc",
+         ""},
+        {{"-b", "-count", "-ext", "results_h.asc", "depth.asc"},
+         0,
+         onlyUsedWith("ext", "remap"),
+         "depth_count.txt",
+         ""},
+        {{"-b", "-conv", "-grc", "results_h.asc"}, 0, onlyUsedWith("grc", "classify"), "results_h.flt", ""},
+        {{"-b", "-fe", "-RGB", "depth.asc"},
+         0,
+         "\nWARNING - RGB option only valid for classify operation. Flag ignored.\n",
+         "depth_extent.asc",
+         ""},
+        {{"-b", "-remap", "-wl", "results_h.asc", "-dem", "grids/dem_5m.asc", "-out", "mine.flt"},
+         0,
+         outNotUsed("remap"),
+         "results_h_remap_h.flt",  // the extension still chooses the format
+         "mine.flt"},
+        {{"-b", "-na", "storage_areas.shp", "grids/dem_5m.asc", "-out", "mine"},
+         0,
+         outNotUsed("na"),
+         "",
+         "mine"},
+        {{"-b", "-brkline", "2d_zsh_M01_L.shp", "dem.flt", "-out", "mine"},
+         0,
+         outNotUsed("brkline"),
+         "",
+         "mine"},
+        {{"-b", "-rf", "storm.txt", "-out", "mine"}, 0, outNotUsed("rf"), "storm_index.csv", "mine"},
+        {{"-b", "-nc", "-nc_comp10", "levels_*min.asc"},
+         1,
+         "\nERROR - The NetCDF compression level runs from 0 to 9: \"-nc_comp10\"\n",
+         "",
+         "levels_030min.nc"},
+        {{"-b", "-nc", "-nc_comp-1", "levels_*min.asc"},
+         1,
+         "\nERROR - The NetCDF compression level runs from 0 to 9: \"-nc_comp-1\"\n",
+         "",
+         "levels_030min.nc"},
+        {{"-b", "-nc", "-nc_compX", "levels_*min.asc"},
+         1,
+         "\nERROR - Unable to read the number given with the flag: \"-nc_compX\"\n",
+         "",
+         ""},
+        // The remap's options beside another operation: no warning of their own, no error.
+        {{"-b", "-max", "-bd20", "-idw_npt8", tenMinutes, twentyMinutes},
+         0,
+         "\nCHECK - Buffer distance specified, use IDW interporation.\n",
+         "levels_030min(maxmax).asc",
+         ""},
+        {{"-b", "-count", "depth.asc", "-wl"},
+         1,
+         "\nERROR - No water level grid name given after the -wl switch.\n",
+         "",
+         "depth_count.txt"},
+        {{"-b", "-max", "-cd0.3", "depth.asc", "level.asc"},
+         1,
+         "\nERROR - More than one operational flag specified.\n",
+         "",
+         ""},
+        {{"-b", "-count", "-src", "depth.asc"},
+         1,
+         "\nERROR - The src switch is only used in combination with the min and max commands. "
+         "Please check your batch syntax.\n",
+         "",
+         ""},
+    };
+    const std::filesystem::path data = gmtest::dataPath("../../examples/data");
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        gmtest::TempDir dir;
+        std::filesystem::copy(data, dir.path(), std::filesystem::copy_options::recursive);
+        const gmtest::RunResult r = gmtest::runGridmorph(c.args, dir.str());
+        ASSERT_FALSE(r.timedOut) << r.out;
+        EXPECT_EQ(r.status, c.status) << r.out;
+        EXPECT_EQ(hasErrorLine(r.out), r.status == 1) << r.out;
+        EXPECT_TRUE(gmtest::contains(r.out, c.line)) << r.out;
+        if (!c.output.empty()) {
+            EXPECT_TRUE(gmtest::fileExists(dir.file(c.output))) << c.output;
+        }
+        if (!c.absent.empty()) {
+            EXPECT_FALSE(gmtest::fileExists(dir.file(c.absent))) << c.absent;
+        }
+    }
 }

@@ -148,6 +148,27 @@ TEST_F(Arguments, WaterLevelGridIsTheFirstInput) {
     EXPECT_EQ(options.ArgumentFileList, (std::vector<std::string>{"b.asc", ""}));
 }
 
+// Beside another operation "-wl" is ignored: the names stay as typed, wherever it stood.
+TEST_F(Arguments, WaterLevelGridOfAnotherOperationIsNoInput) {
+    const std::string warning = "\nWARNING - \"-wl\" option only used with \"remap\". Flag ignored.\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-max", "a.asc", "-wl", "b.asc", "c.asc"},
+          std::vector<std::string>{"-max", "-wl", "b.asc", "a.asc", "c.asc"},
+          std::vector<std::string>{"-max", "a.asc", "c.asc", "-wl", "b.asc"}}) {
+        options = driver::OperationOptions{};
+        platform::console().startCapture();
+        ASSERT_EQ(read(args, true), -1) << output;
+        EXPECT_EQ(options.ArgumentFileList, (std::vector<std::string>{"a.asc", "c.asc"})) << output;
+        EXPECT_NE(output.find(warning), std::string::npos) << output;
+    }
+    // "-remap" keeps it first.
+    options = driver::OperationOptions{};
+    platform::console().startCapture();
+    ASSERT_EQ(read({"-remap", "a.asc", "-wl", "b.asc", "c.asc"}, true), -1) << output;
+    EXPECT_EQ(options.ArgumentFileList, (std::vector<std::string>{"b.asc", "", "c.asc"}));
+    EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
+}
+
 TEST_F(Arguments, StatisticRanks) {
     ASSERT_EQ(read({"-statRank3", "-statRank1", "-statRank3"}), -1);
     EXPECT_EQ(options.StatRankList, (std::vector<int>{3, 1, 3}));
