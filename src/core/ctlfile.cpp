@@ -126,8 +126,13 @@ void ControlFile::noteDefinition(std::string_view what, std::string_view name) {
     sayRepeated(std::string(what) + " " + TRIMF(name), "defined", at->second, at->second);
 }
 
-bool ControlFile::noteLayer(std::string_view what, std::string_view name, std::string_view opened) {
-    const auto [at, first] = layers_.try_emplace(std::string(what) + '\n' + layerKey(opened), number_);
+bool ControlFile::noteLayer(std::string_view what, std::string_view name) {
+    if (!layerFile_) {
+        failAfterEmptyLine("Should not be here [ControlFile::noteLayer] - please contact " +
+                           std::string(supportContact()) + ".");
+    }
+    const auto [at, first] =
+        layers_.try_emplace(std::string(what) + '\n' + layerKey(layerFile_(name)), number_);
     if (first) return true;
     sayRepeated(std::string(what) + " " + TRIMF(name), "named", at->second, at->second);
     return false;

@@ -23,6 +23,10 @@ enum class OtherLines {
     fail,      // the caller's ERROR text, the line, "(line N of FILE)"; the run ends
 };
 
+// The file that the layer opener opens to read the layer of a name (gis::gisInputLayerFile): the
+// layer a control file's command names, told apart by noteLayer.
+using LayerFileOf = std::string (*)(std::string_view name);
+
 class ControlFile {
 public:
     // `file` names the file in the messages as given. Lines are cut at `lineLength` characters
@@ -43,6 +47,13 @@ public:
     // The file stays open on its unit after its last line, until the run ends (the .egc command
     // file), so the files opened after it get the units they always had.
     void keepOpenToTheEnd() { keepOpen_ = true; }
+
+    // The file's commands name GIS layers, each the layer that `layerFile` gives for its name (the
+    // layer opener's file, which the reader hands in: core sees no layer opener), for noteLayer.
+    ControlFile& namesLayersOpenedAs(LayerFileOf layerFile) {
+        layerFile_ = layerFile;
+        return *this;
+    }
 
     // The line at hand.
     const std::string& file() const { return file_; }
@@ -98,14 +109,15 @@ public:
     // the run as failWithLine does with "ERROR - No file name after \"==\" on following line:".
     std::string fileName() const;
 
-    // A layer that the line names for `what` ("Building layer") by `name`, its fileName(), and
-    // that the layer opener reaches through `opened`, the file it opens for that name (a layer
-    // named "buildings" or "buildings.mid" opens buildings.mif): true the first time the file
-    // names it for that; a later line that names the same layer again (the same file opened, on
-    // disk whatever path reaches it; while it does not exist, the same full path) gets "WARNING -
-    // WHAT NAME in FILE, line N is already named on line M; line M holds." and false: the caller
-    // leaves the line out.
-    [[nodiscard]] bool noteLayer(std::string_view what, std::string_view name, std::string_view opened);
+    // A layer that the line names for `what` ("Building layer") by `name`, its fileName() as
+    // written: true the first time the file names it for that; a later line that names the same
+    // layer again gets "WARNING - WHAT NAME in FILE, line N is already named on line M; line M
+    // holds." and false: the caller leaves the line out. Layers are told apart by the file the
+    // layer opener opens for their names (namesLayersOpenedAs; a layer named "buildings" or
+    // "buildings.mid" opens buildings.mif): the same file on disk, whatever path reaches it, or
+    // while it does not exist the same full path. A file whose reader has not said how its layers
+    // are opened is a "Should not be here [ControlFile::noteLayer]" stop.
+    [[nodiscard]] bool noteLayer(std::string_view what, std::string_view name);
 
 private:
     std::string inFileLine() const;  // "FILE, line N"
@@ -123,6 +135,7 @@ private:
     std::int64_t number_ = 0;
     std::string line_, asRead_, command_, value_;
     bool keepOpen_ = false;
+    LayerFileOf layerFile_ = nullptr;
     std::unordered_map<std::string, std::int64_t> settings_, definitions_, layers_;
 };
 

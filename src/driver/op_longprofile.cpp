@@ -184,10 +184,12 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
         }
         sayAfterEmptyLine("Inserting vertices...");
         if (!gridops::densifyProfile(object.x, object.y, object.n, o.longProfileSpacing, line)) {
+            // The spacing as the run announced it, ending the line: its number keeps its point ("10.").
             sayAfterEmptyLine("ERROR - Line " + shown + " needs more than " +
                               core::AINTEGER(static_cast<int>(gridops::kMaxProfileVertices)) +
-                              " vertices at a spacing of " + core::AREAL(o.longProfileSpacing) +
-                              ".  Use a larger spacing (-lpmd).");
+                              " vertices at a spacing along the line of " +
+                              core::AREAL(o.longProfileSpacing));
+            say("   Use a larger spacing (-lpmd<distance> input argument).");
             core::EXITS();
         }
         say("   Done.");

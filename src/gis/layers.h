@@ -117,6 +117,11 @@ struct MifTransform {
     bool given = false;  // the header has such a line; without one coordinates are read as they stand
     double xMultiplier = 1.0, yMultiplier = 1.0, xDisplacement = 0.0, yDisplacement = 0.0;
     std::string where;  // how messages name the line: `Line 4 of gauges.mif, "Transform 1, 1, 0, 0"`
+    // What the reader keeps under a clause, per position p of the caller's vectors (at p-1): the
+    // pair the file gave (rawX, rawY) and the pair handed out through the clause (outX, outY). A
+    // coordinate the file leaves empty keeps the value read before it, the file's own; so the
+    // clause is applied once to every coordinate.
+    std::vector<double> rawX, rawY, outX, outY;
 };
 
 // Per-slot MIF header data and attribute list.

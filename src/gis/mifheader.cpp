@@ -29,6 +29,26 @@ void warnAndPause(std::string_view line1, std::string_view line2 = {}) {
     core::PAUSERUN();
 }
 
+// The four numbers of a Transform clause, read as GDAL reads them: a run of blanks, tabs and
+// commas is one separator, so an empty item between commas (or a comma after the word) is no
+// item. False unless exactly four numbers stand there (a slash is an item too).
+bool readClauseNumbers(std::string_view text, double (&v)[4]) {
+    core::FreeFormScanner scan(text);
+    int got = 0;
+    for (;;) {
+        double d = 0.0;
+        switch (scan.scanDouble(d)) {
+            case core::Scan::null: continue;
+            case core::Scan::value:
+                if (got == 4) return false;
+                v[got++] = d;
+                continue;
+            case core::Scan::end: return got == 4;
+            default: return false;  // a slash, or an item that is no number
+        }
+    }
+}
+
 }  // namespace
 
 void mifSplitAttributeLine(std::string_view line, std::string& name, std::string& type, std::size_t nameCut,
@@ -172,10 +192,12 @@ bool mifReadTransform(std::string_view line, int lineNumber, std::string_view fi
     t.given = true;
     t.where = "Line " + core::AINTEGER(lineNumber) + " of " + std::string(fileName) + ", " +
               core::inQuotes(core::TRIMF(line));
-    core::FreeFormScanner scan(line.substr(numbers));
-    const bool read =
-        core::readEachFrom(scan, t.xMultiplier, t.yMultiplier, t.xDisplacement, t.yDisplacement) &&
-        !core::moreItemsFollow(scan);
+    double v[4] = {0.0, 0.0, 0.0, 0.0};
+    const bool read = readClauseNumbers(line.substr(numbers), v);
+    t.xMultiplier = v[0];
+    t.yMultiplier = v[1];
+    t.xDisplacement = v[2];
+    t.yDisplacement = v[3];
     if (!read || !std::isfinite(t.xMultiplier) || !std::isfinite(t.yMultiplier) ||
         !std::isfinite(t.xDisplacement) || !std::isfinite(t.yDisplacement)) {
         gisFatal("ERROR - " + t.where +

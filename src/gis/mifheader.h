@@ -49,10 +49,10 @@ void mifCopyHeader(int inputUnit, int outputUnit);
 // blank, tab or comma) is "Transform" in any case.
 bool mifIsTransformLine(std::string_view line);
 // A header line, line `lineNumber` of the .mif `fileName`: false when it is no Transform line;
-// otherwise true, with the clause's four numbers (separated by commas and/or blanks) in
-// `transform`. A clause that does not give four finite numbers, or gives a multiplier of 0, ends
-// the run: "ERROR - Line 4 of gauges.mif, "Transform 0, 1, 335000, 6252000", ..." after an empty
-// line.
+// otherwise true, with the clause's four numbers in `transform`, read as GDAL reads them (a run
+// of blanks, tabs and commas is one separator: "Transform,1,,1,0,0" gives 1, 1, 0, 0). A clause
+// that does not give four finite numbers, or gives a multiplier of 0, ends the run: "ERROR - Line
+// 4 of gauges.mif, "Transform 0, 1, 335000, 6252000", ..." after an empty line.
 bool mifReadTransform(std::string_view line, int lineNumber, std::string_view fileName,
                       MifTransform& transform);
 

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "core/charsets.h"
 #include "core/exits.h"
@@ -124,9 +125,9 @@ void applyTransform(const MifTransform& t, double& x, double& y) {
     }
 }
 
-// x and y read in free form from the file (one list that may run over several lines), through
-// the Transform clause.
-void readVertex(platform::FileUnit& file, const MifTransform& t, double& x, double& y) {
+// x and y read in free form from the file (one list that may run over several lines), as the
+// file gives them: an item left empty keeps the value it holds.
+void readFileVertex(platform::FileUnit& file, double& x, double& y) {
     double v[2] = {x, y};
     int got = 0;
     while (got < 2) {
@@ -145,38 +146,110 @@ void readVertex(platform::FileUnit& file, const MifTransform& t, double& x, doub
     }
     x = v[0];
     y = v[1];
-    applyTransform(t, x, y);
 }
 
 void skipLines(platform::FileUnit& file, int64_t n) {
     for (int64_t i = 0; i < n; ++i) nextLine(file);
 }
 
-// Room for positions 1..n in x and y.
-void makeRoom(std::vector<double>& x, std::vector<double>& y, int64_t n) {
-    if (static_cast<int64_t>(x.size()) < n) x.resize(static_cast<std::size_t>(n));
-    if (static_cast<int64_t>(y.size()) < n) y.resize(static_cast<std::size_t>(n));
-}
-
 void checkNodes(int64_t requested, int maxNodes) {
     mifNodeLimitError(static_cast<int>(std::min<int64_t>(requested, INT_MAX)), maxNodes);
 }
 
+// The places of the caller's vectors x and y that an object's coordinates go to (index i holds
+// position i+1), each pair read through the layer's Transform clause. Without a clause a pair is
+// read into its place as it stands: an item the file leaves empty keeps what the place holds.
+// Under a clause the pair is read as the file gives it and handed out through the clause, so an
+// empty item keeps the file's value read into that place before (the clause's rawX, rawY), not
+// the value handed out; a place the caller has set since (or one the reader never filled) holds
+// the caller's value, which an empty item keeps as the file's. Every coordinate thus passes the
+// clause once. Every pair the reader puts in the vectors goes through take() or copy().
+class Places {
+public:
+    Places(MifTransform& t, std::vector<double>& x, std::vector<double>& y) : t_(t), x_(x), y_(y) {}
+
+    // Room for indexes 0..n-1.
+    void room(int64_t n) {
+        const auto size = static_cast<std::size_t>(n);
+        if (x_.size() < size) x_.resize(size);
+        if (y_.size() < size) y_.resize(size);
+        if (!t_.given || t_.rawX.size() >= size) return;
+        // A place the reader has not filled matches no value handed out.
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        t_.rawX.resize(size);
+        t_.rawY.resize(size);
+        t_.outX.resize(size, none);
+        t_.outY.resize(size, none);
+    }
+
+    // The file's pair that index i holds before it is read again (see above).
+    void before(int64_t i, double& x, double& y) const {
+        const auto k = static_cast<std::size_t>(i);
+        x = x_[k];
+        y = y_[k];
+        if (!t_.given) return;
+        if (x == t_.outX[k]) x = t_.rawX[k];
+        if (y == t_.outY[k]) y = t_.rawY[k];
+    }
+
+    // Index i takes the file's pair (x, y), through the clause.
+    void take(int64_t i, double x, double y) {
+        const auto k = static_cast<std::size_t>(i);
+        double outX = x, outY = y;
+        applyTransform(t_, outX, outY);
+        x_[k] = outX;
+        y_[k] = outY;
+        if (!t_.given) return;
+        t_.rawX[k] = x;
+        t_.rawY[k] = y;
+        t_.outX[k] = outX;
+        t_.outY[k] = outY;
+    }
+
+    // The file's next vertex into index i.
+    void read(platform::FileUnit& file, int64_t i) {
+        double x = 0.0, y = 0.0;
+        before(i, x, y);
+        readFileVertex(file, x, y);
+        take(i, x, y);
+    }
+
+    // Index `to` takes what index `from` holds.
+    void copy(int64_t to, int64_t from) {
+        const auto t = static_cast<std::size_t>(to), f = static_cast<std::size_t>(from);
+        x_[t] = x_[f];
+        y_[t] = y_[f];
+        if (!t_.given) return;
+        t_.rawX[t] = t_.rawX[f];
+        t_.rawY[t] = t_.rawY[f];
+        t_.outX[t] = t_.outX[f];
+        t_.outY[t] = t_.outY[f];
+    }
+
+    double x(int64_t i) const { return x_[static_cast<std::size_t>(i)]; }
+    double y(int64_t i) const { return y_[static_cast<std::size_t>(i)]; }
+
+private:
+    MifTransform& t_;
+    std::vector<double>& x_;
+    std::vector<double>& y_;
+};
+
 // A polyline section of n vertex lines into positions 1..n (all vertices), or its first vertex
 // into position 1 and the other lines skipped.
-void readSection(platform::FileUnit& file, const MifTransform& t, int n, std::vector<double>& x,
-                 std::vector<double>& y, int maxNodes, int& nNodes, bool allVertices) {
+void readSection(platform::FileUnit& file, Places& places, int n, int maxNodes, int& nNodes,
+                 bool allVertices) {
     if (n < 0) corrupted();
     nNodes = n;
     if (allVertices) {
         checkNodes(n, maxNodes);
-        makeRoom(x, y, n);
-        for (int p = 0; p < n; ++p) readVertex(file, t, x[p], y[p]);
+        places.room(n);
+        for (int p = 0; p < n; ++p) places.read(file, p);
         return;
     }
     if (n == 0) return;
-    makeRoom(x, y, 1);
-    readVertex(file, t, x[0], y[0]);
+    places.room(1);
+    places.read(file, 0);
     skipLines(file, n - 1);
 }
 
@@ -184,9 +257,10 @@ void readSection(platform::FileUnit& file, const MifTransform& t, int n, std::ve
 // vertex of the first ring read (and each ring's last vertex, to tell whether it is closed). A
 // ring whose last vertex differs from its first is closed by its first vertex, as GDAL reads it,
 // and counts one node more.
-void readRegion(platform::FileUnit& file, const MifTransform& t, GisObject& object, std::vector<double>& x,
-                std::vector<double>& y, int maxNodes, int& nNodes, bool allVertices) {
+void readRegion(platform::FileUnit& file, const MifTransform& t, Places& places, GisObject& object,
+                int maxNodes, int& nNodes, bool allVertices) {
     int64_t total = 0;
+    // Counting only: the first and last vertex of each ring, as the file gives them.
     double firstX = 0.0, firstY = 0.0, lastX = 0.0, lastY = 0.0;
     for (int k = 1; k <= object.nr; ++k) {
         int n = readCount(nextLine(file));
@@ -195,34 +269,36 @@ void readRegion(platform::FileUnit& file, const MifTransform& t, GisObject& obje
         total += static_cast<int64_t>(n) + 1;
         if (allVertices) {
             checkNodes(total, maxNodes);
-            makeRoom(x, y, total);
-            for (int64_t p = start; p < total; ++p) readVertex(file, t, x[p - 1], y[p - 1]);
+            places.room(total);
+            for (int64_t p = start; p < total; ++p) places.read(file, p - 1);
             const int64_t last = total - 1;
-            if (n >= 2 && (x[last - 1] != x[start - 1] || y[last - 1] != y[start - 1])) {
+            if (n >= 2 &&
+                (places.x(last - 1) != places.x(start - 1) || places.y(last - 1) != places.y(start - 1))) {
                 ++total;
                 checkNodes(total, maxNodes);
-                makeRoom(x, y, total);
-                x[last] = x[start - 1];
-                y[last] = y[start - 1];
+                places.room(total);
+                places.copy(last, start - 1);
             }
             // The extra position repeats the ring's second vertex (its only one for a ring of
             // one vertex).
             const int64_t copy = n >= 2 ? start + 1 : start;
-            x[total - 1] = x[copy - 1];
-            y[total - 1] = y[copy - 1];
+            places.copy(total - 1, copy - 1);
             object.part(k) = static_cast<int>(total - 1);
             continue;
         }
-        readVertex(file, t, firstX, firstY);
+        readFileVertex(file, firstX, firstY);
         if (k == 1) {
-            makeRoom(x, y, 1);
-            x[0] = firstX;
-            y[0] = firstY;
+            places.room(1);
+            places.take(0, firstX, firstY);
         }
         if (n < 2) continue;
         skipLines(file, n - 2);
-        readVertex(file, t, lastX, lastY);
-        if (lastX != firstX || lastY != firstY) ++total;
+        readFileVertex(file, lastX, lastY);
+        // Told apart as the vertices are handed out, as with all vertices.
+        double fx = firstX, fy = firstY, lx = lastX, ly = lastY;
+        applyTransform(t, fx, fy);
+        applyTransform(t, lx, ly);
+        if (lx != fx || ly != fy) ++total;
     }
     if (total < 5) gisFatal("ERROR 0318 - Less than 5 points for Region object in mif file.");
     nNodes = static_cast<int>(total);
@@ -441,38 +517,34 @@ bool mifReadObjectType(int mifUnit, std::string& line, std::string& rest, GisObj
     return found;
 }
 
-bool mifReadObject(int mifUnit, const MifTransform& transform, std::string& rest, GisObject& object,
+bool mifReadObject(int mifUnit, MifTransform& transform, std::string& rest, GisObject& object,
                    std::vector<double>& x, std::vector<double>& y, int maxNodes, int& nNodes,
                    bool& centreMissing, double& xRef, double& yRef, bool allVertices) {
     platform::FileUnit& file = core::unitFile(mifUnit);
+    Places places(transform, x, y);
     object.geometryDone = false;
     nNodes = 0;
     if (object.point) {
-        makeRoom(x, y, 1);
+        places.room(1);
         if (core::BLANK(std::string_view(rest))) {
-            readVertex(file, transform, x[0], y[0]);
+            places.read(file, 0);
         } else {
-            double v[2] = {x[0], y[0]};
+            double v[2] = {0.0, 0.0};
+            places.before(0, v[0], v[1]);
             checkList(core::readDoubles(rest, v, 2));
-            applyTransform(transform, v[0], v[1]);
-            x[0] = v[0];
-            y[0] = v[1];
+            places.take(0, v[0], v[1]);
         }
         nNodes = 1;
     } else if (object.multiPoint) {
-        makeRoom(x, y, 1);
-        readVertex(file, transform, x[0], y[0]);
+        places.room(1);
+        places.read(file, 0);
         nNodes = 1;
     } else if (object.line || object.rect || object.roundRect) {
         double v[4] = {0.0, 0.0, 0.0, 0.0};
         checkList(core::readDoubles(rest, v, 4));
-        applyTransform(transform, v[0], v[1]);
-        applyTransform(transform, v[2], v[3]);
-        makeRoom(x, y, 2);
-        x[0] = v[0];
-        y[0] = v[1];
-        x[1] = v[2];
-        y[1] = v[3];
+        places.room(2);
+        places.take(0, v[0], v[1]);
+        places.take(1, v[2], v[3]);
         nNodes = 2;
     } else if (object.ellipse || object.arc) {
         return true;
@@ -480,9 +552,9 @@ bool mifReadObject(int mifUnit, const MifTransform& transform, std::string& rest
         // A PLINE MULTIPLE (one of one section too, typed as a pline) gives its next section's
         // count on the line after.
         if (object.keyword == kPlineMultipleKeyword) rest.assign(nextLine(file));
-        readSection(file, transform, readCount(rest), x, y, maxNodes, nNodes, allVertices);
+        readSection(file, places, readCount(rest), maxNodes, nNodes, allVertices);
     } else if (object.region) {
-        readRegion(file, transform, object, x, y, maxNodes, nNodes, allVertices);
+        readRegion(file, transform, places, object, maxNodes, nNodes, allVertices);
         object.geometryDone = true;
         readRegionCentre(file, transform, centreMissing, xRef, yRef);
         return true;

@@ -46,10 +46,12 @@ bool mifReadObjectType(int mifUnit, std::string& line, std::string& rest, GisObj
 
 // Reads the coordinates of the object just found by mifReadObjectType (rest: the text after
 // its keyword), each pair through the header's Transform clause (the layer header's
-// mifTransform). With allVertices false only the first vertex is read and the other vertex
+// mifTransform, which keeps the file's values the clause was applied to: an item the file leaves
+// empty keeps the file's value read before it, as without a clause, so the clause is applied once
+// to every coordinate). With allVertices false only the first vertex is read and the other vertex
 // lines are skipped. A region's Center line, when it follows the region's style lines, gives
 // xRef, yRef and sets centreMissing false. Always true when it returns.
-bool mifReadObject(int mifUnit, const MifTransform& transform, std::string& rest, GisObject& object,
+bool mifReadObject(int mifUnit, MifTransform& transform, std::string& rest, GisObject& object,
                    std::vector<double>& x, std::vector<double>& y, int maxNodes, int& nNodes,
                    bool& centreMissing, double& xRef, double& yRef, bool allVertices);
 

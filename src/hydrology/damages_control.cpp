@@ -63,13 +63,14 @@ void readDamagesFile(const std::string& fileName, const DamageCapacities& caps, 
     sayAfterEmptyLine("Opening damages .dmg file: " + core::TRIMF(fileName));
     int layerLines = 0;
     core::ControlFile file(fileName, core::OtherLines::warn, kDamageLineLength);
+    file.namesLayersOpenedAs(gis::gisInputLayerFile);
     file.read([&](core::ControlFile& f) {
         const std::string& command = f.command();
         const std::string& value = f.value();
         if (core::FLAGEXISTS(command, "Read GIS Building") || core::FLAGEXISTS(command, "Read MI Building")) {
             const std::string layer = f.fileName();
             // A layer named again is left out: its buildings would be read twice.
-            if (!f.noteLayer("Building layer", layer, gis::gisInputLayerFile(layer))) return true;
+            if (!f.noteLayer("Building layer", layer)) return true;
             ++layerLines;
             sayAfterEmptyLine("Debug - nGISF: " + core::AINTEGER(layerLines));
             sayAfterEmptyLine("Debug - k: " + core::AINTEGER(layerLines));

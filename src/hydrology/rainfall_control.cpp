@@ -87,8 +87,7 @@ void readRainfallControl(const std::string& controlFile, RainfallGridDefinition&
         } else if (has("Read GIS RF Points")) {
             const std::string layer = file.fileName();
             // A layer named again is left out: its points would be read twice.
-            if (file.noteLayer("Rainfall points layer", layer, gis::gisInputLayerFile(layer)))
-                rf_read_points(core::TRIMF(layer), points);
+            if (file.noteLayer("Rainfall points layer", layer)) rf_read_points(core::TRIMF(layer), points);
         } else if (has("RF Grid Format")) {
             if (core::FLAGEXISTS(value, "ASC"))
                 def.format = 1;
@@ -140,6 +139,7 @@ void readRainfallControl(const std::string& controlFile, RainfallGridDefinition&
     };
     core::ControlFile(controlFile, core::OtherLines::fail, kRainLineLength,
                       "ERROR - Unregonised Rainfall control file command: ")
+        .namesLayersOpenedAs(gis::gisInputLayerFile)
         .read(onCommand, [] { sayAfterEmptyLine("Finished first processing rf control file."); });
 }
 

@@ -23,7 +23,7 @@ void forEachRegionLayer(const std::string& controlFile, std::string_view keyword
         if (!core::FLAGEXISTS(file.command(), keyword)) return false;
         const std::string layer = file.fileName();
         // A layer named again is left out: its regions would be taken twice.
-        if (!file.noteLayer(what, layer, gis::gisInputLayerFile(layer))) return true;
+        if (!file.noteLayer(what, layer)) return true;
         int id = gis::gisOpenLayer(core::TRIMF(layer), "", "I ", false);
         gis::gisReadHeader(id);
         // Every object of another kind gets the reader's own warning (an object without geometry
@@ -43,7 +43,9 @@ void forEachRegionLayer(const std::string& controlFile, std::string_view keyword
         gis::gisCloseLayer(id);
         return true;
     };
-    core::ControlFile(controlFile, core::OtherLines::passOver, kRainLineLength).read(onLine, onEnd);
+    core::ControlFile(controlFile, core::OtherLines::passOver, kRainLineLength)
+        .namesLayersOpenedAs(gis::gisInputLayerFile)
+        .read(onLine, onEnd);
 }
 
 void readRainAttributes(int gisID, int objectNumber, const std::string& record, std::string& name,

@@ -151,7 +151,7 @@ bool command(EgcSettings& set, EgcTables& t, core::ControlFile& file,
     std::string name;
     auto layer = [&](std::string_view what) {
         name = file.fileName();
-        return file.noteLayer(what, name, gis::gisInputLayerFile(name));
+        return file.noteLayer(what, name);
     };
     if (has("Read GIS Branch") || has("Read MI Branch")) {
         if (!layer("Branch layer")) return true;
@@ -225,6 +225,7 @@ void xs_build_network(const std::string& controlFile, const core::ControlLineErr
     // The command file stays open on its unit until the run ends.
     core::ControlFile commands(controlFile, core::OtherLines::warn);
     commands.keepOpenToTheEnd();
+    commands.namesLayersOpenedAs(gis::gisInputLayerFile);
     commands.read([&](core::ControlFile& file) { return command(set, t, file, onLineError); });
     if (t.branches.layer_count == 0 && t.sections.layer_count == 0) {
         core::failAfterEmptyLine(

@@ -3,9 +3,9 @@
 // WARNING naming it (a multipoint is not a point; ten of a kind are named, the rest counted), a
 // layer that gives no object of its kind says so, a MapInfo Rect is the region of its four corners,
 // a region ring written without its closing vertex is closed by its first vertex, points held
-// reduced under a MIF Transform clause or lines saved as "PLINE MULTIPLE 1" give the console and
-// outputs of the plain forms, and a third number column of calibration points gives their
-// modelled values, said once.
+// reduced under a MIF Transform clause (one left empty too) or lines saved as "PLINE MULTIPLE 1"
+// give the console and outputs of the plain forms, and a third number column of calibration points gives
+// their modelled values, said once.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -405,6 +405,27 @@ std::vector<Case> cases() {
                      nullptr};
     transformed.sameAsOn = asShipped;
     list.push_back(transformed);
+    // A point whose y the file leaves empty keeps the y read before it, the file's own: under the
+    // clause it is placed as the plain layer places it, not the clause applied twice.
+    Case leftEmpty{"CpTransformedPointWithItsYLeftEmpty",
+                   cpFiles,
+                   "",
+                   cpArgs,
+                   [](const std::filesystem::path& d) {
+                       const std::string mif = (d / "flood_marks.mif").string();
+                       reducedPoints(mif, 335000, 6252000);
+                       replaceIn(mif, "Point 150.00 153.68", "Point 150.00,");
+                   },
+                   "",
+                   {},
+                   [](const std::filesystem::path& d) {
+                       EXPECT_TRUE(contains(readFile((d / "flood_marks_Res.mif").string()),
+                                            "Point    335150.000000  6252178.230000\n"));
+                   }};
+    leftEmpty.sameAsOn = [](const std::filesystem::path& d) {
+        replaceIn((d / "flood_marks.mif").string(), "Point 335150.00 6252153.68", "Point 335150.00,");
+    };
+    list.push_back(leftEmpty);
     Case promoted{
         "LpPlineMultipleOfOneSection",
         {"rivers.shp", "rivers.shx", "rivers.dbf", "rivers.prj", "grids/dem_5m.asc", "grids/dem_5m.prj"},

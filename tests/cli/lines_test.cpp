@@ -525,9 +525,15 @@ TEST_F(Lines, ErrorEndsHaveStatusOne) {
         {"lp unreadable label",
          {"-b", "-lp", "quote.mif", "dem.asc"},
          "\nERROR - Reading following line in classes file:\n\n\"abc\n\n"},
+        // The spacing as the run announces it, "1.", with no second full stop after it.
         {"lp too many vertices",
          {"-b", "-lp", "longlp.mif", "dem.asc", "-lpmd1"},
-         "ERROR - Line L needs more than 1000000 vertices at a spacing of 1."},
+         "\n\nERROR - Line L needs more than 1000000 vertices at a spacing along the line of 1.\n"
+         "   Use a larger spacing (-lpmd<distance> input argument).\n"},
+        {"lp too many vertices at a fractional spacing",
+         {"-b", "-lp", "longlp.mif", "dem.asc", "-lpmd1.5"},
+         "\n\nERROR - Line L needs more than 1000000 vertices at a spacing along the line of 1.5\n"
+         "   Use a larger spacing (-lpmd<distance> input argument).\n"},
         {"lp check replacing its input",
          {"-b", "-lp", "lines.mif", "dem.asc", "-check", "-out", "lines.mif"},
          "would replace the input layer"},

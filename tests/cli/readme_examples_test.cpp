@@ -1,9 +1,10 @@
 // The example commands of the README, taken from README.md itself, run as written on a fresh copy
 // of examples/data, the program found through PATH as the README's line sets it: those of the list
 // of operations in examples/data, and each "cd <folder> && gridmorph ..." in that folder. Each ends
-// normally with "Finished.", leaves the example files as they were and writes outputs that GDAL,
-// OGR or ncdump read back (a reader that is not installed is skipped with a note); the outputs
-// show what the list says they show. So the README and the example data cannot drift apart.
+// normally with "Finished." and no WARNING, leaves the example files as they were and writes
+// outputs that GDAL, OGR or ncdump read back (a reader that is not installed is skipped with a
+// note); the outputs show what the list says they show. So the README and the example data cannot
+// drift apart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,6 +56,8 @@ TEST_P(ReadmeExample, RunsOnAFreshCopyOfTheExampleData) {
     EXPECT_FALSE(r.out.starts_with("ERROR") || contains(r.out, "\nERROR")) << r.out;
     // The README's own control files hold no command their reader does not know.
     EXPECT_FALSE(contains(r.out, "WARNING - Unrecognised command")) << r.out;
+    // No example prints a WARNING: each runs on data as a user would give it.
+    EXPECT_FALSE(contains(r.out, "WARNING")) << r.out;
     for (const std::string& name : run.changed) ADD_FAILURE() << "an example file changed or went: " << name;
     const std::vector<std::string>& outputs = run.outputs;
     ASSERT_FALSE(outputs.empty()) << "no output written:\n" << r.out;

@@ -454,11 +454,13 @@ TEST_F(ControlFileTest, LayersNamedAgainForTheSameUseAreLeftOutNamingBothLines) 
     }
     gmtest::writeFile(d + "run.egc", text);
     ControlFile file(d + "run.egc", OtherLines::warn);
+    // Layers opened by the names as they stand (the GIS layer's opener adds the extension).
+    file.namesLayersOpenedAs([](std::string_view name) { return std::string(name); });
     for (int pass = 1; pass <= 2; ++pass) {
         std::string taken;
         file.read([&](ControlFile& f) {
             const bool branch = FLAGEXISTS(f.command(), "Branch");
-            if (f.noteLayer(branch ? "Branch layer" : "Cross-section layer", f.fileName(), f.fileName()))
+            if (f.noteLayer(branch ? "Branch layer" : "Cross-section layer", f.fileName()))
                 taken += std::to_string(f.lineNumber()) + " ";
             return true;
         });
@@ -466,6 +468,14 @@ TEST_F(ControlFileTest, LayersNamedAgainForTheSameUseAreLeftOutNamingBothLines) 
         EXPECT_EQ(taken, expectedTaken) << pass;
         EXPECT_EQ(gmtest::warningLines(output()), expected) << pass;
     }
+
+    // A reader that names layers without saying how they are opened would tell none apart.
+    EXPECT_THROW(ControlFile(d + "run.egc", OtherLines::warn).read([](ControlFile& f) {
+        return f.noteLayer("Cross-section layer", f.fileName());
+    }),
+                 FatalExit);
+    EXPECT_TRUE(
+        gmtest::contains(output(), "\n\nShould not be here [ControlFile::noteLayer] - please contact "));
 }
 
 TEST_F(ControlFileTest, AFileKeptOpenStaysOnItsUnitUntilTheEnd) {

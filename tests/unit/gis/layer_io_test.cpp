@@ -237,12 +237,12 @@ TEST_F(LayerIo, TheFileALayerNameOpensIsFoundWithoutOpeningIt) {
     }
     gmtest::writeFile(d + "run.dmg", text);
     std::string taken;
-    core::ControlFile(d + "run.dmg", core::OtherLines::warn).read([&](core::ControlFile& f) {
-        const std::string name = f.fileName();
-        if (f.noteLayer("Building layer", name, gisInputLayerFile(name)))
-            taken += std::to_string(f.lineNumber()) + " ";
-        return true;
-    });
+    core::ControlFile(d + "run.dmg", core::OtherLines::warn)
+        .namesLayersOpenedAs(gisInputLayerFile)
+        .read([&](core::ControlFile& f) {
+            if (f.noteLayer("Building layer", f.fileName())) taken += std::to_string(f.lineNumber()) + " ";
+            return true;
+        });
     EXPECT_EQ(taken, expectedTaken);
     EXPECT_EQ(gmtest::warningLines(output()), expected);
 }

@@ -64,10 +64,11 @@ void writeLayer(const std::string& path, const std::vector<ObjectToWrite>& objec
 }
 
 std::vector<ObjectRead> readLayer(const std::string& path, GisLayerHeader& header, bool allVertices,
-                                  int maxNodes, bool withRecords) {
+                                  int maxNodes, bool withRecords, bool reuseVectors) {
     std::vector<ObjectRead> result;
     OpenmifFile(path, header.mifUnit, header.midUnit, "I ", false);
     mifReadHeader(header);
+    std::vector<double> keptX, keptY;
     for (;;) {
         ObjectRead r;
         gisObjectInitialise(r.object);
@@ -75,8 +76,14 @@ std::vector<ObjectRead> readLayer(const std::string& path, GisLayerHeader& heade
         if (withRecords) {
             EXPECT_TRUE(mifReadRecord(header, r.record));
         }
-        mifReadObject(header.mifUnit, header.mifTransform, header.mifLineRest, r.object, r.x, r.y, maxNodes,
+        std::vector<double>& x = reuseVectors ? keptX : r.x;
+        std::vector<double>& y = reuseVectors ? keptY : r.y;
+        mifReadObject(header.mifUnit, header.mifTransform, header.mifLineRest, r.object, x, y, maxNodes,
                       r.nNodes, r.centreMissing, r.xRef, r.yRef, allVertices);
+        if (reuseVectors) {
+            r.x = keptX;
+            r.y = keptY;
+        }
         result.push_back(std::move(r));
     }
     core::CLOSER(header.mifUnit);

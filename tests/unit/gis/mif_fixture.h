@@ -57,9 +57,10 @@ struct ObjectRead {
 };
 // Opens and reads a whole layer through OpenmifFile, mifReadHeader, mifReadObjectType,
 // mifReadRecord (unless withRecords is false) and mifReadObject; the header is left in `header`
-// (files closed).
+// (files closed). Each object is read into vectors of its own, or with reuseVectors into one pair
+// kept from object to object, as the program's readers keep theirs.
 std::vector<ObjectRead> readLayer(const std::string& path, GisLayerHeader& header, bool allVertices = true,
-                                  int maxNodes = 1000000, bool withRecords = true);
+                                  int maxNodes = 1000000, bool withRecords = true, bool reuseVectors = false);
 
 // Full path of a program on the PATH, or "" when it is not there.
 std::string toolPath(const std::string& name);

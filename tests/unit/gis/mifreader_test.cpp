@@ -134,6 +134,9 @@ TEST_F(MifReaderTest, TransformClauseGivesEveryCoordinate) {
             columns + "Data\n\n",
         "Version 300\n  transform 0.1 2 335000 6252000\n" + columns + "Data\n\n",
         "Version 300\n" + columns + "\tTRANSFORM 0.1,2 ,335000,6252000\nData\n\n",
+        // As GDAL reads the clause, a run of blanks, tabs and commas is one separator.
+        "Version 300\nTransform,0.1,2,335000,6252000\n" + columns + "Data\n\n",
+        "Version 300\n" + columns + "Transform 0.1,,2 , ,335000,\t,,6252000,\nData\n\n",
     };
     for (const std::string& header : headers) {
         SCOPED_TRACE(header);
@@ -169,19 +172,84 @@ TEST_F(MifReaderTest, TransformClauseGivesEveryCoordinate) {
     }
 
     // GDAL reads the file alike (but for the point whose coordinates stand on the next line, a
-    // form GDAL does not read).
+    // form GDAL does not read), the clause in each of its separator forms.
     if (toolPath("ogrinfo").empty()) GTEST_SKIP() << "ogrinfo (GDAL) is not installed";
     std::string body = kReducedObjects;
     body.erase(body.find("Point\n 30 40\n"), 13);
-    layerWith(dir, body, "1\n2\n3\n4\n5\n6\n7\n8\n", headers[0]);
-    const std::string out = ogrinfo({"-al", "-q", "t.mif"}, dir.path().string());
-    for (const char* want :
-         {"POINT (335001 6252040)", "LINESTRING (335000.1 6252004.0,335000.3 6252008.0)",
-          "LINESTRING (335000.5 6252012.0,335000.7 6252016.0)",
-          "POLYGON ((335000 6252000,335001 6252000,335001 6252020,335000 6252000))",
-          "POLYGON ((335000.1 6252004.0,335000.3 6252004.0,335000.3 6252008.0,335000.1 6252008.0,335000.1 "
-          "6252004.0))"})
-        EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
+    for (std::size_t h : {0u, 3u, 4u}) {
+        SCOPED_TRACE(headers[h]);
+        layerWith(dir, body, "1\n2\n3\n4\n5\n6\n7\n8\n", headers[h]);
+        const std::string out = ogrinfo({"-al", "-q", "t.mif"}, dir.path().string());
+        for (const char* want :
+             {"POINT (335001 6252040)", "LINESTRING (335000.1 6252004.0,335000.3 6252008.0)",
+              "LINESTRING (335000.5 6252012.0,335000.7 6252016.0)",
+              "POLYGON ((335000 6252000,335001 6252000,335001 6252020,335000 6252000))",
+              "POLYGON ((335000.1 6252004.0,335000.3 6252004.0,335000.3 6252008.0,335000.1 "
+              "6252008.0,335000.1 "
+              "6252004.0))"})
+            EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
+    }
+}
+
+// An item the file leaves empty keeps the file's value read before it, under a Transform clause as
+// without one: the clause is applied once to every coordinate, so each reads as the clause applied
+// to what it reads without the clause. Read as the program's readers read (one pair of vectors
+// kept from object to object) and with vectors of their own per object, with all vertices and with
+// the first only. (GDAL reads no empty item.)
+TEST_F(MifReaderTest, ATransformClauseIsAppliedOnceToACoordinateLeftEmpty) {
+    TempDir dir;
+    auto X = [](double v) { return v * 0.1 + 335000; };
+    auto Y = [](double v) { return v * 2 + 6252000; };
+    const std::string columns = "Columns 1\n  ID Integer\n";
+    const std::string plain = "Version 300\n" + columns + "Data\n\n";
+    const std::string clause = "Version 300\nTransform 0.1, 2, 335000, 6252000\n" + columns + "Data\n\n";
+    const std::string body =
+        "Point 60 178.23\nPoint 150,\n"          // y left empty on the object line
+        "Point\n ,40\n"                          // x left empty on the next line
+        "MultiPoint 2\n,\n1 2\n"                 // both left empty
+        "Pline 3\n5 6\n7,\n,9\n"                 // in a polyline, each at its vertex's place
+        "Line 1,,3 4\n"                          // a Line's corners start afresh, at 0
+        "Region 2\n 4\n0 7\n10 0\n10 10\n0 7\n"  // a ring's vertices left empty (with the
+        " 4\n,\n20,\n,30\n,\n    Center 5,\n"    // first vertex only: from the ring before)
+        "Point ,\n";
+    for (bool allVertices : {true, false}) {
+        for (bool reuse : {true, false}) {
+            SCOPED_TRACE(std::string(allVertices ? "all vertices" : "first vertex") +
+                         (reuse ? ", vectors kept" : ", vectors of each object"));
+            GisLayerHeader header;
+            const std::vector<ObjectRead> asRead =
+                readLayer(layerWith(dir, body, "", plain), header, allVertices, 1000000, false, reuse);
+            const std::vector<ObjectRead> through =
+                readLayer(layerWith(dir, body, "", clause), header, allVertices, 1000000, false, reuse);
+            ASSERT_EQ(asRead.size(), 8u);
+            ASSERT_EQ(through.size(), asRead.size());
+            for (std::size_t k = 0; k < asRead.size(); ++k) {
+                ASSERT_EQ(through[k].nNodes, asRead[k].nNodes) << k;
+                const int n = allVertices ? asRead[k].nNodes : std::min(asRead[k].nNodes, 1);
+                for (int p = 0; p < n; ++p) {
+                    EXPECT_EQ(through[k].x[p], X(asRead[k].x[p])) << k << " " << p;
+                    EXPECT_EQ(through[k].y[p], Y(asRead[k].y[p])) << k << " " << p;
+                }
+            }
+            EXPECT_EQ(through[6].yRef, Y(0));  // a Center line's y left empty is 0, as a Line's
+            EXPECT_EQ(through[5].y[0], Y(0));
+            if (!reuse) continue;
+            // The file's values, read as its vertices before them give them.
+            EXPECT_EQ(through[1].y[0], Y(178.23));
+            EXPECT_EQ(through[2].x[0], X(150));
+            EXPECT_EQ(through[3].x[0], X(150));
+            EXPECT_EQ(through[3].y[0], Y(40));
+            EXPECT_EQ(through[7].x[0], through[6].x[0]);
+            if (!allVertices) continue;
+            // Places 2 and 3 held nothing before the polyline.
+            EXPECT_EQ(firstN(through[4].x, 3), (std::vector<double>{X(5), X(7), X(0)}));
+            EXPECT_EQ(firstN(through[4].y, 3), (std::vector<double>{Y(6), Y(0), Y(9)}));
+            // The second ring's places (6 to 9) held nothing before: closed at (0, 0).
+            EXPECT_EQ(through[6].nNodes, 10);
+            EXPECT_EQ(firstN(through[6].x, 10),
+                      (std::vector<double>{X(0), X(10), X(10), X(0), X(10), X(0), X(20), X(0), X(0), X(20)}));
+        }
+    }
 }
 
 TEST_F(MifReaderTest, TransformClauseErrorsNameTheFileAndLine) {
@@ -205,8 +273,11 @@ TEST_F(MifReaderTest, TransformClauseErrorsNameTheFileAndLine) {
         {"no number", "Transform\n" + columns, "1 of <mif>, \"Transform\"" + unreadable},
         {"a word", "Transform 1, one, 0, 0\n" + columns,
          "1 of <mif>, \"Transform 1, one, 0, 0\"" + unreadable},
-        {"an empty item", "Transform 1,,1, 0, 0\n" + columns,
-         "1 of <mif>, \"Transform 1,,1, 0, 0\"" + unreadable},
+        {"three numbers among empty items", "Transform 1,,1, ,0,\n" + columns,
+         "1 of <mif>, \"Transform 1,,1, ,0,\"" + unreadable},
+        {"a slash after four numbers", "Transform 1 1 0 0 /\n" + columns,
+         "1 of <mif>, \"Transform 1 1 0 0 /\"" + unreadable},
+        {"semicolons", "Transform 1;1;0;0\n" + columns, "1 of <mif>, \"Transform 1;1;0;0\"" + unreadable},
         {"five numbers", "Transform 1, 1, 0, 0, 5\n" + columns,
          "1 of <mif>, \"Transform 1, 1, 0, 0, 5\"" + unreadable},
         {"not finite", "Transform 1, 1, 1e999, 0\n" + columns,
