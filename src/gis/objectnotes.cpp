@@ -30,12 +30,13 @@ bool Extent::meets(const Extent& o) const {
 }
 
 bool Extent::within(const Extent& o) const {
-    return xmin <= xmax && ymin <= ymax && xmin >= o.xmin && xmax <= o.xmax && ymin >= o.ymin && ymax <= o.ymax;
+    return xmin <= xmax && ymin <= ymax && xmin >= o.xmin && xmax <= o.xmax && ymin >= o.ymin &&
+           ymax <= o.ymax;
 }
 
 std::string extentText(const Extent& e) {
-    return "x " + core::AREAL8(e.xmin) + " to " + core::AREAL8(e.xmax) + ", y " + core::AREAL8(e.ymin) + " to " +
-           core::AREAL8(e.ymax);
+    return "x " + core::AREAL8(e.xmin) + " to " + core::AREAL8(e.xmax) + ", y " + core::AREAL8(e.ymin) +
+           " to " + core::AREAL8(e.ymax);
 }
 
 void saySpan(std::string_view what, const Extent& e) {
@@ -45,8 +46,8 @@ void saySpan(std::string_view what, const Extent& e) {
 std::string gisObjectWithId(int objectNumber, std::string_view id, std::string_view layerName) {
     const std::string trimmed = core::TRIMF(id);
     if (trimmed.empty()) return gisObjectOfLayer(objectNumber, layerName);
-    return "object " + core::AINTEGER(objectNumber) + " (ID " + core::inQuotes(trimmed) + ") of GIS layer: " +
-           core::TRIMF(layerName);
+    return "object " + core::AINTEGER(objectNumber) + " (ID " + core::inQuotes(trimmed) +
+           ") of GIS layer: " + core::TRIMF(layerName);
 }
 
 std::string outsideTheGrid(const Extent& box, const Extent& grid, std::string_view gridName) {
