@@ -21,6 +21,8 @@
 #include "gis/gislayer_open.h"
 #include "gis/layerloop.h"
 #include "gis/layers.h"
+#include "gis/objectnotes.h"
+#include "gis/offgrid.h"
 #include "gis/projection.h"
 #include "gridops/breakline.h"
 #include "gridops/linesampling.h"
@@ -104,6 +106,9 @@ void runBreakline(const OperationOptions& o, const InputFiles& inputs) {
     frame.readFirstValues(values);
 
     sayAfterEmptyLine("Searching for Lines and Polylines...");
+    const gis::SampledGrid demExtent = gis::sampledGrid(inputs.at(0), dem);
+    // The lines with a vertex off the DEM: each named at its first such vertex, ten of them.
+    gis::ObjectsNamed outside;
     int count = 0;
     std::vector<double> x, y;
     gis::forEachLine(input, [&](const gis::LineObject& object) {
@@ -135,6 +140,7 @@ void runBreakline(const OperationOptions& o, const InputFiles& inputs) {
         say("");
         const int m = static_cast<int>(x.size());
         bool paused = false;
+        bool named = false;  // whether a vertex of this line was outside the DEM
         for (int k = 1; k <= m; ++k) {
             const gridops::BreaklineSample s =
                 gridops::sampleBreaklineVertex(dem, values, x, y, m, k, a.width, a.options);
@@ -151,6 +157,13 @@ void runBreakline(const OperationOptions& o, const InputFiles& inputs) {
             if (layers.check) writeBreaklineCheck(layers, s, dem.NODATA_value, a.options);
             if (s.outcome == gridops::BreaklineOutcome::outside) {
                 say("WARNING - Vertex is outside of DEM, no elevation point written.");
+                if (!named && outside.count()) {
+                    gis::Extent box;
+                    for (int v = 0; v < m; ++v) box.add(x[std::size_t(v)], y[std::size_t(v)]);
+                    say("   In " + gis::gisObjectOfLayer(object.objectNumber, layer) + ", " +
+                        gis::outsideTheGrid(box, gis::Extent(demExtent), demExtent.name));
+                }
+                named = true;
             } else if (s.outcome == gridops::BreaklineOutcome::value && s.elevation != dem.NODATA_value) {
                 const std::size_t at = static_cast<std::size_t>(k - 1);
                 writeBreaklinePoint(layers, x[at], y[at], s.elevation, a.options);
@@ -158,6 +171,7 @@ void runBreakline(const OperationOptions& o, const InputFiles& inputs) {
         }
         writeBreaklineLine(layers, x, y, a.width, a.options);
     });
+    outside.sayMoreOutside("line", layer, demExtent.name);
     gis::gisCloseLayer(input);
     gis::gisCloseLayer(layers.output);
     if (layers.check) gis::gisCloseLayer(layers.check);

@@ -21,6 +21,8 @@
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
+#include "gis/objectnotes.h"
+#include "gis/offgrid.h"
 #include "gis/projection.h"
 #include "gridops/regionsample.h"
 
@@ -80,6 +82,16 @@ void writeTable(GridFrame& frame, const std::string& name, const std::vector<flo
     core::CLOSER(unit);
 }
 
+// Where a region that leaves no cell box on the DEM lies: partly or wholly outside it, or inside it
+// but within its west column or south row, or up to its east or north edge, where the box of
+// cells a region takes would leave the DEM too.
+std::string regionBeyondTheDem(const gis::Extent& region, const gis::Extent& dem, const std::string& name) {
+    if (region.within(dem))
+        return "inside the grid " + name +
+               " but within its west column or south row, or up to its east or north edge";
+    return gis::outsideTheGrid(region, dem, name);
+}
+
 }  // namespace
 
 void runElevationArea(const OperationOptions& o, const InputFiles& inputs) {
@@ -101,6 +113,7 @@ void runElevationArea(const OperationOptions& o, const InputFiles& inputs) {
     frame.allocate(dem, "storing input grid...");
     frame.readFirstValues(dem);
     const gridops::SampleFrame cellFrame{h.nrows, h.ncols, h.xllcorner, h.yllcorner, frame.cellsize8()};
+    const gis::SampledGrid demExtent = gis::sampledGrid(inputs.at(0), h);
 
     sayAfterEmptyLine("Searching for region objects...");
     say("");
@@ -118,6 +131,8 @@ void runElevationArea(const OperationOptions& o, const InputFiles& inputs) {
         const gridops::CellBox box = gridops::regionIndexBox(cellFrame, e.xmin, e.xmax, e.ymin, e.ymax);
         if (box.r1 <= 0 || box.c1 <= 0 || box.c2 > h.ncols || box.r2 > h.nrows) {
             say("ERROR - Region is outside of DEM.");
+            say("   In " + gis::gisObjectWithId(object.objectNumber, a.table, layer) + ", " +
+                regionBeyondTheDem({e.xmin, e.xmax, e.ymin, e.ymax}, gis::Extent(demExtent), demExtent.name));
             core::EXITS();
         }
         static constexpr int kPartEnds[1] = {1};

@@ -1,6 +1,7 @@
 // Remap of water levels onto a finer DEM: the coarse water levels (and further result grids of the
 // same model) carried onto the DEM's cells by triangulation or by inverse distance, written as
 // water-level and depth grids on the DEM.
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -16,6 +17,8 @@
 #include "driver/operations.h"
 #include "driver/options.h"
 #include "geometry/geometry.h"
+#include "gis/objectnotes.h"
+#include "gis/offgrid.h"
 #include "gridops/remap.h"
 #include "grids/gridchecks.h"
 #include "grids/remapsupport.h"
@@ -56,6 +59,7 @@ struct Remap {
     float demNodata = 0.0f;
     int format = 1;
     std::string base;  // the water-level grid's path without extension
+    gis::SampledGrid wlExtent, demExtent;
     Grid L, K, Z, H, D;
     std::vector<std::uint8_t> W, E;
     FineState S;
@@ -77,6 +81,7 @@ struct Remap {
     void triangulation();
     void inverseDistance();
     void furtherGrids();
+    void sayWhenNoLevel() const;
 };
 
 void Remap::announceInputs() {
@@ -108,6 +113,7 @@ void Remap::readWaterLevels() {
                         first.yllcorner, frame.cellsize8(), frame.cellsizeY8()};
     nodata = first.NODATA_value;
     base = core::FILENAMEPATH(inputs.at(0));
+    wlExtent = gis::sampledGrid(inputs.at(0), first);
 
     frame.allocate(L, "storing water levels...");
     say("Reading WL data");
@@ -157,6 +163,7 @@ void Remap::readDem() {
     fine = RemapFrame{dem.nrows,     dem.ncols, dem.xllcorner,
                       dem.yllcorner, cellsize8, static_cast<double>(dem.cellsize_y)};
     demNodata = dem.NODATA_value;
+    demExtent = gis::sampledGrid(name, dem);
     frameAllocate(Z, fine.nrows, fine.ncols, "storing DEM.");
     say("Reading DEM data");
     frame.readFurtherValues(name, Z);
@@ -233,6 +240,19 @@ void Remap::inverseDistance() {
     frame.writeGrid(base + "_remap_d", D, fineOutput());
 }
 
+// Once the method has written its grids: when no DEM cell took a level (the DEM off the water-level
+// grid, saved in other units or another zone, a water-level grid of one row or column, which holds
+// no square of cell centres, or nothing wet above the ground), one WARNING naming both grids with
+// their extents.
+void Remap::sayWhenNoLevel() const {
+    const float* h = H.data();
+    if (std::any_of(h, h + H.size(), [&](float v) { return v != nodata; })) return;
+    sayAfterEmptyLine("WARNING - No cell of the DEM " + demExtent.name +
+                      " receives a level from the water level grid " + wlExtent.name + ".");
+    gis::saySpan("grid " + wlExtent.name, gis::Extent(wlExtent));
+    gis::saySpan("grid " + demExtent.name, gis::Extent(demExtent));
+}
+
 void Remap::furtherGrids() {
     emptyLine();
     for (std::size_t k = 1; k < inputs.size(); ++k) {
@@ -281,6 +301,7 @@ void runRemap(const OperationOptions& o, const InputFiles& inputs) {
     } else {
         r.triangulation();
     }
+    r.sayWhenNoLevel();
     r.furtherGrids();
 }
 

@@ -89,6 +89,14 @@ struct Building {
     double xMin = 0.0, xMax = 0.0, yMin = 0.0, yMax = 0.0;
     std::vector<float> damage;  // one per result, in the order of the sorted results
     float aad = 0.0f;
+    int layer = 0;         // its building layer (1-based, BuildingList::layers)
+    int objectNumber = 0;  // its place among the objects of that layer (from 1)
+};
+
+// A building layer as messages name it, with the character set of its texts.
+struct BuildingLayer {
+    std::string name;
+    core::LayerCharset charset;
 };
 
 struct BuildingList {
@@ -101,6 +109,7 @@ struct BuildingList {
     // The character set of the first building layer, which the damages layer declares for the
     // property identifiers it carries (layers read after it are taken to share it).
     core::LayerCharset charset;
+    std::vector<BuildingLayer> layers;  // layer l at layers[l - 1]
 
     std::span<const double> vertX(const Building& b) const {
         return {x.data() + b.firstVertex, std::size_t(b.nVert)};
@@ -153,14 +162,21 @@ private:
     std::vector<std::uint8_t> leaves_;
 };
 
-// Reads results grid k and gives every building its damage k (regionMethod 1 "Max", 2 "Avg").
+// Reads results grid k and gives every building its damage k (regionMethod 1 "Max", 2 "Avg"). A
+// building that reaches beyond the grid gets its WARNING ("WARNING - Polygon partially or fully
+// outside of results grid.", a point "WARNING - Building is outside grid area."), followed for the
+// first ten of each layer by the line naming it, its layer and the grid ("   In object 1 (ID "P1")
+// of GIS layer: buildings.mif, partly outside the grid h_100y.asc"); the rest of each layer are
+// counted in one WARNING once the grid's buildings are done.
 void dmg_calc_res(BuildingList& buildings, const DamageCurveList& curves, const DamageResultList& results,
                   int k, int regionMethod, RegionCells& cells);
 
 // The level of each building in one grid: the value at a point's cell, the largest or mean value
-// of a region's cells (NODATA when there is none).
+// of a region's cells (NODATA when there is none). `outside`: whether the building reaches beyond
+// the grid (a point off it has no level).
 float dmg_building_level(const BuildingList& buildings, int b, const grids::GridHeader& header,
-                         const grids::Grid& values, int regionMethod, const RegionCells& cells);
+                         const grids::Grid& values, int regionMethod, const RegionCells& cells,
+                         bool& outside);
 
 // Average annual damage of every building: the trapezoidal integral of damage over annual
 // exceedance probability (AEP / 100) between consecutive results, none beyond the first and last.

@@ -51,6 +51,8 @@ void dmg_read_buildings(const std::string& layerName, BuildingList& list, int la
     // Texts are cut between letters of the layer's own set; the first layer's set is the list's.
     const core::LayerCharset charset = gis::gisLayerCharset(id);
     if (layerIndex == 1) list.charset = charset;
+    if (list.layers.size() < std::size_t(layerIndex)) list.layers.resize(std::size_t(layerIndex));
+    list.layers[std::size_t(layerIndex - 1)] = BuildingLayer{core::TRIMF(layerName), charset};
     // Every object of another kind gets the reader's own warning (an object without geometry
     // among them); the first of each kind are named.
     gis::LayerObjects objects(
@@ -98,6 +100,8 @@ void dmg_read_buildings(const std::string& layerName, BuildingList& list, int la
         }
         Building& b = newBuilding(list);
         const int n = list.nBuildings;
+        b.layer = layerIndex;
+        b.objectNumber = objectNumber;
         if (object.region) {
             say("Building " + core::AINTEGER(n) + " is a polygon with " + core::AINTEGER(m) + " nodes.");
             b.kind = 2;

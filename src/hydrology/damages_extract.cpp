@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/exits.h"
 #include "core/numbers.h"
@@ -11,6 +12,8 @@
 #include "core/text.h"
 #include "geometry/geometry.h"
 #include "geometry/gridcells.h"
+#include "gis/objectnotes.h"
+#include "gis/offgrid.h"
 #include "gridops/linesampling.h"
 #include "grids/gridchecks.h"
 #include "grids/gridfiles.h"
@@ -36,6 +39,29 @@ bool nearestCell(double q, int& cell) {
     if (!(r >= -2147483648.0 && r <= 2147483647.0)) return false;
     cell = static_cast<int>(r);
     return true;
+}
+
+// The WARNING of building `bd`, which reaches beyond `grid`, and for the first of its layer
+// (`named`, by layer) the line naming it, its layer and the grid.
+void sayOutside(const BuildingList& list, const Building& bd, const gis::SampledGrid& grid,
+                std::vector<gis::ObjectsNamed>& named) {
+    sayAfterEmptyLine(bd.kind == 1 ? "WARNING - Building is outside grid area."
+                                   : "WARNING - Polygon partially or fully outside of results grid.");
+    if (bd.layer < 1 || std::size_t(bd.layer) > named.size() || !named[std::size_t(bd.layer - 1)].count())
+        return;
+    const BuildingLayer& layer = list.layers[std::size_t(bd.layer - 1)];
+    gis::Extent box;
+    const auto xs = list.vertX(bd), ys = list.vertY(bd);
+    for (std::size_t v = 0; v < xs.size(); ++v) box.add(xs[v], ys[v]);
+    // A point on the grid takes no cell within half a cell of its west or south edge, where the
+    // nearest north-east corner of a cell is the grid's own edge.
+    const gis::Extent gridBox(grid);
+    const std::string where = bd.kind == 1 && box.meets(gridBox)
+                                  ? "within half a cell of the west or south edge of the grid " + grid.name
+                                  : gis::outsideTheGrid(box, gridBox, grid.name);
+    say("   In " +
+        gis::gisObjectWithId(bd.objectNumber, core::textInUtf8(bd.propertyId, layer.charset), layer.name) +
+        ", " + where);
 }
 
 }  // namespace
@@ -92,24 +118,24 @@ bool RegionCells::samplesNoCell(int b) const {
 }
 
 float dmg_building_level(const BuildingList& list, int b, const grids::GridHeader& h,
-                         const grids::Grid& values, int regionMethod, const RegionCells& cells) {
+                         const grids::Grid& values, int regionMethod, const RegionCells& cells,
+                         bool& outside) {
     const Building& bd = list.buildings[std::size_t(b - 1)];
     const float nodata = h.NODATA_value;
+    outside = false;
     if (bd.kind == 1) {
         const double x = list.x[bd.firstVertex], y = list.y[bd.firstVertex];
         int col = 0, row = 0;
         if (!nearestCell((x - h.xllcorner) / double(h.cellsize), col) ||
             !nearestCell((y - h.yllcorner) / double(h.cellsize_y), row) || row < 1 || row > h.nrows ||
             col < 1 || col > h.ncols) {
-            sayAfterEmptyLine("WARNING - Building is outside grid area.");
+            outside = true;
             return nodata;
         }
         return values(row, col);
     }
     if (bd.kind != 2) core::failAfterEmptyLine("ERROR - Should not be here dmg_calc_res[a]");
-    if (cells.leavesGrid(b)) {
-        sayAfterEmptyLine("WARNING - Polygon partially or fully outside of results grid.");
-    }
+    outside = cells.leavesGrid(b);
     float maximum = -999.0f, sum = 0.0f;
     int count = 0;
     const float* data = values.data();
@@ -144,9 +170,14 @@ void dmg_calc_res(BuildingList& list, const DamageCurveList& curves, const Damag
                         h.skipBytes);
     say("   Done.");
     cells.prepare(list, h);
+    const gis::SampledGrid grid = gis::sampledGrid(name, h);
+    // The buildings of each layer that reach beyond this grid: ten named, the rest counted.
+    std::vector<gis::ObjectsNamed> outside(list.layers.size());
     for (int b = 1; b <= list.nBuildings; ++b) {
         Building& bd = list.buildings[std::size_t(b - 1)];
-        const float level = dmg_building_level(list, b, h, values, regionMethod, cells);
+        bool leaves = false;
+        const float level = dmg_building_level(list, b, h, values, regionMethod, cells, leaves);
+        if (leaves) sayOutside(list, bd, grid, outside);
         // A region smaller than a cell, or beside the grid, may hold no cell's test point: its
         // damage from this grid is 0 whatever the water stands at.
         if (bd.kind == 2 && cells.samplesNoCell(b)) {
@@ -164,6 +195,8 @@ void dmg_calc_res(BuildingList& list, const DamageCurveList& curves, const Damag
         }
         bd.damage[std::size_t(k - 1)] = damage;
     }
+    for (std::size_t l = 0; l < outside.size(); ++l)
+        outside[l].sayMoreOutside("building", list.layers[l].name, grid.name);
     sayAfterEmptyLine("Deallocating grid memory.");
 }
 

@@ -20,6 +20,7 @@
 
 #include "core/charsets.h"
 #include "core/ctlfile.h"
+#include "gis/objectnotes.h"
 #include "grids/grid.h"
 
 namespace gm::hydrology {
@@ -51,10 +52,17 @@ struct RainfallPoint {
     core::LayerCharset nameSet;  // the character set of name's text: its layer's
 };
 
+// A layer of rainfall points: its name as messages name it and the extent of its points.
+struct RainfallPointLayer {
+    std::string name;
+    gis::Extent extent;
+};
+
 struct RainfallPointList {
     int nLocations = 0;
-    int capacity = 100;                 // "Maximum RF Locations"
-    std::vector<RainfallPoint> points;  // point p at points[p - 1]
+    int capacity = 100;                      // "Maximum RF Locations"
+    std::vector<RainfallPoint> points;       // point p at points[p - 1]
+    std::vector<RainfallPointLayer> layers;  // the layers that gave points, in the order read
 };
 
 // One named rainfall series: time k at time[k - 1].
@@ -82,7 +90,8 @@ struct HyetographList {
 // ends the run naming the line.
 void rf_scan_max_sizes(const std::string& controlFile, int& maxLocations, int& maxPoints);
 
-// Appends the point objects of a GIS layer (name, f1, f2 from the first three attributes).
+// Appends the point objects of a GIS layer (name, f1, f2 from the first three attributes), and the
+// layer with the extent of its points when it gives any.
 void rf_read_points(const std::string& layerFile, RainfallPointList& points);
 
 // Reads a hyetograph file (a header line, then one "time value" line per point) into the
@@ -102,6 +111,12 @@ struct RainGrid {
     float cellSize = 0.0f;
     std::size_t cells() const { return std::size_t(nRows) * std::size_t(nCols); }
 };
+
+// For the methods that spread the points' rainfall over the grid (triangles, inverse distance):
+// each layer of points whose extent does not meet the grid's (a layer saved in degrees, or in
+// another zone) gets one WARNING naming it, with both extents. Gauges around the grid, or over it
+// in part, are not said.
+void rf_warn_points_off_grid(const RainfallPointList& points, const RainGrid& grid);
 
 // ---- Polygons ----------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // hyetograph files and the link of every point to its hyetograph.
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/charsets.h"
@@ -107,6 +108,7 @@ void rf_read_points(const std::string& layerFile, RainfallPointList& list) {
                                .warnEveryObject = true,
                                .passOverWithoutGeometry = false});
     std::vector<double> x, y;
+    RainfallPointLayer layer{core::TRIMF(layerFile), {}};
     while (objects.next()) {
         gis::GisObject& object = objects.object();
         std::string& line = objects.record();
@@ -130,9 +132,24 @@ void rf_read_points(const std::string& layerFile, RainfallPointList& list) {
         checkFactor(p.f2, "F2", p);
         p.x = xRef;
         p.y = yRef;
+        layer.extent.add(xRef, yRef);
     }
+    if (objects.taken() > 0) list.layers.push_back(std::move(layer));
     sayAfterEmptyLine(" Finished reading rainfall points.");
     gis::gisCloseLayer(id);
+}
+
+void rf_warn_points_off_grid(const RainfallPointList& points, const RainGrid& grid) {
+    const double cell = static_cast<double>(grid.cellSize);
+    const gis::Extent rainGrid(grid.xOrigin, grid.xOrigin + double(grid.nCols) * cell, grid.yOrigin,
+                               grid.yOrigin + double(grid.nRows) * cell);
+    for (const RainfallPointLayer& layer : points.layers) {
+        if (layer.extent.meets(rainGrid)) continue;
+        sayAfterEmptyLine("WARNING - The rainfall points of GIS layer " + layer.name +
+                          " lie beyond the rainfall grid: their extent does not meet the grid's.");
+        gis::saySpan("layer", layer.extent);
+        gis::saySpan("grid", rainGrid);
+    }
 }
 
 void rf_read_hyetograph(const std::string& fileName, HyetographList& list) {

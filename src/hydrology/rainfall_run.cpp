@@ -187,6 +187,8 @@ void readRainfallInputs(RainfallRun& run, const core::ControlLineError& badNumbe
     checkHyetographTimes(run.hyetographs);
     defineRainfallGrid(def);
     run.grid = RainGrid{def.nRows, def.nCols, def.xOrigin, def.yOrigin, def.cellSize};
+    // The polygons take a point only to tie a region to its hyetograph.
+    if (def.method != 1) rf_warn_points_off_grid(run.points, run.grid);
 
     say("Allocating memory for rainfall depth and cumulative rainfall depth..");
     memoryLine(cellCount(run.grid), 8);

@@ -385,6 +385,64 @@ TEST(Damages, ARegionThatSamplesNoCellIsNamedWithTheGrid) {
     }
 }
 
+// A building that reaches beyond a results grid keeps its WARNING, followed by the line naming it
+// (object, ID, layer), the grid and whether it lies partly or wholly outside; per layer and grid
+// ten are named, the rest counted in one WARNING once the grid's buildings are done.
+TEST(Damages, BuildingsBeyondAGridAreNamedTenALayer) {
+    // A second layer: a point without an ID north of the grids, one on them within half a cell of
+    // their south edge (which takes no cell), then twelve regions east of them.
+    std::vector<Bld> far = {{1, {{99.0, 300.0}}, "Residential,,10,1", "", "", ""},
+                            {1, {{130.0, 203.0}}, "Residential,South,10,1", "", "", ""}};
+    for (int k = 1; k <= 12; ++k) {
+        const double x = 400.0 + 20.0 * k;
+        far.push_back({2,
+                       {{x, 300.0}, {x + 10.0, 300.0}, {x + 10.0, 310.0}, {x, 310.0}},
+                       "Residential,F" + std::to_string(k) + ",10,1",
+                       "",
+                       "",
+                       ""});
+    }
+    Fixture f;
+    writeBuildingsMif(f.dir, "far", far);
+    auto r = f.run(f.dmg("", "Read GIS Building == bld.mif\nRead GIS Building == far.mif\n"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string polygon = "\nWARNING - Polygon partially or fully outside of results grid.\n";
+    const std::string point = "\nWARNING - Building is outside grid area.\n";
+    // The grids by decreasing AEP, each from its "Loading grid data..." to the next.
+    std::size_t at = 0;
+    for (const std::string grid : {"lvl_10.asc", "lvl_2.asc", "lvl_1.asc"}) {
+        SCOPED_TRACE(grid);
+        at = r.out.find("\nLoading grid data...\n", at + 1);
+        ASSERT_NE(at, std::string::npos) << r.out;
+        const std::string part = r.out.substr(at, r.out.find("\nLoading grid data...\n", at + 1) - at);
+        std::vector<std::string> said = {
+            polygon + "   In object 3 (ID \"P\"3\") of GIS layer: bld.mif, partly outside the grid " + grid +
+                "\n",
+            point + "   In object 6 (ID \"P5\") of GIS layer: bld.mif, wholly outside the grid " + grid +
+                "\n",
+            polygon + "   In object 7 (ID \"P6\") of GIS layer: bld.mif, wholly outside the grid " + grid +
+                "\n",
+            point + "   In object 1 of GIS layer: far.mif, wholly outside the grid " + grid + "\n",
+            point +
+                "   In object 2 (ID \"South\") of GIS layer: far.mif, within half a cell of the west or "
+                "south edge of the grid " +
+                grid + "\n"};
+        for (int k = 3; k <= 10; ++k)
+            said.push_back(polygon + "   In object " + std::to_string(k) + " (ID \"F" +
+                           std::to_string(k - 2) + "\") of GIS layer: far.mif, wholly outside the grid " +
+                           grid + "\n");
+        said.push_back(polygon + "\nWARNING - Building \"F9\" samples no cell");
+        said.push_back(
+            "\nWARNING - ... and 4 more buildings of GIS layer: far.mif lie partly or wholly outside "
+            "the grid " +
+            grid + ".\n\nDeallocating grid memory.");
+        EXPECT_TRUE(gmtest::inOrder(part, said)) << part;
+        EXPECT_EQ(occurrences(part, "\n   In object "), 3 + 10) << part;
+    }
+    EXPECT_EQ(occurrences(r.out, polygon), 3 * (2 + 12));
+    EXPECT_EQ(occurrences(r.out, point), 3 * 3);
+}
+
 // An AEP above 100 % (once 1e20 % named its attribute in full, Dmg_100000002004087734272AEP) ends
 // the run naming its line; the widest AEP a file takes, 100 %, names its attribute and column as
 // the others do.

@@ -1279,8 +1279,8 @@ TEST_P(ReadmeExampleOverLayerForms, RunsAsShippedOrNamesTheLayer) {
     // Every layer of the example moved well off the grids at once (a layer moved alone would no
     // longer meet the others, as sections the branch they cross): a WARNING or ERROR names one of
     // them, or the run is refused, or its outputs are those over the layers as shipped, each with
-    // as many values and no more of them no-data (rainfall taken from the nearest gauges, however
-    // far). Never the same tables of no-data with nothing said.
+    // as many values and no more of them no-data. Never the same tables of no-data with nothing said
+    // (the rainfall gauges, which gave a storm from the nearest gauges however far, are named too).
     std::vector<std::pair<Layer, Files>> moved;
     std::vector<Rewritten> rewritten;
     for (const Layer& layer : layersOf(example)) {

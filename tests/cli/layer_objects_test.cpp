@@ -472,6 +472,108 @@ std::vector<Case> cases() {
           "WARNING - ... and 2 more TEXT objects of GIS layer: buildings.mif are passed over.\n\n"
           " Finished reading building data."},
          nullptr});
+
+    // Objects that reach beyond the grid they are sampled from keep the operation's own WARNING,
+    // followed by the line naming the object, its layer and the grid (ten of a layer, the rest
+    // counted); layers that do not meet their grid say so with both extents.
+    const std::vector<std::string> damagesFiles = {
+        "damages/flood.dmg",          "damages/buildings.mif",      "damages/buildings.mid",
+        "damages/residential.csv",    "damages/commercial.csv",     "damages/levels_10yr_5m.asc",
+        "damages/levels_50yr_5m.asc", "damages/levels_100yr_5m.asc"};
+    const std::string acrossTheEdge = "WARNING - Polygon partially or fully outside of results grid.\n";
+    list.push_back(
+        {"DamagesBuildingAcrossTheWestEdge",
+         damagesFiles,
+         "damages",
+         {"-b", "-damages", "flood.dmg"},
+         [](const std::filesystem::path& d) {
+             // The first building 40 m west, across the grids' west edge.
+             replaceIn((d / "damages" / "buildings.mif").string(),
+                       "335035.60 6252198.62\n335047.06 6252202.17\n335044.40 6252210.77\n"
+                       "335032.94 6252207.22\n335035.60 6252198.62\n",
+                       "334995.60 6252198.62\n335007.06 6252202.17\n335004.40 6252210.77\n"
+                       "334992.94 6252207.22\n334995.60 6252198.62\n");
+         },
+         repeated(acrossTheEdge, 3),
+         {acrossTheEdge + "   In object 1 (ID \"R01\") of GIS layer: buildings.mif, partly outside the grid "
+                          "levels_10yr_5m.asc\n",
+          acrossTheEdge + "   In object 1 (ID \"R01\") of GIS layer: buildings.mif, partly outside the grid "
+                          "levels_50yr_5m.asc\n",
+          acrossTheEdge + "   In object 1 (ID \"R01\") of GIS layer: buildings.mif, partly outside the grid "
+                          "levels_100yr_5m.asc\n"},
+         nullptr});
+
+    const std::vector<std::string> breaklineFiles = {
+        "2d_zsh_M01_L.shp", "2d_zsh_M01_L.shx", "2d_zsh_M01_L.dbf", "2d_zsh_M01_L.prj", "dem.flt", "dem.hdr"};
+    const std::string vertexOutside = "WARNING - Vertex is outside of DEM, no elevation point written.\n";
+    // The DEM 100 m further east: the second line's two western vertices lie west of it; the line
+    // is named once, at its first.
+    list.push_back({"BrklineOnADemFurtherEast",
+                    breaklineFiles,
+                    "",
+                    {"-b", "-brkline", "2d_zsh_M01_L.shp", "dem.flt", "-check"},
+                    [](const std::filesystem::path& d) {
+                        replaceIn((d / "dem.hdr").string(), "xllcorner 335000.0", "xllcorner 335100.0");
+                    },
+                    repeated(vertexOutside, 2),
+                    {"Polyline 2 with 5 nodes...",
+                     vertexOutside +
+                         "   In object 2 of GIS layer: 2d_zsh_M01_L.shp, partly outside the grid "
+                         "dem.flt\n" +
+                         vertexOutside + "\n"},
+                    nullptr});
+    // Twelve lines of two vertices west of the DEM: every vertex said, ten lines named, two counted.
+    list.push_back(
+        {"BrklineTwelveLinesWestOfTheDem",
+         {"dem.flt", "dem.hdr"},
+         "",
+         {"-b", "-brkline", "2d_zsh_west.mif", "dem.flt"},
+         [](const std::filesystem::path& d) {
+             std::string mif =
+                 "Version 300\nCoordSys Earth Projection 8, 116, \"m\", 153, 0, 0.9996, 500000, "
+                 "10000000\nColumns 4\n  Z Float\n  dZ Float\n  Width Float\n  Options Char(20)\nData\n\n";
+             std::string mid;
+             for (int k = 1; k <= 12; ++k) {
+                 const std::string y = std::to_string(6252000 + 20 * k);
+                 mif += "Line 334800 " + y + " 334900 " + y + "\n";
+                 mid += "0,0,0,\"\"\n";
+             }
+             writeFile((d / "2d_zsh_west.mif").string(), mif);
+             writeFile((d / "2d_zsh_west.mid").string(), mid);
+         },
+         repeated(vertexOutside, 24) + "WARNING - ... and 2 more lines of GIS layer: 2d_zsh_west.mif lie "
+                                       "partly or wholly outside the grid "
+                                       "dem.flt.\n",
+         {vertexOutside + "   In object 1 of GIS layer: 2d_zsh_west.mif, wholly outside the grid dem.flt\n" +
+              vertexOutside + "\n",
+          vertexOutside + "   In object 10 of GIS layer: 2d_zsh_west.mif, wholly outside the grid dem.flt\n",
+          "Polyline 11 with 2 nodes...",
+          "Extracting elevations ...\n\n" + vertexOutside + vertexOutside + "\n"},
+         nullptr});
+
+    // The gauges saved in geographic degrees: the storm is spread from gauges far off the grid.
+    Case degrees{"RfGaugesInDegrees",
+                 {"rain/storm.txt", "rain/gauges.mif", "rain/gauges.mid", "rain/bluegum_ck_al.csv",
+                  "rain/ridge_rd.csv", "rain/mill_st.csv"},
+                 "rain",
+                 {"-b", "-rf", "storm.txt"},
+                 [](const std::filesystem::path& d) {
+                     const RunResult r = runTool(
+                         "ogr2ogr", {"-f", "MapInfo File", "-t_srs", "EPSG:4283", "deg.mif", "gauges.mif"},
+                         (d / "rain").string());
+                     ASSERT_EQ(r.status, 0) << r.out;
+                     std::filesystem::rename(d / "rain" / "deg.mif", d / "rain" / "gauges.mif");
+                     std::filesystem::rename(d / "rain" / "deg.mid", d / "rain" / "gauges.mid");
+                 },
+                 "WARNING - The rainfall points of GIS layer gauges.mif lie beyond the rainfall grid: their "
+                 "extent does not meet the grid's.\n",
+                 {"Rainfall Grid Dimensions (N,M): 16,24\n\nWARNING - The rainfall points of GIS layer "
+                  "gauges.mif lie beyond the rainfall grid: their extent does not meet the grid's.\n"
+                  "   The layer spans x 151.",
+                  ", y -33.", "\n   The grid spans x 334200. to 335400., y 6251800. to 6252600.\n"},
+                 nullptr,
+                 true};
+    list.push_back(degrees);
     return list;
 }
 

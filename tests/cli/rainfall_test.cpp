@@ -726,6 +726,80 @@ TEST(Rainfall, PolygonsWithoutLayers) {
     for (float v : readFlt(dir.file("rain_total.flt"))) EXPECT_EQ(v, 0.0f);
 }
 
+// Gauges whose extent does not meet the rainfall grid (saved in geographic degrees, or in another
+// zone) spread a storm nearly uniform over it: each such layer is said once, with both extents,
+// by the methods that spread the gauges' rainfall (triangles, inverse distance). Gauges around the
+// grid, or over part of it, are not said, nor the points that polygons take only to find their
+// hyetographs.
+TEST(Rainfall, GaugesThatDoNotMeetTheGridAreSaid) {
+    // The gauges of the fixture as GDAL puts them in GDA94 degrees (about 151.2 E, 33.9 S).
+    std::vector<Gauge> degrees;
+    for (const Gauge& g : kGauges)
+        degrees.push_back({g.name, 151.2 + g.x / 1e5, -33.86 + g.y / 1e5, g.f1, g.f2});
+    // Four gauges about the grid (100 to 150, 200 to 240), none over it.
+    const std::vector<Gauge> around = {{"G1", 90, 190, "1", "1"},
+                                       {"G2", 160, 190, "1", "1"},
+                                       {"G3", 160, 250, "1", "1"},
+                                       {"G3", 90, 250, "1", "1"}};
+    // Two over the grid's north-east corner, two beyond it.
+    const std::vector<Gauge> corner = {{"G1", 145, 235, "1", "1"},
+                                       {"G2", 170, 260, "1", "1"},
+                                       {"G3", 148, 238, "1", "1"},
+                                       {"G3", 180, 250, "1", "1"}};
+    const std::string saidOfDegrees =
+        "\nWARNING - The rainfall points of GIS layer deg.mif lie beyond the rainfall grid: their extent "
+        "does "
+        "not meet the grid's.\n"
+        "   The layer spans x 151.201133 to 151.201455, y -33.857929 to -33.857638\n"
+        "   The grid spans x 100. to 150., y 200. to 240.\n";
+    struct Case {
+        std::string label;
+        std::string method;
+        std::vector<Gauge> gauges;
+        std::string said;  // "" for nothing said
+    };
+    const std::vector<Case> cases = {
+        {"in degrees, inverse distance", "IDW", degrees, saidOfDegrees},
+        {"in degrees, triangles", "TIN", degrees, saidOfDegrees},
+        {"in degrees, polygons", "Poly", degrees, ""},
+        {"about the grid", "IDW", around, ""},
+        {"over a corner of the grid", "IDW", corner, ""},
+        {"as in the fixture", "IDW", kGauges, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        writeFixture(dir);
+        writePoints(dir, "deg", c.gauges);
+        std::string extra;
+        if (c.method == "TIN") {
+            writeRegions(dir, "tri",
+                         {{{c.gauges[0].x, c.gauges[0].y},
+                           {c.gauges[1].x, c.gauges[1].y},
+                           {c.gauges[2].x, c.gauges[2].y}}},
+                         {"\"T\",1,1"});
+            extra = "Read GIS RF Triangle == tri.mif\n";
+        }
+        if (c.method == "Poly") {
+            writeRegions(dir, "area", {{{100, 200}, {150, 200}, {150, 240}, {100, 240}}}, {"\"G1\",1,1"});
+            extra = "Read GIS RF Polygon == area.mif\n";
+        }
+        std::string control = controlFile(c.method, "ASC", extra);
+        control.replace(control.find("gauges.mif"), 10, "deg.mif");
+        const auto r = runRf(dir, control);
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(gmtest::occurrences(r.out, "lie beyond the rainfall grid"), c.said.empty() ? 0 : 1)
+            << r.out;
+        // Said once the grid is defined, before anything is written.
+        if (!c.said.empty()) {
+            EXPECT_TRUE(gmtest::inOrder(r.out, {"Rainfall Grid Dimensions (N,M): 4,5\n" + c.said,
+                                                "Allocating memory for rainfall depth"}))
+                << r.out;
+        }
+        EXPECT_TRUE(gmtest::fileExists(dir.file("rain_total.asc")));
+    }
+}
+
 // The same gauges read from a shapefile (converted by ogr2ogr) give the same grids.
 TEST(Rainfall, ShapefileGaugesMatchMif) {
     const std::string ogr2ogr = gmtest::toolPath("ogr2ogr");

@@ -429,6 +429,74 @@ TEST(Remap, AllDryGrid) {
             EXPECT_EQ(body.find(" 1.000"), std::string::npos) << name;
             EXPECT_EQ(body.find(" 2.000"), std::string::npos) << name;
         }
+        // No DEM cell takes a level: said once, before the further grid.
+        EXPECT_TRUE(gmtest::inOrder(
+            r.out,
+            {"\nWARNING - No cell of the DEM dem.asc receives a level from the water level grid wl.asc.\n"
+             "   The grid wl.asc spans x 0. to 60., y 0. to 60.\n"
+             "   The grid dem.asc spans x 0. to 60., y 0. to 60.\n",
+             "Processing: haz.asc"}))
+            << r.out;
+    }
+}
+
+// A DEM that takes no level from the water-level grid, because the two do not meet (the DEM saved
+// in international feet) or because the water-level grid of one row holds no square of cell
+// centres to triangulate: the outputs as ever, all no-data, and one WARNING naming both grids with
+// their extents. A DEM over part of the water-level grid (the scene) takes levels and is not said.
+TEST(Remap, ADemThatTakesNoLevelIsSaidWithBothExtents) {
+    struct Case {
+        std::string label;
+        std::vector<std::string> args;
+        std::string warning;  // "" for none
+    };
+    const std::string feet =
+        "\nWARNING - No cell of the DEM dem_ft.asc receives a level from the water level grid wl.asc.\n"
+        "   The grid wl.asc spans x 1000. to 1160., y 2000. to 2120.\n"
+        "   The grid dem_ft.asc spans x 3289.041995 to 3813.976382, y 6553.47769 to 6947.17848\n";
+    const std::vector<Case> cases = {
+        {"DEM in feet, triangles", {"-wl", "wl.asc", "-dem", "dem_ft.asc"}, feet},
+        {"DEM in feet, inverse distance",
+         {"-idw_npt4", "-bd10", "-wl", "wl.asc", "-dem", "dem_ft.asc"},
+         feet},
+        {"level grid of one row, triangles",
+         {"-wl", "row.asc", "-dem", "dem.asc"},
+         "\nWARNING - No cell of the DEM dem.asc receives a level from the water level grid row.asc.\n"
+         "   The grid row.asc spans x 1000. to 1160., y 2050. to 2060.\n"
+         "   The grid dem.asc spans x 1002.5 to 1162.5, y 1997.5 to 2117.5\n"},
+        {"DEM over part of the grid, triangles", {"-wl", "wl.asc", "-dem", "dem.asc"}, ""},
+        {"DEM over part of the grid, inverse distance",
+         {"-idw_npt4", "-bd10", "-wl", "wl.asc", "-dem", "dem.asc"},
+         ""},
+        {"level grid of one row, inverse distance",
+         {"-idw_npt4", "-bd10", "-wl", "row.asc", "-dem", "dem.asc"},
+         ""},
+    };
+    TempDir dir;
+    writeScene(dir);
+    constexpr double kFoot = 0.3048;
+    writeAsc(dir.file("dem_ft.asc"), 48, 64, 1002.5 / kFoot, 1997.5 / kFoot, 2.5 / kFoot, kNoData,
+             [](int i, int j) { return float(ground(i, j) / kFoot); });
+    writeAsc(dir.file("row.asc"), 1, 16, 1000, 2050, 10, kNoData,
+             [](int, int j) { return coarseWet(6, j) ? level(coarseX(j), 2055.0) : kNoData; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> args{"-remap", "-b"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = runGridmorph(args, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(gmtest::warningLines(r.out),
+                  c.warning.empty() ? "" : c.warning.substr(1, c.warning.find('\n', 1)))
+            << r.out;
+        if (!c.warning.empty()) {
+            EXPECT_TRUE(contains(r.out, c.warning)) << r.out;
+            const std::string base = c.args[c.args.size() - 3] == "row.asc" ? "row" : "wl";
+            for (const std::string suffix : {"_remap_h.asc", "_remap_d.asc"}) {
+                const std::vector<float> cells = gmtest::readAscValues(dir.file(base + suffix));
+                EXPECT_EQ(cells.size(), std::size_t(48 * 64)) << suffix;
+                for (const float v : cells) ASSERT_EQ(v, kNoData) << suffix;
+            }
+        }
     }
 }
 

@@ -764,7 +764,21 @@ TEST(SampleErrors, EveryErrorEndsWithStatusOne) {
         {"na two grids",
          {"-na", "nodes.mif", "dem.asc", "dem2.asc"},
          "ERROR - Only one input grid file supported."},
-        {"na outside", {"-na", "edge.mif", "dem.asc"}, "ERROR - Region is outside of DEM."},
+        // A region whose box of cells leaves the DEM ends the run, named with the DEM and where it
+        // lies; the tables of the regions before it stay.
+        {"na outside",
+         {"-na", "edge.mif", "dem.asc"},
+         "\nRegion 2 with 6 nodes...\nERROR - Region is outside of DEM.\n"
+         "   In object 3 (ID \"Edge\") of GIS layer: edge.mif, partly outside the grid dem.asc\n"},
+        {"na wholly outside",
+         {"-na", "east.mif", "dem.asc"},
+         "ERROR - Region is outside of DEM.\n"
+         "   In object 1 (ID \"Far\") of GIS layer: east.mif, wholly outside the grid dem.asc\n"},
+        {"na west column",
+         {"-na", "westcol.mif", "dem.asc"},
+         "ERROR - Region is outside of DEM.\n   In object 1 (ID \"West\") of GIS layer: westcol.mif, inside "
+         "the "
+         "grid dem.asc but within its west column or south row, or up to its east or north edge\n"},
         {"na hole",
          {"-na", "hole.mif", "dem.asc"},
          "ERROR - Multiple region objects not yet supported.  Please disaggregate / remove holes."},
@@ -848,7 +862,9 @@ TEST(SampleErrors, EveryErrorEndsWithStatusOne) {
     writeFile(dir.file("many.csv"), many);
     writeFile(dir.file("empty.csv"), "");
     writeRegions(dir, "nodes", {{kConcave}}, {nodeRecord("NodeA")});
-    writeRegions(dir, "edge", {{kOverEdge}}, {nodeRecord("Edge")});
+    writeRegions(dir, "edge", {{kConcave}, {kOverEdge}}, {nodeRecord("NodeA"), nodeRecord("Edge")});
+    writeRegions(dir, "westcol", {{Ring{{1001.5, 2100.5}, {1008.5, 2100.5}, {1005.5, 2150.5}}}},
+                 {nodeRecord("West")});
     writeRegions(dir, "hole", {{kHoleOuter, kHoleInner}}, {nodeRecord("Hole")});
     writeRegions(dir, "short", {{kConcave}}, {"\"NodeA\",\"a\",\"b\",1"});
     writeRegions(dir, "textnum", {{kConcave}}, {nodeRecord("NodeA", "low")});

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "core/units.h"
 #include "gis/dbf.h"
+#include "gis/objectnotes.h"
 #include "gis/offgrid.h"
 #include "gis/shp.h"
 #include "mif_fixture.h"
@@ -239,6 +241,62 @@ TEST_F(LayerTableTest, ObjectsThatTookNoGridValueAreSaid) {
         output();
         objects.say(c.grids);
         EXPECT_EQ(output(), c.expected) << c.what;
+    }
+}
+
+// An object beyond its grid: named with its ID when it has one, said partly outside while its box
+// meets the grid's (a shared edge or corner meets), wholly outside when it does not (a box of no
+// finite point meets nothing); ten of a layer named, the rest counted.
+TEST_F(LayerTableTest, ObjectsBeyondAGridAreNamedWithWhereTheyLie) {
+    const Extent grid(335000.0, 335400.0, 6252000.0, 6252300.0);
+    auto boxOf = [](std::vector<std::pair<double, double>> points) {
+        Extent e;
+        for (const auto& [x, y] : points) e.add(x, y);
+        return e;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        std::string what;
+        Extent box;
+        std::string expected;
+        bool within = false;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"across the west edge", boxOf({{334992.9, 6252198.6}, {335007.1, 6252210.8}}), "partly"},
+             {"touching the east edge", boxOf({{335400.0, 6252100.0}, {335420.0, 6252120.0}}), "partly"},
+             {"on the north-east corner", boxOf({{335400.0, 6252300.0}}), "partly", true},
+             {"inside", boxOf({{335010.0, 6252010.0}, {335020.0, 6252020.0}}), "partly", true},
+             {"west of the grid", boxOf({{334800.0, 6252100.0}, {334900.0, 6252100.0}}), "wholly"},
+             {"in degrees", boxOf({{151.2, -33.86}, {151.22, -33.85}}), "wholly"},
+             {"a vertex not a number", boxOf({{nan, 6252100.0}, {334900.0, nan}}), "wholly"},
+             {"no point", Extent(), "wholly"},
+         }) {
+        EXPECT_EQ(outsideTheGrid(c.box, grid, " dem.asc "), c.expected + " outside the grid dem.asc")
+            << c.what;
+        EXPECT_EQ(c.box.meets(grid), c.expected == "partly") << c.what;
+        EXPECT_EQ(c.box.within(grid), c.within) << c.what;
+    }
+    EXPECT_EQ(extentText(boxOf({{151.2107784, -33.86044555}, {151.2194408, -33.85472467}})),
+              "x 151.2107784 to 151.2194408, y -33.86044555 to -33.85472467");
+
+    EXPECT_EQ(gisObjectWithId(3, "na_basin.csv ", "storage_areas.shp "),
+              "object 3 (ID \"na_basin.csv\") of GIS layer: storage_areas.shp");
+    EXPECT_EQ(gisObjectWithId(12, "  ", "b.mif"), "object 12 of GIS layer: b.mif");
+
+    for (const int count : {10, 11, 13}) {
+        ObjectsNamed named;
+        int said = 0;
+        for (int k = 0; k < count; ++k) said += named.count() ? 1 : 0;
+        EXPECT_EQ(said, 10);
+        output();
+        named.sayMoreOutside("building", "buildings.mif", "h_100y.asc");
+        EXPECT_EQ(output(),
+                  count == 10 ? ""
+                  : count == 11
+                      ? "\nWARNING - ... and 1 more building of GIS layer: buildings.mif lies partly or "
+                        "wholly outside the grid h_100y.asc.\n"
+                      : "\nWARNING - ... and 3 more buildings of GIS layer: buildings.mif lie partly or "
+                        "wholly outside the grid h_100y.asc.\n");
     }
 }
 
