@@ -52,12 +52,12 @@ TEST(CutoffFilter, TwoGridsTakeTheSecondGridsValuesWhereTheFirstPasses) {
         test.push_back(c.test);
         values.push_back(c.value);
     }
-    cutoffFilter(test, 0.3f, values, nodata2, kNoData, out);
+    cutoffFilter(test, kNoData, 0.3f, values, nodata2, kNoData, out);
     for (std::size_t k = 0; k < cases.size(); ++k) EXPECT_EQ(out[k], cases[k].expected) << k;
 
     // ...and with a first NODATA value at or above the cut-off, its cells pass.
     std::vector<float> one(1);
-    cutoffFilter(std::vector<float>{9999.0f}, 0.3f, std::vector<float>{4.0f}, nodata2, 9999.0f, one);
+    cutoffFilter(std::vector<float>{9999.0f}, 9999.0f, 0.3f, std::vector<float>{4.0f}, nodata2, 9999.0f, one);
     EXPECT_EQ(one[0], 4.0f);
 }
 
@@ -104,7 +104,7 @@ class RuleMisuse : public grids::StopCapture {};
 TEST_F(RuleMisuse, SpansOfDifferentLengthsStop) {
     std::vector<float> a(3), b(2);
     EXPECT_NE(stops([&] { cutoffFilter(a, 0.0f, 0.0f, b); }).find("Should not be here"), std::string::npos);
-    EXPECT_NE(stops([&] { cutoffFilter(a, 0.0f, a, 0.0f, 0.0f, b); }).find("cutoffFilter"),
+    EXPECT_NE(stops([&] { cutoffFilter(a, 0.0f, 0.0f, a, 0.0f, 0.0f, b); }).find("cutoffFilter"),
               std::string::npos);
     EXPECT_NE(stops([&] { linearTransform(a, 0.0f, 1.0f, 0.0f, b); }).find("linearTransform"),
               std::string::npos);
