@@ -59,6 +59,11 @@ TEST(CutoffFilter, TwoGridsTakeTheSecondGridsValuesWhereTheFirstPasses) {
     std::vector<float> one(1);
     cutoffFilter(std::vector<float>{9999.0f}, 9999.0f, 0.3f, std::vector<float>{4.0f}, nodata2, 9999.0f, one);
     EXPECT_EQ(one[0], 4.0f);
+    // A first NODATA value above the first grid's values is no value: its cells never pass.
+    std::vector<float> two(2);
+    cutoffFilter(std::vector<float>{1e30f, 5.0f}, grids::NoDataMark(1e30f, true), 0.3f,
+                 std::vector<float>{4.0f, 6.0f}, nodata2, 1e30f, two);
+    EXPECT_EQ(two, (std::vector<float>{1e30f, 6.0f}));
 }
 
 TEST(LinearTransform, SinglePrecisionWithoutFusedMultiplyAdd) {

@@ -81,7 +81,7 @@ TEST(NoDataMarker, AMarkerAboveTheValuesIsDecidedPerGrid) {
     } cases[] = {
         {{1e30f, 12.5f, -3.0f}, 1e30f, true},
         {{1.70141e38f, 0.0f}, 1.70141e38f, true},
-        {{1e30f, 1e30f}, 1e30f, true},  // nothing but the marker
+        {{1e30f, 1e30f}, 1e30f, true},                // nothing but the marker
         {{9999.0f, 12000.0f, 1.0f}, 9999.0f, false},  // a value above it
         {{5.0f, 5.0f}, 5.0f, true},
         {{0.0f, -1.0f, -2.0f}, 0.0f, false},  // 0 keeps its rule
