@@ -12,6 +12,7 @@
 #include "driver/operations.h"
 #include "driver/options.h"
 #include "gridops/transforms.h"
+#include "grids/nodatamark.h"
 #include "platform/console.h"
 
 namespace gm::driver {
@@ -73,7 +74,10 @@ void runCutoff(const OperationOptions& o, const InputFiles& inputs) {
     frame.readFirstValues(test);
 
     float valuesNodata = first.NODATA_value;
+    // The test grid's marker passes a cut-off below it, unless it lies above the grid's values.
+    grids::NoDataMark testMark(first.NODATA_value);
     if (twoGrids) {
+        testMark = grids::noDataMark(test, first.NODATA_value);
         frame.allocate(values, "storing grid 2...");
         frame.readFurtherHeader(inputs[1]);
         sayAfterEmptyLine("Reading: " + inputs[1]);
@@ -85,8 +89,9 @@ void runCutoff(const OperationOptions& o, const InputFiles& inputs) {
     frameRowLoop(first.nrows, first.ncols, [&](int64_t begin, int64_t end) {
         const std::size_t cells = std::size_t(end - begin);
         if (twoGrids) {
-            gridops::cutoffFilter({test.data() + begin, cells}, o.cutoff, {values.data() + begin, cells},
-                                  valuesNodata, first.NODATA_value, {result.data() + begin, cells});
+            gridops::cutoffFilter({test.data() + begin, cells}, testMark, o.cutoff,
+                                  {values.data() + begin, cells}, valuesNodata, first.NODATA_value,
+                                  {result.data() + begin, cells});
         } else {
             gridops::cutoffFilter({test.data() + begin, cells}, o.cutoff, first.NODATA_value,
                                   {result.data() + begin, cells});

@@ -11,6 +11,7 @@
 #include "driver/operations.h"
 #include "driver/options.h"
 #include "gridops/cellrules.h"
+#include "grids/nodatamark.h"
 #include "platform/files.h"
 
 namespace gm::driver {
@@ -30,6 +31,9 @@ void runMaxMin(const OperationOptions& o, const InputFiles& inputs) {
     if (withSource) frame.allocate(source, "storing maximums / minimum source data...", firstNodata);
 
     grids::Grid* src = withSource ? &source : nullptr;
+    // The result starts at the first grid's marker: a marker above that grid's values is no
+    // value that a maximum must exceed.
+    grids::NoDataMark resultMark(firstNodata);
     frame.forEachInput(
         input, [](std::size_t, const std::string& name) { sayAfterEmptyLine("Processing: " + name); },
         [&](const FrameInput& in) {
@@ -40,7 +44,8 @@ void runMaxMin(const OperationOptions& o, const InputFiles& inputs) {
             const std::span<const float> cells(input.data(), input.size());
             const std::span<float> resultCells(result.data(), result.size());
             if (isMax) {
-                gridops::foldMaximumCells(cells, in.nodata, resultCells, sourceCells, fileNumber);
+                if (in.k == 1) resultMark = grids::noDataMark(input, firstNodata);
+                gridops::foldMaximumCells(cells, in.nodata, resultCells, resultMark, sourceCells, fileNumber);
             } else {
                 // The first valid value of a cell enters whatever its size.
                 gridops::foldMinimumCells(cells, in.nodata, resultCells, firstNodata, sourceCells,

@@ -12,6 +12,7 @@
 #include "driver/options.h"
 #include "gridops/ncseries.h"
 #include "grids/gridchecks.h"
+#include "grids/nodatamark.h"
 
 namespace gm::driver {
 
@@ -46,6 +47,7 @@ void runNetcdf(const OperationOptions& o, const InputFiles& inputs) {
     // clearing each time); the console still shows its allocation and release for every grid.
     grids::Grid input, maximum;
     float nodata = 0.0f;
+    grids::NoDataMark fill;  // the first grid's marker, where the maximum starts
     for (int k = 1; k <= n; ++k) {
         const std::string& file = inputs[static_cast<std::size_t>(k - 1)];
         sayAfterEmptyLine("Processing File: " + core::AINTEGER(k) + ": " + file);
@@ -73,15 +75,16 @@ void runNetcdf(const OperationOptions& o, const InputFiles& inputs) {
             frame.allocate(input, "external grid...");
             frame.readFirstValues(input);
             nodata = frame.first().NODATA_value;
+            fill = grids::noDataMark(input, nodata);
             grids::CHECKALLOCATION(maximum.allocate(input.nrows(), input.ncols(), nodata));
         } else {
             frameAllocationLine(input.nrows(), input.ncols(), "external grid...");
             frame.readFurtherValues(file, input);
         }
-        const float own = k == 1 ? nodata : frame.further().NODATA_value;
+        const grids::NoDataMark own = k == 1 ? fill : grids::noDataMark(input, frame.further().NODATA_value);
 
         sayAfterEmptyLine("Writing data to netcdf file...");
-        gridops::prepareSeriesGrid(input, own, nodata, maximum);
+        gridops::prepareSeriesGrid(input, own, fill, maximum);
         series.putGrid(k, input, o.nc_part);
         series.sync();
         if (k == n) {

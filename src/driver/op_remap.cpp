@@ -21,6 +21,7 @@
 #include "gis/offgrid.h"
 #include "gridops/remap.h"
 #include "grids/gridchecks.h"
+#include "grids/nodatamark.h"
 #include "grids/remapsupport.h"
 #include "platform/console.h"
 
@@ -55,7 +56,8 @@ struct Remap {
     const InputFiles& inputs;
     GridFrame frame;
     RemapFrame coarse, fine;
-    float nodata = 0.0f;  // the water-level grid's: every output's no-data value
+    float nodata = 0.0f;           // the water-level grid's: every output's no-data value
+    grids::NoDataMark levelsMark;  // and whether it lies above the levels
     float demNodata = 0.0f;
     int format = 1;
     std::string base;  // the water-level grid's path without extension
@@ -118,9 +120,10 @@ void Remap::readWaterLevels() {
     frame.allocate(L, "storing water levels...");
     say("Reading WL data");
     frame.readFirstValues(L);
+    levelsMark = grids::noDataMark(L, nodata);
     frameAllocateFlags(W, tables, coarse.nrows, coarse.ncols, "mod wet/dry flags");
     say("Adding freeboard and setting wet/dry flags for modelled grid...");
-    gridops::remapWetFlags(L, nodata, o.freeboard, W);
+    gridops::remapWetFlags(L, levelsMark, o.freeboard, W);
     say("   Done.");
     frameAllocateFlags(E, tables, coarse.nrows, coarse.ncols, "maximum extent flags");
     frame.allocate(K, "working array...");
@@ -141,7 +144,7 @@ void Remap::setExtentFlags() {
         say("Reading max extent data");
         frame.readFurtherValues(name, K);
         say("Setting maximum extent flags based on maximum modelled grid...");
-        gridops::remapExtentFlags(K, extentNodata, E);
+        gridops::remapExtentFlags(K, grids::noDataMark(K, extentNodata), E);
         say("   Done.");
     } else if (o.bdGiven) {
         say("Setting maximum extent flags based on buffer distance of " + core::AREAL(o.bufferDistance));
@@ -190,7 +193,7 @@ void Remap::triangulation() {
     sayAfterEmptyLine("Beginning TIN interpolation.");
     say("Total rows: " + core::AINTEGER(fine.nrows));
     say("Processing row:");
-    gridops::remapTinLevels(coarse, fine, L, K, nodata, o.freeboard, H, S, frameRowProgress);
+    gridops::remapTinLevels(coarse, fine, L, K, levelsMark, o.freeboard, H, S, frameRowProgress);
 
     sayAfterEmptyLine("Calculating depths based on interpolated levels - Row:");
     gridops::remapDepths(Z, demNodata, nodata, S, H, D, frameRowProgress);
@@ -217,7 +220,8 @@ void Remap::inverseDistance() {
     frame.writeGrid(base + "_h_IDW", K, coarseOutput());
 
     sayAfterEmptyLine("Interpolating IDW results to DEM - Row:");
-    gridops::remapIdwLevels(coarse, fine, L, K, Z, demNodata, nodata, o.freeboard, H, S, frameRowProgress);
+    gridops::remapIdwLevels(coarse, fine, L, K, Z, demNodata, levelsMark, o.freeboard, H, S,
+                            frameRowProgress);
 
     const int limit = o.bdGiven ? geometry::truncCell(double(o.bufferDistance) / fine.cellsize) + 1
                                 : kIterationsWithoutBuffer;
@@ -274,7 +278,8 @@ void Remap::furtherGrids() {
         say("    OK.");
         say("Reading grid data");
         frame.readFurtherValues(name, L);
-        gridops::remapFurtherWetFlags(L, nodata, ownNodata, W);
+        // The water-level grid's marker is the test's: whether it lies above this grid's values.
+        gridops::remapFurtherWetFlags(L, grids::noDataMark(L, nodata), ownNodata, W);
         say("Using wet/dry flags of water level grid...");
         sayAfterEmptyLine("Extending output grid extent to match water level extent.");
         say("Total rows: " + core::AINTEGER(coarse.nrows));

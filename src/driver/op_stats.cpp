@@ -15,6 +15,7 @@
 #include "driver/options.h"
 #include "gridops/gridstats.h"
 #include "grids/gridchecks.h"
+#include "grids/nodatamark.h"
 
 namespace gm::driver {
 
@@ -59,8 +60,8 @@ std::vector<int> rankList(const OperationOptions& o, int n, int& medianRank) {
 }
 
 // Reads every input into its layer of the stack; further grids must match the first one,
-// NODATA_value included.
-std::vector<grids::Grid> readStack(GridFrame& frame, int n) {
+// NODATA_value included. marks: each grid's own marker and whether it lies above its values.
+std::vector<grids::Grid> readStack(GridFrame& frame, int n, std::vector<grids::NoDataMark>& marks) {
     const InputFiles& inputs = frame.inputs();
     const grids::GridHeader& first = frame.readFirstHeader();
     const int64_t cells = int64_t(std::max(first.nrows, 0)) * int64_t(std::max(first.ncols, 0));
@@ -72,6 +73,7 @@ std::vector<grids::Grid> readStack(GridFrame& frame, int n) {
     grids::CHECKALLOCATION(status);
     frame.readFirstValues(stack[0]);
     const float d = first.NODATA_value;
+    marks.assign(1, grids::noDataMark(stack[0], d));
     for (int k = 2; k <= n; ++k) {
         const std::string& name = inputs[static_cast<std::size_t>(k - 1)];
         frame.readFurtherHeader(name);
@@ -79,6 +81,8 @@ std::vector<grids::Grid> readStack(GridFrame& frame, int n) {
             stop("ERROR - \"NODATA_value\" data does not match for grid " + core::TRIMF(inputs[0]) + " and " +
                  core::TRIMF(name));
         frame.readFurtherValues(name, stack[static_cast<std::size_t>(k - 1)]);
+        marks.push_back(
+            grids::noDataMark(stack[static_cast<std::size_t>(k - 1)], frame.further().NODATA_value));
     }
     return stack;
 }
@@ -95,9 +99,13 @@ void runStatistics(const OperationOptions& o, const InputFiles& inputs) {
     int medianRank = 0;
     const std::vector<int> ranks = rankList(o, n, medianRank);
 
-    std::vector<grids::Grid> stack = readStack(frame, n);
+    std::vector<grids::NoDataMark> marks;
+    std::vector<grids::Grid> stack = readStack(frame, n, marks);
     say("Finished reading input grids.");
+    // The statistics hold the marker for the lowest value; a marker above the values of its grid
+    // is not, and the stack's cells without a value are made the lowest of all.
     const float d = frame.first().NODATA_value;
+    const gridops::StackNoData dry = gridops::markStackDry(stack, marks, d);
     const std::string base = core::TRIMF(o.outGiven ? o.outName : core::FILENAMEPATH(inputs[0]));
     const OutputGrid out = frame.firstOutput(frame.chooseFormat());
     frame.writeSourceLegend(base + "_Src_legend.csv");
@@ -121,10 +129,11 @@ void runStatistics(const OperationOptions& o, const InputFiles& inputs) {
 
     if (ranks.empty()) {
         // Each statistic in one pass over the stack, into the value and source grids.
-        using Kernel = void (*)(std::span<const grids::Grid>, float, grids::Grid&, grids::Grid&);
+        using Kernel =
+            void (*)(std::span<const grids::Grid>, gridops::StackNoData, grids::Grid&, grids::Grid&);
         auto statistic = [&](const char* line, Kernel kernel, const char* valueLine, const char* valueSuffix,
                              const char* sourceLine, const char* sourceSuffix) {
-            kernel(stack, d, value, source);
+            kernel(stack, dry, value, source);
             processing(line);
             write(valueLine, valueSuffix, value);
             write(sourceLine, sourceSuffix, source);
@@ -141,7 +150,7 @@ void runStatistics(const OperationOptions& o, const InputFiles& inputs) {
             statistic("Processing grid mean...", gridops::statMean, "Writing mean values to: ", "_Mean_Val",
                       "Writing mean source file to: ", "_Mean_Src");
         if (wantFrac) {
-            gridops::statFractionWet(stack, d, value);
+            gridops::statFractionWet(stack, dry, value);
             processing("Processing grid fraction wet...");
             write("Writing fraction values to: ", "_Frac_Wet", value);
         }
@@ -155,7 +164,7 @@ void runStatistics(const OperationOptions& o, const InputFiles& inputs) {
     // until it is written; the source grid takes every other output in turn.
     gridops::StackOrder order;
     grids::CHECKALLOCATION(order.allocate(n, value.size()));
-    order.sort(stack, d, wantMean ? &value : nullptr);
+    order.sort(stack, dry, wantMean ? &value : nullptr);
     grids::Grid& work = source;
     if (wantMin) {
         processing("Processing grid minimums...");

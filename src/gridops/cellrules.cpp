@@ -62,8 +62,9 @@ void foldCells(std::span<const float> input, float nodata, std::span<float> resu
 }  // namespace
 
 void foldMaximumCells(std::span<const float> input, float nodata, std::span<float> result,
-                      std::span<float> source, float k) {
-    foldCells(input, nodata, result, source, k, "foldMaximumCells", [](float v, float r) { return v > r; });
+                      const grids::NoDataMark& resultMark, std::span<float> source, float k) {
+    foldCells(input, nodata, result, source, k, "foldMaximumCells",
+              [mark = resultMark](float v, float r) { return (v > r) | mark.isMarkAbove(r); });
 }
 
 void foldMinimumCells(std::span<const float> input, float nodata, std::span<float> result, float resultNodata,

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <span>
 
+#include "grids/nodatamark.h"
+
 namespace gm::gridops {
 
 // The number of cells that differ from nodata.
@@ -52,11 +54,12 @@ void fuzzyFractionCells(std::span<float> counts, int nFiles, float outNodata);
 
 // Maximum and minimum of grids, one input at a time: where input holds a value that takes the
 // cell, result takes it and source (when not empty) the input's number k. The maximum takes a
-// value greater than the result's (result starts at NODATA); the minimum takes a value smaller
-// than the result's, or any value while the result still holds resultNodata. Ties keep the
-// earlier input's cell.
+// value greater than the result's (result starts at the first grid's NODATA, resultMark), or
+// any value while the result still holds a marker that lies above the values; the minimum takes
+// a value smaller than the result's, or any value while the result still holds resultNodata.
+// Ties keep the earlier input's cell.
 void foldMaximumCells(std::span<const float> input, float nodata, std::span<float> result,
-                      std::span<float> source, float k);
+                      const grids::NoDataMark& resultMark, std::span<float> source, float k);
 void foldMinimumCells(std::span<const float> input, float nodata, std::span<float> result, float resultNodata,
                       std::span<float> source, float k);
 

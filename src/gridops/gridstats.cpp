@@ -73,11 +73,12 @@ LayerPointers layersOf(std::span<const grids::Grid> stack, std::initializer_list
 // a value x replaces the current one m), then the gate: a cell whose extreme is not wet gets
 // nodata in both grids.
 template <class Replaces>
-void extreme(std::span<const grids::Grid> stack, float nodata, grids::Grid& value, grids::Grid& source,
+void extreme(std::span<const grids::Grid> stack, StackNoData dry, grids::Grid& value, grids::Grid& source,
              std::string_view tag, Replaces replaces) {
     const LayerPointers layers = layersOf(stack, {&value, &source}, tag);
     const int n = static_cast<int>(stack.size());
-    const float threshold = wetThreshold(nodata);
+    const float nodata = dry.nodata;
+    const float threshold = dry.threshold;
     overCells(value.size(), kPieceBlocks, [&](int64_t from, int64_t to) {
         for (int64_t base = from; base < to; base += kBlock) {
             const int64_t len = std::min(kBlock, to - base);
@@ -146,21 +147,40 @@ inline int32_t orderKey(float x) {
 
 }  // namespace
 
-void statMinimum(std::span<const grids::Grid> stack, float nodata, grids::Grid& value, grids::Grid& source) {
+StackNoData markStackDry(std::span<grids::Grid> stack, std::span<const grids::NoDataMark> marks, float d) {
+    if (marks.size() < stack.size()) geometry::detail::geometryMisuse("markStackDry");
+    bool anyAbove = false;
+    for (std::size_t k = 0; k < stack.size(); ++k) anyAbove = anyAbove || marks[k].aboveValues;
+    if (!anyAbove) return StackNoData(d);
+    for (std::size_t k = 0; k < stack.size(); ++k) {
+        const grids::NoDataMark mark = marks[k].aboveValues ? marks[k] : grids::NoDataMark(d);
+        float* cells = stack[k].data();
+        overCells(stack[k].size(), kPieceBlocks, [=](int64_t from, int64_t to) {
+            float* __restrict x = cells;
+            for (int64_t c = from; c < to; ++c) x[c] = mark.isWet(x[c]) ? x[c] : kDryInStack;
+        });
+    }
+    return StackNoData(d, kDryInStack);
+}
+
+void statMinimum(std::span<const grids::Grid> stack, StackNoData nodata, grids::Grid& value,
+                 grids::Grid& source) {
     // A NaN takes the cell and keeps it, so the gate finds the cell not wet everywhere.
     extreme(stack, nodata, value, source, "statMinimum", [](float x, float m) { return (x < m) | (x != x); });
 }
 
-void statMaximum(std::span<const grids::Grid> stack, float nodata, grids::Grid& value, grids::Grid& source) {
+void statMaximum(std::span<const grids::Grid> stack, StackNoData nodata, grids::Grid& value,
+                 grids::Grid& source) {
     // A NaN never takes the cell and gives way to any value.
     extreme(stack, nodata, value, source, "statMaximum", [](float x, float m) { return (x > m) | (m != m); });
 }
 
-void statMean(std::span<const grids::Grid> stack, float nodata, grids::Grid& value, grids::Grid& source) {
+void statMean(std::span<const grids::Grid> stack, StackNoData dry, grids::Grid& value, grids::Grid& source) {
     const LayerPointers layers = layersOf(stack, {&value, &source}, "statMean");
     const int n = static_cast<int>(stack.size());
     const float count = static_cast<float>(n);
-    const float threshold = wetThreshold(nodata);
+    const float nodata = dry.nodata;
+    const float threshold = dry.threshold;
     overCells(value.size(), kPieceBlocks, [&](int64_t from, int64_t to) {
         alignas(64) float lowest[kBlock];
         alignas(64) float best[kBlock];
@@ -209,11 +229,12 @@ void statMean(std::span<const grids::Grid> stack, float nodata, grids::Grid& val
     });
 }
 
-void statFractionWet(std::span<const grids::Grid> stack, float nodata, grids::Grid& value) {
+void statFractionWet(std::span<const grids::Grid> stack, StackNoData dry, grids::Grid& value) {
     const LayerPointers layers = layersOf(stack, {&value}, "statFractionWet");
     const int n = static_cast<int>(stack.size());
     const float count = static_cast<float>(n);
-    const float threshold = wetThreshold(nodata);
+    const float nodata = dry.nodata;
+    const float threshold = dry.threshold;
     overCells(value.size(), kPieceBlocks, [&](int64_t from, int64_t to) {
         alignas(64) int32_t wet[kBlock];
         for (int64_t base = from; base < to; base += kBlock) {
@@ -281,7 +302,7 @@ void StackOrder::release() {
     cells_ = 0;
 }
 
-void StackOrder::sort(std::span<grids::Grid> stack, float nodata, grids::Grid* mean) {
+void StackOrder::sort(std::span<grids::Grid> stack, StackNoData dry, grids::Grid* mean) {
     if (!order_ || static_cast<int>(stack.size()) != grids_)
         geometry::detail::geometryMisuse("StackOrder::sort");
     const LayerPointers in =
@@ -290,7 +311,12 @@ void StackOrder::sort(std::span<grids::Grid> stack, float nodata, grids::Grid* m
         geometry::detail::geometryMisuse("StackOrder::sort");
     const int n = grids_;
     const float count = static_cast<float>(n);
-    const float threshold = wetThreshold(nodata);
+    const float nodata = dry.nodata;
+    const float threshold = dry.threshold;
+    // What a position without a value holds while the block is worked: nodata, which is never
+    // wet by the rule of wetThreshold; in a stack of markStackDry kDryInStack, which is written
+    // as nodata.
+    const float noResult = threshold == kDryInStack ? kDryInStack : nodata;
     std::array<float*, kMaxStackGrids> out{};
     for (int k = 0; k < n; ++k) out[k] = stack[k].data();
     // One set of work arrays for each piece running at once: as many as there are cores where
@@ -336,12 +362,12 @@ void StackOrder::sort(std::span<grids::Grid> stack, float nodata, grids::Grid* m
                     at[p][c] = k;
                 }
             }
-            // A cell whose largest value is not wet has no result: nodata at every position.
+            // A cell whose largest value is not wet has no result: noResult at every position.
             const float* __restrict top = sorted[n - 1];
             for (int64_t c = 0; c < len; ++c) gate[c] = maskOf(top[c] > threshold);
             for (int p = 0; p < n; ++p) {
                 float* __restrict o = sorted[p];
-                for (int64_t c = 0; c < len; ++c) o[c] = select(gate[c], o[c], nodata);
+                for (int64_t c = 0; c < len; ++c) o[c] = select(gate[c], o[c], noResult);
             }
             if (mean != nullptr) {
                 // statMean's values, summed in grid order while the values are at hand in it.
@@ -357,8 +383,17 @@ void StackOrder::sort(std::span<grids::Grid> stack, float nodata, grids::Grid* m
                 remedyOverflowedMeans(in, n, base, len, m);
             }
             summarise(w, base, len, mean != nullptr ? mean->data() + base : nullptr, threshold);
-            for (int p = 0; p < n; ++p)
-                std::memcpy(out[p] + base, sorted[p], std::size_t(len) * sizeof(float));
+            if (noResult == nodata) {
+                for (int p = 0; p < n; ++p)
+                    std::memcpy(out[p] + base, sorted[p], std::size_t(len) * sizeof(float));
+            } else {
+                for (int p = 0; p < n; ++p) {
+                    float* __restrict o = out[p] + base;
+                    const float* __restrict y = sorted[p];
+                    for (int64_t c = 0; c < len; ++c)
+                        o[c] = select(maskOf(y[c] != kDryInStack), y[c], nodata);
+                }
+            }
             for (int p = 0; 2 * p < n; ++p) {
                 uint8_t* __restrict plane = order_.get() + p * cells_ + base;
                 const int32_t* __restrict lo = at[2 * p];

@@ -1,6 +1,7 @@
 // Per-cell statistics over a stack of grids of one size (grid k of the stack is stack[k - 1]):
 // minimum, maximum, mean and fraction wet, and the values of chosen ranks through the stack
-// sorted cell by cell. A value x of a cell is wet when x > nodata + 0.01 (single precision).
+// sorted cell by cell. A value x of a cell is wet when x > nodata + 0.01 (single precision), or
+// in a stack whose cells without a value markStackDry made the lowest of all, when it is not one.
 // Results go into caller's grids of the stack's size; a cell without a result holds nodata in
 // the value grid and in the source grid. A source is a grid number stored as a float (3.0).
 //
@@ -12,12 +13,14 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "grids/grid.h"
+#include "grids/nodatamark.h"
 
 namespace gm::gridops {
 
@@ -27,19 +30,43 @@ inline constexpr int kMaxStackGrids = 10;
 // nodata + 0.01 in single precision.
 inline float wetThreshold(float nodata) { return nodata + 0.01f; }
 
+// The no-data of a stack as the kernels take it: `nodata` is written where a cell has no
+// result, and a value x is wet when x > threshold. From a marker alone (implicit): the rule
+// above, threshold = wetThreshold(nodata).
+struct StackNoData {
+    StackNoData(float marker) : nodata(marker), threshold(wetThreshold(marker)) {}  // NOLINT
+    StackNoData(float marker, float wetAbove) : nodata(marker), threshold(wetAbove) {}
+    float nodata;
+    float threshold;
+};
+
+// What a cell of a stack without a value becomes under markStackDry: below every number, so that
+// it sorts first and is never wet; a layer of ranks shows it as nodata.
+inline constexpr float kDryInStack = -std::numeric_limits<float>::infinity();
+
+// The rule above holds the marker for the lowest value of a grid. Where the marker of some grid
+// of the stack lies above its values (marks[k], grids::noDataMark), every cell of grid k that is
+// not wet by marks[k] (by the rule above, with d, for a grid whose marker does not lie above its
+// values) becomes kDryInStack, and the kernels run with the returned StackNoData (d, wet above
+// kDryInStack); otherwise the stack is left as it is and the rule above holds (d).
+StackNoData markStackDry(std::span<grids::Grid> stack, std::span<const grids::NoDataMark> marks, float d);
+
 // The median's rank among n values: n div 2 + 1 (the upper middle value for even n).
 inline int statMedianRank(int n) { return n / 2 + 1; }
 
 // Where every grid is wet: the smallest value and the lowest grid number holding it.
-void statMinimum(std::span<const grids::Grid> stack, float nodata, grids::Grid& value, grids::Grid& source);
+void statMinimum(std::span<const grids::Grid> stack, StackNoData nodata, grids::Grid& value,
+                 grids::Grid& source);
 // Where some grid is wet: the largest value and the lowest grid number holding it.
-void statMaximum(std::span<const grids::Grid> stack, float nodata, grids::Grid& value, grids::Grid& source);
+void statMaximum(std::span<const grids::Grid> stack, StackNoData nodata, grids::Grid& value,
+                 grids::Grid& source);
 // Where every grid is wet: (x1 + ... + xn) / n, the sum in single precision in grid order from
 // 0; the source is the grid holding the smallest value not below the mean (the lowest grid
 // number on ties), nodata when rounding leaves the mean above every value.
-void statMean(std::span<const grids::Grid> stack, float nodata, grids::Grid& value, grids::Grid& source);
+void statMean(std::span<const grids::Grid> stack, StackNoData nodata, grids::Grid& value,
+              grids::Grid& source);
 // Where some grid is wet: the number of wet grids / n.
-void statFractionWet(std::span<const grids::Grid> stack, float nodata, grids::Grid& value);
+void statFractionWet(std::span<const grids::Grid> stack, StackNoData nodata, grids::Grid& value);
 
 // The per-cell order of a stack for the ranks. sort() puts every cell's values in ascending
 // order in place (layer 1 the lowest; equal values in grid order; a NaN below every number, as
@@ -66,7 +93,7 @@ public:
 
     // With mean, also statMean's values into it (summed in grid order before the sort), and
     // the mean's source kept for meanSource().
-    void sort(std::span<grids::Grid> stack, float nodata, grids::Grid* mean = nullptr);
+    void sort(std::span<grids::Grid> stack, StackNoData nodata, grids::Grid* mean = nullptr);
     // The grid number at position r (1..n) of every cell with a wet value; nodata elsewhere.
     void rankSource(int r, float nodata, grids::Grid& source) const;
     // statMinimum's value grid (values) or source grid.

@@ -42,19 +42,20 @@ std::vector<double> centres(double origin, double cellsize, int n) {
 
 }  // namespace
 
-void prepareSeriesGrid(grids::Grid& grid, float nodata, float fill, grids::Grid& maximum) {
+void prepareSeriesGrid(grids::Grid& grid, const grids::NoDataMark& nodata, const grids::NoDataMark& fill,
+                       grids::Grid& maximum) {
     if (maximum.nrows() != grid.nrows() || maximum.ncols() != grid.ncols())
         geometry::detail::geometryMisuse("prepareSeriesGrid");
     const int nrows = grid.nrows();
     const int64_t ncols = grid.ncols();
-    const float threshold = nodata + 0.01f;
     float* __restrict g = grid.data();
     float* __restrict m = maximum.data();
     // Row i of the file order (north first) goes to position nrows - 1 - i; rows are swapped
     // in pairs, each cell folded and filled on the way.
+    const grids::NoDataMark own = nodata, start = fill;
     auto cell = [&](float x, float& maxCell) {
-        maxCell = (x > threshold && x > maxCell) ? x : maxCell;
-        return x == nodata ? fill : x;
+        maxCell = (own.isWet(x) && (x > maxCell || start.isMarkAbove(maxCell))) ? x : maxCell;
+        return x == own.value ? start.value : x;
     };
     for (int top = 0, bottom = nrows - 1; top <= bottom; ++top, --bottom) {
         float* a = g + int64_t(top) * ncols;     // ends up as row nrows - top (south first: index bottom)

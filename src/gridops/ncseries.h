@@ -9,6 +9,7 @@
 
 #include "grids/grid.h"
 #include "grids/ncfile.h"
+#include "grids/nodatamark.h"
 
 namespace gm::gridops {
 
@@ -25,10 +26,12 @@ struct GridSeriesLayout {
 };
 
 // Puts a grid (as read: row nrows first) into the order the series writes, row 1 first, in
-// place; cells holding the grid's own NODATA value become the fill value; and folds it into
-// maximum (row 1 first too): a cell above nodata + 0.01 (single precision) replaces a smaller
-// maximum.
-void prepareSeriesGrid(grids::Grid& grid, float nodata, float fill, grids::Grid& maximum);
+// place; cells holding the grid's own NODATA value (nodata) become the fill value (the first
+// grid's); and folds it into maximum (row 1 first too, starting at the fill value): a cell wet
+// by nodata (above it + 0.01 in single precision, or not it when it lies above the grid's
+// values) replaces a smaller maximum, or one that still holds a fill value above the values.
+void prepareSeriesGrid(grids::Grid& grid, const grids::NoDataMark& nodata, const grids::NoDataMark& fill,
+                       grids::Grid& maximum);
 
 class GridSeriesFile {
 public:

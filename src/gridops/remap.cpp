@@ -90,14 +90,15 @@ void fillCoarse(const grids::Grid& levels, std::span<const std::uint8_t> wet,
 
 }  // namespace
 
-std::int64_t remapWetFlags(grids::Grid& levels, float nodata, float freeboard, std::span<std::uint8_t> wet) {
+std::int64_t remapWetFlags(grids::Grid& levels, const grids::NoDataMark& nodata, float freeboard,
+                           std::span<std::uint8_t> wet) {
     const std::size_t cells = std::size_t(levels.size());
     if (wet.size() < cells) geometry::detail::geometryMisuse("remapWetFlags");
-    const float threshold = nodata + 0.01f;
+    const grids::NoDataMark mark = nodata;
     float* v = levels.data();
     std::int64_t count = 0;
     for (std::size_t p = 0; p < cells; ++p) {
-        const bool isWet = v[p] > threshold;
+        const bool isWet = mark.isWet(v[p]);
         wet[p] = isWet ? 1 : 0;
         if (isWet) {
             v[p] += freeboard;
@@ -107,27 +108,28 @@ std::int64_t remapWetFlags(grids::Grid& levels, float nodata, float freeboard, s
     return count;
 }
 
-std::int64_t remapFurtherWetFlags(const grids::Grid& values, float nodata, float ownNodata,
+std::int64_t remapFurtherWetFlags(const grids::Grid& values, const grids::NoDataMark& nodata, float ownNodata,
                                   std::span<std::uint8_t> wet) {
     const std::size_t cells = std::size_t(values.size());
     if (wet.size() < cells) geometry::detail::geometryMisuse("remapFurtherWetFlags");
-    const float threshold = nodata + 0.01f;
+    const grids::NoDataMark mark = nodata;
     const float* v = values.data();
     std::int64_t count = 0;
     for (std::size_t p = 0; p < cells; ++p) {
-        const bool isWet = v[p] > threshold && v[p] != ownNodata;
+        const bool isWet = mark.isWet(v[p]) && v[p] != ownNodata;
         wet[p] = isWet ? 1 : 0;
         count += isWet;
     }
     return count;
 }
 
-void remapExtentFlags(const grids::Grid& extent, float extentNodata, std::span<std::uint8_t> flags) {
+void remapExtentFlags(const grids::Grid& extent, const grids::NoDataMark& extentNodata,
+                      std::span<std::uint8_t> flags) {
     const std::size_t cells = std::size_t(extent.size());
     if (flags.size() < cells) geometry::detail::geometryMisuse("remapExtentFlags");
-    const float threshold = extentNodata + 0.01f;
+    const grids::NoDataMark mark = extentNodata;
     const float* v = extent.data();
-    for (std::size_t p = 0; p < cells; ++p) flags[p] = v[p] > threshold ? 1 : 0;
+    for (std::size_t p = 0; p < cells; ++p) flags[p] = mark.isWet(v[p]) ? 1 : 0;
 }
 
 void remapFillNeighbours(const grids::Grid& levels, std::span<const std::uint8_t> wet,
@@ -229,8 +231,10 @@ void remapFillNearest(int npt, const grids::Grid& levels, std::span<const std::u
 }
 
 void remapTinLevels(const RemapFrame& coarse, const RemapFrame& fine, const grids::Grid& L,
-                    const grids::Grid& K, float nodata, float freeboard, grids::Grid& H, FineState& S,
-                    const RowCallback& beforeRow) {
+                    const grids::Grid& K, const grids::NoDataMark& levelsMark, float freeboard,
+                    grids::Grid& H, FineState& S, const RowCallback& beforeRow) {
+    const grids::NoDataMark mark = levelsMark;
+    const float nodata = mark.value;
     checkFrame(coarse, "remapTinLevels");
     checkFrame(fine, "remapTinLevels");
     checkGrid(L, coarse, "remapTinLevels");
@@ -269,7 +273,7 @@ void remapTinLevels(const RemapFrame& coarse, const RemapFrame& fine, const grid
             const int jL = squareCol[std::size_t(j - 1)];
             if (jL == 0) continue;
             // The wet state from the nearest centre; a level is kept only where it is wet.
-            if (!(nearRow[nearCol[std::size_t(j - 1)] - 1] > wetAbove)) continue;
+            if (!mark.exceeds(nearRow[nearCol[std::size_t(j - 1)] - 1], wetAbove)) continue;
             s[j - 1] = kFineWet;
 
             const double x = xs[std::size_t(j - 1)];
@@ -298,8 +302,11 @@ void remapTinLevels(const RemapFrame& coarse, const RemapFrame& fine, const grid
 }
 
 void remapIdwLevels(const RemapFrame& coarse, const RemapFrame& fine, const grids::Grid& L,
-                    const grids::Grid& K, const grids::Grid& Z, float demNodata, float nodata,
-                    float freeboard, grids::Grid& H, FineState& S, const RowCallback& beforeRow) {
+                    const grids::Grid& K, const grids::Grid& Z, float demNodata,
+                    const grids::NoDataMark& levelsMark, float freeboard, grids::Grid& H, FineState& S,
+                    const RowCallback& beforeRow) {
+    const grids::NoDataMark mark = levelsMark;
+    const float nodata = mark.value;
     checkFrame(coarse, "remapIdwLevels");
     checkFrame(fine, "remapIdwLevels");
     checkGrid(L, coarse, "remapIdwLevels");
@@ -340,7 +347,7 @@ void remapIdwLevels(const RemapFrame& coarse, const RemapFrame& fine, const grid
         std::int8_t* s = S.data() + geometry::cellIndex(fine.nrows, fine.ncols, i, 1);
         for (int j = 1; j <= fine.ncols; ++j) {
             const int jc = holdingCol[std::size_t(j - 1)];
-            if (jc == 0 || !(l[jc - 1] > wetAbove)) continue;
+            if (jc == 0 || !mark.exceeds(l[jc - 1], wetAbove)) continue;
             const double x = xs[std::size_t(j - 1)];
             if (!(double(geometry::DISTANCE_8(x, y, centre(coarse.xll, jc, cs), yc)) <= cs)) continue;
             s[j - 1] = kFineWet;

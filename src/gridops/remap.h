@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "grids/grid.h"
+#include "grids/nodatamark.h"
 
 namespace gm::gridops {
 
@@ -42,16 +43,20 @@ inline constexpr std::int8_t kFineDry = -1;
 using RowCallback = std::function<void(int row)>;
 
 // Wet flags of the water levels: a cell is wet when its level exceeds nodata + 0.01 (single
-// precision); wet levels are raised by the freeboard. Returns the number of wet cells.
-std::int64_t remapWetFlags(grids::Grid& levels, float nodata, float freeboard, std::span<std::uint8_t> wet);
+// precision; under a marker above the levels, when it is not the marker: grids::NoDataMark);
+// wet levels are raised by the freeboard. Returns the number of wet cells.
+std::int64_t remapWetFlags(grids::Grid& levels, const grids::NoDataMark& nodata, float freeboard,
+                           std::span<std::uint8_t> wet);
 
-// Wet flags of a further result grid: its value exceeds nodata + 0.01 and is not the grid's own
-// no-data value. Returns the number of wet cells.
-std::int64_t remapFurtherWetFlags(const grids::Grid& values, float nodata, float ownNodata,
+// Wet flags of a further result grid: its value is wet by nodata (the coarse no-data value, with
+// whether it lies above this grid's values) and is not the grid's own no-data value. Returns the
+// number of wet cells.
+std::int64_t remapFurtherWetFlags(const grids::Grid& values, const grids::NoDataMark& nodata, float ownNodata,
                                   std::span<std::uint8_t> wet);
 
-// Extent flags from an extent grid: set where its value exceeds its no-data value + 0.01.
-void remapExtentFlags(const grids::Grid& extent, float extentNodata, std::span<std::uint8_t> flags);
+// Extent flags from an extent grid: set where its value is wet by its own no-data value.
+void remapExtentFlags(const grids::Grid& extent, const grids::NoDataMark& extentNodata,
+                      std::span<std::uint8_t> flags);
 
 // The coarse extension: K = L at wet cells; at flagged dry cells the inverse-distance value
 // (power 2) of the wet cells among the eight neighbours (remapFillNeighbours) or of the npt
@@ -67,21 +72,24 @@ void remapFillNearest(int npt, const grids::Grid& levels, std::span<const std::u
 
 // The triangulated levels (method 3). For every fine centre inside the square of four coarse
 // centres around it: S = wet when the nearest of those centres (ties to the west and south) has
-// a level in L above nodata + freeboard + 0.1; then H = the linear value on the square's triangle
+// a level in L above nodata + freeboard + 0.1 (under a marker above the levels, levelsMark: a
+// level that is not the marker); then H = the linear value on the square's triangle
 // (of the four cut by its diagonals) that holds the centre, from the extended levels K.
 // H is nodata elsewhere (and wherever S is not wet, since such a level is never kept). H and S
 // (the fine size) are set over the whole grid: S is undecided where it is not wet.
 void remapTinLevels(const RemapFrame& coarse, const RemapFrame& fine, const grids::Grid& L,
-                    const grids::Grid& K, float nodata, float freeboard, grids::Grid& H, FineState& S,
-                    const RowCallback& beforeRow = {});
+                    const grids::Grid& K, const grids::NoDataMark& levelsMark, float freeboard,
+                    grids::Grid& H, FineState& S, const RowCallback& beforeRow = {});
 
 // The inverse-distance levels onto the fine grid (method 2). S = wet where the fine centre lies in
-// a coarse cell whose level in L exceeds nodata + freeboard + 0.1; there H = GRIDVALUEATPOINT of K,
+// a coarse cell whose level in L exceeds nodata + freeboard + 0.1 (a level that is not the marker
+// under one above the levels); there H = GRIDVALUEATPOINT of K,
 // or nodata when that lies below the ground or the ground holds no data. H is nodata at every
 // other cell (its level is formed when the extension reaches it) and S undecided.
 void remapIdwLevels(const RemapFrame& coarse, const RemapFrame& fine, const grids::Grid& L,
-                    const grids::Grid& K, const grids::Grid& Z, float demNodata, float nodata,
-                    float freeboard, grids::Grid& H, FineState& S, const RowCallback& beforeRow = {});
+                    const grids::Grid& K, const grids::Grid& Z, float demNodata,
+                    const grids::NoDataMark& levelsMark, float freeboard, grids::Grid& H, FineState& S,
+                    const RowCallback& beforeRow = {});
 
 // The growth of the wet area over the fine grid, one pass at a time. A pass visits the fine cells
 // rows outer, columns inner, changing S in place: an undecided cell with a wet edge neighbour

@@ -25,17 +25,18 @@ void cutoffFilter(std::span<const float> values, float cutoff, float nodataOut, 
     }
 }
 
-void cutoffFilter(std::span<const float> test, float cutoff, std::span<const float> values,
-                  float valuesNodata, float nodataOut, std::span<float> out) {
+void cutoffFilter(std::span<const float> test, const grids::NoDataMark& testNodata, float cutoff,
+                  std::span<const float> values, float valuesNodata, float nodataOut, std::span<float> out) {
     checkSameLength(test.size(), values.size(), "cutoffFilter");
     checkSameLength(test.size(), out.size(), "cutoffFilter");
     const float* __restrict t = test.data();
     const float* __restrict in = values.data();
     float* __restrict res = out.data();
+    const grids::NoDataMark mark = testNodata;
     const std::size_t n = test.size();
     for (std::size_t c = 0; c < n; ++c) {
         const float v = in[c];
-        res[c] = ((t[c] >= cutoff) & (v != valuesNodata)) ? v : nodataOut;
+        res[c] = ((t[c] >= cutoff) & !mark.isMarkAbove(t[c]) & (v != valuesNodata)) ? v : nodataOut;
     }
 }
 

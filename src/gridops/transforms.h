@@ -6,6 +6,8 @@
 
 #include <span>
 
+#include "grids/nodatamark.h"
+
 namespace gm::gridops {
 
 // Cut-off filter of one grid: a cell at or above the cut-off keeps its value, any other cell
@@ -15,9 +17,10 @@ void cutoffFilter(std::span<const float> values, float cutoff, float nodataOut, 
 
 // Cut-off filter of two grids: where the test grid is at or above the cut-off and the value
 // grid holds a value (not its own NODATA value), the cell takes the value grid's value;
-// elsewhere nodataOut.
-void cutoffFilter(std::span<const float> test, float cutoff, std::span<const float> values,
-                  float valuesNodata, float nodataOut, std::span<float> out);
+// elsewhere nodataOut. The test grid's NODATA value passes like any other value, unless it lies
+// above the test grid's values (testNodata, grids::NoDataMark): then its cells never pass.
+void cutoffFilter(std::span<const float> test, const grids::NoDataMark& testNodata, float cutoff,
+                  std::span<const float> values, float valuesNodata, float nodataOut, std::span<float> out);
 
 // y = m x + c in single precision (the product rounded, then the sum: never fused) for every
 // cell not equal to nodata; NODATA cells stay nodata.

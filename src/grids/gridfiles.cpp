@@ -18,6 +18,7 @@
 #include "core/units.h"
 #include "geometry/regionwalk.h"
 #include "grids/gridformats.h"
+#include "grids/nodatamark.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/outputs.h"
@@ -369,6 +370,8 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
             r = readItem(rest, header.NODATA_value, item, more);
             // The mark of cells without a value must be a value a cell can hold and be compared with.
             if (r == ItemRead::value && !std::isfinite(header.NODATA_value)) r = ItemRead::bad;
+            // The extreme of single precision printed with fewer digits is the extreme.
+            header.NODATA_value = markerOfHeader(header.NODATA_value);
         } else if (header.format == 2) {
             // A .hdr holds no values: its other lines (byteorder, layout, ...) hide no keyword
             // line after them.
@@ -443,12 +446,13 @@ void READGRIDDATA(std::string_view file, int& unit, int format, Grid& values, in
         core::CLOSER(unit);
         replaced = gridio::readFltValues(file, values, NODATA_value, msbFirst, skipBytes);
     }
+    takeRoundedExtremeCells(values, NODATA_value);
     // One warning for the whole grid, however many values it concerns.
     if (replaced > 0)
         console().line("\nWARNING - " + core::AINTEGER8(replaced) + (replaced == 1 ? " value" : " values") +
                        " of " + std::string(core::withoutTrailingBlanks(file)) +
                        " not finite or beyond the single-precision range, taken as NODATA_value " +
-                       core::AREALD(NODATA_value, 1) + ".");
+                       nodataValueText(NODATA_value) + ".");
 }
 
 std::string nodataValueText(float NODATA_value) {
@@ -485,7 +489,7 @@ void WRITEGRID(int format, std::string_view name, int ncols, int nrows, double x
                        (overflowed == 1 ? " value" : " values") + " for " + base +
                        (format == 1 ? ".asc" : ".flt") +
                        " beyond the single-precision range or not a number, written as NODATA_value " +
-                       core::AREALD(NODATA_value, 1) + ".");
+                       nodataValueText(NODATA_value) + ".");
 
     // Header, values and projection replace the earlier grid together or not at all.
     platform::OutputSet files("grid", base);

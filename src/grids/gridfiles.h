@@ -39,6 +39,8 @@ namespace gm::grids {
 // value of the .flt (header.skipBytes; 0 without it); one whose first word is "NBITS",
 // "PIXELTYPE" or "NBANDS" (any case) must describe one band of 32-bit floats (32, FLOAT, 1): any
 // other value, or a negative SKIPBYTES, ends the run with an ERROR naming the .hdr and the line.
+// The NODATA_value is taken through markerOfHeader (nodatamark.h): the extreme of single
+// precision printed with fewer digits (-3.40282e+38) is that extreme.
 void READGRIDHEADER(std::string_view file, GridHeader& header);
 
 // The projection text that begins with `line`, the line of a projection file that holds
@@ -53,7 +55,9 @@ std::string wholeProjectionText(std::string_view line, platform::FileUnit& file)
 // READGRIDHEADER; unit, format, ncols, nrows, msbFirst and skipBytes are the header's. A format
 // other than 1 or 2 reads nothing. A value that is no finite single-precision number (NaN, an
 // infinity, or in an ASCII grid a number beyond the single-precision range) is stored as
-// NODATA_value (the header's), with one warning for the grid that gives the count. An ASCII row
+// NODATA_value (the header's), with one warning for the grid that gives the count; under a
+// NODATA_value that is the extreme of single precision, so is a cell that prints it with fewer
+// digits (takeRoundedExtremeCells of nodatamark.h). An ASCII row
 // takes the first ncols values from the start of a line: the lines that hold more get one warning
 // naming the first of them, and values after the line of the last row one that counts them.
 void READGRIDDATA(std::string_view file, int& unit, int format, Grid& values, int ncols, int nrows,

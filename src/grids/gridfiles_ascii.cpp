@@ -19,6 +19,7 @@
 #include "geometry/geometry.h"
 #include "grids/gridfiles.h"
 #include "grids/gridformats.h"
+#include "grids/nodatamark.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/lineends.h"
@@ -473,6 +474,7 @@ void readOldHeader(int unit, std::string_view name, int& nrows, int& ncols, doub
             readValue(line, 8, cellsize);
         } else if (core::FLAGEXISTS(line, "NODATA_value")) {
             readValue(line, 12, NODATA_value);
+            NODATA_value = markerOfHeader(NODATA_value);
         } else if (classified != nullptr && core::FLAGEXISTS(line, "nClasses")) {
             readValue(line, 8, *nClasses);
             // The class table follows; it is passed over and ends the header.

@@ -64,6 +64,7 @@ TEST(HostileGrid, CellsThatAreNotFiniteAreNoValue) {
         std::vector<float> flt;
         std::vector<float> expected;
         std::string warning;
+        std::string marker = "-99";
     };
     const std::vector<Case> cases = {
         {"beyond single precision",
@@ -91,15 +92,31 @@ TEST(HostileGrid, CellsThatAreNotFiniteAreNoValue) {
          "\nWARNING - 1 value of g.flt not finite or beyond the single-precision range, taken as "
          "NODATA_value -99.0.\n"},
         {"all finite", "1 2 3\n4 5 6\n", {}, {1, 2, 3, 4, 5, 6}, ""},
+        // A large marker is said as a header the program writes gives it, never as asterisks
+        // (the extreme as "%g" prints it is the extreme).
+        {"large marker",
+         "nan 2 3\n4 5 6\n",
+         {},
+         {-3.4028235e38f, 2, 3, 4, 5, 6},
+         "\nWARNING - 1 value of g.asc not finite or beyond the single-precision range, taken as "
+         "NODATA_value -340282346638528859811704183484516925440.0.\n",
+         "-3.40282e+38"},
+        {"flt large marker",
+         "",
+         {1, 2, 3, 4, 5, nan},
+         {1, 2, 3, 4, 5, 1e30f},
+         "\nWARNING - 1 value of g.flt not finite or beyond the single-precision range, taken as "
+         "NODATA_value 1000000015047466219876688855040.0.\n",
+         "1e30"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         const bool flt = c.asc.empty();
         if (flt) {
-            gmtest::writeFltGrid(dir.file("g"), 3, 2, c.flt, "-99");
+            gmtest::writeFltGrid(dir.file("g"), 3, 2, c.flt, c.marker);
         } else {
-            gmtest::writeAscGrid(dir.file("g.asc"), 3, 2, c.asc, "-99");
+            gmtest::writeAscGrid(dir.file("g.asc"), 3, 2, c.asc, c.marker);
         }
         auto r = runGridmorph({"-b", "-conv", flt ? "g.flt" : "g.asc"}, dir.str());
         ASSERT_EQ(r.status, 0) << r.out;
@@ -153,6 +170,7 @@ TEST(HostileGrid, ArithmeticPastTheFloatRangeIsWrittenAsNoValue) {
         std::string output;
         std::vector<float> expected;
         std::string warning;
+        std::string marker = "-99";
     };
     const std::vector<Case> cases = {
         {"difference of huge values",
@@ -169,16 +187,24 @@ TEST(HostileGrid, ArithmeticPastTheFloatRangeIsWrittenAsNoValue) {
          {-99, 2, 0, -99},
          "\nWARNING - 2 values for p.flt beyond the single-precision range or not a number, written as "
          "NODATA_value -99.0.\n"},
+        {"difference of huge values under a large marker",
+         {"-dif", "a.asc", "b.asc"},
+         false,
+         "a - b.asc",
+         {1e30f, -1, 0, 3},
+         "\nWARNING - 1 value for a - b.asc beyond the single-precision range or not a number, written as "
+         "NODATA_value 1000000015047466219876688855040.0.\n",
+         "1e30"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         if (c.fltIn) {
-            gmtest::writeFltGrid(dir.file("a"), 2, 2, {3e38f, 1, 0, -2e20f}, "-99");
-            gmtest::writeFltGrid(dir.file("b"), 2, 2, {2, 2, 5, 2e20f}, "-99");
+            gmtest::writeFltGrid(dir.file("a"), 2, 2, {3e38f, 1, 0, -2e20f}, c.marker);
+            gmtest::writeFltGrid(dir.file("b"), 2, 2, {2, 2, 5, 2e20f}, c.marker);
         } else {
-            gmtest::writeAscGrid(dir.file("a.asc"), 2, 2, "3e38 1\n2 5\n", "-99");
-            gmtest::writeAscGrid(dir.file("b.asc"), 2, 2, "-3e38 2\n2 2\n", "-99");
+            gmtest::writeAscGrid(dir.file("a.asc"), 2, 2, "3e38 1\n2 5\n", c.marker);
+            gmtest::writeAscGrid(dir.file("b.asc"), 2, 2, "-3e38 2\n2 2\n", c.marker);
         }
         auto r = runGridmorph(
             [&] {

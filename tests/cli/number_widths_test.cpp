@@ -82,7 +82,10 @@ void expectGridReadsBack(const TempDir& dir, const std::string& name, float noda
 }
 
 // GDAL writes -3.4028234663852886e+38 (the lowest float) as the no-data value of float rasters;
-// every grid output of such an input names it in full and reads back, here and in GDAL.
+// every grid output of such an input names it in full and reads back, here and in GDAL. A tool
+// that prints the header with fewer digits (-3.40282e+38 as "%g" prints it, -3.4028e+38), in an
+// ASCII grid or the .hdr of a .flt, its empty cells in full or as the header prints them, gives
+// the same outputs byte for byte.
 // Its cases shared out to parts (support/parts.h).
 class NodataOfEveryOperation : public ::testing::TestWithParam<gmtest::Part> {};
 
@@ -96,6 +99,8 @@ TEST_P(NodataOfEveryOperation, GdalNoDataValueThroughEveryGridOperation) {
     };
     const std::vector<Case> cases = {
         {{"-max", "a.asc", "b.asc"}, {"a(maxmax).asc", "a(maxmax)_src.asc"}},
+        {{"-max", "f.flt", "b.asc"}, {"f(maxmax).flt", "f(maxmax)_src.flt"}},
+        {{"-count", "f.flt"}, {}},
         {{"-min", "a.asc", "b.asc"}, {"a(minmin).asc", "a(minmin)_src.asc"}},
         {{"-cd0.1", "a.asc"}, {"a_cd0.1.asc"}},
         {{"-cd0.1", "a.asc", "b.asc"}, {"b_filtered0.1.asc"}},
@@ -112,22 +117,37 @@ TEST_P(NodataOfEveryOperation, GdalNoDataValueThroughEveryGridOperation) {
           "a_Frac_Wet.asc"}},
         {{"-statMax", "-flt", "-out", "s", "a.asc", "b.asc"}, {"s_Max_Val.flt"}},
     };
+    // The grids with their header's marker and the text of their empty cells.
+    const auto writeGrids = [](const TempDir& dir, const std::string& markerA, const std::string& markerB,
+                               const std::string& cellB, const std::string& markerF) {
+        const std::string top = "ncols 4\nnrows 2\nxllcorner 100\nyllcorner 200\ncellsize 10\nNODATA_value ";
+        const std::string full = "-3.4028234663852886e+38";
+        writeFile(dir.file("a.asc"), top + markerA + "\n1.5 " + full + " 2.25 4\n0.5 3 " + full + " 7\n");
+        writeFile(dir.file("b.asc"), top + markerB + "\n2.5 1 " + cellB + " 4\n0.25 3 " + cellB + " 6\n");
+        gmtest::writeFltGrid(dir.file("f"), 4, 2,
+                             {1.5f, -3.4028235e38f, 2.25f, 4, 0.5f, 3, -3.4028235e38f, 7}, markerF);
+        writeFile(dir.file("classes.csv"), "h\n2 Low\n10 High\n");
+    };
     for (const Case& c : gmtest::casesOf(cases, GetParam())) {
         SCOPED_TRACE(c.args[0]);
-        TempDir dir;
-        const std::string header =
-            "ncols 4\nnrows 2\nxllcorner 100\nyllcorner 200\ncellsize 10\nNODATA_value " + gdalNodataText +
-            "\n";
-        writeFile(dir.file("a.asc"),
-                  header + "1.5 " + gdalNodataText + " 2.25 4\n0.5 3 " + gdalNodataText + " 7\n");
-        writeFile(dir.file("b.asc"),
-                  header + "2.5 1 " + gdalNodataText + " 4\n0.25 3 " + gdalNodataText + " 6\n");
-        writeFile(dir.file("classes.csv"), "h\n2 Low\n10 High\n");
+        TempDir dir, rounded;
+        writeGrids(dir, gdalNodataText, gdalNodataText, gdalNodataText, gdalNodataText);
+        writeGrids(rounded, "-3.40282e+38", "-3.4028e+38", "-3.40282e+38", "-3.4028e+38");
         std::vector<std::string> args = {"-b"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const gmtest::RunResult r = runGridmorph(args, dir.str());
         ASSERT_EQ(r.status, 0) << r.out;
-        for (const std::string& out : c.outputs) expectGridReadsBack(dir, out, nodata, line);
+        const gmtest::RunResult fromRounded = runGridmorph(args, rounded.str());
+        ASSERT_EQ(fromRounded.status, 0) << fromRounded.out;
+        EXPECT_EQ(fromRounded.out, r.out);
+        if (c.args[0] == "-count") {
+            EXPECT_TRUE(contains(r.out, "Number of wet cells:              6")) << r.out;
+        }
+        for (const std::string& out : c.outputs) {
+            expectGridReadsBack(dir, out, nodata, line);
+            EXPECT_EQ(readFile(rounded.file(out)), readFile(dir.file(out))) << out;
+            EXPECT_EQ(readFile(headerFile(rounded.file(out))), readFile(headerFile(dir.file(out)))) << out;
+        }
     }
 }
 

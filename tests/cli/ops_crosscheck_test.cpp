@@ -1,9 +1,12 @@
 // Independent readers agree with the cut-off filter, the linear transform and resize:
 // gdal_calc.py (numpy in Float32) computes the cell rules, gdalwarp -r average|min|max and a
-// numpy block reduction the resampled grids. Skipped where the tools are not installed.
+// numpy block reduction the resampled grids; and with the operations over grids whose marker
+// lies above their values, which GDAL and ncdump read as over the grids as shipped. Skipped
+// where the tools are not installed.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -15,6 +18,7 @@
 namespace {
 
 using namespace gmtest;
+namespace fs = std::filesystem;
 
 // Cell texts that replace random values: the text for row i (0 = north) and column j, or "".
 using FixedCells = std::function<std::string(int i, int j)>;
@@ -245,5 +249,127 @@ TEST_P(ResizeCrossCheck, ResizeEqualsGdalwarpAndANumpyBlockReduction) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CrossCheck, ResizeCrossCheck, parts(2), partName);
+
+// A marker above the values (Surfer's blank value 1.70141e+38, 1e30): the operations whose rules
+// take the marker for the lowest value give, over copies of the example grids so marked, the
+// valued cells and values they give over the grids as shipped (-999), as GDAL reads both (ncdump
+// the netCDF series); their outputs name the marker.
+const char* kSameValuedCells = R"(
+import sys, numpy as np
+from osgeo import gdal
+marker, bad = np.float32(sys.argv[1]), 0
+for pair in sys.argv[2:]:
+    shipped, marked = (gdal.Open(p) for p in pair.split('|'))
+    a, b = shipped.GetRasterBand(1), marked.GetRasterBand(1)
+    ma, mb = a.GetMaskBand().ReadAsArray() > 0, b.GetMaskBand().ReadAsArray() > 0
+    if np.float32(b.GetNoDataValue()) != marker:
+        print(pair, 'marker', b.GetNoDataValue()); bad += 1
+    if not ma.any():
+        print(pair, 'no valued cell as shipped'); bad += 1
+    if (ma != mb).any():
+        print(pair, 'valued cells', int(ma.sum()), int(mb.sum())); bad += 1
+    elif (a.ReadAsArray()[ma] != b.ReadAsArray()[mb]).any():
+        print(pair, 'values differ'); bad += 1
+print('same' if bad == 0 else 'differ')
+)";
+
+// The example grids with the marker -999 (every .asc of the copy) given `marker` instead.
+void markGrids(const fs::path& data, const std::string& marker) {
+    for (const auto& entry : fs::recursive_directory_iterator(data)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".asc") continue;
+        const std::string text = readFile(entry.path().string());
+        if (!contains(text, "NODATA_value -999\n")) continue;
+        std::string out;
+        std::size_t from = 0;
+        while (from < text.size()) {
+            const std::size_t end = text.find_first_of(" \n", from);
+            const std::string word = text.substr(from, end - from);
+            out += word == "-999" ? marker : word;
+            if (end == std::string::npos) break;
+            out += text[end];
+            from = end + 1;
+        }
+        writeFile(entry.path().string(), out);
+    }
+}
+
+class MarkerAboveTheValues : public ::testing::TestWithParam<Part> {};
+
+TEST_P(MarkerAboveTheValues, OperationsGiveTheValuesOfTheGridsAsShipped) {
+    const std::string python = pythonWith("numpy, osgeo.gdal");
+    if (python.empty() || !haveTool("ncdump")) GTEST_SKIP() << "python3 with GDAL or ncdump not installed";
+    struct Row {
+        std::vector<std::string> args;
+        std::vector<std::string> grids;  // outputs read by GDAL
+        std::string series;              // a netCDF output read by ncdump
+    };
+    const std::vector<Row> rows = {
+        {{"-max", "levels_*min.asc"}, {"levels_030min(maxmax).asc", "levels_030min(maxmax)_src.asc"}, ""},
+        {{"-statAll", "-statRank1", "-flt", "-out", "event", "levels_*min.asc"},
+         {"event_Min_Val.flt", "event_Max_Val.flt", "event_Max_Src.flt", "event_Mean_Val.flt",
+          "event_Median_Val.flt", "event_Rank1_Val.flt", "event_Rank1_Src.flt", "event_Frac_Wet.flt"},
+         ""},
+        {{"-nc", "-out", "event_series", "levels_*min.asc"}, {}, "event_series.nc"},
+        {{"-remap", "-wl", "results_h.asc", "-dem", "grids/dem_5m.asc", "results_hazard.asc"},
+         {"results_h_remap_h.asc", "results_h_remap_d.asc", "results_hazard_remap.asc"},
+         ""},
+        {{"-remap", "-idw_npt12", "-bd20", "-fb0.2", "-wl", "results_h.asc", "-dem", "grids/dem_5m.asc"},
+         {"results_h_h_IDW.asc", "results_h_remap_h.asc", "results_h_remap_d.asc"},
+         ""},
+        {{"-cd0.3", "depth.asc", "grids/dem_5m.asc"}, {"grids/dem_5m_filtered0.3.asc"}, ""},
+    };
+    // The data part of an ncdump listing, and its fill value lines.
+    const auto ncdump = [](const fs::path& folder, const std::string& file, std::string& fills) {
+        const RunResult r = runProgram(toolPath("ncdump"), {file}, folder.string(), 20);
+        EXPECT_EQ(r.status, 0) << r.out;
+        fills.clear();
+        for (std::size_t at = r.out.find("_FillValue"); at != std::string::npos;
+             at = r.out.find("_FillValue", at + 1))
+            fills += r.out.substr(at, r.out.find('\n', at) - at) + "\n";
+        return r.out.substr(r.out.find("data:"));
+    };
+    for (const Row& row : casesOf(rows, GetParam())) {
+        SCOPED_TRACE(row.args[0]);
+        TempDir dir;
+        const std::vector<std::string> markers = {"-999", "1e30", "1.70141e+38"};
+        for (const std::string& marker : markers) {
+            const fs::path data = dir.path() / ("m" + marker);
+            fs::copy(dataPath("../../examples/data"), data, fs::copy_options::recursive);
+            if (marker != "-999") markGrids(data, marker);
+            std::vector<std::string> args{"-b"};
+            args.insert(args.end(), row.args.begin(), row.args.end());
+            const RunResult r = runGridmorph(args, data.string(), 60);
+            ASSERT_EQ(r.status, 0) << marker << "\n" << r.out;
+            EXPECT_EQ(warningLines(r.out), "") << marker;
+        }
+        const fs::path shipped = dir.path() / "m-999";
+        for (std::size_t m = 1; m < markers.size(); ++m) {
+            SCOPED_TRACE(markers[m]);
+            const fs::path marked = dir.path() / ("m" + markers[m]);
+            if (!row.grids.empty()) {
+                std::vector<std::string> args{"-c", kSameValuedCells, markers[m]};
+                for (const std::string& g : row.grids)
+                    args.push_back((shipped / g).string() + "|" + (marked / g).string());
+                const RunResult p = runProgram(python, args, dir.str(), 60);
+                EXPECT_EQ(p.out, "same\n");
+            }
+            if (!row.series.empty()) {
+                std::string shippedFills, markedFills;
+                const std::string values = ncdump(shipped, row.series, shippedFills);
+                EXPECT_TRUE(ncdump(marked, row.series, markedFills) == values)
+                    << "the data of " << row.series;
+                // The maximum holds values as shipped (the run of the marker gives the same).
+                const std::size_t max = values.find("data_max =");
+                ASSERT_NE(max, std::string::npos);
+                EXPECT_NE(values.find_first_of("0123456789", max), std::string::npos);
+                EXPECT_TRUE(contains(shippedFills, "_FillValue = -999.f ;")) << shippedFills;
+                const std::string fill = markers[m] == "1e30" ? "1.e+30f" : "1.70141e+38f";
+                EXPECT_EQ(occurrences(markedFills, "_FillValue = " + fill + " ;"), 2) << markedFills;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CrossCheck, MarkerAboveTheValues, parts(2), partName);
 
 }  // namespace

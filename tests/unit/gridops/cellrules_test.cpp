@@ -136,8 +136,8 @@ TEST(CellRules, MaximumAndMinimumFoldsWithSourcesAndTies) {
     std::vector<float> result(5, nd), source(5, nd);
     const std::vector<float> first{1.0f, -9999.0f, 3.0f, 0.0f, 5.0f};
     const std::vector<float> second{2.0f, 7.0f, 3.0f, -1.0f, -2.0f};
-    foldMaximumCells(first, nd, result, source, 1.0f);
-    foldMaximumCells(second, -1.0f, result, source, 2.0f);
+    foldMaximumCells(first, nd, result, nd, source, 1.0f);
+    foldMaximumCells(second, -1.0f, result, nd, source, 2.0f);
     EXPECT_EQ(result, (std::vector<float>{2.0f, 7.0f, 3.0f, 0.0f, 5.0f}));
     // The tie at 3 keeps the first input; -1 in the second grid is its NODATA, never a value.
     EXPECT_EQ(source, (std::vector<float>{2.0f, 2.0f, 1.0f, 1.0f, 1.0f}));
@@ -147,6 +147,17 @@ TEST(CellRules, MaximumAndMinimumFoldsWithSourcesAndTies) {
     foldMinimumCells(second, -1.0f, low, nd, {}, 2.0f);
     // A first valid value enters whatever its size (7 where the first grid had none).
     EXPECT_EQ(low, (std::vector<float>{1.0f, 7.0f, 3.0f, 0.0f, -2.0f}));
+
+    // Under a first marker above the values (1e30) the maximum takes what it takes under -9999:
+    // a cell still at the marker holds no value yet.
+    const float above = 1e30f;
+    const grids::NoDataMark mark(above, true);
+    std::vector<float> high(5, above), highSource(5, above);
+    const std::vector<float> firstAbove{1.0f, above, 3.0f, 0.0f, 5.0f};
+    foldMaximumCells(firstAbove, above, high, mark, highSource, 1.0f);
+    foldMaximumCells(second, -1.0f, high, mark, highSource, 2.0f);
+    EXPECT_EQ(high, (std::vector<float>{2.0f, 7.0f, 3.0f, 0.0f, 5.0f}));
+    EXPECT_EQ(highSource, (std::vector<float>{2.0f, 2.0f, 1.0f, 1.0f, 1.0f}));
 }
 
 TEST_F(CellRulesStop, ShortArraysStopInsteadOfWritingPastThem) {

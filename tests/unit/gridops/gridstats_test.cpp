@@ -180,6 +180,79 @@ TEST(GridStats, EveryStatisticMatchesTheReferenceCellByCell) {
     }
 }
 
+// A marker above the values (1e30): every statistic and rank gives what the same stack under
+// -9999 gives, with 1e30 wherever that gives no value (a cell without a result, a position of
+// ranks that holds no value), and the same sources.
+TEST(GridStats, AMarkerAboveTheValuesGivesTheValuesOfTheLowestMarker) {
+    constexpr float kAbove = 1e30f;
+    const int n = 4, nrows = 23, ncols = 71;
+    std::vector<grids::Grid> low = randomStack(n, nrows, ncols, 5u);
+    // A read grid holds no NaN; every dry cell the marker, so that the dry positions of a rank
+    // stand in grid order under both markers.
+    for (grids::Grid& g : low)
+        for (float& v : g) v = v > wetThreshold(kNodata) ? v : kNodata;
+    std::vector<grids::Grid> high(n);
+    std::vector<grids::NoDataMark> marks;
+    for (int k = 0; k < n; ++k) {
+        ASSERT_EQ(high[k].assign(low[k]), 0);
+        for (float& v : high[k]) v = v > wetThreshold(kNodata) ? v : kAbove;
+        marks.push_back(grids::noDataMark(high[k], kAbove));
+        ASSERT_TRUE(marks.back().aboveValues);
+    }
+    // The value under -9999 as it reads under 1e30.
+    const auto raised = [](float v) { return v > wetThreshold(kNodata) ? v : kAbove; };
+    const StackNoData dry = markStackDry(high, marks, kAbove);
+    grids::Grid lv, ls, hv, hs;
+    for (grids::Grid* g : {&lv, &ls, &hv, &hs}) ASSERT_EQ(g->allocate(nrows, ncols), 0);
+    const auto same = [&](const char* what) {
+        for (int64_t c = 0; c < lv.size(); ++c) {
+            expectSame(hv.data()[c], raised(lv.data()[c]), what, c);
+            expectSame(hs.data()[c], ls.data()[c] == kNodata ? kAbove : ls.data()[c], what, c);
+        }
+    };
+    statMinimum(low, kNodata, lv, ls);
+    statMinimum(high, dry, hv, hs);
+    same("min");
+    statMaximum(low, kNodata, lv, ls);
+    statMaximum(high, dry, hv, hs);
+    same("max");
+    statMean(low, kNodata, lv, ls);
+    statMean(high, dry, hv, hs);
+    same("mean");
+    statFractionWet(low, kNodata, lv);
+    statFractionWet(high, dry, hv);
+    same("fraction");
+
+    StackOrder lowOrder, highOrder;
+    ASSERT_EQ(lowOrder.allocate(n, lv.size()), 0);
+    ASSERT_EQ(highOrder.allocate(n, hv.size()), 0);
+    lowOrder.sort(low, kNodata, &lv);
+    highOrder.sort(high, dry, &hv);
+    for (int64_t c = 0; c < lv.size(); ++c) expectSame(hv.data()[c], raised(lv.data()[c]), "mean (sort)", c);
+    for (int r = 1; r <= n; ++r) {
+        lowOrder.rankSource(r, kNodata, ls);
+        highOrder.rankSource(r, kAbove, hs);
+        for (int64_t c = 0; c < lv.size(); ++c) {
+            expectSame(high[r - 1].data()[c], raised(low[r - 1].data()[c]), "rank value", c);
+            expectSame(hs.data()[c], ls.data()[c] == kNodata ? kAbove : ls.data()[c], "rank source", c);
+        }
+    }
+    for (const bool values : {true, false}) {
+        lowOrder.minimum(low, kNodata, values, lv);
+        highOrder.minimum(high, kAbove, values, hv);
+        for (int64_t c = 0; c < lv.size(); ++c)
+            expectSame(hv.data()[c], raised(lv.data()[c]), "min (sorted)", c);
+        lowOrder.maximum(low, kNodata, values, lv);
+        highOrder.maximum(high, kAbove, values, hv);
+        for (int64_t c = 0; c < lv.size(); ++c)
+            expectSame(hv.data()[c], raised(lv.data()[c]), "max (sorted)", c);
+    }
+    // A stack whose markers lie above no grid's values is left as it is.
+    std::vector<grids::NoDataMark> plain(n, grids::NoDataMark(kNodata));
+    const StackNoData untouched = markStackDry(low, plain, kNodata);
+    EXPECT_EQ(untouched.threshold, wetThreshold(kNodata));
+}
+
 // One cell of five grids, the second dry: the statistics of the worked example.
 TEST(GridStats, FiveGridsWithOneDryCell) {
     OneCell cell({4.0f, kNodata, 2.0f, 9.0f, 2.0f});

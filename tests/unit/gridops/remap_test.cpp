@@ -52,6 +52,19 @@ TEST_F(RemapTest, WetFlagsAndFreeboard) {
     std::vector<std::uint8_t> flags(5);
     remapExtentFlags(further, -999.0f, flags);
     EXPECT_EQ(flags, (std::vector<std::uint8_t>{0, 0, 0, 1, 0}));
+
+    // Under a marker above the levels (1e30) every level that is not the marker is wet, the
+    // further grid's own no-data value still dry.
+    const grids::NoDataMark above(1e30f, true);
+    const float high[5] = {1e30f, -9998.99f, 0.0f, 12.5f, -999.0f};
+    std::copy(high, high + 5, levels.row(1));
+    std::copy(high, high + 5, further.row(1));
+    EXPECT_EQ(remapWetFlags(levels, above, 0.0f, wet), 4);
+    EXPECT_EQ(wet, (std::vector<std::uint8_t>{0, 1, 1, 1, 1}));
+    EXPECT_EQ(remapFurtherWetFlags(further, above, -999.0f, wet), 3);
+    EXPECT_EQ(wet, (std::vector<std::uint8_t>{0, 1, 1, 1, 0}));
+    remapExtentFlags(further, above, flags);
+    EXPECT_EQ(flags, (std::vector<std::uint8_t>{0, 1, 1, 1, 1}));
 }
 
 TEST_F(RemapTest, CoarseFills) {

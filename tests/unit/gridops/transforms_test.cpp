@@ -52,13 +52,18 @@ TEST(CutoffFilter, TwoGridsTakeTheSecondGridsValuesWhereTheFirstPasses) {
         test.push_back(c.test);
         values.push_back(c.value);
     }
-    cutoffFilter(test, 0.3f, values, nodata2, kNoData, out);
+    cutoffFilter(test, kNoData, 0.3f, values, nodata2, kNoData, out);
     for (std::size_t k = 0; k < cases.size(); ++k) EXPECT_EQ(out[k], cases[k].expected) << k;
 
     // ...and with a first NODATA value at or above the cut-off, its cells pass.
     std::vector<float> one(1);
-    cutoffFilter(std::vector<float>{9999.0f}, 0.3f, std::vector<float>{4.0f}, nodata2, 9999.0f, one);
+    cutoffFilter(std::vector<float>{9999.0f}, 9999.0f, 0.3f, std::vector<float>{4.0f}, nodata2, 9999.0f, one);
     EXPECT_EQ(one[0], 4.0f);
+    // A first NODATA value above the first grid's values is no value: its cells never pass.
+    std::vector<float> two(2);
+    cutoffFilter(std::vector<float>{1e30f, 5.0f}, grids::NoDataMark(1e30f, true), 0.3f,
+                 std::vector<float>{4.0f, 6.0f}, nodata2, 1e30f, two);
+    EXPECT_EQ(two, (std::vector<float>{1e30f, 6.0f}));
 }
 
 TEST(LinearTransform, SinglePrecisionWithoutFusedMultiplyAdd) {
@@ -104,7 +109,7 @@ class RuleMisuse : public grids::StopCapture {};
 TEST_F(RuleMisuse, SpansOfDifferentLengthsStop) {
     std::vector<float> a(3), b(2);
     EXPECT_NE(stops([&] { cutoffFilter(a, 0.0f, 0.0f, b); }).find("Should not be here"), std::string::npos);
-    EXPECT_NE(stops([&] { cutoffFilter(a, 0.0f, a, 0.0f, 0.0f, b); }).find("cutoffFilter"),
+    EXPECT_NE(stops([&] { cutoffFilter(a, 0.0f, 0.0f, a, 0.0f, 0.0f, b); }).find("cutoffFilter"),
               std::string::npos);
     EXPECT_NE(stops([&] { linearTransform(a, 0.0f, 1.0f, 0.0f, b); }).find("linearTransform"),
               std::string::npos);

@@ -587,6 +587,48 @@ TEST_F(GridFilesTest, NonFiniteValuesAreNoValue) {
     }
 }
 
+// The extreme of single precision printed with fewer digits than it needs, as a header's marker
+// in an ASCII grid and in the .hdr of a .flt alike: the marker is the extreme, and so are the
+// cells of the extreme in full or printed as the header prints it; other numbers stay values.
+// The older header routine takes its marker the same way.
+TEST_F(GridFilesTest, TheExtremePrintedShortIsTheMarkerInEveryHeader) {
+    const float ext = std::numeric_limits<float>::max();
+    const struct {
+        const char* marker;
+        float expected;
+    } cases[] = {{"-3.40282e+38", -ext}, {"-3.4028e+38", -ext}, {"3.40282e+38", ext}, {"-3.4e+38", -3.4e38f}};
+    const std::string top = "ncols 4\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value ";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.marker);
+        const float asWritten = std::strtof(c.marker, nullptr);
+        const float sign = c.expected < 0 ? -1.0f : 1.0f;
+        const std::vector<float> cells{sign * ext, asWritten, 2.5f, -3.0e38f};
+        const bool taken = std::fabs(c.expected) == ext;
+        const std::vector<float> expected{taken ? c.expected : sign * ext, c.expected, 2.5f, -3.0e38f};
+        writeFile(dir.file("r.asc"), top + c.marker + "\n" + (sign < 0 ? "-" : "") +
+                                         "3.4028234663852886e+38 " + c.marker + " 2.5 -3e38\n");
+        writeFile(dir.file("r.hdr"), top + c.marker + "\nbyteorder LSBFIRST\n");
+        std::string bytes(16, '\0');
+        std::memcpy(bytes.data(), cells.data(), 16);
+        writeFile(dir.file("r.flt"), bytes);
+        for (const char* grid : {"r.asc", "r.flt"}) {
+            GridHeader h;
+            EXPECT_EQ(values(read(dir.file(grid), h)), expected) << grid;
+            EXPECT_EQ(h.NODATA_value, c.expected) << grid;
+            core::resetUnits();
+        }
+        int unit = 0;
+        core::OPENFREEUNIT(unit, "I ", dir.file("r.asc"));
+        int nrows = 0, ncols = 0;
+        double xll = 0, yll = 0;
+        float cellsize = 0, nodata = 0;
+        READASCIIGRIDHEADER(unit, "r.asc", nrows, ncols, xll, yll, cellsize, nodata);
+        EXPECT_EQ(nodata, c.expected);
+        core::CLOSER(unit);
+        output();
+    }
+}
+
 // Reading and writing ASCII grids on several cores gives exactly what one core gives: the same
 // values, bytes, console text (progress numbers included) and errors, whatever the layout.
 TEST_F(GridFilesTest, AsciiOnSeveralCoresMatchesOneCore) {
