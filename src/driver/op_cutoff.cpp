@@ -86,7 +86,8 @@ void runCutoff(const OperationOptions& o, const InputFiles& inputs) {
         const std::size_t cells = std::size_t(end - begin);
         if (twoGrids) {
             gridops::cutoffFilter({test.data() + begin, cells}, o.cutoff, {values.data() + begin, cells},
-                                  valuesNodata, first.NODATA_value, {result.data() + begin, cells});
+                                  valuesNodata, first.NODATA_value, {result.data() + begin, cells},
+                                  grids::CellNotes(result, begin));
         } else {
             gridops::cutoffFilter({test.data() + begin, cells}, o.cutoff, first.NODATA_value,
                                   {result.data() + begin, cells});
