@@ -287,7 +287,7 @@ void writeAsciiSequential(platform::FileUnit& f, const Grid& values, int ncols, 
     for (int i = nrows; i >= 1; --i) {
         rowProgress(i, 1000);
         const float* row = values.row(i);
-        const int64_t first = values.index(i, 1);
+        const int64_t first = int64_t(nrows - i) * ncols;
         for (int j = 0; j < ncols; ++j) {
             if (p > limit) flush();
             p = core::writeFixed(p, written(row[j], first + j), nw, nd);
@@ -312,7 +312,7 @@ void writeAsciiParallel(platform::FileUnit& f, const Grid& values, int ncols, in
         return [=, &values, &written](int64_t b, int64_t e) {
             for (int64_t r = b; r < e && r < count; ++r) {
                 const float* row = values.row(top - int(r));
-                const int64_t first = values.index(top - int(r), 1);
+                const int64_t first = int64_t(nrows - (top - int(r))) * ncols;
                 char* p = out + std::size_t(r) * rowBytes;
                 for (int j = 0; j < ncols; ++j) p = core::writeFixed(p, written(row[j], first + j), nw, nd);
                 *p = '\n';
@@ -561,7 +561,7 @@ void WRITECLASSGRIDROWS(int unit, const Grid& classes, float NODATA_value) {
             p = buf.data();
         }
         const float* row = classes.row(i);
-        const int64_t first = classes.index(i, 1);
+        const int64_t first = int64_t(classes.nrows() - i) * ncols;
         const ValueNotes& notes = classes.notes();
         for (int j = 0; j < ncols; ++j) {
             const float v = row[j];

@@ -66,7 +66,8 @@ std::vector<char> candidatesTaken(const Grid& values, float nodata, int decimals
     forEachPieceOfValues(values, nodata, [&](auto cells) {
         std::vector<char> here(sorted.size(), 0);
         cells([&](float v) {
-            const std::size_t at = std::size_t(std::lower_bound(sorted.begin(), sorted.end(), v) - sorted.begin());
+            const std::size_t at =
+                std::size_t(std::lower_bound(sorted.begin(), sorted.end(), v) - sorted.begin());
             for (std::size_t k = at > 0 ? at - 1 : 0; k <= at && k < sorted.size(); ++k)
                 if (!here[k] && writtenAs(v, sorted[k], decimals)) here[k] = 1;
         });
@@ -133,7 +134,8 @@ float writtenMarker(const Grid& values, float nodata, int decimals, const ValueR
         candidates.clear();
         while (candidates.size() < kWindow && std::isfinite(next)) {
             if (next != nodata) candidates.push_back(next);
-            next = next > -kWholeFrom ? next - 1.0f : std::nextafter(next, -std::numeric_limits<float>::infinity());
+            next = next > -kWholeFrom ? next - 1.0f
+                                      : std::nextafter(next, -std::numeric_limits<float>::infinity());
         }
         used = candidatesTaken(values, nodata, decimals, candidates);
         for (std::size_t k = 0; k < candidates.size(); ++k)
