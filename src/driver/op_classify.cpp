@@ -72,7 +72,8 @@ void runClassify(const OperationOptions& o, const InputFiles& inputs) {
     for (int i = 1; i <= h.nrows; ++i) {
         frameRowProgress(i);
         grids::classifyCells(std::span<const float>(input.row(i), ncols), nodata, finder,
-                             std::span<float>(output.row(i), ncols));
+                             std::span<float>(output.row(i), ncols),
+                             grids::CellNotes(output, output.index(i, 1)));
     }
     say("\n   Done.");
 

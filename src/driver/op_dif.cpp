@@ -58,7 +58,7 @@ void runDif(const OperationOptions& o, const InputFiles& inputs) {
     frameRowLoop(grid1.nrows(), grid1.ncols(), [&](int64_t begin, int64_t end) {
         const std::size_t n = std::size_t(end - begin);
         gridops::differenceCells({grid1.data() + begin, n}, nodata1, {grid2.data() + begin, n}, nodata2, rule,
-                                 firstNodata);
+                                 firstNodata, grids::CellNotes(grid1, begin), grids::CellNotes(grid2, begin));
     });
     say("Done processing differences.");
     const grids::Grid& diff = grid1;

@@ -43,13 +43,17 @@ void runMaxMin(const OperationOptions& o, const InputFiles& inputs) {
                 src ? std::span<float>(src->data(), src->size()) : std::span<float>();
             const std::span<const float> cells(input.data(), input.size());
             const std::span<float> resultCells(result.data(), result.size());
+            // A value or file number taken that equals the NODATA value is noted.
+            const gridops::FoldNotes notes{firstNodata, grids::CellNotes(result, 0),
+                                           src ? grids::CellNotes(*src, 0) : grids::CellNotes()};
             if (isMax) {
                 if (in.k == 1) resultMark = grids::noDataMark(input, firstNodata);
-                gridops::foldMaximumCells(cells, in.nodata, resultCells, resultMark, sourceCells, fileNumber);
+                gridops::foldMaximumCells(cells, in.nodata, resultCells, resultMark, sourceCells, fileNumber,
+                                          notes);
             } else {
                 // The first valid value of a cell enters whatever its size.
-                gridops::foldMinimumCells(cells, in.nodata, resultCells, firstNodata, sourceCells,
-                                          fileNumber);
+                gridops::foldMinimumCells(cells, in.nodata, resultCells, firstNodata, sourceCells, fileNumber,
+                                          notes);
             }
             say("   Done.");
         });

@@ -11,11 +11,16 @@
 //
 // The results of two grids replace the inputs they came from, cell by cell: an input cell is
 // no longer needed once its result is known, so no further grid-sized array is touched.
+//
+// A result that holds a value equal to outNodata is noted on the notes given for its output
+// (grids::CellNotes, from the run's first cell on), so that the grid is written with another
+// NODATA value; empty notes note nothing.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
+#include "grids/grid.h"
 #include "grids/nodatamark.h"
 
 namespace gm::gridops {
@@ -41,26 +46,35 @@ enum class DifferenceRule {
 // outNodata. With DifferenceRule::wetDry the wet/dry classes replace b (99, -99 or outNodata);
 // with the other rules b is left as it is.
 void differenceCells(std::span<float> a, float nodataA, std::span<float> b, float nodataB,
-                     DifferenceRule rule, float outNodata);
+                     DifferenceRule rule, float outNodata, const grids::CellNotes& differenceNotes = {},
+                     const grids::CellNotes& wetDryNotes = {});
 
 // The product replaces a: a * b where both hold values, else outNodata.
-void productCells(std::span<float> a, float nodataA, std::span<const float> b, float nodataB,
-                  float outNodata);
+void productCells(std::span<float> a, float nodataA, std::span<const float> b, float nodataB, float outNodata,
+                  const grids::CellNotes& notes = {});
 
 // Fuzzy map, first pass: adds 1 to counts (which start at 0) where input holds a value.
 void fuzzyCountCells(std::span<const float> input, float nodata, std::span<float> counts);
 // Fuzzy map, last pass: a count c > 0 becomes c / nFiles, a count of 0 becomes outNodata.
-void fuzzyFractionCells(std::span<float> counts, int nFiles, float outNodata);
+void fuzzyFractionCells(std::span<float> counts, int nFiles, float outNodata,
+                        const grids::CellNotes& notes = {});
 
 // Maximum and minimum of grids, one input at a time: where input holds a value that takes the
 // cell, result takes it and source (when not empty) the input's number k. The maximum takes a
 // value greater than the result's (result starts at the first grid's NODATA, resultMark), or
 // any value while the result still holds a marker that lies above the values; the minimum takes
 // a value smaller than the result's, or any value while the result still holds resultNodata.
-// Ties keep the earlier input's cell.
+// Ties keep the earlier input's cell. A value or input number k taken that equals
+// `notes.marker` (the outputs' NODATA value) is noted on notes.result or notes.source.
+struct FoldNotes {
+    float marker = 0.0f;
+    grids::CellNotes result;
+    grids::CellNotes source;
+};
 void foldMaximumCells(std::span<const float> input, float nodata, std::span<float> result,
-                      const grids::NoDataMark& resultMark, std::span<float> source, float k);
+                      const grids::NoDataMark& resultMark, std::span<float> source, float k,
+                      const FoldNotes& notes = {});
 void foldMinimumCells(std::span<const float> input, float nodata, std::span<float> result, float resultNodata,
-                      std::span<float> source, float k);
+                      std::span<float> source, float k, const FoldNotes& notes = {});
 
 }  // namespace gm::gridops

@@ -53,6 +53,19 @@ inline float select(int32_t mask, float a, float b) {
     return f;
 }
 
+// Notes the cells [from, to) of `grid` that hold a result (has(c)) equal to nodata, so that the
+// grid is written with a NODATA value none of its results takes (a source number, a fraction or a
+// mean can equal it).
+template <class Has>
+void noteResults(grids::Grid& grid, int64_t from, int64_t to, float nodata, Has has) {
+    const float* __restrict o = grid.data();
+    int32_t any = 0;
+    for (int64_t c = from; c < to; ++c) any |= maskOf(has(c) & (o[c] == nodata));
+    if (any == 0) return;
+    for (int64_t c = from; c < to; ++c)
+        if (has(c) & (o[c] == nodata)) grid.noteValue(c);
+}
+
 // The grids of a stack as pointers, after checking that there are 1..kMaxStackGrids of them
 // and every one (and every result grid) has the size of the first.
 LayerPointers layersOf(std::span<const grids::Grid> stack, std::initializer_list<const grids::Grid*> results,
@@ -79,6 +92,8 @@ void extreme(std::span<const grids::Grid> stack, StackNoData dry, grids::Grid& v
     const int n = static_cast<int>(stack.size());
     const float nodata = dry.nodata;
     const float threshold = dry.threshold;
+    value.clearNotes();
+    source.clearNotes();
     overCells(value.size(), kPieceBlocks, [&](int64_t from, int64_t to) {
         for (int64_t base = from; base < to; base += kBlock) {
             const int64_t len = std::min(kBlock, to - base);
@@ -103,6 +118,9 @@ void extreme(std::span<const grids::Grid> stack, StackNoData dry, grids::Grid& v
                 v[c] = select(wet, v[c], nodata);
                 s[c] = select(wet, s[c], nodata);
             }
+            // A wet value lies above nodata; its grid number may equal it.
+            noteResults(source, base, base + len, nodata,
+                        [&](int64_t c) { return value.data()[c] > threshold; });
         }
     });
 }
@@ -181,6 +199,8 @@ void statMean(std::span<const grids::Grid> stack, StackNoData dry, grids::Grid& 
     const float count = static_cast<float>(n);
     const float nodata = dry.nodata;
     const float threshold = dry.threshold;
+    value.clearNotes();
+    source.clearNotes();
     overCells(value.size(), kPieceBlocks, [&](int64_t from, int64_t to) {
         alignas(64) float lowest[kBlock];
         alignas(64) float best[kBlock];
@@ -225,6 +245,10 @@ void statMean(std::span<const grids::Grid> stack, StackNoData dry, grids::Grid& 
                 v[c] = select(wet, v[c], nodata);
                 s[c] = select(wet, s[c], nodata);
             }
+            noteResults(value, base, base + len, nodata,
+                        [&](int64_t c) { return lowest[c - base] > threshold; });
+            noteResults(source, base, base + len, nodata,
+                        [&](int64_t c) { return (lowest[c - base] > threshold) & (found[c - base] != 0); });
         }
     });
 }
@@ -235,6 +259,7 @@ void statFractionWet(std::span<const grids::Grid> stack, StackNoData dry, grids:
     const float count = static_cast<float>(n);
     const float nodata = dry.nodata;
     const float threshold = dry.threshold;
+    value.clearNotes();
     overCells(value.size(), kPieceBlocks, [&](int64_t from, int64_t to) {
         alignas(64) int32_t wet[kBlock];
         for (int64_t base = from; base < to; base += kBlock) {
@@ -247,6 +272,7 @@ void statFractionWet(std::span<const grids::Grid> stack, StackNoData dry, grids:
             float* __restrict v = value.data() + base;
             for (int64_t c = 0; c < len; ++c)
                 v[c] = select(maskOf(wet[c] > 0), static_cast<float>(wet[c]) / count, nodata);
+            noteResults(value, base, base + len, nodata, [&](int64_t c) { return wet[c - base] > 0; });
         }
     });
 }
@@ -319,6 +345,7 @@ void StackOrder::sort(std::span<grids::Grid> stack, StackNoData dry, grids::Grid
     const float noResult = threshold == kDryInStack ? kDryInStack : nodata;
     std::array<float*, kMaxStackGrids> out{};
     for (int k = 0; k < n; ++k) out[k] = stack[k].data();
+    if (mean != nullptr) mean->clearNotes();
     // One set of work arrays for each piece running at once: as many as there are cores where
     // the memory allows, and never more pieces than sets.
     while (work_.size() < std::size_t(platform::workerCount())) {
@@ -381,6 +408,8 @@ void StackOrder::sort(std::span<grids::Grid> stack, StackNoData dry, grids::Grid
                 for (int64_t c = 0; c < len; ++c)
                     m[c] = select(maskOf(lowest[c] > threshold), m[c] / count, nodata);
                 remedyOverflowedMeans(in, n, base, len, m);
+                noteResults(*mean, base, base + len, nodata,
+                            [&](int64_t c) { return lowest[c - base] > threshold; });
             }
             summarise(w, base, len, mean != nullptr ? mean->data() + base : nullptr, threshold);
             if (noResult == nodata) {
@@ -410,6 +439,7 @@ void StackOrder::rankSource(int r, float nodata, grids::Grid& source) const {
     const int n = grids_;
     const uint8_t* const planes = order_.get() + int64_t((r - 1) / 2) * cells_;
     const int shift = ((r - 1) % 2) * 4;
+    source.clearNotes();
     overCells(cells_, kPieceBlocks, [&](int64_t from, int64_t to) {
         const uint8_t* __restrict plane = planes;
         const uint16_t* __restrict summary = summary_.get();
@@ -418,6 +448,7 @@ void StackOrder::rankSource(int r, float nodata, grids::Grid& source) const {
             const float number = static_cast<float>(((int32_t(plane[c]) >> shift) & 15) + 1);
             s[c] = select(maskOf((summary[c] & 15) < n), number, nodata);
         }
+        noteResults(source, from, to, nodata, [&](int64_t c) { return (summary[c] & 15) < n; });
     });
 }
 
@@ -481,6 +512,7 @@ void StackOrder::minimum(std::span<const grids::Grid> stack, float nodata, bool 
                          grids::Grid& out) const {
     checkResult(out, "StackOrder::minimum");
     const LayerPointers layers = layersOf(stack, {&out}, "StackOrder::minimum");
+    out.clearNotes();
     overCells(cells_, kPieceBlocks, [&](int64_t from, int64_t to) {
         const uint16_t* __restrict summary = summary_.get();
         const uint8_t* __restrict plane = order_.get();
@@ -493,6 +525,7 @@ void StackOrder::minimum(std::span<const grids::Grid> stack, float nodata, bool 
             for (int64_t c = from; c < to; ++c)
                 o[c] =
                     select(maskOf((summary[c] & 15) == 0), static_cast<float>((plane[c] & 15) + 1), nodata);
+            noteResults(out, from, to, nodata, [&](int64_t c) { return (summary[c] & 15) == 0; });
         }
     });
 }
@@ -502,6 +535,7 @@ void StackOrder::maximum(std::span<const grids::Grid> stack, float nodata, bool 
     checkResult(out, "StackOrder::maximum");
     const LayerPointers layers = layersOf(stack, {&out}, "StackOrder::maximum");
     const int n = grids_;
+    out.clearNotes();
     overCells(cells_, kPieceBlocks, [&](int64_t from, int64_t to) {
         const uint16_t* __restrict summary = summary_.get();
         const float* __restrict top = layers[n - 1];
@@ -521,12 +555,14 @@ void StackOrder::maximum(std::span<const grids::Grid> stack, float nodata, bool 
                 const int32_t s = summary[c];
                 o[c] = select(maskOf((s & 15) < n), static_cast<float>(((s >> 4) & 15) + 1), nodata);
             }
+            noteResults(out, from, to, nodata, [&](int64_t c) { return (summary[c] & 15) < n; });
         }
     });
 }
 
 void StackOrder::meanSource(float nodata, grids::Grid& source) const {
     checkResult(source, "StackOrder::meanSource");
+    source.clearNotes();
     overCells(cells_, kPieceBlocks, [&](int64_t from, int64_t to) {
         const uint16_t* __restrict summary = summary_.get();
         float* __restrict o = source.data();
@@ -535,6 +571,10 @@ void StackOrder::meanSource(float nodata, grids::Grid& source) const {
             const int32_t grid = (s >> 8) & 15;
             o[c] = select(maskOf(((s & 15) == 0) & (grid != 15)), static_cast<float>(grid + 1), nodata);
         }
+        noteResults(source, from, to, nodata, [&](int64_t c) {
+            const int32_t s = summary[c];
+            return ((s & 15) == 0) & (((s >> 8) & 15) != 15);
+        });
     });
 }
 
@@ -542,6 +582,7 @@ void StackOrder::fractionWet(float nodata, grids::Grid& value) const {
     checkResult(value, "StackOrder::fractionWet");
     const int n = grids_;
     const float count = static_cast<float>(n);
+    value.clearNotes();
     overCells(cells_, kPieceBlocks, [&](int64_t from, int64_t to) {
         const uint16_t* __restrict summary = summary_.get();
         float* __restrict o = value.data();
@@ -549,6 +590,7 @@ void StackOrder::fractionWet(float nodata, grids::Grid& value) const {
             const int32_t dry = summary[c] & 15;
             o[c] = select(maskOf(dry < n), static_cast<float>(n - dry) / count, nodata);
         }
+        noteResults(value, from, to, nodata, [&](int64_t c) { return (summary[c] & 15) < n; });
     });
 }
 

@@ -492,6 +492,8 @@ void remapDepths(const grids::Grid& Z, float demNodata, float nodata, FineState&
         S.size() < cellCount(nrows, ncols)) {
         geometry::detail::geometryMisuse("remapDepths");
     }
+    H.clearNotes();
+    D.clearNotes();
     for (int i = 1; i <= nrows; ++i) {
         callRow(beforeRow, i);
         std::int8_t* s = S.data() + geometry::cellIndex(nrows, ncols, i, 1);
@@ -502,6 +504,8 @@ void remapDepths(const grids::Grid& Z, float demNodata, float nodata, FineState&
             const float level = h[j];
             if (s[j] == kFineWet && level != nodata && level >= z[j] && groundHolds(z[j], demNodata)) {
                 d[j] = level - z[j];
+                // A depth equal to nodata (0 at the water's edge, say) is a depth.
+                if (d[j] == nodata) D.noteValue(D.index(i, j + 1));
             } else {
                 if (s[j] == kFineWet) s[j] = kFineDry;
                 h[j] = nodata;

@@ -54,12 +54,15 @@ public:
         }
     }
 
-    void finish(float nodata, float* out) const {
+    // The output row; an average equal to nodata is noted (an extreme is a valid value, never
+    // nodata).
+    void finish(float nodata, float* out, const grids::CellNotes& notes) const {
         if (method_ == BlockMethod::average) {
             for (int j = 0; j < ncolsOut_; ++j) {
                 const int64_t n = count_[j];
                 out[j] =
                     n > 0 ? static_cast<float>(sum_[j] / static_cast<double>(static_cast<float>(n))) : nodata;
+                if (n > 0 && out[j] == nodata) notes.note(std::size_t(j));
             }
         } else {
             for (int j = 0; j < ncolsOut_; ++j) out[j] = have_[j] ? extreme_[j] : nodata;
@@ -175,7 +178,7 @@ void resampleBlocks(const grids::Grid& in, int f, BlockMethod method, float noda
         const int64_t first = static_cast<int64_t>(i - 1) * f + 1;
         const int64_t height = i == nrowsOut ? lastHeight : f;
         for (int64_t r = first; r < first + height; ++r) tiles.add(in.row(static_cast<int>(r)), nodata);
-        tiles.finish(nodata, out.row(i));
+        tiles.finish(nodata, out.row(i), grids::CellNotes(out, out.index(i, 1)));
     }
 }
 

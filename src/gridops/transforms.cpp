@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "geometry/regionwalk.h"
+#include "gridops/notedcells.h"
 
 namespace gm::gridops {
 
@@ -26,7 +27,8 @@ void cutoffFilter(std::span<const float> values, float cutoff, float nodataOut, 
 }
 
 void cutoffFilter(std::span<const float> test, const grids::NoDataMark& testNodata, float cutoff,
-                  std::span<const float> values, float valuesNodata, float nodataOut, std::span<float> out) {
+                  std::span<const float> values, float valuesNodata, float nodataOut, std::span<float> out,
+                  const grids::CellNotes& notes) {
     checkSameLength(test.size(), values.size(), "cutoffFilter");
     checkSameLength(test.size(), out.size(), "cutoffFilter");
     const float* __restrict t = test.data();
@@ -34,13 +36,16 @@ void cutoffFilter(std::span<const float> test, const grids::NoDataMark& testNoda
     float* __restrict res = out.data();
     const grids::NoDataMark mark = testNodata;
     const std::size_t n = test.size();
-    for (std::size_t c = 0; c < n; ++c) {
+    formCells(n, notes, [=](std::size_t c) {
         const float v = in[c];
-        res[c] = ((t[c] >= cutoff) & !mark.isMarkAbove(t[c]) & (v != valuesNodata)) ? v : nodataOut;
-    }
+        const bool kept = (t[c] >= cutoff) & !mark.isMarkAbove(t[c]) & (v != valuesNodata);
+        res[c] = kept ? v : nodataOut;
+        return kept & (v == nodataOut);
+    });
 }
 
-void linearTransform(std::span<const float> values, float nodata, float m, float c, std::span<float> out) {
+void linearTransform(std::span<const float> values, float nodata, float m, float c, std::span<float> out,
+                     const grids::CellNotes& notes) {
     checkSameLength(values.size(), out.size(), "linearTransform");
     const float* __restrict in = values.data();
     float* __restrict res = out.data();
@@ -56,20 +61,31 @@ void linearTransform(std::span<const float> values, float nodata, float m, float
             res[k] = product + c;
         }
         for (std::size_t k = start; k < end; ++k) res[k] = in[k] != nodata ? res[k] : nodata;
+        // A value that the transform took onto the NODATA value is noted.
+        if (!notes) continue;
+        bool any = false;
+        for (std::size_t k = start; k < end; ++k) any |= (in[k] != nodata) & (res[k] == nodata);
+        if (!any) continue;
+        for (std::size_t k = start; k < end; ++k)
+            if ((in[k] != nodata) & (res[k] == nodata)) notes.note(k);
     }
 }
 
-void floodExtent(std::span<const float> values, float nodata, std::span<float> out) {
+void floodExtent(std::span<const float> values, float nodata, std::span<float> out,
+                 const grids::CellNotes& notes) {
     checkSameLength(values.size(), out.size(), "floodExtent");
     const float* __restrict in = values.data();
     float* __restrict res = out.data();
     const std::size_t n = values.size();
-    for (std::size_t c = 0; c < n; ++c) {
+    // With a NODATA value of 1 every wet cell is noted.
+    const bool wetIsNodata = nodata == 1.0f;
+    formCells(n, notes, [=](std::size_t c) {
         const float v = in[c];
         // NaN (a cell, or the NODATA_value as GDAL writes it) is no wet depth.
         const bool dry = (v == nodata) | !(std::fabs(v) >= kExtentWetDepth);
         res[c] = dry ? nodata : 1.0f;
-    }
+        return !dry & wetIsNodata;
+    });
 }
 
 }  // namespace gm::gridops

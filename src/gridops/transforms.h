@@ -1,11 +1,14 @@
 // Cell-by-cell rules that map one grid (or a test grid and a value grid) to a new grid of the
 // same size: cut-off filter, linear transform and flood extent. Each works on runs of cells in
 // any order (a cell depends only on itself), so callers pass whole grids or single rows.
-// Every span of one call has the same length; a shorter one is a "Should not be here" stop.
+// Every span of one call has the same length; a shorter one is a "Should not be here" stop. A
+// cell of the output that takes a value equal to the output's NODATA value is noted on the notes
+// given for it (grids::CellNotes, from the run's first cell on); empty notes note nothing.
 #pragma once
 
 #include <span>
 
+#include "grids/grid.h"
 #include "grids/nodatamark.h"
 
 namespace gm::gridops {
@@ -20,17 +23,20 @@ void cutoffFilter(std::span<const float> values, float cutoff, float nodataOut, 
 // elsewhere nodataOut. The test grid's NODATA value passes like any other value, unless it lies
 // above the test grid's values (testNodata, grids::NoDataMark): then its cells never pass.
 void cutoffFilter(std::span<const float> test, const grids::NoDataMark& testNodata, float cutoff,
-                  std::span<const float> values, float valuesNodata, float nodataOut, std::span<float> out);
+                  std::span<const float> values, float valuesNodata, float nodataOut, std::span<float> out,
+                  const grids::CellNotes& notes = {});
 
 // y = m x + c in single precision (the product rounded, then the sum: never fused) for every
 // cell not equal to nodata; NODATA cells stay nodata.
-void linearTransform(std::span<const float> values, float nodata, float m, float c, std::span<float> out);
+void linearTransform(std::span<const float> values, float nodata, float m, float c, std::span<float> out,
+                     const grids::CellNotes& notes = {});
 
 // Magnitude from which a cell counts as wet in the flood extent.
 inline constexpr float kExtentWetDepth = 0.0001f;
 
 // Flood extent: 1 for a cell whose magnitude reaches kExtentWetDepth, nodata for a NODATA
 // cell and for a dry one.
-void floodExtent(std::span<const float> values, float nodata, std::span<float> out);
+void floodExtent(std::span<const float> values, float nodata, std::span<float> out,
+                 const grids::CellNotes& notes = {});
 
 }  // namespace gm::gridops

@@ -5,7 +5,11 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <new>
 #include <stdexcept>
+
+#include "geometry/regionwalk.h"
 
 #include "platform/memory.h"
 #include "platform/parallel.h"
@@ -15,6 +19,8 @@ namespace gm::grids {
 namespace {
 std::atomic<int64_t> bytesHeld{0};
 int64_t limitSet = 0;
+// Taken by the first note of a grid while its bits are allocated (once a grid: one for all).
+std::mutex notesAllocation;
 }  // namespace
 
 int64_t gridMemoryLimit() {
@@ -44,6 +50,65 @@ int MemoryClaim::add(uint64_t count, uint64_t each) {
 void MemoryClaim::release() noexcept {
     bytesHeld -= bytes_;
     bytes_ = 0;
+}
+
+ValueNotes::ValueNotes(ValueNotes&& other) noexcept
+    : words_(other.words_.exchange(nullptr)),
+      nwords_(other.nwords_),
+      mapped_(other.mapped_),
+      claim_(std::move(other.claim_)) {
+    other.nwords_ = 0;
+    other.mapped_ = 0;
+}
+
+ValueNotes& ValueNotes::operator=(ValueNotes&& other) noexcept {
+    if (&other != this) {
+        clear();
+        words_.store(other.words_.exchange(nullptr));
+        nwords_ = other.nwords_;
+        mapped_ = other.mapped_;
+        other.nwords_ = 0;
+        other.mapped_ = 0;
+        claim_ = std::move(other.claim_);
+    }
+    return *this;
+}
+
+uint64_t* ValueNotes::allocateWords(int64_t cells) {
+    const std::lock_guard<std::mutex> lock(notesAllocation);
+    if (uint64_t* w = words_.load(std::memory_order_acquire)) return w;
+    const int64_t n = (cells + 63) / 64;
+    MemoryClaim room;
+    if (room.add(uint64_t(n), sizeof(uint64_t)) != 0) throw std::bad_alloc();
+    // Untouched zero pages, as a grid's: a few notes cost a few pages.
+    std::size_t mapped = 0;
+    uint64_t* w =
+        static_cast<uint64_t*>(platform::acquireZeroedBlock(std::size_t(n) * sizeof(uint64_t), mapped));
+    if (w == nullptr) throw std::bad_alloc();
+    nwords_ = n;
+    mapped_ = mapped;
+    claim_.absorb(room);
+    words_.store(w, std::memory_order_release);
+    return w;
+}
+
+void ValueNotes::note(int64_t cell, int64_t cells) {
+    if (cell < 0 || cell >= cells) geometry::detail::geometryMisuse("noteValue");
+    uint64_t* w = words_.load(std::memory_order_acquire);
+    if (w == nullptr) w = allocateWords(cells);
+    std::atomic_ref<uint64_t>(w[cell >> 6]).fetch_or(uint64_t(1) << (cell & 63), std::memory_order_relaxed);
+}
+
+void ValueNotes::clear() noexcept {
+    if (uint64_t* w = words_.exchange(nullptr)) platform::releaseBlock(w, mapped_);
+    nwords_ = 0;
+    mapped_ = 0;
+    claim_.release();
+}
+
+void ValueNotes::copyFrom(const ValueNotes& other, int64_t cells) {
+    clear();
+    other.forEach([&](int64_t cell) { note(cell, cells); });
 }
 
 void Grid::FreeDeleter::operator()(float* p) const noexcept {
@@ -83,12 +148,15 @@ int Grid::allocate(int nrows, int ncols, float fill) {
 int Grid::assign(const Grid& other) {
     if (&other == this) return 0;
     const int status = allocate(other.nrows_, other.ncols_);
-    if (status == 0 && other.size() > 0)
+    if (status == 0 && other.size() > 0) {
         std::memcpy(data_.get(), other.data_.get(), size_t(other.size()) * sizeof(float));
+        notes_.copyFrom(other.notes_, size());
+    }
     return status;
 }
 
 void Grid::release() {
+    notes_.clear();
     data_.reset();
     nrows_ = 0;
     ncols_ = 0;
@@ -105,6 +173,7 @@ float Grid::at(int i, int j) const {
 }
 
 void Grid::fill(float value) {
+    notes_.clear();
     // Fresh storage is faulted in by the threads that fill it, a piece each.
     float* p = data();
     platform::parallelRanges(size(), int64_t(1) << 22,

@@ -11,7 +11,9 @@
 // (i, j) access; only the memory layout differs from a column-major array.
 #pragma once
 
+#include <atomic>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -38,6 +40,85 @@ struct GridHeader {
     std::int64_t skipBytes = 0;  // a .flt whose .hdr says "SKIPBYTES n": the values start after n bytes
 };
 
+// Room for large tables held beside the grids (per-cell flags, indexes, weights): the bytes
+// added count with the grids' against gridMemoryLimit for as long as the claim lives, so that a
+// size taken from input that cannot be held is refused before anything is allocated. Move-only.
+class MemoryClaim {
+public:
+    MemoryClaim() = default;
+    ~MemoryClaim() { release(); }
+    MemoryClaim(MemoryClaim&& other) noexcept : bytes_(other.bytes_) { other.bytes_ = 0; }
+    MemoryClaim& operator=(MemoryClaim&& other) noexcept;
+    MemoryClaim(const MemoryClaim&) = delete;
+    MemoryClaim& operator=(const MemoryClaim&) = delete;
+
+    // Adds count items of `each` bytes to the claim. Returns 0, or a non-zero status with nothing
+    // added when the byte count does not fit 64 bits (1) or would take the held bytes past
+    // gridMemoryLimit (3). Hand the status to CHECKALLOCATION.
+    [[nodiscard]] int add(uint64_t count, uint64_t each = 1);
+    // Takes over the bytes of another claim (which then holds none).
+    void absorb(MemoryClaim& other) noexcept {
+        bytes_ += other.bytes_;
+        other.bytes_ = 0;
+    }
+    // Gives back every byte claimed.
+    void release() noexcept;
+    int64_t bytes() const { return bytes_; }
+
+private:
+    int64_t bytes_ = 0;
+};
+
+// The cells of a grid that hold a value equal to the NODATA value the grid is written with. In
+// memory such a value and a cell without one are the same float: an operation that computes a
+// value equal to its output's NODATA value notes the cell, and WRITEGRID, finding notes, writes
+// the grid with another NODATA value (gridfiles.h). A note says only that its cell holds a
+// value: a cell whose value changes after its note (a later maximum) stays a cell with a value.
+// One bit a cell, allocated at the first note and claimed with the grids (a grid without a note
+// holds nothing); cells may be noted from several threads at once. Move-only.
+class ValueNotes {
+public:
+    ValueNotes() = default;
+    ValueNotes(ValueNotes&& other) noexcept;
+    ValueNotes& operator=(ValueNotes&& other) noexcept;
+    ValueNotes(const ValueNotes&) = delete;
+    ValueNotes& operator=(const ValueNotes&) = delete;
+    ~ValueNotes() { clear(); }
+
+    // Notes cell `cell` (storage position) of a grid of `cells` cells. A cell outside the grid is
+    // a "Should not be here [noteValue]" stop; memory that cannot be had throws std::bad_alloc.
+    void note(int64_t cell, int64_t cells);
+    // Whether any cell is noted.
+    bool any() const { return words_.load(std::memory_order_acquire) != nullptr; }
+    // Whether cell `cell` is noted (while other cells may be noted from other threads).
+    bool noted(int64_t cell) const {
+        uint64_t* w = words_.load(std::memory_order_acquire);
+        return w != nullptr &&
+               ((std::atomic_ref<uint64_t>(w[cell >> 6]).load(std::memory_order_relaxed) >> (cell & 63)) &
+                1u) != 0;
+    }
+    // Calls visit(cell) for every noted cell, in storage order (no thread noting meanwhile).
+    template <class Visit>
+    void forEach(Visit visit) const {
+        const uint64_t* w = words_.load(std::memory_order_relaxed);
+        if (w == nullptr) return;
+        for (int64_t k = 0; k < nwords_; ++k)
+            for (uint64_t bits = w[k]; bits != 0; bits &= bits - 1)
+                visit(k * 64 + int64_t(__builtin_ctzll(bits)));
+    }
+    // Forgets every note and frees the bits.
+    void clear() noexcept;
+    // Notes every cell `other` notes (grids of the same size).
+    void copyFrom(const ValueNotes& other, int64_t cells);
+
+private:
+    uint64_t* allocateWords(int64_t cells);
+    std::atomic<uint64_t*> words_{nullptr};
+    int64_t nwords_ = 0;
+    std::size_t mapped_ = 0;  // as platform::acquireZeroedBlock gave it
+    MemoryClaim claim_;
+};
+
 // nrows x ncols single-precision values with 1-based (row, column) access.
 // Move-only: a grid may hold hundreds of megabytes, so copies are explicit (assign()).
 class Grid {
@@ -58,9 +139,9 @@ public:
     [[nodiscard]] int allocate(int nrows, int ncols);
     // The same, then every value set to fill.
     [[nodiscard]] int allocate(int nrows, int ncols, float fill);
-    // Copies the sizes and values of another grid; status as allocate().
+    // Copies the sizes, values and notes of another grid; status as allocate().
     [[nodiscard]] int assign(const Grid& other);
-    // Frees the values; the grid becomes empty (0 x 0).
+    // Frees the values and the notes; the grid becomes empty (0 x 0).
     void release();
 
     bool allocated() const { return data_ != nullptr; }
@@ -92,7 +173,14 @@ public:
     const float* begin() const { return data_.get(); }
     const float* end() const { return data_.get() + size(); }
 
+    // Every value set to value; the notes are cleared.
     void fill(float value);
+
+    // The notes of the cells that hold a value equal to the grid's NODATA value (ValueNotes).
+    // allocate, fill and release clear them; READGRIDDATA clears them for the values it reads.
+    void noteValue(int64_t cell) { notes_.note(cell, size()); }
+    const ValueNotes& notes() const { return notes_; }
+    void clearNotes() noexcept { notes_.clear(); }
 
 private:
     // Frees the storage and takes its bytes off the count of bytes held by grids. Members are
@@ -105,6 +193,30 @@ private:
     std::unique_ptr<float[], FreeDeleter> data_;
     int nrows_ = 0;
     int ncols_ = 0;
+    ValueNotes notes_;
+};
+
+// What a kernel over a run of a grid's cells notes with: cell c of the run is cell first + c of
+// the grid. An empty one (a run of an array that is written as no grid) notes nothing.
+class CellNotes {
+public:
+    CellNotes() = default;
+    CellNotes(Grid& grid, int64_t first) : grid_(&grid), first_(first) {}
+    explicit operator bool() const { return grid_ != nullptr; }
+    void note(std::size_t c) const {
+        if (grid_ != nullptr) grid_->noteValue(first_ + int64_t(c));
+    }
+    // Whether cell c of the run is noted, and whether any cell of the grid is.
+    bool noted(std::size_t c) const { return grid_ != nullptr && grid_->notes().noted(first_ + int64_t(c)); }
+    bool anyNoted() const { return grid_ != nullptr && grid_->notes().any(); }
+    // The run from its cell c on.
+    CellNotes from(std::size_t c) const {
+        return grid_ ? CellNotes(*grid_, first_ + int64_t(c)) : CellNotes();
+    }
+
+private:
+    Grid* grid_ = nullptr;
+    int64_t first_ = 0;
 };
 
 // The most bytes that all grids and the tables claimed beside them (MemoryClaim) may hold
@@ -117,35 +229,6 @@ int64_t gridMemoryLimit();
 void setGridMemoryLimit(int64_t bytes);
 // Bytes held by the grids now allocated and the tables claimed.
 int64_t gridBytesHeld();
-
-// Room for large tables held beside the grids (per-cell flags, indexes, weights): the bytes
-// added count with the grids' against gridMemoryLimit for as long as the claim lives, so that a
-// size taken from input that cannot be held is refused before anything is allocated. Move-only.
-class MemoryClaim {
-public:
-    MemoryClaim() = default;
-    ~MemoryClaim() { release(); }
-    MemoryClaim(MemoryClaim&& other) noexcept : bytes_(other.bytes_) { other.bytes_ = 0; }
-    MemoryClaim& operator=(MemoryClaim&& other) noexcept;
-    MemoryClaim(const MemoryClaim&) = delete;
-    MemoryClaim& operator=(const MemoryClaim&) = delete;
-
-    // Adds count items of `each` bytes to the claim. Returns 0, or a non-zero status with nothing
-    // added when the byte count does not fit 64 bits (1) or would take the held bytes past
-    // gridMemoryLimit (3). Hand the status to CHECKALLOCATION.
-    [[nodiscard]] int add(uint64_t count, uint64_t each = 1);
-    // Takes over the bytes of another claim (which then holds none).
-    void absorb(MemoryClaim& other) noexcept {
-        bytes_ += other.bytes_;
-        other.bytes_ = 0;
-    }
-    // Gives back every byte claimed.
-    void release() noexcept;
-    int64_t bytes() const { return bytes_; }
-
-private:
-    int64_t bytes_ = 0;
-};
 
 // Sets v to n copies of value after claiming its bytes on claim: 0, or the claim's status, or 2
 // when the system refuses the memory (v is then empty and the claim unchanged).

@@ -128,7 +128,11 @@ void POINTSTOGRID(PointSetRecord& points, GridRecord& grid) {
         if (column == 0 || row == 0) pointOutsideGrid();
         p.column = column;
         p.row = row;
-        values[std::int64_t(nrows - row) * ncols + (column - 1)] = p.z;  // Grid::index(row, column)
+        const std::int64_t cell =
+            std::int64_t(nrows - row) * ncols + (column - 1);  // Grid::index(row, column)
+        values[cell] = p.z;
+        // A point's z equal to the NODATA value is a value.
+        if (p.z == grid.NODATA_value) grid.values.noteValue(cell);
     }
     console().line("\n   Done.");
 }

@@ -74,7 +74,8 @@ void NCVERSION();
 // Sets up grid (sizes, corner half a cell dx south-west of the lowest point, cell size dx,
 // NODATA_value -999.0, every value -999.0) and stores each point's z in the cell of its nearest
 // lattice position, round((x - xmin) / dx) + 1 and round((y - ymin) / dy) + 1, recording the
-// point's row and column; a later point in the same cell replaces an earlier one. grid.values
+// point's row and column; a later point in the same cell replaces an earlier one. A z of -999.0
+// is noted (Grid::noteValue), so that the grid is written with another NODATA value. grid.values
 // must already hold lastRow + 1 rows and lastColumn + 1 columns.
 void POINTSTOGRID(PointSetRecord& points, GridRecord& grid);
 

@@ -413,6 +413,7 @@ void READGRIDDATA(std::string_view file, int& unit, int format, Grid& values, in
                   float NODATA_value, bool msbFirst, std::int64_t skipBytes) {
     if (format != 1 && format != 2) return;
     checkValueStore(values, ncols, nrows, "i.ne.nval_2");
+    values.clearNotes();
     int64_t replaced = 0;
     if (format == 1) {
         const gridio::AsciiRead got = gridio::readAsciiValues(unit, values, ncols, nrows, NODATA_value);
@@ -479,17 +480,29 @@ void WRITEGRID(int format, std::string_view name, int ncols, int nrows, double x
         core::EXITS();
     }
     const std::string base(core::withoutTrailingBlanks(name));
+    const std::string file = base + (format == 1 ? ".asc" : ".flt");
+    const int textDecimals = format == 1 ? (decimals >= 0 ? decimals : 3) : -1;
+    const gridio::ValueRange range =
+        gridio::valueRange(values, NODATA_value, gridio::nearNodataBound(NODATA_value, textDecimals));
+    // A cell with a value that would be written as NODATA_value (a computed value equal to it, or
+    // in an ASCII grid a value whose text reads back as it) would be taken for no value: the grid
+    // is written with a NODATA_value no cell with a value is written as.
+    std::int64_t taken = 0;
+    const float marker = gridio::writtenMarker(values, NODATA_value, textDecimals, range, taken);
+    const gridio::CellWriting writing{NODATA_value, marker, taken > 0, &values.notes()};
+    if (taken > 0)
+        console().line("\nWARNING - " + core::AINTEGER8(taken) + (taken == 1 ? " value" : " values") +
+                       " of " + file + " would read as its NODATA_value " + nodataValueText(NODATA_value) +
+                       ": the grid is written with NODATA_value " + nodataValueText(marker) + " instead.");
     // Readers store no value that is not a finite number, so such a value here was made by
     // arithmetic past the single-precision range (a difference or product of huge values, say):
     // it is written as NODATA_value, with one warning for the grid.
-    const gridio::ValueRange range = gridio::valueRange(values);
     const std::int64_t overflowed = range.nonFinite;
     if (overflowed > 0)
         console().line("\nWARNING - " + core::AINTEGER8(overflowed) +
-                       (overflowed == 1 ? " value" : " values") + " for " + base +
-                       (format == 1 ? ".asc" : ".flt") +
+                       (overflowed == 1 ? " value" : " values") + " for " + file +
                        " beyond the single-precision range or not a number, written as NODATA_value " +
-                       nodataValueText(NODATA_value) + ".");
+                       nodataValueText(marker) + ".");
 
     // Header, values and projection replace the earlier grid together or not at all.
     platform::OutputSet files("grid", base);
@@ -501,13 +514,13 @@ void WRITEGRID(int format, std::string_view name, int ncols, int nrows, double x
     f.writeLine("xllcorner " + core::areal8InFull(xllcorner));
     f.writeLine("yllcorner " + core::areal8InFull(yllcorner));
     f.writeLine("cellsize " + core::areal8InFull(cellsize));
-    f.writeLine("NODATA_value " + nodataValueText(NODATA_value));
+    f.writeLine("NODATA_value " + nodataValueText(marker));
 
     if (format == 1) {
-        gridio::writeAsciiValues(unit, values, ncols, nrows, decimals, range, NODATA_value);
+        gridio::writeAsciiValues(unit, values, ncols, nrows, decimals, range, writing);
         core::CLOSER(unit);
     } else {
-        gridio::writeFltValues(unit, base, values, overflowed > 0, NODATA_value);
+        gridio::writeFltValues(unit, base, values, overflowed == 0 && taken == 0, writing);
     }
     gridio::writeProjection(base, projection);
     files.seal();

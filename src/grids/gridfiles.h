@@ -100,8 +100,8 @@ void WRITEASCIIGRIDHEADER(int unit, std::string_view name, int nrows, int ncols,
 // red, green and blue each in 4 characters; last the line of class n + 1, "Above", 255 0 0.
 void WRITECLASSGRIDLEGEND(int unit, std::span<const ValueClass> classes);
 // The rows, northernmost first: each cell the whole part of its class number (0 for a
-// NODATA_value cell) right-aligned in 4 characters with nothing between them. Before row i,
-// when i is a multiple of 100, i in 8 characters on the open console line.
+// NODATA_value cell that is not noted as a class, Grid::notes) right-aligned in 4 characters with nothing
+// between them. Before row i, when i is a multiple of 100, i in 8 characters on the open console line.
 void WRITECLASSGRIDROWS(int unit, const Grid& classes, float NODATA_value);
 
 }  // namespace gm::grids

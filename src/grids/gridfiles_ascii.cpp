@@ -63,20 +63,14 @@ struct Block {
     std::size_t size() const { return length; }
 };
 
-// A value as it is written: with `patch`, one that is no finite number becomes `nodata`.
-struct Written {
-    bool patch;
-    float nodata;
-    float operator()(float v) const { return patch && !std::isfinite(v) ? nodata : v; }
-};
-
 // Width of the value fields: room for the widest whole part, the point, nd decimals and a blank.
-// Values that are no finite number are written as `nodata`, which then counts too.
-int asciiFieldWidth(const ValueRange& range, int nd, float nodata) {
+// Cells written as the marker (values that are no finite number, and the cells without a value
+// of a grid written with another NODATA value) count too.
+int asciiFieldWidth(const ValueRange& range, int nd, const CellWriting& writing) {
     float greatest = range.greatest, smallest = range.smallest;
-    if (range.nonFinite > 0) {
-        greatest = std::max(greatest, nodata);
-        smallest = std::min(smallest, nodata);
+    if (range.nonFinite > 0 || writing.remarked) {
+        greatest = std::max(greatest, writing.marker);
+        smallest = std::min(smallest, writing.marker);
     }
     // A grid without any value is written with the narrowest fields.
     const float m = greatest < smallest ? 0.0f : std::max(greatest, std::fabs(smallest));
@@ -278,7 +272,7 @@ int64_t lineAt(platform::FileUnit& f, int64_t at) {
 
 // The one-pass writer: fields into one buffer, written out when the next might not fit.
 void writeAsciiSequential(platform::FileUnit& f, const Grid& values, int ncols, int nrows, int nw, int nd,
-                          Written written) {
+                          const CellWriting& written) {
     // One field and a line end always fit; the buffer is written out when the next might not. It
     // is no larger than the whole text of a small grid (an operation writing many small grids
     // would otherwise clear a full block for each).
@@ -294,9 +288,10 @@ void writeAsciiSequential(platform::FileUnit& f, const Grid& values, int ncols, 
     for (int i = nrows; i >= 1; --i) {
         rowProgress(i, 1000);
         const float* row = values.row(i);
+        const int64_t first = int64_t(nrows - i) * ncols;
         for (int j = 0; j < ncols; ++j) {
             if (p > limit) flush();
-            p = core::writeFixed(p, written(row[j]), nw, nd);
+            p = core::writeFixed(p, written(row[j], first + j), nw, nd);
         }
         if (p > limit) flush();
         *p++ = '\n';
@@ -308,18 +303,19 @@ void writeAsciiSequential(platform::FileUnit& f, const Grid& values, int ncols, 
 // bytes; a block of rows is formatted by the cores into its place in a buffer while the block
 // before it is written from the other buffer.
 void writeAsciiParallel(platform::FileUnit& f, const Grid& values, int ncols, int nrows, int nw, int nd,
-                        std::size_t rowBytes, Written written) {
+                        std::size_t rowBytes, const CellWriting& written) {
     const std::size_t blockRows =
         std::max<std::size_t>(std::size_t(platform::workerCount()) * kPieceBytes / rowBytes, 1);
     const std::size_t blockBytes = std::min(blockRows, std::size_t(nrows)) * rowBytes;
     Block buffers[2] = {Block(blockBytes), Block(blockBytes)};
     // Rows top down to top - count + 1 into buf.
     auto format = [&](char* out, int top, int count) {
-        return [=, &values](int64_t b, int64_t e) {
+        return [=, &values, &written](int64_t b, int64_t e) {
             for (int64_t r = b; r < e && r < count; ++r) {
                 const float* row = values.row(top - int(r));
+                const int64_t first = int64_t(nrows - (top - int(r))) * ncols;
                 char* p = out + std::size_t(r) * rowBytes;
-                for (int j = 0; j < ncols; ++j) p = core::writeFixed(p, written(row[j]), nw, nd);
+                for (int j = 0; j < ncols; ++j) p = core::writeFixed(p, written(row[j], first + j), nw, nd);
                 *p = '\n';
             }
         };
@@ -375,11 +371,12 @@ AsciiRead readAsciiValues(int unit, Grid& values, int ncols, int nrows, float no
     return got;
 }
 
-ValueRange valueRange(const Grid& values) {
+ValueRange valueRange(const Grid& values, float nodata, double near) {
     // Each core scans a piece; the pieces' ranges are combined after.
     std::vector<ValueRange> pieces(static_cast<std::size_t>(platform::workerCount()));
     std::atomic<std::size_t> next{0};
     const float* data = values.data();
+    const double centre = nodata;
     platform::parallelRanges(values.size(), int64_t(1) << 20, [&](int64_t b, int64_t e) {
         ValueRange r;
         for (int64_t c = b; c < e; ++c) {
@@ -390,6 +387,7 @@ ValueRange valueRange(const Grid& values) {
             }
             r.greatest = std::max(r.greatest, v);
             r.smallest = std::min(r.smallest, v);
+            r.nearNodata += (v != nodata) & (std::fabs(double(v) - centre) <= near);
         }
         pieces[next++] = r;
     });
@@ -398,15 +396,15 @@ ValueRange valueRange(const Grid& values) {
         all.greatest = std::max(all.greatest, r.greatest);
         all.smallest = std::min(all.smallest, r.smallest);
         all.nonFinite += r.nonFinite;
+        all.nearNodata += r.nearNodata;
     }
     return all;
 }
 
 void writeAsciiValues(int unit, const Grid& values, int ncols, int nrows, int decimals,
-                      const ValueRange& range, float nodata) {
-    const Written written{range.nonFinite > 0, nodata};
+                      const ValueRange& range, const CellWriting& written) {
     const int nd = decimals >= 0 ? decimals : 3;
-    const int nw = asciiFieldWidth(range, nd, nodata);
+    const int nw = asciiFieldWidth(range, nd, written);
     console().line("\nWriting ASC grid...");
     platform::FileUnit& f = core::unitFile(unit);
     const std::size_t rowBytes = std::size_t(std::max(ncols, 0)) * std::size_t(nw) + 1;
@@ -565,9 +563,13 @@ void WRITECLASSGRIDROWS(int unit, const Grid& classes, float NODATA_value) {
             p = buf.data();
         }
         const float* row = classes.row(i);
+        const int64_t first = int64_t(classes.nrows() - i) * ncols;
+        const ValueNotes& notes = classes.notes();
         for (int j = 0; j < ncols; ++j) {
             const float v = row[j];
-            p = core::writeInteger(p, v == NODATA_value ? 0 : geometry::truncCell(v), kWidth);
+            // A class number equal to NODATA_value is noted as a class (ValueNotes).
+            const bool none = v == NODATA_value && !notes.noted(first + j);
+            p = core::writeInteger(p, none ? 0 : geometry::truncCell(v), kWidth);
         }
         *p++ = '\n';
     }

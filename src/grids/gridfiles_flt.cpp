@@ -2,6 +2,7 @@
 // in the byte order the .hdr gives) and the .hdr beside them.
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -65,8 +66,8 @@ int64_t readFltValues(std::string_view file, Grid& values, float nodata, bool ms
     return replaced;
 }
 
-void writeFltValues(int hdrUnit, const std::string& base, const Grid& values, bool patchNonFinite,
-                    float nodata) {
+void writeFltValues(int hdrUnit, const std::string& base, const Grid& values, bool asIs,
+                    const CellWriting& writing) {
     core::unitFile(hdrUnit).writeLine("byteorder LSBFIRST");
     core::CLOSER(hdrUnit);
     int unit = 0;
@@ -74,21 +75,26 @@ void writeFltValues(int hdrUnit, const std::string& base, const Grid& values, bo
     console().line("\nWriting FLT grid...");
     platform::FileUnit& f = core::unitFile(unit);
     const std::size_t n = std::size_t(values.size());
-    if (!patchNonFinite) {
+    if (asIs) {
         f.writeArray(values.data(), n);
     } else {
-        // Pieces with a value to patch go out from a copy; the grid itself stays as it is.
+        // Pieces with a value written otherwise go out from a copy; the grid itself stays as it is.
         constexpr std::size_t kPiece = std::size_t(1) << 20;
         std::vector<float> copy;
         for (std::size_t at = 0; at < n; at += kPiece) {
             const std::size_t count = std::min(kPiece, n - at);
             const float* piece = values.data() + at;
-            if (std::all_of(piece, piece + count, [](float v) { return std::isfinite(v); })) {
+            const int64_t first = int64_t(at);
+            bool same = true;
+            for (std::size_t c = 0; c < count && same; ++c)
+                same = std::bit_cast<std::uint32_t>(writing(piece[c], first + int64_t(c))) ==
+                       std::bit_cast<std::uint32_t>(piece[c]);
+            if (same) {
                 f.writeArray(piece, count);
                 continue;
             }
-            copy.assign(piece, piece + count);
-            replaceNonFinite(copy.data(), count, nodata);
+            copy.resize(count);
+            for (std::size_t c = 0; c < count; ++c) copy[c] = writing(piece[c], first + int64_t(c));
             f.writeArray(copy.data(), count);
         }
     }

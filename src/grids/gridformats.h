@@ -5,6 +5,7 @@
 // projection files.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -51,17 +52,49 @@ struct AsciiRead {
 // Values that are no finite single-precision number are stored as `nodata`.
 AsciiRead readAsciiValues(int unit, Grid& values, int ncols, int nrows, float nodata);
 // The greatest and smallest finite values of a grid and how many values are no finite number
-// (one pass on every core).
+// (one pass on every core); with a `near` bound of 0 or more, also how many finite values other
+// than `nodata` lie within it of nodata (those whose text may read back as nodata).
 struct ValueRange {
     float greatest = -std::numeric_limits<float>::max();
     float smallest = std::numeric_limits<float>::max();
     std::int64_t nonFinite = 0;
+    std::int64_t nearNodata = 0;
 };
-ValueRange valueRange(const Grid& values);
-// Writes the values as text rows with `decimals` decimals (3 when negative), in fields as wide as
-// `range` (the grid's valueRange) needs; a value that is no finite number is written as `nodata`.
+ValueRange valueRange(const Grid& values, float nodata = 0.0f, double near = -1.0);
+
+// How the cells of a grid are written. A cell that is no finite number, and a cell holding
+// `nodata` that is not noted (Grid::notes) when the grid is written with another NODATA value
+// (`remarked`), has no value and is written as `marker`, the header's NODATA_value; every other
+// cell as its value.
+struct CellWriting {
+    float nodata = -9999.0f;  // the grid's NODATA value in memory
+    float marker = -9999.0f;  // the NODATA_value written
+    bool remarked = false;    // marker differs from nodata
+    const ValueNotes* notes = nullptr;
+    float operator()(float v, std::int64_t cell) const {
+        if (!std::isfinite(v)) return marker;
+        if (remarked && v == nodata && !notes->noted(cell)) return marker;
+        return v;
+    }
+};
+
+// The NODATA value a grid is written with. It is `nodata` unless a cell that holds a value would
+// be written as it: a noted cell holding nodata, or in an ASCII grid (decimals >= 0) a value
+// whose text of that many decimals reads back as nodata; `taken` is how many such cells there
+// are. Otherwise the first of -9999, a whole number below the grid's smallest value and one
+// above its greatest value that no cell with a value is written as (nor equals nodata), and
+// failing those the first whole number down from -10000 that none is written as. `range` is the
+// grid's valueRange with the near bound of nearNodataBound.
+float writtenMarker(const Grid& values, float nodata, int decimals, const ValueRange& range,
+                    std::int64_t& taken);
+// The distance from nodata within which a value's text of `decimals` decimals may read back as
+// nodata: -1 (none) for a binary grid (decimals < 0).
+double nearNodataBound(float nodata, int decimals);
+// Writes the values as text rows with `decimals` decimals (3 when negative), each as `writing`
+// gives it, in fields as wide as `range` (the grid's valueRange) and the marker written need.
 void writeAsciiValues(int unit, const Grid& values, int ncols, int nrows, int decimals,
-                      const ValueRange& range, float nodata);
+                      const ValueRange& range, const CellWriting& writing);
+
 // ASCII value text of at least this many bytes is read and written on several cores (when the
 // process has more than one); the default is 4 MB. Tests set it lower.
 void setAsciiParallelFrom(std::size_t bytes);
@@ -78,10 +111,10 @@ std::string fltHeaderName(std::string_view file);
 // infinite values are stored as `nodata`; returns how many.
 std::int64_t readFltValues(std::string_view file, Grid& values, float nodata, bool msbFirst,
                            std::int64_t skipBytes);
-// Ends the .hdr opened on `unit` (the byte order line) and closes it; writes base + ".flt".
-// With `patchNonFinite`, a value that is no finite number is written as `nodata` instead.
-void writeFltValues(int hdrUnit, const std::string& base, const Grid& values, bool patchNonFinite,
-                    float nodata);
+// Ends the .hdr opened on `unit` (the byte order line) and closes it; writes base + ".flt", each
+// value as `writing` gives it (`asIs`: every value is written as it is).
+void writeFltValues(int hdrUnit, const std::string& base, const Grid& values, bool asIs,
+                    const CellWriting& writing);
 
 // ---- projection files (.prj) ----
 

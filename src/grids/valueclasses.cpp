@@ -223,12 +223,14 @@ void ClassFinder::find(const float* values, std::size_t m, std::int32_t* numbers
 }
 
 void classifyCells(std::span<const float> in, float NODATA_value, const ClassFinder& finder,
-                   std::span<float> out) {
+                   std::span<float> out, const CellNotes& notes) {
     forEachRun(in, finder,
                [&](std::size_t first, const float* v, const std::int32_t* numbers, std::size_t m) {
                    float* const o = out.data() + first;
-                   for (std::size_t i = 0; i < m; ++i)
+                   for (std::size_t i = 0; i < m; ++i) {
                        o[i] = v[i] == NODATA_value ? NODATA_value : float(numbers[i]);
+                       if (v[i] != NODATA_value && o[i] == NODATA_value) notes.note(first + i);
+                   }
                });
 }
 

@@ -123,9 +123,10 @@ private:
 };
 
 // Every value of `in` that is not NODATA_value gets its class number in `out` (as long as
-// `in`); NODATA values get NODATA_value.
+// `in`); NODATA values get NODATA_value. A class number equal to NODATA_value is noted on `notes`
+// (the notes of the run `out`).
 void classifyCells(std::span<const float> in, float NODATA_value, const ClassFinder& finder,
-                   std::span<float> out);
+                   std::span<float> out, const CellNotes& notes = {});
 
 // Cell counts per class: counts[k - 1] for class k = 1 .. n + 1, and their total.
 struct ClassCounts {

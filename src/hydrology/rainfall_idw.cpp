@@ -450,11 +450,11 @@ void nearestSums(const float* weight, const std::int32_t* pointIndex, const std:
     for (; c < cells; ++c) one(c);
 }
 
-// A cell's value from its weighted sum: NODATA where the weight sum is 0; the others are added
-// to the total.
-inline void finishCell(double sum, double ws, float& depth, float& total) {
+// A cell's value from its weighted sum: `none` (NODATA, or NaN in the steps formed ahead) where
+// the weight sum is 0; the others are added to the total.
+inline void finishCell(double sum, double ws, float& depth, float& total, float none = kRainNoData) {
     if (ws == 0.0) {
-        depth = kRainNoData;
+        depth = none;
         return;
     }
     const float d = static_cast<float>(sum / ws);
@@ -462,7 +462,26 @@ inline void finishCell(double sum, double ws, float& depth, float& total) {
     total += d;
 }
 
+// The cells of a step grid that have a depth (has(c)) equal to NODATA are noted, and so are
+// those of the total, so that the grids are written with another NODATA value.
+template <class Has>
+void noteDepths(grids::Grid& step, grids::Grid& total, Has has) {
+    const float* d = step.data();
+    const float* t = total.data();
+    const std::int64_t cells = step.size();
+    bool any = false;
+    for (std::int64_t c = 0; c < cells; ++c) any |= (d[c] == kRainNoData) | (t[c] == kRainNoData);
+    if (!any) return;
+    for (std::int64_t c = 0; c < cells; ++c) {
+        if (d[c] == kRainNoData && has(c)) step.noteValue(c);
+        if (t[c] == kRainNoData) total.noteValue(c);
+    }
+}
+
 // ---- The step grids formed ahead, without the table -------------------------------------------
+
+// A cell without weight in the steps formed ahead, told from any depth when they are copied out.
+constexpr float kNoWeight = std::numeric_limits<float>::quiet_NaN();
 
 // Steps setup.batchFirst .. + batchSteps - 1 into setup.batch, their values added to the total;
 // pv holds the point values of each step, np apart.
@@ -489,7 +508,7 @@ void formBatch(const Source& src, IdwSetup& setup, const std::vector<float>& pv,
                         float* out = batch + t * cells + c0;
                         const double* st = s.data() + t * kBlock;
                         for (std::size_t q = 0; q < last; ++q)
-                            finishCell(st[q], ws[q], out[q], total[c0 + q]);
+                            finishCell(st[q], ws[q], out[q], total[c0 + q], kNoWeight);
                     }
                 }
             });
@@ -511,9 +530,10 @@ void formBatch(const Source& src, IdwSetup& setup, const std::vector<float>& pv,
                 const std::size_t at = std::size_t(r) * nCols + c0;
                 for (std::size_t t = 0; t < steps; ++t) {
                     float* out = batch + t * cells + at;
-                    nearestSums(
-                        w.data(), idx.data(), count.data(), pv.data() + t * np, n, c1 - c0,
-                        [&](std::size_t c, double sum) { finishCell(sum, ws[c], out[c], total[at + c]); });
+                    nearestSums(w.data(), idx.data(), count.data(), pv.data() + t * np, n, c1 - c0,
+                                [&](std::size_t c, double sum) {
+                                    finishCell(sum, ws[c], out[c], total[at + c], kNoWeight);
+                                });
                 }
             }
         }
@@ -667,7 +687,8 @@ void rf_step_idw(const RainfallPointList& points, const HyetographList& hyetogra
             formBatch(src, setup, values, total);
         }
         const float* from = setup.batch.get() + std::size_t(step - setup.batchFirst) * cells;
-        std::copy(from, from + cells, depth);
+        for (std::size_t c = 0; c < cells; ++c) depth[c] = from[c] == from[c] ? from[c] : kRainNoData;
+        noteDepths(stepGrid, totalGrid, [&](std::int64_t c) { return from[c] == from[c]; });
         return;
     }
 
@@ -688,6 +709,7 @@ void rf_step_idw(const RainfallPointList& points, const HyetographList& hyetogra
                     }
                 }
             });
+        noteDepths(stepGrid, totalGrid, [&](std::int64_t c) { return weightSum[c] != 0.0; });
         return;
     }
     const std::int64_t pieces = std::int64_t((cells + 3) / 4);  // runs of four cells
@@ -699,6 +721,7 @@ void rf_step_idw(const RainfallPointList& points, const HyetographList& hyetogra
                         finishCell(sum, weightSum[c0 + c], depth[c0 + c], total[c0 + c]);
                     });
     });
+    noteDepths(stepGrid, totalGrid, [&](std::int64_t c) { return weightSum[c] != 0.0; });
 }
 
 }  // namespace gm::hydrology

@@ -158,6 +158,9 @@ void rf_step_polygon(const HyetographList& hyetographs, int step, const PolygonS
         const float d = value[k] * factor[c];
         depth[c] = d;
         total[c] += d;
+        // A depth or total equal to the NODATA value (a negative rainfall) is a value.
+        if (d == kRainNoData) stepGrid.noteValue(std::int64_t(c));
+        if (total[c] == kRainNoData) totalGrid.noteValue(std::int64_t(c));
     }
 }
 

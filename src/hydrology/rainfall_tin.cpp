@@ -88,6 +88,9 @@ void rf_step_tin(const RainfallPointList& points, const HyetographList& hyetogra
         const float d = v3 + ((a + (b - a) * side[c]) - v3) * ray[c];
         depth[c] = d;
         total[c] += d;
+        // A depth or total equal to the NODATA value (a negative rainfall) is a value.
+        if (d == kRainNoData) stepGrid.noteValue(std::int64_t(c));
+        if (total[c] == kRainNoData) totalGrid.noteValue(std::int64_t(c));
     }
     say("placeholder");
 }

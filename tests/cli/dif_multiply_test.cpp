@@ -204,6 +204,76 @@ TEST(Multiply, ProductsAndNames) {
     EXPECT_TRUE(gmtest::endedWithError(r, "would replace the input file"));
 }
 
+// The example levels with NODATA_value 0 in the place of -999, the first eight rows of the
+// earlier grid made those of the later one: the unchanged cells differ by 0.000, the output's
+// NODATA value. They stay values (107 cells, as with -999), the grid written with NODATA_value
+// -9999 and one warning; GDAL reads the same cells.
+TEST(Dif, UnchangedCellsOfGridsWithNodataZeroStayValues) {
+    TempDir dir;
+    auto withZero = [](const std::string& text) {
+        std::string out;
+        std::size_t line = 0, from = 0;
+        while (from < text.size()) {
+            std::size_t end = text.find('\n', from);
+            if (end == std::string::npos) end = text.size();
+            std::string l = text.substr(from, end - from);
+            if (line == 5) l = "NODATA_value 0";
+            if (line >= 6) {
+                std::string cells, item;
+                for (std::size_t k = 0; k <= l.size(); ++k) {
+                    if (k < l.size() && l[k] != ' ') {
+                        item += l[k];
+                        continue;
+                    }
+                    if (item.empty()) continue;
+                    cells += (cells.empty() ? "" : " ") + (item == "-999" ? std::string("0") : item);
+                    item.clear();
+                }
+                l = cells;
+            }
+            out += l + "\n";
+            ++line;
+            from = end + 1;
+        }
+        return out;
+    };
+    const std::string after = withZero(readFile(dataPath("../../examples/data/after_h.asc")));
+    std::string before = withZero(readFile(dataPath("../../examples/data/before_h.asc")));
+    // Header and the first eight rows of the later grid, then the earlier grid's other rows.
+    auto lineStart = [](const std::string& text, int n) {
+        std::size_t at = 0;
+        for (int k = 0; k < n; ++k) at = text.find('\n', at) + 1;
+        return at;
+    };
+    before = after.substr(0, lineStart(after, 14)) + before.substr(lineStart(before, 14));
+    writeFile(dir.file("after_h.asc"), after);
+    writeFile(dir.file("before_h.asc"), before);
+    auto r = runGridmorph({"-b", "-dif", "after_h.asc", "before_h.asc", "diff_h.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(warningLines(r.out),
+              "WARNING - 67 values of diff_h.asc would read as its NODATA_value 0.0: the grid is written "
+              "with NODATA_value -9999.0 instead.\n")
+        << r.out;
+    EXPECT_TRUE(contains(readFile(dir.file("diff_h.asc")), "\nNODATA_value -9999.0\n"));
+    const std::vector<float> ours = readAscValues(dir.file("diff_h.asc"));
+    ASSERT_EQ(ours.size(), 300u);
+    int valued = 0, zeros = 0;
+    for (float v : ours) {
+        valued += v != -9999.0f;
+        zeros += v == 0.0f;
+    }
+    EXPECT_EQ(valued, 107);
+    EXPECT_EQ(zeros, 67);
+    // The wet/dry classes take no 0: written as before.
+    EXPECT_TRUE(contains(readFile(dir.file("diff_h_wd.asc")), "\nNODATA_value 0.0\n"));
+    if (!haveTool("gdal_translate")) GTEST_SKIP() << "gdal_translate not installed: GDAL cross-check skipped";
+    EXPECT_EQ(gdalFloat32Values(dir.file("diff_h.asc"), dir.str()), ours);
+    const RunResult info =
+        runProgram("/usr/bin/env", {"gdalinfo", "-stats", dir.file("diff_h.asc")}, dir.str(), 60.0);
+    EXPECT_TRUE(contains(info.out, "NoData Value=-9999")) << info.out;
+    EXPECT_TRUE(contains(info.out, "STATISTICS_VALID_PERCENT=35.67")) << info.out;
+}
+
 // gdal_calc.py computes "A-B" and "A*B" in Float32; where both inputs hold values the program's
 // outputs are the same numbers.
 TEST(DifMultiply, AgreeWithGdalCalc) {

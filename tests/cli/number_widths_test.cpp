@@ -153,6 +153,101 @@ TEST_P(NodataOfEveryOperation, GdalNoDataValueThroughEveryGridOperation) {
 
 INSTANTIATE_TEST_SUITE_P(NumberWidths, NodataOfEveryOperation, gmtest::parts(4), gmtest::partName);
 
+// A value an operation computes that equals the output's NODATA value (a difference of 0 in
+// grids whose NODATA_value is 0, a file number or a fraction of 1 where it is 1, a maximum taken
+// from a grid whose own NODATA value differs) stays a value: the grid is written with -9999 (or a
+// value below its smallest) as its NODATA value, with one warning for the grid; the other
+// outputs of the run are written as before. Read back here and by GDAL.
+class NodataTakenByAValue : public ::testing::TestWithParam<gmtest::Part> {};
+
+TEST_P(NodataTakenByAValue, ComputedValuesEqualToNodataStayValues) {
+    constexpr float N = -9999.0f;
+    struct Output {
+        std::string name;
+        std::string nodataLine;  // of the grid written
+        float nodata;            // the no-data value it is read back with
+        int taken;               // the values the warning counts (0: no warning)
+        std::vector<float> values;
+    };
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<Output> outputs;
+    };
+    const std::string replaced = "NODATA_value -9999.0";
+    const std::vector<Case> cases = {
+        // NODATA_value 0: unchanged cells differ by 0; the wet/dry classes keep 0.
+        {{"-dif", "a.asc", "b.asc"},
+         {{"a - b.asc", replaced, N, 3, {0, N, N, 0, 0.25f, 0, N, -7}},
+          {"a - b_wd.asc", "NODATA_value 0.0", 0, 0, {0, -99, 99, 0, 0, 0, 0, 0}}}},
+        {{"-trans_m2", "-trans_c-3", "a.asc"},
+         {{"a_trans.asc", replaced, N, 1, {0, N, 1.5f, 5, -2, 3, N, -5}}}},
+        {{"-resize2", "-rm_avg", "r.asc"}, {{"r_resize2.asc", replaced, N, 2, {0, 0}}}},
+        // Mixed markers: c.asc holds 0 as a value; the minimum keeps it against a later 5.
+        {{"-min", "a.asc", "c.asc", "e.asc"},
+         {{"a(minmin).asc", replaced, N, 1, {0, 5, 2.25f, 4, 0.5f, 3, 5, -1}},
+          {"a(minmin)_src.asc", "NODATA_value 0.0", 0, 0, {2, 3, 1, 1, 1, 1, 3, 1}}}},
+        // g.asc (NODATA 0) holds -9999 as a value; f.asc's smallest is -10000: -10001 below it.
+        {{"-min", "-flt", "f.asc", "g.asc"},
+         {{"f(minmin).flt", "NODATA_value -10001.0", -10001, 2, {N, N, 2, 1, 4, 5, 6, -10000}},
+          {"f(minmin)_src.flt", "NODATA_value -9999.0", N, 0, {2, 2, 1, 2, 1, 1, 1, 1}}}},
+        // NODATA_value 1: file number 1, a fraction of 1, the extent's 1 and class 1.
+        {{"-max", "p.asc", "q.asc"},
+         {{"p(maxmax).asc", "NODATA_value 1.0", 1, 0, {3, 2, 3, 5, 6, 7, 8, 9}},
+          {"p(maxmax)_src.asc", replaced, N, 1, {2, 2, 1, 2, 2, 2, 2, 2}}}},
+        {{"-fuzzy", "p.asc", "q.asc"}, {{"p_fuzzy.asc", replaced, N, 5, {1, 0.5f, 0.5f, 1, 1, 1, 0.5f, 1}}}},
+        {{"-fe", "p.asc"}, {{"p_extent.asc", replaced, N, 6, {1, N, 1, 1, 1, 1, N, 1}}}},
+        {{"-classify", "classes.csv", "p.asc"},
+         {{"p_classified.asc", replaced, N, 1, {1, N, 2, 2, 2, 2, N, 2}}}},
+        {{"-statAll", "p.asc", "q.asc"},
+         {{"p_Min_Val.asc", "NODATA_value 1.0", 1, 0, {2, 1, 1, 4, 5, 6, 1, 8}},
+          {"p_Min_Src.asc", replaced, N, 5, {1, N, N, 1, 1, 1, N, 1}},
+          {"p_Max_Src.asc", replaced, N, 1, {2, 2, 1, 2, 2, 2, 2, 2}},
+          {"p_Mean_Src.asc", "NODATA_value 1.0", 1, 0, {2, 1, 1, 2, 2, 2, 1, 2}},
+          {"p_Median_Src.asc", replaced, N, 1, {2, 2, 1, 2, 2, 2, 2, 2}},
+          {"p_Frac_Wet.asc", replaced, N, 5, {1, 0.5f, 0.5f, 1, 1, 1, 0.5f, 1}}}},
+    };
+    for (const Case& c : gmtest::casesOf(cases, GetParam())) {
+        SCOPED_TRACE(c.args[0]);
+        TempDir dir;
+        auto grid = [&](const char* name, const char* nodata, const char* rows) {
+            writeFile(dir.file(name),
+                      "ncols 4\nnrows 2\nxllcorner 100\nyllcorner 200\ncellsize 10\nNODATA_value " +
+                          std::string(nodata) + "\n" + rows);
+        };
+        grid("a.asc", "0", "1.5 0 2.25 4\n0.5 3 0 -1\n");
+        grid("b.asc", "0", "1.5 1 0 4\n0.25 3 0 6\n");
+        grid("c.asc", "-9999", "0 -9999 -9999 -9999\n-9999 -9999 -9999 0\n");
+        grid("e.asc", "-9999", "5 5 5 5\n5 5 5 5\n");
+        grid("f.asc", "-9999", "5 -9999 2 3\n4 5 6 -10000\n");
+        grid("g.asc", "0", "-9999 -9999 0 1\n0 0 0 0\n");
+        grid("r.asc", "0", "1 -1 2 3\n-2 2 0 -5\n");
+        grid("p.asc", "1", "2 1 3 4\n5 6 1 8\n");
+        grid("q.asc", "1", "3 2 1 5\n6 7 8 9\n");
+        writeFile(dir.file("classes.csv"), "h\n2 Low\n10 High\n");
+        std::vector<std::string> args = {"-b"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const gmtest::RunResult r = runGridmorph(args, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        int warned = 0;
+        for (const Output& out : c.outputs) {
+            SCOPED_TRACE(out.name);
+            expectGridReadsBack(dir, out.name, out.nodata, out.nodataLine);
+            EXPECT_EQ(gridValues(dir.file(out.name)), out.values);
+            if (out.taken == 0) continue;
+            ++warned;
+            const std::string file = fs::path(out.name).replace_extension(".asc").string();
+            EXPECT_TRUE(contains(r.out, "\nWARNING - " + std::to_string(out.taken) +
+                                            (out.taken == 1 ? " value of " : " values of ") +
+                                            (fs::path(out.name).extension() == ".flt" ? out.name : file) +
+                                            " would read as its NODATA_value "))
+                << r.out;
+        }
+        EXPECT_EQ(gmtest::occurrences(r.out, "WARNING"), warned) << r.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(NumberWidths, NodataTakenByAValue, gmtest::parts(2), gmtest::partName);
+
 // The no-data text of a header: unchanged where one decimal reads back as the same float (the
 // ordinary -9999.0), with the decimals it needs where it did not (0.1 for 0.123 named another
 // value), in full where it overflowed.

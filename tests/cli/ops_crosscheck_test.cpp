@@ -63,17 +63,18 @@ void expectSameCells(const std::vector<float>& ours, const std::vector<float>& t
     EXPECT_EQ(differ, 0) << what;
 }
 
-// gdal_calc.py over the grids in Float32, written as raw little-endian floats.
+// gdal_calc.py over the grids in Float32, written as raw little-endian floats; a cell where an
+// input holds its no-data value is `nodata`.
 std::vector<float> gdalCalc(const TempDir& dir, const std::vector<std::string>& inputs,
-                            const std::string& calc) {
+                            const std::string& calc, const std::string& nodata = "-9999") {
     std::vector<std::string> args;
     const char* letters[] = {"-A", "-B"};
     for (std::size_t k = 0; k < inputs.size(); ++k) {
         args.push_back(letters[k]);
         args.push_back(inputs[k]);
     }
-    args.insert(args.end(), {"--outfile=calc.img", "--format=ENVI", "--type=Float32", "--NoDataValue=-9999",
-                             "--overwrite", "--quiet", "--calc=" + calc});
+    args.insert(args.end(), {"--outfile=calc.img", "--format=ENVI", "--type=Float32",
+                             "--NoDataValue=" + nodata, "--overwrite", "--quiet", "--calc=" + calc});
     RunResult r = runTool("gdal_calc.py", args, dir.str());
     EXPECT_EQ(r.status, 0) << r.out;
     return readFloats(dir.file("calc.img"));
@@ -118,9 +119,14 @@ TEST(CrossCheck, CutoffEqualsGdalCalcInFloat32) {
                         "cut-off " + cut);
         r = runGridmorph({"-cd" + cut, "-b", "-flt", "-out", "c2", "d.asc", "h.asc"}, dir.str());
         ASSERT_EQ(r.status, 0) << r.out;
+        // h.asc holds -9999 as a value (its NODATA is -1): such values pass at every cut-off, and
+        // the output is written with NODATA_value -10000, below them.
+        const std::string marker = "-10000";
+        EXPECT_TRUE(contains(readFile(dir.file("c2.hdr")), "\nNODATA_value " + marker + ".0\n")) << cut;
         expectSameCells(
             readFloats(dir.file("c2.flt")),
-            gdalCalc(dir, {"d.asc", "h.asc"}, "numpy.where((A>=numpy.float32(" + cut + "))&(B!=-1),B,-9999)"),
+            gdalCalc(dir, {"d.asc", "h.asc"},
+                     "numpy.where((A>=numpy.float32(" + cut + "))&(B!=-1),B," + marker + ")", marker),
             "two-grid cut-off " + cut);
     }
 }

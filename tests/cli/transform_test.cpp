@@ -31,8 +31,9 @@ TEST(Transform, ValuesOfEachMultiplierAndAddValue) {
         // The product is rounded before the sum: 1/3 x 3 is exactly 1 in single precision, so
         // the cell becomes 0 (a fused or double computation gives 2.98e-8).
         {{"-trans_m3", "-trans_c-1"}, "    3.0000", "   -1.0000", {2.75f, N, 0.0f, 14997.5f, -7.0f}},
-        // A negative multiplier; a result equal to the NODATA value is that value.
-        {{"-trans_m-2"}, "   -2.0000", "    0.0000", {-2.5f, N, -2.0f * third, N, 4.0f}},
+        // A negative multiplier; a result equal to the NODATA value is that value, and the grid
+        // is written with a NODATA value below it.
+        {{"-trans_m-2"}, "   -2.0000", "    0.0000", {-2.5f, -10000.0f, -2.0f * third, N, 4.0f}},
     };
     TempDir dir;
     writeAscGrid(dir.file("g.asc"), {.ncols = 5, .nrows = 1},

@@ -79,7 +79,7 @@ std::string lattice(double spacing, double x0, double y0, int nrows, int ncols, 
 TEST(Xyz, TheSpecimenLatticeOfSixPoints) {
     TempDir dir;
     writeFile(dir.file("pts.xyz"), "100 500 1\n110 500 2\n120 500 3\n100 510 4\n110 510 5\n120 510 6\n");
-    auto r = runGridmorph({"-xyz", "-b", "pts.xyz"}, dir.str());
+    gmtest::RunResult r = runGridmorph({"-xyz", "-b", "pts.xyz"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(contains(r.out,
                          "\nProcessing \"-xyz\" option.\n\nOpening input .xyz file: pts.xyz\n"
@@ -101,6 +101,18 @@ TEST(Xyz, TheSpecimenLatticeOfSixPoints) {
               "ncols 3\nnrows 2\nxllcorner 95.\nyllcorner 495.\ncellsize 10.\nNODATA_value -999.0\n"
               "  4.000  5.000  6.000\n  1.000  2.000  3.000\n");
     EXPECT_FALSE(gmtest::fileExists(dir.file("pts_xyz_to_grid.prj")));
+
+    // A point whose z is -999, the grid's NODATA value, is a value: the grid is written with
+    // NODATA_value -9999, its empty cell as that.
+    writeFile(dir.file("pts.xyz"), "100 500 1\n110 500 -999\n120 500 3\n100 510 4\n120 510 6\n");
+    r = runGridmorph({"-xyz", "-b", "pts.xyz"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(readFile(dir.file("pts_xyz_to_grid.asc")),
+              "ncols 3\nnrows 2\nxllcorner 95.\nyllcorner 495.\ncellsize 10.\nNODATA_value -9999.0\n"
+              "     4.000 -9999.000     6.000\n     1.000  -999.000     3.000\n");
+    EXPECT_EQ(gmtest::warningLines(r.out),
+              "WARNING - 1 value of pts_xyz_to_grid.asc would read as its NODATA_value -999.0: the grid is "
+              "written with NODATA_value -9999.0 instead.\n");
 }
 
 TEST(Xyz, LatticesOfAnySpacingRebuildEveryPoint) {

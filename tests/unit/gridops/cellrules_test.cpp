@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -158,6 +159,56 @@ TEST(CellRules, MaximumAndMinimumFoldsWithSourcesAndTies) {
     foldMaximumCells(second, -1.0f, high, mark, highSource, 2.0f);
     EXPECT_EQ(high, (std::vector<float>{2.0f, 7.0f, 3.0f, 0.0f, 5.0f}));
     EXPECT_EQ(highSource, (std::vector<float>{2.0f, 2.0f, 1.0f, 1.0f, 1.0f}));
+}
+
+// A result that holds a value equal to the output's NODATA value is noted on its grid, from the
+// run's first cell on; a result without a value, or with another value, is not. The minimum takes
+// a noted cell for a value, not for an empty cell.
+TEST(CellRules, ResultsEqualToNodataAreNoted) {
+    auto noted = [](const grids::Grid& g) {
+        std::vector<int64_t> cells;
+        g.notes().forEach([&](int64_t c) { cells.push_back(c); });
+        return cells;
+    };
+    auto grid = [](std::vector<float> v) {
+        grids::Grid g;
+        EXPECT_EQ(g.allocate(1, int(v.size())), 0);
+        std::copy(v.begin(), v.end(), g.begin());
+        return g;
+    };
+    // Differences of 0 with NODATA 0 (the run starts at cell 1 of its grid); the classes of
+    // a wet/dry grid whose NODATA is 99.
+    grids::Grid a = grid({7, 1.5f, 0, 2, 3, 4}), b = grid({7, 1.5f, 1, 0, 3, 5});
+    differenceCells({a.data() + 1, 5}, 0, {b.data() + 1, 5}, 0, DifferenceRule::noWetDry, 0,
+                    grids::CellNotes(a, 1));
+    EXPECT_EQ(noted(a), (std::vector<int64_t>{1, 4}));
+    grids::Grid c = grid({1, 99, 2}), d = grid({-1, 5, 2});
+    differenceCells(c, 99, d, -1, DifferenceRule::wetDry, 99, grids::CellNotes(c, 0), grids::CellNotes(d, 0));
+    EXPECT_EQ(noted(c), (std::vector<int64_t>{}));
+    EXPECT_EQ(noted(d), (std::vector<int64_t>{0}));  // a value in c only: class 99
+    grids::Grid e = grid({2, 0, 3}), f = grid({0.5f, 4, 0});
+    productCells(e, 0, f, 0, 1, grids::CellNotes(e, 0));
+    EXPECT_EQ(noted(e), (std::vector<int64_t>{0}));
+    grids::Grid counts = grid({2, 0, 1});
+    fuzzyFractionCells(counts, 2, 1, grids::CellNotes(counts, 0));
+    EXPECT_EQ(noted(counts), (std::vector<int64_t>{0}));
+    // Minimum over grids of NODATA -9999, 0 (holding -9999 as a value) and -9999 again.
+    grids::Grid result = grid({kNd1, kNd1, kNd1}), source = grid({kNd1, kNd1, kNd1});
+    const FoldNotes notes{kNd1, grids::CellNotes(result, 0), grids::CellNotes(source, 0)};
+    const std::vector<float> g1 = {5, kNd1, kNd1}, g2 = {kNd1, kNd1, 0}, g3 = {6, 7, 8};
+    foldMinimumCells(g1, kNd1, result, kNd1, source, 1, notes);
+    foldMinimumCells(g2, 0, result, kNd1, source, 2, notes);
+    foldMinimumCells(g3, kNd1, result, kNd1, source, 3, notes);
+    expectSameBits({result.begin(), result.end()}, {kNd1, kNd1, 8}, "minimum");
+    expectSameBits({source.begin(), source.end()}, {2, 2, 3}, "source");
+    EXPECT_EQ(noted(result), (std::vector<int64_t>{0, 1}));
+    // A source grid of file numbers whose NODATA is 1.
+    grids::Grid top = grid({1, 1}), from = grid({1, 1});
+    const FoldNotes ones{1, grids::CellNotes(top, 0), grids::CellNotes(from, 0)};
+    foldMaximumCells(std::vector<float>{4, 1}, 1, top, 1, from, 1, ones);
+    foldMaximumCells(std::vector<float>{3, 2}, 1, top, 1, from, 2, ones);
+    EXPECT_EQ(noted(from), (std::vector<int64_t>{0}));
+    EXPECT_EQ(noted(top), (std::vector<int64_t>{}));
 }
 
 TEST_F(CellRulesStop, ShortArraysStopInsteadOfWritingPastThem) {

@@ -996,6 +996,130 @@ TEST_F(GridFilesTest, FltValuesPastTheFloatRangeAcrossPieces) {
     EXPECT_EQ(std::memcmp(written.data(), g.data(), bytes.size()), 0);
 }
 
+// The NODATA value a grid is written with: its own while no cell with a value is written as it;
+// else -9999 where free, else a whole number below the smallest value, above the greatest, or
+// down from -10000. A cell with a value is one that differs from NODATA, or a noted one.
+TEST_F(GridFilesTest, NodataValueTakenByAValueIsReplaced) {
+    const float max = std::numeric_limits<float>::max();
+    struct Case {
+        const char* what;
+        std::vector<float> cells;
+        std::vector<int> noted;  // storage positions noted as values
+        float nodata;
+        int decimals;  // -1: a binary grid
+        float marker;  // the NODATA value written
+        int64_t taken;
+    };
+    const std::vector<Case> cases = {
+        {"nothing noted", {0, 1, 2}, {}, 0, 3, 0, 0},
+        {"a note on a cell that no longer holds nodata", {0, 1, 2}, {1}, 0, 3, 0, 0},
+        {"-9999 free", {0, 0, 2}, {1}, 0, 3, -9999, 1},
+        {"-9999 taken: below the smallest", {0, -9999, 0, 2.5f}, {2}, 0, 3, -10000, 1},
+        {"nodata -9999 itself taken", {-9999, -9999, 7}, {0}, -9999, -1, -10000, 1},
+        {"below the smallest cell: a whole number", {0, -9999, -20000.5f}, {0}, 0, -1, -20002, 1},
+        {"the lowest float: above the greatest", {0, -9999, -max, 5.5f}, {0}, 0, -1, 7, 1},
+        {"both ends and -9999: down from -10000", {0, -9999, -max, max, -10000}, {0}, 0, -1, -10001, 1},
+        {"past 2^24 the next float below", {0, -9999, -3e9f}, {0}, 0, -1, std::nextafter(-3e9f, -max), 1},
+        // ASCII: a value whose text reads back as nodata is taken, noted or not.
+        {"0.0004 written 0.000", {0, 0.0004f, -0.0003f, 0.0006f}, {}, 0, 3, -9999, 2},
+        {"0.0004 written with 4 decimals", {0, 0.0004f}, {}, 0, 4, 0, 0},
+        {"0.0004 in a binary grid", {0, 0.0004f}, {}, 0, -1, 0, 0},
+        {"the float below -9999 reads as -9999 with 2 decimals",
+         {0, 0, std::nextafter(-9999.0f, -max)},
+         {1},
+         0,
+         2,
+         -10001,
+         1},
+        {"-0 is 0", {0, -0.0f}, {1}, 0, -1, -9999, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Grid g = makeGrid(1, int(c.cells.size()), {});
+        std::copy(c.cells.begin(), c.cells.end(), g.begin());
+        for (int k : c.noted) g.noteValue(k);
+        const gridio::ValueRange range =
+            gridio::valueRange(g, c.nodata, gridio::nearNodataBound(c.nodata, c.decimals));
+        int64_t taken = -1;
+        const float marker = gridio::writtenMarker(g, c.nodata, c.decimals, range, taken);
+        EXPECT_EQ(marker, c.marker);
+        EXPECT_EQ(taken, c.taken);
+    }
+    // Notes are one bit a cell, from several threads at once, and go with the values.
+    Grid big;
+    ASSERT_EQ(big.allocate(300, 1000), 0);
+    EXPECT_FALSE(big.notes().any());
+    platform::parallelRanges(big.size(), 1000, [&](int64_t b, int64_t e) {
+        for (int64_t k = b; k < e; ++k)
+            if (k % 7 == 0) big.noteValue(k);
+    });
+    int64_t seen = 0, others = 0;
+    big.notes().forEach([&](int64_t k) { (k % 7 == 0 ? seen : others) += 1; });
+    EXPECT_EQ(seen, (big.size() + 6) / 7);
+    EXPECT_EQ(others, 0);
+    Grid copy;
+    ASSERT_EQ(copy.assign(big), 0);
+    EXPECT_TRUE(copy.notes().noted(7));
+    EXPECT_FALSE(copy.notes().noted(8));
+    big.fill(1.0f);
+    EXPECT_FALSE(big.notes().any());
+    EXPECT_THROW(copy.noteValue(copy.size()), FatalExit);
+}
+
+// Written with another NODATA value, the header says it, its no-data cells are written as it and
+// every noted cell as its value, with one warning; a grid without such a cell is written as
+// before, and a value read back is no note.
+TEST_F(GridFilesTest, ComputedValuesEqualToNodataAreWrittenAsValues) {
+    Grid g = makeGrid(2, 3, {0.0f, 1.5f, 0.0f, 0.0f, -2.0f, std::numeric_limits<float>::infinity()});
+    g.noteValue(2);
+    g.noteValue(3);
+    WRITEGRID(1, dir.file("z"), 3, 2, 0.0, 0.0, 1.0, 0.0f, g, "", 3);
+    EXPECT_EQ(readFile(dir.file("z.asc")),
+              "ncols 3\nnrows 2\nxllcorner 0.\nyllcorner 0.\ncellsize 1.\nNODATA_value -9999.0\n"
+              " -9999.000     1.500     0.000\n     0.000    -2.000 -9999.000\n");
+    const std::string said = output();
+    EXPECT_NE(said.find("\nWARNING - 2 values of " + dir.file("z") +
+                        ".asc would read as its NODATA_value 0.0: the grid is written with NODATA_value "
+                        "-9999.0 instead.\n"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("\nWARNING - 1 value for " + dir.file("z") +
+                        ".asc beyond the single-precision range or not a number, written as NODATA_value "
+                        "-9999.0.\n"),
+              std::string::npos)
+        << said;
+    WRITEGRID(2, dir.file("z"), 3, 2, 0.0, 0.0, 1.0, 0.0f, g, "", 3);
+    EXPECT_NE(readFile(dir.file("z.hdr")).find("NODATA_value -9999.0\n"), std::string::npos);
+    const std::string bytes = readFile(dir.file("z.flt"));
+    std::vector<float> written(6);
+    ASSERT_EQ(bytes.size(), 24u);
+    std::memcpy(written.data(), bytes.data(), 24);
+    EXPECT_EQ(written, (std::vector<float>{-9999.0f, 1.5f, 0.0f, 0.0f, -2.0f, -9999.0f}));
+    for (const char* name : {"z.asc", "z.flt"}) {
+        GridHeader h;
+        Grid back = read(dir.file(name), h);
+        EXPECT_EQ(h.NODATA_value, -9999.0f);
+        EXPECT_EQ(values(back), written);
+        EXPECT_FALSE(back.notes().any());
+        core::resetUnits();
+    }
+    // The notes of a grid read into are gone: the same values are written as before.
+    Grid again = makeGrid(1, 2, {0.0f, 1.0f});
+    again.noteValue(0);
+    writeFile(dir.file("r.asc"),
+              "ncols 2\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value 0\n0 1\n");
+    GridHeader rh;
+    READGRIDHEADER(dir.file("r.asc"), rh);
+    READGRIDDATA(dir.file("r.asc"), rh.unit, rh.format, again, 2, 1, rh.NODATA_value, false, 0);
+    EXPECT_FALSE(again.notes().any());
+    output();
+    WRITEGRID(1, dir.file("y"), 2, 1, 0.0, 0.0, 1.0, 0.0f, again, "", 3);
+    EXPECT_EQ(
+        readFile(dir.file("y.asc")),
+        "ncols 2\nnrows 1\nxllcorner 0.\nyllcorner 0.\ncellsize 1.\nNODATA_value 0.0\n  0.000  1.000\n");
+    EXPECT_EQ(output().find("WARNING"), std::string::npos);
+}
+
 TEST_F(GridFilesTest, BinaryHeaderRulesAndTruncatedValues) {
     const std::string header = "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -1\n";
     const float v[4] = {1, 2, 3, 4};
