@@ -100,29 +100,46 @@ void foldCells(std::span<const float> input, float nodata, std::span<float> resu
     });
 }
 
+// Folds into a result whose cells start empty at a marker (empty(r): r is that marker): a cell
+// is empty while it holds it and is not noted as a value equal to it (taken from an input whose
+// own NODATA value differs). takes(v, r, isEmpty) decides whether v takes the cell. The notes are
+// asked only when the result has some (they are not in the vectorised loop otherwise).
+template <class Empty, class Takes>
+void foldIntoEmpty(std::span<const float> input, float nodata, std::span<float> result,
+                   std::span<float> source, float k, std::string_view tag, const FoldNotes& notes,
+                   Empty empty, Takes takes) {
+    if (notes.result.anyNoted()) {
+        const grids::CellNotes held = notes.result;
+        foldCells(input, nodata, result, source, k, tag, notes,
+                  [=](float v, float r, std::size_t c) { return takes(v, r, empty(r) & !held.noted(c)); });
+        return;
+    }
+    foldCells(input, nodata, result, source, k, tag, notes,
+              [=](float v, float r, std::size_t) { return takes(v, r, empty(r)); });
+}
 }  // namespace
 
 void foldMaximumCells(std::span<const float> input, float nodata, std::span<float> result,
                       const grids::NoDataMark& resultMark, std::span<float> source, float k,
                       const FoldNotes& notes) {
-    foldCells(input, nodata, result, source, k, "foldMaximumCells", notes,
-              [mark = resultMark](float v, float r, std::size_t) { return (v > r) | mark.isMarkAbove(r); });
+    const auto greater = [](float v, float r, bool isEmpty) { return (v > r) | isEmpty; };
+    // Under a marker taken for the lowest value, no value below it takes the cell: none is empty.
+    if (!resultMark.aboveValues) {
+        foldCells(input, nodata, result, source, k, "foldMaximumCells", notes,
+                  [=](float v, float r, std::size_t) { return greater(v, r, false); });
+        return;
+    }
+    foldIntoEmpty(
+        input, nodata, result, source, k, "foldMaximumCells", notes,
+        [mark = resultMark](float r) { return mark.isMarkAbove(r); }, greater);
 }
 
 void foldMinimumCells(std::span<const float> input, float nodata, std::span<float> result, float resultNodata,
                       std::span<float> source, float k, const FoldNotes& notes) {
-    // A cell of the result is empty while it holds resultNodata, unless it is noted as a value
-    // that equals it (taken from an input whose own NODATA value differs).
-    if (notes.result.anyNoted()) {
-        const grids::CellNotes held = notes.result;
-        foldCells(input, nodata, result, source, k, "foldMinimumCells", notes,
-                  [resultNodata, held](float v, float r, std::size_t c) {
-                      return ((r == resultNodata) & !held.noted(c)) | (v < r);
-                  });
-        return;
-    }
-    foldCells(input, nodata, result, source, k, "foldMinimumCells", notes,
-              [resultNodata](float v, float r, std::size_t) { return (r == resultNodata) | (v < r); });
+    foldIntoEmpty(
+        input, nodata, result, source, k, "foldMinimumCells", notes,
+        [resultNodata](float r) { return r == resultNodata; },
+        [](float v, float r, bool isEmpty) { return (v < r) | isEmpty; });
 }
 
 // The loops below are branch-free (selects, not jumps), so that the compiler vectorises them;

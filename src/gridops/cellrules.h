@@ -62,10 +62,11 @@ void fuzzyFractionCells(std::span<float> counts, int nFiles, float outNodata,
 // Maximum and minimum of grids, one input at a time: where input holds a value that takes the
 // cell, result takes it and source (when not empty) the input's number k. The maximum takes a
 // value greater than the result's (result starts at the first grid's NODATA, resultMark), or
-// any value while the result still holds a marker that lies above the values; the minimum takes
-// a value smaller than the result's, or any value while the result still holds resultNodata.
-// Ties keep the earlier input's cell. A value or input number k taken that equals
-// `notes.marker` (the outputs' NODATA value) is noted on notes.result or notes.source.
+// any value while the result is still empty at a marker that lies above the values; the minimum
+// takes a value smaller than the result's, or any value while the result is still empty at
+// resultNodata. Ties keep the earlier input's cell. A value or input number k taken that equals
+// `notes.marker` (the outputs' NODATA value) is noted on notes.result or notes.source; a result
+// cell is empty while it holds its start marker and is not noted.
 struct FoldNotes {
     float marker = 0.0f;
     grids::CellNotes result;

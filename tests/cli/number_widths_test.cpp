@@ -205,6 +205,11 @@ TEST_P(NodataTakenByAValue, ComputedValuesEqualToNodataStayValues) {
           {"p_Mean_Src.asc", "NODATA_value 1.0", 1, 0, {2, 1, 1, 2, 2, 2, 1, 2}},
           {"p_Median_Src.asc", replaced, N, 1, {2, 2, 1, 2, 2, 2, 2, 2}},
           {"p_Frac_Wet.asc", replaced, N, 5, {1, 0.5f, 0.5f, 1, 1, 1, 0.5f, 1}}}},
+        // u.asc's marker 100 lies above its values; v.asc (NODATA -1) holds 100 as a value where
+        // u.asc has none, and w.asc's 5 there does not take it.
+        {{"-max", "u.asc", "v.asc", "w.asc"},
+         {{"u(maxmax).asc", replaced, N, 2, {2, 100, 3, 6, 5, 100, 7, N}},
+          {"u(maxmax)_src.asc", "NODATA_value 100.0", 100, 0, {2, 2, 1, 3, 1, 2, 1, 100}}}},
     };
     for (const Case& c : gmtest::casesOf(cases, GetParam())) {
         SCOPED_TRACE(c.args[0]);
@@ -223,6 +228,9 @@ TEST_P(NodataTakenByAValue, ComputedValuesEqualToNodataStayValues) {
         grid("r.asc", "0", "1 -1 2 3\n-2 2 0 -5\n");
         grid("p.asc", "1", "2 1 3 4\n5 6 1 8\n");
         grid("q.asc", "1", "3 2 1 5\n6 7 8 9\n");
+        grid("u.asc", "100", "1 100 3 100\n5 100 7 100\n");
+        grid("v.asc", "-1", "2 100 -1 -1\n0 100 -1 -1\n");
+        grid("w.asc", "-1", "0 5 -1 6\n-1 -1 -1 -1\n");
         writeFile(dir.file("classes.csv"), "h\n2 Low\n10 High\n");
         std::vector<std::string> args = {"-b"};
         args.insert(args.end(), c.args.begin(), c.args.end());

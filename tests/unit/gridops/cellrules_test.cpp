@@ -209,6 +209,19 @@ TEST(CellRules, ResultsEqualToNodataAreNoted) {
     foldMaximumCells(std::vector<float>{3, 2}, 1, top, 1, from, 2, ones);
     EXPECT_EQ(noted(from), (std::vector<int64_t>{0}));
     EXPECT_EQ(noted(top), (std::vector<int64_t>{}));
+    // The maximum under a first marker above the values (1e30): the second grid (NODATA -1) holds
+    // 1e30 as a value where the first has none; a noted cell is no longer empty, so the third
+    // grid's smaller value does not take it.
+    const float above = 1e30f;
+    const grids::NoDataMark mark(above, true);
+    grids::Grid high = grid({above, above}), highSource = grid({above, above});
+    const FoldNotes aboveNotes{above, grids::CellNotes(high, 0), grids::CellNotes(highSource, 0)};
+    foldMaximumCells(std::vector<float>{above, above}, above, high, mark, highSource, 1, aboveNotes);
+    foldMaximumCells(std::vector<float>{above, -1}, -1, high, mark, highSource, 2, aboveNotes);
+    foldMaximumCells(std::vector<float>{5, 6}, above, high, mark, highSource, 3, aboveNotes);
+    expectSameBits({high.begin(), high.end()}, {above, 6}, "maximum above");
+    expectSameBits({highSource.begin(), highSource.end()}, {2, 3}, "source above");
+    EXPECT_EQ(noted(high), (std::vector<int64_t>{0}));
 }
 
 TEST_F(CellRulesStop, ShortArraysStopInsteadOfWritingPastThem) {
