@@ -95,6 +95,7 @@ void extreme(std::span<const grids::Grid> stack, StackNoData dry, grids::Grid& v
     value.clearNotes();
     source.clearNotes();
     overCells(value.size(), kPieceBlocks, [&](int64_t from, int64_t to) {
+        alignas(64) int32_t wet[kBlock];
         for (int64_t base = from; base < to; base += kBlock) {
             const int64_t len = std::min(kBlock, to - base);
             float* __restrict v = value.data() + base;
@@ -114,13 +115,12 @@ void extreme(std::span<const grids::Grid> stack, StackNoData dry, grids::Grid& v
                 }
             }
             for (int64_t c = 0; c < len; ++c) {
-                const int32_t wet = maskOf(v[c] > threshold);
-                v[c] = select(wet, v[c], nodata);
-                s[c] = select(wet, s[c], nodata);
+                wet[c] = maskOf(v[c] > threshold);
+                v[c] = select(wet[c], v[c], nodata);
+                s[c] = select(wet[c], s[c], nodata);
             }
-            // A wet value lies above nodata; its grid number may equal it.
-            noteResults(source, base, base + len, nodata,
-                        [&](int64_t c) { return value.data()[c] > threshold; });
+            // A wet value is never nodata; its grid number may equal it.
+            noteResults(source, base, base + len, nodata, [&](int64_t c) { return wet[c - base] != 0; });
         }
     });
 }

@@ -210,6 +210,12 @@ TEST_P(NodataTakenByAValue, ComputedValuesEqualToNodataStayValues) {
         {{"-max", "u.asc", "v.asc", "w.asc"},
          {{"u(maxmax).asc", replaced, N, 2, {2, 100, 3, 6, 5, 100, 7, N}},
           {"u(maxmax)_src.asc", "NODATA_value 100.0", 100, 0, {2, 2, 1, 3, 1, 2, 1, 100}}}},
+        // Marker 2 above the values: a source of grid 2 is noted, a cell without a result is not.
+        {{"-statMax", "-statMin", "s.asc", "t.asc"},
+         {{"s_Max_Val.asc", "NODATA_value 2.0", 2, 0, {1.5f, 1, 2, 1, -1, 0.5f, 0, 1.5f}},
+          {"s_Max_Src.asc", replaced, N, 3, {2, 2, N, 1, 1, 2, 1, 1}},
+          {"s_Min_Val.asc", "NODATA_value 2.0", 2, 0, {0.5f, 2, 2, 2, -2, 2, 2, 1}},
+          {"s_Min_Src.asc", replaced, N, 2, {1, N, N, N, 2, N, N, 2}}}},
     };
     for (const Case& c : gmtest::casesOf(cases, GetParam())) {
         SCOPED_TRACE(c.args[0]);
@@ -231,6 +237,8 @@ TEST_P(NodataTakenByAValue, ComputedValuesEqualToNodataStayValues) {
         grid("u.asc", "100", "1 100 3 100\n5 100 7 100\n");
         grid("v.asc", "-1", "2 100 -1 -1\n0 100 -1 -1\n");
         grid("w.asc", "-1", "0 5 -1 6\n-1 -1 -1 -1\n");
+        grid("s.asc", "2", "0.5 2 2 1\n-1 2 0 1.5\n");
+        grid("t.asc", "2", "1.5 1 2 2\n-2 0.5 2 1\n");
         writeFile(dir.file("classes.csv"), "h\n2 Low\n10 High\n");
         std::vector<std::string> args = {"-b"};
         args.insert(args.end(), c.args.begin(), c.args.end());

@@ -209,6 +209,8 @@ TEST(GridStats, AMarkerAboveTheValuesGivesTheValuesOfTheLowestMarker) {
             expectSame(hv.data()[c], raised(lv.data()[c]), what, c);
             expectSame(hs.data()[c], ls.data()[c] == kNodata ? kAbove : ls.data()[c], what, c);
         }
+        // No result equals 1e30: nothing is noted, least of all a cell without a result.
+        EXPECT_FALSE(hv.notes().any() || hs.notes().any()) << what;
     };
     statMinimum(low, kNodata, lv, ls);
     statMinimum(high, dry, hv, hs);
@@ -251,6 +253,35 @@ TEST(GridStats, AMarkerAboveTheValuesGivesTheValuesOfTheLowestMarker) {
     std::vector<grids::NoDataMark> plain(n, grids::NoDataMark(kNodata));
     const StackNoData untouched = markStackDry(low, plain, kNodata);
     EXPECT_EQ(untouched.threshold, wetThreshold(kNodata));
+
+    // A marker above the values that a grid number equals (2): a source 2 is noted, the source of
+    // a cell without a result (the marker) is not.
+    std::vector<grids::Grid> two(2);
+    const std::vector<float> cells[] = {{0.5f, 2.0f, 2.0f}, {1.5f, 1.0f, 2.0f}};
+    std::vector<grids::NoDataMark> twoMarks;
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(two[k].allocate(1, 3), 0);
+        std::copy(cells[k].begin(), cells[k].end(), two[k].begin());
+        twoMarks.push_back(grids::noDataMark(two[k], 2.0f));
+    }
+    const StackNoData twoDry = markStackDry(two, twoMarks, 2.0f);
+    grids::Grid tv, ts;
+    ASSERT_EQ(tv.allocate(1, 3), 0);
+    ASSERT_EQ(ts.allocate(1, 3), 0);
+    std::vector<int64_t> noted;
+    for (const bool maximum : {true, false}) {
+        if (maximum)
+            statMaximum(two, twoDry, tv, ts);
+        else
+            statMinimum(two, twoDry, tv, ts);
+        noted.clear();
+        ts.notes().forEach([&](int64_t c) { noted.push_back(c); });
+        const std::vector<float> sources =
+            maximum ? std::vector<float>{2, 2, 2} : std::vector<float>{1, 2, 2};
+        EXPECT_EQ(std::vector<float>(ts.begin(), ts.end()), sources) << maximum;
+        const std::vector<int64_t> expected = maximum ? std::vector<int64_t>{0, 1} : std::vector<int64_t>{};
+        EXPECT_EQ(noted, expected) << maximum;
+    }
 }
 
 // One cell of five grids, the second dry: the statistics of the worked example.
