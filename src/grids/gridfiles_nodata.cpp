@@ -13,6 +13,7 @@
 #include "core/freeform.h"
 #include "geometry/regionwalk.h"
 #include "grids/gridformats.h"
+#include "grids/nodatamark.h"
 #include "platform/parallel.h"
 
 namespace gm::grids::gridio {
@@ -24,10 +25,11 @@ constexpr float kFloatMax = std::numeric_limits<float>::max();
 // Past this magnitude every float is a whole number, one float apart from the next.
 constexpr float kWholeFrom = 16777216.0f;
 
-// Whether a cell holding v, a value, is written as `target`: it equals it, or in an ASCII grid
-// (decimals >= 0) its text reads back as target.
+// Whether a cell holding v, a value, is written as `target`: it reads back as a header's marker
+// `target` would (readsAsMarker: it equals it, or both are as far out as the extreme printed
+// short), or in an ASCII grid (decimals >= 0) its text reads back as target.
 bool writtenAs(float v, float target, int decimals) {
-    if (v == target) return true;
+    if (readsAsMarker(v, target)) return true;
     if (decimals < 0 || !(std::fabs(double(v) - double(target)) <= nearNodataBound(target, decimals)))
         return false;
     const std::string text = core::formatFixed(v, 0, decimals);
@@ -98,10 +100,14 @@ bool wholeAbove(float g, float& c) {
 }  // namespace
 
 double nearNodataBound(float nodata, int decimals) {
-    if (decimals < 0) return -1.0;
+    // A marker as far out as the extreme printed short reads back as the extreme, and so does every
+    // value out there (readsAsMarker), in either format.
+    const double extreme =
+        std::fabs(nodata) >= kRoundedExtremeFrom ? double(kFloatExtreme) - double(kRoundedExtremeFrom) : -1.0;
+    if (decimals < 0) return extreme;
     // Half a unit of the last decimal written, and the float spacing at nodata, with room to spare.
     const double spacing = std::fabs(double(nodata)) * 0x1p-22 + 0x1p-148;
-    return std::pow(10.0, -double(std::min(decimals, 400))) + spacing;
+    return std::max(extreme, std::pow(10.0, -double(std::min(decimals, 400))) + spacing);
 }
 
 float writtenMarker(const Grid& values, float nodata, int decimals, const ValueRange& range, int64_t& taken) {

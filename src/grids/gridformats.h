@@ -88,7 +88,8 @@ struct CellWriting {
 float writtenMarker(const Grid& values, float nodata, int decimals, const ValueRange& range,
                     std::int64_t& taken);
 // The distance from nodata within which a value's text of `decimals` decimals may read back as
-// nodata: -1 (none) for a binary grid (decimals < 0).
+// nodata: -1 (none) for a binary grid (decimals < 0), unless nodata is as far out as the extreme
+// printed short (grids/nodatamark.h): then every value out there reads back as it, in either format.
 double nearNodataBound(float nodata, int decimals);
 // Writes the values as text rows with `decimals` decimals (3 when negative), each as `writing`
 // gives it, in fields as wide as `range` (the grid's valueRange) and the marker written need.

@@ -20,11 +20,10 @@ float markerOfHeader(float marker) {
 void takeRoundedExtremeCells(Grid& values, float nodata) {
     if (std::fabs(nodata) != kFloatExtreme) return;
     // The cells beyond the bound on the marker's side: below -bound for -extreme, above +bound.
-    const float sign = std::signbit(nodata) ? -1.0f : 1.0f;
     float* cells = values.data();
     platform::parallelRanges(values.size(), kGrain, [=](int64_t from, int64_t to) {
         float* __restrict v = cells;
-        for (int64_t k = from; k < to; ++k) v[k] = v[k] * sign >= kRoundedExtremeFrom ? nodata : v[k];
+        for (int64_t k = from; k < to; ++k) v[k] = readsAsMarker(v[k], nodata) ? nodata : v[k];
     });
 }
 

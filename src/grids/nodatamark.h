@@ -18,6 +18,7 @@
 // marker of 0 or below never does, so the tests stay as they were for it.
 #pragma once
 
+#include <cmath>
 #include <limits>
 
 #include "grids/grid.h"
@@ -46,6 +47,15 @@ float markerOfHeader(float marker);
 // prints its empty cells so too. Any other marker leaves the values as they are (no pass over
 // them).
 void takeRoundedExtremeCells(Grid& values, float nodata);
+
+// Whether a cell written as v reads back as no value under a header that writes the finite
+// marker: v is the marker, or both lie on one side at kRoundedExtremeFrom or beyond (the header's
+// marker is then the extreme, markerOfHeader, and so is the cell, takeRoundedExtremeCells).
+// Branch-free.
+inline bool readsAsMarker(float v, float marker) {
+    const bool beyond = (std::fabs(marker) >= kRoundedExtremeFrom) & (std::fabs(v) >= kRoundedExtremeFrom);
+    return (v == marker) | (beyond & (std::signbit(v) == std::signbit(marker)));
+}
 
 // ---- Cells that hold a value under a test that takes the marker for the lowest value ----
 

@@ -1032,6 +1032,11 @@ TEST_F(GridFilesTest, NodataValueTakenByAValueIsReplaced) {
          -10001,
          1},
         {"-0 is 0", {0, -0.0f}, {1}, 0, -1, -9999, 1},
+        // Under the extreme, a value printed short reads back as it, in either format; a marker
+        // that far out is the extreme read back, so a value out there takes it.
+        {"a value out at the extreme, binary", {-max, -3.4028e38f, 5}, {}, -max, -1, -9999, 1},
+        {"a value out at the extreme, ASCII", {-max, -3.4028e38f, 5}, {}, -max, 3, -9999, 1},
+        {"below the smallest is as far out as the extreme", {0, -9999, -3.4028e38f}, {0}, 0, -1, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
