@@ -1,4 +1,5 @@
 #include <string>
+#include <string_view>
 
 #include "core/exits.h"
 #include "core/fixedfmt.h"
@@ -11,7 +12,8 @@
 
 namespace gm::driver {
 
-InputFiles expandInputNames(const std::vector<std::string>& typedNames) {
+InputFiles expandInputNames(const std::vector<std::string>& typedNames,
+                            std::string_view replacedByWaterLevel) {
     sayAfterEmptyLine("Checking for wildcards in filenames...");
     InputFiles inputs;
     for (std::size_t i = 0; i < typedNames.size(); ++i) {
@@ -29,6 +31,17 @@ InputFiles expandInputNames(const std::vector<std::string>& typedNames) {
                 inputs.push_back(entry);
                 say("   File" + core::formatInteger(static_cast<long long>(inputs.size()), 3) + ": " + entry);
             }
+        }
+        if (matches == 0 && core::BLANK(std::string_view(typed))) {
+            // The entry "-wl" leaves after the names when it takes the place of the first one,
+            // or an empty argument: never a file of no name.
+            const std::string_view replaced = core::withoutTrailingBlanks(replacedByWaterLevel);
+            sayAfterEmptyLine(
+                replaced.empty()
+                    ? "ERROR - Input name " + std::to_string(i + 1) + " is empty."
+                    : "ERROR - The name " + std::string(replaced) +
+                          " typed before \"-wl\" is no input: the grid of \"-wl\" takes its place.");
+            core::EXITS();
         }
         if (matches == 0) {
             sayAfterEmptyLine("ERROR - No valid file found for input: " + typed);

@@ -152,7 +152,8 @@ void takeMaterialGrid(O& o, Name value) {
 
 // The water-level grid is the first input of "-remap": it replaces the first name as typed and the
 // count of names goes up by one (a name typed before it is no longer listed). The names without
-// it stay as typed in namesWithoutWaterLevel.
+// it stay as typed in namesWithoutWaterLevel; the name it replaced, for the error its blank entry
+// ends "-remap" with.
 void takeWaterLevelGrid(O& o, Name value) {
     o.wlGrid = value;
     o.wlGiven = true;
@@ -160,6 +161,7 @@ void takeWaterLevelGrid(O& o, Name value) {
     if (o.ArgumentFileList.empty()) {
         o.ArgumentFileList.push_back(value);
     } else {
+        if (o.nameReplacedByWaterLevel.empty()) o.nameReplacedByWaterLevel = o.ArgumentFileList[0];
         o.ArgumentFileList[0] = value;
         o.ArgumentFileList.emplace_back();
     }

@@ -104,6 +104,8 @@ struct OperationOptions {
     // The same names without what "-wl" did to ArgumentFileList (its grid put first): the input
     // names of every operation but "-remap" (the others ignore "-wl").
     std::vector<std::string> namesWithoutWaterLevel;
+    // The first name typed that "-wl" replaced with its grid (empty when none).
+    std::string nameReplacedByWaterLevel;
 };
 
 // The input files of a run, expanded from the names as typed, in their order.

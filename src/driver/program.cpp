@@ -102,7 +102,7 @@ namespace {
         checkCombinations(o);
     }
     if (o.help) showHelp();
-    const InputFiles inputs = expandInputNames(o.ArgumentFileList);
+    const InputFiles inputs = expandInputNames(o.ArgumentFileList, o.nameReplacedByWaterLevel);
     runOperation(o, inputs);
     commonEnd(o);
 }

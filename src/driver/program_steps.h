@@ -22,8 +22,11 @@ void checkCombinations(OperationOptions& o);
 [[noreturn]] void showHelp();
 std::size_t helpLineCount();
 
-// Expands the names as typed, with their "*" wildcards, into the input files.
-InputFiles expandInputNames(const std::vector<std::string>& typedNames);
+// Expands the names as typed, with their "*" wildcards, into the input files. A blank name ends
+// the run naming it as empty, or, given `replacedByWaterLevel` (the name "-wl" took the place
+// of), naming that name.
+InputFiles expandInputNames(const std::vector<std::string>& typedNames,
+                            std::string_view replacedByWaterLevel = {});
 
 // Runs the first operation block whose condition holds.
 void runOperation(const OperationOptions& o, const InputFiles& inputs);

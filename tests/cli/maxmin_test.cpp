@@ -239,12 +239,14 @@ TEST(Program, NamesAfterTheWaterLevelFlag) {
     writeAsc(dir.file("a.asc"), "1 2 3\n4 5 6\n");
     writeAsc(dir.file("b.asc"), "1 2 3\n4 5 6\n");
     // A name typed before "-wl" is replaced by the water-level grid; the second entry stays
-    // blank and matches no file.
+    // blank, and the end names the name replaced.
     auto r = runGridmorph({"-remap", "-b", "a.asc", "-wl", "b.asc"}, dir.str());
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(contains(r.out,
-                         "\nInput File  1: b.asc\n   File  1: b.asc\n\nInput File  2: \n"
-                         "\nERROR - No valid file found for input: \n"))
+    EXPECT_TRUE(
+        contains(r.out,
+                 "\nInput File  1: b.asc\n   File  1: b.asc\n\nInput File  2: \n"
+                 "\nERROR - The name a.asc typed before \"-wl\" is no input: the grid of \"-wl\" takes "
+                 "its place.\n"))
         << r.out;
 }
 

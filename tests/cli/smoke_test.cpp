@@ -124,6 +124,15 @@ TEST(Cli, OptionCombinationsEndAsTheirLinesSay) {
          "\nCHECK - Buffer distance specified, use IDW interporation.\n",
          "levels_030min(maxmax).asc",
          ""},
+        // A name before "-wl" of "-remap" is replaced by its grid, and an empty argument: the end
+        // names no file of no name.
+        {{"-b", "-remap", "depth.asc", "-wl", "results_h.asc", "-dem", "grids/dem_5m.asc"},
+         1,
+         "\nERROR - The name depth.asc typed before \"-wl\" is no input: the grid of \"-wl\" takes its "
+         "place.\n",
+         "",
+         "results_h_remap_h.asc"},
+        {{"-b", "-max", tenMinutes, ""}, 1, "\nInput File  2: \n\nERROR - Input name 2 is empty.\n", "", ""},
         {{"-b", "-count", "depth.asc", "-wl"},
          1,
          "\nERROR - No water level grid name given after the -wl switch.\n",
