@@ -115,6 +115,9 @@ constexpr std::string_view kHelpLines[] = {
     "     \"-src\" for -min,-max or various stat options to supress the source grid output.",
     "        Will only output the minimum, maximum, mean, median, frac grid. The src_legend.csv is also "
     "supressed.",
+    "     \"-cpsd<search distance>\" for -cp option sets the calibration point search distance (default is "
+    "1000).",
+    "        A point takes the nearest valid cell within half this distance.",
     "",
     "For -dif and -cd options:",
     "  Files 1 & 2:  Input .asc filenames.",

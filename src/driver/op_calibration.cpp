@@ -307,9 +307,13 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
     gridops::RingExtremesScratch ringScratch;
     int64_t skippedPoints = 0;  // points placed nowhere: a coordinate is no finite number
     int64_t supplied = 0;       // points whose modelled value the layer gives (no sampling)
-    // A point on dry ground takes no value where it lies; a layer none of whose points lies on the
-    // grid or finds a cell within its search distance is most likely in another place than the grid.
+    // A point on dry ground takes no value where it lies; a layer none of whose points finds a cell
+    // within its search distance lies elsewhere than the grid, or is searched too widely for it.
     gis::ObjectsOffGrid offGrid(layer, "point", false);
+    offGrid.searchedWithin(searchDistance,
+                           " (-cpsd<distance>): a point takes the nearest valid cell within half of it, none "
+                           "when the square of that half around it reaches past the grid (on the west and "
+                           "south, past its first column and row)");
     const gis::SampledGrid sampled = gis::sampledGrid(inputs.front(), h);
     while (objects.next()) {
         gis::GisObject& object = objects.object();
@@ -354,9 +358,7 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
                 gridops::nearestRingCell(cellFrame, grid, h.NODATA_value, xp, yp, searchDistance * 0.5f);
             p.modelled = c.value;
             p.distance = c.distance;
-            const bool onGrid =
-                xp >= sampled.xmin && xp <= sampled.xmax && yp >= sampled.ymin && yp <= sampled.ymax;
-            offGrid.sampled(objectNumber, c.found || onGrid, xp, xp, yp, yp);
+            offGrid.sampled(objectNumber, 1, c.found ? 0 : 1, xp, xp, yp, yp);
             if (c.found) {
                 if (p.hasObserved) p.difference = p.modelled - p.observed;
                 writeConnection(lines, c.x, c.y, xp, yp, c.distance, "Closest");

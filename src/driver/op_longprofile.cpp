@@ -208,7 +208,8 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
         sayAfterEmptyLine("Extracting elevations...");
         gridops::searchProfile(line, header, values, widths);
         const gridops::VertexExtent e = gridops::vertexExtent(object.x, object.y, object.n);
-        offGrid.sampled(object.objectNumber, gridops::profileTookValue(line), e.xmin, e.xmax, e.ymin, e.ymax);
+        offGrid.sampled(object.objectNumber, line.m(), gridops::verticesWithoutValue(line), e.xmin, e.xmax,
+                        e.ymin, e.ymax);
         if (check.gisID) writeProfileCheck(check, line, header, widths, label);
         const int unit = frame.openTextOutput(tables.next(labelText, count));
         gridops::writeProfileTable(core::unitFile(unit), line);

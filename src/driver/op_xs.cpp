@@ -49,14 +49,14 @@ gis::SampledGrid sampleGrid(GridFrame& frame, const std::string& name, CrossSect
         network::CrossSectionRecord& s = sections.section(i);
         if (!s.extract_tf) continue;
         std::vector<float>& target = materials ? s.pt_mat : s.pt_z;
-        bool took = false;
         for (int k = 1; k <= s.npts; ++k) {
             if (gridops::sampleCell(header, values, s.pt_x[static_cast<std::size_t>(k - 1)],
                                     s.pt_y[static_cast<std::size_t>(k - 1)],
-                                    target[static_cast<std::size_t>(k - 1)]))
-                took = true;
+                                    target[static_cast<std::size_t>(k - 1)]) &&
+                !materials)
+                network::noteElevationTaken(s, k);
         }
-        if (!materials && s.npts > 0) network::noteElevationGrid(s, took);
+        if (!materials && s.npts > 0) network::noteElevationGrid(s);
     }
     say("   Done");
     sayAfterEmptyLine("Deallocating grid memory...");

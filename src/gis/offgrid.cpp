@@ -44,41 +44,63 @@ ObjectsOffGrid::ObjectsOffGrid(std::string_view layerName, std::string_view what
       ymin_(std::numeric_limits<double>::max()),
       ymax_(-std::numeric_limits<double>::max()) {}
 
-void ObjectsOffGrid::sampled(int objectNumber, bool tookValue, double xmin, double xmax, double ymin,
-                             double ymax) {
+void ObjectsOffGrid::searchedWithin(float distance, std::string_view rule) {
+    searchLine_ = "   The search distance is " + core::AREAL(distance) + std::string(rule);
+}
+
+void ObjectsOffGrid::sampled(int objectNumber, int points, int pointsWithout, double xmin, double xmax,
+                             double ymin, double ymax) {
     ++sampled_;
     xmin_ = std::min(xmin_, xmin);
     xmax_ = std::max(xmax_, xmax);
     ymin_ = std::min(ymin_, ymin);
     ymax_ = std::max(ymax_, ymax);
-    if (!tookValue) without_.push_back(objectNumber);
+    if (pointsWithout <= 0) return;
+    without_.push_back({objectNumber, points, pointsWithout});
+    if (pointsWithout >= points) ++none_;
 }
 
 void ObjectsOffGrid::say(const std::vector<SampledGrid>& grids) const {
     if (sampled_ == 0 || without_.empty() || grids.empty()) return;
-    if (static_cast<int>(without_.size()) == sampled_) {
-        core::sayAfterEmptyLine("WARNING - No object of GIS layer " + layer_ + " takes a value from " +
-                                gridsNamed(grids) + ".");
+    const std::string from = gridsNamed(grids);
+    if (none_ == sampled_) {
+        core::sayAfterEmptyLine("WARNING - No object of GIS layer " + layer_ + " takes a value from " + from +
+                                ".");
         core::say("   The layer spans " + span(xmin_, xmax_, ymin_, ymax_));
         for (const SampledGrid& g : grids) {
             core::say("   The grid " + (grids.size() == 1 ? std::string() : g.name + " ") + "spans " +
                       span(g.xmin, g.xmax, g.ymin, g.ymax));
         }
+        if (!searchLine_.empty()) core::say(searchLine_);
         return;
     }
     if (!perObject_) return;
-    const std::string first =
-        "WARNING - No sample point of the " + what_ + " takes a value from " + gridsNamed(grids) + ".";
-    const std::size_t named = std::min<std::size_t>(without_.size(), kObjectsNamedPerKind);
-    for (std::size_t k = 0; k < named; ++k) {
-        core::sayAfterEmptyLine(first);
-        core::say("   In " + gisObjectOfLayer(without_[k], layer_));
+    const std::string none =
+        "WARNING - No sample point of the " + what_ + " takes a value from " + from + ".";
+    int namedNone = 0, namedSome = 0;
+    for (const Without& w : without_) {
+        const bool all = w.pointsWithout >= w.points;
+        int& named = all ? namedNone : namedSome;
+        if (named == kObjectsNamedPerKind) continue;
+        ++named;
+        core::sayAfterEmptyLine(all ? none
+                                    : "WARNING - " + core::AINTEGER(w.pointsWithout) + " of the " +
+                                          core::AINTEGER(w.points) + " sample points of the " + what_ +
+                                          (w.pointsWithout == 1 ? " takes" : " take") + " no value from " +
+                                          from + ".");
+        core::say("   In " + gisObjectOfLayer(w.object, layer_));
     }
-    const std::size_t more = without_.size() - named;
-    if (more == 0) return;
-    core::sayAfterEmptyLine("WARNING - ... and " + core::AINTEGER8(static_cast<std::int64_t>(more)) +
-                            " more " + what_ + (more == 1 ? " of GIS layer: " : "s of GIS layer: ") + layer_ +
-                            (more == 1 ? " takes" : " take") + " no value from " + gridsNamed(grids) + ".");
+    // The rest of each kind, counted.
+    const int moreNone = none_ - namedNone;
+    const int moreSome = static_cast<int>(without_.size()) - none_ - namedSome;
+    auto more = [&](int n, std::string_view one, std::string_view many, std::string_view tail) {
+        if (n == 0) return;
+        core::sayAfterEmptyLine("WARNING - ... and " + core::AINTEGER(n) + " more " + what_ +
+                                (n == 1 ? " of GIS layer: " : "s of GIS layer: ") + layer_ +
+                                std::string(n == 1 ? one : many) + std::string(tail) + from + ".");
+    };
+    more(moreNone, " takes", " take", " no value from ");
+    more(moreSome, " has", " have", " sample points that take no value from ");
 }
 
 }  // namespace gm::gis

@@ -1,7 +1,7 @@
-// The objects of a layer that were sampled from grids and took no value from any of them: a
-// layer moved off its grid (another zone or datum), or lines drawn beyond the grid, give tables of
-// no-data values without a word unless the run says so. One report per layer, said once its
-// sampling is done.
+// The objects of a layer that were sampled from grids and took no value from any of them, or took
+// none at some of their sample points: a layer moved off its grid (another zone or datum), or lines
+// drawn beyond the grid or over its no-data cells, give tables of no-data values without a word
+// unless the run says so. One report per layer, said once its sampling is done.
 #pragma once
 
 #include <string>
@@ -22,7 +22,8 @@ struct SampledGrid {
 // nrows cells.
 SampledGrid sampledGrid(std::string_view name, const grids::GridHeader& h);
 
-// The objects of one layer sampled from grids, and those of them that took no value.
+// The objects of one layer sampled from grids, and those of them some or all of whose sample
+// points took no value.
 class ObjectsOffGrid {
 public:
     // `layerName`: the layer as messages name it; `what`: the object as the per-object WARNING
@@ -30,27 +31,42 @@ public:
     // objects that may well take no value where they lie, as points on dry ground).
     ObjectsOffGrid(std::string_view layerName, std::string_view what, bool perObject = true);
 
-    // Object `objectNumber` (from 1) of the layer was sampled; `tookValue`: one of its sample
-    // points took a value from a grid; its vertices span xmin..xmax, ymin..ymax.
-    void sampled(int objectNumber, bool tookValue, double xmin, double xmax, double ymin, double ymax);
+    // Objects that take a value only from a cell within a search distance (calibration points):
+    // the layer's WARNING ends with the line "   The search distance is D" + `rule`, D by AREAL.
+    void searchedWithin(float distance, std::string_view rule);
 
-    // Says the objects that took no value from `grids` (those sampled for them): nothing when
-    // none was sampled or each took a value. When no object took one, one WARNING for the layer,
-    // "WARNING - No object of GIS layer L takes a value from the grid G." ("from any of the grids
-    // G1, G2" for several), then "   The layer spans x A to B, y C to D" (the objects sampled) and
-    // "   The grid spans ..." ("   The grid G1 spans ..." for several), the numbers by AREAL8.
-    // Otherwise (with perObject), in the order noted, per object that took none, the first ten:
-    // "WARNING - No sample point of the <what> takes a value from the grid G." and "   In " with the
-    // object named as by gisObjectOfLayer; the rest in one "WARNING - ... and N more <what>s of GIS
-    // layer: L take no value from the grid G." ("1 more <what> ... takes").
+    // Object `objectNumber` (from 1) of the layer was sampled at `points` sample points, of which
+    // `pointsWithout` took a value from none of the grids; its vertices span xmin..xmax, ymin..ymax.
+    void sampled(int objectNumber, int points, int pointsWithout, double xmin, double xmax, double ymin,
+                 double ymax);
+
+    // Says the objects whose sample points took no value from `grids` (those sampled for them):
+    // nothing when none was sampled or every point of each took a value. When no object took one,
+    // one WARNING for the layer, "WARNING - No object of GIS layer L takes a value from the grid G."
+    // ("from any of the grids G1, G2" for several), then "   The layer spans x A to B, y C to D"
+    // (the objects sampled) and "   The grid spans ..." ("   The grid G1 spans ..." for several),
+    // the numbers by AREAL8, then the search distance when given. Otherwise (with perObject), in
+    // the order noted, per object: none of whose points took a value, "WARNING - No sample point of
+    // the <what> takes a value from the grid G."; some of whose points took none, "WARNING - N of
+    // the M sample points of the <what> take no value from the grid G." ("1 of the M ... takes");
+    // each followed by "   In " and the object named as by gisObjectOfLayer. Of each of the two
+    // kinds the first ten are named and the rest counted in one WARNING, "WARNING - ... and N more
+    // <what>s of GIS layer: L take no value from the grid G." ("1 more <what> ... takes") and
+    // "WARNING - ... and N more <what>s of GIS layer: L have sample points that take no value from
+    // the grid G." ("1 more <what> ... has").
     void say(const std::vector<SampledGrid>& grids) const;
 
 private:
+    struct Without {
+        int object = 0, points = 0, pointsWithout = 0;
+    };
     std::string layer_;
     std::string what_;
     bool perObject_;
+    std::string searchLine_;  // the search distance line, when given
     int sampled_ = 0;
-    std::vector<int> without_;  // the objects that took no value, in the order noted
+    std::vector<Without> without_;  // the objects with points that took no value, in the order noted
+    int none_ = 0;                  // of them, those none of whose points took one
     double xmin_, xmax_, ymin_, ymax_;
 };
 

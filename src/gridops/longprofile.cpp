@@ -120,8 +120,8 @@ void searchProfile(ProfileLine& line, const grids::GridHeader& h, const grids::G
     }
 }
 
-bool profileTookValue(const ProfileLine& line) {
-    return std::any_of(line.found.begin(), line.found.end(), [](std::uint8_t f) { return f != 0; });
+int verticesWithoutValue(const ProfileLine& line) {
+    return static_cast<int>(std::count(line.found.begin(), line.found.end(), 0));
 }
 
 void crossLinePoints(const ProfileLine& line, const grids::GridHeader& h, int k, int from, int to, double& x1,

@@ -71,8 +71,8 @@ SearchWidths searchWidths(float searchDistance, float cellsize);
 // (ties keep the one furthest from the line).
 void searchProfile(ProfileLine& line, const grids::GridHeader& h, const grids::Grid& values, SearchWidths w);
 
-// Whether the search found an invert or a bank at any vertex of the line.
-bool profileTookValue(const ProfileLine& line);
+// The vertices of the line at which the search found neither an invert nor a bank.
+int verticesWithoutValue(const ProfileLine& line);
 
 // The end points of the cross lines written to the check layer: sample points `from` and `to`
 // of vertex k across the line.

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -57,10 +58,10 @@ struct CrossSectionRecord {
     int npts = 0;              // sample points 1..npts
     std::vector<double> pt_x, pt_y;
     std::vector<float> pt_z, pt_mat;  // may hold entries beyond npts (constants set for all slots)
-    // Since the sample points were placed: the elevation grids sampled at them, and whether one of
-    // those gave one of them a value.
+    // Since the sample points were placed: the elevation grids sampled at them, and per point
+    // (1..npts) whether one of those gave it a value.
     int z_grids = 0;
-    bool z_taken = false;
+    std::vector<std::uint8_t> z_taken;
     bool snapped = false;
     bool intersected = false;
     std::string branch_name;

@@ -25,6 +25,13 @@ float direction(const CrossSectionRecord& s, int a, int b) {
 
 using Running = gridops::CellStats;
 
+// The sample points of `s` that an elevation grid gave a value.
+int pointsTaken(const CrossSectionRecord& s) {
+    const std::size_t n = std::min(s.z_taken.size(), static_cast<std::size_t>(std::max(s.npts, 0)));
+    return static_cast<int>(
+        std::count(s.z_taken.begin(), s.z_taken.begin() + static_cast<std::ptrdiff_t>(n), 1));
+}
+
 struct Sampler {
     const grids::GridHeader& h;
     const grids::Grid& values;
@@ -69,17 +76,17 @@ struct Sampler {
         }
     }
 
-    void samplePoint(CrossSectionRecord& s, int j, bool materials) {
+    // Whether the point took a value.
+    bool samplePoint(CrossSectionRecord& s, int j, bool materials) {
         const std::size_t at = static_cast<std::size_t>(j - 1);
         const bool perp = !materials && core::FLAGEXISTS(s.buffer_method, "Perp");
         const bool buf = !materials && !perp && core::FLAGEXISTS(s.buffer_method, "Buffer");
         if (!perp && !buf) {
             float v = 0.0f;
-            if (gridops::sampleCell(h, values, s.pt_x[at], s.pt_y[at], v)) {
-                (materials ? s.pt_mat : s.pt_z)[at] = v;
-                ++updated;
-            }
-            return;
+            if (!gridops::sampleCell(h, values, s.pt_x[at], s.pt_y[at], v)) return false;
+            (materials ? s.pt_mat : s.pt_z)[at] = v;
+            ++updated;
+            return true;
         }
         Running run;
         if (perp) {
@@ -87,17 +94,21 @@ struct Sampler {
         } else {
             buffer(s, j, run);
         }
-        if (run.count == 0) return;
+        if (run.count == 0) return false;
         ++updated;
         s.pt_z[at] = run.value(gridops::statisticOf(s.extraction_method));
+        return true;
     }
 };
 
 }  // namespace
 
-void noteElevationGrid(CrossSectionRecord& s, bool took) {
-    ++s.z_grids;
-    if (took) s.z_taken = true;
+void noteElevationGrid(CrossSectionRecord& s) { ++s.z_grids; }
+
+void noteElevationTaken(CrossSectionRecord& s, int j) {
+    const std::size_t at = static_cast<std::size_t>(j - 1);
+    if (s.z_taken.size() <= at) s.z_taken.resize(at + 1, 0);
+    s.z_taken[at] = 1;
 }
 
 void xs_warn_sections_off_grid(const CrossSectionTable& table, const std::vector<gis::SampledGrid>& grids) {
@@ -111,8 +122,8 @@ void xs_warn_sections_off_grid(const CrossSectionTable& table, const std::vector
     for (int i = 1; i <= table.count; ++i) {
         const CrossSectionRecord& s = table.section(i);
         if (s.z_grids < 1 || s.layer_index < 1 || s.layer_index > table.layer_count) continue;
-        layers[static_cast<std::size_t>(s.layer_index - 1)].sampled(s.object_number, s.z_taken, s.xmin,
-                                                                    s.xmax, s.ymin, s.ymax);
+        layers[static_cast<std::size_t>(s.layer_index - 1)].sampled(
+            s.object_number, s.npts, s.npts - pointsTaken(s), s.xmin, s.xmax, s.ymin, s.ymax);
     }
     for (const gis::ObjectsOffGrid& layer : layers) layer.say(grids);
 }
@@ -148,9 +159,10 @@ gis::SampledGrid xs_sample_grid(std::string_view gridName, CrossSectionTable& ta
         const std::size_t n = static_cast<std::size_t>(s.npts);
         if (s.pt_z.size() < n) s.pt_z.resize(n, kNoValue);
         if (s.pt_mat.size() < n) s.pt_mat.resize(n, kNoValue);
-        const int before = sampler.updated;
-        for (int j = 1; j <= s.npts; ++j) sampler.samplePoint(s, j, materials);
-        if (!materials) noteElevationGrid(s, sampler.updated > before);
+        for (int j = 1; j <= s.npts; ++j) {
+            if (sampler.samplePoint(s, j, materials) && !materials) noteElevationTaken(s, j);
+        }
+        if (!materials) noteElevationGrid(s);
     }
     core::say("   Done");
     core::sayAfterEmptyLine("Updated " + core::AINTEGER(sampler.updated) + " vertices.");

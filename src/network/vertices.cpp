@@ -47,7 +47,7 @@ void xs_insert_vertices(CrossSectionTable& table, float spacing, bool useMateria
         if (s.pt_z.size() < n) s.pt_z.resize(n);
         if (s.pt_mat.size() < n) s.pt_mat.resize(n);
         s.z_grids = 0;
-        s.z_taken = false;
+        s.z_taken.assign(n, 0);
         for (std::size_t j = 0; j < n; ++j) {
             s.pt_z[j] = kNoValue;
             s.pt_mat[j] = useMaterial ? material : kNoValue;

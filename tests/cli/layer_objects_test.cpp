@@ -168,6 +168,81 @@ std::vector<Case> cases() {
              EXPECT_EQ(occurrences(readFile((d / "flood_marks_Cn.mid").string()), "\"Closest\""), 4);
          }});
 
+    // Points moved onto dry cells inside the grid: three find the wet cells 10 m south within their
+    // 20 m, the fourth none; a point on dry ground is no fault, and the run says nothing of it.
+    list.push_back({"CpPointsOnDryCellsStaySilent",
+                    cpFiles,
+                    "",
+                    cpArgs,
+                    [](const std::filesystem::path& d) {
+                        const std::string mif = (d / "flood_marks.mif").string();
+                        replaceIn(mif, "Point 335060.00 6252178.23", "Point 335060.00 6252250.00");
+                        replaceIn(mif, "Point 335150.00 6252153.68", "Point 335100.00 6252250.00");
+                        replaceIn(mif, "Point 335240.00 6252155.31", "Point 335140.00 6252250.00");
+                        replaceIn(mif, "Point 335330.00 6252105.72", "Point 335330.00 6252210.00");
+                    },
+                    "",
+                    {"Warning above difference is above highest value in config file.\n"},
+                    [](const std::filesystem::path& d) {
+                        const std::string table = readFile((d / "flood_marks.csv").string());
+                        EXPECT_EQ(occurrences(table, "   10.000,"), 3) << table;
+                        EXPECT_TRUE(contains(table, "\"FM4 oval\",   21.020,99999.000,99999.000,99999.000,"))
+                            << table;
+                    }});
+    // No point takes a value, whatever the cause: one WARNING for the layer, with the layer's and
+    // the grid's extents and the search distance, before the layers are closed; every row 99999.
+    const auto noPointTakesOne = [](const std::string& layerSpan, const std::string& distance) {
+        return std::vector<std::string>{
+            "\n\nWARNING - No object of GIS layer flood_marks.mif takes a value from the grid "
+            "results_h.asc.\n"
+            "   The layer spans " +
+                layerSpan +
+                "\n   The grid spans x 335000. to 335400., y 6252000. to 6252300.\n"
+                "   The search distance is " +
+                distance +
+                " (-cpsd<distance>): a point takes the nearest valid cell within half of it, none when the "
+                "square of that half around it reaches past the grid (on the west and south, past its first "
+                "column and row)\n\n",
+            "Closing GIS Layer 1 [flood_marks.mif]...\n"};
+    };
+    // Every point's modelled value, difference and distance 99999.
+    const auto noValues = [](const std::filesystem::path& d) {
+        const std::string table = readFile((d / "flood_marks.csv").string());
+        std::istringstream rows(table);
+        std::string row;
+        std::getline(rows, row);
+        int count = 0;
+        for (; std::getline(rows, row); ++count) {
+            std::vector<std::string> fields;
+            std::istringstream in(row);
+            for (std::string f; std::getline(in, f, ',');) fields.push_back(f);
+            ASSERT_EQ(fields.size(), 7u) << row;
+            EXPECT_EQ(fields[2] + fields[3] + fields[4], "99999.00099999.00099999.000") << row;
+        }
+        EXPECT_EQ(count, 4) << table;
+    };
+    const std::string noPointWarning =
+        "WARNING - No object of GIS layer flood_marks.mif takes a value from the grid results_h.asc.\n";
+    // Every point moved 50 m past the grid's east edge, beyond the 20 m of its search.
+    list.push_back({"CpEveryPointPastTheEastEdge", cpFiles, "", cpArgs,
+                    [](const std::filesystem::path& d) {
+                        const std::string mif = (d / "flood_marks.mif").string();
+                        for (const char* x : {"335060.00", "335150.00", "335240.00", "335330.00"})
+                            replaceIn(mif, std::string("Point ") + x + " ", "Point 335450.00 ");
+                    },
+                    noPointWarning,
+                    noPointTakesOne("x 335450. to 335450., y 6252105.72 to 6252178.23", "40."), noValues});
+    // The README's command without -cpsd: the default 1000 searches 500 m around each point, more
+    // than the 400 m grid holds.
+    list.push_back({"CpDefaultSearchDistancePastTheGrid",
+                    {"flood_marks.mif", "flood_marks.mid", "results_h.asc"},
+                    "",
+                    {"-b", "-cp", "flood_marks.mif", "-cpmm40", "results_h.asc"},
+                    nullptr,
+                    noPointWarning,
+                    noPointTakesOne("x 335060. to 335330., y 6252105.72 to 6252178.23", "1000."),
+                    noValues});
+
     // A third number column gives each point its modelled value: the grid is not sampled there,
     // and the run says so once, by the column's name, before the outputs are written.
     const auto suppliedValues = [](const std::string& table, const std::string& lines) {

@@ -217,7 +217,8 @@ TEST_F(Lines, ProfilesAgainstTheReferenceWithTheCheckLayer) {
 
 // A layer none of whose lines takes a value from the grid (here moved 50 km east, as into the
 // next zone) is said once, with its extent and the grid's, once every line is searched; the tables
-// are written as before, of missing values.
+// are written as before, of missing values. In a layer that takes values, a line partly or wholly
+// off the grid is said by itself, with its points that take none.
 TEST_F(Lines, ProfilesOfALayerOffTheGridAreSaidOnce) {
     std::string objects;
     for (const ProfileCase& c : {kProfiles[0], kProfiles[2]}) {
@@ -230,17 +231,38 @@ TEST_F(Lines, ProfilesOfALayerOffTheGridAreSaidOnce) {
         }
     }
     writeMif(file("moved"), "Columns 1\n  Label Char(10)\n", objects, "\"East\"\n\"Diagonal\"\n");
-    const gmtest::RunResult r = run({"-b", "-lp", "moved.mif", "dem.asc", "-lpmd20", "-cpsd30", "-check"});
-    ASSERT_EQ(r.status, 0) << r.out;
-    const std::string warning =
-        "\n\nWARNING - No object of GIS layer moved.mif takes a value from the grid dem.asc.\n"
-        "   The layer spans x 51002.5 to 51140., y 2010. to 2090.\n"
-        "   The grid spans x 1000. to 1150., y 2000. to 2120.\n";
-    EXPECT_TRUE(contains(r.out, warning)) << r.out;
-    EXPECT_EQ(occurrences(r.out, "WARNING - No "), 1) << r.out;
-    EXPECT_GT(r.out.find(warning), r.out.rfind("Extracting elevations...")) << r.out;
-    const std::string east = readFile(file("moved_East.csv"));
-    EXPECT_EQ(occurrences(east, ",99999.000,-99999.000,-99999.000\n"), 8) << east;
+    struct Case {
+        std::string layer, said;
+        int sayings;  // the WARNINGs that begin "No "
+        int partly;   // the lines said for some of their points
+        std::string table;
+        int missing;  // the table's rows where the search found nothing
+    };
+    for (const Case& c : std::vector<Case>{
+             {"moved.mif",
+              "\n\nWARNING - No object of GIS layer moved.mif takes a value from the grid dem.asc.\n"
+              "   The layer spans x 51002.5 to 51140., y 2010. to 2090.\n"
+              "   The grid spans x 1000. to 1150., y 2000. to 2120.\n",
+              1, 0, "moved_East.csv", 8},
+             // Partly (object 4) starts 50 m west of the grid: its first three points find nothing
+             // within 30 m; Off (object 5) lies wholly beyond the grid.
+             {"lines.mif",
+              "\n\nWARNING - 3 of the 8 sample points of the line take no value from the grid dem.asc.\n"
+              "   In object 4 of GIS layer: lines.mif\n"
+              "\nWARNING - No sample point of the line takes a value from the grid dem.asc.\n"
+              "   In object 5 of GIS layer: lines.mif\n",
+              1, 1, "lines_Partly.csv", 3},
+         }) {
+        SCOPED_TRACE(c.layer);
+        const gmtest::RunResult r = run({"-b", "-lp", c.layer, "dem.asc", "-lpmd20", "-cpsd30", "-check"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_TRUE(contains(r.out, c.said)) << r.out;
+        EXPECT_EQ(occurrences(r.out, "WARNING - No "), c.sayings) << r.out;
+        EXPECT_EQ(occurrences(r.out, " take no value from the grid "), c.partly) << r.out;
+        EXPECT_GT(r.out.find(c.said), r.out.rfind("Extracting elevations...")) << r.out;
+        const std::string table = readFile(file(c.table));
+        EXPECT_EQ(occurrences(table, ",99999.000,-99999.000,-99999.000\n"), c.missing) << table;
+    }
 }
 
 TEST_F(Lines, ProfilesOfAShapefileWithAnOutNameAndABinaryGrid) {

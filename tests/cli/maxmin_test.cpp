@@ -55,6 +55,13 @@ TEST(Program, HelpScreenWithoutArguments) {
                          "and .flt (binary float) files.\n"))
         << r.out;
     EXPECT_TRUE(contains(r.out, "  Flags:\n     \"-b\" batch mode, no Enter key required when finished.\n"));
+    // The calibration points' search distance, with its default.
+    EXPECT_TRUE(
+        contains(r.out,
+                 "supressed.\n     \"-cpsd<search distance>\" for -cp option sets the calibration point "
+                 "search distance (default is 1000).\n        A point takes the nearest valid cell within "
+                 "half this distance.\n\nFor -dif"))
+        << r.out;
     EXPECT_TRUE(contains(r.out,
                          "      Applies a buffer distance of 20m, and adds a freeboard of 0.2m "
                          "to the original water level grid.\n"));

@@ -485,10 +485,11 @@ void writeMovedMif(const Creek& t, const std::string& from, const std::string& t
     writeFile(t.file(to + ".mid"), records.empty() ? readFile(t.file(from + ".mid")) : records);
 }
 
-// Sections none of whose sample points takes an elevation from the grids sampled for them are
-// said: once for a layer none of whose sections takes one, with the layer's extent and each
-// grid's, else once per such section, naming it. The run and its outputs go on as before: the
-// tables hold the no-value elevation.
+// Sections some or none of whose sample points take an elevation from the grids sampled for them
+// are said: once for a layer none of whose sections takes one, with the layer's extent and each
+// grid's, else once per such section, naming it and counting its points without one (the first
+// section's crossing lies on the DEM's NODATA cell). A section of zero length is said as it is
+// read. The run and its outputs go on as before: the tables hold the no-value elevation.
 TEST_F(Creek, SectionsOffTheGridAreSaid) {
     constexpr double kEast = 50000.0;  // the layers moved 50 km east, as into the next zone
     writeMovedMif(*this, "1d_cut_creek", "moved_cut", kEast);
@@ -508,10 +509,22 @@ TEST_F(Creek, SectionsOffTheGridAreSaid) {
     const std::string oneMoved =
         "\n\nWARNING - No sample point of the section takes a value from the grid dem.asc.\n"
         "   In object 2 of GIS layer: one_cut.mif\n";
+    // The first vertex of NoSplit (object 3) moved 50 m south, across the DEM's south edge.
+    std::string part = readFile(file("1d_cut_creek.mif"));
+    part.replace(part.find("Line 1250 4962 1250 5038"), 24, "Line 1250 4900 1250 5038");
+    writeFile(file("part_cut.mif"), part);
+    writeFile(file("part_cut.mid"), readFile(file("1d_cut_creek.mid")));
+    // NoSplit with both ends at one point.
+    std::string zero = readFile(file("1d_cut_creek.mif"));
+    zero.replace(zero.find("Line 1250 4962 1250 5038"), 24, "Line 1250 4962 1250 4962");
+    writeFile(file("zero_cut.mif"), zero);
+    writeFile(file("zero_cut.mid"), readFile(file("1d_cut_creek.mid")));
     struct Case {
         std::string what, egc;
         std::vector<std::string> args;
         std::string expected, table;
+        int missing = -1;   // the table's rows without an elevation; -1: every row
+        int sayingsNo = 1;  // the WARNINGs that begin "No "
     };
     for (const Case& c : std::vector<Case>{
              {"xs, both layers moved",
@@ -549,6 +562,35 @@ TEST_F(Creek, SectionsOffTheGridAreSaid) {
               "   The grid dem.asc spans x 990. to 1710., y 4950. to 5050.\n"
               "   The grid dem2.asc spans x 2000. to 2720., y 4950. to 5050.\n",
               "M2.csv"},
+             {"xs, a section partly off the grid",
+              "",
+              {"-b", "-xs", "part_cut.mif", "-branch", "1d_br_creek.mif", "dem.asc"},
+              "\n\nWARNING - 1 of the 9 sample points of the section takes no value from the grid dem.asc.\n"
+              "   In object 1 of GIS layer: part_cut.mif\n"
+              "\nWARNING - 6 of the 15 sample points of the section take no value from the grid dem.asc.\n"
+              "   In object 3 of GIS layer: part_cut.mif\n",
+              "NoSplit.csv",
+              6,
+              0},
+             {"egc, a section partly off the grid",
+              "Read GIS Branch == 1d_br_creek.mif\nRead GIS XS == part_cut.mif\nSet XS dx == 7\n"
+              "Read Grid Z == dem.asc\nRead Grid Mat == mat.asc\n",
+              {"-b", "-egc", "run.egc"},
+              "\n\nWARNING - 2 of the 12 sample points of the section take no value from the grid dem.asc.\n"
+              "   In object 1 of GIS layer: part_cut.mif\n"
+              "\nWARNING - 8 of the 21 sample points of the section take no value from the grid dem.asc.\n"
+              "   In object 3 of GIS layer: part_cut.mif\n",
+              "NoSplit.csv",
+              8,
+              0},
+             {"xs, a section of zero length",
+              "",
+              {"-b", "-xs", "zero_cut.mif", "-branch", "1d_br_creek.mif", "dem.asc"},
+              "\n\nWARNING - The section has zero length (every vertex at x 1250., y 4962.).\n"
+              "   In object 3 of GIS layer: zero_cut.mif\n",
+              "NoSplit.csv",
+              0,
+              0},
          }) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(file("csv"));
@@ -556,11 +598,13 @@ TEST_F(Creek, SectionsOffTheGridAreSaid) {
         const gmtest::RunResult r = run(c.args);
         ASSERT_EQ(r.status, 0) << r.out;
         EXPECT_TRUE(contains(r.out, c.expected)) << r.out;
-        EXPECT_EQ(gmtest::occurrences(r.out, "WARNING - No "), 1) << r.out;
+        EXPECT_EQ(gmtest::occurrences(r.out, "WARNING - No "), c.sayingsNo) << r.out;
         // Said before the tables are written.
         EXPECT_LT(r.out.find(c.expected), r.out.find("Writing cross-section data to: ")) << r.out;
         const std::string table = readFile(file(c.table));
-        EXPECT_EQ(gmtest::occurrences(table, ",-9999.000"), gmtest::occurrences(table, "\n") - 1) << table;
+        EXPECT_EQ(gmtest::occurrences(table, ",-9999.000"),
+                  c.missing < 0 ? gmtest::occurrences(table, "\n") - 1 : c.missing)
+            << table;
     }
 }
 

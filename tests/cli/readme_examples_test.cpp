@@ -54,9 +54,8 @@ TEST_P(ReadmeExample, RunsOnAFreshCopyOfTheExampleData) {
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(r.out.ends_with("\nFinished.\n")) << r.out;
     EXPECT_FALSE(r.out.starts_with("ERROR") || contains(r.out, "\nERROR")) << r.out;
-    // The README's own control files hold no command their reader does not know.
-    EXPECT_FALSE(contains(r.out, "WARNING - Unrecognised command")) << r.out;
-    // No example prints a WARNING: each runs on data as a user would give it.
+    // The README's examples run on data that fits them: nothing to warn of (a layer off its grid, a
+    // section partly off it, a command the control file's reader does not know).
     EXPECT_FALSE(contains(r.out, "WARNING")) << r.out;
     for (const std::string& name : run.changed) ADD_FAILURE() << "an example file changed or went: " << name;
     const std::vector<std::string>& outputs = run.outputs;

@@ -134,7 +134,8 @@ inline std::string valueRows(int ncols, int nrows) {
 }
 
 // A MIF/MID point layer pts.mif of n points over the 8 x 8 grid of gridHeader: a value and a
-// label each.
+// label each. Each lies a cell and 10 m or more inside the grid's west and south edges and 10 m
+// inside its east and north ones, so that a search of 20 (-cpsd20) finds its cell.
 inline void writeNumberedPoints(const TempDir& dir, int n) {
     std::string mif =
         "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"
@@ -142,7 +143,7 @@ inline void writeNumberedPoints(const TempDir& dir, int n) {
         "Columns 2\n  Obs Float\n  Name Char(20)\nData\n\n";
     std::string mid;
     for (int k = 0; k < n; ++k) {
-        mif += "Point " + std::to_string(110 + k % 60) + " " + std::to_string(210 + (k * 7) % 60) + "\n";
+        mif += "Point " + std::to_string(120 + k % 50) + " " + std::to_string(220 + (k * 7) % 50) + "\n";
         mid += std::to_string(k % 50) + ".5,\"Point number " + std::to_string(k) + "\"\n";
     }
     writeFile(dir.file("pts.mif"), mif);

@@ -2,6 +2,7 @@
 // checks and the GIS message output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <string>
@@ -159,8 +160,9 @@ TEST_F(LayerTableTest, MessagesGoToTheLogUnitToo) {
     EXPECT_EQ(readFile(dir.file("gis.log")), "\nWARNING 0317 - limit\ndetail\n");
 }
 
-// Objects sampled from grids that took no value: said once per object, or once for the layer
-// with the extents when none took one; nothing when every object took one.
+// Objects sampled from grids some or all of whose sample points took no value: said once per
+// object, or once for the layer with the extents when none took one; nothing when every point of
+// each took one. Each object here has 20 sample points.
 TEST_F(LayerTableTest, ObjectsThatTookNoGridValueAreSaid) {
     grids::GridHeader h;
     h.ncols = 80;
@@ -173,45 +175,86 @@ TEST_F(LayerTableTest, ObjectsThatTookNoGridValueAreSaid) {
     EXPECT_EQ(dem.xmax, 335400.0);
     EXPECT_EQ(dem.ymax, 6252300.0);
     const SampledGrid other{"b.flt", 0.5, 10.25, -2.0, 3.0};
+    constexpr int kPoints = 20;
     struct Case {
         std::string what;
-        std::vector<bool> took;
+        std::vector<int> without;  // per object, the sample points that took no value
         std::vector<SampledGrid> grids;
         std::string expected;
         bool perObject = true;
+        std::string search = "";  // the search distance line's rule, when searched within one
     };
-    // Twelve sections of which the first took a value: ten named, two counted.
-    std::vector<bool> firstOfThirteen(13, false);
-    firstOfThirteen[0] = true;
+    // Thirteen sections of which the first took a value: ten named, two counted.
+    std::vector<int> firstOfThirteen(13, kPoints);
+    firstOfThirteen[0] = 0;
     std::string tenNamed;
     for (int k = 2; k <= 11; ++k)
         tenNamed +=
             "\nWARNING - No sample point of the section takes a value from the grid grids/dem_5m.asc.\n"
             "   In object " +
             std::to_string(k) + " of GIS layer: cuts.shp\n";
+    // Of 25 sections, those that took none at some of their points and those that took none at
+    // all: each kind named ten times in the order noted, the rest of each counted.
+    std::vector<int> mixed;
+    std::string mixedSaid;
+    int namedSome = 0, namedNone = 0;
+    for (int k = 1; k <= 25; ++k) {
+        const bool all = k % 2 == 0;
+        mixed.push_back(all ? kPoints : k == 1 ? 1 : 7);
+        int& named = all ? namedNone : namedSome;
+        if (++named > 10) continue;
+        mixedSaid +=
+            all ? "\nWARNING - No sample point of the section takes a value from the grid grids/dem_5m.asc.\n"
+            : k == 1 ? "\nWARNING - 1 of the 20 sample points of the section takes no value from the grid "
+                       "grids/dem_5m.asc.\n"
+                     : "\nWARNING - 7 of the 20 sample points of the section take no value from the grid "
+                       "grids/dem_5m.asc.\n";
+        mixedSaid += "   In object " + std::to_string(k) + " of GIS layer: cuts.shp\n";
+    }
+    mixedSaid +=
+        "\nWARNING - ... and 2 more sections of GIS layer: cuts.shp take no value from the grid "
+        "grids/dem_5m.asc.\n"
+        "\nWARNING - ... and 3 more sections of GIS layer: cuts.shp have sample points that take no value "
+        "from "
+        "the grid grids/dem_5m.asc.\n";
+    std::vector<int> elevenSome(11, 3);
+    std::string tenSome;
+    for (int k = 1; k <= 10; ++k)
+        tenSome +=
+            "\nWARNING - 3 of the 20 sample points of the section take no value from the grid "
+            "grids/dem_5m.asc.\n"
+            "   In object " +
+            std::to_string(k) + " of GIS layer: cuts.shp\n";
     for (const Case& c : std::vector<Case>{
              {"none sampled", {}, {dem}, ""},
-             {"each took one", {true, true}, {dem}, ""},
+             {"each took one", {0, 0}, {dem}, ""},
              {"one took none",
-              {true, false, true},
+              {0, kPoints, 0},
               {dem},
               "\nWARNING - No sample point of the section takes a value from the grid grids/dem_5m.asc.\n"
               "   In object 2 of GIS layer: cuts.shp\n"},
              {"two took none of two grids",
-              {false, true, false},
+              {kPoints, 0, kPoints},
               {dem, other},
               "\nWARNING - No sample point of the section takes a value from any of the grids "
               "grids/dem_5m.asc, b.flt.\n   In object 1 of GIS layer: cuts.shp\n"
               "\nWARNING - No sample point of the section takes a value from any of the grids "
               "grids/dem_5m.asc, b.flt.\n   In object 3 of GIS layer: cuts.shp\n"},
+             {"one took none at some points of two grids, one at all",
+              {19, kPoints},
+              {dem, other},
+              "\nWARNING - 19 of the 20 sample points of the section take no value from any of the grids "
+              "grids/dem_5m.asc, b.flt.\n   In object 1 of GIS layer: cuts.shp\n"
+              "\nWARNING - No sample point of the section takes a value from any of the grids "
+              "grids/dem_5m.asc, b.flt.\n   In object 2 of GIS layer: cuts.shp\n"},
              {"none took one",
-              {false, false},
+              {kPoints, kPoints},
               {dem},
               "\nWARNING - No object of GIS layer cuts.shp takes a value from the grid grids/dem_5m.asc.\n"
               "   The layer spans x 385000.25 to 385105.5, y 6252000. to 6252301.\n"
               "   The grid spans x 335000. to 335400., y 6252000. to 6252300.\n"},
              {"none took one of two grids",
-              {false},
+              {kPoints},
               {dem, other},
               "\nWARNING - No object of GIS layer cuts.shp takes a value from any of the grids "
               "grids/dem_5m.asc, b.flt.\n"
@@ -224,19 +267,44 @@ TEST_F(LayerTableTest, ObjectsThatTookNoGridValueAreSaid) {
               tenNamed +
                   "\nWARNING - ... and 2 more sections of GIS layer: cuts.shp take no value from the grid "
                   "grids/dem_5m.asc.\n"},
-             {"points: one took none, not said one by one", {true, false}, {dem}, "", false},
+             {"each kind ten named, the rest counted", mixed, {dem}, mixedSaid},
+             {"eleven took none at some points",
+              elevenSome,
+              {dem},
+              tenSome +
+                  "\nWARNING - ... and 1 more section of GIS layer: cuts.shp has sample points that take no "
+                  "value from the grid grids/dem_5m.asc.\n"},
+             {"points: one took none, not said one by one", {0, 1}, {dem}, "", false},
              {"points: none took one",
-              {false},
+              {1},
               {dem},
               "\nWARNING - No object of GIS layer cuts.shp takes a value from the grid grids/dem_5m.asc.\n"
               "   The layer spans x 385000.25 to 385100., y 6252000. to 6252301.\n"
               "   The grid spans x 335000. to 335400., y 6252000. to 6252300.\n",
               false},
+             {"points searched within a distance: none took one",
+              {1, 1},
+              {dem},
+              "\nWARNING - No object of GIS layer cuts.shp takes a value from the grid grids/dem_5m.asc.\n"
+              "   The layer spans x 385000.25 to 385105.5, y 6252000. to 6252301.\n"
+              "   The grid spans x 335000. to 335400., y 6252000. to 6252300.\n"
+              "   The search distance is 1000. (-cpsd): the rule\n",
+              false,
+              " (-cpsd): the rule"},
+             {"points searched within a distance: one took one",
+              {1, 0},
+              {dem},
+              "",
+              false,
+              " (-cpsd): the rule"},
          }) {
         ObjectsOffGrid objects("cuts.shp ", "section", c.perObject);
-        for (std::size_t k = 0; k < c.took.size(); ++k) {
+        if (!c.search.empty()) objects.searchedWithin(1000.0f, c.search);
+        for (std::size_t k = 0; k < c.without.size(); ++k) {
             const double x = 385000.25 + 5.5 * double(k);
-            objects.sampled(int(k) + 1, c.took[k], x, x + 99.75, 6252000.0, 6252301.0);
+            const int points = c.perObject ? kPoints : 1;
+            objects.sampled(int(k) + 1, points, std::min(c.without[k], points), x, x + 99.75, 6252000.0,
+                            6252301.0);
         }
         output();
         objects.say(c.grids);

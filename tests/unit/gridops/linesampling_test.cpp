@@ -218,7 +218,7 @@ TEST(LongProfile, InvertAndBanksWithTheirTies) {
     ASSERT_EQ(allocateProfile(line), 0);
     measureProfile(line);
     searchProfile(line, h, g, SearchWidths{4, 4});
-    EXPECT_TRUE(profileTookValue(line));
+    EXPECT_EQ(verticesWithoutValue(line), 0);
     EXPECT_EQ(line.invert[0], 1.0f);
     EXPECT_EQ(line.invertX[0], 6.5);  // the one furthest right (east, column 7), its centre
     EXPECT_EQ(line.invertY[0], 0.5);
@@ -233,19 +233,27 @@ TEST(LongProfile, InvertAndBanksWithTheirTies) {
     searchProfile(line, h, half, SearchWidths{4, 4});
     EXPECT_EQ(line.leftBank[0], 4.0f);  // only the vertex's own cell counts on the left
     EXPECT_EQ(line.rightBank[0], 9.0f);
-    EXPECT_TRUE(profileTookValue(line));
+    EXPECT_EQ(verticesWithoutValue(line), 0);
     const grids::Grid none = gridOf(h, [](int, int) { return -9999.0f; });
     searchProfile(line, h, none, SearchWidths{4, 4});
     EXPECT_EQ(line.invert[1], kMissingInvert);
     EXPECT_EQ(line.leftBank[1], kMissingBank);
     EXPECT_EQ(line.found[1], 0);
-    EXPECT_FALSE(profileTookValue(line));  // no vertex found anything: the run says so
+    EXPECT_EQ(verticesWithoutValue(line), 2);  // no vertex found anything: the run says so
     // A line beyond the grid's east edge by more than the search reaches takes nothing either.
     ASSERT_TRUE(densifyProfile({20, 20}, {1, 2}, 2, 10.0f, line));
     ASSERT_EQ(allocateProfile(line), 0);
     measureProfile(line);
     searchProfile(line, h, g, SearchWidths{4, 4});
-    EXPECT_FALSE(profileTookValue(line));
+    EXPECT_EQ(verticesWithoutValue(line), 2);
+    // A line due east from the grid past its east edge: its last vertex takes nothing.
+    ASSERT_TRUE(densifyProfile({5, 20}, {1, 1}, 2, 100.0f, line));
+    ASSERT_EQ(allocateProfile(line), 0);
+    measureProfile(line);
+    searchProfile(line, h, g, SearchWidths{4, 4});
+    EXPECT_EQ(line.found[0], 7);
+    EXPECT_EQ(line.found[1], 0);
+    EXPECT_EQ(verticesWithoutValue(line), 1);
 }
 
 // The search as three walks of its own per vertex, each sample's cell from its own point,

@@ -13,6 +13,7 @@
 #include "network/records.h"
 #include "network/section_reader.h"
 #include "network_fixture.h"
+#include "support/fixtures.h"
 
 namespace gm::network {
 namespace {
@@ -335,6 +336,40 @@ TEST_F(Readers, CutLineSectionsOfMifAndShapefileLayers) {
             << out;
         EXPECT_NE(out.find("\n\nFound 4 cross-sections.\n"), std::string::npos) << out;
     }
+}
+
+// A section whose vertices all lie at one point is said as it is read, and read as before; ten
+// are named, the rest of the layer's counted once it is read. A closed section (its ends equal,
+// not its middle) is no such section.
+TEST_F(Readers, SectionsOfZeroLengthAreSaid) {
+    std::string objects =
+        "Line 1150 4980 1150 5020\nPline 3\n1200 4980\n1210 5000\n1200 4980\n"
+        "Pline 3\n1300.5 4980.25\n1300.5 4980.25\n1300.5 4980.25\n";
+    std::string records =
+        "\"a\",0,\"T\",\"T\",\"\",\"\",0\n\"loop\",0,\"T\",\"T\",\"\",\"\",0\n"
+        "\"z1\",0,\"T\",\"T\",\"\",\"\",0\n";
+    for (int k = 2; k <= 12; ++k) {
+        objects += "Line 1400 " + std::to_string(4900 + k) + " 1400 " + std::to_string(4900 + k) + "\n";
+        records += "\"z" + std::to_string(k) + "\",0,\"T\",\"T\",\"\",\"\",0\n";
+    }
+    write("z.mif", mif(kCutColumns, objects));
+    write("z.mid", records);
+    readSections(file("z.mif"));
+    ASSERT_EQ(sections.count, 14);
+    EXPECT_EQ(sections.section(3).nvert, 3);
+    const std::string out = output();
+    std::string said =
+        "\n\nWARNING - The section has zero length (every vertex at x 1300.5, y 4980.25).\n"
+        "   In object 3 of GIS layer: " +
+        file("z.mif") + "\n";
+    for (int k = 4; k <= 12; ++k)
+        said += "\nWARNING - The section has zero length (every vertex at x 1400., y " +
+                std::to_string(4898 + k) + ".).\n   In object " + std::to_string(k) +
+                " of GIS layer: " + file("z.mif") + "\n";
+    said += "\nWARNING - ... and 2 more sections of GIS layer: " + file("z.mif") +
+            " have zero length.\n\nFound 14 cross-sections.\n";
+    EXPECT_NE(out.find(said), std::string::npos) << out;
+    EXPECT_EQ(gmtest::occurrences(out, "WARNING"), 11) << out;
 }
 
 TEST_F(Readers, TabLayoutAndLayersInTurn) {

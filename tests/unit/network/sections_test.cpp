@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -149,9 +150,9 @@ TEST_F(Sections, PerpendicularAndBufferMethods) {
     }
 }
 
-// Sections at whose sample points an elevation grid was sampled and none took a value: said per
-// section, or once for a layer none of whose sections took one; material grids and sections not
-// sampled play no part, and new sample points forget the grids sampled before.
+// Sections at whose sample points an elevation grid was sampled and some or none took a value:
+// said per section, or once for a layer none of whose sections took one; material grids and
+// sections not sampled play no part, and new sample points forget the grids sampled before.
 TEST_F(Sections, SectionsThatTakeNoElevationAreSaidByLayer) {
     const std::string g = grid();
     table.layerName(1) = "a.mif";
@@ -169,13 +170,20 @@ TEST_F(Sections, SectionsThatTakeNoElevationAreSaidByLayer) {
     place(line({4.6, 5.4}, {5.4, 4.6}, -1.0f), 1, 4);  // both points on the NODATA cell
     place(line({20, 30}, {-5, -5}), 2, 1);
     place(line({20, 30}, {15, 25}), 2, 2);
+    place(line({6, 14}, {2, 2}), 1, 5);  // past the east edge: points at x 11 to 14 take none
     xs_insert_vertices(table, 1.0f, false, 0.0f);
     const gis::SampledGrid sampled = xs_sample_grid(g, table, false);
     EXPECT_EQ(sampled.name, g);
     EXPECT_EQ(sampled.xmax, 10.0);
     xs_sample_grid(g, table, true);  // a material grid counts for nothing here
-    for (const auto& [i, grids, taken] : std::vector<std::tuple<int, int, bool>>{
-             {1, 1, true}, {2, 0, false}, {3, 1, false}, {4, 1, false}, {5, 1, false}, {6, 1, false}}) {
+    for (const auto& [i, grids, taken] : std::vector<std::tuple<int, int, std::vector<std::uint8_t>>>{
+             {1, 1, std::vector<std::uint8_t>(10, 1)},
+             {2, 0, std::vector<std::uint8_t>(12, 0)},
+             {3, 1, std::vector<std::uint8_t>(12, 0)},
+             {4, 1, {0, 0}},
+             {5, 1, std::vector<std::uint8_t>(12, 0)},
+             {6, 1, std::vector<std::uint8_t>(16, 0)},
+             {7, 1, {1, 1, 1, 1, 1, 1, 0, 0, 0, 0}}}) {
         EXPECT_EQ(table.section(i).z_grids, grids) << i;
         EXPECT_EQ(table.section(i).z_taken, taken) << i;
     }
@@ -183,12 +191,16 @@ TEST_F(Sections, SectionsThatTakeNoElevationAreSaidByLayer) {
     xs_warn_sections_off_grid(table, {sampled});
     const std::string noPoint =
         "\nWARNING - No sample point of the section takes a value from the grid " + g + ".\n";
-    EXPECT_EQ(output(), noPoint + "   In object 3 of GIS layer: a.mif\n" + noPoint +
-                            "   In object 4 of GIS layer: a.mif\n"
-                            "\nWARNING - No object of GIS layer b.mif takes a value from the grid " +
-                            g +
-                            ".\n   The layer spans x 20. to 30., y -5. to 25.\n"
-                            "   The grid spans x 0. to 10., y 0. to 10.\n");
+    EXPECT_EQ(output(),
+              noPoint + "   In object 3 of GIS layer: a.mif\n" + noPoint +
+                  "   In object 4 of GIS layer: a.mif\n"
+                  "\nWARNING - 4 of the 10 sample points of the section take no value from the grid " +
+                  g +
+                  ".\n   In object 5 of GIS layer: a.mif\n"
+                  "\nWARNING - No object of GIS layer b.mif takes a value from the grid " +
+                  g +
+                  ".\n   The layer spans x 20. to 30., y -5. to 25.\n"
+                  "   The grid spans x 0. to 10., y 0. to 10.\n");
     xs_insert_vertices(table, 1.0f, false, 0.0f);
     EXPECT_EQ(table.section(3).z_grids, 0);
     output();
