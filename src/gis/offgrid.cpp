@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "gis/layerloop.h"
 #include "gis/layers.h"
+#include "gis/objectnotes.h"
 
 namespace gm::gis {
 
@@ -22,8 +23,7 @@ std::string gridsNamed(const std::vector<SampledGrid>& grids) {
 }
 
 std::string span(double xmin, double xmax, double ymin, double ymax) {
-    return "x " + core::AREAL8(xmin) + " to " + core::AREAL8(xmax) + ", y " + core::AREAL8(ymin) + " to " +
-           core::AREAL8(ymax);
+    return extentText(Extent(xmin, xmax, ymin, ymax));
 }
 
 }  // namespace
