@@ -463,10 +463,26 @@ TEST(Console, TheSignalSideWritesTheHeldTextAndKeepsTheLock) {
     }
 }
 
+// Bytes written so far by every thread of this process: "wchar" of /proc/self/io; -1 unread.
+long long bytesWrittenByThisProcess() {
+    std::FILE* io = std::fopen("/proc/self/io", "r");
+    if (io == nullptr) return -1;
+    long long written = -1;
+    char name[32];
+    long long value = 0;
+    while (written < 0 && std::fscanf(io, "%31s %lld", name, &value) == 2)
+        if (std::string(name) == "wchar:") written = value;
+    std::fclose(io);
+    return written;
+}
+
 // Once a run's console has its thread (after its first 128 calls, output to a pipe), the run's
 // own signal handling holds as if there were none: a signal the run blocks and reads from a
 // signalfd is read there, never taken by the console's thread; and a child the run forks, which
 // only ends, writes none of the lines its parent held.
+// The cases go on once the console's thread has written the lines out, and so has started: under
+// AddressSanitizer a thread's start allocates, and that allocator takes no account of a fork, so
+// a child forked meanwhile could find its lock held for good.
 TEST(Console, ARunsConsoleThreadTakesNoSignalAndStaysWithTheParent) {
     struct Case {
         const char* name;
@@ -510,7 +526,13 @@ TEST(Console, ARunsConsoleThreadTakesNoSignalAndStaysWithTheParent) {
         SCOPED_TRACE(c.name);
         const auto r = gmtest::runInChild([&c] {
             console().serveProgramRun();
+            const long long before = bytesWrittenByThisProcess();
             for (int k = 1; k <= 300; ++k) console().line("Building " + std::to_string(k) + " is a point.");
+            const auto lines = static_cast<long long>(buildingLines(300).size());
+            for (int waited = 0; bytesWrittenByThisProcess() - before < lines; ++waited) {
+                if (before < 0 || waited == 60'000) ::_exit(8);
+                ::usleep(1000);
+            }
             c.after();
             std::exit(0);
         });
