@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -113,10 +114,28 @@ struct RainGrid {
 };
 
 // For the methods that spread the points' rainfall over the grid (triangles, inverse distance):
-// each layer of points whose extent does not meet the grid's (a layer saved in degrees, or in
-// another zone) gets one WARNING naming it, with both extents. Gauges around the grid, or over it
-// in part, are not said.
+// when the extent of all the points (of every layer) does not meet the grid's (layers saved in
+// degrees, or in another zone), one WARNING names the layers, with both extents. Gauges around
+// the grid, or over it in part, are not said, nor a layer beside another that meets the grid.
 void rf_warn_points_off_grid(const RainfallPointList& points, const RainGrid& grid);
+
+// The region layers that a method read ("Read GIS RF Polygon", "Read GIS RF Triangle"): their
+// names as messages name them, in the order read, and the extent of the vertices of their regions.
+struct RainRegionLayers {
+    std::vector<std::string> names;
+    gis::Extent extent;
+    void addRegion(const std::vector<double>& x, const std::vector<double>& y, int n) {
+        for (int k = 0; k < n; ++k) extent.add(x[std::size_t(k)], y[std::size_t(k)]);
+    }
+};
+
+// For the methods whose cells are those of their regions (polygons, triangles), when no cell
+// centre of the grid lies in a region (no layer named, layers without a region, regions
+// elsewhere): one WARNING names the method (`method`, "Poly" or "TIN"), the layers read or the
+// keyword that names one, and the extents of their regions (or that there is none) and of the
+// grid. `region`: what a region is ("polygon", "triangle").
+void rf_warn_no_cell_in_regions(std::string_view method, std::string_view region, std::string_view keyword,
+                                const RainRegionLayers& layers, const RainGrid& grid);
 
 // ---- Polygons ----------------------------------------------------------------------------
 
@@ -124,6 +143,7 @@ struct PolygonSetup {
     std::vector<std::int32_t> index;  // hyetograph number of the cell, -999 for none
     grids::Grid factor;               // F1 x F2 of the owning region, -999.0 for none
     grids::MemoryClaim held;          // the bytes of index beside the grids
+    RainRegionLayers layers;          // the polygon layers read
 };
 
 // Reads the "Read GIS RF Polygon" layers named in the control file, ties each region to a
@@ -142,9 +162,10 @@ void rf_step_polygon(const HyetographList& hyetographs, int step, const PolygonS
 
 // Reads the "Read GIS RF Triangle" layers named in the control file: each triangle's corners
 // snapped to the nearest rainfall point (closer than 0.001). triangles gets three point numbers
-// per triangle. More than `capacity` triangles ends the run.
+// per triangle, layers the layers read and the extent of their triangles. More than `capacity`
+// triangles ends the run.
 void rf_read_triangles(const std::string& controlFile, const RainfallPointList& points, int capacity,
-                       std::vector<std::int32_t>& triangles, int& nTriangles);
+                       std::vector<std::int32_t>& triangles, int& nTriangles, RainRegionLayers& layers);
 
 struct TinSetup {
     std::vector<std::int32_t> element;  // triangle of the cell, 0 for none
@@ -153,6 +174,7 @@ struct TinSetup {
     std::vector<std::int32_t> triangles;
     int nTriangles = 0;
     grids::MemoryClaim held;  // the bytes of element, side and ray beside the grids
+    RainRegionLayers layers;  // the triangle layers read
 };
 
 // One step: point values (hyetograph value x f1 x f2), then every cell in a triangle interpolated

@@ -1,5 +1,6 @@
 // Rainfall inputs: the capacity pass over the control file, the rainfall point layers, the
-// hyetograph files and the link of every point to its hyetograph.
+// hyetograph files and the link of every point to its hyetograph; the WARNINGs of points and
+// regions that do not reach the grid.
 #include <cmath>
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "gis/gislayer_open.h"
 #include "gis/layerloop.h"
 #include "gis/layers.h"
+#include "gis/objectnotes.h"
 #include "hydrology/rainfall.h"
 #include "hydrology/rainlayers.h"
 #include "platform/files.h"
@@ -34,6 +36,29 @@ namespace {
     say(std::string("ERROR - ") + std::string(what));
     say("   Please specify with \"" + std::string(keyword) + " == \"");
     core::EXITS();
+}
+
+// The extent of the rainfall grid's cells.
+gis::Extent rainGridExtent(const RainGrid& grid) {
+    const double cell = static_cast<double>(grid.cellSize);
+    return gis::Extent(grid.xOrigin, grid.xOrigin + double(grid.nCols) * cell, grid.yOrigin,
+                       grid.yOrigin + double(grid.nRows) * cell);
+}
+
+// "GIS layer a.mif", or for several "GIS layers a.mif, b.mif".
+std::string gisLayersNamed(const std::vector<std::string>& names) {
+    std::string text = names.size() == 1 ? "GIS layer " : "GIS layers ";
+    for (std::size_t k = 0; k < names.size(); ++k) text += (k > 0 ? ", " : "") + names[k];
+    return text;
+}
+
+// "   The layer spans ..." or, for several layers, "   The layers span ...".
+void sayLayersSpan(std::size_t layers, const gis::Extent& e) {
+    if (layers == 1) {
+        gis::saySpan("layer", e);
+    } else {
+        say("   The layers span " + gis::extentText(e));
+    }
 }
 
 // A factor below 0.001 becomes 1.0 with a warning.
@@ -140,16 +165,42 @@ void rf_read_points(const std::string& layerFile, RainfallPointList& list) {
 }
 
 void rf_warn_points_off_grid(const RainfallPointList& points, const RainGrid& grid) {
-    const double cell = static_cast<double>(grid.cellSize);
-    const gis::Extent rainGrid(grid.xOrigin, grid.xOrigin + double(grid.nCols) * cell, grid.yOrigin,
-                               grid.yOrigin + double(grid.nRows) * cell);
+    if (points.layers.empty()) return;
+    const gis::Extent rainGrid = rainGridExtent(grid);
+    // The points are judged together: a layer beside another over the grid, or two on either
+    // side of it, spread the storm over it as one layer would.
+    gis::Extent all;
+    std::vector<std::string> names;
     for (const RainfallPointLayer& layer : points.layers) {
-        if (layer.extent.meets(rainGrid)) continue;
-        sayAfterEmptyLine("WARNING - The rainfall points of GIS layer " + layer.name +
-                          " lie beyond the rainfall grid: their extent does not meet the grid's.");
-        gis::saySpan("layer", layer.extent);
-        gis::saySpan("grid", rainGrid);
+        all.add(layer.extent.xmin, layer.extent.ymin);
+        all.add(layer.extent.xmax, layer.extent.ymax);
+        names.push_back(layer.name);
     }
+    if (all.meets(rainGrid)) return;
+    sayAfterEmptyLine("WARNING - The rainfall points of " + gisLayersNamed(names) +
+                      " lie beyond the rainfall grid: their extent does not meet the grid's.");
+    sayLayersSpan(names.size(), all);
+    gis::saySpan("grid", rainGrid);
+}
+
+void rf_warn_no_cell_in_regions(std::string_view method, std::string_view region, std::string_view keyword,
+                                const RainRegionLayers& layers, const RainGrid& grid) {
+    const std::string what(region);
+    const std::string of = layers.names.empty() ? "" : " of " + gisLayersNamed(layers.names);
+    sayAfterEmptyLine("WARNING - No cell centre of the rainfall grid lies in a " + what + of +
+                      ": the rainfall method " + std::string(method) +
+                      " gives no cell any rainfall (every step NODATA, the total 0).");
+    const bool one = layers.names.size() == 1;
+    if (layers.names.empty()) {
+        say("   No layer of " + what + "s is named (\"" + std::string(keyword) +
+            " == \"): there is no extent of " + what + "s.");
+    } else if (layers.extent.xmin > layers.extent.xmax) {  // no region read
+        say(std::string(one ? "   The layer holds no " : "   The layers hold no ") + what +
+            ": there is no extent of " + what + "s.");
+    } else {
+        sayLayersSpan(layers.names.size(), layers.extent);
+    }
+    gis::saySpan("grid", rainGridExtent(grid));
 }
 
 void rf_read_hyetograph(const std::string& fileName, HyetographList& list) {

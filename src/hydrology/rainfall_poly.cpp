@@ -112,6 +112,7 @@ void rf_read_polygons(const std::string& controlFile, const RainfallPointList& p
             region.warnWithoutGeometry();
             return;
         }
+        setup.layers.addRegion(x, y, n);
         const auto [xmin, xmax, ymin, ymax] = geometry::boundingBox(x, y, n);
         const double xRef = std::min(xmin, grid.xOrigin);
         const int h = regionHyetograph(rain, x, y, n, xRef, points, hyetographs);
@@ -136,8 +137,8 @@ void rf_read_polygons(const std::string& controlFile, const RainfallPointList& p
             }
         }
     };
-    forEachRegionLayer(controlFile, "Read GIS RF Polygon", "Rainfall polygon layer", onRegion,
-                       [&] { writeSetupGrids(grid, setup); });
+    forEachRegionLayer(controlFile, "Read GIS RF Polygon", "Rainfall polygon layer", setup.layers.names,
+                       onRegion, [&] { writeSetupGrids(grid, setup); });
 }
 
 void rf_step_polygon(const HyetographList& hyetographs, int step, const PolygonSetup& setup,

@@ -52,6 +52,11 @@ int tryAssign(V& v, std::size_t n, T value) {
     }
 }
 
+// Whether any cell has a region of its own (a number above 0: its hyetograph or triangle).
+bool anyCellOwned(const std::vector<std::int32_t>& owner) {
+    return std::any_of(owner.begin(), owner.end(), [](std::int32_t k) { return k > 0; });
+}
+
 void setupPolygons(RainfallRun& run) {
     sayAfterEmptyLine("Using rainfall polygons.");
     say("Allocating memory for polygons.");
@@ -64,6 +69,8 @@ void setupPolygons(RainfallRun& run) {
     grids::CHECKALLOCATION(status);
     say("   Done.");
     rf_read_polygons(run.controlFile, run.points, run.hyetographs, run.grid, run.polygons);
+    if (!anyCellOwned(run.polygons.index))
+        rf_warn_no_cell_in_regions("Poly", "polygon", "Read GIS RF Polygon", run.polygons.layers, run.grid);
 }
 
 void setupTin(RainfallRun& run) {
@@ -95,7 +102,8 @@ void setupTin(RainfallRun& run) {
     memoryLine(std::int64_t(kMaxRainTriangles) * 12 + std::int64_t(kMaxRainNodes) * 24, 1);
     say("   Done.");
     rf_link_hyetographs(run.hyetographs, run.points);
-    rf_read_triangles(run.controlFile, run.points, kMaxRainTriangles, tin.triangles, tin.nTriangles);
+    rf_read_triangles(run.controlFile, run.points, kMaxRainTriangles, tin.triangles, tin.nTriangles,
+                      tin.layers);
     const int nNodes = run.points.nLocations;
     std::vector<double> nodeX(static_cast<std::size_t>(nNodes)), nodeY(static_cast<std::size_t>(nNodes));
     for (int k = 0; k < nNodes; ++k) {
@@ -118,6 +126,8 @@ void setupTin(RainfallRun& run) {
     }
     grids::WRITEGRID(1, "rf_giit", run.grid.nCols, run.grid.nRows, run.grid.xOrigin, run.grid.yOrigin, cell,
                      kRainNoData, run.depth, "", run.decimals);
+    if (!anyCellOwned(tin.element))
+        rf_warn_no_cell_in_regions("TIN", "triangle", "Read GIS RF Triangle", tin.layers, run.grid);
 }
 
 void setupIdw(RainfallRun& run) {

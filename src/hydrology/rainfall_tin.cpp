@@ -20,7 +20,7 @@ using core::say;
 using core::sayAfterEmptyLine;
 
 void rf_read_triangles(const std::string& controlFile, const RainfallPointList& points, int capacity,
-                       std::vector<std::int32_t>& triangles, int& nTriangles) {
+                       std::vector<std::int32_t>& triangles, int& nTriangles, RainRegionLayers& layers) {
     say("Allocating array for storing distances.");
     std::vector<float> distance(static_cast<std::size_t>(std::max(points.nLocations, 0)));
     say("   Done.");
@@ -33,6 +33,7 @@ void rf_read_triangles(const std::string& controlFile, const RainfallPointList& 
         int n = 0;
         readSinglePartRegion(region.gisID(), region.objectNumber(), x, y, n);
         if (n != 5) core::failAfterEmptyLine("ERROR - Polygon object is not a triangle.");
+        layers.addRegion(x, y, n);
         if (nTriangles >= capacity) {
             core::failAfterEmptyLine(
                 "ERROR - More than " + core::AINTEGER(capacity) +
@@ -57,11 +58,13 @@ void rf_read_triangles(const std::string& controlFile, const RainfallPointList& 
             triangles.push_back(chosen);
         }
     };
-    forEachRegionLayer(controlFile, "Read GIS RF Triangle", "Rainfall triangle layer", onRegion, [&] {
+    auto onEnd = [&] {
         distance.clear();
         distance.shrink_to_fit();
         sayAfterEmptyLine(" Finished reading rainfall polygons.");
-    });
+    };
+    forEachRegionLayer(controlFile, "Read GIS RF Triangle", "Rainfall triangle layer", layers.names, onRegion,
+                       onEnd);
 }
 
 void rf_step_tin(const RainfallPointList& points, const HyetographList& hyetographs, int step,

@@ -17,6 +17,7 @@
 namespace gm::hydrology {
 
 void forEachRegionLayer(const std::string& controlFile, std::string_view keyword, std::string_view what,
+                        std::vector<std::string>& layersRead,
                         const std::function<void(gis::LayerObjects& region)>& onRegion,
                         const std::function<void()>& onEnd) {
     auto onLine = [&](core::ControlFile& file) {
@@ -26,6 +27,7 @@ void forEachRegionLayer(const std::string& controlFile, std::string_view keyword
         if (!file.noteLayer(what, layer)) return true;
         int id = gis::gisOpenLayer(core::TRIMF(layer), "", "I ", false);
         gis::gisReadHeader(id);
+        layersRead.push_back(core::TRIMF(layer));
         // Every object of another kind gets the reader's own warning (an object without geometry
         // among them); the first of each kind are named.
         gis::LayerObjects objects(id, {.what = "polygon",

@@ -18,9 +18,10 @@ namespace gm::hydrology {
 // object is skipped with "WARNING - Object is not a polygon and is being skipped.", the first of
 // each kind named (gis::LayerObjects), and a layer without a region gets a warning naming it). A
 // layer named again is left out with a warning that calls it `what` ("Rainfall polygon layer").
-// onRegion reads the region's vertices. onEnd runs at the end of the control file, before it is
-// closed.
+// Every layer opened is added to `layersRead` (trimmed, as named). onRegion reads the region's
+// vertices. onEnd runs at the end of the control file, before it is closed.
 void forEachRegionLayer(const std::string& controlFile, std::string_view keyword, std::string_view what,
+                        std::vector<std::string>& layersRead,
                         const std::function<void(gis::LayerObjects& region)>& onRegion,
                         const std::function<void()>& onEnd);
 

@@ -117,6 +117,11 @@ struct Case {
     std::function<void(const std::filesystem::path&)> sameAsOn = nullptr;
 };
 
+// The files of the example storm (rain/storm.txt, its gauges and hyetographs).
+const std::vector<std::string> kStormFiles = {"rain/storm.txt",    "rain/gauges.mif",
+                                              "rain/gauges.mid",   "rain/bluegum_ck_al.csv",
+                                              "rain/ridge_rd.csv", "rain/mill_st.csv"};
+
 // `line` n times.
 std::string repeated(const std::string& line, int n) {
     std::string out;
@@ -428,8 +433,7 @@ std::vector<Case> cases() {
     // QGIS's four gauges as multipoints: no rainfall location, said before the storm is written.
     list.push_back(
         {"RfMultipointGauges",
-         {"rain/storm.txt", "rain/gauges.mif", "rain/gauges.mid", "rain/bluegum_ck_al.csv",
-          "rain/ridge_rd.csv", "rain/mill_st.csv"},
+         kStormFiles,
          "rain",
          {"-b", "-rf", "storm.txt"},
          [](const std::filesystem::path& d) { pointsToMultipoints((d / "rain" / "gauges.mif").string()); },
@@ -468,8 +472,7 @@ std::vector<Case> cases() {
     // under a Transform clause; rivers promoted to multilinestrings, each line a "PLINE MULTIPLE 1".
     const auto asShipped = [](const std::filesystem::path&) {};
     Case transformed{"RfTransformedGauges",
-                     {"rain/storm.txt", "rain/gauges.mif", "rain/gauges.mid", "rain/bluegum_ck_al.csv",
-                      "rain/ridge_rd.csv", "rain/mill_st.csv"},
+                     kStormFiles,
                      "rain",
                      {"-b", "-rf", "storm.txt"},
                      [](const std::filesystem::path& d) {
@@ -628,8 +631,7 @@ std::vector<Case> cases() {
 
     // The gauges saved in geographic degrees: the storm is spread from gauges far off the grid.
     Case degrees{"RfGaugesInDegrees",
-                 {"rain/storm.txt", "rain/gauges.mif", "rain/gauges.mid", "rain/bluegum_ck_al.csv",
-                  "rain/ridge_rd.csv", "rain/mill_st.csv"},
+                 kStormFiles,
                  "rain",
                  {"-b", "-rf", "storm.txt"},
                  [](const std::filesystem::path& d) {
@@ -649,6 +651,30 @@ std::vector<Case> cases() {
                  nullptr,
                  true};
     list.push_back(degrees);
+    // The storm switched to triangles with no triangle layer named: no cell centre lies in a
+    // triangle, said once the method's cells are found; the outputs are written as ever (every step
+    // without a value, the total 0).
+    list.push_back(
+        {"RfTrianglesWithoutALayer",
+         kStormFiles,
+         "rain",
+         {"-b", "-rf", "storm.txt"},
+         [](const std::filesystem::path& d) {
+             replaceIn((d / "rain" / "storm.txt").string(), "Method == IDW", "Method == TIN");
+         },
+         "WARNING - No cell centre of the rainfall grid lies in a triangle: the rainfall method TIN gives no "
+         "cell any rainfall (every step NODATA, the total 0).\n",
+         {"Finished writing ASC grid.\n...Closed File Unit:1002\n\nWARNING - No cell centre of the rainfall "
+          "grid lies in a triangle: the rainfall method TIN gives no cell any rainfall (every step NODATA, "
+          "the "
+          "total 0).\n   No layer of triangles is named (\"Read GIS RF Triangle == \"): there is no extent "
+          "of triangles.\n   The grid spans x 334200. to 335400., y 6251800. to 6252600.\nProcessing time: "
+          "0.\n",
+          "\nFinished.\n"},
+         [](const std::filesystem::path& d) {
+             EXPECT_TRUE(fileExists((d / "storm.nc").string()));
+             EXPECT_EQ(readFile((d / "storm_index.csv").string()), "");
+         }});
     return list;
 }
 

@@ -153,11 +153,16 @@ TEST_P(NodataOfEveryOperation, GdalNoDataValueThroughEveryGridOperation) {
 
 INSTANTIATE_TEST_SUITE_P(NumberWidths, NodataOfEveryOperation, gmtest::parts(4), gmtest::partName);
 
+const char* kMifHead =
+    "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"
+    "CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000, 10000)\n";
+
 // A value an operation computes that equals the output's NODATA value (a difference of 0 in
 // grids whose NODATA_value is 0, a file number or a fraction of 1 where it is 1, a maximum taken
-// from a grid whose own NODATA value differs) stays a value: the grid is written with -9999 (or a
-// value below its smallest) as its NODATA value, with one warning for the grid; the other
-// outputs of the run are written as before. Read back here and by GDAL.
+// from a grid whose own NODATA value differs, a rainfall of -999 in a step or a total) stays a
+// value: the grid is written with -9999 (or a value below its smallest) as its NODATA value, with
+// one warning for the grid; the other outputs of the run are written as before. Read back here
+// and by GDAL.
 class NodataTakenByAValue : public ::testing::TestWithParam<gmtest::Part> {};
 
 TEST_P(NodataTakenByAValue, ComputedValuesEqualToNodataStayValues) {
@@ -172,8 +177,19 @@ TEST_P(NodataTakenByAValue, ComputedValuesEqualToNodataStayValues) {
     struct Case {
         std::vector<std::string> args;
         std::vector<Output> outputs;
+        std::vector<std::string> alsoSaid = {};  // the run's other WARNINGs
     };
     const std::string replaced = "NODATA_value -9999.0";
+    // Rainfall: every gauge gives -999 in the first step and 0 in the second, so each cell with a
+    // depth holds -999 in the first step grid and in the total. Cells without one (outside the
+    // triangle or polygon, beyond the nearest gauges' cut) stay NODATA.
+    const std::string rainNodata = "NODATA_value -999.0";
+    const float R = -999.0f;
+    const std::vector<std::string> negativeRain = {
+        "\nWARNING - Line 2 of h.csv holds a negative rainfall, read as it stands"};
+    // 8192 gauges over 8192 cells: the weights (4 bytes each) pass the 256 MiB the table may take,
+    // so the two steps are formed in one batch as the weights are computed.
+    constexpr std::size_t kBatchCells = 64 * 128;
     const std::vector<Case> cases = {
         // NODATA_value 0: unchanged cells differ by 0; the wet/dry classes keep 0.
         {{"-dif", "a.asc", "b.asc"},
@@ -216,6 +232,61 @@ TEST_P(NodataTakenByAValue, ComputedValuesEqualToNodataStayValues) {
           {"s_Max_Src.asc", replaced, N, 3, {2, 2, N, 1, 1, 2, 1, 1}},
           {"s_Min_Val.asc", "NODATA_value 2.0", 2, 0, {0.5f, 2, 2, 2, -2, 2, 2, 1}},
           {"s_Min_Src.asc", replaced, N, 2, {1, N, N, N, 2, N, N, 2}}}},
+        {{"-rf", "tin.txt"},
+         {{"tin_t0..asc", replaced, N, 3, {R, R, R, N}}, {"tin_total.asc", replaced, N, 3, {R, R, R, 0}}},
+         negativeRain},
+        {{"-rf", "poly.txt"},
+         {{"poly_t0..asc", replaced, N, 3, {R, R, R, N}}, {"poly_total.asc", replaced, N, 3, {R, R, R, 0}}},
+         negativeRain},
+        {{"-rf", "idw.txt"},
+         {{"idw_t0..asc", replaced, N, 4, {R, R, R, R}}, {"idw_total.asc", replaced, N, 4, {R, R, R, R}}},
+         negativeRain},
+        {{"-rf", "near.txt"},
+         {{"near_t0..asc", replaced, N, 3, {R, N, R, R}},
+          {"near_t1..asc", rainNodata, R, 0, {0, R, 0, 0}},
+          {"near_total.asc", replaced, N, 3, {R, 0, R, R}}},
+         negativeRain},
+        {{"-rf", "batch.txt"},
+         {{"batch_t0..flt", replaced, N, int(kBatchCells), std::vector<float>(kBatchCells, R)},
+          {"batch_total.flt", replaced, N, int(kBatchCells), std::vector<float>(kBatchCells, R)}},
+         negativeRain},
+    };
+    // The rainfall inputs: a 1 x 4 grid of 10 m cells at (100, 200), three gauges around it (the
+    // triangle and the polygon hold the first three cell centres), one hyetograph; for the batch a
+    // 64 x 128 grid with 8192 gauges on a row across it, weighed alike (exponent 0).
+    const auto writeRainfall = [&](const TempDir& dir, const std::string& control) {
+        const std::string mif =
+            std::string(kMifHead) + "Columns 3\n  Name Char(20)\n  F1 Float\n  F2 Float\nData\n\n";
+        writeFile(dir.file("h.csv"), "Time,Rain\n0,-999\n1,0\n");
+        writeFile(dir.file("rg.mif"), mif + "Point 90 190\nPoint 140 190\nPoint 115 230\n");
+        writeFile(dir.file("rg.mid"), "\"H\",1,1\n\"H\",1,1\n\"H\",1,1\n");
+        writeFile(dir.file("tri.mif"), mif + "Region 1\n  4\n90 190\n140 190\n115 230\n90 190\n");
+        writeFile(dir.file("tri.mid"), "\"T\",1,1\n");
+        writeFile(dir.file("poly.mif"), mif + "Region 1\n  5\n100 195\n130 195\n130 215\n100 215\n100 195\n");
+        writeFile(dir.file("poly.mid"), "\"H\",1,1\n");
+        const std::string tiny =
+            "RF GRID Cell Size == 10\nRF GRID Size (N,M) == 1, 4\nRF GRID Origin == 100, 200\n"
+            "Read GIS RF Points == rg.mif\nRainfall Hyetograph H == h.csv\nRF Grid Format == ASC\n";
+        writeFile(dir.file("tin.txt"),
+                  tiny + "RF Interpolation Method == TIN\nRead GIS RF Triangle == tri.mif\n");
+        writeFile(dir.file("poly.txt"),
+                  tiny + "RF Interpolation Method == Poly\nRead GIS RF Polygon == poly.mif\n");
+        writeFile(dir.file("idw.txt"), tiny + "RF Interpolation Method == IDW\n");
+        writeFile(dir.file("near.txt"),
+                  tiny + "RF Interpolation Method == IDW\nIDW Max Point == 2\nIDW Max Distance == 22\n");
+        if (control != "batch.txt") return;
+        std::string points = mif, records;
+        for (std::size_t k = 0; k < kBatchCells; ++k) {
+            points += "Point " + std::to_string(100.3 + 0.15 * double(k)) + " 500.05\n";
+            records += "\"H\",1,1\n";
+        }
+        writeFile(dir.file("many.mif"), points);
+        writeFile(dir.file("many.mid"), records);
+        writeFile(
+            dir.file("batch.txt"),
+            "Maximum RF Locations == 8192\nRF GRID Cell Size == 10\nRF GRID Size (N,M) == 64, 128\n"
+            "RF GRID Origin == 100, 200\nRead GIS RF Points == many.mif\nRainfall Hyetograph H == h.csv\n"
+            "RF Grid Format == FLT\nRF Interpolation Method == IDW\nIDW Exponent == 0\n");
     };
     for (const Case& c : gmtest::casesOf(cases, GetParam())) {
         SCOPED_TRACE(c.args[0]);
@@ -240,11 +311,16 @@ TEST_P(NodataTakenByAValue, ComputedValuesEqualToNodataStayValues) {
         grid("s.asc", "2", "0.5 2 2 1\n-1 2 0 1.5\n");
         grid("t.asc", "2", "1.5 1 2 2\n-2 0.5 2 1\n");
         writeFile(dir.file("classes.csv"), "h\n2 Low\n10 High\n");
+        if (c.args[0] == "-rf") writeRainfall(dir, c.args[1]);
         std::vector<std::string> args = {"-b"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const gmtest::RunResult r = runGridmorph(args, dir.str());
         ASSERT_EQ(r.status, 0) << r.out;
         int warned = 0;
+        for (const std::string& also : c.alsoSaid) {
+            EXPECT_TRUE(contains(r.out, also)) << r.out;
+            ++warned;
+        }
         for (const Output& out : c.outputs) {
             SCOPED_TRACE(out.name);
             expectGridReadsBack(dir, out.name, out.nodata, out.nodataLine);
@@ -302,10 +378,6 @@ TEST_P(NodataLines, NodataLineOfEveryHeaderReadsBackAsTheSameFloat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NumberWidths, NodataLines, gmtest::parts(2), gmtest::partName);
-
-const char* kMifHead =
-    "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"
-    "CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000, 10000)\n";
 
 // Calibration points on a grid of values above 100000 with a NODATA hole: modelled values and
 // maxima of 100000 and more, a difference of -10000 and less, and a point whose min/max circle

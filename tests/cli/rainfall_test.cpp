@@ -632,7 +632,9 @@ TEST(Rainfall, NetcdfFileClosedOnFatalEnd) {
 
 namespace {
 
-// The polygon and triangle layers: what each kind of object does.
+// The polygon and triangle layers: what each kind of object does. A storm whose regions hold no
+// cell centre (no layer named, a layer without a region, regions beyond the grid) is said in one
+// WARNING once the method's cells are found; regions over part of the grid are not said.
 TEST(Rainfall, RegionLayerErrorsAndWarnings) {
     struct Case {
         std::string name;
@@ -641,6 +643,14 @@ TEST(Rainfall, RegionLayerErrorsAndWarnings) {
         std::vector<std::string> records;
         int status;
         std::vector<std::string> messages;
+        bool layerNamed = true;  // whether the control file names the layer
+    };
+    const std::string noCell = "WARNING - No cell centre of the rainfall grid lies in a ";
+    const std::string gridSpan = "   The grid spans x 100. to 150., y 200. to 240.\nProcessing time: 0.\n";
+    const auto reachesNoCell = [&](const std::string& region, const std::string& of,
+                                   const std::string& method) {
+        return "\n" + noCell + region + of + ": the rainfall method " + method +
+               " gives no cell any rainfall (every step NODATA, the total 0).\n";
     };
     const std::vector<std::pair<double, double>> square = {{101, 201}, {119, 201}, {119, 219}, {101, 219}};
     const std::vector<std::pair<double, double>> empty = {{300, 300}, {310, 300}, {310, 310}, {300, 310}};
@@ -676,6 +686,53 @@ TEST(Rainfall, RegionLayerErrorsAndWarnings) {
          {"\"T\",0,0"},
          1,
          {"\nERROR - Polygon object is not a triangle.\n"}},
+        {"no triangle layer named",
+         "TIN",
+         {},
+         {},
+         0,
+         {reachesNoCell("triangle", "", "TIN") +
+          "   No layer of triangles is named (\"Read GIS RF Triangle == \"): there is no extent of "
+          "triangles.\n" +
+          gridSpan},
+         false},
+        {"no polygon layer named",
+         "Poly",
+         {},
+         {},
+         0,
+         {reachesNoCell("polygon", "", "Poly") +
+          "   No layer of polygons is named (\"Read GIS RF Polygon == \"): there is no extent of "
+          "polygons.\n" +
+          gridSpan},
+         false},
+        {"triangle layer without an object",
+         "TIN",
+         {},
+         {},
+         0,
+         {reachesNoCell("triangle", " of GIS layer layer.mif", "TIN") +
+          "   The layer holds no triangle: there is no extent of triangles.\n" + gridSpan}},
+        {"polygon layer without an object",
+         "Poly",
+         {},
+         {},
+         0,
+         {reachesNoCell("polygon", " of GIS layer layer.mif", "Poly") +
+          "   The layer holds no polygon: there is no extent of polygons.\n" + gridSpan}},
+        {"polygon beyond the grid",
+         "Poly",
+         {empty},
+         {"\"G1\",1,1"},
+         0,
+         {reachesNoCell("polygon", " of GIS layer layer.mif", "Poly") +
+          "   The layer spans x 300. to 310., y 300. to 310.\n" + gridSpan}},
+        {"triangle over part of the grid",
+         "TIN",
+         {{{113.3, 207.1}, {141.7, 236.2}, {118.9, 233.4}}},
+         {"\"T\",0,0"},
+         0,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -683,10 +740,16 @@ TEST(Rainfall, RegionLayerErrorsAndWarnings) {
         writeFixture(dir);
         writeRegions(dir, "layer", c.rings, c.records);
         const std::string keyword = c.method == "TIN" ? "Triangle" : "Polygon";
-        auto r = runRf(dir, controlFile(c.method, "ASC", "Read GIS RF " + keyword + " == layer.mif\n"));
+        auto r = runRf(dir, controlFile(c.method, "ASC",
+                                        c.layerNamed ? "Read GIS RF " + keyword + " == layer.mif\n" : ""));
         EXPECT_FALSE(r.timedOut);
         EXPECT_EQ(r.status, c.status) << r.out;
-        for (const std::string& m : c.messages) EXPECT_TRUE(contains(r.out, m)) << r.out;
+        int saidOfNoCell = 0;
+        for (const std::string& m : c.messages) {
+            EXPECT_TRUE(contains(r.out, m)) << r.out;
+            saidOfNoCell += contains(m, noCell) ? 1 : 0;
+        }
+        EXPECT_EQ(gmtest::occurrences(r.out, noCell), saidOfNoCell) << r.out;
     }
     // A region of two polygons, and a point among the regions.
     for (const std::string method : {"Poly", "TIN"}) {
@@ -727,10 +790,12 @@ TEST(Rainfall, PolygonsWithoutLayers) {
 }
 
 // Gauges whose extent does not meet the rainfall grid (saved in geographic degrees, or in another
-// zone) spread a storm nearly uniform over it: each such layer is said once, with both extents,
-// by the methods that spread the gauges' rainfall (triangles, inverse distance). Gauges around the
-// grid, or over part of it, are not said, nor the points that polygons take only to find their
-// hyetographs.
+// zone) spread a storm nearly uniform over it: they are said once, with both extents, by the
+// methods that spread the gauges' rainfall (triangles, inverse distance). The gauges of all the
+// layers are judged together: two layers beyond the grid are named in one WARNING with the extent
+// of both. Gauges around the grid, or over part of it, are not said, nor a layer beside another
+// over the grid, nor two layers on either side of it, nor the points that polygons take only to
+// find their hyetographs.
 TEST(Rainfall, GaugesThatDoNotMeetTheGridAreSaid) {
     // The gauges of the fixture as GDAL puts them in GDA94 degrees (about 151.2 E, 33.9 S).
     std::vector<Gauge> degrees;
@@ -746,25 +811,49 @@ TEST(Rainfall, GaugesThatDoNotMeetTheGridAreSaid) {
                                        {"G2", 170, 260, "1", "1"},
                                        {"G3", 148, 238, "1", "1"},
                                        {"G3", 180, 250, "1", "1"}};
-    const std::string saidOfDegrees =
-        "\nWARNING - The rainfall points of GIS layer deg.mif lie beyond the rainfall grid: their extent "
-        "does "
-        "not meet the grid's.\n"
-        "   The layer spans x 151.201133 to 151.201455, y -33.857929 to -33.857638\n"
-        "   The grid spans x 100. to 150., y 200. to 240.\n";
+    // A WARNING, its line of the layers' extent and the grid's.
+    const auto said = [](const std::string& warning, const std::string& layers) {
+        return "\nWARNING - " + warning + "\n   " + layers +
+               "\n   The grid spans x 100. to 150., y 200. to 240.\n";
+    };
+    const std::string saidOfDegrees = said(
+        "The rainfall points of GIS layer deg.mif lie beyond the rainfall grid: their extent does not "
+        "meet the grid's.",
+        "The layer spans x 151.201133 to 151.201455, y -33.857929 to -33.857638");
+    // Two layers, both east of the grid.
+    const std::vector<Gauge> east = {{"G1", 180, 210, "1", "1"}, {"G2", 185, 230, "1", "1"}};
+    const std::vector<Gauge> further = {{"G3", 170, 220, "1", "1"}};
+    const std::string saidOfBoth = said(
+        "The rainfall points of GIS layers deg.mif, more.mif lie beyond the rainfall grid: their extent "
+        "does not meet the grid's.",
+        "The layers span x 170. to 185., y 210. to 230.");
+    // One layer west of the grid, one east of it.
+    const std::vector<Gauge> west = {{"G1", 90, 205, "1", "1"}, {"G2", 90, 245, "1", "1"}};
+    const std::vector<Gauge> eastOfIt = {{"G3", 160, 225, "1", "1"}};
+    // The triangle of the gauges in degrees holds no cell centre either.
+    const std::string noCellOfDegrees = said(
+        "No cell centre of the rainfall grid lies in a triangle of GIS layer tri.mif: the rainfall "
+        "method TIN gives no cell any rainfall (every step NODATA, the total 0).",
+        "The layer spans x 151.201133 to 151.201417, y -33.857929 to -33.857638");
     struct Case {
         std::string label;
         std::string method;
         std::vector<Gauge> gauges;
-        std::string said;  // "" for nothing said
+        std::string said;              // "" for nothing said
+        std::vector<Gauge> more = {};  // a second layer, more.mif, read after the first
+        std::string noCell = {};       // the WARNING of triangles that hold no cell centre
     };
     const std::vector<Case> cases = {
         {"in degrees, inverse distance", "IDW", degrees, saidOfDegrees},
-        {"in degrees, triangles", "TIN", degrees, saidOfDegrees},
+        {"in degrees, triangles", "TIN", degrees, saidOfDegrees, {}, noCellOfDegrees},
         {"in degrees, polygons", "Poly", degrees, ""},
         {"about the grid", "IDW", around, ""},
         {"over a corner of the grid", "IDW", corner, ""},
         {"as in the fixture", "IDW", kGauges, ""},
+        {"two layers beyond the grid", "IDW", east, saidOfBoth, further},
+        {"a layer over the grid beside one beyond it", "IDW", corner, "", further},
+        {"two layers on either side, inverse distance", "IDW", west, "", eastOfIt},
+        {"two layers on either side, triangles", "TIN", west, "", eastOfIt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -772,17 +861,20 @@ TEST(Rainfall, GaugesThatDoNotMeetTheGridAreSaid) {
         writeFixture(dir);
         writePoints(dir, "deg", c.gauges);
         std::string extra;
+        std::vector<Gauge> all = c.gauges;
+        if (!c.more.empty()) {
+            writePoints(dir, "more", c.more);
+            extra = "Read GIS RF Points == more.mif\n";
+            all.insert(all.end(), c.more.begin(), c.more.end());
+        }
         if (c.method == "TIN") {
-            writeRegions(dir, "tri",
-                         {{{c.gauges[0].x, c.gauges[0].y},
-                           {c.gauges[1].x, c.gauges[1].y},
-                           {c.gauges[2].x, c.gauges[2].y}}},
+            writeRegions(dir, "tri", {{{all[0].x, all[0].y}, {all[1].x, all[1].y}, {all[2].x, all[2].y}}},
                          {"\"T\",1,1"});
-            extra = "Read GIS RF Triangle == tri.mif\n";
+            extra += "Read GIS RF Triangle == tri.mif\n";
         }
         if (c.method == "Poly") {
             writeRegions(dir, "area", {{{100, 200}, {150, 200}, {150, 240}, {100, 240}}}, {"\"G1\",1,1"});
-            extra = "Read GIS RF Polygon == area.mif\n";
+            extra += "Read GIS RF Polygon == area.mif\n";
         }
         std::string control = controlFile(c.method, "ASC", extra);
         control.replace(control.find("gauges.mif"), 10, "deg.mif");
@@ -790,6 +882,11 @@ TEST(Rainfall, GaugesThatDoNotMeetTheGridAreSaid) {
         ASSERT_EQ(r.status, 0) << r.out;
         EXPECT_EQ(gmtest::occurrences(r.out, "lie beyond the rainfall grid"), c.said.empty() ? 0 : 1)
             << r.out;
+        EXPECT_EQ(gmtest::occurrences(r.out, "No cell centre of the rainfall grid"), c.noCell.empty() ? 0 : 1)
+            << r.out;
+        if (!c.noCell.empty()) {
+            EXPECT_TRUE(contains(r.out, c.noCell + "Processing time: 0.\n")) << r.out;
+        }
         // Said once the grid is defined, before anything is written.
         if (!c.said.empty()) {
             EXPECT_TRUE(gmtest::inOrder(r.out, {"Rainfall Grid Dimensions (N,M): 4,5\n" + c.said,
