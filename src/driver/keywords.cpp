@@ -153,9 +153,14 @@ void takeMaterialGrid(O& o, Name value) {
 // The water-level grid is the first input of "-remap": it replaces the first name as typed and the
 // count of names goes up by one (a name typed before it is no longer listed). The names without
 // it stay as typed in namesWithoutWaterLevel; the name it replaced, for the error its blank entry
-// ends "-remap" with.
+// ends "-remap" with. A later "-wl" wins, as a repeated option's last value does: its grid takes
+// the place of the earlier one's, which is no input then, and nothing else changes.
 void takeWaterLevelGrid(O& o, Name value) {
     o.wlGrid = value;
+    if (o.wlGiven && !o.ArgumentFileList.empty()) {
+        o.ArgumentFileList[0] = value;
+        return;
+    }
     o.wlGiven = true;
     if (static_cast<int>(o.ArgumentFileList.size()) >= kMaxInputNames) tooManyInputFiles();
     if (o.ArgumentFileList.empty()) {

@@ -19,6 +19,7 @@
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "gis/layerloop.h"
+#include "gis/objectnotes.h"
 #include "gis/offgrid.h"
 #include "gis/projection.h"
 #include "gridops/linesampling.h"
@@ -163,6 +164,7 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
     int count = 0;
     gridops::ProfileLine line;
     gis::ObjectsOffGrid offGrid(layer, "line");
+    gis::ZeroLengthLines zeroLength(layer, "line");
     gis::forEachLine(lines, [&](const gis::LineObject& object) {
         // The label as the layer holds it (the check layer's records carry it so), and in UTF-8 for
         // the table's name and the console.
@@ -182,6 +184,8 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
                               " has a vertex that is not a finite number and is skipped.");
             return;
         }
+        // Searched all the same: its table holds its two ends, at chainage 0.
+        zeroLength.note(object);
         sayAfterEmptyLine("Inserting vertices...");
         if (!gridops::densifyProfile(object.x, object.y, object.n, o.longProfileSpacing, line)) {
             // The spacing as the run announced it, ending the line: its number keeps its point ("10.").
@@ -208,8 +212,9 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
         sayAfterEmptyLine("Extracting elevations...");
         gridops::searchProfile(line, header, values, widths);
         const gridops::VertexExtent e = gridops::vertexExtent(object.x, object.y, object.n);
-        offGrid.sampled(object.objectNumber, line.m(), gridops::verticesWithoutValue(line), e.xmin, e.xmax,
-                        e.ymin, e.ymax);
+        // A vertex counts as taking no value when its invert or either bank took none.
+        offGrid.sampledSeveral(object.objectNumber, line.m(), gridops::verticesMissingAValue(line),
+                               gridops::verticesWithoutValue(line), e.xmin, e.xmax, e.ymin, e.ymax);
         if (check.gisID) writeProfileCheck(check, line, header, widths, label);
         const int unit = frame.openTextOutput(tables.next(labelText, count));
         gridops::writeProfileTable(core::unitFile(unit), line);
@@ -220,6 +225,7 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
         gridops::releaseProfile(line);
         say("   Done.");
     });
+    zeroLength.sayMore();
     // Each line's table is written as soon as it is searched: whether any line took a value is known
     // only now.
     offGrid.say({gis::sampledGrid(inputs.front(), header)});

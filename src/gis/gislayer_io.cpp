@@ -1,9 +1,7 @@
 // Reading and writing open GIS layers of either format.
 #include "gis/gislayer_io.h"
 
-#include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "core/charsets.h"
 #include "core/exits.h"
@@ -192,14 +190,7 @@ void gisReadRegion(int gisID, GisObject& object, std::vector<double>& x, std::ve
     if (!object.rect || nNodes < 2) return;
     constexpr int kRectNodes = 6;  // four corners, the closing corner and the copy of the second
     mifNodeLimitError(kRectNodes, maxNodes);
-    const double xMin = std::min(x[0], x[1]), xMax = std::max(x[0], x[1]);
-    const double yMin = std::min(y[0], y[1]), yMax = std::max(y[0], y[1]);
-    ensureSize(x, kRectNodes);
-    ensureSize(y, kRectNodes);
-    const double cornersX[kRectNodes] = {xMin, xMax, xMax, xMin, xMin, xMax};
-    const double cornersY[kRectNodes] = {yMin, yMin, yMax, yMax, yMin, yMin};
-    std::copy(std::begin(cornersX), std::end(cornersX), x.begin());
-    std::copy(std::begin(cornersY), std::end(cornersY), y.begin());
+    mifRectCorners(gisLayerHeader(gisID, "gisReadRegion").mifTransform, x, y);
     object.rect = false;
     object.region = true;
     object.nr = 1;

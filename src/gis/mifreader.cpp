@@ -215,15 +215,19 @@ public:
     }
 
     // Index `to` takes what index `from` holds.
-    void copy(int64_t to, int64_t from) {
-        const auto t = static_cast<std::size_t>(to), f = static_cast<std::size_t>(from);
-        x_[t] = x_[f];
-        y_[t] = y_[f];
+    void copy(int64_t to, int64_t from) { copy(to, from, from); }
+
+    // Index `to` takes the x that index fromX holds and the y that index fromY holds.
+    void copy(int64_t to, int64_t fromX, int64_t fromY) {
+        const auto t = static_cast<std::size_t>(to);
+        const auto fx = static_cast<std::size_t>(fromX), fy = static_cast<std::size_t>(fromY);
+        x_[t] = x_[fx];
+        y_[t] = y_[fy];
         if (!t_.given) return;
-        t_.rawX[t] = t_.rawX[f];
-        t_.rawY[t] = t_.rawY[f];
-        t_.outX[t] = t_.outX[f];
-        t_.outY[t] = t_.outY[f];
+        t_.rawX[t] = t_.rawX[fx];
+        t_.rawY[t] = t_.rawY[fy];
+        t_.outX[t] = t_.outX[fx];
+        t_.outY[t] = t_.outY[fy];
     }
 
     double x(int64_t i) const { return x_[static_cast<std::size_t>(i)]; }
@@ -524,9 +528,9 @@ bool mifReadObject(int mifUnit, MifTransform& transform, std::string& rest, GisO
     Places places(transform, x, y);
     object.geometryDone = false;
     nNodes = 0;
-    if (object.point) {
+    if (object.point || object.multiPoint) {
         places.room(1);
-        if (core::BLANK(std::string_view(rest))) {
+        if (object.multiPoint || core::BLANK(std::string_view(rest))) {
             places.read(file, 0);
         } else {
             double v[2] = {0.0, 0.0};
@@ -534,10 +538,12 @@ bool mifReadObject(int mifUnit, MifTransform& transform, std::string& rest, GisO
             checkList(core::readDoubles(rest, v, 2));
             places.take(0, v[0], v[1]);
         }
-        nNodes = 1;
-    } else if (object.multiPoint) {
-        places.room(1);
-        places.read(file, 0);
+        // Read with all vertices, a point is handed out twice (gisReadObject): position 2 holds
+        // the copy, with the file's pair kept under it.
+        if (allVertices) {
+            places.room(2);
+            places.copy(1, 0);
+        }
         nNodes = 1;
     } else if (object.line || object.rect || object.roundRect) {
         double v[4] = {0.0, 0.0, 0.0, 0.0};
@@ -563,6 +569,22 @@ bool mifReadObject(int mifUnit, MifTransform& transform, std::string& rest, GisO
     }
     object.geometryDone = true;
     return true;
+}
+
+void mifRectCorners(MifTransform& transform, std::vector<double>& x, std::vector<double>& y) {
+    Places places(transform, x, y);
+    places.room(6);
+    // The indexes of the smaller and the larger of the two values read, as std::min and std::max
+    // take them (the first on a tie).
+    const int xMin = x[1] < x[0] ? 1 : 0, xMax = x[0] < x[1] ? 1 : 0;
+    const int yMin = y[1] < y[0] ? 1 : 0, yMax = y[0] < y[1] ? 1 : 0;
+    // The corners that need only the two read first, then those that are copies of them.
+    places.copy(2, xMax, yMax);
+    places.copy(3, xMin, yMax);
+    places.copy(4, xMin, yMin);
+    places.copy(5, xMax, yMin);
+    places.copy(0, 4);
+    places.copy(1, 5);
 }
 
 bool mifNodeLimitError(int requested, int limit) {

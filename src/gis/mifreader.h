@@ -48,12 +48,20 @@ bool mifReadObjectType(int mifUnit, std::string& line, std::string& rest, GisObj
 // its keyword), each pair through the header's Transform clause (the layer header's
 // mifTransform, which keeps the file's values the clause was applied to: an item the file leaves
 // empty keeps the file's value read before it, as without a clause, so the clause is applied once
-// to every coordinate). With allVertices false only the first vertex is read and the other vertex
-// lines are skipped. A region's Center line, when it follows the region's style lines, gives
+// to every coordinate). With allVertices, a point (or a multipoint's first) fills position 2 with
+// its copy too; with allVertices false only the first vertex is read and the other vertex lines
+// are skipped. A region's Center line, when it follows the region's style lines, gives
 // xRef, yRef and sets centreMissing false. Always true when it returns.
 bool mifReadObject(int mifUnit, MifTransform& transform, std::string& rest, GisObject& object,
                    std::vector<double>& x, std::vector<double>& y, int maxNodes, int& nNodes,
                    bool& centreMissing, double& xRef, double& yRef, bool allVertices);
+
+// The region of a Rect just read by mifReadObject (its two corners at positions 1 and 2): positions
+// 1 to 6 take the corners (xmin ymin) (xmax ymin) (xmax ymax) (xmin ymax) (xmin ymin) and the copy of
+// the second, each coordinate with the file's value the Transform clause keeps under it, as the
+// reader keeps it for the places it reads: an item a later object leaves empty keeps the file's
+// value there, and the clause is applied to it once.
+void mifRectCorners(MifTransform& transform, std::vector<double>& x, std::vector<double>& y);
 
 // False when requested <= limit; otherwise ERROR 0310 naming both, and the run ends.
 bool mifNodeLimitError(int requested, int limit);

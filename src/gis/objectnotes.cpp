@@ -65,4 +65,29 @@ void ObjectsNamed::sayMoreOutside(std::string_view what, std::string_view layerN
                             core::TRIMF(gridName) + ".");
 }
 
+ZeroLengthLines::ZeroLengthLines(std::string_view layerName, std::string_view what)
+    : layer_(core::TRIMF(layerName)), what_(what) {}
+
+bool ZeroLengthLines::note(const LineObject& line) {
+    if (line.n < 1) return false;
+    for (int k = 1; k < line.n; ++k) {
+        const std::size_t at = static_cast<std::size_t>(k);
+        if (line.x[at] != line.x[0] || line.y[at] != line.y[0]) return false;
+    }
+    if (named_.count()) {
+        core::sayAfterEmptyLine("WARNING - The " + what_ + " has zero length (every vertex at x " +
+                                core::AREAL8(line.x[0]) + ", y " + core::AREAL8(line.y[0]) + ").");
+        core::say("   In " + gisObjectOfLayer(line.objectNumber, layer_));
+    }
+    return true;
+}
+
+void ZeroLengthLines::sayMore() const {
+    const int n = named_.more();
+    if (n == 0) return;
+    core::sayAfterEmptyLine("WARNING - ... and " + core::AINTEGER(n) + " more " + what_ +
+                            (n == 1 ? " of GIS layer: " : "s of GIS layer: ") + layer_ +
+                            (n == 1 ? " has" : " have") + " zero length.");
+}
+
 }  // namespace gm::gis

@@ -59,4 +59,24 @@ private:
     int count_ = 0;
 };
 
+// The lines of one layer that have zero length (every vertex where the first lies: a line that
+// crosses nothing and is sampled at that one place), said as the layer is read.
+class ZeroLengthLines {
+public:
+    // `what`: the line as the WARNING calls it ("section", "line").
+    ZeroLengthLines(std::string_view layerName, std::string_view what);
+    // Whether the line has zero length. Of such lines the first kObjectsNamedPerKind are said:
+    // "WARNING - The <what> has zero length (every vertex at x X, y Y)." (AREAL8) and "   In " with
+    // the object named as by gisObjectOfLayer.
+    bool note(const LineObject& line);
+    // Once the layer is read, the rest counted, when there are any: "WARNING - ... and N more
+    // <what>s of GIS layer: L have zero length." ("1 more <what> ... has").
+    void sayMore() const;
+
+private:
+    std::string layer_;
+    std::string what_;
+    ObjectsNamed named_;
+};
+
 }  // namespace gm::gis

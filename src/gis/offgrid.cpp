@@ -50,14 +50,20 @@ void ObjectsOffGrid::searchedWithin(float distance, std::string_view rule) {
 
 void ObjectsOffGrid::sampled(int objectNumber, int points, int pointsWithout, double xmin, double xmax,
                              double ymin, double ymax) {
+    sampledSeveral(objectNumber, points, pointsWithout, pointsWithout, xmin, xmax, ymin, ymax);
+}
+
+void ObjectsOffGrid::sampledSeveral(int objectNumber, int points, int pointsMissing, int pointsWithout,
+                                    double xmin, double xmax, double ymin, double ymax) {
     ++sampled_;
     xmin_ = std::min(xmin_, xmin);
     xmax_ = std::max(xmax_, xmax);
     ymin_ = std::min(ymin_, ymin);
     ymax_ = std::max(ymax_, ymax);
-    if (pointsWithout <= 0) return;
-    without_.push_back({objectNumber, points, pointsWithout});
-    if (pointsWithout >= points) ++none_;
+    if (pointsMissing <= 0) return;
+    const bool none = pointsWithout >= points;
+    without_.push_back({objectNumber, points, pointsMissing, none});
+    if (none) ++none_;
 }
 
 void ObjectsOffGrid::say(const std::vector<SampledGrid>& grids) const {
@@ -79,7 +85,7 @@ void ObjectsOffGrid::say(const std::vector<SampledGrid>& grids) const {
         "WARNING - No sample point of the " + what_ + " takes a value from " + from + ".";
     int namedNone = 0, namedSome = 0;
     for (const Without& w : without_) {
-        const bool all = w.pointsWithout >= w.points;
+        const bool all = w.none;
         int& named = all ? namedNone : namedSome;
         if (named == kObjectsNamedPerKind) continue;
         ++named;

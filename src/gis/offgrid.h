@@ -39,6 +39,12 @@ public:
     // `pointsWithout` took a value from none of the grids; its vertices span xmin..xmax, ymin..ymax.
     void sampled(int objectNumber, int points, int pointsWithout, double xmin, double xmax, double ymin,
                  double ymax);
+    // As sampled, for objects that take several values at each sample point (the invert and both
+    // banks of a long profile): `pointsMissing` of the points missed one or more of them and are
+    // counted as the points that take no value; of them `pointsWithout` missed every one, and the
+    // object is said as one none of whose points takes a value only when all its points did.
+    void sampledSeveral(int objectNumber, int points, int pointsMissing, int pointsWithout, double xmin,
+                        double xmax, double ymin, double ymax);
 
     // Says the objects whose sample points took no value from `grids` (those sampled for them):
     // nothing when none was sampled or every point of each took a value. When no object took one,
@@ -58,7 +64,8 @@ public:
 
 private:
     struct Without {
-        int object = 0, points = 0, pointsWithout = 0;
+        int object = 0, points = 0, pointsWithout = 0;  // pointsWithout: those said as taking none
+        bool none = false;                              // no point took any value
     };
     std::string layer_;
     std::string what_;

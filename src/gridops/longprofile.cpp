@@ -124,6 +124,13 @@ int verticesWithoutValue(const ProfileLine& line) {
     return static_cast<int>(std::count(line.found.begin(), line.found.end(), 0));
 }
 
+int verticesMissingAValue(const ProfileLine& line) {
+    constexpr std::uint8_t all =
+        ProfileLine::kFoundInvert | ProfileLine::kFoundLeft | ProfileLine::kFoundRight;
+    return static_cast<int>(line.found.size()) -
+           static_cast<int>(std::count(line.found.begin(), line.found.end(), all));
+}
+
 void crossLinePoints(const ProfileLine& line, const grids::GridHeader& h, int k, int from, int to, double& x1,
                      double& y1, double& x2, double& y2) {
     const std::size_t at = static_cast<std::size_t>(k - 1);

@@ -73,6 +73,8 @@ void searchProfile(ProfileLine& line, const grids::GridHeader& h, const grids::G
 
 // The vertices of the line at which the search found neither an invert nor a bank.
 int verticesWithoutValue(const ProfileLine& line);
+// The vertices of the line at which the search missed the invert or either bank (or all three).
+int verticesMissingAValue(const ProfileLine& line);
 
 // The end points of the cross lines written to the check layer: sample points `from` and `to`
 // of vertex k across the line.

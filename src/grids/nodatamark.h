@@ -37,9 +37,10 @@ inline constexpr float kRoundedExtremeFrom = 3.40275e38f;
 // The NODATA_value a header's marker (as read into single precision) stands for: a marker of
 // magnitude kRoundedExtremeFrom or more is the extreme of its sign (-3.40282e+38 and -3.4028e+38
 // are -3.4028235e+38, as GDAL reads their cells); any other as it is. A text beyond the range
-// (-3.403e+38, -3.40283e+38) is no float and no marker either, and shorter forms (-3.4e+38) are
-// round numbers that a grid may hold as values: neither GDAL nor the program takes them for the
-// extreme. Every header reader (.asc, .hdr) takes its marker through this.
+// (-3.403e+38, -3.40283e+38) is no float and no marker either. Shorter forms (-3.4e+38) are round
+// numbers that a grid may hold as values, and the program does not take them for the extreme:
+// that bound is its own choice (GDAL 3.6 takes -3.4e+38 for the extreme). Every header reader
+// (.asc, .hdr) takes its marker through this.
 float markerOfHeader(float marker);
 
 // Under a marker that is the extreme (+-kFloatExtreme), every cell of its sign and of magnitude

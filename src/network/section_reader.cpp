@@ -12,6 +12,7 @@
 #include "gis/gislayer_open.h"
 #include "gis/layerloop.h"
 #include "gis/layers.h"
+#include "gis/objectnotes.h"
 #include "network/linelayer.h"
 
 namespace gm::network {
@@ -39,16 +40,6 @@ core::ListRead readTab(const std::string& line, CrossSectionRecord& r, const cor
     core::cutInCharset(r.flags, charset, 8);
     for (std::string& c : r.column) core::cutInCharset(c, charset, 20);
     return read;
-}
-
-// Whether every vertex of the line lies where its first does: a cut line of zero length, which
-// crosses no branch and is sampled at that one place.
-bool zeroLength(const gis::LineObject& line) {
-    for (int k = 1; k < line.n; ++k) {
-        const std::size_t at = static_cast<std::size_t>(k);
-        if (line.x[at] != line.x[0] || line.y[at] != line.y[0]) return false;
-    }
-    return line.n > 0;
 }
 
 }  // namespace
@@ -81,7 +72,7 @@ void xs_read_sections(std::string_view fileName, CrossSectionTable& table) {
     core::sayAfterEmptyLine("Loading cross-sections from " + shown);
     core::sayAfterEmptyLine("Searching for Lines and Polylines...");
 
-    int zeroLong = 0;  // sections of zero length: the first ten named, the rest counted
+    gis::ZeroLengthLines zeroLength(shown, "section");
     gis::forEachLine(gisID, [&](const gis::LineObject& line) {
         CrossSectionRecord& r = appendRecord(table.sections, table.count, table.capacity,
                                              "ERROR - More than the allowed number of sections of: ");
@@ -107,11 +98,7 @@ void xs_read_sections(std::string_view fileName, CrossSectionTable& table) {
         if (failed > 0)
             attributeReadFailure("ERROR - Reading following line in 1d_xs file:", gisID, line, failed);
         gis::gisCheckFiniteVertices(gisID, line.objectNumber, line.x, line.y, line.n);
-        if (zeroLength(line) && ++zeroLong <= gis::kObjectsNamedPerKind) {
-            core::sayAfterEmptyLine("WARNING - The section has zero length (every vertex at x " +
-                                    core::AREAL8(line.x[0]) + ", y " + core::AREAL8(line.y[0]) + ").");
-            core::say("   In " + gis::gisObjectOfLayer(line.objectNumber, shown));
-        }
+        zeroLength.note(line);
         r.nvert = line.n;
         r.x.assign(line.x.begin(), line.x.begin() + line.n);
         r.y.assign(line.y.begin(), line.y.begin() + line.n);
@@ -123,13 +110,7 @@ void xs_read_sections(std::string_view fileName, CrossSectionTable& table) {
         r.source_charset = charset;
     });
 
-    if (zeroLong > gis::kObjectsNamedPerKind) {
-        const int more = zeroLong - gis::kObjectsNamedPerKind;
-        core::sayAfterEmptyLine(
-            "WARNING - ... and " + core::AINTEGER(more) +
-            (more == 1 ? " more section of GIS layer: " : " more sections of GIS layer: ") + shown +
-            (more == 1 ? " has" : " have") + " zero length.");
-    }
+    zeroLength.sayMore();
     core::sayAfterEmptyLine("Found " + core::AINTEGER(table.count) + " cross-sections.");
     gis::gisCloseLayer(gisID);
 }

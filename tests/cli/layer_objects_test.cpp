@@ -335,6 +335,36 @@ std::vector<Case> cases() {
                     {"Region 1 with 6 nodes...\n"},
                     bothAreas});
 
+    // A Rect held reduced under a Transform clause, then a region whose third vertex leaves its y
+    // empty: it keeps the y of the Rect's corner there, the file's own, and the clause is applied
+    // to it once, as the plain layer reads.
+    const std::string kLowerSquare =
+        "Region 1\n  5\n335200.00 6252060.00\n335390.00 6252060.00\n335390.00 6252250.00\n"
+        "335200.00 6252250.00\n335200.00 6252060.00\n";
+    Case rectReduced{"TrimTransformedRectThenAnItemLeftEmpty",
+                     trimFiles,
+                     "",
+                     trimArgs,
+                     [kLowerSquare](const std::filesystem::path& d) {
+                         const std::string mif = (d / "areas.mif").string();
+                         replaceIn(mif, "10000000\n", "10000000\nTransform 1, 1, 335000, 6252000\n");
+                         replaceIn(mif, kUpperSquare, "Rect 10 60 200 250\n");
+                         replaceIn(mif, kLowerSquare,
+                                   "Region 1\n  5\n200 60\n390 60\n390,\n200 250\n200 60\n");
+                     },
+                     "",
+                     {"Region 1 with 6 nodes...\n", "Region 2 with 6 nodes...\n"},
+                     [bothAreas](const std::filesystem::path& d) {
+                         bothAreas(d);
+                         EXPECT_TRUE(contains(readFile((d / "lower_depth.asc").string()), "\nnrows 40\n"));
+                     }};
+    rectReduced.sameAsOn = [](const std::filesystem::path& d) {
+        const std::string mif = (d / "areas.mif").string();
+        replaceIn(mif, kUpperSquare, "Rect 335010.00 6252060.00 335200.00 6252250.00\n");
+        replaceIn(mif, "335390.00 6252250.00\n", "335390.00,\n");
+    };
+    list.push_back(rectReduced);
+
     list.push_back({"TrimRingLeftOpen",
                     trimFiles,
                     "",

@@ -218,7 +218,9 @@ TEST_F(Lines, ProfilesAgainstTheReferenceWithTheCheckLayer) {
 // A layer none of whose lines takes a value from the grid (here moved 50 km east, as into the
 // next zone) is said once, with its extent and the grid's, once every line is searched; the tables
 // are written as before, of missing values. In a layer that takes values, a line partly or wholly
-// off the grid is said by itself, with its points that take none.
+// off the grid is said by itself, with its points that take none: a point whose invert or either
+// bank takes none (a bank's search that crosses the grid's edge, or meets only NODATA) counts. A
+// line of zero length is said as it is read; its table holds its two ends at chainage 0.
 TEST_F(Lines, ProfilesOfALayerOffTheGridAreSaidOnce) {
     std::string objects;
     for (const ProfileCase& c : {kProfiles[0], kProfiles[2]}) {
@@ -231,27 +233,60 @@ TEST_F(Lines, ProfilesOfALayerOffTheGridAreSaidOnce) {
         }
     }
     writeMif(file("moved"), "Columns 1\n  Label Char(10)\n", objects, "\"East\"\n\"Diagonal\"\n");
+    // A drain along the north edge, its first two points beyond it: their left (north) bank's
+    // search finds nothing, their invert and right bank are found.
+    writeMif(file("north"), "Columns 1\n  Label Char(10)\n", "Pline 2\n1030 2126\n1140 2110\n",
+             "\"Drain\"\n");
+    writeMif(file("dot"), "Columns 1\n  Label Char(10)\n",
+             "Line 1061 2050 1061 2050\nPline 3\n1100 2060\n1100 2060\n1100 2060\n", "\"Dot\"\n\"Dots\"\n");
+    const std::string nothingFound = ",99999.000,-99999.000,-99999.000\n";
+    const std::string noLeftBank = ",-99999.000,";
     struct Case {
         std::string layer, said;
         int sayings;  // the WARNINGs that begin "No "
         int partly;   // the lines said for some of their points
         std::string table;
-        int missing;  // the table's rows where the search found nothing
+        std::vector<std::pair<std::string, int>> rows;  // texts of the table and the rows holding each
+        bool saidOnceSearched = true;                   // after the last line's search
     };
     for (const Case& c : std::vector<Case>{
              {"moved.mif",
               "\n\nWARNING - No object of GIS layer moved.mif takes a value from the grid dem.asc.\n"
               "   The layer spans x 51002.5 to 51140., y 2010. to 2090.\n"
               "   The grid spans x 1000. to 1150., y 2000. to 2120.\n",
-              1, 0, "moved_East.csv", 8},
+              1,
+              0,
+              "moved_East.csv",
+              {{nothingFound, 8}}},
              // Partly (object 4) starts 50 m west of the grid: its first three points find nothing
-             // within 30 m; Off (object 5) lies wholly beyond the grid.
+             // within 30 m; Off (object 5) lies wholly beyond the grid; the first point of sub/Reach
+             // (object 6) lies in the NODATA corner, which its right bank's search does not leave.
              {"lines.mif",
               "\n\nWARNING - 3 of the 8 sample points of the line take no value from the grid dem.asc.\n"
               "   In object 4 of GIS layer: lines.mif\n"
               "\nWARNING - No sample point of the line takes a value from the grid dem.asc.\n"
-              "   In object 5 of GIS layer: lines.mif\n",
-              1, 1, "lines_Partly.csv", 3},
+              "   In object 5 of GIS layer: lines.mif\n"
+              "\nWARNING - 1 of the 6 sample points of the line takes no value from the grid dem.asc.\n"
+              "   In object 6 of GIS layer: lines.mif\n",
+              1,
+              1,
+              "lines_Partly.csv",
+              {{nothingFound, 3}}},
+             {"north.mif",
+              "\n\nWARNING - 2 of the 7 sample points of the line take no value from the grid dem.asc.\n"
+              "   In object 1 of GIS layer: north.mif\n",
+              0,
+              1,
+              "north_Drain.csv",
+              {{noLeftBank, 2}, {nothingFound, 0}}},
+             {"dot.mif",
+              "\n\nWARNING - The line has zero length (every vertex at x 1061., y 2050.).\n"
+              "   In object 1 of GIS layer: dot.mif\n",
+              0,
+              0,
+              "dot_Dot.csv",
+              {{"\n        0.00,", 2}, {noLeftBank, 0}},
+              false},
          }) {
         SCOPED_TRACE(c.layer);
         const gmtest::RunResult r = run({"-b", "-lp", c.layer, "dem.asc", "-lpmd20", "-cpsd30", "-check"});
@@ -259,9 +294,11 @@ TEST_F(Lines, ProfilesOfALayerOffTheGridAreSaidOnce) {
         EXPECT_TRUE(contains(r.out, c.said)) << r.out;
         EXPECT_EQ(occurrences(r.out, "WARNING - No "), c.sayings) << r.out;
         EXPECT_EQ(occurrences(r.out, " take no value from the grid "), c.partly) << r.out;
-        EXPECT_GT(r.out.find(c.said), r.out.rfind("Extracting elevations...")) << r.out;
+        if (c.saidOnceSearched) {
+            EXPECT_GT(r.out.find(c.said), r.out.rfind("Extracting elevations...")) << r.out;
+        }
         const std::string table = readFile(file(c.table));
-        EXPECT_EQ(occurrences(table, ",99999.000,-99999.000,-99999.000\n"), c.missing) << table;
+        for (const auto& [text, count] : c.rows) EXPECT_EQ(occurrences(table, text), count) << text << table;
     }
 }
 

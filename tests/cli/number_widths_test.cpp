@@ -226,6 +226,15 @@ TEST_P(NodataTakenByAValue, ComputedValuesEqualToNodataStayValues) {
         {{"-max", "u.asc", "v.asc", "w.asc"},
          {{"u(maxmax).asc", replaced, N, 2, {2, 100, 3, 6, 5, 100, 7, N}},
           {"u(maxmax)_src.asc", "NODATA_value 100.0", 100, 0, {2, 2, 1, 3, 1, 2, 1, 100}}}},
+        // Levels remapped onto a finer DEM under NODATA_value 0: where the ground stands at the level
+        // the depth is 0, a depth (the level grid takes no 0: its wet levels lie above 0.01). By
+        // triangulation and by inverse distance.
+        {{"-remap", "-wl", "wl.asc", "-dem", "dem.asc"},
+         {{"wl_remap_h.asc", "NODATA_value 0.0", 0, 0, {2, 2, 2, 2, 2, 0, 2, 2, 2, 2, 0, 0}},
+          {"wl_remap_d.asc", replaced, N, 5, {0, 0.5f, 0, 1, 0, N, 1, 0, 1.5f, 0, N, N}}}},
+        {{"-remap", "-idw_npt4", "-bd20", "-wl", "wl.asc", "-dem", "dem.asc"},
+         {{"wl_remap_h.asc", "NODATA_value 0.0", 0, 0, {2, 2, 2, 2, 2, 0, 2, 2, 2, 2, 0, 2}},
+          {"wl_remap_d.asc", replaced, N, 6, {0, 0.5f, 0, 1, 0, N, 1, 0, 1.5f, 0, N, 0}}}},
         // Marker 2 above the values: a source of grid 2 is noted, a cell without a result is not.
         {{"-statMax", "-statMin", "s.asc", "t.asc"},
          {{"s_Max_Val.asc", "NODATA_value 2.0", 2, 0, {1.5f, 1, 2, 1, -1, 0.5f, 0, 1.5f}},
@@ -310,6 +319,11 @@ TEST_P(NodataTakenByAValue, ComputedValuesEqualToNodataStayValues) {
         grid("w.asc", "-1", "0 5 -1 6\n-1 -1 -1 -1\n");
         grid("s.asc", "2", "0.5 2 2 1\n-1 2 0 1.5\n");
         grid("t.asc", "2", "1.5 1 2 2\n-2 0.5 2 1\n");
+        grid("wl.asc", "0", "2 2 2 2\n2 2 2 0\n");
+        // Cells of 5 m whose centres lie within those of the water-level grid.
+        writeFile(dir.file("dem.asc"),
+                  "ncols 6\nnrows 2\nxllcorner 105\nyllcorner 205\ncellsize 5\n"
+                  "NODATA_value -9999\n2 1.5 2 1 2 -9999\n1 2 0.5 2 3 2\n");
         writeFile(dir.file("classes.csv"), "h\n2 Low\n10 High\n");
         if (c.args[0] == "-rf") writeRainfall(dir, c.args[1]);
         std::vector<std::string> args = {"-b"};

@@ -132,6 +132,21 @@ TEST(Cli, OptionCombinationsEndAsTheirLinesSay) {
          "place.\n",
          "",
          "results_h_remap_h.asc"},
+        // "-wl" given twice: the last wins, as a repeated option does; the earlier grid is no input
+        // and no name "typed before", but a name typed before the first still is.
+        {{"-b", "-remap", "-wl", tenMinutes, "-wl", "results_h.asc", "-dem", "grids/dem_5m.asc"},
+         0,
+         "\nInput File  1: results_h.asc\n   File  1: results_h.asc\n\n\nProcessing -remap option.\n"
+         "   Water Level Grid: results_h.asc\n   High Res DEM:     grids/dem_5m.asc\n"
+         "   Number of grids to remap without interporation:  0\n",
+         "results_h_remap_h.asc",
+         "levels_030min_remap_h.asc"},
+        {{"-b", "-remap", "depth.asc", "-wl", tenMinutes, "-wl", "results_h.asc", "-dem", "grids/dem_5m.asc"},
+         1,
+         "\nERROR - The name depth.asc typed before \"-wl\" is no input: the grid of \"-wl\" takes its "
+         "place.\n",
+         "",
+         "results_h_remap_h.asc"},
         {{"-b", "-max", tenMinutes, ""}, 1, "\nInput File  2: \n\nERROR - Input name 2 is empty.\n", "", ""},
         {{"-b", "-count", "depth.asc", "-wl"},
          1,

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "core/freeform.h"
+#include "gis/gislayer_io.h"
+#include "gis/gislayer_open.h"
+#include "gis/layerloop.h"
 #include "mif_fixture.h"
 #include "support/testutil.h"
 
@@ -191,6 +194,29 @@ TEST_F(MifReaderTest, TransformClauseGivesEveryCoordinate) {
     }
 }
 
+// The clause of the tests of items left empty, x * 0.1 + 335000, y * 2 + 6252000, and the header
+// of a layer with it and without it.
+double reducedX(double v) { return v * 0.1 + 335000; }
+double reducedY(double v) { return v * 2 + 6252000; }
+const std::string kOneColumn = "Columns 1\n  ID Integer\n";
+const std::string kWithoutClause = "Version 300\n" + kOneColumn + "Data\n\n";
+const std::string kWithClause = "Version 300\nTransform 0.1, 2, 335000, 6252000\n" + kOneColumn + "Data\n\n";
+
+// Every coordinate of the objects read under the clause is the clause applied to the one read
+// without it, at the positions read (with allVertices false, the first of each object).
+void expectTheClauseAppliedOnce(const std::vector<ObjectRead>& asRead, const std::vector<ObjectRead>& through,
+                                bool allVertices = true) {
+    ASSERT_EQ(through.size(), asRead.size());
+    for (std::size_t k = 0; k < asRead.size(); ++k) {
+        ASSERT_EQ(through[k].nNodes, asRead[k].nNodes) << k;
+        const int n = allVertices ? asRead[k].nNodes : std::min(asRead[k].nNodes, 1);
+        for (int p = 0; p < n; ++p) {
+            EXPECT_EQ(through[k].x[p], reducedX(asRead[k].x[p])) << k << " " << p;
+            EXPECT_EQ(through[k].y[p], reducedY(asRead[k].y[p])) << k << " " << p;
+        }
+    }
+}
+
 // An item the file leaves empty keeps the file's value read before it, under a Transform clause as
 // without one: the clause is applied once to every coordinate, so each reads as the clause applied
 // to what it reads without the clause. Read as the program's readers read (one pair of vectors
@@ -198,11 +224,8 @@ TEST_F(MifReaderTest, TransformClauseGivesEveryCoordinate) {
 // the first only. (GDAL reads no empty item.)
 TEST_F(MifReaderTest, ATransformClauseIsAppliedOnceToACoordinateLeftEmpty) {
     TempDir dir;
-    auto X = [](double v) { return v * 0.1 + 335000; };
-    auto Y = [](double v) { return v * 2 + 6252000; };
-    const std::string columns = "Columns 1\n  ID Integer\n";
-    const std::string plain = "Version 300\n" + columns + "Data\n\n";
-    const std::string clause = "Version 300\nTransform 0.1, 2, 335000, 6252000\n" + columns + "Data\n\n";
+    const auto X = reducedX;
+    const auto Y = reducedY;
     const std::string body =
         "Point 60 178.23\nPoint 150,\n"          // y left empty on the object line
         "Point\n ,40\n"                          // x left empty on the next line
@@ -217,20 +240,13 @@ TEST_F(MifReaderTest, ATransformClauseIsAppliedOnceToACoordinateLeftEmpty) {
             SCOPED_TRACE(std::string(allVertices ? "all vertices" : "first vertex") +
                          (reuse ? ", vectors kept" : ", vectors of each object"));
             GisLayerHeader header;
-            const std::vector<ObjectRead> asRead =
-                readLayer(layerWith(dir, body, "", plain), header, allVertices, 1000000, false, reuse);
+            const std::vector<ObjectRead> asRead = readLayer(layerWith(dir, body, "", kWithoutClause), header,
+                                                             allVertices, 1000000, false, reuse);
             const std::vector<ObjectRead> through =
-                readLayer(layerWith(dir, body, "", clause), header, allVertices, 1000000, false, reuse);
+                readLayer(layerWith(dir, body, "", kWithClause), header, allVertices, 1000000, false, reuse);
             ASSERT_EQ(asRead.size(), 8u);
-            ASSERT_EQ(through.size(), asRead.size());
-            for (std::size_t k = 0; k < asRead.size(); ++k) {
-                ASSERT_EQ(through[k].nNodes, asRead[k].nNodes) << k;
-                const int n = allVertices ? asRead[k].nNodes : std::min(asRead[k].nNodes, 1);
-                for (int p = 0; p < n; ++p) {
-                    EXPECT_EQ(through[k].x[p], X(asRead[k].x[p])) << k << " " << p;
-                    EXPECT_EQ(through[k].y[p], Y(asRead[k].y[p])) << k << " " << p;
-                }
-            }
+            expectTheClauseAppliedOnce(asRead, through, allVertices);
+            if (HasFatalFailure()) return;
             EXPECT_EQ(through[6].yRef, Y(0));  // a Center line's y left empty is 0, as a Line's
             EXPECT_EQ(through[5].y[0], Y(0));
             if (!reuse) continue;
@@ -241,15 +257,64 @@ TEST_F(MifReaderTest, ATransformClauseIsAppliedOnceToACoordinateLeftEmpty) {
             EXPECT_EQ(through[3].y[0], Y(40));
             EXPECT_EQ(through[7].x[0], through[6].x[0]);
             if (!allVertices) continue;
-            // Places 2 and 3 held nothing before the polyline.
+            // Place 2 holds the multipoint's point again (a point read with all its vertices is
+            // handed out twice), place 3 nothing before the polyline.
             EXPECT_EQ(firstN(through[4].x, 3), (std::vector<double>{X(5), X(7), X(0)}));
-            EXPECT_EQ(firstN(through[4].y, 3), (std::vector<double>{Y(6), Y(0), Y(9)}));
+            EXPECT_EQ(firstN(through[4].y, 3), (std::vector<double>{Y(6), Y(40), Y(9)}));
             // The second ring's places (6 to 9) held nothing before: closed at (0, 0).
             EXPECT_EQ(through[6].nNodes, 10);
             EXPECT_EQ(firstN(through[6].x, 10),
                       (std::vector<double>{X(0), X(10), X(10), X(0), X(10), X(0), X(20), X(0), X(0), X(20)}));
         }
     }
+}
+
+// Every object of a layer read through the object loop of the operations (forEachObject: one pair
+// of vectors kept from object to object, a Rect taken as the region of its corners, a point read
+// with all its vertices).
+std::vector<ObjectRead> readThroughTheObjectLoop(const std::string& path) {
+    std::vector<ObjectRead> result;
+    int id = gisOpenLayer(path, "", "I ", false);
+    gisReadHeader(id);
+    forEachObject(
+        id, "object", [](const GisObject&, int) { return true; },
+        [&](const LineObject& o) {
+            ObjectRead r;
+            r.nNodes = o.n;
+            r.x.assign(o.x.begin(), o.x.begin() + o.n);
+            r.y.assign(o.y.begin(), o.y.begin() + o.n);
+            result.push_back(std::move(r));
+        });
+    gisCloseLayer(id);
+    return result;
+}
+
+// The places an object fills beyond the pairs the file gives (a Rect's six corners, a point's copy)
+// keep the file's values under a Transform clause too: an item a later object leaves empty reads
+// as without the clause, the clause applied once, whatever object came before.
+TEST_F(MifReaderTest, ATransformClauseIsAppliedOnceAfterARectOrAPointThroughTheObjectLoop) {
+    TempDir dir;
+    const auto X = reducedX;
+    const auto Y = reducedY;
+    const std::string body =
+        "Rect 10 60 200 250\n"
+        "Region 1\n 5\n200 60\n390 60\n390,\n200 250\n200 60\n"  // the y of (xmax ymax)
+        "Rect 200 250 10 60\n"                                   // corners the other way round
+        "Region 1\n 6\n,\n,\n,\n,\n,\n,\n"                       // every corner and the copy
+        "Point 150 20\nRegion 1\n 4\n0 0\n,30\n10 10\n0 0\n"     // the x of the point's copy
+        "MultiPoint 1\n5 7\nRegion 1\n 4\n0 0\n1,\n10 10\n0 0\n";
+    const std::string records = "1\n2\n3\n4\n5\n6\n7\n8\n";
+    const std::vector<ObjectRead> asRead =
+        readThroughTheObjectLoop(layerWith(dir, body, records, kWithoutClause));
+    const std::vector<ObjectRead> through =
+        readThroughTheObjectLoop(layerWith(dir, body, records, kWithClause));
+    ASSERT_EQ(asRead.size(), 8u);
+    expectTheClauseAppliedOnce(asRead, through);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(firstN(through[1].y, 5), (std::vector<double>{Y(60), Y(60), Y(250), Y(250), Y(60)}));
+    EXPECT_EQ(firstN(through[3].x, 6), (std::vector<double>{X(10), X(200), X(200), X(10), X(10), X(200)}));
+    EXPECT_EQ(through[5].x[1], X(150));
+    EXPECT_EQ(through[7].y[1], Y(7));
 }
 
 TEST_F(MifReaderTest, TransformClauseErrorsNameTheFileAndLine) {
