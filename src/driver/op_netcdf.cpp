@@ -1,6 +1,8 @@
 // netCDF time series of grids: every input grid a time step of one netCDF-4 file, with the
 // per-cell maximum after the last one.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/numbers.h"
 #include "core/paths.h"
@@ -12,6 +14,8 @@
 #include "driver/options.h"
 #include "gridops/ncseries.h"
 #include "grids/gridchecks.h"
+#include "grids/gridfiles.h"
+#include "grids/ncfile.h"
 #include "grids/nodatamark.h"
 
 namespace gm::driver {
@@ -25,6 +29,19 @@ std::string seriesName(const OperationOptions& o, const InputFiles& inputs) {
     std::string name(core::withoutTrailingBlanks(o.outName));
     if (core::FILEEXT(name) != ".nc") name += ".nc";
     return name;
+}
+
+// The fill value of the series (gridops::seriesFillValue) from the markers of its grids, the
+// first header's and those of the further grids read from their headers now, quietly, as the file
+// is defined before their values are read. A header that cannot be read so counts no marker: the
+// run ends when its grid is read, where it always did.
+float seriesFill(const grids::GridHeader& first, const InputFiles& inputs) {
+    std::vector<float> markers{first.NODATA_value};
+    for (std::size_t k = 1; k < inputs.size(); ++k) {
+        float marker = 0.0f;
+        if (grids::peekNodataValue(inputs[k], marker)) markers.push_back(marker);
+    }
+    return gridops::seriesFillValue(markers);
 }
 
 }  // namespace
@@ -46,17 +63,20 @@ void runNetcdf(const OperationOptions& o, const InputFiles& inputs) {
     // The input buffer is kept from one grid to the next (fresh pages would cost a fault and a
     // clearing each time); the console still shows its allocation and release for every grid.
     grids::Grid input, maximum;
-    float nodata = 0.0f;
-    grids::NoDataMark fill;  // the first grid's marker, where the maximum starts
+    float fillValue = 0.0f;
+    grids::NoDataMark first;  // the first grid's marker
+    grids::NoDataMark fill;   // the fill value, where the maximum starts
+    int64_t temporalOnFill = 0, maximumOnFill = 0;
     for (int k = 1; k <= n; ++k) {
         const std::string& file = inputs[static_cast<std::size_t>(k - 1)];
         sayAfterEmptyLine("Processing File: " + core::AINTEGER(k) + ": " + file);
         if (k == 1) {
-            const grids::GridHeader& first = frame.readFirstHeader();
+            const grids::GridHeader& header = frame.readFirstHeader();
+            fillValue = seriesFill(header, inputs);
             sayAfterEmptyLine("Processing 1st file - defining netcdf output file.");
             sayAfterEmptyLine("Defining dimensions in netcdf file:");
-            series.defineDimensions({first.ncols, first.nrows, first.xllcorner, first.yllcorner,
-                                     frame.cellsize8(), first.NODATA_value});
+            series.defineDimensions({header.ncols, header.nrows, header.xllcorner, header.yllcorner,
+                                     frame.cellsize8(), fillValue});
             say("   Finished defining dimensions.");
             sayAfterEmptyLine("Defining variables in netcdf file:");
             series.defineVariables();
@@ -74,22 +94,26 @@ void runNetcdf(const OperationOptions& o, const InputFiles& inputs) {
         if (k == 1) {
             frame.allocate(input, "external grid...");
             frame.readFirstValues(input);
-            nodata = frame.first().NODATA_value;
-            fill = grids::noDataMark(input, nodata);
-            grids::CHECKALLOCATION(maximum.allocate(input.nrows(), input.ncols(), nodata));
+            const float nodata = frame.first().NODATA_value;
+            first = grids::noDataMark(input, nodata);
+            // Grids that share their marker keep it as the fill; else the fill lies above the values
+            // when it is positive.
+            fill = fillValue == nodata ? first : grids::NoDataMark(fillValue, fillValue > 0.0f);
+            grids::CHECKALLOCATION(maximum.allocate(input.nrows(), input.ncols(), fill.value));
         } else {
             frameAllocationLine(input.nrows(), input.ncols(), "external grid...");
             frame.readFurtherValues(file, input);
         }
-        const grids::NoDataMark own = k == 1 ? fill : grids::noDataMark(input, frame.further().NODATA_value);
+        const grids::NoDataMark own = k == 1 ? first : grids::noDataMark(input, frame.further().NODATA_value);
 
         sayAfterEmptyLine("Writing data to netcdf file...");
-        gridops::prepareSeriesGrid(input, own, fill, maximum);
+        temporalOnFill += gridops::prepareSeriesGrid(input, own, fill, maximum);
         series.putGrid(k, input, o.nc_part);
         series.sync();
         if (k == n) {
             series.putMaximum(maximum, o.nc_part);
             series.sync();
+            maximumOnFill = grids::ncNotedValuesOnFill(maximum, fill.value);
         }
         say("   Done");
         sayAfterEmptyLine("Deallocating memory...");
@@ -102,6 +126,8 @@ void runNetcdf(const OperationOptions& o, const InputFiles& inputs) {
     sayAfterEmptyLine("Closing netcdf file...");
     series.close();
     say("   Done.");
+    grids::warnValuesOnFill(name, fill.value,
+                            {{"data_temporal", temporalOnFill}, {"data_max", maximumOnFill}});
 }
 
 }  // namespace gm::driver

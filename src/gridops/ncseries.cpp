@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
 #include "core/exits.h"
 #include "core/numbers.h"
 #include "geometry/regionwalk.h"
+#include "gridops/notedcells.h"
 #include "platform/console.h"
 
 namespace gm::gridops {
@@ -42,37 +45,80 @@ std::vector<double> centres(double origin, double cellsize, int n) {
 
 }  // namespace
 
-void prepareSeriesGrid(grids::Grid& grid, const grids::NoDataMark& nodata, const grids::NoDataMark& fill,
+float seriesFillValue(std::span<const float> markers) {
+    if (markers.empty()) return -9999.0f;
+    const auto used = [&](float v) { return std::find(markers.begin(), markers.end(), v) != markers.end(); };
+    if (std::all_of(markers.begin(), markers.end(), [&](float m) { return m == markers[0]; }))
+        return markers[0];
+    constexpr float kLowest = -std::numeric_limits<float>::max();
+    if (!used(kLowest)) return kLowest;
+    float v = NC_FILL_FLOAT;
+    while (used(v)) v = std::nextafter(v, std::numeric_limits<float>::infinity());
+    return v;
+}
+
+namespace {
+
+// prepareSeriesGrid, with (kNoted) or without a look at the notes of the maximum.
+template <bool kNoted>
+int64_t foldSeriesGrid(grids::Grid& grid, const grids::NoDataMark& nodata, const grids::NoDataMark& fill,
                        grids::Grid& maximum) {
-    if (maximum.nrows() != grid.nrows() || maximum.ncols() != grid.ncols())
-        geometry::detail::geometryMisuse("prepareSeriesGrid");
     const int nrows = grid.nrows();
     const int64_t ncols = grid.ncols();
+    const std::size_t n = static_cast<std::size_t>(ncols);
     float* __restrict g = grid.data();
     float* __restrict m = maximum.data();
+    const grids::ValueNotes& notes = maximum.notes();
+    const grids::NoDataMark own = nodata, start = fill;
+    int64_t onFill = 0;
+    // Cell x into its maximum cell (storage position at): what the series writes for it in out, and
+    // whether the maximum took a value equal to the fill (a noted cell holds such a value).
+    auto cell = [&](float x, float& maxCell, int64_t at, float& out) {
+        bool open = start.isMarkAbove(maxCell);
+        if constexpr (kNoted) open = open && !notes.noted(at);
+        const bool take = own.isWet(x) && (x > maxCell || open);
+        maxCell = take ? x : maxCell;
+        onFill += (x == start.value) & (x != own.value);
+        out = x == own.value ? start.value : x;
+        return take & (x == start.value);
+    };
     // Row i of the file order (north first) goes to position nrows - 1 - i; rows are swapped
     // in pairs, each cell folded and filled on the way.
-    const grids::NoDataMark own = nodata, start = fill;
-    auto cell = [&](float x, float& maxCell) {
-        maxCell = (own.isWet(x) && (x > maxCell || start.isMarkAbove(maxCell))) ? x : maxCell;
-        return x == own.value ? start.value : x;
-    };
     for (int top = 0, bottom = nrows - 1; top <= bottom; ++top, --bottom) {
         float* a = g + int64_t(top) * ncols;     // ends up as row nrows - top (south first: index bottom)
         float* b = g + int64_t(bottom) * ncols;  // ends up at index top
-        float* ma = m + int64_t(bottom) * ncols;
-        float* mb = m + int64_t(top) * ncols;
+        const int64_t atA = int64_t(bottom) * ncols, atB = int64_t(top) * ncols;
+        float* ma = m + atA;
+        float* mb = m + atB;
         if (top == bottom) {
-            for (int64_t j = 0; j < ncols; ++j) a[j] = cell(a[j], ma[j]);
+            formCells(n, grids::CellNotes(maximum, atA), [&](std::size_t j) {
+                float x;
+                const bool took = cell(a[j], ma[j], atA + int64_t(j), x);
+                a[j] = x;
+                return took;
+            });
             break;
         }
-        for (int64_t j = 0; j < ncols; ++j) {
-            const float x = cell(a[j], ma[j]);
-            const float y = cell(b[j], mb[j]);
+        formCellsOfTwo(n, grids::CellNotes(maximum, atA), grids::CellNotes(maximum, atB), [&](std::size_t j) {
+            float x, y;
+            const bool tookA = cell(a[j], ma[j], atA + int64_t(j), x);
+            const bool tookB = cell(b[j], mb[j], atB + int64_t(j), y);
             a[j] = y;
             b[j] = x;
-        }
+            return unsigned(tookA) | (unsigned(tookB) << 1);
+        });
     }
+    return onFill;
+}
+
+}  // namespace
+
+int64_t prepareSeriesGrid(grids::Grid& grid, const grids::NoDataMark& nodata, const grids::NoDataMark& fill,
+                          grids::Grid& maximum) {
+    if (maximum.nrows() != grid.nrows() || maximum.ncols() != grid.ncols())
+        geometry::detail::geometryMisuse("prepareSeriesGrid");
+    return maximum.notes().any() ? foldSeriesGrid<true>(grid, nodata, fill, maximum)
+                                 : foldSeriesGrid<false>(grid, nodata, fill, maximum);
 }
 
 void GridSeriesFile::create(const std::string& path, const grids::NcCompression& compression) {

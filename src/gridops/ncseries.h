@@ -5,6 +5,8 @@
 // labels of the series.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "grids/grid.h"
@@ -22,16 +24,26 @@ struct GridSeriesLayout {
     double xllcorner = 0.0;
     double yllcorner = 0.0;
     double cellsize = 0.0;
-    float fill = -9999.0f;  // the fill value of both data variables (the first grid's NODATA)
+    float fill = -9999.0f;  // the fill value of both data variables (seriesFillValue)
 };
 
+// The fill value of a series whose grids have the given markers (NODATA values, the first
+// grid's first): their marker when they all share one; otherwise a value that none of them uses
+// and no depth or level takes: the lowest float, -3.4028235e+38, or, when a grid uses that as its
+// marker, netCDF's default fill of floats, 9.96921e+36, or the first float above it that no grid
+// uses.
+float seriesFillValue(std::span<const float> markers);
+
 // Puts a grid (as read: row nrows first) into the order the series writes, row 1 first, in
-// place; cells holding the grid's own NODATA value (nodata) become the fill value (the first
-// grid's); and folds it into maximum (row 1 first too, starting at the fill value): a cell wet
-// by nodata (above it + 0.01 in single precision, or not it when it lies above the grid's
-// values) replaces a smaller maximum, or one that still holds a fill value above the values.
-void prepareSeriesGrid(grids::Grid& grid, const grids::NoDataMark& nodata, const grids::NoDataMark& fill,
-                       grids::Grid& maximum);
+// place; cells holding the grid's own NODATA value (nodata) become the fill value; and folds it
+// into maximum (row 1 first too, starting at the fill value): a cell wet by nodata (above it +
+// 0.01 in single precision, or not it when it lies above the grid's values) replaces a smaller
+// maximum, or one that still holds a fill value above the values. Returns how many cells hold a
+// value (not nodata) equal to the fill value: the series takes them for no value. A maximum cell
+// that takes such a value is noted on maximum (Grid::notes), so that a later value does not take
+// it for the fill (grids::ncNotedValuesOnFill counts those left at the end).
+int64_t prepareSeriesGrid(grids::Grid& grid, const grids::NoDataMark& nodata, const grids::NoDataMark& fill,
+                          grids::Grid& maximum);
 
 class GridSeriesFile {
 public:

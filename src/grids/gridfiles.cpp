@@ -90,6 +90,32 @@ ItemRead readItem(std::string_view text, T& target, std::string_view& item, bool
     core::EXITS();
 }
 
+// The keywords of a header line, in the order a line is tested for them: a line that holds one
+// anywhere, in any case (FLAGEXISTS), is that keyword's line; a line that holds several, the
+// first's in this order.
+enum class Keyword { ncols, nrows, xllcorner, yllcorner, xllcenter, yllcenter, cellsize, nodata, none };
+constexpr const char* kKeywordTexts[] = {"ncols",     "nrows",     "xllcorner", "yllcorner",
+                                         "xllcenter", "yllcenter", "cellsize",  "NODATA_value"};
+
+const char* keywordText(Keyword k) { return kKeywordTexts[static_cast<int>(k)]; }
+
+// The keyword of a header line, with the text after it in `rest`.
+Keyword headerKeyword(std::string_view line, std::string& rest) {
+    for (int k = 0; k < static_cast<int>(Keyword::none); ++k)
+        if (core::FLAGEXISTSRET(line, kKeywordTexts[k], rest)) return static_cast<Keyword>(k);
+    return Keyword::none;
+}
+
+// The NODATA_value after its keyword: the mark of cells without a value must be a value a cell
+// can hold and be compared with (a value that is no finite number is refused), and the extreme of
+// single precision printed with fewer digits is the extreme (markerOfHeader).
+ItemRead readMarker(std::string_view rest, float& marker, std::string_view& item, bool& more) {
+    ItemRead r = readItem(rest, marker, item, more);
+    if (r == ItemRead::value && !std::isfinite(marker)) r = ItemRead::bad;
+    marker = markerOfHeader(marker);
+    return r;
+}
+
 // A header line whose value is followed by more ("cellsize 20,5", a decimal comma): the first
 // item is the value, and a warning names the line.
 void warnMoreAfterValue(std::string_view file, int lineCount, std::string_view line, std::string_view keyword,
@@ -339,45 +365,43 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
         ++lineCount;
         line.assign(cutLine(view));
 
-        ItemRead r;
+        ItemRead r = ItemRead::kept;
         std::string_view item;
         bool more = false;
-        const char* keyword = nullptr;
-        auto is = [&](const char* word) {
-            keyword = word;
-            return core::FLAGEXISTSRET(line, word, rest);
-        };
-        if (is("ncols")) {
-            r = readItem(rest, header.ncols, item, more);
-        } else if (is("nrows")) {
-            r = readItem(rest, header.nrows, item, more);
-        } else if (is("xllcorner")) {
-            r = readItem(rest, header.xllcorner, item, more);
-            xGiven = true;
-        } else if (is("yllcorner")) {
-            r = readItem(rest, header.yllcorner, item, more);
-            yGiven = true;
-        } else if (is("xllcenter")) {
-            r = readItem(rest, header.xllcorner, item, more);
-            xGiven = xCentre = true;
-        } else if (is("yllcenter")) {
-            r = readItem(rest, header.yllcorner, item, more);
-            yGiven = yCentre = true;
-        } else if (is("cellsize")) {
-            r = readItem(rest, header.cellsize, item, more);
-            header.cellsize_y = header.cellsize;
-        } else if (is("NODATA_value")) {
-            r = readItem(rest, header.NODATA_value, item, more);
-            // The mark of cells without a value must be a value a cell can hold and be compared with.
-            if (r == ItemRead::value && !std::isfinite(header.NODATA_value)) r = ItemRead::bad;
-            // The extreme of single precision printed with fewer digits is the extreme.
-            header.NODATA_value = markerOfHeader(header.NODATA_value);
-        } else if (header.format == 2) {
+        const Keyword keyword = headerKeyword(line, rest);
+        switch (keyword) {
+            case Keyword::ncols: r = readItem(rest, header.ncols, item, more); break;
+            case Keyword::nrows: r = readItem(rest, header.nrows, item, more); break;
+            case Keyword::xllcorner:
+                r = readItem(rest, header.xllcorner, item, more);
+                xGiven = true;
+                break;
+            case Keyword::yllcorner:
+                r = readItem(rest, header.yllcorner, item, more);
+                yGiven = true;
+                break;
+            case Keyword::xllcenter:
+                r = readItem(rest, header.xllcorner, item, more);
+                xGiven = xCentre = true;
+                break;
+            case Keyword::yllcenter:
+                r = readItem(rest, header.yllcorner, item, more);
+                yGiven = yCentre = true;
+                break;
+            case Keyword::cellsize:
+                r = readItem(rest, header.cellsize, item, more);
+                header.cellsize_y = header.cellsize;
+                break;
+            case Keyword::nodata: r = readMarker(rest, header.NODATA_value, item, more); break;
+            case Keyword::none: break;
+        }
+        if (keyword == Keyword::none && header.format == 2) {
             // A .hdr holds no values: its other lines (byteorder, layout, ...) hide no keyword
             // line after them.
             if (!layout.note(line, lineCount, headerFile)) byteOrder.note(line, lineCount);
             continue;
-        } else {
+        }
+        if (keyword == Keyword::none) {
             // The first line of an ASCII grid without a keyword ends the header: it is the first
             // line of values.
             if (lineCount > kMaxHeaderLines)
@@ -388,7 +412,7 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
             break;
         }
         if (r == ItemRead::bad) headerLineFailure(line);
-        if (more) warnMoreAfterValue(headerFile, lineCount, line, keyword, item);
+        if (more) warnMoreAfterValue(headerFile, lineCount, line, keywordText(keyword), item);
     }
     header.skipBytes = layout.skipBytes(headerFile);
     header.msbFirst = byteOrder.msbFirst(headerFile);
@@ -407,6 +431,39 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
                    core::AINTEGER(header.ncols) + " columns with " + core::AREAL(header.cellsize) +
                    " cell size.");
     checkDataSize(file, header);
+}
+
+bool peekNodataValue(std::string_view file, float& marker) {
+    const bool flt = core::FILEEXT(file) == ".flt";
+    std::string headerFile =
+        flt ? gridio::fltHeaderName(file) : std::string(core::withoutTrailingBlanks(file));
+    headerFile = core::CLEANPATH(headerFile);
+    const core::OpenMode* mode = core::findOpenMode("I ");
+    platform::FileUnit f;
+    if (mode == nullptr || !platform::fileExists(headerFile) || !f.open(headerFile, mode->spec) ||
+        f.utf16Text())
+        return false;
+    float value = -9999.0f;
+    std::string rest;
+    for (int lineCount = 1;; ++lineCount) {
+        std::string_view view;
+        const platform::IoStatus st = f.readLineView(view);
+        if (st == platform::IoStatus::Error) return false;
+        // A .hdr may end with its last keyword line; an ASCII grid must go on with values.
+        if (st == platform::IoStatus::End) break;
+        const std::string line(cutLine(view));
+        const Keyword keyword = headerKeyword(line, rest);
+        if (keyword == Keyword::none) {
+            if (flt) continue;
+            break;
+        }
+        if (keyword != Keyword::nodata) continue;
+        std::string_view item;
+        bool more = false;
+        if (readMarker(rest, value, item, more) == ItemRead::bad) return false;
+    }
+    marker = value;
+    return true;
 }
 
 void READGRIDDATA(std::string_view file, int& unit, int format, Grid& values, int ncols, int nrows,

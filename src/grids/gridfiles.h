@@ -43,6 +43,12 @@ namespace gm::grids {
 // precision printed with fewer digits (-3.40282e+38) is that extreme.
 void READGRIDHEADER(std::string_view file, GridHeader& header);
 
+// The NODATA_value that READGRIDHEADER takes from the header of the grid `file` (-9999 when it
+// names none), read quietly: nothing is printed, no unit of the pool is taken, no name is asked
+// for and no value is read. False when the header cannot be opened or holds a NODATA_value line
+// that READGRIDHEADER refuses (which then says why); the other keywords are not checked.
+bool peekNodataValue(std::string_view file, float& marker);
+
 // The projection text that begins with `line`, the line of a projection file that holds
 // PROJCS: a well-known text written over several lines (as GDAL and other tools write it) goes
 // on over the lines read next from `file` until its brackets close or the file ends; each is

@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "core/exits.h"
+#include "core/numbers.h"
 #include "geometry/regionwalk.h"
+#include "grids/grid.h"
 #include "grids/gridchecks.h"
+#include "grids/gridfiles.h"
 #include "grids/ncloader.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -445,6 +448,34 @@ void NcFile::close(std::string_view label) {
     std::string why;
     if (!platform::commitOutput(staged_, &why))
         core::fileFailure("Could not write out and close file \"" + path_ + "\" (" + why + ").");
+}
+
+std::int64_t ncNotedValuesOnFill(const Grid& grid, float fill) {
+    const float* v = grid.data();
+    std::int64_t count = 0;
+    grid.notes().forEach([&](std::int64_t c) { count += v[c] == fill; });
+    return count;
+}
+
+void warnValuesOnFill(std::string_view path, float fill, std::initializer_list<NcValuesOnFill> counts) {
+    std::string said;
+    int named = 0;
+    bool one = false;
+    for (const NcValuesOnFill& c : counts) {
+        if (c.count <= 0) continue;
+        if (named > 0) said += " and ";
+        said += core::AINTEGER8(c.count) + (c.count == 1 ? " value of " : " values of ");
+        if (named == 0) said += std::string(path) + " ";
+        said += "variable " + std::string(c.variable);
+        one = c.count == 1;
+        ++named;
+    }
+    if (named == 0) return;
+    const std::string its = named > 1 ? "their" : "its";
+    const bool singular = named == 1 && one;
+    platform::console().line("\nWARNING - " + said + (singular ? " equals " : " equal ") + its +
+                             " _FillValue " + nodataValueText(fill) +
+                             (singular ? " and reads" : " and read") + " as no data.");
 }
 
 }  // namespace gm::grids

@@ -11,6 +11,7 @@
 #include <netcdf.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -22,6 +23,8 @@
 #include "platform/outputs.h"
 
 namespace gm::grids {
+
+class Grid;
 
 enum class NcFormat {
     classic,  // netCDF classic format
@@ -149,6 +152,21 @@ private:
     std::string path_;
     platform::StagedFile staged_;  // the file written under a temporary name until closed complete
 };
+
+// A value equal to a variable's _FillValue reads as no value in every reader. The cells of a grid
+// noted as holding a value (Grid::notes) that hold `fill`: written into a variable whose
+// _FillValue it is, they read so.
+std::int64_t ncNotedValuesOnFill(const Grid& grid, float fill);
+
+// How many values of a variable equal its _FillValue.
+struct NcValuesOnFill {
+    std::string_view variable;
+    std::int64_t count = 0;
+};
+// One WARNING for the file `path`, naming each variable that holds values equal to its _FillValue
+// `fill` (the same in each) with their count: "WARNING - 3 values of ser.nc variable data_temporal
+// equal its _FillValue -999.0 and read as no data."; nothing when no variable holds one.
+void warnValuesOnFill(std::string_view path, float fill, std::initializer_list<NcValuesOnFill> counts);
 
 // The library's text for a status (loads the library).
 std::string netcdfErrorText(int status);

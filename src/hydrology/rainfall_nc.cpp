@@ -88,6 +88,7 @@ void RainfallNetcdf::writeStep(int k, float time, const grids::Grid& step) {
         file_.putSlab(depthVar_, start, count, std::span<const float>(step.row(i), nCols),
                       "nf90_put_var (rf_val)");
     }
+    depthOnFill_ += grids::ncNotedValuesOnFill(step, kRainNoData);
 }
 
 void RainfallNetcdf::writeTotal(const grids::Grid& total) {
@@ -100,8 +101,13 @@ void RainfallNetcdf::writeTotal(const grids::Grid& total) {
         file_.putSlab(totalVar_, start, count, std::span<const float>(total.row(i), nCols),
                       "nf90_put_var (rf_cum)");
     }
+    totalOnFill_ = grids::ncNotedValuesOnFill(total, kRainNoData);
 }
 
-void RainfallNetcdf::close() { file_.close("nf90_close"); }
+void RainfallNetcdf::close() {
+    file_.close("nf90_close");
+    grids::warnValuesOnFill(file_.path(), kRainNoData,
+                            {{"rainfall_depth", depthOnFill_}, {"total_rainfall_depth", totalOnFill_}});
+}
 
 }  // namespace gm::hydrology

@@ -2,6 +2,7 @@
 // coordinate variables, one "rainfall_depth" record per time step and the total.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "grids/grid.h"
@@ -19,11 +20,14 @@ public:
     void writeStep(int k, float time, const grids::Grid& step);
     // The total grid, row 1 first.
     void writeTotal(const grids::Grid& total);
+    // Closes the file; then one WARNING counts the values written that equal the fill value
+    // -999 (cells the step routines noted as holding a value, Grid::notes), which read as none.
     void close();
 
 private:
     grids::NcFile file_;
     int timeVar_ = -1, xVar_ = -1, yVar_ = -1, depthVar_ = -1, totalVar_ = -1;
+    std::int64_t depthOnFill_ = 0, totalOnFill_ = 0;
 };
 
 }  // namespace gm::hydrology

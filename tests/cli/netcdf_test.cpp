@@ -1,7 +1,8 @@
 // The netCDF time series end to end, read back by independent readers: ncdump for the
 // dimensions, variables, attributes, storage settings and values; GDAL (through python) for
 // "data_max" the right way up on a grid that is not square. Also: the row-by-row mode writes
-// the same values, each grid's own NODATA becomes the fill value, a refused deflate level ends the
+// the same values, each grid's own NODATA becomes the fill value (the grids' one marker, or one
+// none of them uses), values that equal it are said, a refused deflate level ends the
 // run before any file is made, a file that cannot be created gives the system's reason, the
 // library that cannot be loaded is said for what stopped it (a folder that holds no programs, an
 // address space too small), large grids go through under a limit near what they need, and the
@@ -89,9 +90,9 @@ const char* kHeader =
     "\t\tx:units = \"m\" ;\n"
     "\t\tx:axis = \"X\" ;\n"
     "\tfloat data_temporal(time, y, x) ;\n"
-    "\t\tdata_temporal:_FillValue = -9999.f ;\n"
+    "\t\tdata_temporal:_FillValue = -3.402823e+38f ;\n"
     "\tfloat data_max(y, x) ;\n"
-    "\t\tdata_max:_FillValue = -9999.f ;\n"
+    "\t\tdata_max:_FillValue = -3.402823e+38f ;\n"
     "\n"
     "// global attributes:\n"
     "\t\t:Conventions = \"CF-1.6\" ;\n"
@@ -123,8 +124,9 @@ TEST(NetcdfSeries, HeaderValuesAndConsole) {
     const std::string header = ncdump({"-h", "t1.nc"}, dir);
     EXPECT_TRUE(contains(header, std::string("netcdf t1 {\n") + kHeader)) << header;
     const std::string all = ncdump({"t1.nc"}, dir);
-    // Rows south first; grid 2's own NODATA (-999) is the fill value; -9998.995 is written as
-    // it is but stays out of the maximum.
+    // Rows south first; the grids' markers differ (-9999, -999), so the fill value is the lowest
+    // float, which each grid's own NODATA becomes; -9998.995 is written as it is but stays out of
+    // the maximum.
     EXPECT_EQ(
         dataPart(all),
         "\ndata:\n\n time = 1, 2, 3 ;\n\n y = 205, 215, 225, 235 ;\n\n x = 105, 115, 125, 135, 145, 155 ;\n\n"
@@ -183,6 +185,147 @@ TEST(NetcdfSeries, RowByRowWritesTheSameValues) {
     const std::string a = dataPart(ncdump({"whole.nc"}, dir));
     EXPECT_FALSE(a.empty());
     EXPECT_EQ(a, dataPart(ncdump({"rows.NC"}, dir)));
+}
+
+// The fill value of a series and the values that land on it. Grids that share one marker keep it
+// as the fill value (the file as it always was); grids whose markers differ take the lowest float,
+// or netCDF's default fill of floats where a grid uses the lowest float as its marker: every value
+// of every grid is kept, and each grid's own marker reads as fill in "data_temporal" and, where
+// no grid holds a value, in "data_max". A value that equals the fill all the same is counted in
+// one WARNING for the file, by variable. Row by row, the same file and the same words.
+TEST(NetcdfSeries, FillValueOfTheSeries) {
+    if (!gmtest::haveTool("ncdump")) GTEST_SKIP() << "ncdump is not installed";
+    const std::string lowest = "-340282346638528859811704183484516925440.0";
+    struct Case {
+        std::string label;
+        std::vector<std::string> args;  // after -b -nc
+        std::string fill;               // as ncdump prints it
+        std::string data;               // data_temporal and data_max as ncdump prints them
+        std::string warning;            // the one WARNING, or "" for none
+        bool readers;                   // read back by GDAL, netCDF4 and xarray where installed
+    };
+    const std::string mixed =
+        " data_temporal =\n  _, 3, 1,\n  1.5, _, 2,\n  0, 3.5, 0,\n  0, _, 2.5 ;\n\n"
+        " data_max =\n  0, 3.5, 1,\n  1.5, _, 2.5 ;\n}\n";
+    const std::string lowestMarker =
+        " data_temporal =\n  3, 4, 5,\n  1, _, 2,\n  _, 1, 2,\n  _, _, 7 ;\n\n"
+        " data_max =\n  3, 4, 5,\n  _, _, 7 ;\n}\n";
+    const std::string lowestMarkerSaid =
+        "\nWARNING - 1 value of ser.nc variable data_temporal and 1 value of variable data_max equal "
+        "their _FillValue 9969209968386869046778552952102584320.0 and read as no data.\n";
+    const std::vector<Case> cases = {
+        {"markers 0 and -999", {"-out", "ser", "a.asc", "b.asc"}, "-3.402823e+38f", mixed, "", true},
+        {"markers 0 and -999, row by row",
+         {"-nc_part1", "-out", "ser", "a.asc", "b.asc"},
+         "-3.402823e+38f",
+         mixed,
+         "",
+         false},
+        {"one marker, 0",
+         {"-out", "ser", "a.asc", "c.asc"},
+         "0.f",
+         " data_temporal =\n  _, 3, 1,\n  1.5, _, 2,\n  2, _, 0.5,\n  _, 4, _ ;\n\n"
+         " data_max =\n  2, 3, 1,\n  1.5, 4, 2 ;\n}\n",
+         "",
+         false},
+        {"the lowest float as a value",
+         {"-out", "ser", "k.asc", "b.asc"},
+         "-3.402823e+38f",
+         " data_temporal =\n  2, _, _,\n  _, _, 1,\n  0, 3.5, 0,\n  0, _, 2.5 ;\n\n"
+         " data_max =\n  2, 3.5, 0,\n  0, _, 2.5 ;\n}\n",
+         "\nWARNING - 2 values of ser.nc variable data_temporal equal its _FillValue " + lowest +
+             " and read as no data.\n",
+         false},
+        {"the lowest float as a marker",
+         {"-out", "ser", "g.asc", "h.asc"},
+         "9.96921e+36f",
+         lowestMarker,
+         lowestMarkerSaid,
+         false},
+        {"the lowest float as a marker, row by row",
+         {"-nc_part1", "-out", "ser", "g.asc", "h.asc"},
+         "9.96921e+36f",
+         lowestMarker,
+         lowestMarkerSaid,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        const auto grid = [&](const char* name, const std::string& nodata, const std::string& rows) {
+            writeFile(dir.file(name),
+                      "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value " + nodata +
+                          "\n" + rows);
+        };
+        grid("a.asc", "0", "1.5 0 2\n0 3 1\n");
+        grid("b.asc", "-999", "0 -999 2.5\n0 3.5 0\n");
+        grid("c.asc", "0", "0 4 0\n2 0 0.5\n");
+        grid("k.asc", "0", "-3.4028235e+38 0 1\n2 0 -3.4028235e+38\n");
+        grid("g.asc", "-3.4028235e+38", "1 -3.4028235e+38 2\n3 4 5\n");
+        grid("h.asc", "-9999", "9.96921e+36 -9999 7\n-9999 1 2\n");
+        std::vector<std::string> args{"-b", "-nc"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = runGridmorph(args, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(gmtest::occurrences(r.out, "WARNING"), c.warning.empty() ? 0 : 1) << r.out;
+        if (!c.warning.empty()) {
+            EXPECT_TRUE(contains(r.out, "\nClosing netcdf file...\n   Done.\n" + c.warning + "\nFinished.\n"))
+                << r.out;
+        }
+        const std::string dump = ncdump({"ser.nc"}, dir);
+        EXPECT_TRUE(contains(dump, "\t\tdata_temporal:_FillValue = " + c.fill + " ;\n")) << dump;
+        EXPECT_TRUE(contains(dump, "\t\tdata_max:_FillValue = " + c.fill + " ;\n")) << dump;
+        EXPECT_TRUE(dump.ends_with(c.data)) << dump;
+        if (!c.readers) continue;
+        const std::string py = gmtest::pythonWithGdal();
+        if (py.empty()) continue;
+        // Each reader masks the fill value: what it shows is each grid as its own marker says.
+        writeFile(dir.file("check.py"), R"(
+import numpy as np
+from osgeo import gdal
+def grid(name):
+    lines = open(name).read().split("\n")
+    nodata = np.float32(lines[5].split()[1])
+    g = np.loadtxt(lines[6:8], dtype=np.float32)
+    return np.ma.masked_equal(g, nodata), g > np.float32(nodata + np.float32(0.01))
+(a, wa), (b, wb) = grid("a.asc"), grid("b.asc")
+want = np.ma.stack([a, b])
+wet = np.stack([wa, wb])
+high = np.ma.masked_array(np.where(wet, want.data, -np.inf).max(axis=0), ~wet.any(axis=0))
+def same(got, want):
+    return np.array_equal(np.ma.getmaskarray(got), np.ma.getmaskarray(want)) and \
+        np.array_equal(got.compressed(), want.compressed())
+said = []
+ds = gdal.Open('NETCDF:"ser.nc":data_temporal')
+bands = [ds.GetRasterBand(k + 1) for k in range(ds.RasterCount)]
+got = np.ma.stack([np.ma.masked_equal(band.ReadAsArray(), band.GetNoDataValue()) for band in bands])
+said.append("gdal " + str(same(got, want)))
+ds = gdal.Open('NETCDF:"ser.nc":data_max')
+band = ds.GetRasterBand(1)
+said.append("gdal max " + str(same(np.ma.masked_equal(band.ReadAsArray(), band.GetNoDataValue()), high)))
+try:
+    import netCDF4
+    with netCDF4.Dataset("ser.nc") as f:
+        said.append("netCDF4 " + str(same(f["data_temporal"][:, ::-1, :], want)))
+        said.append("netCDF4 max " + str(same(f["data_max"][::-1, :], high)))
+except ImportError:
+    pass
+try:
+    import xarray
+    with xarray.open_dataset("ser.nc") as f:
+        t = f["data_temporal"].values[:, ::-1, :]
+        said.append("xarray " + str(same(np.ma.masked_invalid(t), want)))
+        hours = [str(v)[:16] for v in f["time"].values]
+        said.append("xarray time " + str(hours == ["2011-03-01T11:00", "2011-03-01T12:00"]))
+except ImportError:
+    pass
+print("\n".join(said))
+)");
+        const auto check = gmtest::runProgram(py, {"check.py"}, dir.str(), 60);
+        EXPECT_EQ(check.status, 0) << check.out;
+        EXPECT_TRUE(contains(check.out, "gdal True\ngdal max True\n")) << check.out;
+        EXPECT_FALSE(contains(check.out, "False")) << check.out;
+    }
 }
 
 // Grids wider than the library's chunk, whose rows each cross two chunks (more than its own cache
@@ -264,7 +407,7 @@ for name in ("t1.asc", "t2.asc", "t3.asc"):
     valid.append(g > np.float32(nodata + np.float32(0.01)))
 stack, valid = np.stack(stack), np.stack(valid)
 want = np.where(valid, stack, np.float32(-np.inf)).max(axis=0)
-want = np.where(valid.any(axis=0), want, np.float32(-9999))
+want = np.where(valid.any(axis=0), want, np.float32(-3.4028235e38))
 ds = gdal.Open('NETCDF:"out.nc":data_max')
 band = ds.GetRasterBand(1)
 got = band.ReadAsArray()

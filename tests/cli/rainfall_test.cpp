@@ -3,7 +3,9 @@
 // reference of the formulas, gdal_grid, a ray-casting reference of the polygon grids and ncdump.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -596,6 +598,58 @@ TEST(Rainfall, NetcdfFileThroughNcdump) {
     for (int k = 0; k < 3; ++k) compare(depth, readFlt(flt.file(steps[k])), k * 20);
     compare(ncdumpValues(data.out, "total_rainfall_depth"), readFlt(flt.file("storm_total.flt")), 0);
     EXPECT_TRUE(contains(data.out, "_")) << "the cut should leave cells without a value";
+}
+
+// A gauge's missing-data code, -999, read as the rain of a step (with a WARNING of its own) gives
+// depths equal to the netCDF file's fill value: they read as no data there, and one WARNING for
+// the file counts them by variable (the total too, where it comes to -999). Four gauges of
+// factor 1 with one hyetograph, so that every cell takes the gauges' rain.
+TEST(Rainfall, NetcdfValuesOnTheFillValueAreSaid) {
+    struct Case {
+        std::string label;
+        std::string rain;  // the hyetograph of every gauge
+        std::int64_t steps, total;
+    };
+    const std::vector<Case> cases = {
+        {"a step of -999 that the total passes", "Time,Rain\n0,0\n0.5,-999\n1,5\n", 20, 0},
+        {"a step of -999 that the total keeps", "Time,Rain\n0,0\n0.5,-999\n1,0\n", 20, 20},
+        {"no step of -999", "Time,Rain\n0,0\n0.5,-998\n1,5\n", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        writeFixture(dir);
+        std::vector<Gauge> gauges = kGauges;
+        for (Gauge& g : gauges) g.f1 = g.f2 = "1";
+        writePoints(dir, "gauges", gauges);
+        for (const char* g : {"g1.csv", "g2.csv", "g3.csv"}) writeFile(dir.file(g), c.rain);
+        const auto r = runRf(dir, controlFile("IDW", "NC"));
+        ASSERT_EQ(r.status, 0) << r.out;
+        std::string said;
+        if (c.steps > 0 && c.total > 0)
+            said =
+                "\nWARNING - 20 values of rain.nc variable rainfall_depth and 20 values of variable "
+                "total_rainfall_depth equal their _FillValue -999.0 and read as no data.\n";
+        else if (c.steps > 0)
+            said =
+                "\nWARNING - 20 values of rain.nc variable rainfall_depth equal its _FillValue -999.0 and "
+                "read "
+                "as no data.\n";
+        EXPECT_EQ(gmtest::occurrences(r.out, "_FillValue"), said.empty() ? 0 : 1) << r.out;
+        if (!said.empty()) {
+            EXPECT_TRUE(contains(r.out, said + "\nFinished.\n")) << r.out;
+        }
+        const std::string ncdump = gmtest::toolPath("ncdump");
+        if (ncdump.empty()) continue;
+        const auto data = gmtest::runProgram(ncdump, {"rain.nc"}, dir.str());
+        ASSERT_EQ(data.status, 0) << data.out;
+        const auto fills = [&](const std::string& variable) {
+            const std::vector<double> v = ncdumpValues(data.out, variable);
+            return std::count(v.begin(), v.end(), -999.0);
+        };
+        EXPECT_EQ(fills("rainfall_depth"), c.steps) << data.out;
+        EXPECT_EQ(fills("total_rainfall_depth"), c.total) << data.out;
+    }
 }
 
 // The netCDF file never replaces a file the run has read.

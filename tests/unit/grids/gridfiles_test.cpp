@@ -629,6 +629,58 @@ TEST_F(GridFilesTest, TheExtremePrintedShortIsTheMarkerInEveryHeader) {
     }
 }
 
+// The marker of a header read quietly, ahead of its grid: the NODATA_value READGRIDHEADER takes
+// (its keyword anywhere on a line, in any case; after the other lines of a .hdr; -9999 without
+// one; the extreme printed short is the extreme), with nothing said and no unit taken; false
+// where the header cannot be opened or its marker is refused.
+TEST_F(GridFilesTest, HeaderMarkerReadQuietly) {
+    const std::string top = "ncols 2\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
+    const struct {
+        const char* label;
+        std::string asc;  // "" for none written
+        std::string hdr;  // "" for none written (and no .flt)
+        bool read;
+        float marker;
+    } cases[] = {
+        {"ascii grid", top + "NODATA_value -999\n1 2\n", "", true, -999.0f},
+        {"keyword in another case", top + "nodata_VALUE 0 \n1 2\n", "", true, 0.0f},
+        {"no marker", top + "1 2\n", "", true, -9999.0f},
+        {"extreme printed short", top + "NODATA_value -3.40282e+38\n1 2\n", "", true,
+         -std::numeric_limits<float>::max()},
+        {"hdr, marker after the byte order", "", top + "byteorder LSBFIRST\nNODATA_value 1e30\n", true,
+         1e30f},
+        {"no such grid", "", "", false, 0.0f},
+        {"marker not a number", top + "NODATA_value abc\n1 2\n", "", false, 0.0f},
+        {"marker not finite", top + "NODATA_value nan\n1 2\n", "", false, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir here;
+        std::string name = here.file("g.asc");
+        if (!c.asc.empty()) writeFile(name, c.asc);
+        if (!c.hdr.empty()) {
+            name = here.file("g.flt");
+            writeFile(here.file("g.hdr"), c.hdr);
+            writeFile(name, std::string(8, '\0'));
+        }
+        float marker = 12345.0f;
+        EXPECT_EQ(peekNodataValue(name, marker), c.read);
+        EXPECT_EQ(output(), "");
+        if (!c.read) {
+            EXPECT_EQ(marker, 12345.0f);
+            continue;
+        }
+        EXPECT_EQ(marker, c.marker);
+        // As READGRIDHEADER reads it, on the first unit of the pool: the peek holds none.
+        GridHeader h;
+        READGRIDHEADER(name, h);
+        EXPECT_EQ(h.NODATA_value, marker);
+        EXPECT_EQ(h.unit, 1001);
+        core::resetUnits();
+        output();
+    }
+}
+
 // Reading and writing ASCII grids on several cores gives exactly what one core gives: the same
 // values, bytes, console text (progress numbers included) and errors, whatever the layout.
 TEST_F(GridFilesTest, AsciiOnSeveralCoresMatchesOneCore) {

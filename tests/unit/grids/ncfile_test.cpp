@@ -1,6 +1,7 @@
 // The netCDF wrapper and its loader: netCDF-4 files with deflate and shuffle, classic files
 // with an unlimited dimension, slabs and single values, the status check on a refused call,
-// the file closed by the fatal exit, a library that cannot be loaded, and memory gone for good.
+// the file closed by the fatal exit, a library that cannot be loaded, and memory gone for good;
+// values equal to the fill value, and the fill value and grids of a series.
 #include "grids/ncfile.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -19,7 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "gridops/ncseries.h"
+#include "grids/grid.h"
 #include "grids/ncloader.h"
+#include "grids/nodatamark.h"
 #include "platform/memory.h"
 #include "support/child_run.h"
 #include "support/fixtures.h"
@@ -594,5 +599,96 @@ TEST_F(NcFileTest, ASyncOrCloseAsksForWhatWritingOutTheValuesWritten) {
                                                                                     << r.out;
     }
 }
+// Values equal to the fill value: the noted cells that hold it, and the one WARNING for a file.
+TEST_F(NcFileTest, ValuesOnTheFillValueAreSaidOnceForTheFile) {
+    Grid g;
+    ASSERT_EQ(g.allocate(2, 3, -999.0f), 0);
+    g.data()[1] = 4.0f;
+    g.noteValue(0);  // -999 held as a value
+    g.noteValue(1);  // a note whose value changed after it
+    g.noteValue(5);
+    EXPECT_EQ(ncNotedValuesOnFill(g, -999.0f), 2);
+    EXPECT_EQ(ncNotedValuesOnFill(g, 4.0f), 1);
+    output();
+    warnValuesOnFill("ser.nc", -999.0f, {{"data_temporal", 0}, {"data_max", 0}});
+    EXPECT_EQ(output(), "");
+    warnValuesOnFill("ser.nc", -999.0f, {{"data_temporal", 3}, {"data_max", 0}});
+    EXPECT_EQ(
+        output(),
+        "\nWARNING - 3 values of ser.nc variable data_temporal equal its _FillValue -999.0 and read as no "
+        "data.\n");
+    warnValuesOnFill("rain/storm.nc", -999.0f, {{"rainfall_depth", 0}, {"total_rainfall_depth", 1}});
+    EXPECT_EQ(
+        output(),
+        "\nWARNING - 1 value of rain/storm.nc variable total_rainfall_depth equals its _FillValue -999.0 "
+        "and reads as no data.\n");
+    warnValuesOnFill("ser.nc", -3.4028235e38f, {{"data_temporal", 1}, {"data_max", 1}});
+    EXPECT_EQ(
+        output(),
+        "\nWARNING - 1 value of ser.nc variable data_temporal and 1 value of variable data_max equal their "
+        "_FillValue -340282346638528859811704183484516925440.0 and read as no data.\n");
+}
+
+// The fill value of a grid series: the one marker its grids share, else the lowest float, else
+// netCDF's default fill of floats, else the first float above that no grid uses.
+TEST(GridSeries, FillValueIsNoMarkerOfTheGrids) {
+    const float lowest = -std::numeric_limits<float>::max();
+    const float ncFill = 9.96921e36f;
+    const float up = std::nextafter(ncFill, std::numeric_limits<float>::infinity());
+    const struct {
+        std::vector<float> markers;
+        float fill;
+    } cases[] = {
+        {{-9999.0f}, -9999.0f},
+        {{0.0f, 0.0f, 0.0f}, 0.0f},
+        {{1e30f, 1e30f}, 1e30f},
+        {{0.0f, -999.0f}, lowest},
+        {{-9999.0f, -9999.0f, -999.0f}, lowest},
+        {{lowest, -9999.0f}, ncFill},
+        {{-9999.0f, lowest, ncFill}, up},
+        {{ncFill, up, lowest}, std::nextafter(up, std::numeric_limits<float>::infinity())},
+    };
+    for (const auto& c : cases) EXPECT_EQ(gridops::seriesFillValue(c.markers), c.fill);
+}
+
+// A grid of the series: rows put south first, its own marker written as the fill, the maximum
+// over its wet cells; the values equal to the fill are counted, and a maximum cell that takes one
+// keeps it against a smaller later value when the fill lies above the values.
+TEST(GridSeries, GridsPreparedWithTheirOwnMarkers) {
+    const auto grid = [](std::vector<float> v) {
+        Grid g;
+        EXPECT_EQ(g.allocate(2, 3), 0);
+        std::copy(v.begin(), v.end(), g.begin());
+        return g;
+    };
+    const auto values = [](const Grid& g) { return std::vector<float>(g.begin(), g.end()); };
+    const float lowest = -std::numeric_limits<float>::max();
+    {
+        Grid maximum;
+        ASSERT_EQ(maximum.allocate(2, 3, lowest), 0);
+        const NoDataMark fill(lowest);
+        Grid a = grid({1.5f, 0, 2, 0, 3, 1});  // marker 0, rows north first
+        EXPECT_EQ(gridops::prepareSeriesGrid(a, NoDataMark(0.0f), fill, maximum), 0);
+        EXPECT_EQ(values(a), (std::vector<float>{lowest, 3, 1, 1.5f, lowest, 2}));
+        Grid b = grid({0, -999, 2.5f, lowest, 3.5f, 0});  // marker -999; the lowest float as a value
+        EXPECT_EQ(gridops::prepareSeriesGrid(b, NoDataMark(-999.0f), fill, maximum), 1);
+        EXPECT_EQ(values(b), (std::vector<float>{lowest, 3.5f, 0, 0, lowest, 2.5f}));
+        EXPECT_EQ(values(maximum), (std::vector<float>{lowest, 3.5f, 1, 1.5f, lowest, 2.5f}));
+        EXPECT_FALSE(maximum.notes().any());
+    }
+    {
+        const float ncFill = 9.96921e36f;
+        Grid maximum;
+        ASSERT_EQ(maximum.allocate(2, 3, ncFill), 0);
+        const NoDataMark fill(ncFill, true);
+        Grid h = grid({ncFill, -9999, 7, -9999, 1, 2});
+        EXPECT_EQ(gridops::prepareSeriesGrid(h, NoDataMark(-9999.0f), fill, maximum), 1);
+        Grid w = grid({5, 6, -9999, -9999, -9999, -9999});
+        EXPECT_EQ(gridops::prepareSeriesGrid(w, NoDataMark(-9999.0f), fill, maximum), 0);
+        EXPECT_EQ(values(maximum), (std::vector<float>{ncFill, 1, 2, ncFill, 6, 7}));
+        EXPECT_EQ(ncNotedValuesOnFill(maximum, ncFill), 1);
+    }
+}
+
 }  // namespace
 }  // namespace gm::grids
