@@ -78,8 +78,11 @@ namespace {
     // The console of a run (made now, while memory is sure to be had: every end writes through it).
     platform::console().serveProgramRun();
     // Memory gone before the run begins: none either for the exception that would carry memory
-    // running out later to the handler below. The run ends at once with the allocation error.
-    if (!platform::memoryToSpareAtStart()) grids::allocationFailed();
+    // running out later to the handler below, nor for what the console serves a run with. The
+    // run ends at once with the allocation error. What a run takes at its start it takes at every
+    // limit at which it goes on (so does the stack of the thread that takes the signals, below),
+    // so that a run that goes through at one limit goes through at every higher one.
+    if (!platform::console().hasRunStorage() || !platform::memoryToSpareAtStart()) grids::allocationFailed();
     // Then, before any thread: a run ended by a signal leaves no file half-written, and a write
     // past the file-size limit is a write error.
     platform::removeOutputsOnSignals();

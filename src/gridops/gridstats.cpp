@@ -346,9 +346,12 @@ void StackOrder::sort(std::span<grids::Grid> stack, StackNoData dry, grids::Grid
     std::array<float*, kMaxStackGrids> out{};
     for (int k = 0; k < n; ++k) out[k] = stack[k].data();
     if (mean != nullptr) mean->clearNotes();
-    // One set of work arrays for each piece running at once: as many as there are cores where
-    // the memory allows, and never more pieces than sets.
-    while (work_.size() < std::size_t(platform::workerCount())) {
+    // One set of work arrays for each piece running at once, and never more pieces than sets:
+    // as many as there are cores, under an address-space limit as many as leave room for the
+    // threads that use them (platform::threadsWithinLimit). Those beyond the first go when the
+    // pass ends, so that after it the run holds what it holds at a limit that had room for none.
+    const int64_t wanted = 1 + platform::threadsWithinLimit(platform::workerCount() - 1, sizeof(SortWork));
+    while (static_cast<int64_t>(work_.size()) < wanted) {
         std::unique_ptr<SortWork> more(new (std::nothrow) SortWork);
         if (!more) break;
         work_.push_back(std::move(more));
@@ -431,6 +434,7 @@ void StackOrder::sort(std::span<grids::Grid> stack, StackNoData dry, grids::Grid
             }
         }
     });
+    work_.resize(1);
 }
 
 void StackOrder::rankSource(int r, float nodata, grids::Grid& source) const {

@@ -116,7 +116,7 @@ private:
     std::unique_ptr<uint8_t[]> order_;  // plane p holds positions 2p and 2p + 1 of each cell
     std::unique_ptr<uint16_t[]> summary_;
     grids::MemoryClaim held_;                      // the bytes of order_ and summary_ beside the grids
-    std::vector<std::unique_ptr<SortWork>> work_;  // one set of work arrays for each core
+    std::vector<std::unique_ptr<SortWork>> work_;  // one set of work arrays for each thread of sort()
 };
 
 }  // namespace gm::gridops

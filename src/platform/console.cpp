@@ -224,12 +224,20 @@ void Console::serveProgramRun() {
     // console goes on writing each call at once from its small buffer.
     auto* storage = static_cast<char*>(std::malloc(2 * kRunCapacity));
     if (storage == nullptr) return;
+    if (mayStartFlusher() && !flusherStack_.map(kFlusherStackBytes)) {
+        std::free(storage);
+        return;
+    }
     writeOut(nowNs());
     runStorage_ = storage;
     buffer_ = storage;
     spare_ = storage + kRunCapacity;
     capacity_ = kRunCapacity;
 }
+
+bool Console::mayStartFlusher() const { return this != processConsole.load() || forksHandled_; }
+
+bool Console::hasRunStorage() const { return runStorage_ != nullptr; }
 
 Console::~Console() {
     writeAllAtEnd();
@@ -375,23 +383,19 @@ void Console::heldTextWritten(long long now) {
 }
 
 void Console::startFlusher() {
-    if (this == processConsole.load() && !forksHandled_) {
+    // On the stack had with the buffers (a fork's child, which has no such thread, starts its own
+    // on its copy of it), created without any allocation of ours, with every signal blocked: no
+    // signal meant for the process is taken by it.
+    if (!mayStartFlusher() || !flusherStack_.map(kFlusherStackBytes)) {
         flusher_ = Flusher::Unavailable;
         return;
     }
-    // Created without any allocation of ours (a fork's child, which has no such thread, never
-    // joins it), with every signal blocked: no signal meant for the process is taken by it.
     sigset_t all;
     sigset_t before;
     sigfillset(&all);
     bool started = false;
     if (::pthread_sigmask(SIG_SETMASK, &all, &before) == 0) {
-        pthread_attr_t attributes;
-        if (::pthread_attr_init(&attributes) == 0) {
-            if (::pthread_attr_setstacksize(&attributes, 256 * 1024) == 0)
-                started = ::pthread_create(&flusherThread_, &attributes, &Console::flusherMain, this) == 0;
-            ::pthread_attr_destroy(&attributes);
-        }
+        started = flusherStack_.startOn(flusherThread_, &Console::flusherMain, this);
         ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     }
     flusher_ = started ? Flusher::Running : Flusher::Unavailable;

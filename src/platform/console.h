@@ -49,6 +49,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/threads.h"
+
 namespace gm::platform {
 
 class Console {
@@ -62,8 +64,12 @@ public:
     // a pipe is held briefly and written in bursts, by a thread of the console's own once the run
     // has made many calls (where its two buffers cannot be had, every call is written at once),
     // and SIGPIPE is ignored unless a handler is installed. A console that never serves a run
-    // writes every call at once.
+    // writes every call at once. The buffers and the stack of that thread (threads.h) are had
+    // now and kept to the end, whether the thread ever starts or not.
     void serveProgramRun();
+    // Whether this console had what serving a run takes (its buffers, and the stack of its thread
+    // where it may start one): false where memory was short at the start.
+    bool hasRunStorage() const;
 
     // Writes text as it is; the line stays open unless the text ends with a line break.
     void write(std::string_view text);
@@ -142,6 +148,11 @@ private:
     // begins (serveProgramRun).
     static constexpr std::size_t kSmallCapacity = 4096;
     static constexpr std::size_t kRunCapacity = std::size_t(1) << 16;
+    // The stack of the console's thread, which waits and writes: it touches two pages of it.
+    static constexpr std::size_t kFlusherStackBytes = std::size_t(64) << 10;
+    // Whether this console may start its thread (the process's console only where a fork's
+    // child is told).
+    bool mayStartFlusher() const;
     // The calls below hold mutex_.
     void emit(std::string_view text);
     void emitNow(std::string_view text);
@@ -190,6 +201,7 @@ private:
     long long flusherWaitsUntil_ = kNeverNs;  // the flusher sleeps until then (a wake for earlier)
     bool flusherStopping_ = false;
     pthread_t flusherThread_{};
+    ThreadStack flusherStack_;  // had with the buffers of a run, kept to the console's end
 
     bool lineOpen_ = false;
     std::string held_;  // lines waiting for the open line to end

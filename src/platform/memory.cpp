@@ -90,24 +90,60 @@ bool memoryAvailable(std::size_t bytes) noexcept {
     return true;
 }
 
-std::int64_t addressSpaceLeft() noexcept {
-    struct rlimit rl {};
-    if (::getrlimit(RLIMIT_AS, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) return -1;
-    // The first number of /proc/self/statm: the pages mapped, as the limit counts them. Read into
-    // storage of our own, so that a process short of memory can still ask.
+namespace {
+
+// The numbers of /proc/self/statm (pages: the program's size, resident, shared, text, library,
+// data and stack, dirty), up to `most` of them; how many were read. Read into storage of our own,
+// so that a process short of memory can still ask.
+int statmPages(std::uint64_t* pages, int most) noexcept {
     const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    char text[64];
+    if (fd < 0) return 0;
+    char text[128];
     const ssize_t got = ::read(fd, text, sizeof text);
     ::close(fd);
-    std::uint64_t pages = 0;
-    ssize_t i = 0;
-    for (; i < got && text[i] >= '0' && text[i] <= '9' && pages < (std::uint64_t(1) << 50); ++i)
-        pages = pages * 10 + std::uint64_t(text[i] - '0');
-    if (i == 0) return -1;
-    const std::uint64_t mapped = pages * std::uint64_t(::sysconf(_SC_PAGESIZE));
-    const std::uint64_t limit = std::min<std::uint64_t>(rl.rlim_cur, std::uint64_t(1) << 62);
-    return mapped >= limit ? 0 : std::int64_t(limit - mapped);
+    int count = 0;
+    for (ssize_t i = 0; i < got && count < most;) {
+        if (text[i] < '0' || text[i] > '9') break;
+        std::uint64_t n = 0;
+        for (; i < got && text[i] >= '0' && text[i] <= '9'; ++i)
+            if (n < (std::uint64_t(1) << 50)) n = n * 10 + std::uint64_t(text[i] - '0');
+        pages[count++] = n;
+        if (i < got && text[i] == ' ') ++i;
+    }
+    return count;
+}
+
+// The soft limit on a resource in bytes, held below 2^62; -1 when none is set.
+std::int64_t softLimit(int resource) noexcept {
+    struct rlimit rl {};
+    if (::getrlimit(resource, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) return -1;
+    return std::int64_t(std::min<std::uint64_t>(rl.rlim_cur, std::uint64_t(1) << 62));
+}
+
+std::int64_t bytesOfPages(std::uint64_t pages) noexcept {
+    return std::int64_t(std::min(pages * std::uint64_t(::sysconf(_SC_PAGESIZE)), std::uint64_t(1) << 62));
+}
+
+}  // namespace
+
+std::int64_t addressSpaceLeft() noexcept {
+    const std::int64_t limit = softLimit(RLIMIT_AS);
+    std::uint64_t pages[1];
+    if (limit < 0 || statmPages(pages, 1) < 1) return -1;
+    return std::max<std::int64_t>(limit - bytesOfPages(pages[0]), 0);
+}
+
+bool roomToMap(std::int64_t& mapped, std::int64_t& left) noexcept {
+    const std::int64_t addressLimit = softLimit(RLIMIT_AS);
+    const std::int64_t dataLimit = softLimit(RLIMIT_DATA);
+    if (addressLimit < 0 && dataLimit < 0) return false;
+    std::uint64_t pages[6];
+    if (statmPages(pages, 6) < 6) return false;
+    mapped = bytesOfPages(pages[0]);
+    left = std::numeric_limits<std::int64_t>::max();
+    if (addressLimit >= 0) left = std::min(left, std::max<std::int64_t>(addressLimit - mapped, 0));
+    if (dataLimit >= 0) left = std::min(left, std::max<std::int64_t>(dataLimit - bytesOfPages(pages[5]), 0));
+    return true;
 }
 
 bool memoryToSpareAtStart() {

@@ -45,6 +45,11 @@ bool memoryAvailable(std::size_t bytes) noexcept;
 // The bytes of address space the process may still map under its address-space limit (the limit
 // less the size of its mappings now); -1 when no limit is set or the size cannot be read.
 std::int64_t addressSpaceLeft() noexcept;
+// Under an address-space or data limit (RLIMIT_AS, RLIMIT_DATA: `ulimit -v`, `ulimit -d`): the bytes
+// of address space the process maps now (mapped) and the bytes it may still map (left, the least
+// over the limits set; the data limit counts the private writable mappings). False, with neither
+// set, when no limit is set or the sizes cannot be read.
+bool roomToMap(std::int64_t& mapped, std::int64_t& left) noexcept;
 
 // Bytes the kernel holds free in blocks of a huge page (2 MB) or more, from the text of
 // /proc/buddyinfo with pages of `pageBytes`; -1 when the text holds no counts that large.

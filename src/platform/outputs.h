@@ -19,6 +19,7 @@ namespace gm::platform {
 
 // The end of a run by a signal (signals.h) for the program (runProgram, before any other thread
 // is started): every file still being written is removed, and nothing is put in place after it.
+// Throws std::bad_alloc where the stack of the thread that takes the signals cannot be mapped.
 void removeOutputsOnSignals();
 // The run ends now on its own, with the status it has (the last step of every end): true, and a
 // signal that comes from now on ends nothing (no signal line); false when a signal has come

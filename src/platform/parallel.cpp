@@ -1,8 +1,11 @@
 #include "platform/parallel.h"
 
 #include <atomic>
+#include <thread>
 
 #include <sched.h>
+
+#include "platform/memory.h"
 
 namespace gm::platform {
 
@@ -27,5 +30,18 @@ int workerCount() {
 }
 
 void setWorkerCount(int n) { fixedCount = std::clamp(n, 0, 64); }
+
+int64_t threadsWithinLimit(int64_t wanted, std::size_t eachBytes) {
+    if (wanted <= 0) return 0;
+    std::int64_t mapped = 0;
+    std::int64_t left = 0;
+    if (!roomToMap(mapped, left)) return wanted;
+    constexpr std::int64_t kPieceScratch = std::int64_t(1) << 20;
+    constexpr std::int64_t kBesides = std::int64_t(8) << 20;
+    const std::int64_t spare = left - mapped / 16 - kBesides;
+    const std::int64_t each = std::int64_t(ThreadStack::mappingFor(kPassStackBytes)) + kPieceScratch +
+                              std::int64_t(std::min<std::size_t>(eachBytes, std::size_t(1) << 40));
+    return spare <= 0 ? 0 : std::min(wanted, spare / each);
+}
 
 }  // namespace gm::platform

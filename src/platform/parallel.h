@@ -1,24 +1,27 @@
 // Work split over the cores the process may run on, for the passes over whole grids (reading,
-// writing and filling values, per-cell rules). Plain std::thread: the calling thread takes the
-// first piece, further threads the others, all joined before the call returns.
+// writing and filling values, per-cell rules). The calling thread takes the first piece, further
+// threads the others (platform/threads.h: each on a small stack of its own, given back when the
+// pass ends), all joined before the call returns.
 //
 // A piece must not end the run (pieces run at the same time). An exception a piece throws (a
 // std::bad_alloc) is carried to the calling thread: once every thread of the pass has ended, the
 // first one thrown is thrown again there (pieces not yet begun are left out), so it reaches the
 // run's own handler instead of ending the process. A thread that cannot be started (the
 // system's limit on threads, or no memory for its stack) leaves its pieces to the calling
-// thread: the same results, on fewer cores.
+// thread: the same results, on fewer cores. Under an address-space or data limit a pass starts
+// only the threads whose stacks leave room for what it may allocate meanwhile
+// (threadsWithinLimit), so that a run that goes through at one limit goes through at every
+// higher one.
 #pragma once
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <new>
-#include <system_error>
-#include <thread>
-#include <utility>
-#include <vector>
+
+#include "platform/threads.h"
 
 namespace gm::platform {
 
@@ -27,6 +30,25 @@ namespace gm::platform {
 // system's count.
 int workerCount();
 void setWorkerCount(int n);
+
+// The stack of each thread of a pass. The pieces touch two pages of it, glibc's start of the
+// thread and the static thread-local storage at its top included (measured over the statistics,
+// the folds, the ASCII reader and writer, the .flt checks and the rainfall's weights, in release
+// and AddressSanitizer builds); a quarter of a megabyte leaves a wide margin (four times that
+// under AddressSanitizer, stackBytesForBuild).
+inline constexpr std::size_t kPassStackBytes = std::size_t(256) << 10;
+
+// How many threads beside the calling one a pass may start, at most `wanted`: all of them where
+// no address-space or data limit is set. Under one, as many as leave, after their stacks and
+// eachBytes a thread (scratch its caller makes for each thread that works), room for what the
+// pass may allocate while they run: the notes of its output grids (a bit a cell, each at most a
+// thirty-second of its grid's bytes: a sixteenth of all the process maps covers them and the
+// rounding of their blocks), 1 MB a thread for scratch a piece makes of its own (the rainfall's
+// search of the nearest points), and 8 MB besides (the calling thread's file blocks, the
+// threads' first allocations). Read once, before any thread of the pass starts, so that the
+// same run at the same limit starts the same threads; and the stacks go when the pass ends, so
+// that a run that goes through on fewer threads at a lower limit goes through at a higher one.
+int64_t threadsWithinLimit(int64_t wanted, std::size_t eachBytes = 0);
 
 namespace detail {
 
@@ -53,32 +75,51 @@ private:
     std::exception_ptr first_;
 };
 
-// The threads of one pass, joined when it goes (also when the calling thread leaves by an
-// exception).
+// The threads of one pass, each calling fn(k) for the k it was started with, joined when the
+// pass goes (also when the calling thread leaves by an exception).
+template <class F>
 class PassThreads {
 public:
-    explicit PassThreads(int64_t most) { threads_.reserve(std::size_t(std::max<int64_t>(most, 0))); }
+    // Room for `most` threads, as many of them as threadsWithinLimit allows.
+    PassThreads(int64_t most, F& fn) : fn_(fn), most_(threadsWithinLimit(most)) {
+        if (most_ > 0) slots_ = std::make_unique<Slot[]>(std::size_t(most_));
+    }
     ~PassThreads() {
-        for (std::thread& t : threads_) t.join();
+        for (int64_t k = 0; k < started_; ++k) slots_[std::size_t(k)].thread.join();
     }
     PassThreads(const PassThreads&) = delete;
     PassThreads& operator=(const PassThreads&) = delete;
-    // Starts work on a thread of its own (at most `most` of them); false when no thread could be
-    // started: the caller does the work itself.
-    template <class W>
-    bool start(W&& work) noexcept {
-        if (threads_.size() == threads_.capacity()) return false;
-        try {
-            threads_.emplace_back(std::forward<W>(work));
-            return true;
-        } catch (const std::system_error&) {
-        } catch (const std::bad_alloc&) {
+    // Starts fn(k) on a thread of its own; false when no more threads may or can be started: the
+    // caller does the work itself.
+    bool start(int64_t k) noexcept {
+        if (started_ >= most_) return false;
+        Slot& slot = slots_[std::size_t(started_)];
+        slot.owner = this;
+        slot.k = k;
+        if (!slot.thread.start(&run, &slot, kPassStackBytes)) {
+            most_ = started_;
+            return false;
         }
-        return false;
+        ++started_;
+        return true;
     }
 
 private:
-    std::vector<std::thread> threads_;
+    struct Slot {
+        OwnThread thread;
+        PassThreads* owner = nullptr;
+        int64_t k = 0;
+    };
+    static void* run(void* slot) {
+        const Slot& s = *static_cast<const Slot*>(slot);
+        s.owner->fn_(s.k);
+        return nullptr;
+    }
+
+    F& fn_;
+    int64_t most_;
+    int64_t started_ = 0;
+    std::unique_ptr<Slot[]> slots_;
 };
 
 }  // namespace detail
@@ -98,9 +139,9 @@ void parallelRanges(int64_t n, int64_t grain, F&& fn) {
     detail::PieceFailure failure;
     auto piece = [&](int64_t k) { failure.run([&] { fn(bounds(k), bounds(k + 1)); }); };
     {
-        detail::PassThreads threads(pieces - 1);
+        detail::PassThreads<decltype(piece)> threads(pieces - 1, piece);
         int64_t started = 1;
-        while (started < pieces && threads.start([&piece, k = started] { piece(k); })) ++started;
+        while (started < pieces && threads.start(started)) ++started;
         piece(0);
         for (int64_t k = started; k < pieces && !failure.failed(); ++k) piece(k);
     }
@@ -131,9 +172,10 @@ void parallelChunks(int64_t n, int64_t chunk, F&& fn) {
             }
         });
     };
+    auto each = [&work](int64_t) { work(); };
     {
-        detail::PassThreads threads(workers - 1);
-        for (int64_t k = 1; k < workers && threads.start(work); ++k) {
+        detail::PassThreads<decltype(each)> threads(workers - 1, each);
+        for (int64_t k = 1; k < workers && threads.start(k); ++k) {
         }
         work();
     }
@@ -152,9 +194,9 @@ void parallelRangesBeside(int64_t n, int64_t grain, F&& fn, G&& meanwhile) {
     detail::PieceFailure failure;
     auto piece = [&](int64_t k) { failure.run([&] { fn(bounds(k), bounds(k + 1)); }); };
     {
-        detail::PassThreads threads(pieces);
+        detail::PassThreads<decltype(piece)> threads(pieces, piece);
         int64_t started = 0;
-        while (started < pieces && threads.start([&piece, k = started] { piece(k); })) ++started;
+        while (started < pieces && threads.start(started)) ++started;
         for (int64_t k = started; k < pieces && !failure.failed(); ++k) piece(k);
         if (!failure.failed()) meanwhile();
     }

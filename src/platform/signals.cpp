@@ -17,11 +17,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
-#include <future>
-#include <system_error>
-#include <thread>
+#include <new>
+#include <semaphore>
 
 #include "platform/console.h"
+#include "platform/threads.h"
 
 namespace gm::platform {
 
@@ -197,9 +197,37 @@ void waitForTheEnd() {
     endBySignal(sig);
 }
 
+// The stack of the thread that takes the signals: it waits, and at a signal removes the outputs
+// being written and writes two lines, touching under 20 KB of it.
+constexpr std::size_t kSignalStackBytes = std::size_t(128) << 10;
+
+// What the thread that takes the signals starts with; `running` is released once it has taken
+// its copy.
+struct SignalThreadStart {
+    sigset_t signals;
+    int fd;
+    bool (*cleanUp)();
+    std::binary_semaphore running{0};
+};
+
+void* signalThreadMain(void* argument) {
+    auto* start = static_cast<SignalThreadStart*>(argument);
+    const sigset_t signals = start->signals;
+    const int fd = start->fd;
+    bool (*const cleanUp)() = start->cleanUp;
+    endingThread = pid_t(::syscall(SYS_gettid));
+    start->running.release();
+    takeSignals(signals, fd, cleanUp);
+}
+
 }  // namespace
 
 void endRunOnSignals(const SignalEnd& end) {
+    // The stack of the thread below is room the run needs from its start to its end, at every
+    // limit, whether the thread then starts or not: a run that cannot have it ends with the
+    // allocation error, as where memory is short at the start.
+    ThreadStack stack;
+    if (!threadRefused && !stack.map(kSignalStackBytes)) throw std::bad_alloc();
     signalEnd() = end;
     sigset_t signals;
     sigemptyset(&signals);
@@ -212,20 +240,18 @@ void endRunOnSignals(const SignalEnd& end) {
     if (::pthread_sigmask(SIG_BLOCK, &signals, &before) != 0) return;
     const int fd = ::signalfd(-1, &signals, SFD_CLOEXEC);
     bool started = false;
-    if (!threadRefused) {
-        try {
-            std::promise<void> running;
-            std::future<void> ready = running.get_future();
-            std::thread([signals, fd, cleanUp = end.cleanUp, &running] {
-                endingThread = pid_t(::syscall(SYS_gettid));
-                running.set_value();
-                takeSignals(signals, fd, cleanUp);
-            }).detach();
-            ready.wait();
+    if (stack.mapped()) {
+        SignalThreadStart start{signals, fd, end.cleanUp};
+        pthread_t thread{};
+        if (stack.startOn(thread, &signalThreadMain, &start)) {
+            // It runs on, and ends with the process.
+            ::pthread_detach(thread);
+            start.running.acquire();
             started = true;
-        } catch (const std::system_error&) {
-            // No thread to be had: this thread ends the run in its handler.
         }
+        // Else no thread to be had (the user's limit on threads): this thread ends the run in its
+        // handler.
+        stack.leave();
     }
     if (!started) {
         if (fd >= 0) ::close(fd);

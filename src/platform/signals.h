@@ -27,9 +27,11 @@ struct SignalEnd {
 // parent (a shell running a loop) sees it killed. A signal sent to one thread of the run (pthread_kill,
 // tgkill) ends it in the same way: every other thread hands it on to that thread. A signal that the process
 // started with ignored (nohup, "&" in a script) stays ignored. Where that thread cannot be started (the
-// user's limit on processes, no memory for its stack), the calling thread ends the run in a
-// handler instead (end.cleanUpInHandler, the line, the signal raised again), and holds the
-// signals back while the outputs change (SignalsHeldBack). Call before any other thread is
+// user's limit on processes), the calling thread ends the run in a handler instead
+// (end.cleanUpInHandler, the line, the signal raised again), and holds the signals back while the
+// outputs change (SignalsHeldBack). Its stack (threads.h) is mapped first, and kept whether the
+// thread starts or not; where it cannot be mapped (an address-space limit that leaves next to
+// nothing) std::bad_alloc is thrown, with nothing changed. Call before any other thread is
 // started, from the thread of the run.
 void endRunOnSignals(const SignalEnd& end);
 

@@ -562,7 +562,7 @@ TEST(NetcdfSeries, ALibraryOnAFolderThatHoldsNoProgramsIsALoadFailure) {
 TEST(NetcdfSeries, ALibraryWithoutTheAddressSpaceToMapItIsMemory) {
     if (gmtest::kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves its shadow memory up front";
     const std::string name = gm::grids::netcdfLibraryNames().front();
-    for (const unsigned long long kb : {40000ull, 55000ull, 70000ull}) {
+    for (const unsigned long long kb : {40000ull, 55000ull, 62000ull}) {
         SCOPED_TRACE(std::to_string(kb) + " KB");
         TempDir dir;
         writeSeries(dir);

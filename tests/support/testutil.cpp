@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -317,6 +318,15 @@ ChildProcess startProgram(const std::string& exe, const std::vector<std::string>
                 dup2(options.consoleFd, 2);
             }
             if (options.errorFd >= 0) dup2(options.errorFd, 2);
+            if (options.processors > 0) {
+                cpu_set_t set;
+                CPU_ZERO(&set);
+                if (sched_getaffinity(0, sizeof set, &set) != 0) _exit(127);
+                int kept = 0;
+                for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+                    if (CPU_ISSET(cpu, &set) && ++kept > options.processors) CPU_CLR(cpu, &set);
+                if (sched_setaffinity(0, sizeof set, &set) != 0) _exit(127);
+            }
             if (options.processLimit >= 0) {
                 const rlimit limit{rlim_t(options.processLimit), rlim_t(options.processLimit)};
                 if (setrlimit(RLIMIT_NPROC, &limit) != 0) _exit(127);

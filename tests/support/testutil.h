@@ -147,6 +147,9 @@ struct RunOptions {
     // The limit on the processes and threads of the program's user (RLIMIT_NPROC, as `ulimit -u`
     // sets it); negative: none.
     long long processLimit = -1;
+    // The program runs on the first this many processors the test may run on (its affinity mask,
+    // as `taskset` sets it); 0: on all of them.
+    int processors = 0;
 };
 
 // A user id no other process on the machine has, for a run under a limit on its user's processes:

@@ -270,5 +270,169 @@ const Series kNetcdfSeries{"NetcdfSeriesOfFiveGrids",
 INSTANTIATE_TEST_SUITE_P(Runs, LimitOutcomes, ::testing::ValuesIn(levelsOf({kStatistics, kNetcdfSeries})),
                          levelNameOf);
 
+// ---- Levels in small steps -----------------------------------------------------------------
+//
+// A run swept over limits in small steps through the band where the threads a run starts took
+// the room its work needed (their stacks, 8 MB each, and the stacks glibc keeps after a thread
+// ends): the README's examples, whose thread for the signals fitted from some 3 MB above their
+// lowest limit on, and a conversion whose passes run on two threads. Each level runs twice.
+// Ordered by level, the ends never fall back (the loader's refusal, then the allocation ERROR,
+// then through), each level ends the same way both times, and the sweep meets both ends.
+
+// A run and the levels (KB) it is swept over; the levels of part k of `parts` are every
+// parts-th from the k-th on (the head of memory_faults_test.cpp says how parts are counted).
+struct Steps {
+    std::string name;
+    std::string folder;               // under examples/data, where `inputs` are; empty: the grids g1, g2
+    std::vector<std::string> inputs;  // files each run has in its folder
+    std::vector<std::string> args;
+    int lowestKb;
+    int highestKb;
+    int stepKb;
+    int processors;  // the run on this many processors; 0: on all
+    int parts;
+};
+
+struct StepsPart {
+    Steps steps;
+    int part;
+};
+
+void PrintTo(const StepsPart& p, std::ostream* os) { *os << p.steps.name << " part " << p.part + 1; }
+
+// Two grids of 800 x 800 cells (g1.flt, g2.flt), whose ASCII text the writer formats on several
+// threads.
+constexpr int kStepCells = 800;
+
+void writeStepGrids(const fs::path& folder) {
+    fs::create_directories(folder);
+    std::vector<float> values(std::size_t(kStepCells) * kStepCells);
+    for (int g = 1; g <= 2; ++g) {
+        for (int i = 0; i < kStepCells; ++i)
+            for (int j = 0; j < kStepCells; ++j)
+                values[std::size_t(i) * kStepCells + j] = float(10 + (i * 7 + j * 3 + g) % 23) + 0.5f;
+        writeFltGrid((folder / ("g" + std::to_string(g))).string(), kStepCells, kStepCells, values);
+    }
+}
+
+// A fresh folder with the inputs of s (linked from `generated` for the grids g1 and g2).
+void prepareSteps(const fs::path& folder, const Steps& s, const fs::path& generated) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    if (s.folder.empty()) {
+        for (const char* name : {"g1.flt", "g1.hdr", "g2.flt", "g2.hdr"})
+            fs::create_hard_link(generated / name, folder / name);
+        return;
+    }
+    for (const std::string& input : s.inputs)
+        fs::copy_file(dataPath("../../examples/data/" + s.folder + "/" + input), folder / input);
+}
+
+// How a run ended, in the order the ends must come as the limit rises; -1: neither way (a fault).
+int rankOf(const RunResult& r) {
+    if (r.status == 127 && (contains(r.out, "error while loading shared libraries") ||
+                            contains(r.out, "cannot allocate TLS data structures")))
+        return 0;
+    const End e = endOf(r);
+    return e == End::OutOfMemory ? 1 : e == End::Through ? 2 : -1;
+}
+
+constexpr const char* kRankNames[] = {"not loaded", "allocation ERROR", "through"};
+
+class LimitOutcomesInSteps : public ::testing::TestWithParam<StepsPart> {};
+
+TEST_P(LimitOutcomesInSteps, EveryLevelAboveOneThatGoesThroughGoesThroughAndEndsOneWay) {
+    if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves its shadow memory up front";
+    const Steps& s = GetParam().steps;
+    const int part = GetParam().part;
+    TempDir dir;
+    const fs::path generated = dir.path() / "generated";
+    if (s.folder.empty()) writeStepGrids(generated);
+    std::vector<int> levels;
+    for (int kb = s.lowestKb + s.stepKb * part; kb <= s.highestKb; kb += s.stepKb * s.parts)
+        levels.push_back(kb);
+    constexpr std::size_t kTimes = 2;
+    std::vector<int> ranks(levels.size() * kTimes);
+    std::vector<std::string> outs(ranks.size());
+    runEach(ranks.size(), dir.path(), [&](std::size_t i, const fs::path& folder) {
+        prepareSteps(folder, s, generated);
+        RunOptions options;
+        options.timeoutSeconds = 60;
+        options.addressSpaceLimit = static_cast<unsigned long long>(levels[i / kTimes]) * 1024;
+        options.processors = s.processors;
+        const RunResult r = runGridmorph(s.args, folder.string(), options);
+        ranks[i] = rankOf(r);
+        outs[i] = r.out;
+        fs::remove_all(folder);
+    });
+    // The ends in order of the levels, each level's runs side by side (0 not loaded, 1 the
+    // allocation ERROR, 2 through, F a fault).
+    std::string ends;
+    std::vector<std::string> wrong;
+    int highest = -1;
+    for (std::size_t l = 0; l < levels.size(); ++l) {
+        const int first = ranks[l * kTimes];
+        ends += " " + std::to_string(levels[l]) + ":";
+        for (std::size_t t = 0; t < kTimes; ++t) {
+            const int rank = ranks[l * kTimes + t];
+            ends += rank < 0 ? "F" : std::to_string(rank);
+            if (rank < 0)
+                wrong.push_back(std::to_string(levels[l]) + " KB ended neither way:\n" +
+                                outs[l * kTimes + t]);
+            if (rank != first) wrong.push_back(std::to_string(levels[l]) + " KB ended two ways");
+        }
+        if (first >= 0 && first < highest)
+            wrong.push_back(std::to_string(levels[l]) + " KB: " + kRankNames[first] +
+                            " above a level that ended " + kRankNames[highest]);
+        highest = std::max(highest, first);
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " faults; the first: " << wrong.front()
+                               << "\nlevels (KB):" << ends;
+    // The sweep crosses the lowest level that goes through.
+    EXPECT_EQ(highest, 2) << "no level went through; levels (KB):" << ends;
+    EXPECT_NE(std::count(ranks.begin(), ranks.end(), 1), 0) << "no level ran out; levels (KB):" << ends;
+}
+
+std::string stepsNameOf(const ::testing::TestParamInfo<StepsPart>& info) {
+    const Steps& s = info.param.steps;
+    return s.name + "_Part" + std::to_string(info.param.part + 1) + "of" + std::to_string(s.parts);
+}
+
+std::vector<StepsPart> stepPartsOf(const std::vector<Steps>& all) {
+    std::vector<StepsPart> parts;
+    for (const Steps& s : all)
+        for (int part = 0; part < s.parts; ++part) parts.push_back({s, part});
+    return parts;
+}
+
+// From below the lowest level at which the README's runs go through to above where the stack
+// of the signals' thread left them room again.
+const Steps kDamagesSteps{"DamagesOfTheReadme",
+                          "damages",
+                          {"flood.dmg", "residential.csv", "commercial.csv", "buildings.mif", "buildings.mid",
+                           "levels_10yr_5m.asc", "levels_50yr_5m.asc", "levels_100yr_5m.asc"},
+                          {"-b", "-damages", "flood.dmg"},
+                          9000,
+                          26000,
+                          500,
+                          0,
+                          1};
+const Steps kCountSteps{
+    "CountOfTheReadme", ".", {"depth.asc"}, {"-b", "-count", "depth.asc"}, 9000, 26000, 500, 0, 1};
+// On two processors: the ASCII writer formats each grid on two threads.
+const Steps kConversionSteps{"ConversionOfTwoGridsOnTwoProcessors",
+                             "",
+                             {},
+                             {"-b", "-conv", "g1.flt", "g2.flt"},
+                             12000,
+                             30000,
+                             500,
+                             2,
+                             2};
+
+INSTANTIATE_TEST_SUITE_P(Runs, LimitOutcomesInSteps,
+                         ::testing::ValuesIn(stepPartsOf({kDamagesSteps, kCountSteps, kConversionSteps})),
+                         stepsNameOf);
+
 }  // namespace
 }  // namespace gmtest

@@ -1,7 +1,7 @@
 // Passes split over the cores: every item once, in contiguous pieces; large reads split into
 // parallel pieces give the same bytes and counts as one read; an exception thrown by a piece on
 // any thread leaves the pass on the calling thread; pieces whose threads cannot be started run
-// on the calling thread.
+// on the calling thread; the stacks of a pass's threads go back when it ends.
 #include "platform/parallel.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +180,33 @@ TEST(ParallelPasses, PiecesOfThreadsThatCannotStartRunOnTheCallingThread) {
     });
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "items seen three times: 6400; pieces on the calling thread: several several\n");
+}
+
+// The stacks of a pass's threads go back to the system when the pass ends (glibc's own would stay
+// mapped, 8 MB a thread as a rule, for threads to come), so that after a pass on eight threads
+// the process maps what it mapped before.
+TEST(ParallelPasses, TheStacksOfItsThreadsGoBackWhenAPassEnds) {
+    const gmtest::RunResult r = gmtest::runInChild([] {
+        setWorkerCount(8);
+        auto mappedPages = [] {
+            long pages = 0;
+            if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+                std::fclose(statm);
+            }
+            return pages;
+        };
+        const long before = mappedPages();
+        std::atomic<int> pieces{0};
+        parallelRanges(8000, 1, [&](int64_t, int64_t) { ++pieces; });
+        const long grown = (mappedPages() - before) * ::sysconf(_SC_PAGESIZE);
+        console().line(std::to_string(pieces.load()) + " pieces; " +
+                       (before > 0 && grown < (long(1) << 20)
+                            ? "the stacks given back"
+                            : "grown by " + std::to_string(grown >> 10) + " KB"));
+    });
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "8 pieces; the stacks given back\n");
 }
 
 }  // namespace
