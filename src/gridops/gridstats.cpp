@@ -140,11 +140,12 @@ void extreme(std::span<const grids::Grid> stack, StackNoData dry, grids::Grid& v
             }
             for (int k = 1; k < n; ++k)
                 replaceExtreme(layers[k] + base, static_cast<float>(k + 1), v, s, len, replaces);
-            // A wet value is never nodata; its grid number may equal it.
+            // The extreme of a wet cell is taken never to equal nodata and is not noted; its grid
+            // number may equal it and is.
             formBoth(cellsOf(values, base, base + len), cellsOf(sources, base, base + len),
                      [=](std::size_t c, float, float) {
                          const int32_t wet = maskOf(v[c] > threshold);
-                         return grids::FormedTwo{{select(wet, v[c], nodata), wet != 0},
+                         return grids::FormedTwo{{select(wet, v[c], nodata), false},
                                                  {select(wet, s[c], nodata), wet != 0}};
                      });
         }
@@ -534,10 +535,10 @@ void StackOrder::minimum(std::span<const grids::Grid> stack, float nodata, bool 
         const float* __restrict lowest = layers[0] + from;
         const grids::OutputCells o = cellsOf(results, from, to);
         if (values) {
-            // A wet value is never nodata.
+            // The value of a wet cell is taken never to equal nodata and is not noted, as in statMinimum.
             o.form([=](std::size_t c, float) {
                 const int32_t wet = maskOf((summary[c] & 15) == 0);
-                return grids::Formed{select(wet, lowest[c], nodata), wet != 0};
+                return grids::Formed{select(wet, lowest[c], nodata), false};
             });
         } else {
             o.form([=](std::size_t c, float) {
@@ -560,7 +561,7 @@ void StackOrder::maximum(std::span<const grids::Grid> stack, float nodata, bool 
         const grids::OutputCells o = cellsOf(results, from, to);
         if (values) {
             // The top value with the sign of the source grid's own value (they differ for 0 alone);
-            // a wet value is never nodata.
+            // not noted, as in statMaximum.
             o.form([=](std::size_t c, float) {
                 uint32_t bits;
                 std::memcpy(&bits, &top[c], sizeof bits);
@@ -568,7 +569,7 @@ void StackOrder::maximum(std::span<const grids::Grid> stack, float nodata, bool 
                 float v;
                 std::memcpy(&v, &bits, sizeof v);
                 const int32_t wet = maskOf((summary[c] & 15) < n);
-                return grids::Formed{select(wet, v, nodata), wet != 0};
+                return grids::Formed{select(wet, v, nodata), false};
             });
         } else {
             o.form([=](std::size_t c, float) {
