@@ -72,8 +72,7 @@ void runClassify(const OperationOptions& o, const InputFiles& inputs) {
     for (int i = 1; i <= h.nrows; ++i) {
         frameRowProgress(i);
         grids::classifyCells(std::span<const float>(input.row(i), ncols), nodata, finder,
-                             std::span<float>(output.row(i), ncols),
-                             grids::CellNotes(output, output.index(i, 1)));
+                             grids::CellRun(output, output.index(i, 1), h.ncols));
     }
     say("\n   Done.");
 

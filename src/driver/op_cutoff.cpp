@@ -91,10 +91,10 @@ void runCutoff(const OperationOptions& o, const InputFiles& inputs) {
         if (twoGrids) {
             gridops::cutoffFilter({test.data() + begin, cells}, testMark, o.cutoff,
                                   {values.data() + begin, cells}, valuesNodata, first.NODATA_value,
-                                  {result.data() + begin, cells}, grids::CellNotes(result, begin));
+                                  grids::CellRun(result, begin, end - begin));
         } else {
             gridops::cutoffFilter({test.data() + begin, cells}, o.cutoff, first.NODATA_value,
-                                  {result.data() + begin, cells});
+                                  grids::CellRun(result, begin, end - begin));
         }
     });
     platform::console().newline();

@@ -56,9 +56,8 @@ void runDif(const OperationOptions& o, const InputFiles& inputs) {
     sayAfterEmptyLine("Processing difference calculations...");
     sayAfterEmptyLine("Processing row:");
     frameRowLoop(grid1.nrows(), grid1.ncols(), [&](int64_t begin, int64_t end) {
-        const std::size_t n = std::size_t(end - begin);
-        gridops::differenceCells({grid1.data() + begin, n}, nodata1, {grid2.data() + begin, n}, nodata2, rule,
-                                 firstNodata, grids::CellNotes(grid1, begin), grids::CellNotes(grid2, begin));
+        gridops::differenceCells(grids::CellRun(grid1, begin, end - begin), nodata1,
+                                 grids::CellRun(grid2, begin, end - begin), nodata2, rule, firstNodata);
     });
     say("Done processing differences.");
     const grids::Grid& diff = grid1;

@@ -22,8 +22,8 @@ void runFloodExtent(const OperationOptions& o, const InputFiles& inputs) {
     sayAfterEmptyLine("Processing Row:");
     frameRowLoop(first.nrows, first.ncols, [&](int64_t begin, int64_t end) {
         const std::size_t n = std::size_t(end - begin);
-        gridops::floodExtent({input.data() + begin, n}, first.NODATA_value, {result.data() + begin, n},
-                             grids::CellNotes(result, begin));
+        gridops::floodExtent({input.data() + begin, n}, first.NODATA_value,
+                             grids::CellRun(result, begin, end - begin));
     });
     // No closing line: what follows continues the line of row numbers.
 

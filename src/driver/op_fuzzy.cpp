@@ -36,8 +36,7 @@ void runFuzzy(const OperationOptions& o, const InputFiles& inputs) {
     sayAfterEmptyLine("Scaling by number of files...");
     sayAfterEmptyLine("Processing row:");
     frameRowLoop(nrows, ncols, [&](int64_t begin, int64_t end) {
-        gridops::fuzzyFractionCells({result.data() + begin, std::size_t(end - begin)}, files, firstNodata,
-                                    grids::CellNotes(result, begin));
+        gridops::fuzzyFractionCells(grids::CellRun(result, begin, end - begin), files, firstNodata);
     });
     // No closing line: the next line continues the row numbers.
 

@@ -39,21 +39,15 @@ void runMaxMin(const OperationOptions& o, const InputFiles& inputs) {
         [&](const FrameInput& in) {
             sayAfterEmptyLine(isMax ? "Comparing maximums..." : "Comparing minimums...");
             const float fileNumber = static_cast<float>(in.k);
-            const std::span<float> sourceCells =
-                src ? std::span<float>(src->data(), src->size()) : std::span<float>();
-            const std::span<const float> cells(input.data(), input.size());
-            const std::span<float> resultCells(result.data(), result.size());
             // A value or file number taken that equals the NODATA value is noted.
-            const gridops::FoldNotes notes{firstNodata, grids::CellNotes(result, 0),
-                                           src ? grids::CellNotes(*src, 0) : grids::CellNotes()};
+            const grids::CellRun sourceCells = src ? grids::CellRun(*src) : grids::CellRun();
+            const std::span<const float> cells(input.data(), input.size());
             if (isMax) {
                 if (in.k == 1) resultMark = grids::noDataMark(input, firstNodata);
-                gridops::foldMaximumCells(cells, in.nodata, resultCells, resultMark, sourceCells, fileNumber,
-                                          notes);
+                gridops::foldMaximumCells(cells, in.nodata, result, resultMark, sourceCells, fileNumber);
             } else {
                 // The first valid value of a cell enters whatever its size.
-                gridops::foldMinimumCells(cells, in.nodata, resultCells, firstNodata, sourceCells, fileNumber,
-                                          notes);
+                gridops::foldMinimumCells(cells, in.nodata, result, firstNodata, sourceCells, fileNumber);
             }
             say("   Done.");
         });

@@ -72,8 +72,8 @@ void runMultiply(const OperationOptions& o, const InputFiles& inputs) {
     sayAfterEmptyLine("Processing Row:");
     frameRowLoop(grid1.nrows(), grid1.ncols(), [&](int64_t begin, int64_t end) {
         const std::size_t n = std::size_t(end - begin);
-        gridops::productCells({grid1.data() + begin, n}, firstNodata, {grid2.data() + begin, n}, nodata2,
-                              firstNodata, grids::CellNotes(grid1, begin));
+        gridops::productCells(grids::CellRun(grid1, begin, end - begin), firstNodata,
+                              {grid2.data() + begin, n}, nodata2, firstNodata);
     });
     say("\n   Done.");
     const grids::Grid& product = grid1;

@@ -32,7 +32,7 @@ void runTrans(const OperationOptions& o, const InputFiles& inputs) {
     frameRowLoop(first.nrows, first.ncols, [&](int64_t begin, int64_t end) {
         const std::size_t n = std::size_t(end - begin);
         gridops::linearTransform({input.data() + begin, n}, first.NODATA_value, m, c,
-                                 {result.data() + begin, n}, grids::CellNotes(result, begin));
+                                 grids::CellRun(result, begin, end - begin));
     });
     platform::console().newline();
     say("Done");

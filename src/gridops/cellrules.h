@@ -12,15 +12,15 @@
 // The results of two grids replace the inputs they came from, cell by cell: an input cell is
 // no longer needed once its result is known, so no further grid-sized array is touched.
 //
-// A result that holds a value equal to outNodata is noted on the notes given for its output
-// (grids::CellNotes, from the run's first cell on), so that the grid is written with another
-// NODATA value; empty notes note nothing.
+// An output is a run of cells (grids::CellRun): a run of a grid's cells, where a result that
+// holds a value equal to outNodata is noted (grids/valuenotes.h), so that the grid is written
+// with another NODATA value, or an array, where nothing is noted.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
-#include "grids/grid.h"
+#include "grids/cellrun.h"
 #include "grids/nodatamark.h"
 
 namespace gm::gridops {
@@ -45,37 +45,28 @@ enum class DifferenceRule {
 // The difference replaces a: a - b where both hold values; otherwise as the rule says, else
 // outNodata. With DifferenceRule::wetDry the wet/dry classes replace b (99, -99 or outNodata);
 // with the other rules b is left as it is.
-void differenceCells(std::span<float> a, float nodataA, std::span<float> b, float nodataB,
-                     DifferenceRule rule, float outNodata, const grids::CellNotes& differenceNotes = {},
-                     const grids::CellNotes& wetDryNotes = {});
+void differenceCells(grids::CellRun a, float nodataA, grids::CellRun b, float nodataB, DifferenceRule rule,
+                     float outNodata);
 
 // The product replaces a: a * b where both hold values, else outNodata.
-void productCells(std::span<float> a, float nodataA, std::span<const float> b, float nodataB, float outNodata,
-                  const grids::CellNotes& notes = {});
+void productCells(grids::CellRun a, float nodataA, std::span<const float> b, float nodataB, float outNodata);
 
 // Fuzzy map, first pass: adds 1 to counts (which start at 0) where input holds a value.
 void fuzzyCountCells(std::span<const float> input, float nodata, std::span<float> counts);
 // Fuzzy map, last pass: a count c > 0 becomes c / nFiles, a count of 0 becomes outNodata.
-void fuzzyFractionCells(std::span<float> counts, int nFiles, float outNodata,
-                        const grids::CellNotes& notes = {});
+void fuzzyFractionCells(grids::CellRun counts, int nFiles, float outNodata);
 
 // Maximum and minimum of grids, one input at a time: where input holds a value that takes the
 // cell, result takes it and source (when not empty) the input's number k. The maximum takes a
 // value greater than the result's (result starts at the first grid's NODATA, resultMark), or
 // any value while the result is still empty at a marker that lies above the values; the minimum
 // takes a value smaller than the result's, or any value while the result is still empty at
-// resultNodata. Ties keep the earlier input's cell. A value or input number k taken that equals
-// `notes.marker` (the outputs' NODATA value) is noted on notes.result or notes.source; a result
-// cell is empty while it holds its start marker and is not noted.
-struct FoldNotes {
-    float marker = 0.0f;
-    grids::CellNotes result;
-    grids::CellNotes source;
-};
-void foldMaximumCells(std::span<const float> input, float nodata, std::span<float> result,
-                      const grids::NoDataMark& resultMark, std::span<float> source, float k,
-                      const FoldNotes& notes = {});
-void foldMinimumCells(std::span<const float> input, float nodata, std::span<float> result, float resultNodata,
-                      std::span<float> source, float k, const FoldNotes& notes = {});
+// resultNodata. Ties keep the earlier input's cell. The start marker is the NODATA value of both
+// outputs: a value or input number k taken that equals it is noted; a result cell is empty while
+// it holds the marker and is not noted.
+void foldMaximumCells(std::span<const float> input, float nodata, grids::CellRun result,
+                      const grids::NoDataMark& resultMark, grids::CellRun source, float k);
+void foldMinimumCells(std::span<const float> input, float nodata, grids::CellRun result, float resultNodata,
+                      grids::CellRun source, float k);
 
 }  // namespace gm::gridops

@@ -11,6 +11,7 @@
 
 #include "geometry/geometry.h"
 #include "geometry/regionwalk.h"
+#include "grids/valuenotes.h"
 #include "platform/parallel.h"
 
 namespace gm::gridops {
@@ -53,17 +54,11 @@ inline float select(int32_t mask, float a, float b) {
     return f;
 }
 
-// Notes the cells [from, to) of `grid` that hold a result (has(c)) equal to nodata, so that the
-// grid is written with a NODATA value none of its results takes (a source number, a fraction or a
-// mean can equal it).
-template <class Has>
-void noteResults(grids::Grid& grid, int64_t from, int64_t to, float nodata, Has has) {
-    const float* __restrict o = grid.data();
-    int32_t any = 0;
-    for (int64_t c = from; c < to; ++c) any |= maskOf(has(c) & (o[c] == nodata));
-    if (any == 0) return;
-    for (int64_t c = from; c < to; ++c)
-        if (has(c) & (o[c] == nodata)) grid.noteValue(c);
+// Cells [from, to) of a result. A result equal to nodata is noted where its cell holds one, so that
+// the grid is written with a NODATA value none of its results takes (a source number, a fraction
+// or a mean can equal it).
+grids::OutputCells cellsOf(const grids::OutputCells& result, int64_t from, int64_t to) {
+    return result.part(std::size_t(from), std::size_t(to - from));
 }
 
 // The grids of a stack as pointers, after checking that there are 1..kMaxStackGrids of them
@@ -82,6 +77,43 @@ LayerPointers layersOf(std::span<const grids::Grid> stack, std::initializer_list
     return layers;
 }
 
+// One grid of a stack over a block: where its value x replaces the extreme m so far (replaces(x,
+// m)), x and its grid number take the cell. Not inlined: the loop over the grids would be jammed
+// with this one into a loop that does not vectorise.
+template <class Replaces>
+[[gnu::noinline]] void replaceExtreme(const float* __restrict x, float grid, float* __restrict v,
+                                      float* __restrict s, int64_t len, Replaces replaces) {
+    for (int64_t c = 0; c < len; ++c) {
+        const int32_t t = maskOf(replaces(x[c], v[c]));
+        s[c] = select(t, grid, s[c]);
+        v[c] = select(t, x[c], v[c]);
+    }
+}
+
+// One grid of a stack over a block for the mean: its values added to the sums v (in grid order)
+// and taken into the lowest values (a NaN stays). Not inlined, as replaceExtreme.
+[[gnu::noinline]] void addLayer(const float* __restrict x, float* __restrict v, float* __restrict lowest,
+                                int64_t len) {
+    for (int64_t c = 0; c < len; ++c) {
+        v[c] += x[c];
+        lowest[c] = select(maskOf((x[c] < lowest[c]) | (x[c] != x[c])), x[c], lowest[c]);
+    }
+}
+
+// One grid of a stack over a block for the mean's source: where its value is not below the mean
+// and below the best value found so far (the earlier grid keeps a tie), it and its grid number are
+// taken. Not inlined, as replaceExtreme.
+[[gnu::noinline]] void nearestAbove(const float* __restrict x, float number, const float* __restrict mean,
+                                    float* __restrict best, float* __restrict source,
+                                    int32_t* __restrict found, int64_t len) {
+    for (int64_t c = 0; c < len; ++c) {
+        const int32_t t = maskOf(x[c] >= mean[c]) & (~found[c] | maskOf(x[c] < best[c]));
+        best[c] = select(t, x[c], best[c]);
+        source[c] = select(t, number, source[c]);
+        found[c] |= t;
+    }
+}
+
 // The extreme value of every cell and the lowest grid number holding it (`first` tells whether
 // a value x replaces the current one m), then the gate: a cell whose extreme is not wet gets
 // nodata in both grids.
@@ -92,35 +124,30 @@ void extreme(std::span<const grids::Grid> stack, StackNoData dry, grids::Grid& v
     const int n = static_cast<int>(stack.size());
     const float nodata = dry.nodata;
     const float threshold = dry.threshold;
-    value.clearNotes();
-    source.clearNotes();
+    const grids::OutputCells values = grids::OutputCells::anew(value, nodata);
+    const grids::OutputCells sources = grids::OutputCells::anew(source, nodata);
     overCells(value.size(), kPieceBlocks, [&](int64_t from, int64_t to) {
-        alignas(64) int32_t wet[kBlock];
+        alignas(64) float best[kBlock];
+        alignas(64) float number[kBlock];
         for (int64_t base = from; base < to; base += kBlock) {
             const int64_t len = std::min(kBlock, to - base);
-            float* __restrict v = value.data() + base;
-            float* __restrict s = source.data() + base;
+            float* __restrict v = best;
+            float* __restrict s = number;
             const float* __restrict x0 = layers[0] + base;
             for (int64_t c = 0; c < len; ++c) {
                 v[c] = x0[c];
                 s[c] = 1.0f;
             }
-            for (int k = 1; k < n; ++k) {
-                const float* __restrict x = layers[k] + base;
-                const float number = static_cast<float>(k + 1);
-                for (int64_t c = 0; c < len; ++c) {
-                    const int32_t t = maskOf(replaces(x[c], v[c]));
-                    s[c] = select(t, number, s[c]);
-                    v[c] = select(t, x[c], v[c]);
-                }
-            }
-            for (int64_t c = 0; c < len; ++c) {
-                wet[c] = maskOf(v[c] > threshold);
-                v[c] = select(wet[c], v[c], nodata);
-                s[c] = select(wet[c], s[c], nodata);
-            }
-            // A wet value is never nodata; its grid number may equal it.
-            noteResults(source, base, base + len, nodata, [&](int64_t c) { return wet[c - base] != 0; });
+            for (int k = 1; k < n; ++k)
+                replaceExtreme(layers[k] + base, static_cast<float>(k + 1), v, s, len, replaces);
+            // The extreme of a wet cell is taken never to equal nodata and is not noted; its grid
+            // number may equal it and is.
+            formBoth(cellsOf(values, base, base + len), cellsOf(sources, base, base + len),
+                     [=](std::size_t c, float, float) {
+                         const int32_t wet = maskOf(v[c] > threshold);
+                         return grids::FormedTwo{{select(wet, v[c], nodata), false},
+                                                 {select(wet, s[c], nodata), wet != 0}};
+                     });
         }
     });
 }
@@ -199,29 +226,24 @@ void statMean(std::span<const grids::Grid> stack, StackNoData dry, grids::Grid& 
     const float count = static_cast<float>(n);
     const float nodata = dry.nodata;
     const float threshold = dry.threshold;
-    value.clearNotes();
-    source.clearNotes();
+    const grids::OutputCells values = grids::OutputCells::anew(value, nodata);
+    const grids::OutputCells sources = grids::OutputCells::anew(source, nodata);
     overCells(value.size(), kPieceBlocks, [&](int64_t from, int64_t to) {
         alignas(64) float lowest[kBlock];
         alignas(64) float best[kBlock];
         alignas(64) int32_t found[kBlock];
+        alignas(64) float mean[kBlock];
+        alignas(64) float number[kBlock];
         for (int64_t base = from; base < to; base += kBlock) {
             const int64_t len = std::min(kBlock, to - base);
-            float* __restrict v = value.data() + base;
-            float* __restrict s = source.data() + base;
+            float* __restrict v = mean;
+            float* __restrict s = number;
             const float* __restrict x0 = layers[0] + base;
             for (int64_t c = 0; c < len; ++c) {
                 v[c] = 0.0f + x0[c];
                 lowest[c] = x0[c];
             }
-            for (int k = 1; k < n; ++k) {
-                const float* __restrict x = layers[k] + base;
-                for (int64_t c = 0; c < len; ++c) {
-                    v[c] += x[c];  // grid order
-                    lowest[c] =
-                        select(maskOf((x[c] < lowest[c]) | (x[c] != x[c])), x[c], lowest[c]);  // a NaN stays
-                }
-            }
+            for (int k = 1; k < n; ++k) addLayer(layers[k] + base, v, lowest, len);
             for (int64_t c = 0; c < len; ++c) {
                 v[c] = v[c] / count;
                 s[c] = nodata;
@@ -230,25 +252,16 @@ void statMean(std::span<const grids::Grid> stack, StackNoData dry, grids::Grid& 
             }
             remedyOverflowedMeans(layers, n, base, len, v);
             // The smallest value not below the mean; the earlier grid keeps a tie.
-            for (int k = 0; k < n; ++k) {
-                const float* __restrict x = layers[k] + base;
-                const float number = static_cast<float>(k + 1);
-                for (int64_t c = 0; c < len; ++c) {
-                    const int32_t t = maskOf(x[c] >= v[c]) & (~found[c] | maskOf(x[c] < best[c]));
-                    best[c] = select(t, x[c], best[c]);
-                    s[c] = select(t, number, s[c]);
-                    found[c] |= t;
-                }
-            }
-            for (int64_t c = 0; c < len; ++c) {
-                const int32_t wet = maskOf(lowest[c] > threshold);
-                v[c] = select(wet, v[c], nodata);
-                s[c] = select(wet, s[c], nodata);
-            }
-            noteResults(value, base, base + len, nodata,
-                        [&](int64_t c) { return lowest[c - base] > threshold; });
-            noteResults(source, base, base + len, nodata,
-                        [&](int64_t c) { return (lowest[c - base] > threshold) & (found[c - base] != 0); });
+            for (int k = 0; k < n; ++k)
+                nearestAbove(layers[k] + base, static_cast<float>(k + 1), v, best, s, found, len);
+            const float* __restrict low = lowest;
+            const int32_t* __restrict got = found;
+            formBoth(cellsOf(values, base, base + len), cellsOf(sources, base, base + len),
+                     [=](std::size_t c, float, float) {
+                         const int32_t wet = maskOf(low[c] > threshold);
+                         return grids::FormedTwo{{select(wet, v[c], nodata), wet != 0},
+                                                 {select(wet, s[c], nodata), (wet & got[c]) != 0}};
+                     });
         }
     });
 }
@@ -259,7 +272,7 @@ void statFractionWet(std::span<const grids::Grid> stack, StackNoData dry, grids:
     const float count = static_cast<float>(n);
     const float nodata = dry.nodata;
     const float threshold = dry.threshold;
-    value.clearNotes();
+    const grids::OutputCells values = grids::OutputCells::anew(value, nodata);
     overCells(value.size(), kPieceBlocks, [&](int64_t from, int64_t to) {
         alignas(64) int32_t wet[kBlock];
         for (int64_t base = from; base < to; base += kBlock) {
@@ -269,10 +282,11 @@ void statFractionWet(std::span<const grids::Grid> stack, StackNoData dry, grids:
                 const float* __restrict x = layers[k] + base;
                 for (int64_t c = 0; c < len; ++c) wet[c] -= maskOf(x[c] > threshold);
             }
-            float* __restrict v = value.data() + base;
-            for (int64_t c = 0; c < len; ++c)
-                v[c] = select(maskOf(wet[c] > 0), static_cast<float>(wet[c]) / count, nodata);
-            noteResults(value, base, base + len, nodata, [&](int64_t c) { return wet[c - base] > 0; });
+            const int32_t* __restrict w = wet;
+            cellsOf(values, base, base + len).form([=](std::size_t c, float) {
+                const int32_t some = maskOf(w[c] > 0);
+                return grids::Formed{select(some, static_cast<float>(w[c]) / count, nodata), some != 0};
+            });
         }
     });
 }
@@ -291,6 +305,7 @@ struct StackOrder::SortWork {
     alignas(64) int32_t above[kRow];  // the grid of the first position not below the mean
     alignas(64) int32_t found[kRow];
     alignas(64) int32_t sign[kRow];  // the sign bit of the maximum's own value
+    alignas(64) float mean[kRow];    // the means of the block
 };
 
 StackOrder::StackOrder() = default;
@@ -345,7 +360,8 @@ void StackOrder::sort(std::span<grids::Grid> stack, StackNoData dry, grids::Grid
     const float noResult = threshold == kDryInStack ? kDryInStack : nodata;
     std::array<float*, kMaxStackGrids> out{};
     for (int k = 0; k < n; ++k) out[k] = stack[k].data();
-    if (mean != nullptr) mean->clearNotes();
+    const grids::OutputCells means =
+        mean != nullptr ? grids::OutputCells::anew(*mean, nodata) : grids::OutputCells::anew({}, nodata);
     // One set of work arrays for each piece running at once, and never more pieces than sets:
     // as many as there are cores, under an address-space limit as many as leave room for the
     // threads that use them (platform::threadsWithinLimit). Those beyond the first go when the
@@ -401,7 +417,7 @@ void StackOrder::sort(std::span<grids::Grid> stack, StackNoData dry, grids::Grid
             }
             if (mean != nullptr) {
                 // statMean's values, summed in grid order while the values are at hand in it.
-                float* __restrict m = mean->data() + base;
+                float* __restrict m = w.mean;
                 const float* __restrict lowest = sorted[0];
                 std::fill(m, m + len, 0.0f);
                 for (int k = 0; k < n; ++k) {
@@ -411,10 +427,11 @@ void StackOrder::sort(std::span<grids::Grid> stack, StackNoData dry, grids::Grid
                 for (int64_t c = 0; c < len; ++c)
                     m[c] = select(maskOf(lowest[c] > threshold), m[c] / count, nodata);
                 remedyOverflowedMeans(in, n, base, len, m);
-                noteResults(*mean, base, base + len, nodata,
-                            [&](int64_t c) { return lowest[c - base] > threshold; });
+                cellsOf(means, base, base + len).form([=](std::size_t c, float) {
+                    return grids::Formed{m[c], lowest[c] > threshold};
+                });
             }
-            summarise(w, base, len, mean != nullptr ? mean->data() + base : nullptr, threshold);
+            summarise(w, base, len, mean != nullptr ? w.mean : nullptr, threshold);
             if (noResult == nodata) {
                 for (int p = 0; p < n; ++p)
                     std::memcpy(out[p] + base, sorted[p], std::size_t(len) * sizeof(float));
@@ -443,16 +460,15 @@ void StackOrder::rankSource(int r, float nodata, grids::Grid& source) const {
     const int n = grids_;
     const uint8_t* const planes = order_.get() + int64_t((r - 1) / 2) * cells_;
     const int shift = ((r - 1) % 2) * 4;
-    source.clearNotes();
+    const grids::OutputCells sources = grids::OutputCells::anew(source, nodata);
     overCells(cells_, kPieceBlocks, [&](int64_t from, int64_t to) {
-        const uint8_t* __restrict plane = planes;
-        const uint16_t* __restrict summary = summary_.get();
-        float* __restrict s = source.data();
-        for (int64_t c = from; c < to; ++c) {
+        const uint8_t* __restrict plane = planes + from;
+        const uint16_t* __restrict summary = summary_.get() + from;
+        cellsOf(sources, from, to).form([=](std::size_t c, float) {
             const float number = static_cast<float>(((int32_t(plane[c]) >> shift) & 15) + 1);
-            s[c] = select(maskOf((summary[c] & 15) < n), number, nodata);
-        }
-        noteResults(source, from, to, nodata, [&](int64_t c) { return (summary[c] & 15) < n; });
+            const int32_t wet = maskOf((summary[c] & 15) < n);
+            return grids::Formed{select(wet, number, nodata), wet != 0};
+        });
     });
 }
 
@@ -516,20 +532,23 @@ void StackOrder::minimum(std::span<const grids::Grid> stack, float nodata, bool 
                          grids::Grid& out) const {
     checkResult(out, "StackOrder::minimum");
     const LayerPointers layers = layersOf(stack, {&out}, "StackOrder::minimum");
-    out.clearNotes();
+    const grids::OutputCells results = grids::OutputCells::anew(out, nodata);
     overCells(cells_, kPieceBlocks, [&](int64_t from, int64_t to) {
-        const uint16_t* __restrict summary = summary_.get();
-        const uint8_t* __restrict plane = order_.get();
-        const float* __restrict lowest = layers[0];
-        float* __restrict o = out.data();
+        const uint16_t* __restrict summary = summary_.get() + from;
+        const uint8_t* __restrict plane = order_.get() + from;
+        const float* __restrict lowest = layers[0] + from;
+        const grids::OutputCells o = cellsOf(results, from, to);
         if (values) {
-            for (int64_t c = from; c < to; ++c)
-                o[c] = select(maskOf((summary[c] & 15) == 0), lowest[c], nodata);
+            // The value of a wet cell is taken never to equal nodata and is not noted, as in statMinimum.
+            o.form([=](std::size_t c, float) {
+                const int32_t wet = maskOf((summary[c] & 15) == 0);
+                return grids::Formed{select(wet, lowest[c], nodata), false};
+            });
         } else {
-            for (int64_t c = from; c < to; ++c)
-                o[c] =
-                    select(maskOf((summary[c] & 15) == 0), static_cast<float>((plane[c] & 15) + 1), nodata);
-            noteResults(out, from, to, nodata, [&](int64_t c) { return (summary[c] & 15) == 0; });
+            o.form([=](std::size_t c, float) {
+                const int32_t wet = maskOf((summary[c] & 15) == 0);
+                return grids::Formed{select(wet, static_cast<float>((plane[c] & 15) + 1), nodata), wet != 0};
+            });
         }
     });
 }
@@ -539,45 +558,43 @@ void StackOrder::maximum(std::span<const grids::Grid> stack, float nodata, bool 
     checkResult(out, "StackOrder::maximum");
     const LayerPointers layers = layersOf(stack, {&out}, "StackOrder::maximum");
     const int n = grids_;
-    out.clearNotes();
+    const grids::OutputCells results = grids::OutputCells::anew(out, nodata);
     overCells(cells_, kPieceBlocks, [&](int64_t from, int64_t to) {
-        const uint16_t* __restrict summary = summary_.get();
-        const float* __restrict top = layers[n - 1];
-        float* __restrict o = out.data();
+        const uint16_t* __restrict summary = summary_.get() + from;
+        const float* __restrict top = layers[n - 1] + from;
+        const grids::OutputCells o = cellsOf(results, from, to);
         if (values) {
-            // The top value with the sign of the source grid's own value (they differ for 0 alone).
-            for (int64_t c = from; c < to; ++c) {
+            // The top value with the sign of the source grid's own value (they differ for 0 alone);
+            // not noted, as in statMaximum.
+            o.form([=](std::size_t c, float) {
                 uint32_t bits;
                 std::memcpy(&bits, &top[c], sizeof bits);
                 bits = (bits & 0x7fffffffu) | (uint32_t(summary[c] >> 12 & 1) << 31);
                 float v;
                 std::memcpy(&v, &bits, sizeof v);
-                o[c] = select(maskOf((summary[c] & 15) < n), v, nodata);
-            }
+                const int32_t wet = maskOf((summary[c] & 15) < n);
+                return grids::Formed{select(wet, v, nodata), false};
+            });
         } else {
-            for (int64_t c = from; c < to; ++c) {
+            o.form([=](std::size_t c, float) {
                 const int32_t s = summary[c];
-                o[c] = select(maskOf((s & 15) < n), static_cast<float>(((s >> 4) & 15) + 1), nodata);
-            }
-            noteResults(out, from, to, nodata, [&](int64_t c) { return (summary[c] & 15) < n; });
+                const int32_t wet = maskOf((s & 15) < n);
+                return grids::Formed{select(wet, static_cast<float>(((s >> 4) & 15) + 1), nodata), wet != 0};
+            });
         }
     });
 }
 
 void StackOrder::meanSource(float nodata, grids::Grid& source) const {
     checkResult(source, "StackOrder::meanSource");
-    source.clearNotes();
+    const grids::OutputCells sources = grids::OutputCells::anew(source, nodata);
     overCells(cells_, kPieceBlocks, [&](int64_t from, int64_t to) {
-        const uint16_t* __restrict summary = summary_.get();
-        float* __restrict o = source.data();
-        for (int64_t c = from; c < to; ++c) {
+        const uint16_t* __restrict summary = summary_.get() + from;
+        cellsOf(sources, from, to).form([=](std::size_t c, float) {
             const int32_t s = summary[c];
             const int32_t grid = (s >> 8) & 15;
-            o[c] = select(maskOf(((s & 15) == 0) & (grid != 15)), static_cast<float>(grid + 1), nodata);
-        }
-        noteResults(source, from, to, nodata, [&](int64_t c) {
-            const int32_t s = summary[c];
-            return ((s & 15) == 0) & (((s >> 8) & 15) != 15);
+            const int32_t has = maskOf(((s & 15) == 0) & (grid != 15));
+            return grids::Formed{select(has, static_cast<float>(grid + 1), nodata), has != 0};
         });
     });
 }
@@ -586,15 +603,14 @@ void StackOrder::fractionWet(float nodata, grids::Grid& value) const {
     checkResult(value, "StackOrder::fractionWet");
     const int n = grids_;
     const float count = static_cast<float>(n);
-    value.clearNotes();
+    const grids::OutputCells values = grids::OutputCells::anew(value, nodata);
     overCells(cells_, kPieceBlocks, [&](int64_t from, int64_t to) {
-        const uint16_t* __restrict summary = summary_.get();
-        float* __restrict o = value.data();
-        for (int64_t c = from; c < to; ++c) {
+        const uint16_t* __restrict summary = summary_.get() + from;
+        cellsOf(values, from, to).form([=](std::size_t c, float) {
             const int32_t dry = summary[c] & 15;
-            o[c] = select(maskOf(dry < n), static_cast<float>(n - dry) / count, nodata);
-        }
-        noteResults(value, from, to, nodata, [&](int64_t c) { return (summary[c] & 15) < n; });
+            const int32_t wet = maskOf(dry < n);
+            return grids::Formed{select(wet, static_cast<float>(n - dry) / count, nodata), wet != 0};
+        });
     });
 }
 

@@ -11,7 +11,7 @@
 #include "core/exits.h"
 #include "core/numbers.h"
 #include "geometry/regionwalk.h"
-#include "gridops/notedcells.h"
+#include "grids/valuenotes.h"
 #include "platform/console.h"
 
 namespace gm::gridops {
@@ -65,47 +65,44 @@ int64_t foldSeriesGrid(grids::Grid& grid, const grids::NoDataMark& nodata, const
                        grids::Grid& maximum) {
     const int nrows = grid.nrows();
     const int64_t ncols = grid.ncols();
-    const std::size_t n = static_cast<std::size_t>(ncols);
     float* __restrict g = grid.data();
-    float* __restrict m = maximum.data();
-    const grids::ValueNotes& notes = maximum.notes();
     const grids::NoDataMark own = nodata, start = fill;
     int64_t onFill = 0;
-    // Cell x into its maximum cell (storage position at): what the series writes for it in out, and
-    // whether the maximum took a value equal to the fill (a noted cell holds such a value).
-    auto cell = [&](float x, float& maxCell, int64_t at, float& out) {
+    // Cell x into its maximum cell maxCell (noted: whether the maximum's cell holds a value equal
+    // to the fill): the new maximum cell, and what the series writes for x in out.
+    auto cell = [&](float x, float maxCell, bool noted, float& out) {
         bool open = start.isMarkAbove(maxCell);
-        if constexpr (kNoted) open = open && !notes.noted(at);
+        if constexpr (kNoted) open = open && !noted;
         const bool take = own.isWet(x) && (x > maxCell || open);
-        maxCell = take ? x : maxCell;
         onFill += (x == start.value) & (x != own.value);
         out = x == own.value ? start.value : x;
-        return take & (x == start.value);
+        return grids::Formed(take ? x : maxCell, take);
     };
     // Row i of the file order (north first) goes to position nrows - 1 - i; rows are swapped
     // in pairs, each cell folded and filled on the way.
     for (int top = 0, bottom = nrows - 1; top <= bottom; ++top, --bottom) {
         float* a = g + int64_t(top) * ncols;     // ends up as row nrows - top (south first: index bottom)
         float* b = g + int64_t(bottom) * ncols;  // ends up at index top
-        const int64_t atA = int64_t(bottom) * ncols, atB = int64_t(top) * ncols;
-        float* ma = m + atA;
-        float* mb = m + atB;
+        const grids::OutputCells ma =
+            grids::OutputCells::further(grids::CellRun(maximum, int64_t(bottom) * ncols, ncols), start.value);
         if (top == bottom) {
-            formCells(n, grids::CellNotes(maximum, atA), [&](std::size_t j) {
+            ma.form([&](std::size_t j, float held) {
                 float x;
-                const bool took = cell(a[j], ma[j], atA + int64_t(j), x);
+                const grids::Formed f = cell(a[j], held, kNoted && ma.noted(j), x);
                 a[j] = x;
-                return took;
+                return f;
             });
             break;
         }
-        formCellsOfTwo(n, grids::CellNotes(maximum, atA), grids::CellNotes(maximum, atB), [&](std::size_t j) {
+        const grids::OutputCells mb =
+            grids::OutputCells::further(grids::CellRun(maximum, int64_t(top) * ncols, ncols), start.value);
+        formBoth(ma, mb, [&](std::size_t j, float heldA, float heldB) {
             float x, y;
-            const bool tookA = cell(a[j], ma[j], atA + int64_t(j), x);
-            const bool tookB = cell(b[j], mb[j], atB + int64_t(j), y);
+            const grids::Formed fa = cell(a[j], heldA, kNoted && ma.noted(j), x);
+            const grids::Formed fb = cell(b[j], heldB, kNoted && mb.noted(j), y);
             a[j] = y;
             b[j] = x;
-            return unsigned(tookA) | (unsigned(tookB) << 1);
+            return grids::FormedTwo{fa, fb};
         });
     }
     return onFill;
@@ -117,8 +114,8 @@ int64_t prepareSeriesGrid(grids::Grid& grid, const grids::NoDataMark& nodata, co
                           grids::Grid& maximum) {
     if (maximum.nrows() != grid.nrows() || maximum.ncols() != grid.ncols())
         geometry::detail::geometryMisuse("prepareSeriesGrid");
-    return maximum.notes().any() ? foldSeriesGrid<true>(grid, nodata, fill, maximum)
-                                 : foldSeriesGrid<false>(grid, nodata, fill, maximum);
+    return maximum.notes() != nullptr ? foldSeriesGrid<true>(grid, nodata, fill, maximum)
+                                      : foldSeriesGrid<false>(grid, nodata, fill, maximum);
 }
 
 void GridSeriesFile::create(const std::string& path, const grids::NcCompression& compression) {

@@ -11,6 +11,7 @@
 #include "geometry/regionwalk.h"
 #include "grids/gridvalue.h"
 #include "grids/remapsupport.h"
+#include "grids/valuenotes.h"
 
 namespace gm::gridops {
 
@@ -492,24 +493,23 @@ void remapDepths(const grids::Grid& Z, float demNodata, float nodata, FineState&
         S.size() < cellCount(nrows, ncols)) {
         geometry::detail::geometryMisuse("remapDepths");
     }
-    H.clearNotes();
-    D.clearNotes();
+    const grids::OutputCells levels = grids::OutputCells::anew(H, nodata);
+    const grids::OutputCells depths = grids::OutputCells::anew(D, nodata);
     for (int i = 1; i <= nrows; ++i) {
         callRow(beforeRow, i);
         std::int8_t* s = S.data() + geometry::cellIndex(nrows, ncols, i, 1);
         const float* z = Z.row(i);
-        float* h = H.row(i);
-        float* d = D.row(i);
+        const grids::OutputCells h = levels.part(std::size_t(H.index(i, 1)), std::size_t(ncols));
+        const grids::OutputCells d = depths.part(std::size_t(D.index(i, 1)), std::size_t(ncols));
         for (int j = 0; j < ncols; ++j) {
             const float level = h[j];
             if (s[j] == kFineWet && level != nodata && level >= z[j] && groundHolds(z[j], demNodata)) {
-                d[j] = level - z[j];
                 // A depth equal to nodata (0 at the water's edge, say) is a depth.
-                if (d[j] == nodata) D.noteValue(D.index(i, j + 1));
+                d.put(j, level - z[j], true);
             } else {
                 if (s[j] == kFineWet) s[j] = kFineDry;
-                h[j] = nodata;
-                d[j] = nodata;
+                h.put(j, nodata, false);
+                d.put(j, nodata, false);
             }
         }
     }

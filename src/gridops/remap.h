@@ -126,7 +126,7 @@ void remapKeepWetLevels(const FineState& S, float nodata, grids::Grid& H);
 
 // Depths: D = H - Z where S is wet, H holds a level, H >= Z and the ground holds data; elsewhere
 // H and D become nodata, and a wet state without a depth becomes dry, so that afterwards S is
-// wet exactly where a depth was given. A depth equal to nodata is noted on D (Grid::noteValue).
+// wet exactly where a depth was given. A depth equal to nodata is noted on D (grids/valuenotes.h).
 void remapDepths(const grids::Grid& Z, float demNodata, float nodata, FineState& S, grids::Grid& H,
                  grids::Grid& D, const RowCallback& beforeRow = {});
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/regionwalk.h"
+#include "grids/valuenotes.h"
 
 namespace gm::gridops {
 
@@ -56,16 +57,22 @@ public:
 
     // The output row; an average equal to nodata is noted (an extreme is a valid value, never
     // nodata).
-    void finish(float nodata, float* out, const grids::CellNotes& notes) const {
+    void finish(float nodata, const grids::OutputCells& out) const {
         if (method_ == BlockMethod::average) {
-            for (int j = 0; j < ncolsOut_; ++j) {
-                const int64_t n = count_[j];
-                out[j] =
-                    n > 0 ? static_cast<float>(sum_[j] / static_cast<double>(static_cast<float>(n))) : nodata;
-                if (n > 0 && out[j] == nodata) notes.note(std::size_t(j));
-            }
+            const double* sum = sum_.data();
+            const int64_t* count = count_.data();
+            out.form([=](std::size_t j, float) {
+                const int64_t n = count[j];
+                const bool value = n > 0;
+                const double cells = static_cast<double>(static_cast<float>(value ? n : 1));
+                return grids::Formed{grids::pick(value, static_cast<float>(sum[j] / cells), nodata), value};
+            });
         } else {
-            for (int j = 0; j < ncolsOut_; ++j) out[j] = have_[j] ? extreme_[j] : nodata;
+            const float* extreme = extreme_.data();
+            const unsigned char* have = have_.data();
+            out.form([=](std::size_t j, float) {
+                return grids::Formed{grids::pick(have[j] != 0, extreme[j], nodata), have[j] != 0};
+            });
         }
     }
 
@@ -170,6 +177,7 @@ void resampleBlocks(const grids::Grid& in, int f, BlockMethod method, float noda
         geometry::detail::geometryMisuse("resampleBlocks");
     if (nrowsOut == 0 || ncolsOut == 0) return;
 
+    const grids::OutputCells cells = grids::OutputCells::anew(out, nodata);
     RowTiles tiles(in.ncols(), f, method);
     const int lastHeight = lastBlockSize(in.nrows(), f);
     for (int i = 1; i <= nrowsOut; ++i) {
@@ -178,7 +186,7 @@ void resampleBlocks(const grids::Grid& in, int f, BlockMethod method, float noda
         const int64_t first = static_cast<int64_t>(i - 1) * f + 1;
         const int64_t height = i == nrowsOut ? lastHeight : f;
         for (int64_t r = first; r < first + height; ++r) tiles.add(in.row(static_cast<int>(r)), nodata);
-        tiles.finish(nodata, out.row(i), grids::CellNotes(out, out.index(i, 1)));
+        tiles.finish(nodata, cells.part(std::size_t(out.index(i, 1)), std::size_t(ncolsOut)));
     }
 }
 

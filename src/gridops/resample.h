@@ -30,7 +30,7 @@ double blockCellSize(double cellsize, int f);
 //   average: the valid values summed in double precision (tile rows south to north, each west
 //            to east), divided by their count, rounded to single precision;
 //   minimum, maximum: the smallest or largest valid value, whatever its size.
-// A NaN cell is never valid. An average equal to nodata is noted on `out` (Grid::noteValue).
+// A NaN cell is never valid. An average equal to nodata is noted on `out` (grids/valuenotes.h).
 // `beforeRow(i)`, when given, is called before output row i (1 = southernmost) is formed.
 // A factor below 1 or an `out` of another size is a "Should not be here" stop.
 void resampleBlocks(const grids::Grid& in, int f, BlockMethod method, float nodata, grids::Grid& out,

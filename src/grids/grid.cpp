@@ -5,11 +5,9 @@
 #include <bit>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <new>
 #include <stdexcept>
-
-#include "geometry/regionwalk.h"
+#include <utility>
 
 #include "platform/memory.h"
 #include "platform/parallel.h"
@@ -19,8 +17,6 @@ namespace gm::grids {
 namespace {
 std::atomic<int64_t> bytesHeld{0};
 int64_t limitSet = 0;
-// Taken by the first note of a grid while its bits are allocated (once a grid: one for all).
-std::mutex notesAllocation;
 }  // namespace
 
 int64_t gridMemoryLimit() {
@@ -52,68 +48,25 @@ void MemoryClaim::release() noexcept {
     bytes_ = 0;
 }
 
-ValueNotes::ValueNotes(ValueNotes&& other) noexcept
-    : words_(other.words_.exchange(nullptr)),
-      nwords_(other.nwords_),
-      mapped_(other.mapped_),
-      claim_(std::move(other.claim_)) {
-    other.nwords_ = 0;
-    other.mapped_ = 0;
-}
+Grid::Grid(Grid&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      bytes_(std::exchange(other.bytes_, 0)),
+      mapped_(std::exchange(other.mapped_, 0)),
+      nrows_(std::exchange(other.nrows_, 0)),
+      ncols_(std::exchange(other.ncols_, 0)),
+      notes_(std::exchange(other.notes_, nullptr)) {}
 
-ValueNotes& ValueNotes::operator=(ValueNotes&& other) noexcept {
+Grid& Grid::operator=(Grid&& other) noexcept {
     if (&other != this) {
-        clear();
-        words_.store(other.words_.exchange(nullptr));
-        nwords_ = other.nwords_;
-        mapped_ = other.mapped_;
-        other.nwords_ = 0;
-        other.mapped_ = 0;
-        claim_ = std::move(other.claim_);
+        release();
+        data_ = std::exchange(other.data_, nullptr);
+        bytes_ = std::exchange(other.bytes_, 0);
+        mapped_ = std::exchange(other.mapped_, 0);
+        nrows_ = std::exchange(other.nrows_, 0);
+        ncols_ = std::exchange(other.ncols_, 0);
+        notes_ = std::exchange(other.notes_, nullptr);
     }
     return *this;
-}
-
-uint64_t* ValueNotes::allocateWords(int64_t cells) {
-    const std::lock_guard<std::mutex> lock(notesAllocation);
-    if (uint64_t* w = words_.load(std::memory_order_acquire)) return w;
-    const int64_t n = (cells + 63) / 64;
-    MemoryClaim room;
-    if (room.add(uint64_t(n), sizeof(uint64_t)) != 0) throw std::bad_alloc();
-    // Untouched zero pages, as a grid's: a few notes cost a few pages.
-    std::size_t mapped = 0;
-    uint64_t* w =
-        static_cast<uint64_t*>(platform::acquireZeroedBlock(std::size_t(n) * sizeof(uint64_t), mapped));
-    if (w == nullptr) throw std::bad_alloc();
-    nwords_ = n;
-    mapped_ = mapped;
-    claim_.absorb(room);
-    words_.store(w, std::memory_order_release);
-    return w;
-}
-
-void ValueNotes::note(int64_t cell, int64_t cells) {
-    if (cell < 0 || cell >= cells) geometry::detail::geometryMisuse("noteValue");
-    uint64_t* w = words_.load(std::memory_order_acquire);
-    if (w == nullptr) w = allocateWords(cells);
-    std::atomic_ref<uint64_t>(w[cell >> 6]).fetch_or(uint64_t(1) << (cell & 63), std::memory_order_relaxed);
-}
-
-void ValueNotes::clear() noexcept {
-    if (uint64_t* w = words_.exchange(nullptr)) platform::releaseBlock(w, mapped_);
-    nwords_ = 0;
-    mapped_ = 0;
-    claim_.release();
-}
-
-void ValueNotes::copyFrom(const ValueNotes& other, int64_t cells) {
-    clear();
-    other.forEach([&](int64_t cell) { note(cell, cells); });
-}
-
-void Grid::FreeDeleter::operator()(float* p) const noexcept {
-    platform::releaseBlock(p, mapped);
-    bytesHeld -= bytes;
 }
 
 int Grid::allocate(int nrows, int ncols) {
@@ -132,7 +85,9 @@ int Grid::allocate(int nrows, int ncols) {
     float* p = static_cast<float*>(platform::acquireZeroedBlock(size_t(bytes), mapped));
     if (p == nullptr) return 2;
     bytesHeld += bytes;
-    data_ = std::unique_ptr<float[], FreeDeleter>(p, FreeDeleter{bytes, mapped});
+    data_ = p;
+    bytes_ = bytes;
+    mapped_ = mapped;
     nrows_ = int(r);
     ncols_ = int(c);
     return 0;
@@ -149,15 +104,21 @@ int Grid::assign(const Grid& other) {
     if (&other == this) return 0;
     const int status = allocate(other.nrows_, other.ncols_);
     if (status == 0 && other.size() > 0) {
-        std::memcpy(data_.get(), other.data_.get(), size_t(other.size()) * sizeof(float));
-        notes_.copyFrom(other.notes_, size());
+        std::memcpy(data_, other.data_, size_t(other.size()) * sizeof(float));
+        copyNotes(other);
     }
     return status;
 }
 
-void Grid::release() {
-    notes_.clear();
-    data_.reset();
+void Grid::release() noexcept {
+    forgetNotes();
+    if (data_ != nullptr) {
+        platform::releaseBlock(data_, mapped_);
+        bytesHeld -= bytes_;
+    }
+    data_ = nullptr;
+    bytes_ = 0;
+    mapped_ = 0;
     nrows_ = 0;
     ncols_ = 0;
 }
@@ -173,7 +134,7 @@ float Grid::at(int i, int j) const {
 }
 
 void Grid::fill(float value) {
-    notes_.clear();
+    forgetNotes();
     // Fresh storage is faulted in by the threads that fill it, a piece each.
     float* p = data();
     platform::parallelRanges(size(), int64_t(1) << 22,

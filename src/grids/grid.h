@@ -11,11 +11,9 @@
 // (i, j) access; only the memory layout differs from a column-major array.
 #pragma once
 
-#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -69,65 +67,19 @@ private:
     int64_t bytes_ = 0;
 };
 
-// The cells of a grid that hold a value equal to the NODATA value the grid is written with. In
-// memory such a value and a cell without one are the same float: an operation that computes a
-// value equal to its output's NODATA value notes the cell, and WRITEGRID, finding notes, writes
-// the grid with another NODATA value (gridfiles.h). A note says only that its cell holds a
-// value: a cell whose value changes after its note (a later maximum) stays a cell with a value.
-// One bit a cell, allocated at the first note and claimed with the grids (a grid without a note
-// holds nothing); cells may be noted from several threads at once. Move-only.
-class ValueNotes {
-public:
-    ValueNotes() = default;
-    ValueNotes(ValueNotes&& other) noexcept;
-    ValueNotes& operator=(ValueNotes&& other) noexcept;
-    ValueNotes(const ValueNotes&) = delete;
-    ValueNotes& operator=(const ValueNotes&) = delete;
-    ~ValueNotes() { clear(); }
-
-    // Notes cell `cell` (storage position) of a grid of `cells` cells. A cell outside the grid is
-    // a "Should not be here [noteValue]" stop; memory that cannot be had throws std::bad_alloc.
-    void note(int64_t cell, int64_t cells);
-    // Whether any cell is noted.
-    bool any() const { return words_.load(std::memory_order_acquire) != nullptr; }
-    // Whether cell `cell` is noted (while other cells may be noted from other threads).
-    bool noted(int64_t cell) const {
-        uint64_t* w = words_.load(std::memory_order_acquire);
-        return w != nullptr &&
-               ((std::atomic_ref<uint64_t>(w[cell >> 6]).load(std::memory_order_relaxed) >> (cell & 63)) &
-                1u) != 0;
-    }
-    // Calls visit(cell) for every noted cell, in storage order (no thread noting meanwhile).
-    template <class Visit>
-    void forEach(Visit visit) const {
-        const uint64_t* w = words_.load(std::memory_order_relaxed);
-        if (w == nullptr) return;
-        for (int64_t k = 0; k < nwords_; ++k)
-            for (uint64_t bits = w[k]; bits != 0; bits &= bits - 1)
-                visit(k * 64 + int64_t(__builtin_ctzll(bits)));
-    }
-    // Forgets every note and frees the bits.
-    void clear() noexcept;
-    // Notes every cell `other` notes (grids of the same size).
-    void copyFrom(const ValueNotes& other, int64_t cells);
-
-private:
-    uint64_t* allocateWords(int64_t cells);
-    std::atomic<uint64_t*> words_{nullptr};
-    int64_t nwords_ = 0;
-    std::size_t mapped_ = 0;  // as platform::acquireZeroedBlock gave it
-    MemoryClaim claim_;
-};
+class ValueNotes;
+class OutputCells;
 
 // nrows x ncols single-precision values with 1-based (row, column) access.
 // Move-only: a grid may hold hundreds of megabytes, so copies are explicit (assign()).
 class Grid {
 public:
     Grid() = default;
-    Grid(Grid&&) noexcept = default;
-    Grid& operator=(Grid&&) noexcept = default;
+    Grid(Grid&& other) noexcept;
+    Grid& operator=(Grid&& other) noexcept;
     Grid(const Grid&) = delete;
     Grid& operator=(const Grid&) = delete;
+    ~Grid() { release(); }
 
     // (Re)allocates nrows x ncols values, all 0.0. Returns 0 on success and a non-zero status
     // when the storage cannot be obtained (sizes whose byte count does not fit, more than the
@@ -142,7 +94,7 @@ public:
     // Copies the sizes, values and notes of another grid; status as allocate().
     [[nodiscard]] int assign(const Grid& other);
     // Frees the values and the notes; the grid becomes empty (0 x 0).
-    void release();
+    void release() noexcept;
 
     bool allocated() const { return data_ != nullptr; }
     int nrows() const { return nrows_; }
@@ -162,61 +114,43 @@ public:
     float at(int i, int j) const;
 
     // Row i: ncols contiguous values, column 1 first.
-    float* row(int i) { return data_.get() + index(i, 1); }
-    const float* row(int i) const { return data_.get() + index(i, 1); }
+    float* row(int i) { return data_ + index(i, 1); }
+    const float* row(int i) const { return data_ + index(i, 1); }
 
     // All values in storage (file) order: row nrows first, each row west to east.
-    float* data() { return data_.get(); }
-    const float* data() const { return data_.get(); }
-    float* begin() { return data_.get(); }
-    float* end() { return data_.get() + size(); }
-    const float* begin() const { return data_.get(); }
-    const float* end() const { return data_.get() + size(); }
+    float* data() { return data_; }
+    const float* data() const { return data_; }
+    float* begin() { return data_; }
+    float* end() { return data_ + size(); }
+    const float* begin() const { return data_; }
+    const float* end() const { return data_ + size(); }
 
-    // Every value set to value; the notes are cleared.
+    // Every value set to value; the notes are forgotten.
     void fill(float value);
 
-    // The notes of the cells that hold a value equal to the grid's NODATA value (ValueNotes).
-    // allocate, fill and release clear them; READGRIDDATA clears them for the values it reads.
-    void noteValue(int64_t cell) { notes_.note(cell, size()); }
-    const ValueNotes& notes() const { return notes_; }
-    void clearNotes() noexcept { notes_.clear(); }
+    // The notes of the cells that hold a value equal to the grid's NODATA value (valuenotes.h),
+    // or nullptr while no cell is noted. A kernel notes the cells it forms through OutputCells
+    // (valuenotes.h), which forgets the notes of the cells it forms anew; allocate, fill and
+    // release forget them all, and assign copies them.
+    const ValueNotes* notes() const { return __atomic_load_n(&notes_, __ATOMIC_ACQUIRE); }
+    // Forgets every note, for a pass that replaces every value without noting one (READGRIDDATA).
+    void forgetNotes() noexcept;
 
 private:
-    // Frees the storage and takes its bytes off the count of bytes held by grids. Members are
-    // value-initialised (0) with an empty grid.
-    struct FreeDeleter {
-        int64_t bytes;
-        size_t mapped;  // as platform::acquireZeroedBlock gave it
-        void operator()(float* p) const noexcept;
-    };
-    std::unique_ptr<float[], FreeDeleter> data_;
+    friend class OutputCells;
+    // Notes cell `cell`, making the notes at the first (std::bad_alloc when they cannot be had).
+    void note(int64_t cell);
+    // Forgets the notes of cells [first, first + count).
+    void forgetNotes(int64_t first, int64_t count) noexcept;
+    // Notes every cell that `other` notes (a grid of the same size, without notes).
+    void copyNotes(const Grid& other);
+
+    float* data_ = nullptr;
+    int64_t bytes_ = 0;  // counted in the bytes held by grids
+    size_t mapped_ = 0;  // as platform::acquireZeroedBlock gave it
     int nrows_ = 0;
     int ncols_ = 0;
-    ValueNotes notes_;
-};
-
-// What a kernel over a run of a grid's cells notes with: cell c of the run is cell first + c of
-// the grid. An empty one (a run of an array that is written as no grid) notes nothing.
-class CellNotes {
-public:
-    CellNotes() = default;
-    CellNotes(Grid& grid, int64_t first) : grid_(&grid), first_(first) {}
-    explicit operator bool() const { return grid_ != nullptr; }
-    void note(std::size_t c) const {
-        if (grid_ != nullptr) grid_->noteValue(first_ + int64_t(c));
-    }
-    // Whether cell c of the run is noted, and whether any cell of the grid is.
-    bool noted(std::size_t c) const { return grid_ != nullptr && grid_->notes().noted(first_ + int64_t(c)); }
-    bool anyNoted() const { return grid_ != nullptr && grid_->notes().any(); }
-    // The run from its cell c on.
-    CellNotes from(std::size_t c) const {
-        return grid_ ? CellNotes(*grid_, first_ + int64_t(c)) : CellNotes();
-    }
-
-private:
-    Grid* grid_ = nullptr;
-    int64_t first_ = 0;
+    ValueNotes* notes_ = nullptr;  // made at the first note; read and set atomically
 };
 
 // The most bytes that all grids and the tables claimed beside them (MemoryClaim) may hold

@@ -11,6 +11,7 @@
 #include "core/units.h"
 #include "geometry/regionwalk.h"
 #include "grids/ncloader.h"
+#include "grids/valuenotes.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -119,7 +120,7 @@ void POINTSTOGRID(PointSetRecord& points, GridRecord& grid) {
     // Held in locals: the row and column stores below could otherwise alias them.
     const double xmin = points.xmin, ymin = points.ymin, dx = points.dx, dy = points.dy;
     const int nrows = grid.nrows, ncols = grid.ncols;
-    float* const values = grid.values.data();
+    const OutputCells values = OutputCells::anew(grid.values, grid.NODATA_value);
     GridPoint* const pts = points.points.data();
     for (int k = 0; k < n; ++k) {
         GridPoint& p = pts[k];
@@ -130,9 +131,8 @@ void POINTSTOGRID(PointSetRecord& points, GridRecord& grid) {
         p.row = row;
         const std::int64_t cell =
             std::int64_t(nrows - row) * ncols + (column - 1);  // Grid::index(row, column)
-        values[cell] = p.z;
         // A point's z equal to the NODATA value is a value.
-        if (p.z == grid.NODATA_value) grid.values.noteValue(cell);
+        values.put(std::size_t(cell), p.z, true);
     }
     console().line("\n   Done.");
 }

@@ -75,7 +75,7 @@ void NCVERSION();
 // NODATA_value -999.0, every value -999.0) and stores each point's z in the cell of its nearest
 // lattice position, round((x - xmin) / dx) + 1 and round((y - ymin) / dy) + 1, recording the
 // point's row and column; a later point in the same cell replaces an earlier one. A z of -999.0
-// is noted (Grid::noteValue), so that the grid is written with another NODATA value. grid.values
+// is noted (valuenotes.h), so that the grid is written with another NODATA value. grid.values
 // must already hold lastRow + 1 rows and lastColumn + 1 columns.
 void POINTSTOGRID(PointSetRecord& points, GridRecord& grid);
 

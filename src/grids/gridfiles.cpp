@@ -470,7 +470,7 @@ void READGRIDDATA(std::string_view file, int& unit, int format, Grid& values, in
                   float NODATA_value, bool msbFirst, std::int64_t skipBytes) {
     if (format != 1 && format != 2) return;
     checkValueStore(values, ncols, nrows, "i.ne.nval_2");
-    values.clearNotes();
+    values.forgetNotes();
     int64_t replaced = 0;
     if (format == 1) {
         const gridio::AsciiRead got = gridio::readAsciiValues(unit, values, ncols, nrows, NODATA_value);
@@ -546,7 +546,7 @@ void WRITEGRID(int format, std::string_view name, int ncols, int nrows, double x
     // is written with a NODATA_value no cell with a value is written as.
     std::int64_t taken = 0;
     const float marker = gridio::writtenMarker(values, NODATA_value, textDecimals, range, taken);
-    const gridio::CellWriting writing{NODATA_value, marker, taken > 0, &values.notes()};
+    const gridio::CellWriting writing{NODATA_value, marker, taken > 0, values.notes()};
     if (taken > 0)
         console().line("\nWARNING - " + core::AINTEGER8(taken) + (taken == 1 ? " value" : " values") +
                        " of " + file + " would read as its NODATA_value " + nodataValueText(NODATA_value) +

@@ -564,11 +564,11 @@ void WRITECLASSGRIDROWS(int unit, const Grid& classes, float NODATA_value) {
         }
         const float* row = classes.row(i);
         const int64_t first = int64_t(classes.nrows() - i) * ncols;
-        const ValueNotes& notes = classes.notes();
+        const ValueNotes* notes = classes.notes();
         for (int j = 0; j < ncols; ++j) {
             const float v = row[j];
-            // A class number equal to NODATA_value is noted as a class (ValueNotes).
-            const bool none = v == NODATA_value && !notes.noted(first + j);
+            // A class number equal to NODATA_value is noted as a class (valuenotes.h).
+            const bool none = v == NODATA_value && !(notes != nullptr && notes->noted(first + j));
             p = core::writeInteger(p, none ? 0 : geometry::truncCell(v), kWidth);
         }
         *p++ = '\n';

@@ -43,12 +43,12 @@ bool writtenAs(float v, float target, int decimals) {
 template <class Piece>
 void forEachPieceOfValues(const Grid& values, float nodata, Piece piece) {
     const float* data = values.data();
-    const ValueNotes& notes = values.notes();
+    const ValueNotes* notes = values.notes();
     platform::parallelRanges(values.size(), int64_t(1) << 20, [&](int64_t b, int64_t e) {
         piece([&](auto visit) {
             for (int64_t c = b; c < e; ++c) {
                 const float v = data[c];
-                if (!std::isfinite(v) || (v == nodata && !notes.noted(c))) continue;
+                if (!std::isfinite(v) || (v == nodata && !(notes != nullptr && notes->noted(c)))) continue;
                 visit(v);
             }
         });
@@ -112,8 +112,7 @@ double nearNodataBound(float nodata, int decimals) {
 
 float writtenMarker(const Grid& values, float nodata, int decimals, const ValueRange& range, int64_t& taken) {
     taken = 0;
-    const ValueNotes& notes = values.notes();
-    if (!notes.any() && range.nearNodata == 0) return nodata;
+    if (values.notes() == nullptr && range.nearNodata == 0) return nodata;
     // The cells with a value written as nodata.
     std::atomic<int64_t> count{0};
     forEachPieceOfValues(values, nodata, [&](auto cells) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "grids/grid.h"
+#include "grids/valuenotes.h"
 
 namespace gm::grids::gridio {
 
@@ -73,7 +73,7 @@ struct CellWriting {
     const ValueNotes* notes = nullptr;
     float operator()(float v, std::int64_t cell) const {
         if (!std::isfinite(v)) return marker;
-        if (remarked && v == nodata && !notes->noted(cell)) return marker;
+        if (remarked && v == nodata && !(notes != nullptr && notes->noted(cell))) return marker;
         return v;
     }
 };

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 
+#include "grids/grid.h"
 #include "platform/parallel.h"
 
 namespace gm::grids {

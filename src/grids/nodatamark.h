@@ -18,12 +18,11 @@
 // marker of 0 or below never does, so the tests stay as they were for it.
 #pragma once
 
-#include <cmath>
 #include <limits>
 
-#include "grids/grid.h"
-
 namespace gm::grids {
+
+class Grid;
 
 // ---- The marker as a header gives it ----
 
@@ -54,8 +53,9 @@ void takeRoundedExtremeCells(Grid& values, float nodata);
 // marker is then the extreme, markerOfHeader, and so is the cell, takeRoundedExtremeCells).
 // Branch-free.
 inline bool readsAsMarker(float v, float marker) {
-    const bool beyond = (std::fabs(marker) >= kRoundedExtremeFrom) & (std::fabs(v) >= kRoundedExtremeFrom);
-    return (v == marker) | (beyond & (std::signbit(v) == std::signbit(marker)));
+    const bool beyond =
+        (__builtin_fabsf(marker) >= kRoundedExtremeFrom) & (__builtin_fabsf(v) >= kRoundedExtremeFrom);
+    return (v == marker) | (beyond & ((__builtin_signbit(v) != 0) == (__builtin_signbit(marker) != 0)));
 }
 
 // ---- Cells that hold a value under a test that takes the marker for the lowest value ----

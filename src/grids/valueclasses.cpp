@@ -10,6 +10,7 @@
 #include "core/numbers.h"
 #include "core/tablelines.h"
 #include "core/text.h"
+#include "grids/valuenotes.h"
 
 namespace gm::grids {
 
@@ -222,15 +223,14 @@ void ClassFinder::find(const float* values, std::size_t m, std::int32_t* numbers
     }
 }
 
-void classifyCells(std::span<const float> in, float NODATA_value, const ClassFinder& finder,
-                   std::span<float> out, const CellNotes& notes) {
+void classifyCells(std::span<const float> in, float NODATA_value, const ClassFinder& finder, CellRun out) {
+    const OutputCells classes = OutputCells::anew(out, NODATA_value);
     forEachRun(in, finder,
                [&](std::size_t first, const float* v, const std::int32_t* numbers, std::size_t m) {
-                   float* const o = out.data() + first;
-                   for (std::size_t i = 0; i < m; ++i) {
-                       o[i] = v[i] == NODATA_value ? NODATA_value : float(numbers[i]);
-                       if (v[i] != NODATA_value && o[i] == NODATA_value) notes.note(first + i);
-                   }
+                   classes.part(first, m).form([=](std::size_t i, float) {
+                       const bool value = v[i] != NODATA_value;
+                       return Formed{pick(value, float(numbers[i]), NODATA_value), value};
+                   });
                });
 }
 

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "grids/grid.h"
+#include "grids/cellrun.h"
 #include "platform/files.h"
 
 namespace gm::grids {
@@ -123,10 +123,9 @@ private:
 };
 
 // Every value of `in` that is not NODATA_value gets its class number in `out` (as long as
-// `in`); NODATA values get NODATA_value. A class number equal to NODATA_value is noted on `notes`
-// (the notes of the run `out`).
-void classifyCells(std::span<const float> in, float NODATA_value, const ClassFinder& finder,
-                   std::span<float> out, const CellNotes& notes = {});
+// `in`); NODATA values get NODATA_value. In a run of a grid's cells, a class number equal to
+// NODATA_value is noted (valuenotes.h).
+void classifyCells(std::span<const float> in, float NODATA_value, const ClassFinder& finder, CellRun out);
 
 // Cell counts per class: counts[k - 1] for class k = 1 .. n + 1, and their total.
 struct ClassCounts {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <span>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -18,6 +19,7 @@
 
 #include "core/say.h"
 #include "geometry/geometry.h"
+#include "grids/valuenotes.h"
 #include "hydrology/idw_power.h"
 #include "hydrology/rainfall.h"
 #include "platform/parallel.h"
@@ -450,32 +452,18 @@ void nearestSums(const float* weight, const std::int32_t* pointIndex, const std:
     for (; c < cells; ++c) one(c);
 }
 
-// A cell's value from its weighted sum: `none` (NODATA, or NaN in the steps formed ahead) where
-// the weight sum is 0; the others are added to the total.
-inline void finishCell(double sum, double ws, float& depth, float& total, float none = kRainNoData) {
+// Cell c's depth from its weighted sum: `none` (NODATA, or NaN in the steps formed ahead) where
+// the weight sum is 0; the others are added to the total. A depth or total equal to NODATA (a
+// negative rainfall) is a value.
+inline void finishCell(double sum, double ws, const grids::OutputCells& depth,
+                       const grids::OutputCells& total, std::size_t c, float none = kRainNoData) {
     if (ws == 0.0) {
-        depth = none;
+        depth.put(c, none, false);
         return;
     }
     const float d = static_cast<float>(sum / ws);
-    depth = d;
-    total += d;
-}
-
-// The cells of a step grid that have a depth (has(c)) equal to NODATA are noted, and so are
-// those of the total, so that the grids are written with another NODATA value.
-template <class Has>
-void noteDepths(grids::Grid& step, grids::Grid& total, Has has) {
-    const float* d = step.data();
-    const float* t = total.data();
-    const std::int64_t cells = step.size();
-    bool any = false;
-    for (std::int64_t c = 0; c < cells; ++c) any |= (d[c] == kRainNoData) | (t[c] == kRainNoData);
-    if (!any) return;
-    for (std::int64_t c = 0; c < cells; ++c) {
-        if (d[c] == kRainNoData && has(c)) step.noteValue(c);
-        if (t[c] == kRainNoData) total.noteValue(c);
-    }
+    depth.put(c, d, true);
+    total.put(c, total[c] + d, true);
 }
 
 // ---- The step grids formed ahead, without the table -------------------------------------------
@@ -485,7 +473,8 @@ constexpr float kNoWeight = std::numeric_limits<float>::quiet_NaN();
 
 // Steps setup.batchFirst .. + batchSteps - 1 into setup.batch, their values added to the total;
 // pv holds the point values of each step, np apart.
-void formBatch(const Source& src, IdwSetup& setup, const std::vector<float>& pv, float* total) {
+void formBatch(const Source& src, IdwSetup& setup, const std::vector<float>& pv,
+               const grids::OutputCells& total) {
     const std::size_t cells = setup.cells;
     const std::size_t n = src.n;
     const std::size_t np = src.np;
@@ -505,10 +494,11 @@ void formBatch(const Source& src, IdwSetup& setup, const std::vector<float>& pv,
                     kernels.sums(w.data(), pv.data(), np, steps, n, s.data());
                     const std::size_t last = std::min(kBlock, cells - c0);
                     for (std::size_t t = 0; t < steps; ++t) {
-                        float* out = batch + t * cells + c0;
+                        const grids::OutputCells out =
+                            grids::OutputCells::anew(std::span<float>(batch + t * cells, cells), kNoWeight);
                         const double* st = s.data() + t * kBlock;
                         for (std::size_t q = 0; q < last; ++q)
-                            finishCell(st[q], ws[q], out[q], total[c0 + q], kNoWeight);
+                            finishCell(st[q], ws[q], out, total, c0 + q, kNoWeight);
                     }
                 }
             });
@@ -529,10 +519,11 @@ void formBatch(const Source& src, IdwSetup& setup, const std::vector<float>& pv,
                 nearestColumns(src, scratch, c0, c1, w.data(), idx.data(), count.data(), ws.data());
                 const std::size_t at = std::size_t(r) * nCols + c0;
                 for (std::size_t t = 0; t < steps; ++t) {
-                    float* out = batch + t * cells + at;
+                    const grids::OutputCells out =
+                        grids::OutputCells::anew(std::span<float>(batch + t * cells, cells), kNoWeight);
                     nearestSums(w.data(), idx.data(), count.data(), pv.data() + t * np, n, c1 - c0,
                                 [&](std::size_t c, double sum) {
-                                    finishCell(sum, ws[c], out[c], total[at + c], kNoWeight);
+                                    finishCell(sum, ws[c], out, total, at + c, kNoWeight);
                                 });
                 }
             }
@@ -664,8 +655,8 @@ void rf_step_idw(const RainfallPointList& points, const HyetographList& hyetogra
     const std::size_t cells = setup.cells;
     const std::size_t n = std::size_t(setup.nWeights);
     const float* pv = pointValue.data();
-    float* depth = stepGrid.data();
-    float* total = totalGrid.data();
+    const grids::OutputCells stepCells = grids::OutputCells::anew(stepGrid, kRainNoData);
+    const grids::OutputCells totalCells = grids::OutputCells::further(totalGrid, kRainNoData);
     if (cells == 0) return;
 
     if (!setup.table) {
@@ -684,11 +675,13 @@ void rf_step_idw(const RainfallPointList& points, const HyetographList& hyetogra
                           values.begin() + std::ptrdiff_t(std::size_t(t) * np));
             }
             const Source src(setup.grid, points, setup.nWeights, setup.maxDistance, setup.exponent);
-            formBatch(src, setup, values, total);
+            formBatch(src, setup, values, totalCells);
         }
         const float* from = setup.batch.get() + std::size_t(step - setup.batchFirst) * cells;
-        for (std::size_t c = 0; c < cells; ++c) depth[c] = from[c] == from[c] ? from[c] : kRainNoData;
-        noteDepths(stepGrid, totalGrid, [&](std::int64_t c) { return from[c] == from[c]; });
+        stepCells.form([=](std::size_t c, float) {
+            const bool has = from[c] == from[c];
+            return grids::Formed{has ? from[c] : kRainNoData, has};
+        });
         return;
     }
 
@@ -705,11 +698,10 @@ void rf_step_idw(const RainfallPointList& points, const HyetographList& hyetogra
                     kernels.sums(weight + c0 * n, pv, n, 1, n, s);
                     const std::size_t last = std::min(kBlock, cells - c0);
                     for (std::size_t q = 0; q < last; ++q) {
-                        finishCell(s[q], weightSum[c0 + q], depth[c0 + q], total[c0 + q]);
+                        finishCell(s[q], weightSum[c0 + q], stepCells, totalCells, c0 + q);
                     }
                 }
             });
-        noteDepths(stepGrid, totalGrid, [&](std::int64_t c) { return weightSum[c] != 0.0; });
         return;
     }
     const std::int64_t pieces = std::int64_t((cells + 3) / 4);  // runs of four cells
@@ -718,10 +710,9 @@ void rf_step_idw(const RainfallPointList& points, const HyetographList& hyetogra
         const std::size_t c1 = std::min(cells, std::size_t(p1) * 4);
         nearestSums(weight + c0 * n, setup.pointIndex.get() + c0 * n, setup.count.get() + c0, pv, n, c1 - c0,
                     [&](std::size_t c, double sum) {
-                        finishCell(sum, weightSum[c0 + c], depth[c0 + c], total[c0 + c]);
+                        finishCell(sum, weightSum[c0 + c], stepCells, totalCells, c0 + c);
                     });
     });
-    noteDepths(stepGrid, totalGrid, [&](std::int64_t c) { return weightSum[c] != 0.0; });
 }
 
 }  // namespace gm::hydrology

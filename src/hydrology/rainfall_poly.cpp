@@ -18,6 +18,7 @@
 #include "gis/layers.h"
 #include "grids/gridchecks.h"
 #include "grids/gridfiles.h"
+#include "grids/valuenotes.h"
 #include "hydrology/rainfall.h"
 #include "hydrology/rainlayers.h"
 #include "platform/files.h"
@@ -151,17 +152,15 @@ void rf_step_polygon(const HyetographList& hyetographs, int step, const PolygonS
     }
     const std::int32_t* index = setup.index.data();
     const float* factor = setup.factor.data();
-    float* depth = stepGrid.data();
-    float* total = totalGrid.data();
+    const grids::OutputCells depth = grids::OutputCells::anew(stepGrid, kRainNoData);
+    const grids::OutputCells total = grids::OutputCells::further(totalGrid, kRainNoData);
     for (std::size_t c = 0; c < cells; ++c) {
         const std::int32_t k = index[c];
         if (k <= 0) continue;
         const float d = value[k] * factor[c];
-        depth[c] = d;
-        total[c] += d;
         // A depth or total equal to the NODATA value (a negative rainfall) is a value.
-        if (d == kRainNoData) stepGrid.noteValue(std::int64_t(c));
-        if (total[c] == kRainNoData) totalGrid.noteValue(std::int64_t(c));
+        depth.put(c, d, true);
+        total.put(c, total[c] + d, true);
     }
 }
 

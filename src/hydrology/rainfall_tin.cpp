@@ -11,6 +11,7 @@
 #include "core/say.h"
 #include "core/text.h"
 #include "geometry/geometry.h"
+#include "grids/valuenotes.h"
 #include "hydrology/rainfall.h"
 #include "hydrology/rainlayers.h"
 
@@ -79,8 +80,8 @@ void rf_step_tin(const RainfallPointList& points, const HyetographList& hyetogra
     const float* ray = setup.ray.data();
     const std::int32_t* corners = setup.triangles.data();
     const float* pv = pointValue.data();
-    float* depth = stepGrid.data();
-    float* total = totalGrid.data();
+    const grids::OutputCells depth = grids::OutputCells::anew(stepGrid, kRainNoData);
+    const grids::OutputCells total = grids::OutputCells::further(totalGrid, kRainNoData);
     for (std::size_t c = 0; c < cells; ++c) {
         const std::int32_t t = element[c];
         if (t <= 0) continue;
@@ -89,11 +90,9 @@ void rf_step_tin(const RainfallPointList& points, const HyetographList& hyetogra
         const float b = pv[tri[1] - 1];
         const float v3 = pv[tri[2] - 1];
         const float d = v3 + ((a + (b - a) * side[c]) - v3) * ray[c];
-        depth[c] = d;
-        total[c] += d;
         // A depth or total equal to the NODATA value (a negative rainfall) is a value.
-        if (d == kRainNoData) stepGrid.noteValue(std::int64_t(c));
-        if (total[c] == kRainNoData) totalGrid.noteValue(std::int64_t(c));
+        depth.put(c, d, true);
+        total.put(c, total[c] + d, true);
     }
     say("placeholder");
 }

@@ -11,6 +11,8 @@
 #include <limits>
 #include <vector>
 
+#include "grids/grid.h"
+#include "grids/valuenotes.h"
 #include "support/stop_capture.h"
 
 namespace gm::gridops {
@@ -162,12 +164,13 @@ TEST(CellRules, MaximumAndMinimumFoldsWithSourcesAndTies) {
 }
 
 // A result that holds a value equal to the output's NODATA value is noted on its grid, from the
-// run's first cell on; a result without a value, or with another value, is not. The minimum takes
-// a noted cell for a value, not for an empty cell.
+// run's first cell on; a result without a value, or with another value, is not, and a grid formed
+// again keeps no note of the pass before. The minimum takes a noted cell for a value, not for an
+// empty cell.
 TEST(CellRules, ResultsEqualToNodataAreNoted) {
     auto noted = [](const grids::Grid& g) {
         std::vector<int64_t> cells;
-        g.notes().forEach([&](int64_t c) { cells.push_back(c); });
+        if (g.notes() != nullptr) g.notes()->forEach([&](int64_t c) { cells.push_back(c); });
         return cells;
     };
     auto grid = [](std::vector<float> v) {
@@ -179,34 +182,35 @@ TEST(CellRules, ResultsEqualToNodataAreNoted) {
     // Differences of 0 with NODATA 0 (the run starts at cell 1 of its grid); the classes of
     // a wet/dry grid whose NODATA is 99.
     grids::Grid a = grid({7, 1.5f, 0, 2, 3, 4}), b = grid({7, 1.5f, 1, 0, 3, 5});
-    differenceCells({a.data() + 1, 5}, 0, {b.data() + 1, 5}, 0, DifferenceRule::noWetDry, 0,
-                    grids::CellNotes(a, 1));
+    differenceCells(grids::CellRun(a, 1, 5), 0, grids::CellRun(b, 1, 5), 0, DifferenceRule::noWetDry, 0);
     EXPECT_EQ(noted(a), (std::vector<int64_t>{1, 4}));
     grids::Grid c = grid({1, 99, 2}), d = grid({-1, 5, 2});
-    differenceCells(c, 99, d, -1, DifferenceRule::wetDry, 99, grids::CellNotes(c, 0), grids::CellNotes(d, 0));
+    differenceCells(c, 99, d, -1, DifferenceRule::wetDry, 99);
     EXPECT_EQ(noted(c), (std::vector<int64_t>{}));
     EXPECT_EQ(noted(d), (std::vector<int64_t>{0}));  // a value in c only: class 99
     grids::Grid e = grid({2, 0, 3}), f = grid({0.5f, 4, 0});
-    productCells(e, 0, f, 0, 1, grids::CellNotes(e, 0));
+    productCells(e, 0, f, 0, 1);
     EXPECT_EQ(noted(e), (std::vector<int64_t>{0}));
+    // Formed again, cell 0 has no value (e's NODATA is now 1) and holds the marker: no note.
+    productCells(e, 1, std::vector<float>{3, 3, 3}, 0, 1);
+    expectSameBits({e.begin(), e.end()}, {1, 1, 1}, "product again");
+    EXPECT_EQ(noted(e), (std::vector<int64_t>{}));
     grids::Grid counts = grid({2, 0, 1});
-    fuzzyFractionCells(counts, 2, 1, grids::CellNotes(counts, 0));
+    fuzzyFractionCells(counts, 2, 1);
     EXPECT_EQ(noted(counts), (std::vector<int64_t>{0}));
     // Minimum over grids of NODATA -9999, 0 (holding -9999 as a value) and -9999 again.
     grids::Grid result = grid({kNd1, kNd1, kNd1}), source = grid({kNd1, kNd1, kNd1});
-    const FoldNotes notes{kNd1, grids::CellNotes(result, 0), grids::CellNotes(source, 0)};
     const std::vector<float> g1 = {5, kNd1, kNd1}, g2 = {kNd1, kNd1, 0}, g3 = {6, 7, 8};
-    foldMinimumCells(g1, kNd1, result, kNd1, source, 1, notes);
-    foldMinimumCells(g2, 0, result, kNd1, source, 2, notes);
-    foldMinimumCells(g3, kNd1, result, kNd1, source, 3, notes);
+    foldMinimumCells(g1, kNd1, result, kNd1, source, 1);
+    foldMinimumCells(g2, 0, result, kNd1, source, 2);
+    foldMinimumCells(g3, kNd1, result, kNd1, source, 3);
     expectSameBits({result.begin(), result.end()}, {kNd1, kNd1, 8}, "minimum");
     expectSameBits({source.begin(), source.end()}, {2, 2, 3}, "source");
     EXPECT_EQ(noted(result), (std::vector<int64_t>{0, 1}));
     // A source grid of file numbers whose NODATA is 1.
     grids::Grid top = grid({1, 1}), from = grid({1, 1});
-    const FoldNotes ones{1, grids::CellNotes(top, 0), grids::CellNotes(from, 0)};
-    foldMaximumCells(std::vector<float>{4, 1}, 1, top, 1, from, 1, ones);
-    foldMaximumCells(std::vector<float>{3, 2}, 1, top, 1, from, 2, ones);
+    foldMaximumCells(std::vector<float>{4, 1}, 1, top, 1, from, 1);
+    foldMaximumCells(std::vector<float>{3, 2}, 1, top, 1, from, 2);
     EXPECT_EQ(noted(from), (std::vector<int64_t>{0}));
     EXPECT_EQ(noted(top), (std::vector<int64_t>{}));
     // The maximum under a first marker above the values (1e30): the second grid (NODATA -1) holds
@@ -215,10 +219,9 @@ TEST(CellRules, ResultsEqualToNodataAreNoted) {
     const float above = 1e30f;
     const grids::NoDataMark mark(above, true);
     grids::Grid high = grid({above, above}), highSource = grid({above, above});
-    const FoldNotes aboveNotes{above, grids::CellNotes(high, 0), grids::CellNotes(highSource, 0)};
-    foldMaximumCells(std::vector<float>{above, above}, above, high, mark, highSource, 1, aboveNotes);
-    foldMaximumCells(std::vector<float>{above, -1}, -1, high, mark, highSource, 2, aboveNotes);
-    foldMaximumCells(std::vector<float>{5, 6}, above, high, mark, highSource, 3, aboveNotes);
+    foldMaximumCells(std::vector<float>{above, above}, above, high, mark, highSource, 1);
+    foldMaximumCells(std::vector<float>{above, -1}, -1, high, mark, highSource, 2);
+    foldMaximumCells(std::vector<float>{5, 6}, above, high, mark, highSource, 3);
     expectSameBits({high.begin(), high.end()}, {above, 6}, "maximum above");
     expectSameBits({highSource.begin(), highSource.end()}, {2, 3}, "source above");
     EXPECT_EQ(noted(high), (std::vector<int64_t>{0}));

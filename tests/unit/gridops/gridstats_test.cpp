@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "grids/gridchecks.h"
+#include "grids/valuenotes.h"
 #include "platform/parallel.h"
 
 namespace gm::gridops {
@@ -210,7 +211,7 @@ TEST(GridStats, AMarkerAboveTheValuesGivesTheValuesOfTheLowestMarker) {
             expectSame(hs.data()[c], ls.data()[c] == kNodata ? kAbove : ls.data()[c], what, c);
         }
         // No result equals 1e30: nothing is noted, least of all a cell without a result.
-        EXPECT_FALSE(hv.notes().any() || hs.notes().any()) << what;
+        EXPECT_TRUE(hv.notes() == nullptr && hs.notes() == nullptr) << what;
     };
     statMinimum(low, kNodata, lv, ls);
     statMinimum(high, dry, hv, hs);
@@ -275,7 +276,7 @@ TEST(GridStats, AMarkerAboveTheValuesGivesTheValuesOfTheLowestMarker) {
         else
             statMinimum(two, twoDry, tv, ts);
         noted.clear();
-        ts.notes().forEach([&](int64_t c) { noted.push_back(c); });
+        if (ts.notes() != nullptr) ts.notes()->forEach([&](int64_t c) { noted.push_back(c); });
         const std::vector<float> sources =
             maximum ? std::vector<float>{2, 2, 2} : std::vector<float>{1, 2, 2};
         EXPECT_EQ(std::vector<float>(ts.begin(), ts.end()), sources) << maximum;

@@ -16,6 +16,7 @@
 
 #include "grids/gridchecks.h"
 #include "grids/gridformats.h"
+#include "grids/valuenotes.h"
 #include "platform/parallel.h"
 #include "support/fixtures.h"
 #include "support/message_fixture.h"
@@ -1048,6 +1049,17 @@ TEST_F(GridFilesTest, FltValuesPastTheFloatRangeAcrossPieces) {
     EXPECT_EQ(std::memcmp(written.data(), g.data(), bytes.size()), 0);
 }
 
+// Notes `cells` of g as a kernel does that gives each the value nodata and then (a later maximum)
+// the value the cell holds.
+void noteCells(Grid& g, float nodata, const std::vector<int>& cells) {
+    const OutputCells out = OutputCells::further(g, nodata);
+    for (int k : cells) {
+        const float v = out[std::size_t(k)];
+        out.put(std::size_t(k), nodata, true);
+        out.put(std::size_t(k), v, true);
+    }
+}
+
 // The NODATA value a grid is written with: its own while no cell with a value is written as it;
 // else -9999 where free, else a whole number below the smallest value, above the greatest, or
 // down from -10000. A cell with a value is one that differs from NODATA, or a noted one.
@@ -1094,7 +1106,7 @@ TEST_F(GridFilesTest, NodataValueTakenByAValueIsReplaced) {
         SCOPED_TRACE(c.what);
         Grid g = makeGrid(1, int(c.cells.size()), {});
         std::copy(c.cells.begin(), c.cells.end(), g.begin());
-        for (int k : c.noted) g.noteValue(k);
+        noteCells(g, c.nodata, c.noted);
         const gridio::ValueRange range =
             gridio::valueRange(g, c.nodata, gridio::nearNodataBound(c.nodata, c.decimals));
         int64_t taken = -1;
@@ -1105,22 +1117,47 @@ TEST_F(GridFilesTest, NodataValueTakenByAValueIsReplaced) {
     // Notes are one bit a cell, from several threads at once, and go with the values.
     Grid big;
     ASSERT_EQ(big.allocate(300, 1000), 0);
-    EXPECT_FALSE(big.notes().any());
+    EXPECT_EQ(big.notes(), nullptr);
+    const OutputCells zeros = OutputCells::further(big, 0.0f);
     platform::parallelRanges(big.size(), 1000, [&](int64_t b, int64_t e) {
-        for (int64_t k = b; k < e; ++k)
-            if (k % 7 == 0) big.noteValue(k);
+        for (int64_t k = b; k < e; ++k) zeros.put(std::size_t(k), 0.0f, k % 7 == 0);
     });
+    const auto count = [](const Grid& g, int64_t& seen, int64_t& others) {
+        seen = others = 0;
+        if (g.notes() != nullptr) g.notes()->forEach([&](int64_t k) { (k % 7 == 0 ? seen : others) += 1; });
+    };
     int64_t seen = 0, others = 0;
-    big.notes().forEach([&](int64_t k) { (k % 7 == 0 ? seen : others) += 1; });
+    count(big, seen, others);
     EXPECT_EQ(seen, (big.size() + 6) / 7);
     EXPECT_EQ(others, 0);
     Grid copy;
     ASSERT_EQ(copy.assign(big), 0);
-    EXPECT_TRUE(copy.notes().noted(7));
-    EXPECT_FALSE(copy.notes().noted(8));
+    ASSERT_NE(copy.notes(), nullptr);
+    EXPECT_TRUE(copy.notes()->noted(7));
+    EXPECT_FALSE(copy.notes()->noted(8));
+    // Cells formed anew lose their notes, and only they (a run that begins and ends inside a word
+    // of the bits); cells formed further keep theirs.
+    OutputCells::anew(CellRun(copy, 100, 1000), 0.0f);
+    count(copy, seen, others);
+    EXPECT_EQ(seen, (copy.size() + 6) / 7 - (1100 / 7 - 100 / 7));
+    EXPECT_TRUE(copy.notes()->noted(98));
+    EXPECT_FALSE(copy.notes()->noted(105));
+    EXPECT_FALSE(copy.notes()->noted(1099));
+    EXPECT_TRUE(copy.notes()->noted(1106));
+    const OutputCells further = OutputCells::further(copy, 0.0f);
+    EXPECT_TRUE(further.anyNoted());
+    EXPECT_TRUE(further.noted(98) && !further.noted(105));
+    OutputCells::anew(CellRun(copy, 7, 1), 0.0f);
+    EXPECT_FALSE(copy.notes()->noted(7));
+    EXPECT_TRUE(copy.notes()->noted(14));
+    // Formed anew whole, a grid holds no notes; so does a grid filled.
+    OutputCells::anew(copy, 0.0f);
+    EXPECT_EQ(copy.notes(), nullptr);
     big.fill(1.0f);
-    EXPECT_FALSE(big.notes().any());
-    EXPECT_THROW(copy.noteValue(copy.size()), FatalExit);
+    EXPECT_EQ(big.notes(), nullptr);
+    EXPECT_THROW(CellRun(copy, copy.size(), 1), FatalExit);
+    EXPECT_THROW(CellRun(copy, -1, 1), FatalExit);
+    EXPECT_THROW(OutputCells::further(copy, 0.0f).part(1, copy.size()), FatalExit);
 }
 
 // Written with another NODATA value, the header says it, its no-data cells are written as it and
@@ -1128,8 +1165,7 @@ TEST_F(GridFilesTest, NodataValueTakenByAValueIsReplaced) {
 // before, and a value read back is no note.
 TEST_F(GridFilesTest, ComputedValuesEqualToNodataAreWrittenAsValues) {
     Grid g = makeGrid(2, 3, {0.0f, 1.5f, 0.0f, 0.0f, -2.0f, std::numeric_limits<float>::infinity()});
-    g.noteValue(2);
-    g.noteValue(3);
+    noteCells(g, 0.0f, {2, 3});
     WRITEGRID(1, dir.file("z"), 3, 2, 0.0, 0.0, 1.0, 0.0f, g, "", 3);
     EXPECT_EQ(readFile(dir.file("z.asc")),
               "ncols 3\nnrows 2\nxllcorner 0.\nyllcorner 0.\ncellsize 1.\nNODATA_value -9999.0\n"
@@ -1157,18 +1193,18 @@ TEST_F(GridFilesTest, ComputedValuesEqualToNodataAreWrittenAsValues) {
         Grid back = read(dir.file(name), h);
         EXPECT_EQ(h.NODATA_value, -9999.0f);
         EXPECT_EQ(values(back), written);
-        EXPECT_FALSE(back.notes().any());
+        EXPECT_EQ(back.notes(), nullptr);
         core::resetUnits();
     }
     // The notes of a grid read into are gone: the same values are written as before.
     Grid again = makeGrid(1, 2, {0.0f, 1.0f});
-    again.noteValue(0);
+    noteCells(again, 0.0f, {0});
     writeFile(dir.file("r.asc"),
               "ncols 2\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value 0\n0 1\n");
     GridHeader rh;
     READGRIDHEADER(dir.file("r.asc"), rh);
     READGRIDDATA(dir.file("r.asc"), rh.unit, rh.format, again, 2, 1, rh.NODATA_value, false, 0);
-    EXPECT_FALSE(again.notes().any());
+    EXPECT_EQ(again.notes(), nullptr);
     output();
     WRITEGRID(1, dir.file("y"), 2, 1, 0.0, 0.0, 1.0, 0.0f, again, "", 3);
     EXPECT_EQ(

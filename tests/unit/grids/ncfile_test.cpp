@@ -25,6 +25,7 @@
 #include "grids/grid.h"
 #include "grids/ncloader.h"
 #include "grids/nodatamark.h"
+#include "grids/valuenotes.h"
 #include "platform/memory.h"
 #include "support/child_run.h"
 #include "support/fixtures.h"
@@ -603,10 +604,11 @@ TEST_F(NcFileTest, ASyncOrCloseAsksForWhatWritingOutTheValuesWritten) {
 TEST_F(NcFileTest, ValuesOnTheFillValueAreSaidOnceForTheFile) {
     Grid g;
     ASSERT_EQ(g.allocate(2, 3, -999.0f), 0);
+    const grids::OutputCells cells = grids::OutputCells::further(g, -999.0f);
+    cells.put(0, -999.0f, true);  // -999 held as a value
+    cells.put(1, -999.0f, true);  // a note whose value changed after it
+    cells.put(5, -999.0f, true);
     g.data()[1] = 4.0f;
-    g.noteValue(0);  // -999 held as a value
-    g.noteValue(1);  // a note whose value changed after it
-    g.noteValue(5);
     EXPECT_EQ(ncNotedValuesOnFill(g, -999.0f), 2);
     EXPECT_EQ(ncNotedValuesOnFill(g, 4.0f), 1);
     output();
@@ -674,7 +676,7 @@ TEST(GridSeries, GridsPreparedWithTheirOwnMarkers) {
         EXPECT_EQ(gridops::prepareSeriesGrid(b, NoDataMark(-999.0f), fill, maximum), 1);
         EXPECT_EQ(values(b), (std::vector<float>{lowest, 3.5f, 0, 0, lowest, 2.5f}));
         EXPECT_EQ(values(maximum), (std::vector<float>{lowest, 3.5f, 1, 1.5f, lowest, 2.5f}));
-        EXPECT_FALSE(maximum.notes().any());
+        EXPECT_EQ(maximum.notes(), nullptr);
     }
     {
         const float ncFill = 9.96921e36f;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "grids/grid.h"
 #include "platform/parallel.h"
 
 namespace gm::grids {
