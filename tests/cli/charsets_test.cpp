@@ -16,7 +16,7 @@
 #include "support/parts.h"
 #include "support/testutil.h"
 
-namespace gmtest {
+namespace gmtest::charsets_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -606,4 +606,4 @@ TEST(Charsets, TheCpgOfAnotherLayerInAnotherCaseStays) {
 }
 
 }  // namespace
-}  // namespace gmtest
+}  // namespace gmtest::charsets_test

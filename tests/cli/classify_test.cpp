@@ -18,6 +18,7 @@ using gmtest::runGridmorph;
 using gmtest::TempDir;
 using gmtest::writeFile;
 
+namespace classify_test {
 namespace {
 
 // A 2 x 3 grid: 0.1 0.3 1.0 / 1.7 -2 NODATA (north row first).
@@ -326,3 +327,4 @@ TEST(Histogram, ErrorsEndWithStatusOne) {
 }
 
 }  // namespace
+}  // namespace classify_test

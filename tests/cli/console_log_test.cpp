@@ -25,7 +25,7 @@
 #include "support/no_new_files.h"
 #include "support/testutil.h"
 
-namespace gmtest {
+namespace gmtest::console_log_test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -371,4 +371,4 @@ TEST(ConsoleLog, ARunEndedBySignalLeavesTheWarningThatWaitedForTheEndOfItsLine) 
 }
 
 }  // namespace
-}  // namespace gmtest
+}  // namespace gmtest::console_log_test

@@ -14,7 +14,7 @@
 #include "support/fixtures.h"
 #include "support/testutil.h"
 
-namespace gmtest {
+namespace gmtest::control_files_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -456,4 +456,4 @@ TEST(ControlFiles, TheCommandFileOfANetworkBuildKeepsItsUnitUntilTheEnd) {
 }
 
 }  // namespace
-}  // namespace gmtest
+}  // namespace gmtest::control_files_test

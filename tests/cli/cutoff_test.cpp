@@ -8,6 +8,7 @@
 
 #include "support/fixtures.h"
 
+namespace cutoff_test {
 namespace {
 
 using namespace gmtest;
@@ -212,3 +213,4 @@ TEST(Cutoff, ErrorsEndWithStatusOneAndWriteNothing) {
 }
 
 }  // namespace
+}  // namespace cutoff_test

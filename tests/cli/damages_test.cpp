@@ -18,6 +18,7 @@ using gmtest::runProgram;
 using gmtest::TempDir;
 using gmtest::writeFile;
 
+namespace damages_test {
 namespace {
 
 using gmtest::contains;
@@ -637,3 +638,4 @@ TEST(Damages, ErrorsEndWithStatusOne) {
 }
 
 }  // namespace
+}  // namespace damages_test

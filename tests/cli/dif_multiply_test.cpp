@@ -12,7 +12,7 @@
 #include "support/fixtures.h"
 #include "support/testutil.h"
 
-namespace gmtest {
+namespace gmtest::dif_multiply_test {
 namespace {
 
 // Grid a (.asc, NODATA -9999) and grid b (.flt, NODATA -999), 2 rows x 4 columns, north first:
@@ -323,4 +323,4 @@ TEST(DifMultiply, AgreeWithGdalCalc) {
 }
 
 }  // namespace
-}  // namespace gmtest
+}  // namespace gmtest::dif_multiply_test

@@ -17,7 +17,7 @@
 #include "support/fixtures.h"
 #include "support/testutil.h"
 
-namespace gmtest {
+namespace gmtest::empty_attributes_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -294,4 +294,4 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info) { return info.p
 INSTANTIATE_TEST_SUITE_P(Cases, EmptyAttribute, ::testing::ValuesIn(kCases), caseName);
 
 }  // namespace
-}  // namespace gmtest
+}  // namespace gmtest::empty_attributes_test

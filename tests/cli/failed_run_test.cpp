@@ -22,6 +22,7 @@ using gmtest::runGridmorph;
 using gmtest::TempDir;
 using gmtest::writeFile;
 
+namespace failed_run_test {
 namespace {
 
 std::vector<std::string> names(const std::map<std::string, std::string>& files) {
@@ -180,3 +181,4 @@ TEST(FailedRun, DeflateLevelOutsideZeroToNineIsRefused) {
 }
 
 }  // namespace
+}  // namespace failed_run_test

@@ -19,7 +19,7 @@
 #include "support/fixtures.h"
 #include "support/testutil.h"
 
-namespace gmtest {
+namespace gmtest::layer_objects_test {
 namespace {
 
 // Region 1 of examples/data/areas.mif, as shipped.
@@ -757,4 +757,4 @@ std::string caseName(const ::testing::TestParamInfo<Case>& c) { return c.param.n
 INSTANTIATE_TEST_SUITE_P(ExampleLayers, LayerObjects, ::testing::ValuesIn(cases()), caseName);
 
 }  // namespace
-}  // namespace gmtest
+}  // namespace gmtest::layer_objects_test

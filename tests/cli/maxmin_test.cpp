@@ -16,6 +16,7 @@ using gmtest::runGridmorph;
 using gmtest::TempDir;
 using gmtest::writeFile;
 
+namespace maxmin_test {
 namespace {
 
 // A 2 x 3 ASCII grid; rows from the north.
@@ -477,3 +478,4 @@ TEST(Program, MismatchedGridsEndTheRun) {
 }
 
 }  // namespace
+}  // namespace maxmin_test

@@ -23,6 +23,7 @@
 #include "support/fixtures.h"
 #include "support/readme_examples.h"
 
+namespace readme_examples_test {
 namespace {
 
 using namespace gmtest;
@@ -340,3 +341,4 @@ TEST(ReadmeExamples, EgcLayersNamedWithAFolderKeepTheirStart) {
 }
 
 }  // namespace
+}  // namespace readme_examples_test

@@ -18,6 +18,7 @@ using gmtest::runGridmorph;
 using gmtest::TempDir;
 using gmtest::writeFile;
 
+namespace sample_test {
 namespace {
 
 using gmtest::contains;
@@ -905,3 +906,4 @@ TEST(SampleErrors, EveryErrorEndsWithStatusOne) {
 }
 
 }  // namespace
+}  // namespace sample_test

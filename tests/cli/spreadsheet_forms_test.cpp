@@ -16,7 +16,7 @@
 #include "support/readme_examples.h"
 #include "support/testutil.h"
 
-namespace gmtest {
+namespace gmtest::spreadsheet_forms_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -183,4 +183,4 @@ INSTANTIATE_TEST_SUITE_P(Readme, ReadmeExampleOverSpreadsheetForms, ::testing::V
                          exampleName);
 
 }  // namespace
-}  // namespace gmtest
+}  // namespace gmtest::spreadsheet_forms_test

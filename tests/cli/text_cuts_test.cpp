@@ -17,7 +17,7 @@
 #include "support/fixtures.h"
 #include "support/testutil.h"
 
-namespace gmtest {
+namespace gmtest::text_cuts_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -257,4 +257,4 @@ TEST(TextCuts, TextsFromDataAreCutBetweenLettersAndShownInTheirSet) {
 }
 
 }  // namespace
-}  // namespace gmtest
+}  // namespace gmtest::text_cuts_test

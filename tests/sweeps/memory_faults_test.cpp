@@ -39,7 +39,7 @@
 #include "support/fixtures.h"
 #include "support/testutil.h"
 
-namespace gmtest {
+namespace gmtest::memory_faults_test {
 namespace {
 
 #ifdef GM_MALLOC_FAULTS
@@ -487,4 +487,4 @@ INSTANTIATE_TEST_SUITE_P(Readme, AddressSpaceLimits,
                          limitNameOf);
 
 }  // namespace
-}  // namespace gmtest
+}  // namespace gmtest::memory_faults_test

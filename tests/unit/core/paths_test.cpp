@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace gm::core {
+namespace gm::core::paths_test {
 namespace {
 
 // One row per path: what each splitting routine gives.
@@ -242,4 +242,4 @@ TEST(OsPaths, FullPathResolvesAsTheStandardLibrary) {
 }
 
 }  // namespace
-}  // namespace gm::core
+}  // namespace gm::core::paths_test

@@ -303,8 +303,6 @@ TEST(FlagArguments, SlashLeadsAFlagOnlyWhenItIsNoPath) {
     EXPECT_TRUE(driver::isFlagArgument("-x"));
 }
 
-}  // namespace
-
 TEST_F(Arguments, ThirdNameOfMultiplyIsSetAsideAsTheOutput) {
     // Three typed names: the third names the output and is not expanded (it need not exist);
     // its extension is no format choice.
@@ -325,3 +323,5 @@ TEST_F(Arguments, ThirdNameOfMultiplyIsSetAsideAsTheOutput) {
         EXPECT_EQ(options.ArgumentFileList.size(), args.size() - 1);
     }
 }
+
+}  // namespace

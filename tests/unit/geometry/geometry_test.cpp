@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-namespace gm::geometry {
+namespace gm::geometry::geometry_test {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -451,11 +451,11 @@ TEST(BoundingBoxes, StartsNaNAndCounts) {
 }
 
 }  // namespace
-}  // namespace gm::geometry
+}  // namespace gm::geometry::geometry_test
 
 #include "support/stop_capture.h"
 
-namespace gm::geometry {
+namespace gm::geometry::geometry_test {
 namespace {
 
 using GeometryStops = grids::StopCapture;
@@ -489,7 +489,7 @@ TEST_F(GeometryStops, ArraysShorterThanTheirCountsAndZeroSizes) {
 }
 
 }  // namespace
-}  // namespace gm::geometry
+}  // namespace gm::geometry::geometry_test
 
 #include <dlfcn.h>
 

@@ -13,7 +13,7 @@
 #include "shp_fixture.h"
 #include "support/testutil.h"
 
-namespace gm::gis::shptest {
+namespace gm::gis::shptest::dbf_test {
 namespace {
 
 using gmtest::TempDir;
@@ -439,4 +439,4 @@ TEST_F(DbfTest, UnsignedConversionsKeepTheBitPattern) {
 }
 
 }  // namespace
-}  // namespace gm::gis::shptest
+}  // namespace gm::gis::shptest::dbf_test

@@ -10,7 +10,7 @@
 #include "mif_fixture.h"
 #include "support/testutil.h"
 
-namespace gm::gis {
+namespace gm::gis::mifheader_test {
 namespace {
 
 using gmtest::readFile;
@@ -189,4 +189,4 @@ TEST_F(MifHeaderTest, LayerDispatchers) {
 }
 
 }  // namespace
-}  // namespace gm::gis
+}  // namespace gm::gis::mifheader_test

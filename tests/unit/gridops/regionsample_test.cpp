@@ -11,6 +11,8 @@
 
 #include "geometry/geometry.h"
 
+namespace gm::gridops::regionsample_test {
+
 using namespace gm::gridops;
 using namespace gm::gridops;
 using namespace gm::geometry;
@@ -450,3 +452,5 @@ TEST(CalibrationSearch, CellsNearTheSidesAsThePolygonTest) {
     }
     EXPECT_GT(tested, 10000);
 }
+
+}  // namespace gm::gridops::regionsample_test

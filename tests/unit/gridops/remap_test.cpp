@@ -16,7 +16,7 @@
 #include "grids/remapsupport.h"
 #include "support/message_fixture.h"
 
-namespace gm::gridops {
+namespace gm::gridops::remap_test {
 namespace {
 
 constexpr float kNoData = -9999.0f;
@@ -378,4 +378,4 @@ TEST_F(RemapTest, DepthsAndNearestCentres) {
 }
 
 }  // namespace
-}  // namespace gm::gridops
+}  // namespace gm::gridops::remap_test

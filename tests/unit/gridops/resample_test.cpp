@@ -8,7 +8,7 @@
 #include "gridops/resample.h"
 #include "support/stop_capture.h"
 
-namespace gm::gridops {
+namespace gm::gridops::resample_test {
 namespace {
 
 constexpr float N = -9999.0f;
@@ -151,4 +151,4 @@ TEST_F(ResampleMisuse, BadFactorOrOutputSizeStops) {
 }
 
 }  // namespace
-}  // namespace gm::gridops
+}  // namespace gm::gridops::resample_test

@@ -9,7 +9,7 @@
 #include "gridops/transforms.h"
 #include "support/stop_capture.h"
 
-namespace gm::gridops {
+namespace gm::gridops::transforms_test {
 namespace {
 
 constexpr float kNoData = -9999.0f;
@@ -117,4 +117,4 @@ TEST_F(RuleMisuse, SpansOfDifferentLengthsStop) {
 }
 
 }  // namespace
-}  // namespace gm::gridops
+}  // namespace gm::gridops::transforms_test

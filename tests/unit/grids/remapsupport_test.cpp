@@ -14,7 +14,7 @@
 #include "geometry/gridcells.h"
 #include "support/message_fixture.h"
 
-namespace gm::grids {
+namespace gm::grids::remapsupport_test {
 namespace {
 
 // Flags and values of a grid, addressed by (row, column) from 1.
@@ -331,4 +331,4 @@ TEST_F(RemapValueTest, NeighbourValue) {
 }
 
 }  // namespace
-}  // namespace gm::grids
+}  // namespace gm::grids::remapsupport_test

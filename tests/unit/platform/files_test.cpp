@@ -21,7 +21,7 @@
 #include "platform/outputs.h"
 #include "support/testutil.h"
 
-namespace gm::platform {
+namespace gm::platform::files_test {
 namespace {
 
 using gmtest::folderNames;
@@ -846,4 +846,4 @@ TEST(Folders, ReasonAPathCannotBeWritten) {
 }
 
 }  // namespace
-}  // namespace gm::platform
+}  // namespace gm::platform::files_test
