@@ -13,8 +13,8 @@
 #include "grids/grid.h"
 #include "grids/gridchecks.h"
 #include "grids/gridfiles.h"
-#include "grids/valuenotes.h"
 #include "grids/ncloader.h"
+#include "grids/valuenotes.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -454,7 +454,8 @@ void NcFile::close(std::string_view label) {
 std::int64_t ncNotedValuesOnFill(const Grid& grid, float fill) {
     const float* v = grid.data();
     std::int64_t count = 0;
-    if (const ValueNotes* notes = grid.notes()) notes->forEach([&](std::int64_t c) { count += v[c] == fill; });
+    if (const ValueNotes* notes = grid.notes())
+        notes->forEach([&](std::int64_t c) { count += v[c] == fill; });
     return count;
 }
 
