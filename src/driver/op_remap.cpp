@@ -123,8 +123,19 @@ void Remap::readWaterLevels() {
     levelsMark = grids::noDataMark(L, nodata);
     frameAllocateFlags(W, tables, coarse.nrows, coarse.ncols, "mod wet/dry flags");
     say("Adding freeboard and setting wet/dry flags for modelled grid...");
-    gridops::remapWetFlags(L, levelsMark, o.freeboard, W);
+    std::int64_t onMarker = 0;
+    gridops::remapWetFlags(L, levelsMark, o.freeboard, W, &onMarker);
     say("   Done.");
+    if (onMarker > 0) {
+        // A level that the freeboard raises onto NODATA_value can no longer be told from a dry
+        // cell: said, and left dry, as the interpolation takes it.
+        const bool one = onMarker == 1;
+        sayAfterEmptyLine("WARNING - " + core::AINTEGER8(onMarker) + (one ? " wet cell" : " wet cells") +
+                          " of the water level grid " + wlExtent.name + (one ? " takes" : " take") +
+                          " its NODATA_value " + core::AREAL(nodata) + " once the freeboard of " +
+                          core::AREAL(o.freeboard) + " is added: " + (one ? "it is" : "they are") +
+                          " taken as dry.");
+    }
     frameAllocateFlags(E, tables, coarse.nrows, coarse.ncols, "maximum extent flags");
     frame.allocate(K, "working array...");
 }

@@ -92,20 +92,22 @@ void fillCoarse(const grids::Grid& levels, std::span<const std::uint8_t> wet,
 }  // namespace
 
 std::int64_t remapWetFlags(grids::Grid& levels, const grids::NoDataMark& nodata, float freeboard,
-                           std::span<std::uint8_t> wet) {
+                           std::span<std::uint8_t> wet, std::int64_t* onMarker) {
     const std::size_t cells = std::size_t(levels.size());
     if (wet.size() < cells) geometry::detail::geometryMisuse("remapWetFlags");
     const grids::NoDataMark mark = nodata;
     float* v = levels.data();
-    std::int64_t count = 0;
+    std::int64_t count = 0, landed = 0;
     for (std::size_t p = 0; p < cells; ++p) {
         const bool isWet = mark.isWet(v[p]);
         wet[p] = isWet ? 1 : 0;
         if (isWet) {
             v[p] += freeboard;
             ++count;
+            landed += v[p] == mark.value;
         }
     }
+    if (onMarker != nullptr) *onMarker = landed;
     return count;
 }
 

@@ -44,9 +44,11 @@ using RowCallback = std::function<void(int row)>;
 
 // Wet flags of the water levels: a cell is wet when its level exceeds nodata + 0.01 (single
 // precision; under a marker above the levels, when it is not the marker: grids::NoDataMark);
-// wet levels are raised by the freeboard. Returns the number of wet cells.
+// wet levels are raised by the freeboard. Returns the number of wet cells; onMarker, where given,
+// takes the number of wet levels that the freeboard raises onto the marker (under a marker above
+// the levels, 99.5 raised by 0.5 under 100), which the interpolation then takes as dry.
 std::int64_t remapWetFlags(grids::Grid& levels, const grids::NoDataMark& nodata, float freeboard,
-                           std::span<std::uint8_t> wet);
+                           std::span<std::uint8_t> wet, std::int64_t* onMarker = nullptr);
 
 // Wet flags of a further result grid: its value is wet by nodata (the coarse no-data value, with
 // whether it lies above this grid's values) and is not the grid's own no-data value. Returns the

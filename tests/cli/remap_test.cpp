@@ -444,12 +444,18 @@ TEST(Remap, AllDryGrid) {
 // in international feet) or because the water-level grid of one row holds no square of cell
 // centres to triangulate: the outputs as ever, all no-data, and one WARNING naming both grids with
 // their extents. A DEM over part of the water-level grid (the scene) takes levels and is not said.
+// A wet level that the freeboard raises onto a marker above the levels is said too; the DEM takes
+// levels from the others.
 TEST(Remap, ADemThatTakesNoLevelIsSaidWithBothExtents) {
     struct Case {
         std::string label;
         std::vector<std::string> args;
         std::string warning;  // "" for none
+        bool noLevel = true;  // with a warning: no DEM cell takes a level
     };
+    const std::string onMarker =
+        "\nWARNING - 1 wet cell of the water level grid fb.asc takes its NODATA_value 50. once the "
+        "freeboard of 0.5 is added: it is taken as dry.\n";
     const std::string feet =
         "\nWARNING - No cell of the DEM dem_ft.asc receives a level from the water level grid wl.asc.\n"
         "   The grid wl.asc spans x 1000. to 1160., y 2000. to 2120.\n"
@@ -471,6 +477,10 @@ TEST(Remap, ADemThatTakesNoLevelIsSaidWithBothExtents) {
         {"level grid of one row, inverse distance",
          {"-idw_npt4", "-bd10", "-wl", "row.asc", "-dem", "dem.asc"},
          ""},
+        {"freeboard onto the marker (inverse distance)",
+         {"-idw_npt4", "-bd10", "-fb0.5", "-wl", "fb.asc", "-dem", "dem.asc"},
+         onMarker,
+         false},
     };
     TempDir dir;
     writeScene(dir);
@@ -479,6 +489,11 @@ TEST(Remap, ADemThatTakesNoLevelIsSaidWithBothExtents) {
              [](int i, int j) { return float(ground(i, j) / kFoot); });
     writeAsc(dir.file("row.asc"), 1, 16, 1000, 2050, 10, kNoData,
              [](int, int j) { return coarseWet(6, j) ? level(coarseX(j), 2055.0) : kNoData; });
+    // The scene's levels under NODATA_value 50, one of them 49.5.
+    writeAsc(dir.file("fb.asc"), 12, 16, 1000, 2000, 10, 50.0f, [](int i, int j) {
+        if (i == 3 && j == 3) return 49.5f;
+        return coarseWet(i, j) ? level(coarseX(j), coarseY(i)) : 50.0f;
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         std::vector<std::string> args{"-remap", "-b"};
@@ -490,6 +505,8 @@ TEST(Remap, ADemThatTakesNoLevelIsSaidWithBothExtents) {
             << r.out;
         if (!c.warning.empty()) {
             EXPECT_TRUE(contains(r.out, c.warning)) << r.out;
+        }
+        if (!c.warning.empty() && c.noLevel) {
             const std::string base = c.args[c.args.size() - 3] == "row.asc" ? "row" : "wl";
             for (const std::string suffix : {"_remap_h.asc", "_remap_d.asc"}) {
                 const std::vector<float> cells = gmtest::readAscValues(dir.file(base + suffix));

@@ -65,6 +65,15 @@ TEST_F(RemapTest, WetFlagsAndFreeboard) {
     EXPECT_EQ(wet, (std::vector<std::uint8_t>{0, 1, 1, 1, 0}));
     remapExtentFlags(further, above, flags);
     EXPECT_EQ(flags, (std::vector<std::uint8_t>{0, 1, 1, 1, 1}));
+
+    // Under a marker of 100 above the levels, 99.5 raised by 0.5 lands on it (counted), 99.4 not.
+    const float near[5] = {100.0f, 99.5f, 99.4f, 99.5f, 12.5f};
+    std::copy(near, near + 5, levels.row(1));
+    std::int64_t onMarker = -1;
+    EXPECT_EQ(remapWetFlags(levels, grids::NoDataMark(100.0f, true), 0.5f, wet, &onMarker), 4);
+    EXPECT_EQ(onMarker, 2);
+    EXPECT_EQ(remapWetFlags(levels, kNoData, 0.5f, wet, &onMarker), 5);
+    EXPECT_EQ(onMarker, 0);
 }
 
 TEST_F(RemapTest, CoarseFills) {
