@@ -21,6 +21,7 @@
 #include "gis/offgrid.h"
 #include "gridops/remap.h"
 #include "grids/gridchecks.h"
+#include "grids/gridfiles.h"
 #include "grids/nodatamark.h"
 #include "grids/remapsupport.h"
 #include "platform/console.h"
@@ -132,7 +133,7 @@ void Remap::readWaterLevels() {
         const bool one = onMarker == 1;
         sayAfterEmptyLine("WARNING - " + core::AINTEGER8(onMarker) + (one ? " wet cell" : " wet cells") +
                           " of the water level grid " + wlExtent.name + (one ? " takes" : " take") +
-                          " its NODATA_value " + core::AREAL(nodata) + " once the freeboard of " +
+                          " its NODATA_value " + grids::nodataValueText(nodata) + " once the freeboard of " +
                           core::AREAL(o.freeboard) + " is added: " + (one ? "it is" : "they are") +
                           " taken as dry.");
     }

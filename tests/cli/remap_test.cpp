@@ -454,7 +454,7 @@ TEST(Remap, ADemThatTakesNoLevelIsSaidWithBothExtents) {
         bool noLevel = true;  // with a warning: no DEM cell takes a level
     };
     const std::string onMarker =
-        "\nWARNING - 1 wet cell of the water level grid fb.asc takes its NODATA_value 50. once the "
+        "\nWARNING - 1 wet cell of the water level grid fb.asc takes its NODATA_value 50.0 once the "
         "freeboard of 0.5 is added: it is taken as dry.\n";
     const std::string feet =
         "\nWARNING - No cell of the DEM dem_ft.asc receives a level from the water level grid wl.asc.\n"
