@@ -104,6 +104,21 @@ void warnRowHoldsMore(std::string_view file, std::int64_t lineNumber, std::strin
                       std::string(withoutTrailingBlanks(TRIMF(line))));
 }
 
+void warnHeaderReadsAsData(std::string_view file, std::string_view table, std::string_view line) {
+    sayAfterEmptyLine(lineOf(file, 1) + " reads as a row of data but is passed over as the header of " +
+                      std::string(table) + ": " + std::string(withoutTrailingBlanks(TRIMF(line))));
+    say("   A table saved without its header row loses that row: add a header line to keep it.");
+}
+
+void warnNameCut(std::string_view file, std::int64_t lineNumber, std::string_view what, std::string_view kept,
+                 std::string_view leftOut, std::string_view line) {
+    sayAfterEmptyLine(lineOf(file, lineNumber) + " holds a " + std::string(what) +
+                      " name cut at a blank: \"" + std::string(kept) + "\" is read and \"" +
+                      std::string(withoutTrailingBlanks(TRIMF(leftOut))) +
+                      "\" is left out; put the whole name in double quotes to keep it: " +
+                      std::string(withoutTrailingBlanks(TRIMF(line))));
+}
+
 void TableRowNotes::row(std::string_view line, std::int64_t lineNumber) {
     if (semicolonSaid_ || !semicolonOutsideQuotes(line)) return;
     semicolonSaid_ = true;

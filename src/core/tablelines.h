@@ -61,6 +61,20 @@ void warnSemicolonRow(std::string_view file, std::int64_t lineNumber, std::strin
 void warnRowHoldsMore(std::string_view file, std::int64_t lineNumber, std::string_view line,
                       std::string_view holds);
 
+// Line 1 of a table that skips its header, when it reads as a row of data (a number in every place
+// the reader takes one: the reader's own test): it is still passed over, and said, after an empty
+// line: "WARNING - Line 1 of FILE reads as a row of data but is passed over as the header of TABLE:
+// LINE", then "   A table saved without its header row loses that row: add a header line to keep
+// it." (`table`: the table as the warning names it, "the curve").
+void warnHeaderReadsAsData(std::string_view file, std::string_view table, std::string_view line);
+
+// A name read from a line of a table or control file whose line goes on with text the reader
+// leaves out (a name with a blank in it, unquoted), after an empty line: "WARNING - Line N of FILE
+// holds a WHAT name cut at a blank: "KEPT" is read and "LEFT" is left out; put the whole name in
+// double quotes to keep it: LINE" (`what`: "class", "bin").
+void warnNameCut(std::string_view file, std::int64_t lineNumber, std::string_view what, std::string_view kept,
+                 std::string_view leftOut, std::string_view line);
+
 // The two warnings on the rows of one table, each given once, at the first row it concerns.
 class TableRowNotes {
 public:
