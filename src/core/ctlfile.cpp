@@ -54,7 +54,9 @@ void ControlFile::read(const std::function<bool(ControlFile&)>& onCommand,
         cutInCharset(line_, {}, lineLength_);
         const bool isCommand =
             line_.find("==") != std::string::npos && CHECKLINE(line_, "*", "==", 0, value_, command_);
-        if (!isCommand || !onCommand(*this)) otherLine();
+        const bool taken = isCommand && onCommand(*this);
+        naming_.reset();
+        if (!taken) otherLine();
     }
     if (beforeClose) beforeClose();
     if (!keepOpen_) CLOSER(unit);
@@ -149,7 +151,7 @@ void ControlFile::failAtLine(std::string_view message, std::string_view more) co
     EXITS();
 }
 
-std::string ControlFile::fileName() const {
+std::string ControlFile::unquotedValue() const {
     std::string name = value_;
     const std::size_t first = name.find_first_not_of(' ');
     const std::size_t last = name.find_last_not_of(' ');
@@ -157,12 +159,20 @@ std::string ControlFile::fileName() const {
         name.erase(last, 1);
         name.erase(first, 1);
     }
+    return name;
+}
+
+std::string ControlFile::fileName() const {
+    std::string name = unquotedValue();
     if (TRIMF(name).empty()) {
         sayAfterEmptyLine("Empty filename specified.  Bailing out.  Please contact " +
                           std::string(supportContact()) + ".");
         failWithLine("ERROR - No file name after \"==\" on following line:");
     }
+    naming_.emplace(namedFile());
     return name;
 }
+
+FileNamedOnLine ControlFile::namedFile() const { return FileNamedOnLine{TRIMF(unquotedValue()), place()}; }
 
 }  // namespace gm::core

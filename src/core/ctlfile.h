@@ -6,6 +6,7 @@
 // file and the line.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,6 +14,7 @@
 #include "core/ctlines.h"
 #include "core/freeform.h"
 #include "core/tablelines.h"
+#include "core/units.h"
 
 namespace gm::core {
 
@@ -107,7 +109,12 @@ public:
     // between them, blanks inside kept, in the quotes' place. An empty name ("" too) gives "Empty
     // filename specified.  Bailing out.  Please contact SUPPORT." after an empty line, then ends
     // the run as failWithLine does with "ERROR - No file name after \"==\" on following line:".
+    // To the end of the line's command, an input of that name that cannot be found names the line
+    // (FileNamingLine).
     std::string fileName() const;
+    // The file that the line's value names (fileName, trimmed) with the line, for a file that is
+    // opened once the line is passed (FileNamingLine).
+    FileNamedOnLine namedFile() const;
 
     // A layer that the line names for `what` ("Building layer") by `name`, its fileName() as
     // written: true the first time the file names it for that; a later line that names the same
@@ -120,7 +127,8 @@ public:
     [[nodiscard]] bool noteLayer(std::string_view what, std::string_view name);
 
 private:
-    std::string inFileLine() const;  // "FILE, line N"
+    std::string inFileLine() const;     // "FILE, line N"
+    std::string unquotedValue() const;  // the value, a name in double quotes without them
     void noteNumberLeftOut() const;
     void otherLine() const;
     // The WARNING of a line that repeats what line M gave: "WARNING - SUBJECT in FILE, line N is
@@ -136,6 +144,7 @@ private:
     std::string line_, asRead_, command_, value_;
     bool keepOpen_ = false;
     LayerFileOf layerFile_ = nullptr;
+    mutable std::optional<FileNamingLine> naming_;  // from fileName() to the end of the command
     std::unordered_map<std::string, std::int64_t> settings_, definitions_, layers_;
 };
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/exits.h"
@@ -33,6 +34,8 @@ struct UnitsState {
     // (a link) is caught, and a number that the system gives again to a new file after the input
     // was deleted is not taken for it.
     std::vector<std::pair<platform::FileIdentity, std::string>> inputsRead;
+    // The control-file line that names the files opened now (FileNamingLine), when one does.
+    FileNamedOnLine namingLine;
 };
 
 UnitsState& rawState() {
@@ -45,6 +48,7 @@ void setUp(UnitsState& st, int base) {
     int b = std::clamp(base, 9, INT_MAX - kPoolSize);
     st.settings = RunSettings{};
     st.inputsRead.clear();
+    st.namingLine = FileNamedOnLine{};
     for (int n = 1; n <= kReserved; ++n) {
         ReservedFile& rf = st.numbers.files[n - 1];
         rf = ReservedFile{};
@@ -122,10 +126,15 @@ bool checkNumber(int fileNumber) { return fileNumber >= 1 && fileNumber <= kRese
 
 // Reads a reply line (the prompt has been written); at the end of input no answer can come, and
 // the run ends with the ERROR line "ERROR - " + failure.
-std::string replyOrFail(std::string_view failure) {
+std::string replyOrFail(std::string_view failure, std::string_view more = {}) {
     std::string reply;
-    if (!platform::console().readLine(reply)) fileFailure(failure);
-    return reply;
+    if (platform::console().readLine(reply)) return reply;
+    if (more.empty()) fileFailure(failure);
+    platform::Console& con = platform::console();
+    con.newline();
+    con.line("ERROR - " + std::string(failure));
+    con.line(more);
+    EXITS();
 }
 
 // Writes a console line and the same line to the log unit.
@@ -263,6 +272,12 @@ void resetUnits() {
 
 void INITFILEUNITS(int base) { setUp(rawState(), base); }
 
+FileNamingLine::FileNamingLine(FileNamedOnLine source) : earlier_(std::move(state().namingLine)) {
+    state().namingLine = std::move(source);
+}
+
+FileNamingLine::~FileNamingLine() { rawState().namingLine = std::move(earlier_); }
+
 void refuseReplacingInput(std::string_view name) {
     platform::FileIdentity id;
     if (!platform::fileIdentity(name, id)) return;
@@ -317,6 +332,7 @@ void OPENFILE(int& unit, std::string& name, int nameLength, std::string_view mod
     bool askName = LENSL(name) == 0;
     // Why the new-name dialogue is asked: the end of the run when no answer comes.
     std::string unanswered = "No name was given for a file to open.";
+    std::string unansweredMore;  // a line said after it, when there is one
     for (;;) {
         if (askName) {
             // The new-name dialogue.
@@ -327,7 +343,7 @@ void OPENFILE(int& unit, std::string& name, int nameLength, std::string_view mod
                 con.newline();
                 con.write("Check file exists and press enter or enter another file name: ");
             }
-            std::string reply = replyOrFail(unanswered);
+            std::string reply = replyOrFail(unanswered, unansweredMore);
             if (reply.size() > kReplyCapacity) reply.resize(kReplyCapacity);
             reply = TRIMF(reply);
             if (reply.empty()) {
@@ -352,6 +368,7 @@ void OPENFILE(int& unit, std::string& name, int nameLength, std::string_view mod
             con.newline();
             con.write(name + " is already open, close it? ");
             unanswered = "The file \"" + name + "\" is already open in this run.";
+            unansweredMore.clear();
             std::string reply = replyOrFail(unanswered);
             if (!reply.empty() && (reply[0] == 'Y' || reply[0] == 'y')) {
                 std::string why;
@@ -375,6 +392,10 @@ void OPENFILE(int& unit, std::string& name, int nameLength, std::string_view mod
                 con.newline();
                 consoleAndLog(logUnit, "CHECK 0008 - \"" + name + "\" cannot be found");
                 unanswered = "The input file \"" + name + "\" cannot be found.";
+                // A name that a control file gives: its line, with the name as the line writes it.
+                const FileNamedOnLine& source = state().namingLine;
+                if (!source.place.empty())
+                    unansweredMore = "   Named as \"" + source.name + "\" " + source.place;
                 askName = true;
                 continue;
             }

@@ -97,6 +97,27 @@ const OpenMode* findOpenMode(std::string_view mode);
 // Whether a mode code is an input mode ("I ", "UI", "BI", "BE").
 bool isInputMode(std::string_view mode);
 
+// A file that a line of a control file names: the name as the line writes it (trimmed) and the
+// line's "(line N of FILE)". An empty place is no line.
+struct FileNamedOnLine {
+    std::string name;
+    std::string place;
+};
+
+// While it lives, the inputs that cannot be found (and whose run ends at the new-name prompt) are
+// the file of that line: after "ERROR - The input file "NAME" cannot be found." comes
+// "   Named as "NAME AS WRITTEN" (line N of FILE)". The line before it holds again at its end.
+class FileNamingLine {
+public:
+    explicit FileNamingLine(FileNamedOnLine source);
+    ~FileNamingLine();
+    FileNamingLine(const FileNamingLine&) = delete;
+    FileNamingLine& operator=(const FileNamingLine&) = delete;
+
+private:
+    FileNamedOnLine earlier_;
+};
+
 // --- The routines of the unit tables --------------------------------------------------------
 
 void INITFILEUNITS(int base);

@@ -7,6 +7,7 @@
 #include "core/exits.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "core/units.h"
 #include "driver/console_lines.h"
 #include "driver/operations.h"
 #include "driver/options.h"
@@ -54,6 +55,7 @@ void runDamages(const OperationOptions& o, const InputFiles& inputs) {
     for (int i = 1; i <= nLayers; ++i) {
         const std::string& layer = input.buildingLayers[static_cast<std::size_t>(i - 1)];
         sayAfterEmptyLine("Reading GIS File: " + layer);
+        const core::FileNamingLine namedOn(input.buildingLayerLines[static_cast<std::size_t>(i - 1)]);
         hydrology::dmg_read_buildings(layer, buildings, i, curves);
     }
 
@@ -65,6 +67,7 @@ void runDamages(const OperationOptions& o, const InputFiles& inputs) {
     sayAfterEmptyLine("Extracting Results from grids:");
     hydrology::RegionCells cells;
     for (int k = 1; k <= results.nRes; ++k) {
+        const core::FileNamingLine namedOn(results.results[static_cast<std::size_t>(k - 1)].namedOn);
         hydrology::dmg_calc_res(buildings, curves, results, k, input.regionMethod, cells);
     }
     sayAfterEmptyLine("Done extracting results from grids");

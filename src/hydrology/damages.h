@@ -130,7 +130,8 @@ void dmg_read_buildings(const std::string& layerName, BuildingList& buildings, i
 
 struct DamageResult {
     std::string gridName;
-    float aep = 0.0f;  // percent
+    float aep = 0.0f;                    // percent
+    core::FileNamedOnLine namedOn = {};  // the grid's name as its line writes it, and the line
 };
 
 struct DamageResultList {
@@ -202,7 +203,8 @@ void dmg_write_gis(const std::string& layerName, const std::string& csvName, con
 
 struct DamagesInput {
     std::vector<std::string> buildingLayers;
-    std::vector<DamageResult> resultsRead;  // in the order of their lines
+    std::vector<core::FileNamedOnLine> buildingLayerLines;  // each layer as its line names it
+    std::vector<DamageResult> resultsRead;                  // in the order of their lines
     int regionMethod = 1;
 };
 

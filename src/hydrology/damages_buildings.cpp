@@ -41,6 +41,15 @@ Building& newBuilding(BuildingList& list) {
     return b;
 }
 
+// How a building's ring is counted against the vertex limits: the reader gives the ring closed
+// (as a GIS counts its points) and then a copy of its second point, m vertices in all.
+std::string ringCount(int objectNumber, std::string_view layerName, int m) {
+    return "   In " + gis::gisObjectOfLayer(objectNumber, core::TRIMF(layerName)) + ": a ring of " +
+           core::AINTEGER(m - 1) +
+           " points as a GIS counts them (the closing point included), which the limit counts as " +
+           core::AINTEGER(m) + " vertices (with a copy of its second point).";
+}
+
 }  // namespace
 
 void dmg_read_buildings(const std::string& layerName, BuildingList& list, int layerIndex,
@@ -87,15 +96,18 @@ void dmg_read_buildings(const std::string& layerName, BuildingList& list, int la
                     core::AINTEGER(list.maxVertices));
                 say("   This can be specified with Maximum Vertices == <maximum vertices> in the "
                     ".dmg file.");
+                say(ringCount(objectNumber, layerName, m));
                 core::EXITS();
             }
             // The damages layer writes the ring without the reader's copy of its second vertex.
             if (m - 1 > gis::kMaxGisVertices) {
-                core::failAfterEmptyLine(
+                sayAfterEmptyLine(
                     "ERROR - Region objects contains too many vertices to be written to the "
                     "damages layer (" +
                     core::AINTEGER(m) + "; a written object holds at most " +
                     core::AINTEGER(gis::kMaxGisVertices + 1) + " as read).");
+                say(ringCount(objectNumber, layerName, m));
+                core::EXITS();
             }
         }
         Building& b = newBuilding(list);

@@ -79,6 +79,7 @@ void readDamagesFile(const std::string& fileName, const DamageCapacities& caps, 
                                          core::AINTEGER(kMaxBuildingLayers));
             }
             input.buildingLayers.push_back(core::TRIMF(layer));
+            input.buildingLayerLines.push_back(f.namedFile());
             if (layerLines == 1)
                 onFirstLayer(input.buildingLayers.back());
             else
@@ -103,6 +104,7 @@ void readDamagesFile(const std::string& fileName, const DamageCapacities& caps, 
             }
             DamageResult result;
             result.gridName = core::TRIMF(f.fileName());
+            result.namedOn = f.namedFile();
             result.aep = resultAep(f, badNumber);
             input.resultsRead.push_back(result);
         } else if (core::FLAGEXISTS(command, "Region Inspection Method")) {

@@ -72,6 +72,8 @@ struct Hyetograph {
     std::string name;
     std::vector<float> time;
     std::vector<float> value;
+    std::string file;   // the file read, as named
+    std::string place;  // "(line N of FILE)" of the control line that names it
 };
 
 struct HyetographList {
@@ -80,8 +82,9 @@ struct HyetographList {
     int maxPoints = 100;                  // "Maximum Points in Hyetograph"
     std::vector<Hyetograph> hyetographs;  // hyetograph h at hyetographs[h - 1]
 
-    // Adds an empty hyetograph of the given name (ends the run past the capacity) and returns it.
-    Hyetograph& add(std::string_view name);
+    // Adds an empty hyetograph of the given name, named on the control line at `place` ("(line N
+    // of FILE)"), and returns it; past the capacity the run ends, naming the limit and the line.
+    Hyetograph& add(std::string_view name, std::string_view place = {});
 };
 
 // ---- Inputs ------------------------------------------------------------------------------

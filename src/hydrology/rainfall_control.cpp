@@ -3,12 +3,14 @@
 #include <cmath>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "core/ctlfile.h"
 #include "core/exits.h"
 #include "core/freeform.h"
 #include "core/numbers.h"
 #include "core/say.h"
+#include "core/tablelines.h"
 #include "core/text.h"
 #include "core/units.h"
 #include "gis/gislayer_open.h"
@@ -53,12 +55,45 @@ bool nearestInt(float v, int& out) {
     return true;
 }
 
+// A hyetograph name as its line writes it, and the line.
+struct NameOnLine {
+    std::string name;
+    std::int64_t line = 0;
+};
+
+// The hyetograph just added, named `written` on the line at hand: a name cut to the length a name
+// keeps is said, and so is a name defined before (the first holds); when the two differ only
+// after the length kept, a line says so. `earlier` gets the name.
+void noteHyetographName(core::ControlFile& file, const HyetographList& list, const std::string& written,
+                        std::vector<NameOnLine>& earlier) {
+    const std::string& kept = list.hyetographs[std::size_t(list.nHyetographs - 1)].name;
+    const std::string limit = core::AINTEGER(int(kRainNameLength));
+    if (kept.size() < written.size()) {
+        sayAfterEmptyLine("WARNING - The hyetograph name of line " + core::AINTEGER8(file.lineNumber()) +
+                          " of " + core::TRIMF(file.file()) + " is longer than " + limit +
+                          " characters, the length a name keeps; it is read as: " + kept);
+    }
+    file.noteDefinition("Hyetograph", kept);
+    for (int j = 1; j < list.nHyetographs; ++j) {
+        if (!core::ASAME(list.hyetographs[std::size_t(j - 1)].name, kept)) continue;
+        const NameOnLine& first = earlier[std::size_t(j - 1)];
+        if (!core::ASAME(first.name, written)) {
+            say("   The names of lines " + core::AINTEGER8(first.line) + " and " +
+                core::AINTEGER8(file.lineNumber()) + " differ only after their first " + limit +
+                " characters, all that a hyetograph name keeps.");
+        }
+        break;
+    }
+    earlier.push_back(NameOnLine{written, file.lineNumber()});
+}
+
 }  // namespace
 
 void readRainfallControl(const std::string& controlFile, RainfallGridDefinition& def,
                          RainfallPointList& points, HyetographList& hyetographs,
                          const core::ControlLineError& badNumber) {
     sayAfterEmptyLine("Opening rainfall control file file: " + core::TRIMF(controlFile));
+    std::vector<NameOnLine> fullNames;  // the hyetograph names as their lines write them
     auto onCommand = [&](core::ControlFile& file) {
         const std::string& command = file.command();
         const std::string& value = file.value();
@@ -103,10 +138,11 @@ void readRainfallControl(const std::string& controlFile, RainfallGridDefinition&
         } else if (has("Rainfall Hyetograph")) {
             const std::string name =
                 core::TRIMF(command.size() > 19 ? std::string_view(command).substr(19) : "");
-            Hyetograph& h = hyetographs.add(name);
+            Hyetograph& h = hyetographs.add(name, file.place());
             say("New hyetogrpah :" + core::TRIMF(h.name));
-            file.noteDefinition("Hyetograph", h.name);
-            rf_read_hyetograph(core::TRIMF(file.fileName()), hyetographs);
+            noteHyetographName(file, hyetographs, name, fullNames);
+            h.file = core::TRIMF(file.fileName());
+            rf_read_hyetograph(h.file, hyetographs);
         } else if (has("RF Interpolation Method")) {
             if (core::FLAGEXISTS(value, "Poly"))
                 def.method = 1;
@@ -152,12 +188,26 @@ void checkHyetographTimes(const HyetographList& list) {
         const std::string mismatch =
             "ERROR - Rainfall times in hyteographs do not match. Names: " + core::TRIMF(first.name) +
             " and " + core::TRIMF(other.name);
-        if (other.nPoints != first.nPoints) core::failAfterEmptyLine(mismatch);
+        if (other.nPoints != first.nPoints) {
+            sayAfterEmptyLine(mismatch);
+            say("   Their numbers of time steps differ:");
+            for (const Hyetograph* each : {&first, &other}) {
+                say("   Hyetograph " + core::TRIMF(each->name) + " has " + core::AINTEGER(each->nPoints) +
+                    " steps in " + each->file + " " + each->place);
+            }
+            core::EXITS();
+        }
         for (int k = 1; k <= first.nPoints; ++k) {
             if (!(std::fabs(first.time[k - 1] - other.time[k - 1]) > 0.001f)) continue;
             sayAfterEmptyLine(mismatch);
             say("    Times for timestep " + core::AINTEGER(k) + " are " + core::AREAL(first.time[k - 1]) +
                 " and " + core::AREAL(other.time[k - 1]));
+            // Step k is the line after k lines of the file: the header and the steps before it.
+            for (const Hyetograph* each : {&first, &other}) {
+                say("   Hyetograph " + core::TRIMF(each->name) + ": time " +
+                    core::TRIMF(core::AREAL(each->time[k - 1])) + " " +
+                    core::linePlace(each->file, std::int64_t(k) + 1) + ", named " + each->place);
+            }
             core::EXITS();
         }
     }

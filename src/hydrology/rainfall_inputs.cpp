@@ -31,10 +31,12 @@ using core::sayAfterEmptyLine;
 
 namespace {
 
-// The two lines that name the keyword of a capacity that a file has gone past.
-[[noreturn]] void capacityExceeded(std::string_view what, std::string_view keyword) {
+// The two lines that name the keyword of a capacity that a file has gone past, then the line
+// that gives the limit and what goes past it.
+[[noreturn]] void capacityExceeded(std::string_view what, std::string_view keyword, std::string_view limit) {
     say(std::string("ERROR - ") + std::string(what));
     say("   Please specify with \"" + std::string(keyword) + " == \"");
+    say(limit);
     core::EXITS();
 }
 
@@ -70,17 +72,29 @@ void checkFactor(float& f, std::string_view which, const RainfallPoint& p) {
     }
 }
 
+// The limit of a hyetograph's points, and the point of hyetograph h that goes past it: point
+// `count`, on line count + 1 of its file (after the header).
+std::string pointsLimit(int maxPoints, const Hyetograph& h, std::string_view file, int count) {
+    return "   The limit is " + core::AINTEGER(maxPoints) + " points: point " + core::AINTEGER(count) +
+           " of hyetograph " + core::TRIMF(h.name) + " " + core::linePlace(file, std::int64_t(count) + 1);
+}
+
 }  // namespace
 
-Hyetograph& HyetographList::add(std::string_view name) {
+Hyetograph& HyetographList::add(std::string_view name, std::string_view place) {
     if (nHyetographs >= capacity) {
-        capacityExceeded("Number of rainfall hyetographs exceeds maximum.", "Maximum RF Locations");
+        std::string limit = "   The limit is " + core::AINTEGER(capacity) +
+                            " hyetographs, as many as rainfall locations: hyetograph " +
+                            core::AINTEGER(nHyetographs + 1);
+        if (!place.empty()) limit.append(" ").append(place);
+        capacityExceeded("Number of rainfall hyetographs exceeds maximum.", "Maximum RF Locations", limit);
     }
     ++nHyetographs;
     if (hyetographs.size() < std::size_t(nHyetographs)) hyetographs.resize(nHyetographs);
     Hyetograph& h = hyetographs[nHyetographs - 1];
     h = Hyetograph{};
     h.name = core::prefixInCharset(name, {}, kRainNameLength);
+    h.place = std::string(place);
     return h;
 }
 
@@ -146,7 +160,10 @@ void rf_read_points(const std::string& layerFile, RainfallPointList& list) {
         // A point placed nowhere would give every cell an infinite or NaN distance to it.
         gis::gisCheckFiniteVertices(id, objectNumber, {xRef}, {yRef}, 1);
         if (list.nLocations >= list.capacity) {
-            capacityExceeded("Number of rainfall locations exceeds maximum.", "Maximum RF Locations");
+            capacityExceeded("Number of rainfall locations exceeds maximum.", "Maximum RF Locations",
+                             "   The limit is " + core::AINTEGER(list.capacity) +
+                                 " rainfall locations: location " + core::AINTEGER(list.nLocations + 1) +
+                                 " is " + gis::gisObjectOfLayer(objectNumber, core::TRIMF(layerFile)));
         }
         ++list.nLocations;
         if (list.points.size() < std::size_t(list.nLocations)) list.points.resize(list.nLocations);
@@ -235,7 +252,7 @@ void rf_read_hyetograph(const std::string& fileName, HyetographList& list) {
         ++count;
         if (count > list.maxPoints) {
             capacityExceeded("Number of data points in hyetogprah exceeds maximum.",
-                             "Maximum Points in Hyetograph");
+                             "Maximum Points in Hyetograph", pointsLimit(list.maxPoints, h, name, count));
         }
         const std::int64_t lineNumber = std::int64_t(count) + 1;
         if (status != platform::IoStatus::Ok) badLine(lineNumber);

@@ -4,6 +4,7 @@
 
 #include "core/ctlfile.h"
 #include "core/freeform.h"
+#include "core/numbers.h"
 #include "core/say.h"
 #include "core/text.h"
 #include "core/units.h"
@@ -61,7 +62,15 @@ void readRainAttributes(int gisID, int objectNumber, const std::string& record, 
                                      objectNumber, record, failed);
     if (name == before) return;
     nameSet = gis::gisLayerCharset(gisID);
+    const std::size_t length = core::withoutTrailingBlanks(name).size();
     core::cutInCharset(name, nameSet, kRainNameLength);
+    // Two names that differ only after the length kept would be one name: the cut is said.
+    if (core::withoutTrailingBlanks(name).size() < length) {
+        core::sayAfterEmptyLine(
+            "WARNING - The rainfall name in " + gis::gisAttributeOfObject(gisID, objectNumber, 1) +
+            " is longer than " + core::AINTEGER(int(kRainNameLength)) +
+            " characters, the length a name keeps; it is read as: " + shownRainName(name, nameSet));
+    }
 }
 
 std::string shownRainName(std::string_view name, const core::LayerCharset& nameSet) {

@@ -48,6 +48,7 @@ constexpr int kMaxFlcLayers = 2000;
 struct EgcSettings {
     bool materials = false;
     std::vector<std::string> flcLayers;
+    std::vector<core::FileNamedOnLine> flcLines;  // each FLC layer as its line names it
     float bufferDistance = 0.0f;
     bool writeXs = true;
     bool writeNwk = true;
@@ -169,6 +170,7 @@ bool command(EgcSettings& set, EgcTables& t, core::ControlFile& file,
             file.failAtLine("ERROR - More than " + core::AINTEGER(kMaxFlcLayers) + " FLC files specified.");
         }
         set.flcLayers.push_back(name);
+        set.flcLines.push_back(file.namedFile());
     } else if (has("Set XS dx")) {
         requireSections(t.sections, file);
         set.spacing = numberValue(file, onLineError);
@@ -243,7 +245,10 @@ void xs_build_network(const std::string& controlFile, const core::ControlLineErr
     }
     xs_allocate_network(t.lines, t.branches, t.connectors);
     xs_split_network(t.branches, t.lines, t.connectors);
-    for (const std::string& flc : set.flcLayers) xs_read_flc(flc, t.lines);
+    for (std::size_t k = 0; k < set.flcLayers.size(); ++k) {
+        const core::FileNamingLine namedOn(set.flcLines[k]);
+        xs_read_flc(set.flcLayers[k], t.lines);
+    }
     if (set.flcPerLength > 0.0f) {
         for (int i = 1; i <= t.lines.count; ++i) t.lines.line(i).Exit_Loss = set.flcPerLength;
     }

@@ -351,6 +351,58 @@ TEST(ControlFiles, ALayerNamedTwiceIsReadOnceWithAWarningNamingBothLines) {
 
 // A negative rainfall is read as it stands, as it always was, and said at the first line of the
 // hyetograph that holds one.
+// An input named in a control file that cannot be found names the line that names it, with the
+// name as the line writes it, also when the file is opened once the whole control file is read
+// (results grids, later building layers, form-loss layers) or in a later pass over it (polygons).
+TEST(ControlFiles, AnInputThatCannotBeFoundNamesItsLine) {
+    struct Case {
+        std::string name;
+        Folder folder;
+        Rewrite setUp;
+        std::string said;
+    };
+    const auto missing = [](const std::string& opened, const std::string& written, const std::string& place) {
+        return "\nERROR - The input file \"" + opened + "\" cannot be found.\n   Named as \"" + written +
+               "\" " + place + "\n";
+    };
+    const std::vector<Case> cases = {
+        {"results grid", kDamages,
+         [](const fs::path& d) { setCommand(d / "flood.dmg", "Read Result % 10", "levels//10yr.asc"); },
+         missing("levels/10yr.asc", "levels//10yr.asc", "(line 6 of flood.dmg)")},
+        {"damage curve", kDamages,
+         [](const fs::path& d) { setCommand(d / "flood.dmg", "Read Curve Commercial", "commercial_v2.csv"); },
+         missing("commercial_v2.csv", "commercial_v2.csv", "(line 3 of flood.dmg)")},
+        {"second building layer", kDamages,
+         [](const fs::path& d) {
+             setCommand(d / "flood.dmg", "Read GIS Building 2", "\"more buildings.mif\"");
+         },
+         missing("more buildings.mif", "more buildings.mif", "(line 9 of flood.dmg)")},
+        {"grid sampled", kNetwork,
+         [](const fs::path& d) { setCommand(d / "creek.egc", "Read Grid Z", "dem_2m.asc"); },
+         missing("dem_2m.asc", "dem_2m.asc", "(line 5 of creek.egc)")},
+        {"form-loss layer", kNetwork,
+         [](const fs::path& d) { setCommand(d / "creek.egc", "Read GIS FLC", "flc.mif"); },
+         missing("flc.mif", "flc.mif", "(line 7 of creek.egc)")},
+        {"hyetograph", kRain,
+         [](const fs::path& d) {
+             setCommand(d / "storm.txt", "Rainfall Hyetograph Mill_St", ".//mill_st_v2.csv");
+         },
+         missing("./mill_st_v2.csv", ".//mill_st_v2.csv", "(line 8 of storm.txt)")},
+        {"polygon layer", kRain,
+         [](const fs::path& d) {
+             setCommand(d / "storm.txt", "RF Interpolation Method", "Poly");
+             setCommand(d / "storm.txt", "Read GIS RF Polygon", "polygons.mif");
+         },
+         missing("polygons.mif", "polygons.mif", "(line 12 of storm.txt)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const Ran ran = runIn(dir, "copy", c.folder, c.setUp);
+        EXPECT_TRUE(endedWithError(ran.result, c.said));
+    }
+}
+
 TEST(ControlFiles, ANegativeRainfallIsSaidWithItsFileAndLine) {
     TempDir dir;
     const Ran shipped = runIn(dir, "shipped", kRain, {});

@@ -550,7 +550,10 @@ TEST(Damages, ErrorsEndWithStatusOne) {
          "ERROR - Number of buildings exceeds maximum: 3\n   This can be specified with Maximum Buildings"},
         {"vertices", f.dmg("Maximum Vertices == 6\n"),
          "ERROR - Region objects contains too many vertices. Maximum vertices in a single region:6\n   This "
-         "can be specified with Maximum Vertices"},
+         "can be specified with Maximum Vertices == <maximum vertices> in the .dmg file.\n   In object 2 of "
+         "GIS "
+         "layer: bld.mif: a ring of 6 points as a GIS counts them (the closing point included), which the "
+         "limit counts as 7 vertices (with a copy of its second point).\n"},
         {"curves", "Maximum Damage Curves == 1\n" + f.dmg(""),
          "ERROR - Number of damage curves exceeds maximum: 1\n   This can be specified with Maximum Damage "
          "Curves"},
@@ -581,11 +584,14 @@ TEST(Damages, ErrorsEndWithStatusOne) {
          f.dmg(""),
          "ERROR - The output file \"res.csv\" would replace a file read earlier in this run.",
          {"-out", "res.csv"}},
-        {"missing curve file", "Read Curve Residential == nothere.csv\n" + bld, "nothere.csv"},
+        {"missing curve file", "Read Curve Residential == nothere.csv\n" + bld,
+         "\nERROR - The input file \"nothere.csv\" cannot be found.\n   Named as \"nothere.csv\" (line 1 of "
+         "run.dmg)\n"},
         {"missing grid",
          "Read Curve Residential == res.csv\nRead Curve Commercial == com.csv\n" + bld +
              "Read Result % 1 == nogrid.asc\n",
-         "nogrid.asc"},
+         "\nERROR - The input file \"nogrid.asc\" cannot be found.\n   Named as \"nogrid.asc\" (line 4 of "
+         "run.dmg)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -244,15 +244,18 @@ TEST(Rainfall, ErrorsEndWithStatusOne) {
         {"locations past the capacity",
          "Maximum RF Locations == 3\n" + idw,
          {"\nERROR - Number of rainfall locations exceeds maximum.\n   Please specify with "
-          "\"Maximum RF Locations == \"\n"}},
+          "\"Maximum RF Locations == \"\n   The limit is 3 rainfall locations: location 4 is object 4 of "
+          "GIS layer: gauges.mif\n"}},
         {"hyetographs past the capacity",
          hyetographsFirst("Maximum RF Locations == 2\n"),
          {"ERROR - Number of rainfall hyetographs exceeds maximum.\n   Please specify with "
-          "\"Maximum RF Locations == \"\n"}},
+          "\"Maximum RF Locations == \"\n   The limit is 2 hyetographs, as many as rainfall locations: "
+          "hyetograph 3 (line 7 of rain.txt)\n"}},
         {"hyetograph points past the capacity",
          "Maximum Points in Hyetograph == 2\n" + idw,
          {"ERROR - Number of data points in hyetogprah exceeds maximum.\n   Please specify with "
-          "\"Maximum Points in Hyetograph == \"\n"}},
+          "\"Maximum Points in Hyetograph == \"\n   The limit is 2 points: point 3 of hyetograph G1 (line 4 "
+          "of g1.csv)\n"}},
         {"capacity below 1",
          "Maximum RF Locations == 0\n" + idw,
          {"\nERROR - A maximum array size must be at least 1 on following line in rainfall "
@@ -301,10 +304,21 @@ TEST(Rainfall, ErrorsEndWithStatusOne) {
         {"times differ",
          idw + "Rainfall Hyetograph G4 == g4.csv\n",
          {"\nERROR - Rainfall times in hyteographs do not match. Names: G1 and G4\n    Times for "
-          "timestep 2 are 0.5 and 0.502\n"}},
+          "timestep 2 are 0.5 and 0.502\n   Hyetograph G1: time 0.5 (line 3 of g1.csv), named (line 6 of "
+          "rain.txt)\n   Hyetograph G4: time 0.502 (line 3 of g4.csv), named (line 11 of rain.txt)\n"}},
         {"point counts differ",
          idw + "Rainfall Hyetograph G5 == g5.csv\n",
-         {"\nERROR - Rainfall times in hyteographs do not match. Names: G1 and G5\n"}},
+         {"\nERROR - Rainfall times in hyteographs do not match. Names: G1 and G5\n   Their numbers of "
+          "time steps differ:\n   Hyetograph G1 has 3 steps in g1.csv (line 6 of rain.txt)\n   Hyetograph "
+          "G5 has 2 steps in g5.csv (line 11 of rain.txt)\n"}},
+        {"hyetograph file missing",
+         idw + "Rainfall Hyetograph G4 == ./sub//g4.csv\n",
+         {"\nERROR - The input file \"./sub/g4.csv\" cannot be found.\n   Named as \"./sub//g4.csv\" (line "
+          "11 of rain.txt)\n"}},
+        {"points layer missing",
+         "Read GIS RF Points == \"no gauges.mif\"\n" + idw,
+         {"\nERROR - The input file \"no gauges.mif\" cannot be found.\n   Named as \"no gauges.mif\" "
+          "(line 1 of rain.txt)\n"}},
         {"times not ascending",
          idw + "Rainfall Hyetograph G6 == g6.csv\n",
          {"\nERROR - Time values in rainfall hyetograph not in ascending order.\n"}},
@@ -363,6 +377,54 @@ TEST(Rainfall, ErrorsEndWithStatusOne) {
         for (const std::string& m : c.messages) EXPECT_TRUE(contains(r.out, m)) << r.out;
         EXPECT_FALSE(contains(r.out, "\nFinished.\n")) << r.out;
     }
+}
+
+// Names are kept to 100 characters: two gauges whose names differ only after that would take
+// one hyetograph's rain. Each cut is said, and the second hyetograph line of the same kept name
+// is said with both lines and the limit; the run goes on with the first.
+TEST(Rainfall, NamesEqualInTheirFirst100CharactersAreSaid) {
+    TempDir dir;
+    writeFixture(dir);
+    const std::string kept(100, 'L');
+    writePoints(dir, "long", {{kept + "1", 113.3, 207.1, "1", "1"}, {kept + "2", 141.7, 236.2, "1", "1"}});
+    const std::string control =
+        "RF GRID Cell Size == 10\nRF GRID Size (N,M) == 4, 5\n"
+        "RF GRID Origin == 100, 200\nRead GIS RF Points == long.mif\n"
+        "Rainfall Hyetograph " +
+        kept + "1 == g1.csv\nRainfall Hyetograph " + kept +
+        "2 == g2.csv\nRF Interpolation Method == IDW\nRF Grid Format == ASC\n";
+    auto r = runRf(dir, control);
+    EXPECT_EQ(r.status, 0) << r.out;
+    for (const std::string object : {"1", "2"}) {
+        EXPECT_TRUE(contains(r.out, "\nWARNING - The rainfall name in attribute 1 \"Name\" of object " +
+                                        object +
+                                        " of GIS layer: long.mif is longer than 100 characters, the length a "
+                                        "name keeps; it is read as: " +
+                                        kept + "\n"))
+            << r.out;
+    }
+    for (const std::string line : {"5", "6"}) {
+        EXPECT_TRUE(
+            contains(r.out, "\nWARNING - The hyetograph name of line " + line +
+                                " of rain.txt is longer than 100 characters, the length a name keeps; "
+                                "it is read as: " +
+                                kept + "\n"))
+            << r.out;
+    }
+    EXPECT_TRUE(
+        contains(r.out, "\nWARNING - Hyetograph " + kept +
+                            " in rain.txt, line 6 is already defined on line 5; line 5 holds.\n   The "
+                            "names of lines 5 and 6 differ only after their first 100 characters, all "
+                            "that a hyetograph name keeps.\n"))
+        << r.out;
+    // The same name written twice is only the repeat.
+    r = runRf(dir, controlFile("IDW", "ASC", "Rainfall Hyetograph G1 == g2.csv\n"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out,
+                         "WARNING - Hyetograph G1 in rain.txt, line 11 is already defined on line 6; line 6 "
+                         "holds.\n"))
+        << r.out;
+    EXPECT_FALSE(contains(r.out, "differ only after")) << r.out;
 }
 
 TEST(Rainfall, OnlyOneControlFile) {
