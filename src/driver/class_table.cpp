@@ -22,6 +22,7 @@ const ClassTableWords kClassWords{"Getting classifications from: ",
                                   "ERROR - Less than two classes found.",
                                   "ERROR - Classes not in increasing order.",
                                   "class",
+                                  "classes",
                                   "classes file"};
 const ClassTableWords kBinWords{"Getting histogram bins from: ",
                                 "Maximum number of bins: ",
@@ -30,6 +31,7 @@ const ClassTableWords kBinWords{"Getting histogram bins from: ",
                                 "ERROR - Less than two bins found.",
                                 "ERROR - Bins not in increasing order.",
                                 "bin",
+                                "bins",
                                 "bins file"};
 
 namespace {
@@ -59,6 +61,7 @@ std::vector<grids::ValueClass> loadClassTable(const std::string& name, const Cla
         stop("ERROR - The " + std::string(w.fileNoun) +
              " is empty (line 1, the header line, is missing): " + name);
     sayAfterEmptyLine("Skipping first line: " + std::string(core::withoutTrailingBlanks(r.header)));
+    if (r.headerReadsAsData) core::warnHeaderReadsAsData(name, "the " + std::string(w.fileNoun), r.header);
     if (r.semicolonLine.lineNumber > 0)
         core::warnSemicolonRow(name, r.semicolonLine.lineNumber, r.semicolonLine.text);
     if (r.heldMoreLine.lineNumber > 0) {
@@ -70,8 +73,14 @@ std::vector<grids::ValueClass> loadClassTable(const std::string& name, const Cla
                       " reads the first 1 and takes the next as the " + std::string(w.noun) + " name";
         core::warnRowHoldsMore(name, r.heldMoreLine.lineNumber, r.heldMoreLine.text, reads);
     }
+    for (const grids::ClassFileRead::NameCut& cut : r.nameCuts)
+        core::warnNameCut(name, cut.lineNumber, w.noun, cut.kept, cut.leftOut, cut.text);
     switch (r.status) {
-        case grids::ClassFileRead::tooMany: stop(w.exceeds);
+        case grids::ClassFileRead::tooMany:
+            sayAfterEmptyLine(w.exceeds);
+            say("   The limit is " + core::AINTEGER(grids::kMaxClasses) + " " + std::string(w.nouns) + " " +
+                core::linePlace(name, r.lineNumber) + ".");
+            core::EXITS();
         case grids::ClassFileRead::badLine: sharedLineError(r.lineText, name, r.lineNumber);
         case grids::ClassFileRead::badField:
             say(core::conversionMessage(r.decode.text, r.decode.column, r.decode.integer, r.decode.field));

@@ -48,6 +48,16 @@ struct Threshold {
     int symbol[3] = {0, 0, 0};
 };
 
+// A row of the thresholds table from `row`, left just after its four numbers. Every cell must hold
+// a number: a cleared cell is no threshold or symbol number of 0.
+bool readThresholdRow(core::FreeFormScanner& row, Threshold& t) {
+    return core::readEachFrom(row, t.value, t.symbol[0], t.symbol[1], t.symbol[2]) && std::isfinite(t.value);
+}
+bool readThresholdRow(std::string_view line, Threshold& t) {
+    core::FreeFormScanner row(line);
+    return readThresholdRow(row, t);
+}
+
 std::vector<Threshold> readThresholds(const std::string& name) {
     sayAfterEmptyLine("Reading calibration point config file: " + core::TRIMF(name));
     say("Maximum number of thrsholds: " + core::AINTEGER(kMaxThresholds));
@@ -60,6 +70,9 @@ std::vector<Threshold> readThresholds(const std::string& name) {
         core::EXITS();
     }
     sayAfterEmptyLine("Skipping first line: " + core::TRIMF(line));
+    // A table saved without its header: line 1 reads as a threshold row.
+    if (Threshold t; readThresholdRow(line, t))
+        core::warnHeaderReadsAsData(core::TRIMF(name), "the thresholds table", line);
     std::vector<Threshold> rows;
     core::TableRowNotes notes(core::TRIMF(name), "the thresholds table");
     // The first threshold below the one before it, told once the count is.
@@ -69,16 +82,15 @@ std::vector<Threshold> readThresholds(const std::string& name) {
         if (core::tableEndsAt(line, file)) break;
         if (static_cast<int>(rows.size()) + 1 > kMaxThresholds) {
             say("ERROR - Number of lines in CP config file exceeds maximum.");
+            say("   The limit is " + core::AINTEGER(kMaxThresholds) + " thresholds " +
+                core::linePlace(core::TRIMF(name), std::int64_t(rows.size()) + 2) + ".");
             core::EXITS();
         }
         const std::int64_t lineNumber = std::int64_t(rows.size()) + 2;
         notes.row(line, lineNumber);
         Threshold t;
-        // Every cell must hold a number: a cleared cell is no threshold or symbol number of 0.
         core::FreeFormScanner row(line);
-        if (!core::readEachFrom(row, t.value, t.symbol[0], t.symbol[1], t.symbol[2]) ||
-            !std::isfinite(t.value))
-            sharedLineError(line, core::TRIMF(name), lineNumber);
+        if (!readThresholdRow(row, t)) sharedLineError(line, core::TRIMF(name), lineNumber);
         notes.afterNumbers(row, line, lineNumber, 4);
         if (unorderedAt == 0 && !rows.empty() && !(t.value >= rows.back().value)) {
             unorderedAt = lineNumber;

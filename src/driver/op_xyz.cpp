@@ -8,6 +8,7 @@
 
 #include "core/exits.h"
 #include "core/numbers.h"
+#include "core/tablelines.h"
 #include "core/units.h"
 #include "driver/console_lines.h"
 #include "driver/gridframe.h"
@@ -29,7 +30,12 @@ void checkPass(const gridops::PointLinesRead& pass, const std::string& file) {
         core::EXITS();
     }
     if (pass.badLine != 0) {
-        sayAfterEmptyLine("ERROR - Reading line number in .xyz file:" + core::AINTEGER8(pass.badLine));
+        const std::string message =
+            "ERROR - Reading line number in .xyz file:" + core::AINTEGER8(pass.badLine);
+        // A line that holds no point (a header, a comment, a z of "nan") is shown with its place.
+        if (!pass.badText.empty()) core::failWithTableLine(message, pass.badText, file, pass.badLine);
+        sayAfterEmptyLine(message);
+        say(core::linePlace(file, pass.badLine));
         core::EXITS();
     }
 }

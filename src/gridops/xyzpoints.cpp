@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/charsets.h"
 #include "core/freeform.h"
 #include "platform/lineends.h"
 
@@ -184,6 +185,11 @@ PointLinesRead readPointLines(platform::FileUnit& f, grids::PointSetRecord& poin
                               std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
             if (!read) {
                 r.badLine = line;
+                const char* nl = static_cast<const char*>(std::memchr(p, '\n', std::size_t(complete - p)));
+                const char* le = nl != nullptr ? nl : complete;
+                while (le > p && blankChar(le[-1])) --le;
+                r.badText.assign(p, le);
+                core::cutInCharset(r.badText, {}, kShownPointLineBytes);
                 return false;
             }
             grids::GridPoint& g = points.points.emplace_back();

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "grids/gridchecks.h"
 #include "platform/files.h"
@@ -54,11 +55,17 @@ StretchingPoint findStretchingPoint(const grids::PointSetRecord& points);
 // (reading pass), and 0 or the 1-based number of the line (counted from where the pass began,
 // blank lines included) that stopped it: badLine, or longLine for a line longer than
 // kMaxPointLineBytes (both passes stop at one).
+// badText: the text of a badLine of the reading pass that could be read (without its line end and
+// trailing blanks, up to kShownPointLineBytes characters), empty otherwise.
 struct PointLinesRead {
     std::int64_t points = 0;
     std::int64_t badLine = 0;
     std::int64_t longLine = 0;
+    std::string badText;
 };
+
+// The longest part of a points line that a message shows.
+inline constexpr std::size_t kShownPointLineBytes = 1000;
 
 // Counting pass: the number of point lines (lines that are not blank) from the unit's position
 // to the end of the file. badLine: a line at which the file could not be read.

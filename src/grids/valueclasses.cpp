@@ -88,7 +88,17 @@ ClassLineDecode decodeClassLine(std::string_view line, bool withColours, ValueCl
         c.upper = upper;
         c.name = std::move(name);
         ClassLineDecode d;
-        if (nameIsNumber && core::moreItemsFollow(s)) d.heldMore = leadingNumbers(line);
+        if (nameIsNumber && core::moreItemsFollow(s)) {
+            d.heldMore = leadingNumbers(line);
+            return d;
+        }
+        // What the line goes on with after the name: the rest of a name with a blank or a slash in
+        // it, or anything else that the reader leaves out. Empty cells beside the table and a
+        // slash that ends the line leave nothing out.
+        std::string_view rest = line.substr(std::min(line.size(), std::size_t(s.position() - line.data())));
+        rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(" \t,")));
+        if (!core::separatorsOnly(rest.substr(rest.starts_with('/') ? 1 : 0)))
+            d.leftOut = core::withoutTrailingBlanks(rest);
         return d;
     }
     // Fields by position, as the comma-separated field readers split them.
@@ -135,6 +145,13 @@ ClassFileRead readClassFile(platform::FileUnit& f, bool withColours, int capacit
         return r;
     }
     r.header = core::prefixInCharset(view, {}, kClassLineCapacity);
+    {
+        // A table saved without its header: line 1 is read as a class line would be.
+        ValueClass c;
+        const ClassLineDecode d = decodeClassLine(r.header, withColours, c);
+        r.headerReadsAsData = d.status == ClassLineDecode::ok &&
+                              (!withColours || !core::EXTRACTSTRING(r.header, r.header, "", 1).empty());
+    }
     std::int64_t lineNumber = 1;
     std::string line;
     for (;;) {
@@ -171,6 +188,8 @@ ClassFileRead readClassFile(platform::FileUnit& f, bool withColours, int capacit
         if (r.decode.status == ClassLineDecode::badField) return fault(ClassFileRead::badField);
         if (r.decode.status == ClassLineDecode::badColour) return fault(ClassFileRead::badColour);
         if (r.decode.heldMore > 0) note(r.heldMoreLine, r.decode.heldMore);
+        if (!r.decode.leftOut.empty())
+            r.nameCuts.push_back({lineNumber, std::string(view), c.name, r.decode.leftOut});
         r.classes.push_back(std::move(c));
     }
 }

@@ -9,8 +9,9 @@
 // Classes file (also the bins file): line 1 a header, kept but not interpreted; every further
 // line one class, blank lines included, at most kMaxClasses, up to the table's end: empty lines
 // and rows of separators alone that run to the end of the file (core/tablelines.h). Two layouts:
-//   - plain: a free-form number (the upper value) and a name (a word without blanks or commas,
-//     or a quoted text; further words are ignored), separated by blanks or a comma;
+//   - plain: a free-form number (the upper value) and a name (a word without blanks, commas or
+//     slashes, or a quoted text; what follows it on the line is left out, and noted), separated
+//     by blanks or a comma;
 //   - with colours: comma-separated fields by position, each left-adjusted with its quotes
 //     removed: 1 the upper value (blank: not a number), 2 the name, 3 to 5 red, green and blue
 //     (blank: 0; a colour lies within 0 .. kMaxColour).
@@ -58,6 +59,9 @@ struct ClassLineDecode {
     // the name is a number and more follows it. With colours: the last field that holds a
     // number, when it lies after field 5.
     int heldMore = 0;
+    // ok, plain: the text the line goes on with after its name (from its first character that is
+    // no blank or comma), which is left out; empty when nothing follows, or when heldMore is set.
+    std::string leftOut;
 };
 
 // Decodes one class line (without its line end) into c, which starts as a fresh class.
@@ -78,6 +82,7 @@ struct ClassFileRead {
         badColour,
     } status = ok;
     std::string header;               // line 1 (up to kClassLineCapacity characters)
+    bool headerReadsAsData = false;   // line 1 decodes as a class line (with colours: field 1 a number)
     std::vector<ValueClass> classes;  // in file order
     // At a fault: the class number of the line, its 1-based line number in the file, its text,
     // and for badField and badColour the decode result.
@@ -94,6 +99,15 @@ struct ClassFileRead {
         int held = 0;
     };
     Note semicolonLine, heldMoreLine;
+    // Every class line whose name is followed by text that is left out (ClassLineDecode::leftOut),
+    // in front of any fault: its line number, its text, the name kept and the text left out.
+    struct NameCut {
+        std::int64_t lineNumber = 0;
+        std::string text;
+        std::string kept;
+        std::string leftOut;
+    };
+    std::vector<NameCut> nameCuts;
 };
 
 // Reads the classes file from the start of the open unit. Lines end as the file unit ends them

@@ -47,6 +47,18 @@ const CapacityKeyword* capacityKeyword(std::string_view command) {
     return nullptr;
 }
 
+// A point of a curve from `row`, left just after its two numbers. Both cells must hold a number:
+// a cleared cell is no depth or damage of 0. A depth or damage that is no finite number would
+// make every damage NaN or Inf.
+bool readCurvePoint(core::FreeFormScanner& row, float& depth, float& damage) {
+    return row.scanFloat(depth) == core::Scan::value && row.scanFloat(damage) == core::Scan::value &&
+           std::isfinite(depth) && std::isfinite(damage);
+}
+bool readCurvePoint(std::string_view line, float& depth, float& damage) {
+    core::FreeFormScanner row(line);
+    return readCurvePoint(row, depth, damage);
+}
+
 }  // namespace
 
 bool isCapacityCommand(std::string_view command) { return capacityKeyword(command) != nullptr; }
@@ -114,6 +126,9 @@ void dmg_read_curve(const std::string& curveFileName, DamageCurveList& list, int
     std::string unorderedLine;
     // An empty file has no header and no points: it ends below as a curve of fewer than 2 points.
     if (!file.atEnd() && file.readLine(line) != platform::IoStatus::Ok) badLine(1);
+    // A curve saved without its header: line 1 reads as a point.
+    if (float depth = 0.0f, damage = 0.0f; readCurvePoint(line, depth, damage))
+        core::warnHeaderReadsAsData(name, "the curve", line);
     while (!file.atEnd()) {
         line.clear();
         const platform::IoStatus status = file.readLine(line);
@@ -124,19 +139,16 @@ void dmg_read_curve(const std::string& curveFileName, DamageCurveList& list, int
             say("ERROR - Number of bins exceeds maximum.");
             say("   This can be specified with Maximum Point in Curve == <maximum points> in the "
                 ".dmg file.");
+            say("   The limit is " + core::AINTEGER(list.maxPoints) + " points in a curve " +
+                core::linePlace(name, std::int64_t(count) + 1) + ".");
             core::EXITS();
         }
         const std::int64_t lineNumber = std::int64_t(count) + 1;
         if (status != platform::IoStatus::Ok) badLine(lineNumber);
         notes.row(line, lineNumber);
         float depth = 0.0f, damage = 0.0f;
-        // Both cells must hold a number: a cleared cell is no depth or damage of 0. A depth or
-        // damage that is no finite number would make every damage NaN or Inf.
         core::FreeFormScanner row(line);
-        if (row.scanFloat(depth) != core::Scan::value || row.scanFloat(damage) != core::Scan::value ||
-            !std::isfinite(depth) || !std::isfinite(damage)) {
-            badLine(lineNumber);
-        }
+        if (!readCurvePoint(row, depth, damage)) badLine(lineNumber);
         notes.afterNumbers(row, line, lineNumber, 2);
         if (unorderedAt == 0 && count > 1 && depth <= curve.depth.back()) {
             unorderedAt = lineNumber;

@@ -237,6 +237,9 @@ void rf_read_hyetograph(const std::string& fileName, HyetographList& list) {
                                 lineNumber);
     };
     if (file.readLine(line) != platform::IoStatus::Ok) badLine(1);
+    // A hyetograph saved without its header: line 1 reads as a step (a finite time and rainfall).
+    if (float t = 0.0f, v = 0.0f; core::readEach(line, t, v) && std::isfinite(t) && std::isfinite(v))
+        core::warnHeaderReadsAsData(name, "the hyetograph", line);
     int count = 0;
     h.time.clear();
     h.value.clear();

@@ -178,6 +178,80 @@ TEST_F(Classify, ColoursOutsideTheRangeAreRefusedWithTheirRow) {
               "  3 \"Deep\"    0 255   0\n  4 \"Above\"  255   0   0\n   1   2   3\n   4   1   0\n");
 }
 
+// A table saved without its header loses its first row, said once with the row; a name that goes
+// on after a blank (or any text after the name) is said for each line, and read as before. A
+// header of words, a quoted name and empty cells after the name are not said.
+TEST_F(Classify, HeaderRowsThatReadAsDataAndCutNamesAreSaid) {
+    struct Case {
+        std::string what, table;
+        bool colours;
+        std::vector<std::string> said;  // "WARNING - Line " lines, in this order
+        std::string legend;             // the class lines of the class grid
+    };
+    const std::string header =
+        "reads as a row of data but is passed over as the header of the classes file: ";
+    const std::string cut = "holds a class name cut at a blank: ";
+    const std::string quote = "; put the whole name in double quotes to keep it: ";
+    const std::vector<Case> cases = {
+        {"no header",
+         "0.1,Low\n0.5 Medium\n1.0,High\n",
+         false,
+         {"WARNING - Line 1 of t.csv " + header +
+          "0.1,Low\n"
+          "   A table saved without its header row loses that row: add a header line to keep it.\n"},
+         "  1 \"Medium\"   84   0   0\n  2 \"High\"  169   0   0\n"},
+        {"no header, with colours",
+         "0.1,Low,0,0,255\n0.5,Mid,0,128,255\n1.0,High,255,0,0\n",
+         true,
+         {"WARNING - Line 1 of t.csv " + header + "0.1,Low,0,0,255\n"},
+         "  1 \"Mid\"    0 128 255\n  2 \"High\"  255   0   0\n"},
+        {"headers of words",
+         "Depth (m),Hazard\n0.1,Low\n1.0,High\n",
+         false,
+         {},
+         "  1 \"Low\"   84   0   0\n"},
+        {"a header of words, with colours",
+         "Value,Name,R,G,B\n0.1,Low,0,0,255\n1.0,High,255,0,0\n",
+         true,
+         {},
+         "  1 \"Low\"    0   0 255\n"},
+        {"names with blanks",
+         "Upper,Name\n0.1,Very shallow\n0.5 m,Wading\n1.0,Deep, below 2 m \n",
+         false,
+         {"WARNING - Line 2 of t.csv " + cut + "\"Very\" is read and \"shallow\" is left out" + quote +
+              "0.1,Very shallow\n",
+          "WARNING - Line 3 of t.csv " + cut + "\"m\" is read and \"Wading\" is left out" + quote +
+              "0.5 m,Wading\n",
+          "WARNING - Line 4 of t.csv " + cut + "\"Deep\" is read and \"below 2 m\" is left out" + quote +
+              "1.0,Deep, below 2 m\n"},
+         "  1 \"Very\"   63   0   0\n  2 \"m\"  127   0   0\n  3 \"Deep\"  191   0   0\n"},
+        {"quoted names and empty cells after them",
+         "Upper,Name\n0.1,\"Very shallow\"\n0.5 'Knee deep',,\n1.0,Deep, , \n",
+         false,
+         {},
+         "  1 \"Very shallow\"   63   0   0\n  2 \"Knee deep\"  127   0   0\n  3 \"Deep\"  191   0   0\n"},
+        {"names with blanks, with colours",
+         "Upper,Name,R,G,B\n0.1,Very shallow,0,0,255\n1.0,Deep\n",
+         true,
+         {},
+         "  1 \"Very shallow\"    0   0 255\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(dir.file("t.csv"), c.table);
+        std::vector<std::string> args{"-classify", "t.csv", "-grc", "-b", "d.asc"};
+        if (c.colours) args.push_back("-RGB");
+        auto r = runGridmorph(args, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(gmtest::occurrences(r.out, "WARNING - Line "), int(c.said.size())) << r.out;
+        std::vector<std::string> said;
+        for (const std::string& s : c.said) said.push_back("\n" + s);
+        said.push_back("\nNumber of classes found: ");
+        EXPECT_TRUE(gmtest::inOrder(r.out, said)) << r.out;
+        EXPECT_TRUE(contains(readFile(dir.file("d_classified.asc")), c.legend));
+    }
+}
+
 TEST_F(Classify, ErrorsEndWithStatusOne) {
     writeFltGrid(dir.file("f"), {0.1f, 0.3f, 1.0f, 1.7f, -2.0f, -9999.0f});
     writeFile(dir.file("e.asc"), std::string(kGridHeader) + kGridRows);
@@ -209,7 +283,9 @@ TEST_F(Classify, ErrorsEndWithStatusOne) {
              "Line 3 of the classes file infrgb.csv: -Infinity,b,1,2,3\n"},
             {{"-classify", "classes.csv", "d.asc", "e.asc"},
              "\nERROR - Only a single grid file accepted for \"-classify\" option.\n"},
-            {{"-classify", "many.csv", "d.asc"}, "\nERROR - Number of classes exceeds maximum.\n"},
+            {{"-classify", "many.csv", "d.asc"},
+             "\nERROR - Number of classes exceeds maximum.\n   The limit is 100 classes (line 102 of "
+             "many.csv).\n"},
             {{"-classify", "one.csv", "d.asc"},
              "\nNumber of classes found: 1\n...Closed File Unit:1001\n"
              "\nERROR - Less than two classes found.\n"},
@@ -320,7 +396,8 @@ TEST(Histogram, ErrorsEndWithStatusOne) {
              "\nERROR - Reading following line in classes file:\n\n1.0\n(line 3 of bad.csv)\n\n"},
             {{"-histogram", "empty.csv", "a.asc"},
              "\nERROR - The bins file is empty (line 1, the header line, is missing): empty.csv\n"},
-            {{"-histogram", "many.csv", "a.asc"}, "\nERROR - Number of bins exceeds maximum.\n"},
+            {{"-histogram", "many.csv", "a.asc"},
+             "\nERROR - Number of bins exceeds maximum.\n   The limit is 100 bins (line 102 of many.csv).\n"},
             {{"-histogram", "missing.csv", "a.asc"}, "\"missing.csv\" cannot be found"},
         },
         "a_histogram.csv");

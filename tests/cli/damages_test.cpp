@@ -558,7 +558,8 @@ TEST(Damages, ErrorsEndWithStatusOne) {
          "ERROR - Number of damage curves exceeds maximum: 1\n   This can be specified with Maximum Damage "
          "Curves"},
         {"curve points", "Maximum Point in Curve == 4\n" + f.dmg(""),
-         "ERROR - Number of bins exceeds maximum.\n   This can be specified with Maximum Point in Curve"},
+         "ERROR - Number of bins exceeds maximum.\n   This can be specified with Maximum Point in Curve == "
+         "<maximum points> in the .dmg file.\n   The limit is 4 points in a curve (line 6 of res.csv).\n"},
         {"results", "Maximum Results == 2\n" + f.dmg("").substr(f.dmg("").find("Read Curve")),
          "ERROR - Number of damages results files exceeds maximum: 2\n   This can be specified with Maximum "
          "Results"},

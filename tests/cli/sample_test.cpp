@@ -757,7 +757,8 @@ TEST(SampleErrors, EveryErrorEndsWithStatusOne) {
          "ERROR - Reading following line in classes file:\n\n1.5,,\n(line 3 of badline.csv)\n\n"},
         {"cp too many thresholds",
          {"-cp", "pts.mif", "-config", "many.csv", "dem.asc"},
-         "ERROR - Number of lines in CP config file exceeds maximum."},
+         "ERROR - Number of lines in CP config file exceeds maximum.\n"
+         "   The limit is 100 thresholds (line 102 of many.csv).\n"},
         {"cp empty config",
          {"-cp", "pts.mif", "-config", "empty.csv", "dem.asc"},
          "ERROR - The calibration point config file holds no line: empty.csv"},

@@ -1,5 +1,6 @@
 // Text inputs as a spreadsheet or a hand leaves them: a table with a cleared cell or a cleared row,
-// an index column in front (R's write.csv, pandas' to_csv), decimal commas under a European locale
+// an index column in front (R's write.csv, pandas' to_csv), no header row, decimal commas under a European
+// locale
 // (";" between the cells, or tabs), a control-file line written twice, "=" typed for "==", a switch
 // given a word it does not take, a .hdr whose lines stand in another order. Each of the README's
 // examples runs over copies of examples/data so rewritten: it ends as over the files as shipped (the
@@ -70,6 +71,11 @@ const std::vector<Form>& forms() {
                  if (!lines[k].empty())
                      lines[k] = (k == 0 ? std::string("\"\"") : std::to_string(k)) + "," + lines[k];
              return joined(lines);
+         }},
+        {"saved without its header row", Kind::table,
+         [](const std::string& text) {
+             const std::size_t end = text.find('\n');
+             return end == std::string::npos ? text : text.substr(end + 1);
          }},
         {"decimal commas between semicolons", Kind::table,
          [](const std::string& text) { return withDecimalCommas(text, ';'); }},

@@ -231,6 +231,12 @@ std::string withIndexColumn(const std::string& text) {
     return out;
 }
 
+// The text of a table as a script that writes no header saves it.
+std::string withoutFirstLine(const std::string& text) {
+    const std::size_t end = text.find('\n');
+    return end == std::string::npos ? std::string() : text.substr(end + 1);
+}
+
 // Tables of the examples changed as a spreadsheet, pandas or a hand leaves them: a cleared row or
 // cell is no 0 but the table's ERROR with its line; more numbers than the table reads, and ";"
 // between items, are read as the table reads them with a WARNING naming the file and line; a first
@@ -388,8 +394,11 @@ TEST(WrittenForms, TableRowsAsSpreadsheetsLeaveThemAreNamedWithTheirLines) {
          {rewrite("bins.csv", [](const std::string& t) { return withSeparator(t, ';'); })},
          histogram,
          0,
-         {"\nWARNING - Line 2 of bins.csv holds \"" + semicolon + "0,1;0-0,1m\n", "\nFinished.\n"},
-         1},
+         {"\nWARNING - Line 2 of bins.csv holds \"" + semicolon + "0,1;0-0,1m\n",
+          "\nWARNING - Line 2 of bins.csv holds a bin name cut at a blank: \"1;0-0\" is read and \"1m\" is "
+          "left out",
+          "\nFinished.\n"},
+         6},
         {"thresholds with \";\" and decimal commas",
          {rewrite("cp_thresholds.csv", [](const std::string& t) { return withSeparator(t, ';'); })},
          calibration,
@@ -430,6 +439,70 @@ TEST(WrittenForms, TableRowsAsSpreadsheetsLeaveThemAreNamedWithTheirLines) {
           "0,0000?0,00\n",
           "\nERROR - Time values in rainfall hyetograph not in ascending order.\n\n0,0833?0,00\n"
           "(line 3 of mill_st.csv)\n\n"},
+         1},
+        {"a curve saved without its header",
+         {rewrite("damages/residential.csv", withoutFirstLine)},
+         damages,
+         0,
+         {"\nWARNING - Line 1 of residential.csv reads as a row of data but is passed over as the header of "
+          "the curve: -0.5,0\n   A table saved without its header row loses that row: add a header line to "
+          "keep it.\n",
+          "\nFinished.\n"},
+         1},
+        {"hyetographs saved without their headers",
+         {rewrite("rain/bluegum_ck_al.csv", withoutFirstLine), rewrite("rain/ridge_rd.csv", withoutFirstLine),
+          rewrite("rain/mill_st.csv", withoutFirstLine)},
+         rainfall,
+         0,
+         {"\nWARNING - Line 1 of bluegum_ck_al.csv reads as a row of data but is passed over as the header "
+          "of "
+          "the hyetograph: 0.0000,0.29\n   A table saved without",
+          "\nWARNING - Line 1 of ridge_rd.csv reads as a row of data", "\nFinished.\n"},
+         3},
+        {"classes saved without their header",
+         {rewrite("classes.csv", withoutFirstLine)},
+         classify,
+         0,
+         {"\nSkipping first line: 0.15,Shallow\n\nWARNING - Line 1 of classes.csv reads as a row of data but "
+          "is passed over as the header of the classes file: 0.15,Shallow\n   A table saved without",
+          "\nNumber of classes found: 3\n", "\nFinished.\n"},
+         1},
+        {"bins saved without their header",
+         {rewrite("bins.csv", withoutFirstLine)},
+         histogram,
+         0,
+         {"\nWARNING - Line 1 of bins.csv reads as a row of data but is passed over as the header of the "
+          "bins "
+          "file: 0.1,0-0.1m\n",
+          "\nNumber of bins found: 4\n", "\nFinished.\n"},
+         1},
+        {"thresholds saved without their header",
+         {rewrite("cp_thresholds.csv", withoutFirstLine)},
+         calibration,
+         0,
+         {"\nWARNING - Line 1 of cp_thresholds.csv reads as a row of data but is passed over as the header "
+          "of "
+          "the thresholds table: -0.15,34,255,10\n",
+          "\nNumber of thresholds in CP file: 4\n", "\nFinished.\n"},
+         1},
+        {"class names with blanks, unquoted",
+         {line("classes.csv", "0.15,Shallow", "0.15,Very shallow"),
+          line("classes.csv", "0.5,Wading", "0.5 m,Wading")},
+         classify,
+         0,
+         {"\nWARNING - Line 2 of classes.csv holds a class name cut at a blank: \"Very\" is read and "
+          "\"shallow\" is left out; put the whole name in double quotes to keep it: 0.15,Very shallow\n",
+          "\nWARNING - Line 3 of classes.csv holds a class name cut at a blank: \"m\" is read and \"Wading\" "
+          "is left out; put the whole name in double quotes to keep it: 0.5 m,Wading\n",
+          "\nNumber of classes found: 4\n", "\nFinished.\n"},
+         2},
+        {"a bin label cut at a slash",
+         {line("bins.csv", "0.3,0.1-0.3m", "0.3,0.1/0.3m")},
+         histogram,
+         0,
+         {"\nWARNING - Line 3 of bins.csv holds a bin name cut at a blank: \"0.1\" is read and \"/0.3m\" is "
+          "left out; put the whole name in double quotes to keep it: 0.3,0.1/0.3m\n",
+          "\nFinished.\n"},
          1},
         {"two rows of a curve swapped",
          {rewrite("damages/commercial.csv",

@@ -243,17 +243,27 @@ TEST(Xyz, ErrorsEndWithStatusOne) {
     };
     const Case cases[] = {
         {"text instead of numbers", "0 0 1\n\n1 0 2\nx y z\n",
-         "\nERROR - Reading line number in .xyz file:4\n"},
-        {"two values on a line", "0 0 1\n1 0\n0 1 3\n", "\nERROR - Reading line number in .xyz file:2\n"},
+         "\nERROR - Reading line number in .xyz file:4\n\nx y z\n(line 4 of pts.xyz)\n\n"},
+        {"two values on a line", "0 0 1\n1 0\n0 1 3\n",
+         "\nERROR - Reading line number in .xyz file:2\n\n1 0\n(line 2 of pts.xyz)\n\n"},
+        // The line that holds no point is shown with its place: a header, a comment, an empty z.
+        {"a header line", "x,y,z\r\n0,0,1\r\n1,0,2\r\n0,1,3\r\n",
+         "\nERROR - Reading line number in .xyz file:1\n\nx,y,z\n(line 1 of pts.xyz)\n\n"},
+        {"a comment line", "0 0 1\n  # survey of 2026\n1 0 2\n",
+         "\nERROR - Reading line number in .xyz file:2\n\n# survey of 2026\n(line 2 of pts.xyz)\n\n"},
+        {"an empty z", "0,0,1\n1,0,\n0,1,3\n",
+         "\nERROR - Reading line number in .xyz file:2\n\n1,0,\n(line 2 of pts.xyz)\n\n"},
         {"dx and dy differ", "0 0 1\n10 0 2\n0 5 3\n10 5 4\n",
          "\nERROR - Detected dx and dy not the same.\n"},
         {"one row of points", "0 0 1\n10 0 2\n20 0 3\n", "\nERROR - Detected dx and dy not the same.\n"},
         {"no points", "\n \n", "\nERROR - No points found in .xyz file: pts.xyz\n"},
         // A z that is no finite single-precision number would become a cell of the grid.
-        {"z not a number", "0 0 1\n1 0 nan\n0 1 3\n", "\nERROR - Reading line number in .xyz file:2\n"},
-        {"z infinite", "0 0 1\n1 0 2\n0 1 -inf\n", "\nERROR - Reading line number in .xyz file:3\n"},
+        {"z not a number", "0 0 1\n1 0 nan\n0 1 3\n",
+         "\nERROR - Reading line number in .xyz file:2\n\n1 0 nan\n(line 2 of pts.xyz)\n\n"},
+        {"z infinite", "0 0 1\n1 0 2\n0 1 -inf\n",
+         "\nERROR - Reading line number in .xyz file:3\n\n0 1 -inf\n(line 3 of pts.xyz)\n\n"},
         {"z beyond single precision", "0 0 1e39\n1 0 2\n0 1 3\n",
-         "\nERROR - Reading line number in .xyz file:1\n"},
+         "\nERROR - Reading line number in .xyz file:1\n\n0 0 1e39\n(line 1 of pts.xyz)\n\n"},
         // No line end: one line, one byte longer than a line may be.
         {"a line of more than 64 MiB", longLine((std::size_t(64) << 20) + 1),
          "\nERROR - Line 1 longer than 67108864 bytes in .xyz file: pts.xyz\n"},

@@ -147,6 +147,21 @@ TEST_F(TableEndTest, RowNotesAreGivenOncePerTableAtTheirFirstRow) {
         "the hyetograph are not said): 0.0833,-0.63\n");
 }
 
+// The header that reads as data and the name cut at a blank: file, line and the texts trimmed.
+TEST_F(TableEndTest, HeaderReadAsDataAndNameCutAreSaidWithTheirLines) {
+    warnHeaderReadsAsData("damages/res.csv  ", "the curve", "  -0.5,0  ");
+    EXPECT_EQ(
+        output(),
+        "\nWARNING - Line 1 of damages/res.csv reads as a row of data but is passed over as the header of "
+        "the curve: -0.5,0\n   A table saved without its header row loses that row: add a header line to "
+        "keep it.\n");
+    warnNameCut("classes.csv", 3, "class", "m", " Wading  ", "0.5 m,Wading  ");
+    EXPECT_EQ(
+        output(),
+        "\nWARNING - Line 3 of classes.csv holds a class name cut at a blank: \"m\" is read and \"Wading\" "
+        "is left out; put the whole name in double quotes to keep it: 0.5 m,Wading\n");
+}
+
 TEST_F(TableEndTest, TableWithoutALineAtFaultIsNamed) {
     EXPECT_THROW(failWithTableFile("ERROR - Less than 2 points in damages curve.", "damages/res.csv"),
                  FatalExit);

@@ -48,14 +48,22 @@ TEST(ValueClasses, PlainLines) {
         bool ok;
         float upper;
         const char* name;
+        const char* leftOut = "";  // what the line goes on with after the name
     };
     const Case cases[] = {
         {"0.5 Low", true, 0.5f, "Low"},
         {"0.5,Low", true, 0.5f, "Low"},
-        {"  1e1 , \"Very high, wet\" extra", true, 10.0f, "Very high, wet"},
-        {"2 two words", true, 2.0f, "two"},  // only the first word of an unquoted name
-        {"3,,ignored", true, 3.0f, ""},      // an empty name item leaves the name blank
+        {"  1e1 , \"Very high, wet\" extra", true, 10.0f, "Very high, wet", "extra"},
+        {"2 two words", true, 2.0f, "two", "words"},  // only the first word of an unquoted name
+        {"3,,ignored", true, 3.0f, "", "ignored"},    // an empty name item leaves the name blank
         {"4 /", true, 4.0f, ""},
+        {"0.15,Very shallow ", true, 0.15f, "Very", "shallow"},
+        {"0.5 m,Wading", true, 0.5f, "m", "Wading"},
+        {"0.3,0.1/0.3m", true, 0.3f, "0.1", "/0.3m"},  // a slash ends an unquoted name
+        {"0.3,Low / ", true, 0.3f, "Low"},
+        {"0.3,Low,, , ", true, 0.3f, "Low"},  // empty cells beside the table
+        {"0.3\t'Knee deep'\t", true, 0.3f, "Knee deep"},
+        {"0.3,Low,7", true, 0.3f, "Low", "7"},
         {"0.5", false, 0, ""},  // no name
         {"", false, 0, ""},     // a blank line
         {"Low 0.5", false, 0, ""},
@@ -74,6 +82,7 @@ TEST(ValueClasses, PlainLines) {
         }
         EXPECT_EQ(v.upper, c.upper);
         EXPECT_EQ(v.name, c.name);
+        EXPECT_EQ(d.leftOut, c.leftOut);
     }
     // Names keep their first 100 characters.
     ValueClass v;
@@ -268,6 +277,49 @@ TEST(ValueClasses, LinesHoldingMoreThanTheyAreReadFor) {
     }
 }
 
+// Line 1 that decodes as a class line (with colours: with an upper value) is noted, and it is
+// still the header; every line whose name is followed by text left out is noted.
+TEST_F(ClassFileTest, HeaderThatReadsAsAClassAndNamesCut) {
+    struct Case {
+        const char* header;
+        bool withColours;
+        bool readsAsData;
+    };
+    const Case cases[] = {
+        {"0.1,Low", false, true},
+        {"0.1 Low", false, true},
+        {"0.1,Low,0,0,255", true, true},
+        {"0.1,Low", true, true},
+        {"Upper,Name", false, false},
+        {"Depth (m),Hazard", false, false},
+        {"Upper,Name,R,G,B", true, false},
+        {",Low,0,0,255", true, false},
+        {"0.1", false, false},
+        {"0.1,Low,red,0,0", true, false},
+        {"", false, false},
+        {"", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        const ClassFileRead r = read(std::string(c.header) + "\n0.5,a,1,2,3\n1.0,b,4,5,6\n", c.withColours);
+        EXPECT_EQ(r.status, ClassFileRead::ok);
+        EXPECT_EQ(r.headerReadsAsData, c.readsAsData);
+        EXPECT_EQ(r.classes.size(), 2u);
+    }
+    const ClassFileRead r = read("h\n0.1,Very shallow\n0.5,Wading\n1.0 m,Deep\n2.0,a\nlow\n");
+    EXPECT_EQ(r.status, ClassFileRead::badLine);
+    ASSERT_EQ(r.nameCuts.size(), 2u);
+    EXPECT_EQ(r.nameCuts[0].lineNumber, 2);
+    EXPECT_EQ(r.nameCuts[0].text, "0.1,Very shallow");
+    EXPECT_EQ(r.nameCuts[0].kept, "Very");
+    EXPECT_EQ(r.nameCuts[0].leftOut, "shallow");
+    EXPECT_EQ(r.nameCuts[1].lineNumber, 4);
+    EXPECT_EQ(r.nameCuts[1].kept, "m");
+    EXPECT_EQ(r.nameCuts[1].leftOut, "Deep");
+    // With colours the name is its whole field.
+    EXPECT_TRUE(read("h\n0.1,Very shallow,1,2,3\n1.0,Deep\n", true).nameCuts.empty());
+}
+
 TEST_F(ClassFileTest, LinesToWarnOfAreTheFirstOfTheirKind) {
     ClassFileRead r = read("Depth (m);Hazard\n0,15;Shallow\n0,5;Wading\n1,0;Deep\n");
     EXPECT_EQ(r.status, ClassFileRead::ok);
@@ -290,6 +342,8 @@ TEST_F(ClassFileTest, LinesToWarnOfAreTheFirstOfTheirKind) {
         r = read(readFile(gmtest::dataPath(std::string("../../examples/data/") + table)));
         EXPECT_EQ(r.status, ClassFileRead::ok) << table;
         EXPECT_EQ(r.semicolonLine.lineNumber + r.heldMoreLine.lineNumber, 0) << table;
+        EXPECT_FALSE(r.headerReadsAsData) << table;
+        EXPECT_TRUE(r.nameCuts.empty()) << table;
     }
 }
 
