@@ -148,6 +148,24 @@ TEST_F(LayerIo, TheSameInputOpenedTwiceKeepsOneIndex) {
     EXPECT_EQ(gisCommon().gisInputLayerCount, 1);
 }
 
+// Past the input layers the list tracks, each new layer still opens, and the run says so once.
+TEST_F(LayerIo, InputLayersBeyondTheTrackedOnesAreSaidOnce) {
+    const Item point = item(&GisObject::point, {1, 2}, "\"a\",1,2,T,3");
+    for (const char* name : {"t1.mif", "t2.mif", "t3.mif"}) writeGisLayer(dir.file(name), "", {point});
+    gisCommon().gisInputLayerCount = kMaxInputLayers - 1;
+    output();
+    for (const char* name : {"t1.mif", "t2.mif", "t3.mif"}) {
+        int id = gisOpenLayer(dir.file(name), "", "I ", false);
+        EXPECT_GT(id, 0) << name;
+        EXPECT_EQ(gisLayer(id).gisLayerInputIndex, kMaxInputLayers) << name;
+        gisCloseLayer(id);
+    }
+    const std::string out = output();
+    const std::string warning = "WARNING 0317 - Exceeded limit of input GIS layers that can be tracked";
+    EXPECT_NE(out.find(warning), std::string::npos) << out;
+    EXPECT_EQ(out.find(warning), out.rfind(warning)) << out;
+}
+
 // An output layer whose files are those of a layer read in the run is refused before it is
 // opened, whichever name form or link reaches them; a layer not read, or a new one, passes.
 TEST_F(LayerIo, AnOutputLayerThatWouldReplaceAnInputLayerEndsTheRun) {
@@ -440,6 +458,13 @@ TEST_F(LayerIo, ARectIsReadAsTheRegionOfItsCorners) {
     EXPECT_NE(out.find("ERROR 0310 - Exceeded number of allowable nodes in a single polyline or region.\n"
                        "             Requested       6        Limit       5\n"),
               std::string::npos)
+        << out;
+    // The object and layer, and the count as a GIS makes it (the rectangle's closed ring of five).
+    EXPECT_NE(
+        out.find("\n   In object 1 of GIS layer: " + dir.file("rect.mif") +
+                 ": 1 ring of 5 points as a GIS counts them (each ring closed on its first point), held "
+                 "with one point more per ring.\n"),
+        std::string::npos)
         << out;
 }
 
