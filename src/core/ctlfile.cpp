@@ -58,7 +58,9 @@ void ControlFile::read(const std::function<bool(ControlFile&)>& onCommand,
         cut = cut && asRead_.find_first_of("#!") == std::string::npos;
         const std::size_t length = line_.size();
         cutInCharset(line_, {}, lineLength_);
-        if (cut || line_.size() < length) sayLineCut(std::min(lineLength_, kControlLineCapacity));
+        // Said in the pass that says what no keyword takes: a file read in several passes says it once.
+        if ((cut || line_.size() < length) && others_ != OtherLines::passOver)
+            sayLineCut(std::min(lineLength_, kControlLineCapacity));
         const bool isCommand =
             line_.find("==") != std::string::npos && CHECKLINE(line_, "*", "==", 0, value_, command_);
         if (!isCommand || !onCommand(*this)) otherLine();

@@ -30,7 +30,8 @@ using LayerFileOf = std::string (*)(std::string_view name);
 class ControlFile {
 public:
     // `file` names the file in the messages as given. Lines are cut at `lineLength` characters
-    // once READLINE has left them; a line cut, here or by READLINE, is said with a WARNING. With
+    // once READLINE has left them; a line cut, here or by READLINE, is said with a WARNING (not in a
+    // pass of OtherLines::passOver, whose file another pass reads whole). With
     // OtherLines::fail, `otherLineError` is the message that the line follows ("ERROR - Unregonised Rainfall
     // control file command: ").
     ControlFile(std::string file, OtherLines others, std::size_t lineLength = kControlLineCapacity,

@@ -279,6 +279,7 @@ TEST_F(ControlFileTest, LinesCutAtTheirLengthAreSaid) {
         std::size_t length;  // the file's line length
         std::string value;   // the value the reader gets
         std::string warning;
+        OtherLines others = OtherLines::warn;
     };
     const std::string pad = "Set XS dx ==" + std::string(kControlLineCapacity - 13, ' ');
     const Case cases[] = {
@@ -291,13 +292,15 @@ TEST_F(ControlFileTest, LinesCutAtTheirLengthAreSaid) {
         {"a line of the capacity", pad + "2", kControlLineCapacity, "2", ""},
         {"a cut in the comment", "Set XS dx == 2.5 ! " + std::string(kControlLineCapacity, 'c'),
          kControlLineCapacity, "2.5", ""},
+        // A pass that reads some of the commands only leaves it to the pass that reads them all.
+        {"a pass over some commands", pad + "2.5", kControlLineCapacity, "2", "", OtherLines::passOver},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         gmtest::TempDir dir;
         const std::string name = dir.file("run.egc");
         gmtest::writeFile(name, c.line + "\n");
-        ControlFile file(name, OtherLines::warn, c.length);
+        ControlFile file(name, c.others, c.length);
         std::string value;
         output();
         file.read([&](ControlFile& f) {
