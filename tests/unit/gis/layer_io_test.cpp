@@ -468,6 +468,23 @@ TEST_F(LayerIo, ARectIsReadAsTheRegionOfItsCorners) {
         << out;
 }
 
+// A region past the caller's node limit is named with its layer, and its count told as a GIS counts
+// its rings' points, up to the ring at which the limit is passed.
+TEST_F(LayerIo, ARegionPastTheNodeLimitIsNamedWithItsRingsAsAGisCountsThem) {
+    gmtest::writeFile(
+        dir.file("rings.mif"),
+        "Version 300\nColumns 1\n  Name Char(10)\nData\n\nPoint 0 0\n"
+        "Region 3\n 5\n0 0\n1 0\n1 1\n0 1\n0 0\n 4\n2 2\n3 2\n3 3\n2 2\n 4\n5 5\n6 5\n6 6\n5 5\n");
+    gmtest::writeFile(dir.file("rings.mid"), "a\nb\n");
+    const std::string out = fatal([&] { readGisLayer(dir.file("rings.mif"), true, 8); });
+    EXPECT_NE(out.find("             Requested      11        Limit       8\n   In object 2 of GIS layer: " +
+                       dir.file("rings.mif") +
+                       ": the first 2 rings of 9 points as a GIS counts them (each ring closed on its first "
+                       "point), held with one point more per ring.\n"),
+              std::string::npos)
+        << out;
+}
+
 TEST_F(LayerIo, ATransformedMifGivesTheObjectsOfItsPlainForm) {
     // The same objects, one file holding them as they are and one reduced under a Transform clause
     // that halves x and mirrors y (its Rect corners thus come in the other order): every object
