@@ -1,6 +1,8 @@
 // The loop over the lines of a control file and the messages that name its lines.
 #include "core/ctlfile.h"
 
+#include <algorithm>
+
 #include "core/charsets.h"
 #include "core/exits.h"
 #include "core/freeform.h"
@@ -50,8 +52,15 @@ void ControlFile::read(const std::function<bool(ControlFile&)>& onCommand,
     layers_.clear();
     while (!unitFile(unit).atEnd()) {
         ++number_;
-        if (!READLINE(unit, line_, asRead_)) continue;
+        bool cut = false;
+        if (!READLINE(unit, line_, asRead_, &cut)) continue;
+        // What a cut leaves out of a line whose comment it reaches is comment.
+        cut = cut && asRead_.find_first_of("#!") == std::string::npos;
+        const std::size_t length = line_.size();
         cutInCharset(line_, {}, lineLength_);
+        // Said in the pass that says what no keyword takes: a file read in several passes says it once.
+        if ((cut || line_.size() < length) && others_ != OtherLines::passOver)
+            sayLineCut(std::min(lineLength_, kControlLineCapacity));
         const bool isCommand =
             line_.find("==") != std::string::npos && CHECKLINE(line_, "*", "==", 0, value_, command_);
         const bool taken = isCommand && onCommand(*this);
@@ -60,6 +69,13 @@ void ControlFile::read(const std::function<bool(ControlFile&)>& onCommand,
     }
     if (beforeClose) beforeClose();
     if (!keepOpen_) CLOSER(unit);
+}
+
+void ControlFile::sayLineCut(std::size_t length) const {
+    const std::string n = AINTEGER8(static_cast<std::int64_t>(length));
+    sayAfterEmptyLine("WARNING - Line " + AINTEGER8(number_) + " of " +
+                      std::string(withoutTrailingBlanks(file_)) + " is longer than the " + n +
+                      " characters a line of the file holds: only its first " + n + " are read.");
 }
 
 std::string ControlFile::place() const { return linePlace(file_, number_); }

@@ -32,8 +32,10 @@ using LayerFileOf = std::string (*)(std::string_view name);
 class ControlFile {
 public:
     // `file` names the file in the messages as given. Lines are cut at `lineLength` characters
-    // once READLINE has left them. With OtherLines::fail, `otherLineError` is the message that
-    // the line follows ("ERROR - Unregonised Rainfall control file command: ").
+    // once READLINE has left them; a line cut, here or by READLINE, is said with a WARNING (not in a
+    // pass of OtherLines::passOver, whose file another pass reads whole). With
+    // OtherLines::fail, `otherLineError` is the message that the line follows ("ERROR - Unregonised Rainfall
+    // control file command: ").
     ControlFile(std::string file, OtherLines others, std::size_t lineLength = kControlLineCapacity,
                 std::string otherLineError = {});
 
@@ -129,6 +131,9 @@ public:
 private:
     std::string inFileLine() const;     // "FILE, line N"
     std::string unquotedValue() const;  // the value, a name in double quotes without them
+    // "WARNING - Line N of FILE is longer than the L characters a line of the file holds: only its
+    // first L are read."
+    void sayLineCut(std::size_t length) const;
     void noteNumberLeftOut() const;
     void otherLine() const;
     // The WARNING of a line that repeats what line M gave: "WARNING - SUBJECT in FILE, line N is

@@ -13,9 +13,9 @@ namespace gm::core {
 
 namespace {
 
-// The next line of the unit as the file holds it; the end of the file and a read error end the
-// run.
-void readControlLine(int unit, std::string& line) {
+// The next line of the unit as the file holds it, cut to kControlLineCapacity characters (true
+// when it was cut); the end of the file and a read error end the run.
+bool readControlLine(int unit, std::string& line) {
     // A unit with no open file is a read error like any other.
     const platform::IoStatus status =
         unitIsOpen(unit) ? unitFile(unit).readLine(line) : platform::IoStatus::Error;
@@ -26,7 +26,9 @@ void readControlLine(int unit, std::string& line) {
         appendInteger(msg, unit, 5);
         fatalMessage(msg);
     }
+    const std::size_t length = line.size();
     cutInCharset(line, {}, kControlLineCapacity);
+    return line.size() < length;
 }
 
 }  // namespace
@@ -37,8 +39,9 @@ bool READLINE(int unit, std::string& line) {
     return !COMMENTLINE(line);
 }
 
-bool READLINE(int unit, std::string& line, std::string& asRead) {
-    readControlLine(unit, asRead);
+bool READLINE(int unit, std::string& line, std::string& asRead, bool* cut) {
+    const bool wasCut = readControlLine(unit, asRead);
+    if (cut != nullptr) *cut = wasCut;
     line = REMOVETABS(asRead);
     return !COMMENTLINE(line);
 }

@@ -14,8 +14,9 @@ inline constexpr std::size_t kControlLineCapacity = 100000;
 // and a read error ("ERROR 0201") end the run, so callers test for the end of file first.
 bool READLINE(int unit, std::string& line);
 // The same, also handing back the line as the file holds it (its tabs and comment kept, without
-// its line end), for a message that shows a line as it was written.
-bool READLINE(int unit, std::string& line, std::string& asRead);
+// its line end), for a message that shows a line as it was written; `cut`, when given, tells
+// whether the line was longer than kControlLineCapacity characters.
+bool READLINE(int unit, std::string& line, std::string& asRead, bool* cut = nullptr);
 
 // Left-adjusts the line and cuts it before its first "#" or "!"; true when it is a comment
 // line (empty, or beginning with "#" or "!").

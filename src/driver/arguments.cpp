@@ -1,7 +1,9 @@
 #include "driver/arguments.h"
 
+#include <cstdint>
 #include <string_view>
 
+#include "core/numbers.h"
 #include "core/say.h"
 #include "core/text.h"
 #include "driver/console_lines.h"
@@ -26,6 +28,20 @@ void applyFlag(OperationOptions& o, const std::string& arg) {
     }
     k->apply(o, arg);
     if (k->value == Value::next) o.pending = k;
+}
+
+// An argument longer than the buffer is read as its first kArgumentCapacity characters: said, with
+// what is left out when that is short enough to show.
+void warnArgumentCut(const std::string& full, std::size_t position) {
+    constexpr std::size_t kShownLength = 100;
+    const std::string_view leftOut = std::string_view(full).substr(kArgumentCapacity);
+    std::string text = "WARNING - Argument " + core::AINTEGER8(static_cast<int64_t>(position)) + " holds " +
+                       core::AINTEGER8(static_cast<int64_t>(full.size())) + " characters, more than the " +
+                       core::AINTEGER8(static_cast<int64_t>(kArgumentCapacity)) +
+                       " an argument holds: only its first " +
+                       core::AINTEGER8(static_cast<int64_t>(kArgumentCapacity)) + " are read";
+    if (leftOut.size() <= kShownLength) text += ", and " + core::inQuotes(leftOut) + " is left out";
+    sayAfterEmptyLine(text + ".");
 }
 
 }  // namespace
@@ -64,6 +80,7 @@ void readArguments(const std::vector<std::string>& args, OperationOptions& o) {
     for (std::size_t k = 0; k < args.size(); ++k) {
         o.argumentIndex = static_cast<int>(k) + 1;
         std::string arg = args[k].substr(0, kArgumentCapacity);
+        if (args[k].size() > kArgumentCapacity) warnArgumentCut(args[k], k + 1);
         // The whole argument is the value of the option that waits for it.
         if (o.pending != nullptr) {
             const Keyword* waiting = o.pending;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "gis/offgrid.h"
 #include "gis/projection.h"
 #include "gridops/regionsample.h"
+#include "platform/os_paths.h"
 
 namespace gm::driver {
 
@@ -37,7 +39,8 @@ constexpr std::size_t kTableNameLength = 50;  // characters of a table's name
 // the last is the user minimum. Every region starts from these (an empty value keeps nothing of
 // the region before).
 struct NodeAttributes {
-    std::string table;  // in UTF-8
+    std::string table;     // in UTF-8, cut to its field
+    std::string fullName;  // in UTF-8, as the layer gives it
     std::string texts[8];
     float numbers[3] = {0.0f, 0.0f, 0.0f};
 };
@@ -63,6 +66,7 @@ NodeAttributes readAttributes(int gisID, const std::string& layer, const core::L
                            kFirstNumber + static_cast<int>(notFinite - std::begin(a.numbers)));
     // The name, in UTF-8, cut to its field between two letters, without
     // U+FEFF.
+    a.fullName = core::nameInUtf8(a.table, charset, std::string::npos);
     a.table = core::nameInUtf8(a.table, charset, kTableNameLength);
     return a;
 }
@@ -92,6 +96,28 @@ std::string regionBeyondTheDem(const gis::Extent& region, const gis::Extent& dem
     return gis::outsideTheGrid(region, dem, name);
 }
 
+// How the messages name a region: "region 2, object 3 (ID "Pond") of GIS layer: nodes.mif".
+std::string regionNamed(int count, int objectNumber, const std::string& table, const std::string& layer) {
+    return "region " + core::AINTEGER(count) + ", " + gis::gisObjectWithId(objectNumber, table, layer);
+}
+
+// The tables written in the run, by file, each with the region that wrote it last: a later region
+// of the same table name (the same ID, or IDs alike in their first 50 characters) replaces it.
+class TablesWritten {
+public:
+    void note(const std::string& table, int count, int objectNumber) {
+        const std::string writer = core::AINTEGER(count) + " (object " + core::AINTEGER(objectNumber) + ")";
+        const auto [at, fresh] = written_.try_emplace(platform::osPath(table), writer);
+        if (fresh) return;
+        sayAfterEmptyLine("WARNING - Regions " + at->second + " and " + writer + " write the same table " +
+                          table + "; the later replaces the earlier.");
+        at->second = writer;
+    }
+
+private:
+    std::map<std::string, std::string> written_;
+};
+
 }  // namespace
 
 void runElevationArea(const OperationOptions& o, const InputFiles& inputs) {
@@ -119,6 +145,7 @@ void runElevationArea(const OperationOptions& o, const InputFiles& inputs) {
     say("");
     gridops::RegionCells cells;
     gridops::RegionValues found;
+    TablesWritten tables;
     int count = 0;
     forEachRegionObject(id, [&](const RegionObject& object) {
         const NodeAttributes a = readAttributes(id, layer, charset, object);
@@ -127,6 +154,15 @@ void runElevationArea(const OperationOptions& o, const InputFiles& inputs) {
                           " nodes...");
         checkAttributeFileName(a.table, "region " + core::AINTEGER(count) + " (object " +
                                             core::AINTEGER(object.objectNumber) + ")");
+        if (a.fullName != a.table) {
+            sayAfterEmptyLine(
+                "WARNING - The name of region " + core::AINTEGER(count) + " (object " +
+                core::AINTEGER(object.objectNumber) + ") is cut to its first " +
+                core::AINTEGER(static_cast<int>(kTableNameLength)) +
+                " characters, the longest a table name holds: " + core::inQuotes(a.table) + " is read and " +
+                core::inQuotes(core::TRIMF(std::string_view(a.fullName).substr(a.table.size()))) +
+                " is left out.");
+        }
         const gridops::VertexExtent e = gridops::vertexExtent(object.x, object.y, object.n);
         const gridops::CellBox box = gridops::regionIndexBox(cellFrame, e.xmin, e.xmax, e.ymin, e.ymax);
         if (box.r1 <= 0 || box.c1 <= 0 || box.c2 > h.ncols || box.r2 > h.nrows) {
@@ -141,6 +177,7 @@ void runElevationArea(const OperationOptions& o, const InputFiles& inputs) {
         if (found.overLimit) {
             say("ERROR - Number of DEM values with polygon exceeds " +
                 core::AINTEGER(static_cast<int>(kMaxRegionValues)));
+            say("   In " + regionNamed(count, object.objectNumber, a.table, layer));
             core::EXITS();
         }
         float minimum = found.minimum;
@@ -165,8 +202,13 @@ void runElevationArea(const OperationOptions& o, const InputFiles& inputs) {
             say("ERROR - Should not be here. DEM value above maximum.");
             say("   " + core::AINTEGER8(above) + " DEM values lie above the last height of the table (" +
                 core::AREAL(heights.back()) + ") and are not counted.");
+            say("   In " + regionNamed(count, object.objectNumber, a.table, layer) +
+                ", whose elevations range from " + core::AREAL(minimum) + " to " +
+                core::AREAL(found.maximum) + "; a table holds at most " +
+                core::AINTEGER(gridops::kMaxElevationHeights) + " heights.");
             core::EXITS();
         }
+        tables.note(a.table, count, object.objectNumber);
         writeTable(frame, a.table, heights, totals, cellFrame.cs);
     });
     if (count == 0) gis::gisWarnNothingTaken(id, "region");

@@ -130,7 +130,11 @@ void dbfReadHeader(DbfHeader& dbf) {
         unsigned char descriptor[32];
         readExactly(file, descriptor, 1, endMessage, errorMessage);
         if (descriptor[0] == kTerminator) break;
-        if (++dbf.nFields > kMaxDbfFields) gisFatal("ERROR 0401 - Exceeded maximum number of dbf Fields.");
+        if (++dbf.nFields > kMaxDbfFields) {
+            gisFatal("ERROR 0401 - Exceeded maximum number of dbf Fields.",
+                     "   " + file.name() + " holds more than " + count(kMaxDbfFields) +
+                         " fields, the most a layer read holds.");
+        }
         readExactly(file, descriptor + 1, 31, endMessage, errorMessage);
         const int length = descriptor[16];
         if (length < 1) {

@@ -158,11 +158,30 @@ void gisGotoBeginningOfData(int gisID) {
     layerFormat(layer, "gisGotoBeginningOfData").gotoBeginningOfData(gisID, layer);
 }
 
+namespace {
+
+// The layer whose object is read, for the messages of the readers, while the read lasts.
+class ReadingLayer {
+public:
+    explicit ReadingLayer(int gisID) { gisCommon().gisLayerBeingRead = gisID; }
+    ~ReadingLayer() { gisCommon().gisLayerBeingRead = 0; }
+    ReadingLayer(const ReadingLayer&) = delete;
+    ReadingLayer& operator=(const ReadingLayer&) = delete;
+};
+
+}  // namespace
+
 bool gisObjectType(int gisID, GisObject& object) {
     GisLayerEntry& layer = gisLayer(gisID, "gisObjectType");
     gisObjectInitialise(object);
-    const bool found = layerFormat(layer, "gisObjectType").objectType(gisID, layer, object);
-    if (found) ++layer.gisObjectsTyped;
+    // The object typed is named as the next one while it is typed.
+    ++layer.gisObjectsTyped;
+    bool found = false;
+    {
+        const ReadingLayer reading(gisID);
+        found = layerFormat(layer, "gisObjectType").objectType(gisID, layer, object);
+    }
+    if (!found) --layer.gisObjectsTyped;
     return found;
 }
 
@@ -172,9 +191,13 @@ void gisReadObject(int gisID, GisObject& object, std::vector<double>& x, std::ve
     angle = 0.0f;
     length = 0.0f;
     bool centreMissing = true;
-    const bool ok =
-        layerFormat(layer, "gisReadObject")
-            .readObject(gisID, layer, object, x, y, maxNodes, nNodes, centreMissing, xRef, yRef, allVertices);
+    bool ok = false;
+    {
+        const ReadingLayer reading(gisID);
+        ok = layerFormat(layer, "gisReadObject")
+                 .readObject(gisID, layer, object, x, y, maxNodes, nNodes, centreMissing, xRef, yRef,
+                             allVertices);
+    }
     if (!ok) {
         gisFatal("ERROR 0253 - Failed to read coordinates for a " + core::TRIMF(object.keyword) +
                  " object in GIS layer.");
@@ -189,7 +212,10 @@ void gisReadRegion(int gisID, GisObject& object, std::vector<double>& x, std::ve
     gisReadObject(gisID, object, x, y, maxNodes, nNodes, xRef, yRef, angle, length, true);
     if (!object.rect || nNodes < 2) return;
     constexpr int kRectNodes = 6;  // four corners, the closing corner and the copy of the second
-    mifNodeLimitError(kRectNodes, maxNodes);
+    {
+        const ReadingLayer reading(gisID);
+        mifNodeLimitError(kRectNodes, maxNodes, gisRingsCounted(1, kRectNodes - 1, true));
+    }
     mifRectCorners(gisLayerHeader(gisID, "gisReadRegion").mifTransform, x, y);
     object.rect = false;
     object.region = true;

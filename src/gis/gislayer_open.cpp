@@ -73,10 +73,15 @@ int trackInputLayer(std::string_view fileName, int slot) {
             core::unitFile(g.gisWorkspaceUnit).writeLine(line);
         }
     } else {
-        gisReport(
-            "WARNING 0317 - Exceeded limit of input GIS layers that can be tracked (layer referencing may "
-            "not be complete).",
-            0);
+        // Once in a run: every later new layer is beyond the limit too.
+        if (!g.gisInputLayerLimitSaid) {
+            gisReport(
+                "WARNING 0317 - Exceeded limit of input GIS layers that can be tracked (layer referencing "
+                "may "
+                "not be complete).",
+                0);
+        }
+        g.gisInputLayerLimitSaid = true;
         g.gisInputLayerCount = kMaxInputLayers;
     }
     if (g.gisInputLayersMifUnit > 0) {

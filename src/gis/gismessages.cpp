@@ -41,6 +41,32 @@ void gisFatal(std::string_view line1, std::string_view line2, int n) {
     core::EXITS();
 }
 
+void gisFatalLines(std::string_view line1, std::string_view line2, std::string_view line3) {
+    auto& buffer = gisCommon().GisMessageBuffer;
+    buffer[0] = std::string(line1);
+    buffer[1] = std::string(line2);
+    buffer[2] = std::string(line3);
+    buffer[3].clear();
+    gisWriteMessage(1);
+    core::EXITS();
+}
+
+std::string gisObjectBeingRead(std::string_view more) {
+    const int id = gisCommon().gisLayerBeingRead;
+    if (id == 0) return {};
+    const GisLayerEntry& layer = gisLayer(id);
+    return "   In " + gisObjectOfLayer(layer.gisObjectsTyped, layer.gisLayerName) + std::string(more);
+}
+
+std::string gisRingsCounted(int rings, std::int64_t gisPoints, bool allRings) {
+    return std::string(": ") + (allRings ? "" : "the first ") + core::AINTEGER(rings) +
+           (rings == 1 ? " ring of " : " rings of ") + core::AINTEGER8(gisPoints) +
+           " points as a GIS counts them (each ring closed on its first point), held with one point more per "
+           "ring.";
+}
+
+std::string gisPartCounted() { return ": the vertices of one part of the polyline, as a GIS counts them."; }
+
 void gisCheckFiniteVertices(int gisID, int objectNumber, const std::vector<double>& x,
                             const std::vector<double>& y, int n) {
     // A coordinate that is not a number drops out of every bound, inside and distance test, and an

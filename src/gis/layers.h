@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -150,14 +151,16 @@ struct GisLayerHeader {
 struct GisLayerCommon {
     std::array<GisLayerEntry, kMaxGisLayers> GisLayerTable;  // slot gisID at [gisID-1]
     GisVertexBuffer vertexBuffer;                            // GisVertexBuffer
-    std::string gisDataLine;          // attribute values of the object to write (gisWriteRecord)
-    std::string gisDataLineLarge;     // the same for gisWriteRecordLarge
-    GisObject gisO_;                  // the object record that callers pass to the object operations
-    GisAttributeDef gisAttributeDef;  // filled by the MIF column-definition reader
-    int gisWorkspaceUnit = -1;        // workspace tracking file, -1 when none
-    int gisInputLayersMifUnit = -1;   // tracking table .mif, -1 when none
-    int gisInputLayersMidUnit = -1;   // tracking table .mid, -1 when none
-    int gisInputLayerCount = 0;       // entries of InputLayerList in use
+    std::string gisDataLine;              // attribute values of the object to write (gisWriteRecord)
+    std::string gisDataLineLarge;         // the same for gisWriteRecordLarge
+    GisObject gisO_;                      // the object record that callers pass to the object operations
+    GisAttributeDef gisAttributeDef;      // filled by the MIF column-definition reader
+    int gisWorkspaceUnit = -1;            // workspace tracking file, -1 when none
+    int gisInputLayersMifUnit = -1;       // tracking table .mif, -1 when none
+    int gisInputLayersMidUnit = -1;       // tracking table .mid, -1 when none
+    int gisInputLayerCount = 0;           // entries of InputLayerList in use
+    bool gisInputLayerLimitSaid = false;  // WARNING 0317 given in this run (it is given once)
+    int gisLayerBeingRead = 0;  // the layer whose object gisObjectType or gisReadObject reads; else 0
     std::string gisTabExtension = ".tab";
     std::string mifProjectionRef;             // reference CoordSys line for input MIF layers (normalised)
     std::string shpProjectionRef;             // reference projection text for input shapefile layers
@@ -245,6 +248,18 @@ void gisWriteMessage(int n);
 void gisReport(std::string_view line1, int n = 1, std::string_view line2 = {});
 // gisReport, then the fatal exit.
 [[noreturn]] void gisFatal(std::string_view line1, std::string_view line2 = {}, int n = 1);
+// The same with a third line, after one empty line.
+[[noreturn]] void gisFatalLines(std::string_view line1, std::string_view line2, std::string_view line3);
+// "   In object N of GIS layer: NAME" for the object that gisObjectType or gisReadObject is reading
+// (its number as the objects typed count it), then `more`; empty outside such a read.
+std::string gisObjectBeingRead(std::string_view more = {});
+// How the reader counts the nodes of a region, for ERROR 0310 (after gisObjectBeingRead):
+// ": R rings of P points as a GIS counts them (each ring closed on its first point), held with one
+// point more per ring." (with `allRings` false, "the first R rings").
+std::string gisRingsCounted(int rings, std::int64_t gisPoints, bool allRings);
+// The same for one part of a polyline: ": the vertices of one part of the polyline, as a GIS
+// counts them."
+std::string gisPartCounted();
 // Ends the run when one of the vertices 1..n of object `objectNumber` (from 1) of the layer is no
 // finite number, naming the vertex, the object and the layer.
 void gisCheckFiniteVertices(int gisID, int objectNumber, const std::vector<double>& x,

@@ -152,8 +152,8 @@ void skipLines(platform::FileUnit& file, int64_t n) {
     for (int64_t i = 0; i < n; ++i) nextLine(file);
 }
 
-void checkNodes(int64_t requested, int maxNodes) {
-    mifNodeLimitError(static_cast<int>(std::min<int64_t>(requested, INT_MAX)), maxNodes);
+void checkNodes(int64_t requested, int maxNodes, std::string_view counted) {
+    mifNodeLimitError(static_cast<int>(std::min<int64_t>(requested, INT_MAX)), maxNodes, counted);
 }
 
 // The places of the caller's vectors x and y that an object's coordinates go to (index i holds
@@ -246,7 +246,7 @@ void readSection(platform::FileUnit& file, Places& places, int n, int maxNodes, 
     if (n < 0) corrupted();
     nNodes = n;
     if (allVertices) {
-        checkNodes(n, maxNodes);
+        checkNodes(n, maxNodes, gisPartCounted());
         places.room(n);
         for (int p = 0; p < n; ++p) places.read(file, p);
         return;
@@ -272,14 +272,15 @@ void readRegion(platform::FileUnit& file, const MifTransform& t, Places& places,
         const int64_t start = total + 1;  // s(k)
         total += static_cast<int64_t>(n) + 1;
         if (allVertices) {
-            checkNodes(total, maxNodes);
+            // Each ring as a GIS counts it: its points, closed on its first.
+            checkNodes(total, maxNodes, gisRingsCounted(k, total - k, k == object.nr));
             places.room(total);
             for (int64_t p = start; p < total; ++p) places.read(file, p - 1);
             const int64_t last = total - 1;
             if (n >= 2 &&
                 (places.x(last - 1) != places.x(start - 1) || places.y(last - 1) != places.y(start - 1))) {
                 ++total;
-                checkNodes(total, maxNodes);
+                checkNodes(total, maxNodes, gisRingsCounted(k, total - k, k == object.nr));
                 places.room(total);
                 places.copy(last, start - 1);
             }
@@ -587,11 +588,12 @@ void mifRectCorners(MifTransform& transform, std::vector<double>& x, std::vector
     places.copy(1, 5);
 }
 
-bool mifNodeLimitError(int requested, int limit) {
+bool mifNodeLimitError(int requested, int limit, std::string_view counted) {
     if (requested <= limit) return false;
-    gisFatal("ERROR 0310 - Exceeded number of allowable nodes in a single polyline or region.",
-             "             Requested" + core::formatInteger(requested, 8) + "        Limit" +
-                 core::formatInteger(limit, 8));
+    gisFatalLines("ERROR 0310 - Exceeded number of allowable nodes in a single polyline or region.",
+                  "             Requested" + core::formatInteger(requested, 8) + "        Limit" +
+                      core::formatInteger(limit, 8),
+                  gisObjectBeingRead(counted));
 }
 
 bool mifReadRecord(const GisLayerHeader& header, std::string& line) {

@@ -63,8 +63,10 @@ bool mifReadObject(int mifUnit, MifTransform& transform, std::string& rest, GisO
 // value there, and the clause is applied to it once.
 void mifRectCorners(MifTransform& transform, std::vector<double>& x, std::vector<double>& y);
 
-// False when requested <= limit; otherwise ERROR 0310 naming both, and the run ends.
-bool mifNodeLimitError(int requested, int limit);
+// False when requested <= limit; otherwise ERROR 0310 naming both, then the object being read
+// (gisObjectBeingRead) followed by `counted`, how the count is made (gisRingsCounted,
+// gisPartCounted), and the run ends.
+bool mifNodeLimitError(int requested, int limit, std::string_view counted = {});
 
 // Reads the next .mid line of a MIF layer into line as a comma-separated data line, as the
 // callers read it: with the header's delimiter a comma, the line as it stands; with another

@@ -579,12 +579,18 @@ bool shpReadObjectType(GisLayerFiles& set, std::int32_t& recordType, GisObject& 
             const std::int32_t points = countsHere ? bytes::int32LE(r.content.data() + 40) : 0;
             if (parts < 0 || points < 0) checkRecordCounts(record, parts, points, 44, size);
             if (static_cast<std::int64_t>(parts) + 1 > kMaxGisParts) {
+                // The part table holds one entry more than the parts: 9999 parts are read.
+                const std::string where =
+                    gisObjectBeingRead(" has " + count(parts) + (type == 3 ? " parts" : " rings") +
+                                       "; at most " + count(kMaxGisParts - 1) + " are read.");
                 if (type == 3) {
                     gisFatal("ERROR 0421 - Exceeded maximum number of parts in a .shp polyline.  Limit is " +
-                             count(kMaxGisParts));
+                                 count(kMaxGisParts),
+                             where);
                 }
                 gisFatal("ERROR 0422 - Exceeded maximum number of regions within a .shp region.  Limit is " +
-                         count(kMaxGisParts));
+                             count(kMaxGisParts),
+                         where);
             }
             checkRecordCounts(record, parts, points, 44, size);
             r.partCount = parts;
@@ -626,11 +632,12 @@ bool shpReadObjectType(GisLayerFiles& set, std::int32_t& recordType, GisObject& 
     return true;
 }
 
-bool shpNodeLimitError(int requested, int limit) {
+bool shpNodeLimitError(int requested, int limit, std::string_view counted) {
     if (requested <= limit) return false;
-    gisFatal("ERROR 0310 - Exceeded number of allowable nodes in a single .shp polyline or region.",
-             std::string(13, ' ') + "Requested" + core::formatInteger(requested, 8) + std::string(8, ' ') +
-                 "Limit" + core::formatInteger(limit, 8));
+    gisFatalLines("ERROR 0310 - Exceeded number of allowable nodes in a single .shp polyline or region.",
+                  std::string(13, ' ') + "Requested" + core::formatInteger(requested, 8) +
+                      std::string(8, ' ') + "Limit" + core::formatInteger(limit, 8),
+                  gisObjectBeingRead(counted));
 }
 
 bool shpReadObject(GisLayerFiles& set, std::int32_t recordType, GisObject& object, std::vector<double>& x,
@@ -667,7 +674,7 @@ bool shpReadObject(GisLayerFiles& set, std::int32_t recordType, GisObject& objec
             nNodes = n;
             needContent(r, r.pointsAt + 16 * static_cast<std::size_t>(end), kEndInPoints);
             if (allVertices) {
-                shpNodeLimitError(n, maxNodes);
+                shpNodeLimitError(n, maxNodes, gisPartCounted());
                 ensureSize(x, n);
                 ensureSize(y, n);
                 for (int i = 0; i < n; ++i)
@@ -711,7 +718,8 @@ bool shpReadObject(GisLayerFiles& set, std::int32_t recordType, GisObject& objec
                 const std::int32_t first = partFirst(r, j);
                 if (ringOpen(first, (j < parts ? partFirst(r, j + 1) : points) - first)) ++nodes;
             }
-            shpNodeLimitError(static_cast<int>(std::min<std::int64_t>(nodes, INT_MAX)), maxNodes);
+            shpNodeLimitError(static_cast<int>(std::min<std::int64_t>(nodes, INT_MAX)), maxNodes,
+                              gisRingsCounted(parts, nodes - parts, true));
             ensureSize(x, nodes);
             ensureSize(y, nodes);
             int rings = 0;

@@ -136,8 +136,9 @@ bool shpReadObjectType(GisLayerFiles& set, std::int32_t& recordType, GisObject& 
 bool shpReadObject(GisLayerFiles& set, std::int32_t recordType, GisObject& object, std::vector<double>& x,
                    std::vector<double>& y, int maxNodes, int& nNodes, bool allVertices);
 
-// False when requested <= limit; otherwise ERROR 0310 and the run ends.
-bool shpNodeLimitError(int requested, int limit);
+// False when requested <= limit; otherwise ERROR 0310, the object being read and `counted` (as
+// mifNodeLimitError), and the run ends.
+bool shpNodeLimitError(int requested, int limit, std::string_view counted = {});
 
 // Writes the 100-byte header of the set's .shp or .shx on unit (from its start).
 void shpWriteHeader(GisLayerFiles& set, int unit);

@@ -92,6 +92,7 @@ void gatherRegionValues(const RegionCells& cells, const grids::Grid& grid, float
 // first tenth above minimum + 0.002, then steps of 0.1 (up to 20; from the 11th on the tenths end
 // at a whole number), 0.25 (20), 0.5 (20), 1 (20), 10 (10) and 100 (8), each phase adding one
 // step above the last height; the first height above the maximum ends the table (100 at most).
+inline constexpr int kMaxElevationHeights = 2 + 20 + 20 + 20 + 20 + 10 + 8;
 std::vector<float> elevationHeights(float minimum, float maximum);
 
 // Counts each value at the first height not below it and returns the running totals, the first

@@ -404,10 +404,17 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
         if (keyword == Keyword::none) {
             // The first line of an ASCII grid without a keyword ends the header: it is the first
             // line of values.
-            if (lineCount > kMaxHeaderLines)
-                core::fatalMessage(
+            if (lineCount > kMaxHeaderLines) {
+                core::setMessageLine(
+                    1,
                     "ERROR 2332 - Failed to find header information in external grid file.  Check format of "
                     "file.");
+                core::setMessageLine(2, "   A grid header holds at most " + core::AINTEGER(kMaxHeaderLines) +
+                                            " lines; the first line without a keyword is line " +
+                                            core::AINTEGER(lineCount) + " of " + headerFile + ".");
+                core::DMESSAGE(1);
+                core::EXITS();
+            }
             f.backspace();
             break;
         }

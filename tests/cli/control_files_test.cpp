@@ -425,6 +425,28 @@ TEST(ControlFiles, ANegativeRainfallIsSaidWithItsFileAndLine) {
     EXPECT_NE(negative.outputs.at("storm.nc"), shipped.outputs.at("storm.nc"));
 }
 
+// A line longer than the rainfall control file's lines hold is read as its first 1000 characters
+// and said once, though three passes read the file: the value cut after its first number ("2",
+// where the whole line would be "2" and "5") runs as the shipped file does.
+TEST(ControlFiles, ALineLongerThanTheFileHoldsIsSaidOnce) {
+    TempDir dir;
+    const Ran shipped = runIn(dir, "shipped", kRain, {});
+    const Ran longLine = runIn(dir, "long", kRain, [](const fs::path& d) {
+        replaceRow(d / "storm.txt", "IDW Exponent", "IDW Exponent == 2" + std::string(1000, ' ') + "5");
+    });
+    const std::string warning =
+        "WARNING - Line 10 of storm.txt is longer than the 1000 characters a line of the file holds: only "
+        "its "
+        "first 1000 are read.";
+    EXPECT_EQ(longLine.result.status, 0) << longLine.result.out;
+    EXPECT_EQ(warningLines(longLine.result.out), warning + "\n");
+    std::string out = longLine.result.out;
+    const std::size_t at = out.find("\n\n" + warning + "\n");
+    ASSERT_NE(at, std::string::npos) << out;
+    out.erase(at + 1, warning.size() + 2);
+    EXPECT_EQ(out, shipped.result.out);
+}
+
 // The console lines of a run that name a file unit, each "Opened File Unit:" line after the line
 // that names its file.
 std::string unitLines(const std::string& out) {

@@ -4,6 +4,7 @@
 // and every error end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -437,6 +438,39 @@ TEST(ElevationArea, EmptyUserMinimumIsNoMinimum) {
     EXPECT_FALSE(contains(readFile(dir.file("Second")), "  95.501,")) << readFile(dir.file("Second"));
 }
 
+// A table name cut to its 50 characters is said, and so is a table written earlier in the run that
+// a later region writes again (the same ID, or IDs alike in their first 50 characters), naming both
+// regions; the later table stands.
+TEST(ElevationArea, CutAndRepeatedTableNamesAreSaid) {
+    TempDir dir;
+    writeDem(dir);
+    const std::string stem(50, 'N');
+    writeRegions(dir, "n", {{kConcave}, {kTriangle}, {kConcave}, {kTriangle}},
+                 {nodeRecord(stem + "_first"), nodeRecord(stem + " second"), nodeRecord("Pond"),
+                  nodeRecord("Pond", "95.5")},
+                 false);
+    auto r = runGridmorph({"-b", "-na", "n.mif", "dem.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(
+        contains(r.out,
+                 "\n\nWARNING - The name of region 1 (object 1) is cut to its first 50 characters, the "
+                 "longest a table name holds: \"" +
+                     stem + "\" is read and \"_first\" is left out.\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "\" is read and \"second\" is left out.\n")) << r.out;
+    EXPECT_TRUE(
+        contains(r.out, "\n\nWARNING - Regions 1 (object 1) and 2 (object 2) write the same table " + stem +
+                            "; the later replaces the earlier.\nWriting nodal-area data to: " + stem + "\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out,
+                         "\n\nWARNING - Regions 3 (object 3) and 4 (object 4) write the same table Pond; the "
+                         "later replaces the earlier.\nWriting nodal-area data to: Pond\n"))
+        << r.out;
+    const std::string warnings = gmtest::warningLines(r.out);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 4) << warnings;
+    EXPECT_TRUE(contains(readFile(dir.file("Pond")), "  95.501,")) << readFile(dir.file("Pond"));
+}
+
 // A user minimum that is no finite single-precision number is refused with the attribute error;
 // a DEM cell far below the others (an integer grid's -2147483648) leaves the heights no room: the
 // ERROR line ends the run with status 1 and no table.
@@ -484,6 +518,11 @@ TEST(ElevationArea, ValuesAboveTheLastHeightReportedOnceAndEndTheRun) {
     ASSERT_TRUE(contains(r.out, line)) << r.out;
     EXPECT_EQ(r.out.find(line), r.out.rfind(line)) << r.out;
     EXPECT_TRUE(contains(r.out, "   6 DEM values lie above the last height of the table (1437.)")) << r.out;
+    EXPECT_TRUE(contains(r.out,
+                         "   6 DEM values lie above the last height of the table (1437.) and are not "
+                         "counted.\n   In region 1, object 1 (ID \"T\") of GIS layer: n.mif, whose "
+                         "elevations range from 500. to 4000.; a table holds at most 100 heights.\n"))
+        << r.out;
     EXPECT_FALSE(gmtest::fileExists(dir.file("T")));
 }
 

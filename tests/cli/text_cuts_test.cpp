@@ -187,6 +187,31 @@ const std::vector<Case>& cases() {
          {cat({"\n   In attribute 3 \"", kPole, "\" of object 1 of GIS layer: b.shp\n"})},
          {},
          {}},
+        {"an -out name of 1001 characters is read as its first 1000, with a WARNING",
+         "",
+         {"depth.asc"},
+         {},
+         {},
+         {"-b", "-conv", "depth.asc", "-out", times(496, "./") + "/peak.asc"},
+         0,
+         {"\nWARNING - Argument 5 holds 1001 characters, more than the 1000 an argument holds: only its "
+          "first "
+          "1000 are read, and \"c\" is left out.\n"},
+         {{"peak.as.hdr", "ncols"}},
+         {}},
+        {"an input name of 1001 characters: the WARNING before the search that finds nothing",
+         "",
+         {"depth.asc"},
+         {},
+         {},
+         {"-b", "-conv", times(495, "./") + "//depth.asc"},
+         1,
+         {"\nWARNING - Argument 3 holds 1001 characters, more than the 1000 an argument holds: only its "
+          "first "
+          "1000 are read, and \"c\" is left out.\n",
+          "ERROR - No valid file found for input: "},
+         {},
+         {}},
     };
     return all;
 }

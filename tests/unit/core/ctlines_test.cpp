@@ -270,6 +270,50 @@ TEST_F(ControlFileTest, LinesAreCutAtTheirLength) {
     EXPECT_EQ(length, 1000u);
 }
 
+// A line longer than the file's lines hold is read as its first characters, and said with the
+// line and the limit; a line whose cut falls in its comment, or that fits, is read without a word.
+TEST_F(ControlFileTest, LinesCutAtTheirLengthAreSaid) {
+    struct Case {
+        const char* what;
+        std::string line;
+        std::size_t length;  // the file's line length
+        std::string value;   // the value the reader gets
+        std::string warning;
+        OtherLines others = OtherLines::warn;
+    };
+    const std::string pad = "Set XS dx ==" + std::string(kControlLineCapacity - 13, ' ');
+    const Case cases[] = {
+        {"a value cut at the capacity", pad + "2.5", kControlLineCapacity, "2",
+         "WARNING - Line 1 of FILE is longer than the 100000 characters a line of the file holds: only its "
+         "first 100000 are read."},
+        {"a value cut at the file's length", "Set XS dx ==" + std::string(987, ' ') + "2.5", 1000, "2",
+         "WARNING - Line 1 of FILE is longer than the 1000 characters a line of the file holds: only its "
+         "first 1000 are read."},
+        {"a line of the capacity", pad + "2", kControlLineCapacity, "2", ""},
+        {"a cut in the comment", "Set XS dx == 2.5 ! " + std::string(kControlLineCapacity, 'c'),
+         kControlLineCapacity, "2.5", ""},
+        // A pass that reads some of the commands only leaves it to the pass that reads them all.
+        {"a pass over some commands", pad + "2.5", kControlLineCapacity, "2", "", OtherLines::passOver},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gmtest::TempDir dir;
+        const std::string name = dir.file("run.egc");
+        gmtest::writeFile(name, c.line + "\n");
+        ControlFile file(name, c.others, c.length);
+        std::string value;
+        output();
+        file.read([&](ControlFile& f) {
+            value = TRIMF(f.value());
+            return true;
+        });
+        EXPECT_EQ(value, c.value);
+        std::string warning = c.warning;
+        if (!warning.empty()) warning = warning.replace(warning.find("FILE"), 4, name) + "\n";
+        EXPECT_EQ(gmtest::warningLines(output()), warning);
+    }
+}
+
 TEST_F(ControlFileTest, ValuesOfOneNumberGivenMoreItemsAreSaid) {
     gmtest::TempDir dir;
     const std::string name = dir.file("run.egc");

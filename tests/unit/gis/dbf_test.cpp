@@ -349,6 +349,8 @@ TEST_F(DbfTest, BadFilesEndTheRunWithAClearError) {
         {"no fields", handDbf({}, {}, 0, 33, 1), "ERROR 0319 - No attributes specified in .dbf file."},
         {"129 fields", handDbf(fields129, {}, 0, 32 * 129 + 33, 130),
          "ERROR 0401 - Exceeded maximum number of dbf Fields."},
+        {"129 fields, the file and the limit named", handDbf(fields129, {}, 0, 32 * 129 + 33, 130),
+         "/bad.dbf holds more than 128 fields, the most a layer read holds.\n"},
         {"header length too short", handDbf(one, {" a"}, 1, 40, 5),
          "ERROR - The .dbf file header length of 40 bytes is shorter than its 1 field descriptors (65 "
          "bytes)."},

@@ -148,6 +148,24 @@ TEST_F(LayerIo, TheSameInputOpenedTwiceKeepsOneIndex) {
     EXPECT_EQ(gisCommon().gisInputLayerCount, 1);
 }
 
+// Past the input layers the list tracks, each new layer still opens, and the run says so once.
+TEST_F(LayerIo, InputLayersBeyondTheTrackedOnesAreSaidOnce) {
+    const Item point = item(&GisObject::point, {1, 2}, "\"a\",1,2,T,3");
+    for (const char* name : {"t1.mif", "t2.mif", "t3.mif"}) writeGisLayer(dir.file(name), "", {point});
+    gisCommon().gisInputLayerCount = kMaxInputLayers - 1;
+    output();
+    for (const char* name : {"t1.mif", "t2.mif", "t3.mif"}) {
+        int id = gisOpenLayer(dir.file(name), "", "I ", false);
+        EXPECT_GT(id, 0) << name;
+        EXPECT_EQ(gisLayer(id).gisLayerInputIndex, kMaxInputLayers) << name;
+        gisCloseLayer(id);
+    }
+    const std::string out = output();
+    const std::string warning = "WARNING 0317 - Exceeded limit of input GIS layers that can be tracked";
+    EXPECT_NE(out.find(warning), std::string::npos) << out;
+    EXPECT_EQ(out.find(warning), out.rfind(warning)) << out;
+}
+
 // An output layer whose files are those of a layer read in the run is refused before it is
 // opened, whichever name form or link reaches them; a layer not read, or a new one, passes.
 TEST_F(LayerIo, AnOutputLayerThatWouldReplaceAnInputLayerEndsTheRun) {
@@ -439,6 +457,30 @@ TEST_F(LayerIo, ARectIsReadAsTheRegionOfItsCorners) {
     });
     EXPECT_NE(out.find("ERROR 0310 - Exceeded number of allowable nodes in a single polyline or region.\n"
                        "             Requested       6        Limit       5\n"),
+              std::string::npos)
+        << out;
+    // The object and layer, and the count as a GIS makes it (the rectangle's closed ring of five).
+    EXPECT_NE(
+        out.find("\n   In object 1 of GIS layer: " + dir.file("rect.mif") +
+                 ": 1 ring of 5 points as a GIS counts them (each ring closed on its first point), held "
+                 "with one point more per ring.\n"),
+        std::string::npos)
+        << out;
+}
+
+// A region past the caller's node limit is named with its layer, and its count told as a GIS counts
+// its rings' points, up to the ring at which the limit is passed.
+TEST_F(LayerIo, ARegionPastTheNodeLimitIsNamedWithItsRingsAsAGisCountsThem) {
+    gmtest::writeFile(
+        dir.file("rings.mif"),
+        "Version 300\nColumns 1\n  Name Char(10)\nData\n\nPoint 0 0\n"
+        "Region 3\n 5\n0 0\n1 0\n1 1\n0 1\n0 0\n 4\n2 2\n3 2\n3 3\n2 2\n 4\n5 5\n6 5\n6 6\n5 5\n");
+    gmtest::writeFile(dir.file("rings.mid"), "a\nb\n");
+    const std::string out = fatal([&] { readGisLayer(dir.file("rings.mif"), true, 8); });
+    EXPECT_NE(out.find("             Requested      11        Limit       8\n   In object 2 of GIS layer: " +
+                       dir.file("rings.mif") +
+                       ": the first 2 rings of 9 points as a GIS counts them (each ring closed on its first "
+                       "point), held with one point more per ring.\n"),
               std::string::npos)
         << out;
 }

@@ -406,7 +406,11 @@ TEST_F(ShpBadFiles, NodeAndPartLimitsEndTheRunWithTheirMessages) {
     std::string out = fatal([&] { readGisLayer(dir.file("bad_R.shp"), true, 5); });
     EXPECT_NE(
         out.find("ERROR 0310 - Exceeded number of allowable nodes in a single .shp polyline or region.\n"
-                 "             Requested       6        Limit       5\n"),
+                 "             Requested       6        Limit       5\n"
+                 "   In object 1 of GIS layer: " +
+                 dir.file("bad_R.shp") +
+                 ": 1 ring of 5 points as a GIS counts them (each ring closed on its first point), held with "
+                 "one point more per ring.\n"),
         std::string::npos)
         << out;
     core::resetUnits();
@@ -421,7 +425,9 @@ TEST_F(ShpBadFiles, NodeAndPartLimitsEndTheRunWithTheirMessages) {
     Item many = item(&GisObject::plineMultiple, xy, "\"m\",1", parts);
     writeGisLayer(dir.file("parts.shp"), "L", {many});
     out = fatal([&] { readGisLayer(dir.file("parts_L.shp")); });
-    EXPECT_NE(out.find("ERROR 0421 - Exceeded maximum number of parts in a .shp polyline.  Limit is 10000"),
+    EXPECT_NE(out.find("ERROR 0421 - Exceeded maximum number of parts in a .shp polyline.  Limit is 10000\n"
+                       "   In object 1 of GIS layer: " +
+                       dir.file("parts_L.shp") + " has 10000 parts; at most 9999 are read.\n"),
               std::string::npos)
         << out;
     core::resetUnits();
@@ -431,6 +437,14 @@ TEST_F(ShpBadFiles, NodeAndPartLimitsEndTheRunWithTheirMessages) {
     std::vector<Got> got = readGisLayer(dir.file("parts_L.shp"));
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].partNodes.size(), 9999u);
+    // A polyline's count is of one part's vertices.
+    out = fatal([&] { readGisLayer(dir.file("parts_L.shp"), true, 1); });
+    EXPECT_NE(out.find("             Requested       2        Limit       1\n   In object 1 of GIS layer: " +
+                       dir.file("parts_L.shp") +
+                       ": the vertices of one part of the polyline, as a GIS counts "
+                       "them.\n"),
+              std::string::npos)
+        << out;
 }
 
 TEST_F(ShpBadFiles, ARingLeftOpenIsClosedByItsFirstPoint) {

@@ -194,6 +194,10 @@ TEST_F(GridFilesTest, HeaderAndDataErrors) {
         {"corner without value", "ncols 2\nxllcorner\nnrows 1\nyllcorner 0\ncellsize 1\n1 2\n", ""},
         {"101st line", withHeaderLines(100),
          "\nERROR 2332 - Failed to find header information in external grid file.  Check format of file.\n"},
+        {"101st line, the limit and the line named", withHeaderLines(100),
+         "Check format of file.\n   A grid header holds at most 100 lines; the first line without a keyword "
+         "is "
+         "line 101 of "},
         {"short data", "ncols 2\n" + rest.substr(0, rest.size() - 4) + "1\n", dataError},
         {"data row is no number", "ncols 2\n" + rest.substr(0, rest.size() - 4) + "1 x\n", dataError},
         {"empty item between commas", "ncols 2\n" + rest.substr(0, rest.size() - 4) + "1,,2\n", dataError},
