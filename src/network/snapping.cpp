@@ -203,8 +203,12 @@ struct Snapper {
         for (std::size_t t = recordedBefore; t < recorded.size(); ++t)
             text += (t > recordedBefore ? " and " : "") + placeText(recorded[t]);
         text += " only, not at ";
-        for (std::size_t p = 0; p < passed.size(); ++p)
+        // The first ten places passed over are named, the rest counted.
+        const std::size_t named = std::min<std::size_t>(passed.size(), 10);
+        for (std::size_t p = 0; p < named; ++p)
             text += (p == 0 ? "" : p + 1 == passed.size() ? " or " : ", ") + placeText(passed[p]);
+        if (named < passed.size())
+            text += " or " + core::AINTEGER(static_cast<int>(passed.size() - named)) + " more";
         core::sayAfterEmptyLine(text + ".");
         core::say(sectionLine(i));
     }
