@@ -1,5 +1,6 @@
 #include "network/nwk_writer.h"
 
+#include <map>
 #include <vector>
 
 #include "core/charsets.h"
@@ -99,6 +100,41 @@ bool writeLayer(const std::string& name, const core::LayerCharset& charset, cons
     return zeroMinLength;
 }
 
+// The IDs that more than one line of a written layer carries (connectors aside, and IDs already
+// said as repeats made by the cut to 12 characters), with the objects that carry them:
+// "WARNING - Network line names repeat in the 1d_nwk layer L: "ID" (objects 3 and 4), ...". Empty
+// when none repeats.
+template <class Wanted>
+std::string repeatedIds(const std::string& name, const core::LayerCharset& charset,
+                        const NetworkLineTable& network, Wanted&& wanted) {
+    std::map<std::string, std::vector<int>> objects;
+    std::vector<std::string> order;
+    int object = 0;
+    for (int i = 1; i <= network.count; ++i) {
+        const NetworkLineRecord& l = network.line(i);
+        if (!wanted(l)) continue;
+        ++object;
+        if (l.connector || l.repeatSaid) continue;
+        const std::string id = core::textInUtf8(core::withoutTrailingBlanks(l.ID), charset);
+        std::vector<int>& list = objects[id];
+        if (list.empty()) order.push_back(id);
+        list.push_back(object);
+    }
+    std::string listed;
+    for (const std::string& id : order) {
+        const std::vector<int>& list = objects[id];
+        if (list.size() < 2) continue;
+        listed += listed.empty() ? "" : ", ";
+        listed += core::inQuotes(id) + " (objects ";
+        for (std::size_t k = 0; k < list.size(); ++k)
+            listed += (k == 0 ? "" : k + 1 == list.size() ? " and " : ", ") + core::AINTEGER(list[k]);
+        listed += ")";
+    }
+    if (listed.empty()) return {};
+    return "WARNING - Network line names repeat in the 1d_nwk layer " + core::TRIMF(name) + ": " + listed +
+           ".";
+}
+
 }  // namespace
 
 std::string networkDataLine(const NetworkLineRecord& l, int exitDecimals, bool bendiness,
@@ -157,6 +193,8 @@ void xs_write_nwk(const NetworkLineTable& network, std::string_view layerName,
     const auto all = [](const NetworkLineRecord&) { return true; };
     checkLayer(std::string(layerName), charset, network, all);
     writeLayer(std::string(layerName), charset, network, 3, false, all);
+    const std::string repeats = repeatedIds(std::string(layerName), charset, network, all);
+    if (!repeats.empty()) core::sayAfterEmptyLine(repeats);
     core::sayAfterEmptyLine("Finished writing 1d_nwk file.");
 }
 
@@ -186,16 +224,22 @@ void xs_write_nwk_files(NetworkLineTable& network, const BranchTable& branches, 
                    [k](const NetworkLineRecord& l) { return l.layer_index == k; });
     }
     bool zeroMinLength = false;
+    std::vector<std::string> repeats;
     for (int k = 1; k <= files; ++k) {
         // A layer named for all lines declares the first branch layer's set.
+        const core::LayerCharset charset = branches.charsetOf(outputNameGiven ? 1 : k);
+        const auto inLayer = [k](const NetworkLineRecord& l) { return l.layer_index == k; };
         zeroMinLength |=
-            writeLayer(names[static_cast<std::size_t>(k - 1)], branches.charsetOf(outputNameGiven ? 1 : k),
-                       network, 6, bendiness, [k](const NetworkLineRecord& l) { return l.layer_index == k; });
+            writeLayer(names[static_cast<std::size_t>(k - 1)], charset, network, 6, bendiness, inLayer);
+        repeats.push_back(repeatedIds(names[static_cast<std::size_t>(k - 1)], charset, network, inLayer));
     }
     if (zeroMinLength) {
         core::sayAfterEmptyLine(
             "WARNING - A network line starts and ends at the same point: its Min_Len is 0, "
             "Sinuosity_Index written as 0.0.");
+    }
+    for (const std::string& text : repeats) {
+        if (!text.empty()) core::sayAfterEmptyLine(text);
     }
     core::sayAfterEmptyLine("Finished writing 1d_nwk file.");
 }

@@ -15,7 +15,9 @@ namespace gm::network {
 std::string xsNetworkLayerName(std::string_view branchLayer);
 
 // Writes the network of the xs operation into one layer (Exit_Loss with 3 decimals), which
-// declares `charset`, the branch layer's character set.
+// declares `charset`, the branch layer's character set. Line names that more than one line of a
+// layer carries (connectors aside, and names said already as repeats made by the cut to 12
+// characters) are said in a WARNING naming the layer and the objects; so in xs_write_nwk_files.
 void xs_write_nwk(const NetworkLineTable& network, std::string_view layerName,
                   const core::LayerCharset& charset = {});
 

@@ -123,6 +123,7 @@ struct BranchRecord {
     std::vector<float> cross_chainage;
     std::vector<double> cross_x, cross_y;
     std::vector<int> cross_vertex;
+    std::vector<int> cross_section;  // the section (its index in the section table) of each entry
 };
 
 // The attribute values of the branch line read last: an empty value of a line keeps the value

@@ -1,6 +1,7 @@
 #include "network/section_reader.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "core/charsets.h"
 #include "core/exits.h"
@@ -74,6 +75,15 @@ void xs_read_sections(std::string_view fileName, CrossSectionTable& table) {
 
     gis::ZeroLengthLines zeroLength(shown, "section");
     gis::forEachLine(gisID, [&](const gis::LineObject& line) {
+        if (table.count >= table.capacity) {
+            // The limit holds for the sections of every layer read into the table together.
+            core::sayAfterEmptyLine("ERROR - More than the allowed number of sections of: " +
+                                    core::AINTEGER(table.capacity));
+            core::say("   In " + gis::gisObjectOfLayer(line.objectNumber, shown) + ", section " +
+                      core::AINTEGER8(std::int64_t(table.count) + 1) + " of the run (at most " +
+                      core::AINTEGER(table.capacity) + ", the cross-section layers read together).");
+            core::EXITS();
+        }
         CrossSectionRecord& r = appendRecord(table.sections, table.count, table.capacity,
                                              "ERROR - More than the allowed number of sections of: ");
         // The attribute that cannot be taken: the value where the read stopped, or a number that

@@ -10,6 +10,7 @@
 #include "core/numbers.h"
 #include "core/say.h"
 #include "core/text.h"
+#include "network/snapping.h"
 
 namespace gm::network {
 namespace {
@@ -22,6 +23,8 @@ void resetLine(NetworkLineRecord& l) {
     l.pBlockage = 0.0f;
     l.Inlet_Type.clear();
     l.Conn_1D_2D.clear();
+    l.connector = false;
+    l.repeatSaid = false;
 }
 
 struct Splitter {
@@ -56,6 +59,21 @@ struct Splitter {
         l.nvert = to - from + 1;
         l.x.assign(b.x.begin() + (from - 1), b.x.begin() + to);
         l.y.assign(b.y.begin() + (from - 1), b.y.begin() + to);
+    }
+
+    // Whether the stretch of vertices from..to of the branch, its last vertex at (endX, endY), has
+    // no length: every vertex at the place of the first (within the snapping window).
+    static bool noLength(const BranchRecord& b, int from, int to, double endX, double endY) {
+        const double x0 = b.x[static_cast<std::size_t>(from - 1)],
+                     y0 = b.y[static_cast<std::size_t>(from - 1)];
+        auto here = [&](double x, double y) {
+            return std::fabs(x - x0) <= kSnapTolerance && std::fabs(y - y0) <= kSnapTolerance;
+        };
+        for (int v = from + 1; v < to; ++v) {
+            if (!here(b.x[static_cast<std::size_t>(v - 1)], b.y[static_cast<std::size_t>(v - 1)]))
+                return false;
+        }
+        return here(endX, endY);
     }
 
     static bool isCut(const BranchRecord& b) {
@@ -107,6 +125,13 @@ struct Splitter {
                 made = false;
             } else if (b.cross_on_vertex[li] && k == b.nvert) {
                 made = false;
+            } else if (noLength(
+                           b, s, k,
+                           b.cross_on_vertex[li] ? b.x[static_cast<std::size_t>(k - 1)] : b.cross_x[li],
+                           b.cross_on_vertex[li] ? b.y[static_cast<std::size_t>(k - 1)] : b.cross_y[li])) {
+                // On the split point before it (or the start): no line, and the next one starts
+                // where the last one ended.
+                made = false;
             } else {
                 const std::string name =
                     j == 1 ? base + "_0"
@@ -125,9 +150,14 @@ struct Splitter {
             if (!made) dropLine();
             used[li] = 1;
         }
-        NetworkLineRecord& rest = nextLine();
-        fromBranch(rest, b, base + "_" + chainageText(b.cross_chainage[static_cast<std::size_t>(last - 1)]),
-                   s, b.nvert);
+        // The rest, unless the last split point lies on the branch's end (a branch whose every
+        // stretch has no length still gives its one line).
+        if (network.count < first || !noLength(b, s, b.nvert, b.x.back(), b.y.back())) {
+            NetworkLineRecord& rest = nextLine();
+            fromBranch(rest, b,
+                       base + "_" + chainageText(b.cross_chainage[static_cast<std::size_t>(last - 1)]), s,
+                       b.nvert);
+        }
 
         const int lines = network.count - first + 1;
         float share = 0.0f;
@@ -150,7 +180,7 @@ struct Splitter {
 
     // Names cut to 12 characters that now stand for different full names (on the console in
     // UTF-8, each from the set of its layer).
-    void warnRepeatedNames() const {
+    void warnRepeatedNames() {
         std::map<std::string, std::vector<std::string>> byId;
         for (std::size_t i = 0; i < fullNames.size(); ++i) {
             if (fullNames[i].empty()) continue;
@@ -167,6 +197,11 @@ struct Splitter {
             listed += ")";
         }
         if (listed.empty()) return;
+        for (std::size_t i = 0; i < fullNames.size(); ++i) {
+            if (fullNames[i].empty()) continue;
+            const auto at = byId.find(core::textInUtf8(network.lines[i].ID, nameSets[i]));
+            network.lines[i].repeatSaid = at != byId.end() && at->second.size() >= 2;
+        }
         core::sayAfterEmptyLine("WARNING - Network line names cut to 12 characters repeat: " + listed);
     }
 };
@@ -204,6 +239,7 @@ void xs_split_network(BranchTable& branches, NetworkLineTable& network, const XC
     for (int c = 1; c <= connectors.count; ++c) {
         const XConnectorRecord& x = connectors.connector(c);
         NetworkLineRecord& l = splitter.nextLine();
+        l.connector = true;
         l.Type.assign(1, 'X');
         l.ID.clear();
         l.UCS.assign(1, 'F');

@@ -34,6 +34,8 @@ struct NetworkLineRecord {
     int layer_index = 0;
     int nvert = 0;
     std::vector<double> x, y;  // vertices 1..nvert
+    bool connector = false;    // an X connector (its ID blank by design)
+    bool repeatSaid = false;   // its ID was said as a repeat made by the cut to 12 characters
 };
 
 struct NetworkLineTable {
@@ -55,7 +57,10 @@ void xs_allocate_network(NetworkLineTable& network, const BranchTable& branches,
 
 // Cuts the branches into network lines and appends the connectors. The vertex before a split
 // point inside a segment is moved onto the split point in the branch table (the next line starts
-// there). Line names cut to 12 characters that then repeat are listed in a warning.
+// there). No line of no length is made: a split point on the one before it (or on the branch's
+// start) makes none and the next line starts where the last ended; the rest after a split point
+// on the branch's end is none. Line names cut to 12 characters that then repeat are listed in a
+// warning, and their lines marked.
 void xs_split_network(BranchTable& branches, NetworkLineTable& network, const XConnectorTable& connectors);
 
 }  // namespace gm::network

@@ -609,3 +609,62 @@ TEST_F(Creek, SectionsOffTheGridAreSaid) {
 }
 
 }  // namespace
+
+namespace {
+
+// The creek's cut lines with more objects and their records: the network written from them.
+TEST_F(Creek, NetworkLinesOfNoLengthAndRepeatedNamesAreSaid) {
+    struct Case {
+        std::string what, objects, records;
+        bool xs = false;
+        std::string said;  // a WARNING expected, or empty for none about the network
+        std::string ids;   // the IDs of the 1d_nwk layer's lines, in order
+    };
+    const std::string creek = "Creek_0 Creek_00150 Creek_00300 ";
+    const std::string trib = "Trib_0 Trib_00100  ";
+    for (const Case& c : std::vector<Case>{
+             {"egc, a section across the creek's last vertex", "Line 1400 4962 1400 5038\n",
+              "\"End\",0,\"T\",\"T\",\"\",\"\",0\n", false, "", creek + trib},
+             {"xs, a section across the creek's last vertex", "Line 1400 4962 1400 5038\n",
+              "\"End\",0,\"T\",\"T\",\"\",\"\",0\n", true, "", creek + trib},
+             {"egc, a section given twice", "Line 1150 5038 1150 4962\n", "\"\",0,\"T\",\"T\",\"\",\"\",0\n",
+              false,
+              "\n\nWARNING - 2 sections meet the branch \"Creek\" at one place, chainage 150.0 (x 1150., y "
+              "5000.).\n   In object 1 of GIS layer: cut.mif\n   In object 6 of GIS layer: cut.mif\n",
+              creek + trib},
+             {"egc, two sections 0.7 m apart", "Line 1110.2 4962 1110.2 5038\nLine 1110.9 4962 1110.9 5038\n",
+              "\"A\",0,\"T\",\"T\",\"\",\"\",0\n\"B\",0,\"T\",\"T\",\"\",\"\",0\n", false,
+              "\n\nWARNING - Network line names repeat in the 1d_nwk layer 1d_nwk_creek.mif: \"Creek_00110\" "
+              "(objects 2 and 3).\n",
+              "Creek_0 Creek_00110 Creek_00110 Creek_00150 Creek_00300 " + trib},
+             {"xs, a section across the creek twice", "Pline 3\n1180 4990\n1190 5010\n1200 4990\n",
+              "\"Vee\",0,\"T\",\"T\",\"\",\"\",0\n", true,
+              "\n\nWARNING - The section meets the branches at 2 places; it is taken at \"Creek\" chainage "
+              "185.0 (x 1185., y 5000.) only, not at \"Creek\" chainage 195.0 (x 1195., y 5000.).\n"
+              "   In object 6 (ID \"Vee\") of GIS layer: cut.mif\n",
+              "Creek_0 Creek_00150 Creek_00185 Creek_00300 " + trib},
+         }) {
+        SCOPED_TRACE(c.what);
+        writeFile(file("cut.mif"), readFile(file("1d_cut_creek.mif")) + c.objects);
+        writeFile(file("cut.mid"), readFile(file("1d_cut_creek.mid")) + c.records);
+        writeFile(file("run.egc"),
+                  "Read GIS Branch == 1d_br_creek.mif\nRead GIS XS == cut.mif\nSet XS dx == 7\n"
+                  "Read Grid Z == dem.asc\n");
+        const gmtest::RunResult r =
+            c.xs ? run({"-b", "-xs", "cut.mif", "-branch", "1d_br_creek.mif", "dem.asc"})
+                 : run({"-b", "-egc", "run.egc"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        if (c.said.empty()) {
+            EXPECT_FALSE(contains(r.out, "meet")) << r.out;
+            EXPECT_FALSE(contains(r.out, "repeat")) << r.out;
+        } else {
+            EXPECT_TRUE(contains(r.out, c.said)) << r.out;
+        }
+        std::string ids;
+        std::istringstream mid(readFile(file("1d_nwk_creek.mid")));
+        for (std::string line; std::getline(mid, line);) ids += line.substr(1, line.find('"', 1) - 1) + " ";
+        EXPECT_EQ(ids, c.ids);
+    }
+}
+
+}  // namespace

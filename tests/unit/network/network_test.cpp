@@ -304,6 +304,208 @@ TEST_F(Network, NamesCutToTwelveCharactersThatRepeatAreListed) {
     EXPECT_EQ(out.find("\"Creek\""), std::string::npos);
 }
 
+// Whether every line of the network has length (two vertices apart at least).
+bool everyLineHasLength(const NetworkLineTable& network) {
+    for (int i = 1; i <= network.count; ++i) {
+        const NetworkLineRecord& l = network.line(i);
+        bool apart = false;
+        for (int v = 1; v < l.nvert; ++v)
+            apart = apart || l.x[static_cast<std::size_t>(v)] != l.x[0] ||
+                    l.y[static_cast<std::size_t>(v)] != l.y[0];
+        if (!apart) return false;
+    }
+    return true;
+}
+
+TEST_F(Network, NoLineOfNoLength) {
+    struct Line {
+        std::string id;
+        std::vector<double> x;
+    };
+    struct Case {
+        std::string what;
+        std::vector<std::pair<std::string, std::vector<XY>>> branchLines;
+        std::vector<std::vector<XY>> sectionLines;
+        std::vector<Line> lines;
+        std::string said;  // a WARNING expected, or empty for none
+    };
+    const std::vector<Case> cases = {
+        {"a section across the last vertex",
+         {{"E", {{0, 0}, {100, 0}, {200, 0}}}},
+         {{{50, -5}, {50, 5}}, {{200, -5}, {200, 5}}},
+         {{"E_0", {0, 50}}, {"E_00050", {50, 100, 200}}},
+         ""},
+        {"a section across a junction",
+         {{"A", {{0, 0}, {100, 0}}}, {"B", {{100, 0}, {200, 0}}}},
+         {{{50, -5}, {50, 5}}, {{100, -5}, {100, 5}}},
+         {{"A_0", {0, 50}}, {"A_00050", {50, 100}}, {"B", {100, 200}}},
+         ""},
+        {"two sections on one vertex",
+         {{"D", {{0, 0}, {100, 0}, {200, 0}}}},
+         {{{100, -5}, {100, 0}}, {{100, 5}, {100, 0}}},
+         {{"D_0", {0, 100}}, {"D_00100", {100, 200}}},
+         "\n\nWARNING - 2 sections meet the branch \"D\" at one place, chainage 100.0 (x 100., y 0.).\n"
+         "   In object 1 of GIS layer: cuts.mif\n   In object 2 of GIS layer: cuts.mif\n"},
+        {"two sections across one point",
+         {{"C", {{0, 0}, {100, 0}}}},
+         {{{50, -5}, {50, 5}}, {{30, 0}, {50, -5}, {50, 5}}},
+         {{"C_0", {0, 50}}, {"C_00050", {50, 100}}},
+         "\n\nWARNING - 2 sections meet the branch \"C\" at one place, chainage 50.0 (x 50., y 0.).\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        branches = BranchTable{};
+        sections = CrossSectionTable{};
+        network = NetworkLineTable{};
+        sections.layer_name = {"cuts.mif"};
+        for (const auto& [name, pts] : c.branchLines) addBranch(makeBranch(name, pts));
+        for (const auto& pts : c.sectionLines) {
+            CrossSectionRecord s = makeSection(pts);
+            s.layer_index = 1;
+            s.object_number = sections.count + 1;
+            addSection(s);
+        }
+        output();
+        snapAndSplit();
+        ASSERT_EQ(network.count, static_cast<int>(c.lines.size()));
+        for (int i = 1; i <= network.count; ++i) {
+            EXPECT_EQ(network.line(i).ID, c.lines[static_cast<std::size_t>(i - 1)].id);
+            EXPECT_EQ(network.line(i).x, c.lines[static_cast<std::size_t>(i - 1)].x);
+        }
+        EXPECT_TRUE(everyLineHasLength(network));
+        const std::string out = output();
+        if (c.said.empty()) {
+            EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+        } else {
+            EXPECT_NE(out.find(c.said), std::string::npos) << out;
+        }
+    }
+}
+
+TEST_F(Network, MeetingsPassedOverAreSaid) {
+    struct Case {
+        std::string what;
+        std::vector<XY> section;
+        std::string said;  // empty: no WARNING
+    };
+    const std::vector<Case> cases = {
+        {"a braid",
+         {{100, -5}, {100, 15}},
+         "\n\nWARNING - The section meets the branches at 2 places; it is taken at \"Main\" chainage 100.0 "
+         "(x 100., y 0.) only, not at \"Side\" chainage 100.0 (x 100., y 10.).\n"
+         "   In object 7 (ID \"XS7\") of GIS layer: cuts.mif\n"},
+        {"a meander",
+         {{40, -5}, {50, 5}, {60, -5}, {70, 5}},
+         "\n\nWARNING - The section meets the branches at 3 places; it is taken at \"Main\" chainage 45.0 "
+         "(x 45., y 0.) only, not at \"Main\" chainage 55.0 (x 55., y 0.) or \"Main\" chainage 65.0 (x 65., "
+         "y 0.).\n"},
+        // Crossing Main, then on a vertex of Side: both taken, the third place passed over.
+        {"a crossing and a snap",
+         {{150, -5}, {150, 5}, {150, 10}, {160, 15}, {160, 5}},
+         "\n\nWARNING - The section meets the branches at 3 places; it is taken at \"Main\" chainage 150.0 "
+         "(x 150., y 0.) and \"Side\" chainage 150.0 (x 150., y 10.) only, not at \"Side\" chainage 160.0 (x "
+         "160., y 10.).\n"},
+        {"a zigzag across 13 times: ten passed over named, the rest counted",
+         {{5, -5},
+          {15, 5},
+          {25, -5},
+          {35, 5},
+          {45, -5},
+          {55, 5},
+          {65, -5},
+          {75, 5},
+          {85, -5},
+          {95, 5},
+          {105, -5},
+          {115, 5},
+          {125, -5},
+          {135, 5}},
+         "meets the branches at 13 places; it is taken at \"Main\" chainage 10.0 (x 10., y 0.) only, not at "
+         "\"Main\" chainage 20.0 (x 20., y 0.), \"Main\" chainage 30.0 (x 30., y 0.), "},
+        {"a zigzag: the end",
+         {{5, -5},
+          {15, 5},
+          {25, -5},
+          {35, 5},
+          {45, -5},
+          {55, 5},
+          {65, -5},
+          {75, 5},
+          {85, -5},
+          {95, 5},
+          {105, -5},
+          {115, 5},
+          {125, -5},
+          {135, 5}},
+         ", \"Main\" chainage 110.0 (x 110., y 0.) or 2 more.\n   In object 7"},
+        {"a vertex on the junction of two branches", {{200, -5}, {200, 0}}, ""},
+        {"one meeting", {{100, -5}, {100, 5}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        branches = BranchTable{};
+        sections = CrossSectionTable{};
+        addBranch(makeBranch("Main", {{0, 0}, {100, 0}, {200, 0}}));
+        addBranch(makeBranch("Side", {{0, 10}, {150, 10}, {200, 10}}));
+        addBranch(makeBranch("Next", {{200, 0}, {300, 0}}));
+        sections.layer_name = {"cuts.mif"};
+        CrossSectionRecord s = makeSection(c.section);
+        s.layer_index = 1;
+        s.object_number = 7;
+        s.name = "XS7";
+        addSection(s);
+        output();
+        xs_snap_sections(branches, sections);
+        const std::string out = output();
+        if (c.said.empty()) {
+            EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+        } else {
+            EXPECT_NE(out.find(c.said), std::string::npos) << out;
+        }
+        // The meetings taken stay as they were.
+        EXPECT_EQ(sections.section(1).branch_index, c.what == "a crossing and a snap" ? 2 : 1);
+    }
+    EXPECT_EQ(branches.branch(2).n_cross, 0);
+}
+
+TEST_F(Network, RepeatedNamesInALayerWrittenAreSaid) {
+    addBranch(makeBranch("Trib", {{0, 0}, {100, 0}}));
+    addBranch(makeBranch("Trib", {{0, 10}, {100, 10}}));
+    addBranch(makeBranch("", {{0, 20}, {100, 20}}));
+    addBranch(makeBranch("", {{0, 30}, {100, 30}}));
+    addBranch(makeBranch("MainChannel", {{0, 40}, {100, 40}}));  // said as the cut's repeats only
+    addBranch(makeBranch("Main", {{200, 0}, {300, 0}}));
+    addConnector({{100, 0}, {100, 10}});
+    addConnector({{100, 10}, {100, 20}});  // connectors share their blank name
+    for (const double y : {0, 10, 20, 30, 40}) addSection(makeSection({{50, y - 1}, {50, y + 1}}));
+    for (const double x : {210.2, 210.9}) addSection(makeSection({{x, -1}, {x, 1}}));
+    branches.branch(2).layer_index = 2;
+    branches.layer_count = 2;
+    branches.layer_name = {" 1d_br_a.mif", " 1d_br_b.mif"};
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    snapAndSplit();
+    output();
+    xs_write_nwk(network, "1d_nwk_xs.mif");
+    const std::string xs = output();
+    EXPECT_NE(xs.find("\n\nWARNING - Network line names repeat in the 1d_nwk layer 1d_nwk_xs.mif: \"Trib_0\" "
+                      "(objects 1 and 3), \"Trib_00050\" (objects 2 and 4), \"_0\" (objects 5 and 7), "
+                      "\"_00050\" (objects 6 and 8), \"Main_00010\" (objects 12 and 13).\n\nFinished writing "
+                      "1d_nwk file.\n"),
+              std::string::npos)
+        << xs;
+    // Per branch layer: the two Tribs lie in different layers.
+    xs_write_nwk_files(network, branches, false, false, "");
+    const std::string egc = output();
+    EXPECT_NE(egc.find("\n\nWARNING - Network line names repeat in the 1d_nwk layer 1d_nwk_a.mif: \"_0\" "
+                       "(objects 3 and 5), \"_00050\" (objects 4 and 6), \"Main_00010\" (objects 10 and "
+                       "11).\n"),
+              std::string::npos)
+        << egc;
+    EXPECT_EQ(egc.find("1d_nwk_b.mif:"), std::string::npos) << egc;
+    std::filesystem::current_path(before);
+}
+
 // ---- form-loss regions --------------------------------------------------------------------
 
 class FlcRegions : public Network {

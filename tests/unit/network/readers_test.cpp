@@ -422,8 +422,28 @@ TEST_F(Readers, SectionReadErrorsAndCapacity) {
     sections = CrossSectionTable{};
     sections.capacity = 3;
     const std::string out = fatal([&] { readSections(fixture("cutlines.mif")); });
-    EXPECT_NE(out.find("\n\nERROR - More than the allowed number of sections of: 3\n"), std::string::npos);
+    EXPECT_NE(
+        out.find("\n\nERROR - More than the allowed number of sections of: 3\n   In object 5 of GIS layer: " +
+                 fixture("cutlines.mif") +
+                 ", section 4 of the run (at most 3, the cross-section layers read together).\n"),
+        std::string::npos)
+        << out;
     EXPECT_EQ(sections.sections.size(), 3u);
+    // The limit counts the sections of every layer read: the second layer is named.
+    sections = CrossSectionTable{};
+    sections.capacity = 6;
+    write("second.mif", mif(kCutColumns, "Line 0 0 1 1\nLine 0 1 1 2\nLine 0 2 1 3\n"));
+    std::string records;
+    for (int i = 0; i < 3; ++i) records += "\"A\",0,\"T\",\"T\",\"\",\"\",0\n";
+    write("second.mid", records);
+    readSections(fixture("cutlines.mif"));
+    const std::string second = fatal([&] { readSections(file("second.mif")); });
+    EXPECT_NE(second.find("\n\nERROR - More than the allowed number of sections of: 6\n   In object 3 of GIS "
+                          "layer: " +
+                          file("second.mif") +
+                          ", section 7 of the run (at most 6, the cross-section layers read together).\n"),
+              std::string::npos)
+        << second;
 }
 
 TEST(GridColumnCount, FollowsThePrimaryGridHeader) {
