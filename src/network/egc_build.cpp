@@ -4,8 +4,10 @@
 // 1d_nwk layers written.
 #include "network/egc_build.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/ctlfile.h"
@@ -89,8 +91,10 @@ float numberValue(const core::ControlFile& file, const core::ControlLineError& o
 }
 
 // One text: the first item of the value, quoted or up to a blank or comma (a "/" inside a path
-// is kept); an empty value ends the run.
-std::string textValue(const core::ControlFile& file, const core::ControlLineError& onLineError) {
+// is kept); an empty value ends the run. A name that goes on after the blank or comma ("Output
+// Nwk == creek v2") keeps its first item, and the rest is said with the line (`what` names it).
+std::string textValue(const core::ControlFile& file, const core::ControlLineError& onLineError,
+                      std::string_view what) {
     const std::string item = core::TRIMF(file.value());
     if (item.empty() || item.front() == ',') lineError(onLineError, file);
     if (item.front() == '"' || item.front() == '\'') {
@@ -98,7 +102,14 @@ std::string textValue(const core::ControlFile& file, const core::ControlLineErro
         if (!core::readList(item, text)) lineError(onLineError, file);
         return text;
     }
-    return item.substr(0, item.find_first_of(" ,\t"));
+    const std::size_t end = std::min(item.find_first_of(" ,\t"), item.size());
+    const std::string kept = item.substr(0, end);
+    const std::string_view rest = std::string_view(item).substr(end);
+    if (!core::separatorsOnly(rest)) {
+        const std::size_t from = rest.find_first_not_of(" \t,");
+        core::warnNameCut(file.file(), file.lineNumber(), what, kept, rest.substr(from), file.asRead());
+    }
+    return kept;
 }
 
 // Counts a GIS layer of the file: the first gives the projection of every output layer.
@@ -195,11 +206,11 @@ bool command(EgcSettings& set, EgcTables& t, core::ControlFile& file,
         switchSetting("Write NWK", set.writeNwk);
     } else if (has("Output Nwk")) {
         set.outputNwkGiven = true;
-        set.outputNwk = textValue(file, onLineError);
+        set.outputNwk = textValue(file, onLineError, "network layer");
         setting("Output Nwk");
     } else if (has("Output XS")) {
         set.outputXsGiven = true;
-        set.outputXs = textValue(file, onLineError);
+        set.outputXs = textValue(file, onLineError, "cross-section layer");
         setting("Output XS");
     } else if (has("Set XS Buffer Distance")) {
         set.bufferDistance = numberValue(file, onLineError);

@@ -281,7 +281,14 @@ TEST_F(Creek, OutputNamesWithFoldersAndSwitches) {
     const gmtest::RunResult r = run({"-b", "-egc", "names.egc"});
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(contains(r.out, "Using user-specified output file: out/all")) << r.out;
-    EXPECT_TRUE(gmtest::fileExists(file("out/all.mif")));        // the first word, its "/" kept
+    EXPECT_TRUE(gmtest::fileExists(file("out/all.mif")));  // the first word, its "/" kept
+    // The word left out is said with its line; the quoted name needs no word.
+    EXPECT_TRUE(contains(r.out,
+                         "\nWARNING - Line 4 of names.egc holds a cross-section layer name cut at a "
+                         "blank: \"out/all\" is read and \"xs.shp\" is left out; put the whole name "
+                         "in double quotes to keep it: Output XS == out/all xs.shp\n"))
+        << r.out;
+    EXPECT_FALSE(contains(r.out, "network layer name cut")) << r.out;
     EXPECT_FALSE(gmtest::fileExists(file("out/net work.mif")));  // "off" in any case switches it off
     // Tables sit in the folder of the output layer; constants reach every sample point.
     const std::string t = readFile(file("out/Snap300.csv"));
