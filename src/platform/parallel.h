@@ -48,7 +48,7 @@ inline constexpr std::size_t kNoScratch = 0;
 // How many threads beside the calling one a pass may start, at most `wanted`: all of them where
 // no address-space or data limit is set. Under one, as many as leave, after the calling thread's
 // eachBytes and each thread's stack, its eachBytes (the room the pass states for each thread
-// that works) and 1 MB (what the C library takes for a thread beside its stack), room for what the
+// that works) and 1 MB (a margin for what the C library takes for a thread), room for what the
 // pass may allocate while they run: the notes of its output grids (a bit a cell, each at most a
 // thirty-second of its grid's bytes: a sixteenth of all the process maps covers them and the
 // rounding of their blocks), and 8 MB besides (the calling thread's file blocks, the threads'

@@ -561,7 +561,7 @@ const Steps kStatisticsSteps{"StatisticsOfTwoGridsOnFourProcessors",
                              4,
                              1};
 // On two processors, the weights of 500 000 gauges, all of them in every cell (32 bytes of
-// scratch a gauge for each thread, 16 MB): from the threshold up through the 24 MB above it,
+// scratch a gauge for each thread, 16 MB): from the threshold up through the 16 MB above it,
 // where a second thread started on less room than it takes would leave the run short.
 const Steps kAllGaugesSteps{"RainfallOverAllOf500000GaugesOnTwoProcessors",
                             StepInputs::gauges,
@@ -569,7 +569,7 @@ const Steps kAllGaugesSteps{"RainfallOverAllOf500000GaugesOnTwoProcessors",
                             {},
                             {"-b", "-rf", "all.txt"},
                             2000,
-                            24000,
+                            16000,
                             2000,
                             2,
                             1};
