@@ -230,6 +230,8 @@ TEST(ParallelPasses, WithoutALimitAPassStartsOneThreadPerProcessor) {
 // whose threads take none, only as many as the room left holds with the calling thread's own, and
 // never fewer at a higher limit; where no limit is set, every thread wanted.
 TEST(ParallelPasses, ThreadsWithinALimitLeaveRoomForWhatEachTakes) {
+    if (gmtest::kAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer reserves its shadow memory up front: no limit above it leaves room";
     const gmtest::RunResult r = gmtest::runInChild([] {
         constexpr std::size_t kRoom = std::size_t(16) << 20;
         std::string report = threadsWithinLimit(64, kRoom) == 64 ? "no limit: all" : "no limit: some";
