@@ -39,25 +39,26 @@ void foldCells(std::span<const float> input, float nodata, const grids::OutputCe
     if (withSource) checkLength(source.size(), n, tag);
     const float* in = input.data();
     // Pieces of a million cells or more go to the cores.
-    platform::parallelRanges(int64_t(n), int64_t(1) << 20, [&](int64_t from, int64_t to) {
-        const std::size_t at = std::size_t(from);
-        const std::size_t m = std::size_t(to - from);
-        const float* piece = in + at;
-        const grids::OutputCells res = result.part(at, m);
-        if (withSource) {
-            formBoth(res, source.part(at, m), [=](std::size_t c, float r, float s) {
-                const float v = piece[c];
-                const bool t = (v != nodata) & takes(v, r, at + c);
-                return grids::FormedTwo{{t ? v : r, t}, {t ? k : s, t}};
-            });
-        } else {
-            res.form([=](std::size_t c, float r) {
-                const float v = piece[c];
-                const bool t = (v != nodata) & takes(v, r, at + c);
-                return grids::Formed{t ? v : r, t};
-            });
-        }
-    });
+    platform::parallelRanges(int64_t(n), int64_t(1) << 20, platform::kNoScratch,
+                             [&](int64_t from, int64_t to) {
+                                 const std::size_t at = std::size_t(from);
+                                 const std::size_t m = std::size_t(to - from);
+                                 const float* piece = in + at;
+                                 const grids::OutputCells res = result.part(at, m);
+                                 if (withSource) {
+                                     formBoth(res, source.part(at, m), [=](std::size_t c, float r, float s) {
+                                         const float v = piece[c];
+                                         const bool t = (v != nodata) & takes(v, r, at + c);
+                                         return grids::FormedTwo{{t ? v : r, t}, {t ? k : s, t}};
+                                     });
+                                 } else {
+                                     res.form([=](std::size_t c, float r) {
+                                         const float v = piece[c];
+                                         const bool t = (v != nodata) & takes(v, r, at + c);
+                                         return grids::Formed{t ? v : r, t};
+                                     });
+                                 }
+                             });
 }
 
 // Folds into a result whose cells start empty at a marker (empty(r): r is that marker): a cell

@@ -32,11 +32,12 @@ constexpr int64_t kPieceBlocks = 64;
 // Calls fn(from, to) for disjoint ranges of cells covering [0, cells), starting at block
 // boundaries, on every core (one range, [0, cells), with one worker or a small grid). Every cell
 // depends on its own values alone, so the results do not depend on the split. `grain` is the
-// fewest blocks in a piece.
+// fewest blocks in a piece. The pieces allocate nothing: their work arrays are on the stack, or
+// (the sort's) made before the pass for the threads it may start.
 template <class F>
 void overCells(int64_t cells, int64_t grain, F&& fn) {
     const int64_t blocks = (cells + kBlock - 1) / kBlock;
-    platform::parallelRanges(blocks, grain, [&](int64_t first, int64_t last) {
+    platform::parallelRanges(blocks, grain, platform::kNoScratch, [&](int64_t first, int64_t last) {
         fn(first * kBlock, std::min(last * kBlock, cells));
     });
 }

@@ -137,7 +137,7 @@ void Grid::fill(float value) {
     forgetNotes();
     // Fresh storage is faulted in by the threads that fill it, a piece each.
     float* p = data();
-    platform::parallelRanges(size(), int64_t(1) << 22,
+    platform::parallelRanges(size(), int64_t(1) << 22, platform::kNoScratch,
                              [p, value](int64_t b, int64_t e) { std::fill(p + b, p + e, value); });
 }
 

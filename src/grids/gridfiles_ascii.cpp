@@ -188,7 +188,7 @@ bool readAsciiParallel(platform::FileUnit& f, Grid& values, int ncols, int nrows
         std::atomic<int64_t> longRows{0};
         std::atomic<int64_t> firstLong{std::numeric_limits<int64_t>::max()};
         platform::parallelRangesBeside(
-            std::min<int64_t>(lines, nrows - lineBase), 1,
+            std::min<int64_t>(lines, nrows - lineBase), 1, platform::kNoScratch,
             [&](int64_t b, int64_t e) {
                 const char* p = b == 0 ? text : text + ends[std::size_t(b - 1)] + 1;
                 int64_t pieceBad = 0;
@@ -323,7 +323,7 @@ void writeAsciiParallel(platform::FileUnit& f, const Grid& values, int ncols, in
     int top = nrows;
     int count = int(std::min<std::size_t>(blockRows, std::size_t(top)));
     int current = 0;
-    platform::parallelRanges(count, 1, format(buffers[0].data(), top, count));
+    platform::parallelRanges(count, 1, platform::kNoScratch, format(buffers[0].data(), top, count));
     while (count > 0) {
         const int nextTop = top - count;
         const int nextCount = int(std::min<std::size_t>(blockRows, std::size_t(std::max(nextTop, 0))));
@@ -332,8 +332,9 @@ void writeAsciiParallel(platform::FileUnit& f, const Grid& values, int ncols, in
             f.writeBlock(buffers[current].data(), std::size_t(count) * rowBytes);
         };
         if (nextCount > 0)
-            platform::parallelRangesBeside(
-                nextCount, 1, format(buffers[1 - current].data(), nextTop, nextCount), writeThis);
+            platform::parallelRangesBeside(nextCount, 1, platform::kNoScratch,
+                                           format(buffers[1 - current].data(), nextTop, nextCount),
+                                           writeThis);
         else
             writeThis();
         top = nextTop;
@@ -377,20 +378,21 @@ ValueRange valueRange(const Grid& values, float nodata, double near) {
     std::atomic<std::size_t> next{0};
     const float* data = values.data();
     const double centre = nodata;
-    platform::parallelRanges(values.size(), int64_t(1) << 20, [&](int64_t b, int64_t e) {
-        ValueRange r;
-        for (int64_t c = b; c < e; ++c) {
-            const float v = data[c];
-            if (!std::isfinite(v)) {
-                ++r.nonFinite;
-                continue;
-            }
-            r.greatest = std::max(r.greatest, v);
-            r.smallest = std::min(r.smallest, v);
-            r.nearNodata += (v != nodata) & (std::fabs(double(v) - centre) <= near);
-        }
-        pieces[next++] = r;
-    });
+    platform::parallelRanges(values.size(), int64_t(1) << 20, platform::kNoScratch,
+                             [&](int64_t b, int64_t e) {
+                                 ValueRange r;
+                                 for (int64_t c = b; c < e; ++c) {
+                                     const float v = data[c];
+                                     if (!std::isfinite(v)) {
+                                         ++r.nonFinite;
+                                         continue;
+                                     }
+                                     r.greatest = std::max(r.greatest, v);
+                                     r.smallest = std::min(r.smallest, v);
+                                     r.nearNodata += (v != nodata) & (std::fabs(double(v) - centre) <= near);
+                                 }
+                                 pieces[next++] = r;
+                             });
     ValueRange all;
     for (const ValueRange& r : pieces) {
         all.greatest = std::max(all.greatest, r.greatest);

@@ -54,15 +54,16 @@ int64_t readFltValues(std::string_view file, Grid& values, float nodata, bool ms
     constexpr int64_t kPiece = int64_t(1) << 14;
     std::atomic<int64_t> replaced{0};
     float* data = values.data();
-    platform::parallelRanges(values.size(), int64_t(1) << 20, [&](int64_t b, int64_t e) {
-        int64_t here = 0;
-        for (int64_t at = b; at < e; at += kPiece) {
-            const std::size_t n = std::size_t(std::min(kPiece, e - at));
-            if (msbFirst) swapBytes(data + at, n);
-            here += replaceNonFinite(data + at, n, nodata);
-        }
-        replaced += here;
-    });
+    platform::parallelRanges(values.size(), int64_t(1) << 20, platform::kNoScratch,
+                             [&](int64_t b, int64_t e) {
+                                 int64_t here = 0;
+                                 for (int64_t at = b; at < e; at += kPiece) {
+                                     const std::size_t n = std::size_t(std::min(kPiece, e - at));
+                                     if (msbFirst) swapBytes(data + at, n);
+                                     here += replaceNonFinite(data + at, n, nodata);
+                                 }
+                                 replaced += here;
+                             });
     return replaced;
 }
 

@@ -40,11 +40,12 @@ bool writtenAs(float v, float target, int decimals) {
 
 // Calls visit(v) for every cell that holds a value (a finite number other than nodata, or a noted
 // cell holding it), a piece of the cells on each core; `merge()` after each piece, under a lock.
+// A piece allocates at most roomEach bytes.
 template <class Piece>
-void forEachPieceOfValues(const Grid& values, float nodata, Piece piece) {
+void forEachPieceOfValues(const Grid& values, float nodata, std::size_t roomEach, Piece piece) {
     const float* data = values.data();
     const ValueNotes* notes = values.notes();
-    platform::parallelRanges(values.size(), int64_t(1) << 20, [&](int64_t b, int64_t e) {
+    platform::parallelRanges(values.size(), int64_t(1) << 20, roomEach, [&](int64_t b, int64_t e) {
         piece([&](auto visit) {
             for (int64_t c = b; c < e; ++c) {
                 const float v = data[c];
@@ -65,7 +66,7 @@ std::vector<char> candidatesTaken(const Grid& values, float nodata, int decimals
     std::vector<float> sorted(candidates);
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    forEachPieceOfValues(values, nodata, [&](auto cells) {
+    forEachPieceOfValues(values, nodata, sorted.size() * sizeof(char), [&](auto cells) {
         std::vector<char> here(sorted.size(), 0);
         cells([&](float v) {
             const std::size_t at =
@@ -115,7 +116,7 @@ float writtenMarker(const Grid& values, float nodata, int decimals, const ValueR
     if (values.notes() == nullptr && range.nearNodata == 0) return nodata;
     // The cells with a value written as nodata.
     std::atomic<int64_t> count{0};
-    forEachPieceOfValues(values, nodata, [&](auto cells) {
+    forEachPieceOfValues(values, nodata, platform::kNoScratch, [&](auto cells) {
         int64_t here = 0;
         cells([&](float v) { here += writtenAs(v, nodata, decimals); });
         count += here;

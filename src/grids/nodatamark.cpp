@@ -23,7 +23,7 @@ void takeRoundedExtremeCells(Grid& values, float nodata) {
     if (std::fabs(nodata) != kFloatExtreme) return;
     // The cells beyond the bound on the marker's side: below -bound for -extreme, above +bound.
     float* cells = values.data();
-    platform::parallelRanges(values.size(), kGrain, [=](int64_t from, int64_t to) {
+    platform::parallelRanges(values.size(), kGrain, platform::kNoScratch, [=](int64_t from, int64_t to) {
         float* __restrict v = cells;
         for (int64_t k = from; k < to; ++k) v[k] = readsAsMarker(v[k], nodata) ? nodata : v[k];
     });
@@ -33,7 +33,7 @@ NoDataMark noDataMark(const Grid& values, float nodata) {
     if (!(nodata > 0.0f)) return NoDataMark(nodata);
     std::atomic<bool> valueAtOrAbove{false};
     const float* cells = values.data();
-    platform::parallelRanges(values.size(), kGrain, [&](int64_t from, int64_t to) {
+    platform::parallelRanges(values.size(), kGrain, platform::kNoScratch, [&](int64_t from, int64_t to) {
         const float* __restrict v = cells;
         bool found = false;
         for (int64_t k = from; k < to; ++k) found |= (v[k] != nodata) & !(v[k] < nodata);

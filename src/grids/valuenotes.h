@@ -112,8 +112,10 @@ public:
     template <class Cell>
     friend void formBoth(const OutputCells& first, const OutputCells& second, Cell cell);
 
-    // Whether cell c was noted when the cells were taken further (never for cells taken anew),
-    // and whether any cell of the grid was.
+    // Whether cell c is noted now, in the notes the grid had when the cells were taken further
+    // (a note this run has made since included); never for cells taken anew, nor for a grid that
+    // had no notes then. anyNoted: whether the grid had notes then (not whether any of their
+    // bits is set).
     bool noted(std::size_t c) const {
         return held_ != nullptr && ValueNotes::noted(held_, first_ + std::int64_t(c));
     }

@@ -89,6 +89,15 @@ std::int64_t itemsOf(std::int64_t weights, std::size_t weightsPerItem) {
     return std::max<std::int64_t>(1, weights / std::int64_t(std::max<std::size_t>(weightsPerItem, 1)));
 }
 
+// The room a thread of a pass takes for the scratch its pieces make (platform/parallel.h): the
+// sum of count x size over the arrays, at most the largest size_t.
+std::size_t scratchBytes(std::initializer_list<std::pair<std::size_t, std::size_t>> arrays) {
+    unsigned __int128 bytes = 0;
+    for (const auto& [count, size] : arrays) bytes += static_cast<unsigned __int128>(count) * size;
+    const std::size_t most = std::numeric_limits<std::size_t>::max();
+    return bytes > most ? most : std::size_t(bytes);
+}
+
 // ---- All points ----------------------------------------------------------------------------
 
 // DISTANCE_8 from the kBlock centres (x, y) to every point: |y difference| rounded to single and
@@ -309,6 +318,13 @@ struct NearScratch {
     std::vector<float> nearD;
     std::vector<std::int32_t> nearK;
     std::vector<float> blockD;  // the distances taken, per cell of the block
+
+    // The bytes of the scratch for np points, n taken a cell and blocks of `columns` cells.
+    static std::size_t bytes(std::size_t np, std::size_t n, std::size_t columns) {
+        return scratchBytes({{np, 4 * sizeof(float) + sizeof(std::int32_t) + sizeof(double)},
+                             {n + 1, sizeof(float) + sizeof(std::int32_t)},
+                             {columns * n, sizeof(float)}});
+    }
 };
 
 // Orders the points for row i: by |y difference|, which a distance is never below.
@@ -483,8 +499,10 @@ void formBatch(const Source& src, IdwSetup& setup, const std::vector<float>& pv,
     if (setup.useAllPoints) {
         const std::int64_t blocks = std::int64_t((cells + kBlock - 1) / kBlock);
         const BlockKernels kernels;
+        const std::size_t room =
+            scratchBytes({{2 * n * kBlock, sizeof(float)}, {steps * kBlock, sizeof(double)}});
         platform::parallelChunks(
-            blocks, itemsOf(kChunkWeights, n * kBlock), [&](std::int64_t b0, std::int64_t b1) {
+            blocks, itemsOf(kChunkWeights, n * kBlock), room, [&](std::int64_t b0, std::int64_t b1) {
                 std::vector<float> w(n * kBlock), distance(n * kBlock);
                 std::vector<double> s(steps * kBlock);
                 double ws[kBlock];
@@ -507,28 +525,32 @@ void formBatch(const Source& src, IdwSetup& setup, const std::vector<float>& pv,
     const std::size_t nCols = std::size_t(setup.grid.nCols);
     const int nRows = setup.grid.nRows;
     const std::size_t block = columnBlock(n, nCols);
-    platform::parallelChunks(nRows, itemsOf(kChunkWeights, nCols * n), [&](std::int64_t r0, std::int64_t r1) {
-        NearScratch scratch(np, n, block);
-        std::vector<float> w(block * n);
-        std::vector<std::int32_t> idx(block * n), count(block);
-        std::vector<double> ws(block);
-        for (std::int64_t r = r0; r < r1; ++r) {  // storage row r: row nRows - r
-            nearestRowOrder(src, nRows - int(r), scratch);
-            for (std::size_t c0 = 0; c0 < nCols; c0 += block) {
-                const std::size_t c1 = std::min(nCols, c0 + block);
-                nearestColumns(src, scratch, c0, c1, w.data(), idx.data(), count.data(), ws.data());
-                const std::size_t at = std::size_t(r) * nCols + c0;
-                for (std::size_t t = 0; t < steps; ++t) {
-                    const grids::OutputCells out =
-                        grids::OutputCells::anew(std::span<float>(batch + t * cells, cells), kNoWeight);
-                    nearestSums(w.data(), idx.data(), count.data(), pv.data() + t * np, n, c1 - c0,
-                                [&](std::size_t c, double sum) {
-                                    finishCell(sum, ws[c], out, total, at + c, kNoWeight);
-                                });
+    const std::size_t room = scratchBytes({{NearScratch::bytes(np, n, block), 1},
+                                           {block * n, sizeof(float) + sizeof(std::int32_t)},
+                                           {block, sizeof(std::int32_t) + sizeof(double)}});
+    platform::parallelChunks(
+        nRows, itemsOf(kChunkWeights, nCols * n), room, [&](std::int64_t r0, std::int64_t r1) {
+            NearScratch scratch(np, n, block);
+            std::vector<float> w(block * n);
+            std::vector<std::int32_t> idx(block * n), count(block);
+            std::vector<double> ws(block);
+            for (std::int64_t r = r0; r < r1; ++r) {  // storage row r: row nRows - r
+                nearestRowOrder(src, nRows - int(r), scratch);
+                for (std::size_t c0 = 0; c0 < nCols; c0 += block) {
+                    const std::size_t c1 = std::min(nCols, c0 + block);
+                    nearestColumns(src, scratch, c0, c1, w.data(), idx.data(), count.data(), ws.data());
+                    const std::size_t at = std::size_t(r) * nCols + c0;
+                    for (std::size_t t = 0; t < steps; ++t) {
+                        const grids::OutputCells out =
+                            grids::OutputCells::anew(std::span<float>(batch + t * cells, cells), kNoWeight);
+                        nearestSums(w.data(), idx.data(), count.data(), pv.data() + t * np, n, c1 - c0,
+                                    [&](std::size_t c, double sum) {
+                                        finishCell(sum, ws[c], out, total, at + c, kNoWeight);
+                                    });
+                    }
                 }
             }
-        }
-    });
+        });
 }
 
 }  // namespace
@@ -616,7 +638,8 @@ void rf_set_idw_weights(const RainGrid& grid, const RainfallPointList& points, f
             const std::int64_t blocks = std::int64_t((cells + kBlock - 1) / kBlock);
             const BlockKernels kernels;
             platform::parallelChunks(
-                blocks, itemsOf(kChunkWeights, n * kBlock), [&](std::int64_t b0, std::int64_t b1) {
+                blocks, itemsOf(kChunkWeights, n * kBlock), scratchBytes({{n * kBlock, sizeof(float)}}),
+                [&](std::int64_t b0, std::int64_t b1) {
                     std::vector<float> distance(n * kBlock);
                     double sums[kBlock];
                     for (std::int64_t b = b0; b < b1; ++b) {
@@ -631,7 +654,8 @@ void rf_set_idw_weights(const RainGrid& grid, const RainfallPointList& points, f
             const std::size_t nCols = std::size_t(grid.nCols);
             const std::size_t block = columnBlock(n, nCols);
             platform::parallelChunks(
-                grid.nRows, itemsOf(kChunkWeights, nCols * n), [&](std::int64_t r0, std::int64_t r1) {
+                grid.nRows, itemsOf(kChunkWeights, nCols * n), NearScratch::bytes(src.np, n, block),
+                [&](std::int64_t r0, std::int64_t r1) {
                     NearScratch scratch(src.np, n, block);
                     for (std::int64_t r = r0; r < r1; ++r) {  // storage row r: row nRows - r
                         nearestRowOrder(src, grid.nRows - int(r), scratch);
@@ -690,29 +714,31 @@ void rf_step_idw(const RainfallPointList& points, const HyetographList& hyetogra
     if (setup.useAllPoints) {
         const std::int64_t blocks = std::int64_t((cells + kBlock - 1) / kBlock);
         const BlockKernels kernels;
-        platform::parallelRanges(
-            blocks, itemsOf(kGrainWeights, n * kBlock), [&](std::int64_t b0, std::int64_t b1) {
-                double s[kBlock];
-                for (std::int64_t b = b0; b < b1; ++b) {
-                    const std::size_t c0 = std::size_t(b) * kBlock;
-                    kernels.sums(weight + c0 * n, pv, n, 1, n, s);
-                    const std::size_t last = std::min(kBlock, cells - c0);
-                    for (std::size_t q = 0; q < last; ++q) {
-                        finishCell(s[q], weightSum[c0 + q], stepCells, totalCells, c0 + q);
-                    }
-                }
-            });
+        platform::parallelRanges(blocks, itemsOf(kGrainWeights, n * kBlock), platform::kNoScratch,
+                                 [&](std::int64_t b0, std::int64_t b1) {
+                                     double s[kBlock];
+                                     for (std::int64_t b = b0; b < b1; ++b) {
+                                         const std::size_t c0 = std::size_t(b) * kBlock;
+                                         kernels.sums(weight + c0 * n, pv, n, 1, n, s);
+                                         const std::size_t last = std::min(kBlock, cells - c0);
+                                         for (std::size_t q = 0; q < last; ++q) {
+                                             finishCell(s[q], weightSum[c0 + q], stepCells, totalCells,
+                                                        c0 + q);
+                                         }
+                                     }
+                                 });
         return;
     }
     const std::int64_t pieces = std::int64_t((cells + 3) / 4);  // runs of four cells
-    platform::parallelRanges(pieces, itemsOf(kGrainWeights, 4 * n), [&](std::int64_t p0, std::int64_t p1) {
-        const std::size_t c0 = std::size_t(p0) * 4;
-        const std::size_t c1 = std::min(cells, std::size_t(p1) * 4);
-        nearestSums(weight + c0 * n, setup.pointIndex.get() + c0 * n, setup.count.get() + c0, pv, n, c1 - c0,
-                    [&](std::size_t c, double sum) {
-                        finishCell(sum, weightSum[c0 + c], stepCells, totalCells, c0 + c);
-                    });
-    });
+    platform::parallelRanges(
+        pieces, itemsOf(kGrainWeights, 4 * n), platform::kNoScratch, [&](std::int64_t p0, std::int64_t p1) {
+            const std::size_t c0 = std::size_t(p0) * 4;
+            const std::size_t c1 = std::min(cells, std::size_t(p1) * 4);
+            nearestSums(weight + c0 * n, setup.pointIndex.get() + c0 * n, setup.count.get() + c0, pv, n,
+                        c1 - c0, [&](std::size_t c, double sum) {
+                            finishCell(sum, weightSum[c0 + c], stepCells, totalCells, c0 + c);
+                        });
+        });
 }
 
 }  // namespace gm::hydrology

@@ -268,7 +268,7 @@ private:
         const int64_t pieces = (int64_t(n) + kPiece - 1) / kPiece;
         std::vector<size_t> got(size_t(pieces), 0);
         std::vector<int> errs(size_t(pieces), 0);
-        parallelRanges(pieces, 1, [&](int64_t first, int64_t last) {
+        parallelRanges(pieces, 1, kNoScratch, [&](int64_t first, int64_t last) {
             for (int64_t k = first; k < last; ++k) {
                 const size_t at = size_t(k * kPiece);
                 const size_t len = std::min(n - at, size_t(kPiece));

@@ -11,6 +11,7 @@ namespace gm::platform {
 
 namespace {
 std::atomic<int> fixedCount{0};
+std::atomic<bool> limitsRead{true};
 
 int systemCount() {
     cpu_set_t set;
@@ -31,16 +32,20 @@ int workerCount() {
 
 void setWorkerCount(int n) { fixedCount = std::clamp(n, 0, 64); }
 
+void setPassesReadLimits(bool read) { limitsRead = read; }
+
+bool detail::passesReadLimits() { return limitsRead.load(std::memory_order_relaxed); }
+
 int64_t threadsWithinLimit(int64_t wanted, std::size_t eachBytes) {
     if (wanted <= 0) return 0;
     std::int64_t mapped = 0;
     std::int64_t left = 0;
     if (!roomToMap(mapped, left)) return wanted;
-    constexpr std::int64_t kPieceScratch = std::int64_t(1) << 20;
+    constexpr std::int64_t kThreadBesides = std::int64_t(1) << 20;
     constexpr std::int64_t kBesides = std::int64_t(8) << 20;
-    const std::int64_t spare = left - mapped / 16 - kBesides;
-    const std::int64_t each = std::int64_t(ThreadStack::mappingFor(kPassStackBytes)) + kPieceScratch +
-                              std::int64_t(std::min<std::size_t>(eachBytes, std::size_t(1) << 40));
+    const std::int64_t room = std::int64_t(std::min<std::size_t>(eachBytes, std::size_t(1) << 40));
+    const std::int64_t spare = left - mapped / 16 - kBesides - room;
+    const std::int64_t each = std::int64_t(ThreadStack::mappingFor(kPassStackBytes)) + kThreadBesides + room;
     return spare <= 0 ? 0 : std::min(wanted, spare / each);
 }
 

@@ -3,15 +3,18 @@
 // threads the others (platform/threads.h: each on a small stack of its own, given back when the
 // pass ends), all joined before the call returns.
 //
+// Every pass states the room each of its threads takes beside its stack (roomEach): the bytes
+// its pieces allocate while they run on one thread (kNoScratch for pieces that allocate
+// nothing). Under an address-space or data limit a pass starts only the threads that room is
+// there for (threadsWithinLimit), so that a run that goes through at one limit goes through at
+// every higher one.
+//
 // A piece must not end the run (pieces run at the same time). An exception a piece throws (a
 // std::bad_alloc) is carried to the calling thread: once every thread of the pass has ended, the
 // first one thrown is thrown again there (pieces not yet begun are left out), so it reaches the
 // run's own handler instead of ending the process. A thread that cannot be started (the
 // system's limit on threads, or no memory for its stack) leaves its pieces to the calling
-// thread: the same results, on fewer cores. Under an address-space or data limit a pass starts
-// only the threads whose stacks leave room for what it may allocate meanwhile
-// (threadsWithinLimit), so that a run that goes through at one limit goes through at every
-// higher one.
+// thread: the same results, on fewer cores.
 #pragma once
 
 #include <algorithm>
@@ -31,26 +34,36 @@ namespace gm::platform {
 int workerCount();
 void setWorkerCount(int n);
 
-// The stack of each thread of a pass. The pieces touch two pages of it, glibc's start of the
-// thread and the static thread-local storage at its top included (measured over the statistics,
-// the folds, the ASCII reader and writer, the .flt checks and the rainfall's weights, in release
-// and AddressSanitizer builds); a quarter of a megabyte leaves a wide margin (four times that
-// under AddressSanitizer, stackBytesForBuild).
+// The stack of each thread of a pass. The deepest frames of the pieces take some 22 KB (the
+// statistics' means over a block of every grid), with glibc's start of the thread and the static
+// thread-local storage at the top of the stack besides; a quarter of a megabyte leaves a wide
+// margin (four times that under AddressSanitizer, stackBytesForBuild). A frame larger than a
+// page touches its pages in order (the build's -fstack-clash-protection), so that one that would
+// overrun the stack meets its guard page.
 inline constexpr std::size_t kPassStackBytes = std::size_t(256) << 10;
 
+// The room of a pass whose pieces allocate nothing of their own.
+inline constexpr std::size_t kNoScratch = 0;
+
 // How many threads beside the calling one a pass may start, at most `wanted`: all of them where
-// no address-space or data limit is set. Under one, as many as leave, after their stacks and
-// eachBytes a thread (scratch its caller makes for each thread that works), room for what the
+// no address-space or data limit is set. Under one, as many as leave, after the calling thread's
+// eachBytes and each thread's stack, its eachBytes (the room the pass states for each thread
+// that works) and 1 MB (a margin for what the C library takes for a thread), room for what the
 // pass may allocate while they run: the notes of its output grids (a bit a cell, each at most a
 // thirty-second of its grid's bytes: a sixteenth of all the process maps covers them and the
-// rounding of their blocks), 1 MB a thread for scratch a piece makes of its own (the rainfall's
-// search of the nearest points), and 8 MB besides (the calling thread's file blocks, the
-// threads' first allocations). Read once, before any thread of the pass starts, so that the
-// same run at the same limit starts the same threads; and the stacks go when the pass ends, so
+// rounding of their blocks), and 8 MB besides (the calling thread's file blocks, the threads'
+// first allocations). Read once, before any thread of the pass starts, so that the same run at
+// the same limit starts the same threads; and the stacks and the room go when the pass ends, so
 // that a run that goes through on fewer threads at a lower limit goes through at a higher one.
-int64_t threadsWithinLimit(int64_t wanted, std::size_t eachBytes = 0);
+int64_t threadsWithinLimit(int64_t wanted, std::size_t eachBytes = kNoScratch);
+// For tests: whether the passes read the limits (true, as at the start). Without, a pass tries
+// to start every thread it wants, as where no limit is set, and one refused its stack by a limit
+// leaves its pieces to the calling thread.
+void setPassesReadLimits(bool read);
 
 namespace detail {
+
+bool passesReadLimits();
 
 // The first exception thrown by the pieces of one pass, kept for the calling thread.
 class PieceFailure {
@@ -80,8 +93,9 @@ private:
 template <class F>
 class PassThreads {
 public:
-    // Room for `most` threads, as many of them as threadsWithinLimit allows.
-    PassThreads(int64_t most, F& fn) : fn_(fn), most_(threadsWithinLimit(most)) {
+    // Room for `most` threads, as many of them as threadsWithinLimit allows with roomEach each.
+    PassThreads(int64_t most, std::size_t roomEach, F& fn)
+        : fn_(fn), most_(passesReadLimits() ? threadsWithinLimit(most, roomEach) : most) {
         if (most_ > 0) slots_ = std::make_unique<Slot[]>(std::size_t(most_));
     }
     ~PassThreads() {
@@ -125,9 +139,10 @@ private:
 }  // namespace detail
 
 // Calls fn(begin, end) for contiguous pieces covering [0, n), each of at least `grain` items
-// (one piece, on the calling thread, when n < 2 * grain or one worker).
+// (one piece, on the calling thread, when n < 2 * grain or one worker); a piece's thread takes
+// roomEach bytes beside its stack.
 template <class F>
-void parallelRanges(int64_t n, int64_t grain, F&& fn) {
+void parallelRanges(int64_t n, int64_t grain, std::size_t roomEach, F&& fn) {
     if (n <= 0) return;
     const int64_t pieces =
         std::min<int64_t>(workerCount(), std::max<int64_t>(n / std::max<int64_t>(grain, 1), 1));
@@ -139,7 +154,7 @@ void parallelRanges(int64_t n, int64_t grain, F&& fn) {
     detail::PieceFailure failure;
     auto piece = [&](int64_t k) { failure.run([&] { fn(bounds(k), bounds(k + 1)); }); };
     {
-        detail::PassThreads<decltype(piece)> threads(pieces - 1, piece);
+        detail::PassThreads<decltype(piece)> threads(pieces - 1, roomEach, piece);
         int64_t started = 1;
         while (started < pieces && threads.start(started)) ++started;
         piece(0);
@@ -151,9 +166,9 @@ void parallelRanges(int64_t n, int64_t grain, F&& fn) {
 // Calls fn(begin, end) for pieces of `chunk` items covering [0, n) (the last may be shorter),
 // handed out in turn to whichever thread is free, so a thread that runs slower (a core shared
 // with other work) takes fewer pieces. Suits passes whose pieces are independent and costly;
-// the same rules for fn as parallelRanges.
+// the same rules for fn and roomEach as parallelRanges.
 template <class F>
-void parallelChunks(int64_t n, int64_t chunk, F&& fn) {
+void parallelChunks(int64_t n, int64_t chunk, std::size_t roomEach, F&& fn) {
     if (n <= 0) return;
     chunk = std::max<int64_t>(chunk, 1);
     const int64_t count = (n + chunk - 1) / chunk;
@@ -174,7 +189,7 @@ void parallelChunks(int64_t n, int64_t chunk, F&& fn) {
     };
     auto each = [&work](int64_t) { work(); };
     {
-        detail::PassThreads<decltype(each)> threads(workers - 1, each);
+        detail::PassThreads<decltype(each)> threads(workers - 1, roomEach, each);
         for (int64_t k = 1; k < workers && threads.start(k); ++k) {
         }
         work();
@@ -187,14 +202,14 @@ void parallelChunks(int64_t n, int64_t chunk, F&& fn) {
 // Only meanwhile() may end the run; an exception meanwhile() throws leaves once the pieces have
 // ended, in place of any a piece threw.
 template <class F, class G>
-void parallelRangesBeside(int64_t n, int64_t grain, F&& fn, G&& meanwhile) {
+void parallelRangesBeside(int64_t n, int64_t grain, std::size_t roomEach, F&& fn, G&& meanwhile) {
     const int64_t pieces =
         n <= 0 ? 0 : std::min<int64_t>(workerCount(), std::max<int64_t>(n / std::max<int64_t>(grain, 1), 1));
     auto bounds = [&](int64_t k) { return n / pieces * k + std::min(k, n % pieces); };
     detail::PieceFailure failure;
     auto piece = [&](int64_t k) { failure.run([&] { fn(bounds(k), bounds(k + 1)); }); };
     {
-        detail::PassThreads<decltype(piece)> threads(pieces, piece);
+        detail::PassThreads<decltype(piece)> threads(pieces, roomEach, piece);
         int64_t started = 0;
         while (started < pieces && threads.start(started)) ++started;
         for (int64_t k = started; k < pieces && !failure.failed(); ++k) piece(k);

@@ -4,7 +4,8 @@
 // taken from what the run's grids needed, so that a run could go through at one limit and run out
 // at a higher one, where its threads could start. A stack here is as large as its thread needs
 // (with a margin), has a guard page below it (a thread that overran it would crash at once, not
-// write into other memory) and goes back to the system when its thread is joined.
+// write into other memory: the build probes every frame larger than a page, page by page, so that
+// none steps over the guard) and goes back to the system when its thread is joined.
 //
 // Every thread the program starts (the passes over grids, the console's, the one that takes the
 // signals) starts here; each is made with pthread_create, so a library loaded before the program

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -272,22 +273,31 @@ INSTANTIATE_TEST_SUITE_P(Runs, LimitOutcomes, ::testing::ValuesIn(levelsOf({kSta
 
 // ---- Levels in small steps -----------------------------------------------------------------
 //
-// A run swept over limits in small steps through the band where the threads a run starts took
-// the room its work needed (their stacks, 8 MB each, and the stacks glibc keeps after a thread
-// ends): the README's examples, whose thread for the signals fitted from some 3 MB above their
-// lowest limit on, and a conversion whose passes run on two threads. Each level runs twice.
-// Ordered by level, the ends never fall back (the loader's refusal, then the allocation ERROR,
-// then through), each level ends the same way both times, and the sweep meets both ends.
+// A run swept over limits in small steps through the bands where the threads a run starts took
+// the room its work needed: the README's examples, whose thread for the signals (on a stack of
+// 8 MB, once) fitted from some 3 MB above their lowest limit on, a conversion whose passes run on
+// two threads, the statistics, and the rainfall's inverse-distance weights over 500 000 gauges,
+// whose threads each take a scratch of 16 MB.
+// Each sweep first finds the run's threshold, the lowest level at which it goes through, and
+// then runs every level from a little below it to well above it twice: so the sweep follows the
+// run's footprint wherever the build puts it. Ordered by level, the ends never fall back (the
+// loader's refusal, then the allocation ERROR, then through), each level ends the same way both
+// times, and the sweep meets both ends.
 
-// A run and the levels (KB) it is swept over; the levels of part k of `parts` are every
+// What a run's folder is given: files of the README's examples, or files the test writes once.
+enum class StepInputs { readme, grids, gauges };
+
+// A run and the levels (KB) it is swept over: from belowKb under its threshold to aboveKb over
+// it, in steps of stepKb (every level a multiple of it); the levels of part k of `parts` are every
 // parts-th from the k-th on (the head of memory_faults_test.cpp says how parts are counted).
 struct Steps {
     std::string name;
-    std::string folder;               // under examples/data, where `inputs` are; empty: the grids g1, g2
-    std::vector<std::string> inputs;  // files each run has in its folder
+    StepInputs from;
+    std::string folder;               // readme: under examples/data, where `inputs` are
+    std::vector<std::string> inputs;  // readme: files each run has in its folder
     std::vector<std::string> args;
-    int lowestKb;
-    int highestKb;
+    int belowKb;
+    int aboveKb;
     int stepKb;
     int processors;  // the run on this many processors; 0: on all
     int parts;
@@ -315,13 +325,42 @@ void writeStepGrids(const fs::path& folder) {
     }
 }
 
-// A fresh folder with the inputs of s (linked from `generated` for the grids g1 and g2).
+// 500 000 gauges over a grid of 10 x 10 cells, all on one hyetograph of three steps, and the
+// control file all.txt, by which every gauge weighs in every cell.
+constexpr int kStepGauges = 500000;
+
+void writeStepGauges(const fs::path& folder) {
+    fs::create_directories(folder);
+    std::string mif =
+        "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nCoordSys NonEarth Units \"m\" "
+        "Bounds (0, 0) (10000, 10000)\nColumns 3\n  Name Char(20)\n  F1 Float\n  F2 Float\nData\n\n";
+    std::string mid;
+    mif.reserve(std::size_t(kStepGauges) * 20 + mif.size());
+    mid.reserve(std::size_t(kStepGauges) * 10);
+    for (int k = 0; k < kStepGauges; ++k) {
+        const int x = int(std::int64_t(k) * 7919 % 1000), y = int(std::int64_t(k) * 104729 % 1000);
+        mif += "Point " + std::to_string(100 + x / 10) + "." + std::to_string(x % 10) + " " +
+               std::to_string(200 + y / 10) + "." + std::to_string(y % 10) + "\n";
+        mid += "\"G1\",1,1\n";
+    }
+    writeFile((folder / "gauges.mif").string(), mif);
+    writeFile((folder / "gauges.mid").string(), mid);
+    writeFile((folder / "g1.csv").string(), "Time,Rain\n0,0\n0.5,3\n1,5\n");
+    const std::string control = "Maximum RF Locations == " + std::to_string(kStepGauges) +
+                                "\nRF GRID Cell Size == 10\nRF GRID Size (N,M) == 10, 10\n"
+                                "RF GRID Origin == 100, 200\nRead GIS RF Points == gauges.mif\n"
+                                "Rainfall Hyetograph G1 == g1.csv\nRF Interpolation Method == IDW\n"
+                                "RF Grid Format == FLT\n";
+    writeFile((folder / "all.txt").string(), control);
+}
+
+// A fresh folder with the inputs of s (linked from `generated` for the files the test writes).
 void prepareSteps(const fs::path& folder, const Steps& s, const fs::path& generated) {
     fs::remove_all(folder);
     fs::create_directories(folder);
-    if (s.folder.empty()) {
-        for (const char* name : {"g1.flt", "g1.hdr", "g2.flt", "g2.hdr"})
-            fs::create_hard_link(generated / name, folder / name);
+    if (s.from != StepInputs::readme) {
+        for (const fs::directory_entry& e : fs::directory_iterator(generated))
+            fs::create_hard_link(e.path(), folder / e.path().filename());
         return;
     }
     for (const std::string& input : s.inputs)
@@ -339,6 +378,81 @@ int rankOf(const RunResult& r) {
 
 constexpr const char* kRankNames[] = {"not loaded", "allocation ERROR", "through"};
 
+// Runs s once at each level (KB), as many at once as workers() allows: the rank of each, its
+// output in outs; with peak, the most address space the first run held.
+std::vector<int> runLevels(const Steps& s, const fs::path& dir, const fs::path& generated,
+                           const std::vector<long long>& levels, std::vector<std::string>& outs,
+                           long long* peak = nullptr) {
+    std::vector<int> ranks(levels.size());
+    outs.assign(levels.size(), std::string());
+    runEach(levels.size(), dir, [&](std::size_t i, const fs::path& folder) {
+        prepareSteps(folder, s, generated);
+        RunOptions options;
+        options.timeoutSeconds = 60;
+        options.addressSpaceLimit = static_cast<unsigned long long>(levels[i]) * 1024;
+        options.processors = s.processors;
+        if (peak != nullptr && i == 0)
+            options.whileRunning = [peak](int pid) { *peak = peakWhileRunning(pid); };
+        const RunResult r = runGridmorph(s.args, folder.string(), options);
+        ranks[i] = rankOf(r);
+        outs[i] = r.out;
+        fs::remove_all(folder);
+    });
+    return ranks;
+}
+
+// The run's threshold (KB, a multiple of s.stepKb): the lowest such level at which it goes
+// through while the one a step below does not. As bracketOf finds a series' threshold: a run at
+// 2 GB, which must go through and whose most address space held is where the threshold lies as a
+// rule; then levels either side of that, then levels spread over the bracket, as many at once as
+// workers(). A run that goes through below one that does not, or ends neither way, fails the test
+// (0 is returned).
+long long thresholdKbOf(const Steps& s, const fs::path& dir, const fs::path& generated) {
+    const long long step = s.stepKb;
+    long long low = 0, high = 2048 * 1024;
+    long long peak = 0;
+    std::vector<std::string> outs;
+    if (runLevels(s, dir, generated, {high}, outs, &peak)[0] != 2) {
+        ADD_FAILURE() << "no run through at 2 GB:\n" << outs[0];
+        return 0;
+    }
+    const long long at = peak / 1024 / step * step;
+    std::vector<long long> levels;
+    for (const long long m : {-2 * step, 2 * step, 6 * step, -6 * step})
+        if (peak > 0 && long(levels.size()) < workers() && at + m > low && at + m < high)
+            levels.push_back(at + m);
+    while (high - low > step) {
+        const long long spread = std::max<long long>(workers() - static_cast<long long>(levels.size()), 0);
+        for (long long k = 1; k <= spread; ++k) {
+            const long long between = (low + (high - low) * k / (spread + 1)) / step * step;
+            if (between > low && between < high &&
+                std::find(levels.begin(), levels.end(), between) == levels.end())
+                levels.push_back(between);
+        }
+        if (levels.empty()) levels.push_back(low + step);
+        std::sort(levels.begin(), levels.end());
+        const std::vector<int> ranks = runLevels(s, dir, generated, levels, outs);
+        long long ranOut = low, through = high;
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            if (ranks[i] < 0) {
+                ADD_FAILURE() << levels[i] << " KB ended neither way:\n" << outs[i];
+                return 0;
+            }
+            if (ranks[i] < 2) ranOut = std::max(ranOut, levels[i]);
+            if (ranks[i] == 2) through = std::min(through, levels[i]);
+        }
+        if (ranOut >= through) {
+            ADD_FAILURE() << "went through at " << through << " KB, ended " << kRankNames[ranks[0]]
+                          << " or earlier at " << ranOut << " KB";
+            return 0;
+        }
+        low = ranOut;
+        high = through;
+        levels.clear();
+    }
+    return high;
+}
+
 class LimitOutcomesInSteps : public ::testing::TestWithParam<StepsPart> {};
 
 TEST_P(LimitOutcomesInSteps, EveryLevelAboveOneThatGoesThroughGoesThroughAndEndsOneWay) {
@@ -347,24 +461,19 @@ TEST_P(LimitOutcomesInSteps, EveryLevelAboveOneThatGoesThroughGoesThroughAndEnds
     const int part = GetParam().part;
     TempDir dir;
     const fs::path generated = dir.path() / "generated";
-    if (s.folder.empty()) writeStepGrids(generated);
-    std::vector<int> levels;
-    for (int kb = s.lowestKb + s.stepKb * part; kb <= s.highestKb; kb += s.stepKb * s.parts)
-        levels.push_back(kb);
+    if (s.from == StepInputs::grids) writeStepGrids(generated);
+    if (s.from == StepInputs::gauges) writeStepGauges(generated);
+    const long long threshold = thresholdKbOf(s, dir.path(), generated);
+    if (HasFailure()) return;
+    std::vector<long long> levels;
+    const long long lowest = (threshold - s.belowKb) / s.stepKb * s.stepKb;
+    for (long long kb = lowest + s.stepKb * part; kb <= threshold + s.aboveKb; kb += s.stepKb * s.parts)
+        if (kb > 0) levels.push_back(kb);
     constexpr std::size_t kTimes = 2;
-    std::vector<int> ranks(levels.size() * kTimes);
-    std::vector<std::string> outs(ranks.size());
-    runEach(ranks.size(), dir.path(), [&](std::size_t i, const fs::path& folder) {
-        prepareSteps(folder, s, generated);
-        RunOptions options;
-        options.timeoutSeconds = 60;
-        options.addressSpaceLimit = static_cast<unsigned long long>(levels[i / kTimes]) * 1024;
-        options.processors = s.processors;
-        const RunResult r = runGridmorph(s.args, folder.string(), options);
-        ranks[i] = rankOf(r);
-        outs[i] = r.out;
-        fs::remove_all(folder);
-    });
+    std::vector<long long> each;
+    for (const long long kb : levels) each.insert(each.end(), kTimes, kb);
+    std::vector<std::string> outs;
+    const std::vector<int> ranks = runLevels(s, dir.path(), generated, each, outs);
     // The ends in order of the levels, each level's runs side by side (0 not loaded, 1 the
     // allocation ERROR, 2 through, F a fault).
     std::string ends;
@@ -386,8 +495,8 @@ TEST_P(LimitOutcomesInSteps, EveryLevelAboveOneThatGoesThroughGoesThroughAndEnds
                             " above a level that ended " + kRankNames[highest]);
         highest = std::max(highest, first);
     }
-    EXPECT_TRUE(wrong.empty()) << wrong.size() << " faults; the first: " << wrong.front()
-                               << "\nlevels (KB):" << ends;
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " faults; the first: " << wrong.front() << "\nthreshold "
+                               << threshold << " KB; levels (KB):" << ends;
     // The sweep crosses the lowest level that goes through.
     EXPECT_EQ(highest, 2) << "no level went through; levels (KB):" << ends;
     EXPECT_NE(std::count(ranks.begin(), ranks.end(), 1), 0) << "no level ran out; levels (KB):" << ends;
@@ -408,30 +517,66 @@ std::vector<StepsPart> stepPartsOf(const std::vector<Steps>& all) {
 // From below the lowest level at which the README's runs go through to above where the stack
 // of the signals' thread left them room again.
 const Steps kDamagesSteps{"DamagesOfTheReadme",
+                          StepInputs::readme,
                           "damages",
                           {"flood.dmg", "residential.csv", "commercial.csv", "buildings.mif", "buildings.mid",
                            "levels_10yr_5m.asc", "levels_50yr_5m.asc", "levels_100yr_5m.asc"},
                           {"-b", "-damages", "flood.dmg"},
-                          9000,
-                          26000,
+                          4000,
+                          12000,
                           500,
                           0,
                           1};
-const Steps kCountSteps{
-    "CountOfTheReadme", ".", {"depth.asc"}, {"-b", "-count", "depth.asc"}, 9000, 26000, 500, 0, 1};
+const Steps kCountSteps{"CountOfTheReadme",
+                        StepInputs::readme,
+                        ".",
+                        {"depth.asc"},
+                        {"-b", "-count", "depth.asc"},
+                        4000,
+                        12000,
+                        500,
+                        0,
+                        1};
 // On two processors: the ASCII writer formats each grid on two threads.
 const Steps kConversionSteps{"ConversionOfTwoGridsOnTwoProcessors",
+                             StepInputs::grids,
                              "",
                              {},
                              {"-b", "-conv", "g1.flt", "g2.flt"},
-                             12000,
-                             30000,
+                             4000,
+                             13000,
                              500,
                              2,
                              2};
 
+// On four processors: the statistics' sort, its work arrays one set a thread.
+const Steps kStatisticsSteps{"StatisticsOfTwoGridsOnFourProcessors",
+                             StepInputs::grids,
+                             "",
+                             {},
+                             {"-b", "-statAll", "-flt", "-out", "st", "g1.flt", "g2.flt"},
+                             2000,
+                             12000,
+                             500,
+                             4,
+                             1};
+// On two processors, the weights of 500 000 gauges, all of them in every cell (32 bytes of
+// scratch a gauge for each thread, 16 MB): from the threshold up through the 16 MB above it,
+// where a second thread started on less room than it takes would leave the run short.
+const Steps kAllGaugesSteps{"RainfallOverAllOf500000GaugesOnTwoProcessors",
+                            StepInputs::gauges,
+                            "",
+                            {},
+                            {"-b", "-rf", "all.txt"},
+                            2000,
+                            16000,
+                            2000,
+                            2,
+                            1};
+
 INSTANTIATE_TEST_SUITE_P(Runs, LimitOutcomesInSteps,
-                         ::testing::ValuesIn(stepPartsOf({kDamagesSteps, kCountSteps, kConversionSteps})),
+                         ::testing::ValuesIn(stepPartsOf({kDamagesSteps, kCountSteps, kConversionSteps,
+                                                          kStatisticsSteps, kAllGaugesSteps})),
                          stepsNameOf);
 
 }  // namespace

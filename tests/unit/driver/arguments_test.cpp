@@ -13,6 +13,8 @@
 #include "platform/console.h"
 #include "support/stop_capture.h"
 
+namespace arguments_test {
+
 using namespace gm;
 
 namespace {
@@ -325,3 +327,4 @@ TEST_F(Arguments, ThirdNameOfMultiplyIsSetAsideAsTheOutput) {
 }
 
 }  // namespace
+}  // namespace arguments_test

@@ -18,6 +18,8 @@
 #include "platform/dirs.h"
 #include "support/testutil.h"
 
+namespace gridframe_test {
+
 using namespace gm;
 
 namespace {
@@ -326,3 +328,4 @@ TEST_F(Frame, StepsTakenOutOfOrderStop) {
 }
 
 }  // namespace
+}  // namespace gridframe_test

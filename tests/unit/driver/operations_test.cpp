@@ -17,6 +17,8 @@
 #include "platform/console.h"
 #include "support/testutil.h"
 
+namespace operations_test {
+
 using namespace gm;
 
 namespace {
@@ -103,3 +105,4 @@ TEST_F(Operation, ConversionWritesTheOtherFormatBesideTheInput) {
 }
 
 }  // namespace
+}  // namespace operations_test

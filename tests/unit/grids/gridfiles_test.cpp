@@ -1123,7 +1123,7 @@ TEST_F(GridFilesTest, NodataValueTakenByAValueIsReplaced) {
     ASSERT_EQ(big.allocate(300, 1000), 0);
     EXPECT_EQ(big.notes(), nullptr);
     const OutputCells zeros = OutputCells::further(big, 0.0f);
-    platform::parallelRanges(big.size(), 1000, [&](int64_t b, int64_t e) {
+    platform::parallelRanges(big.size(), 1000, platform::kNoScratch, [&](int64_t b, int64_t e) {
         for (int64_t k = b; k < e; ++k) zeros.put(std::size_t(k), 0.0f, k % 7 == 0);
     });
     const auto count = [](const Grid& g, int64_t& seen, int64_t& others) {
