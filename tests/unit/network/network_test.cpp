@@ -388,6 +388,9 @@ TEST_F(Network, MeetingsPassedOverAreSaid) {
         std::vector<XY> section;
         std::string said;  // empty: no WARNING
     };
+    // Across Main 13 times, from x 10 to 130.
+    const std::vector<XY> zigzag = {{5, -5}, {15, 5},  {25, -5}, {35, 5},   {45, -5}, {55, 5},   {65, -5},
+                                    {75, 5}, {85, -5}, {95, 5},  {105, -5}, {115, 5}, {125, -5}, {135, 5}};
     const std::vector<Case> cases = {
         {"a braid",
          {{100, -5}, {100, 15}},
@@ -405,39 +408,10 @@ TEST_F(Network, MeetingsPassedOverAreSaid) {
          "\n\nWARNING - The section meets the branches at 3 places; it is taken at \"Main\" chainage 150.0 "
          "(x 150., y 0.) and \"Side\" chainage 150.0 (x 150., y 10.) only, not at \"Side\" chainage 160.0 (x "
          "160., y 10.).\n"},
-        {"a zigzag across 13 times: ten passed over named, the rest counted",
-         {{5, -5},
-          {15, 5},
-          {25, -5},
-          {35, 5},
-          {45, -5},
-          {55, 5},
-          {65, -5},
-          {75, 5},
-          {85, -5},
-          {95, 5},
-          {105, -5},
-          {115, 5},
-          {125, -5},
-          {135, 5}},
+        {"a zigzag across 13 times: ten passed over named, the rest counted", zigzag,
          "meets the branches at 13 places; it is taken at \"Main\" chainage 10.0 (x 10., y 0.) only, not at "
          "\"Main\" chainage 20.0 (x 20., y 0.), \"Main\" chainage 30.0 (x 30., y 0.), "},
-        {"a zigzag: the end",
-         {{5, -5},
-          {15, 5},
-          {25, -5},
-          {35, 5},
-          {45, -5},
-          {55, 5},
-          {65, -5},
-          {75, 5},
-          {85, -5},
-          {95, 5},
-          {105, -5},
-          {115, 5},
-          {125, -5},
-          {135, 5}},
-         ", \"Main\" chainage 110.0 (x 110., y 0.) or 2 more.\n   In object 7"},
+        {"a zigzag: the end", zigzag, ", \"Main\" chainage 110.0 (x 110., y 0.) or 2 more.\n   In object 7"},
         {"a vertex on the junction of two branches", {{200, -5}, {200, 0}}, ""},
         {"one meeting", {{100, -5}, {100, 5}}, ""},
     };
