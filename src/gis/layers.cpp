@@ -162,7 +162,9 @@ void gisInitialise(int logUnit, std::string_view programName, std::string_view w
         g.gisInputLayersMidUnit = -1;
     }
 
+    // A new run tracks its layers afresh and says WARNING 0317 again when it reaches the limit.
     g.gisInputLayerCount = 0;
+    g.gisInputLayerLimitSaid = false;
     g.InputLayerList.clear();
 
     for (GisLayerHeader& header : g.layerHeader) header = GisLayerHeader{};

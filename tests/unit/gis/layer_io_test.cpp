@@ -148,22 +148,27 @@ TEST_F(LayerIo, TheSameInputOpenedTwiceKeepsOneIndex) {
     EXPECT_EQ(gisCommon().gisInputLayerCount, 1);
 }
 
-// Past the input layers the list tracks, each new layer still opens, and the run says so once.
+// Past the input layers the list tracks, each new layer still opens, and the run says so once; a
+// second run in the same process (gisInitialise again, as a host that runs twice) says so again.
 TEST_F(LayerIo, InputLayersBeyondTheTrackedOnesAreSaidOnce) {
     const Item point = item(&GisObject::point, {1, 2}, "\"a\",1,2,T,3");
     for (const char* name : {"t1.mif", "t2.mif", "t3.mif"}) writeGisLayer(dir.file(name), "", {point});
-    gisCommon().gisInputLayerCount = kMaxInputLayers - 1;
-    output();
-    for (const char* name : {"t1.mif", "t2.mif", "t3.mif"}) {
-        int id = gisOpenLayer(dir.file(name), "", "I ", false);
-        EXPECT_GT(id, 0) << name;
-        EXPECT_EQ(gisLayer(id).gisLayerInputIndex, kMaxInputLayers) << name;
-        gisCloseLayer(id);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        if (run > 1) gisInitialise(-1, "gridmorph", "", "");
+        gisCommon().gisInputLayerCount = kMaxInputLayers - 1;
+        output();
+        for (const char* name : {"t1.mif", "t2.mif", "t3.mif"}) {
+            int id = gisOpenLayer(dir.file(name), "", "I ", false);
+            EXPECT_GT(id, 0) << name;
+            EXPECT_EQ(gisLayer(id).gisLayerInputIndex, kMaxInputLayers) << name;
+            gisCloseLayer(id);
+        }
+        const std::string out = output();
+        const std::string warning = "WARNING 0317 - Exceeded limit of input GIS layers that can be tracked";
+        EXPECT_NE(out.find(warning), std::string::npos) << out;
+        EXPECT_EQ(out.find(warning), out.rfind(warning)) << out;
     }
-    const std::string out = output();
-    const std::string warning = "WARNING 0317 - Exceeded limit of input GIS layers that can be tracked";
-    EXPECT_NE(out.find(warning), std::string::npos) << out;
-    EXPECT_EQ(out.find(warning), out.rfind(warning)) << out;
 }
 
 // An output layer whose files are those of a layer read in the run is refused before it is
