@@ -579,10 +579,12 @@ bool shpReadObjectType(GisLayerFiles& set, std::int32_t& recordType, GisObject& 
             const std::int32_t points = countsHere ? bytes::int32LE(r.content.data() + 40) : 0;
             if (parts < 0 || points < 0) checkRecordCounts(record, parts, points, 44, size);
             if (static_cast<std::int64_t>(parts) + 1 > kMaxGisParts) {
-                // The part table holds one entry more than the parts: 9999 parts are read.
-                const std::string where =
-                    gisObjectBeingRead(" has " + count(parts) + (type == 3 ? " parts" : " rings") +
-                                       "; at most " + count(kMaxGisParts - 1) + " are read.");
+                // The part table holds one entry more than the parts, so the parts must be fewer
+                // than the limit the message names.
+                const char* what = type == 3 ? " parts" : " rings";
+                const std::string where = gisObjectBeingRead(" has " + count(parts) + what + "; a " +
+                                                             (type == 3 ? "polyline" : "region") +
+                                                             " must have fewer" + what + " than the limit.");
                 if (type == 3) {
                     gisFatal("ERROR 0421 - Exceeded maximum number of parts in a .shp polyline.  Limit is " +
                                  count(kMaxGisParts),

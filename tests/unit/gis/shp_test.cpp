@@ -369,7 +369,7 @@ TEST_F(ShpBadFiles, EachEndsTheRunWithAClearError) {
     struct Case {
         const char* what;
         std::function<void()> spoil;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"zero-byte .shp", [this] { cut(".shp", 0); },
          "ERROR 0428 - End of .shp file encountered whilst reading header."},
@@ -390,7 +390,9 @@ TEST_F(ShpBadFiles, EachEndsTheRunWithAClearError) {
         {"unknown record type", [this] { patch(".shp", 108, le32(77)); },
          "ERROR 0423 - Unsupported .shp object type Unknown [77]"},
         {"10000 rings", [this] { patch(".shp", 144, le32(10000)); },
-         "ERROR 0422 - Exceeded maximum number of regions within a .shp region.  Limit is 10000"},
+         "ERROR 0422 - Exceeded maximum number of regions within a .shp region.  Limit is 10000\n"
+         "   In object 1 of GIS layer: " +
+             dir.file("bad_R.shp") + " has 10000 rings; a region must have fewer rings than the limit.\n"},
     };
     for (const Case& c : cases) {
         writeGood();
@@ -427,7 +429,8 @@ TEST_F(ShpBadFiles, NodeAndPartLimitsEndTheRunWithTheirMessages) {
     out = fatal([&] { readGisLayer(dir.file("parts_L.shp")); });
     EXPECT_NE(out.find("ERROR 0421 - Exceeded maximum number of parts in a .shp polyline.  Limit is 10000\n"
                        "   In object 1 of GIS layer: " +
-                       dir.file("parts_L.shp") + " has 10000 parts; at most 9999 are read.\n"),
+                       dir.file("parts_L.shp") +
+                       " has 10000 parts; a polyline must have fewer parts than the limit.\n"),
               std::string::npos)
         << out;
     core::resetUnits();
