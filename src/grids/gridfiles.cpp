@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/exits.h"
@@ -84,6 +85,14 @@ ItemRead readItem(std::string_view text, T& target, std::string_view& item, bool
     return ItemRead::value;
 }
 
+// A grid message and its detail line, printed after an empty line; ends the run.
+[[noreturn]] void failWithDetail(std::string_view line1, std::string_view line2) {
+    core::setMessageLine(1, line1);
+    core::setMessageLine(2, line2);
+    core::DMESSAGE(1);
+    core::EXITS();
+}
+
 [[noreturn]] void headerLineFailure(std::string_view line) {
     console().line("ERROR 2334 - Reading Grid file header information.");
     console().line("Line = " + std::string(core::withoutTrailingBlanks(line)));
@@ -92,17 +101,50 @@ ItemRead readItem(std::string_view text, T& target, std::string_view& item, bool
 
 // The keywords of a header line, in the order a line is tested for them: a line that holds one
 // anywhere, in any case (FLAGEXISTS), is that keyword's line; a line that holds several, the
-// first's in this order.
-enum class Keyword { ncols, nrows, xllcorner, yllcorner, xllcenter, yllcenter, cellsize, nodata, none };
-constexpr const char* kKeywordTexts[] = {"ncols",     "nrows",     "xllcorner", "yllcorner",
-                                         "xllcenter", "yllcenter", "cellsize",  "NODATA_value"};
+// first's in this order. After them "dx" and "dy", the cell's width and height that GDAL writes in
+// place of cellsize where the cells are not exactly square, each only as the first word of its
+// line (any case).
+enum class Keyword {
+    ncols,
+    nrows,
+    xllcorner,
+    yllcorner,
+    xllcenter,
+    yllcenter,
+    cellsize,
+    nodata,
+    dx,
+    dy,
+    none
+};
+constexpr const char* kKeywordTexts[] = {"ncols",     "nrows",    "xllcorner",    "yllcorner", "xllcenter",
+                                         "yllcenter", "cellsize", "NODATA_value", "dx",        "dy"};
+constexpr int kAnywhereKeywords = static_cast<int>(Keyword::dx);
 
 const char* keywordText(Keyword k) { return kKeywordTexts[static_cast<int>(k)]; }
 
+// Whether the first word of `line` (up to a blank or tab) is `word`, in any case; `rest` is then
+// the text after it.
+bool firstWordIs(std::string_view line, std::string_view word, std::string_view& rest) {
+    const std::size_t begin = line.find_first_not_of(" \t");
+    if (begin == std::string_view::npos) return false;
+    std::size_t end = line.find_first_of(" \t", begin);
+    if (end == std::string_view::npos) end = line.size();
+    if (core::UPPERCASE(line.substr(begin, end - begin)) != word) return false;
+    rest = line.substr(end);
+    return true;
+}
+
 // The keyword of a header line, with the text after it in `rest`.
 Keyword headerKeyword(std::string_view line, std::string& rest) {
-    for (int k = 0; k < static_cast<int>(Keyword::none); ++k)
+    for (int k = 0; k < kAnywhereKeywords; ++k)
         if (core::FLAGEXISTSRET(line, kKeywordTexts[k], rest)) return static_cast<Keyword>(k);
+    std::string_view after;
+    for (Keyword k : {Keyword::dx, Keyword::dy}) {
+        if (!firstWordIs(line, core::UPPERCASE(keywordText(k)), after)) continue;
+        rest.assign(after);
+        return k;
+    }
     return Keyword::none;
 }
 
@@ -172,18 +214,6 @@ private:
     int lineCount_ = 0;  // its line; 0 when none
     bool disagree_ = false;
 };
-
-// Whether the first word of `line` (up to a blank or tab) is `word`, in any case; `rest` is then
-// the text after it.
-bool firstWordIs(std::string_view line, std::string_view word, std::string_view& rest) {
-    const std::size_t begin = line.find_first_not_of(" \t");
-    if (begin == std::string_view::npos) return false;
-    std::size_t end = line.find_first_of(" \t", begin);
-    if (end == std::string_view::npos) end = line.size();
-    if (core::UPPERCASE(line.substr(begin, end - begin)) != word) return false;
-    rest = line.substr(end);
-    return true;
-}
 
 // A line of a .hdr that describes values other than those the program reads: the run ends.
 [[noreturn]] void layoutFailure(std::string_view headerFile, int lineCount, std::string_view line,
@@ -265,6 +295,35 @@ private:
     Noted type_[3];  // NBITS, PIXELTYPE, NBANDS
 };
 
+// The width or height of a cell as the last "dx" or "dy" line of a header with a value gives it.
+struct CellSide {
+    float size = -1.0f;
+    std::string written;  // the value as the line writes it
+    int lineCount = 0;    // the line; 0 when none
+    ItemRead read(std::string_view rest, int line, std::string_view& item, bool& more) {
+        const ItemRead r = readItem(rest, size, item, more);
+        if (r != ItemRead::value) return r;
+        written.assign(item);
+        lineCount = line;
+        return r;
+    }
+};
+
+// The cell size of a header that gives the width and height of its cells apart: one size when
+// they are equal in single precision, the precision a cell size is held in (GDAL writes 5.0000001
+// by 4.9999999 after a warp, both 5 in single precision). Cells of two sizes end the run; a size
+// that is no number is left to the check of the header.
+float squareCellSize(std::string_view headerFile, const CellSide& dx, const CellSide& dy) {
+    if (dx.size == dy.size) return dx.size;
+    if (!std::isfinite(dx.size) || !std::isfinite(dy.size)) return std::numeric_limits<float>::quiet_NaN();
+    failWithDetail(
+        "ERROR 2333 - Insufficient header information in external grid file.  Check format of file.",
+        "   Lines " + core::AINTEGER(std::min(dx.lineCount, dy.lineCount)) + " and " +
+            core::AINTEGER(std::max(dx.lineCount, dy.lineCount)) + " of " + std::string(headerFile) +
+            " give dx " + dx.written + " and dy " + dy.written +
+            ": the cells of a grid must be square (dx equal to dy in single precision).");
+}
+
 // "3 rows by 4 columns"
 std::string gridSize(int nrows, int ncols) {
     return core::AINTEGER(nrows) + " rows by " + core::AINTEGER(ncols) + " columns";
@@ -308,11 +367,8 @@ void checkDataSize(std::string_view file, const GridHeader& header) {
         what = "The values of " + name + " hold " + core::AINTEGER8(have) + " bytes; " + size +
                " need at least " + core::AINTEGER8(need) + " (a digit and a separator a value).";
     }
-    core::setMessageLine(
-        1, "ERROR 2334 - Reading Grid file data.  Check format and file is complete by viewing in GIS.");
-    core::setMessageLine(2, what);
-    core::DMESSAGE(1);
-    core::EXITS();
+    failWithDetail(
+        "ERROR 2334 - Reading Grid file data.  Check format and file is complete by viewing in GIS.", what);
 }
 
 // The value store must hold the nrows x ncols values the caller names.
@@ -347,6 +403,8 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
     header.skipBytes = 0;
     bool xGiven = false, yGiven = false, xCentre = false, yCentre = false;
     int lineCount = 0;
+    int cellsizeLine = 0;  // the last cellsize line; 0 when none
+    CellSide dx, dy;
 
     platform::FileUnit& f = core::unitFile(header.unit);
     std::string line;
@@ -391,8 +449,11 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
             case Keyword::cellsize:
                 r = readItem(rest, header.cellsize, item, more);
                 header.cellsize_y = header.cellsize;
+                cellsizeLine = lineCount;
                 break;
             case Keyword::nodata: r = readMarker(rest, header.NODATA_value, item, more); break;
+            case Keyword::dx: r = dx.read(rest, lineCount, item, more); break;
+            case Keyword::dy: r = dy.read(rest, lineCount, item, more); break;
             case Keyword::none: break;
         }
         if (keyword == Keyword::none && header.format == 2) {
@@ -405,15 +466,12 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
             // The first line of an ASCII grid without a keyword ends the header: it is the first
             // line of values.
             if (lineCount > kMaxHeaderLines) {
-                core::setMessageLine(
-                    1,
+                failWithDetail(
                     "ERROR 2332 - Failed to find header information in external grid file.  Check format of "
-                    "file.");
-                core::setMessageLine(2, "   A grid header holds at most " + core::AINTEGER(kMaxHeaderLines) +
-                                            " lines; the first line without a keyword is line " +
-                                            core::AINTEGER(lineCount) + " of " + headerFile + ".");
-                core::DMESSAGE(1);
-                core::EXITS();
+                    "file.",
+                    "   A grid header holds at most " + core::AINTEGER(kMaxHeaderLines) +
+                        " lines; the first line without a keyword is line " + core::AINTEGER(lineCount) +
+                        " of " + headerFile + ".");
             }
             f.backspace();
             break;
@@ -423,6 +481,9 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
     }
     header.skipBytes = layout.skipBytes(headerFile);
     header.msbFirst = byteOrder.msbFirst(headerFile);
+    // dx and dy after the last cellsize line give the cell size when they are one size.
+    if (dx.lineCount > 0 && dy.lineCount > 0 && std::max(dx.lineCount, dy.lineCount) > cellsizeLine)
+        header.cellsize = header.cellsize_y = squareCellSize(headerFile, dx, dy);
     // A corner or cell size that is no finite number places no cell anywhere.
     const bool finite =
         std::isfinite(header.xllcorner) && std::isfinite(header.yllcorner) && std::isfinite(header.cellsize);

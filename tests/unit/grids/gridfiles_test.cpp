@@ -138,9 +138,11 @@ TEST(GridStore, FileOrderAndOneBasedAccess) {
 TEST_F(GridFilesTest, HeaderFormsAndRowLayoutsReadTheSameGrid) {
     // Keywords in any case, centres instead of corners (converted with the cell size of the
     // whole header, wherever it stands), rows wrapped over lines, empty lines, commas, CRLF
-    // line ends, surplus values on a line, and other number forms.
+    // line ends, surplus values on a line, and other number forms; and the cell's width and
+    // height as GDAL writes them for cells not exactly square (dx 5.0000001 by dy 4.9999999,
+    // both 5 in single precision).
     const std::vector<float> expected = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    for (const char* name : {"rows.asc", "wrapped.asc", "crlf_commas.asc"}) {
+    for (const char* name : {"rows.asc", "wrapped.asc", "crlf_commas.asc", "dx_dy.asc"}) {
         SCOPED_TRACE(name);
         GridHeader h;
         Grid g = read(gmtest::dataPath(std::string("grids/") + name), h);
@@ -191,6 +193,15 @@ TEST_F(GridFilesTest, HeaderAndDataErrors) {
         {"empty file", "", headerError + "Line = \n"},
         {"no cell size", "ncols 2\nnrows 1\nxllcorner 0\nyllcorner 0\n1 2\n", insufficient},
         {"zero rows", "ncols 2\nnrows 0\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n", insufficient},
+        // Cells of two sizes: both named, with the file and their lines.
+        {"dx and dy apart", "ncols 2\nnrows 1\nxllcorner 0\nyllcorner 0\ndx 5.2\ndy 5\n1 2\n",
+         insufficient + "   Lines 5 and 6 of " + dir.file("bad.asc") +
+             " give dx 5.2 and dy 5: the cells of a grid must be square (dx equal to dy in single "
+             "precision).\n"},
+        {"dx and dy a float step apart",
+         "ncols 2\nnrows 1\nDY 5\nxllcorner 0\nyllcorner 0\nDX 5.0000005\n1 2\n",
+         insufficient + "   Lines 3 and 6 of " + dir.file("bad.asc") + " give dx 5.0000005 and dy 5: "},
+        {"dx without dy", "ncols 2\nnrows 1\nxllcorner 0\nyllcorner 0\ndx 5\n1 2\n", insufficient},
         {"corner without value", "ncols 2\nxllcorner\nnrows 1\nyllcorner 0\ncellsize 1\n1 2\n", ""},
         {"101st line", withHeaderLines(100),
          "\nERROR 2332 - Failed to find header information in external grid file.  Check format of file.\n"},
@@ -1568,7 +1579,7 @@ TEST_F(GridFilesTest, OlderHeaderRoutines) {
               "cellsize   12.50\n");
 }
 
-// ---- GDAL as an independent reader ----
+// ---- GDAL as an independent reader and writer ----
 
 std::vector<float> gdalValues(const TempDir& dir, const std::string& input) {
     return gmtest::gdalFloat32Values(input, dir.str());
@@ -1598,6 +1609,34 @@ TEST_F(GridFilesTest, GdalReadsWhatWriteGridWrote) {
             << info.out;
         EXPECT_NE(info.out.find("NoData Value=-9999"), std::string::npos) << info.out;
     }
+    // GDAL writes the same values, placed on cells not exactly square, with dx and dy in place of
+    // cellsize: cells of 5.0000001 by 4.9999999 read as cells of 5, those of 5.2 by 5 end the run.
+    auto gdalWithCells = [&](const std::string& lrx, const std::string& lry, const std::string& name) {
+        return gmtest::runProgram("/usr/bin/env",
+                                  {"gdal_translate", "-q", "-of", "AAIGrid", "-a_ullr", "500000", "6000205",
+                                   lrx, lry, dir.file("x.asc"), dir.file(name)},
+                                  dir.str(), 60.0);
+    };
+    ASSERT_EQ(gdalWithCells("500145.0000029", "6000000.0000041", "almost.asc").status, 0);
+    ASSERT_NE(readFile(dir.file("almost.asc")).find("\ndx "), std::string::npos);
+    GridHeader h;
+    EXPECT_EQ(values(read(dir.file("almost.asc"), h)), ours);
+    EXPECT_EQ(h.cellsize, 5.0f);
+    EXPECT_EQ(h.cellsize_y, 5.0f);
+    EXPECT_EQ(h.xllcorner, 500000.0);
+    EXPECT_NEAR(h.yllcorner, 6000000.0000041, 1e-6);
+    ASSERT_EQ(gdalWithCells("500150.8", "6000000", "oblong.asc").status, 0);
+    const std::string out = fatal([&] { read(dir.file("oblong.asc")); });
+    EXPECT_NE(
+        out.find("\nERROR 2333 - Insufficient header information in external grid file.  Check format of "
+                 "file.\n   Lines 5 and 6 of " +
+                 dir.file("oblong.asc") + " give dx 5.2"),
+        std::string::npos)
+        << out;
+    EXPECT_NE(out.find(" and dy 5.0"), std::string::npos) << out;
+    EXPECT_NE(out.find(": the cells of a grid must be square (dx equal to dy in single precision).\n"),
+              std::string::npos)
+        << out;
 }
 
 }  // namespace
