@@ -184,7 +184,10 @@ InputAttributes inputAttributes(int id, const std::string& layer) {
         core::EXITS();
     }
     if (!core::ASAME(in.list[0].type, "Float")) {
+        // The observed level is read from the first attribute: name it, as the layer holds it.
         sayAfterEmptyLine("ERROR - 1st GIS attribute is not a float type.");
+        say("   In " + gis::gisAttributeOfLayer(id, 1) + " of " +
+            gis::gisLayerNamed(gis::gisLayer(id).gisLayerName));
         say("");
         say("   Attribute 1 type: " + core::TRIMF(in.list[0].type));
         say("");

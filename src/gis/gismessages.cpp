@@ -80,14 +80,9 @@ void gisCheckFiniteVertices(int gisID, int objectNumber, const std::vector<doubl
     }
 }
 
-namespace {
-
-// How a message names a layer after "of": "GIS layer: NAME".
 std::string gisLayerNamed(std::string_view layerName) {
     return "GIS layer: " + std::string(core::withoutTrailingBlanks(layerName));
 }
-
-}  // namespace
 
 std::string gisObjectOfLayer(int objectNumber, std::string_view layerName) {
     return "object " + core::AINTEGER(objectNumber) + " of " + gisLayerNamed(layerName);

@@ -264,6 +264,8 @@ std::string gisPartCounted();
 // finite number, naming the vertex, the object and the layer.
 void gisCheckFiniteVertices(int gisID, int objectNumber, const std::vector<double>& x,
                             const std::vector<double>& y, int n);
+// How a message names a layer after "of": "GIS layer: NAME".
+std::string gisLayerNamed(std::string_view layerName);
 // How a message names object `objectNumber` (from 1) of a layer: "object N of GIS layer: NAME".
 std::string gisObjectOfLayer(int objectNumber, std::string_view layerName);
 // Whether the object just typed has no geometry: a null shape or a MIF "None" object (as GIS

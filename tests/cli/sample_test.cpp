@@ -397,7 +397,9 @@ TEST(CalibrationPoints, ShapefileLayerAndOutName) {
     r = runGridmorph({"-b", "-cp", "shp/pts.shp", "-out", "out/c.shp", "-cpsd60", "dem.asc"}, dir.str());
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_TRUE(
-        contains(r.out, "ERROR - 1st GIS attribute is not a float type.\n\n   Attribute 1 type: Char"))
+        contains(r.out,
+                 "ERROR - 1st GIS attribute is not a float type.\n   In attribute 1 \"Obs\" of GIS layer: "
+                 "shp/pts.shp\n\n   Attribute 1 type: Char"))
         << r.out;
 }
 
@@ -769,7 +771,8 @@ TEST(SampleErrors, EveryErrorEndsWithStatusOne) {
         // Calibration points.
         {"cp char observed",
          {"-cp", "charobs.mif", "dem.asc"},
-         "ERROR - 1st GIS attribute is not a float type."},
+         "\nERROR - 1st GIS attribute is not a float type.\n   In attribute 1 \"Obs\" of GIS layer: "
+         "charobs.mif\n\n   Attribute 1 type: Char\n"},
         // The layer reader itself refuses a layer without columns.
         {"cp no attributes",
          {"-cp", "noattr.mif", "dem.asc"},
