@@ -226,6 +226,12 @@ std::string LOWERCASE(std::string_view text) { return mapChars(text, lowerChar);
 
 std::string quoted(std::string_view text) { return '"' + DOUBLEQUOTE(text) + '"'; }
 
+std::string csvField(std::string_view text) {
+    text = withoutTrailingBlanks(text);
+    if (text.find_first_of(",\"\r\n") != std::string_view::npos) return quoted(text);
+    return std::string(text);
+}
+
 std::string TRIMF(std::string_view text) { return std::string(trimmedView(text)); }
 
 std::string REPLACE(std::string_view text, std::string_view searched, std::string_view replacement) {

@@ -88,6 +88,10 @@ std::string DOUBLEQUOTE(std::string_view text);
 // A text field of a CSV line or GIS record: in double quotes, inner quotes doubled, trailing
 // blanks left out.
 std::string quoted(std::string_view text);
+// A field of a comma-separated line that is written unquoted where it can be (a name from data):
+// as `quoted` gives it when it holds a comma, a double quote or a line end, which a CSV reader
+// would otherwise split or end it at; else the text itself, trailing blanks left out.
+std::string csvField(std::string_view text);
 
 std::string UPPERCASE(std::string_view text);
 std::string LOWERCASE(std::string_view text);

@@ -302,7 +302,8 @@ void GridFrame::writeSourceLegend(const std::string& name) {
     platform::FileUnit& file = core::unitFile(unit);
     file.writeLine("\"Value in Grid\",\"Source Grid File\"");
     for (std::size_t k = 0; k < inputs_.size(); ++k) {
-        file.writeLine(core::AINTEGER(static_cast<int>(k + 1)) + "," + core::TRIMF(inputs_[k]));
+        file.writeLine(core::AINTEGER(static_cast<int>(k + 1)) + "," +
+                       core::csvField(core::TRIMF(inputs_[k])));
     }
     core::CLOSER(unit);
 }

@@ -158,7 +158,8 @@ public:
     void guardGridOutput(const std::string& name, int format);
 
     // The legend of a source grid: "Writing legend for source file to: <name>" after an empty
-    // line, then the text file: the two column titles, and one line "k,<k-th input>" per input.
+    // line, then the text file: the two column titles, and one line "k,<k-th input>" per input
+    // (the name as a CSV field: quoted when it holds a comma or a double quote).
     void writeSourceLegend(const std::string& name);
     // The writing line after an empty line, then the grid as `out` describes it, with the run's
     // projection (the last header read) and decimals.

@@ -151,8 +151,9 @@ struct ClassCounts {
 void countClassCells(std::span<const float> in, float NODATA_value, const ClassFinder& finder,
                      ClassCounts& counts);
 
-// The lines of a histogram table: the title line, one line per bin (its upper value, label,
-// count in 12 characters, percentage in 6 characters with 2 decimals) and the "Above" line.
+// The lines of a histogram table: the title line, one line per bin (its upper value, label as
+// a CSV field, count in 12 characters, percentage in 6 characters with 2 decimals) and the
+// "Above" line.
 // The percentage is 100 count / total, 0 when the total is 0.
 std::vector<std::string> histogramTable(std::span<const ValueClass> bins,
                                         std::span<const std::int64_t> counts, std::int64_t total);

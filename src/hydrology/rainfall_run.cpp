@@ -258,7 +258,8 @@ void writeRainfallSteps(RainfallRun& run, RainfallNetcdf* nc) {
         }
         const std::string name = names.next(time);
         core::unitFile(run.indexUnit)
-            .writeLine(core::formatFixedOrFull(time, 12, 3) + "," + name + (format == 1 ? ".asc" : ".flt"));
+            .writeLine(core::formatFixedOrFull(time, 12, 3) + "," +
+                       core::csvField(name + (format == 1 ? ".asc" : ".flt")));
         grids::WRITEGRID(format, name, run.grid.nCols, run.grid.nRows, run.grid.xOrigin, run.grid.yOrigin,
                          cell, kRainNoData, run.depth, run.projection, run.decimals);
     }

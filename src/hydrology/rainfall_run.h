@@ -42,8 +42,10 @@ void setupRainfallMethod(RainfallRun& run);
 // Step k (from 1): the step grid filled with NODATA, then the method's step routine.
 void computeRainfallStep(RainfallRun& run, int k);
 
-// The time steps and their outputs, then the total. With format 3, nc must be open (created by
-// RainfallNetcdf::create) and is closed at the end.
+// The time steps and their outputs, then the total: each step grid gets its line in the index
+// table (the time in 12 characters with 3 decimals, a comma and the grid's file name as a CSV
+// field). With format 3, nc must be open (created by RainfallNetcdf::create) and is closed at
+// the end.
 void writeRainfallSteps(RainfallRun& run, RainfallNetcdf* nc);
 
 }  // namespace gm::hydrology

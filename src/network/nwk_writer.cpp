@@ -35,11 +35,7 @@ void defineAttributes(bool bendiness) {
     }
 }
 
-void quoted(std::string& out, std::string_view text) {
-    out += '"';
-    out += core::withoutTrailingBlanks(text);
-    out += '"';
-}
+void quoted(std::string& out, std::string_view text) { out += core::quoted(text); }
 void fixed(std::string& out, float v, int decimals) {
     out += ',';
     core::appendFixedOrFull(out, v, 10, decimals);

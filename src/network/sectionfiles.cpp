@@ -131,13 +131,13 @@ void xs_write_check(const CrossSectionTable& table, bool materials, std::string_
     gis::GisVertexBuffer& vb = gis::gisVertexBuffer();
     for (int i = 1; i <= table.count; ++i) {
         const CrossSectionRecord& s = table.section(i);
-        const std::string source(core::withoutTrailingBlanks(s.name));
+        const std::string source = core::quoted(s.name);
         for (int j = 1; j <= s.npts; ++j) {
             vb.clear();
             vb.add(s.pt_x[static_cast<std::size_t>(j - 1)], s.pt_y[static_cast<std::size_t>(j - 1)]);
             gis::gisWriteObject(gisID, object);
             std::string& line = gis::gisDataLine();
-            line = "\"" + source + "\",\"" + core::arealInFull(s.z(j)) + "\"";
+            line = source + ",\"" + core::arealInFull(s.z(j)) + "\"";
             if (materials)
                 line += ",\"" + core::AINTEGER(wholeNumber(s.mat(j), MaterialWhole::nearest)) + "\"";
             gis::gisWriteRecord(gisID, object);

@@ -46,9 +46,8 @@ void fillGeometry(const CrossSectionRecord& s) {
 std::string dataLine(const CrossSectionRecord& s, std::string_view type) {
     std::string out;
     auto quoted = [&](std::string_view t) {
-        out += '"';
-        out += core::withoutTrailingBlanks(t);
-        out += "\",";
+        out += core::quoted(t);
+        out += ',';
     };
     quoted(s.name);
     quoted(type);

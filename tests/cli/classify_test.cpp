@@ -346,6 +346,25 @@ TEST(Histogram, BinsAtTheirEdgesAndNodata) {
               "0,  0.00\n"
               "Above 1.,Above 1.,           0,  0.00\n");
 
+    // A label that a CSV reader would split or end (a comma, a double quote) is quoted with its
+    // quotes doubled; any other stays as it stands. Python's csv module reads the labels back.
+    writeFile(dir.file("labels.csv"), "Depth,Label\n0.3,\"0.3, 0.6\"\n0.6,\"say \"\"hi\"\"\"\n1.0,O'Brien\n");
+    r = runGridmorph({"-histogram", "labels.csv", "-b", "-out", "labelled", "depth.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(readFile(dir.file("labelled_histogram.csv")),
+              "\"Bin\",\"Label\",\"Count\",\"Percentage\"\n0.3,\"0.3, 0.6\",           1, 25.00\n"
+              "0.6,\"say \"\"hi\"\"\",           1, 25.00\n1.,O'Brien,           1, 25.00\n"
+              "Above 1.,Above 1.,           1, 25.00\n");
+    const std::string rows = gmtest::csvRowsAsPythonReadsThem(dir.file("labelled_histogram.csv"));
+    if (!rows.empty()) {
+        EXPECT_EQ(rows, R"(["Bin", "Label", "Count", "Percentage"]
+["0.3", "0.3, 0.6", "           1", " 25.00"]
+["0.6", "say \"hi\"", "           1", " 25.00"]
+["1.", "O'Brien", "           1", " 25.00"]
+["Above 1.", "Above 1.", "           1", " 25.00"]
+)");
+    }
+
     // -out with a folder; 100 bins with cells above the last.
     std::filesystem::create_directory(dir.file("results"));
     std::string many = "h\n";

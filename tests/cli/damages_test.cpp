@@ -217,6 +217,15 @@ TEST(Damages, TableText) {
               "\"Residential\",\"P6\",10.,1.,0.,0.,0.,0.\n"
               "\"Commercial\",\"P7\",9.8,1.,2125.,4573.,7021.,325.9\n"
               "\"Residential\",\"P9\",5.,1.,15000.,15000.,15000.,1350.\n");
+    // Python's csv module reads the identifiers back whole.
+    const std::string rows = gmtest::csvRowsAsPythonReadsThem(f.dir.file("bld_Damages.csv"));
+    if (!rows.empty()) {
+        EXPECT_TRUE(contains(rows,
+                             R"(["Commercial", "P,2", "10.", "1.5", "4085.", "7757.", "11429.", "569.6"])"
+                             "\n"
+                             R"(["Residential", "P\"3", "10.1", "1.", "2680.", "6300.", "10080.", "441.1"])"))
+            << rows;
+    }
 }
 
 // Equal AEPs in either written form keep the order of their lines, get distinct attribute names

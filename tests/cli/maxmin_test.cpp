@@ -284,6 +284,24 @@ TEST(Program, WildcardsExpandInSortedOrder) {
         << r.out;
     EXPECT_EQ(readFile(dir.file("sub/x1(minmin)_src_legend.csv")),
               "\"Value in Grid\",\"Source Grid File\"\n1,sub/x1.asc\n2,sub/x2.asc\n");
+
+    // A name that a CSV reader would split or end (a comma, a double quote) is quoted in the
+    // legend, its quotes doubled; Python's csv module reads the names back.
+    writeAsc(dir.file("r,1.asc"), "1 2 3\n4 5 6\n");
+    writeAsc(dir.file("r\"2.asc"), "1 2 3\n4 5 6\n");
+    r = runGridmorph({"-max", "-b", "r*.asc", "b1.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string legend = dir.file("r\"2(maxmax)_src_legend.csv");
+    EXPECT_EQ(readFile(legend),
+              "\"Value in Grid\",\"Source Grid File\"\n1,\"r\"\"2.asc\"\n2,\"r,1.asc\"\n3,b1.asc\n");
+    const std::string rows = gmtest::csvRowsAsPythonReadsThem(legend);
+    if (!rows.empty()) {
+        EXPECT_EQ(rows, R"(["Value in Grid", "Source Grid File"]
+["1", "r\"2.asc"]
+["2", "r,1.asc"]
+["3", "b1.asc"]
+)");
+    }
 }
 
 TEST(Program, MaximumOfMixedGrids) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/fixtures.h"
@@ -394,6 +395,35 @@ TEST_F(Creek, ControlCharactersInSectionNames) {
     }
     EXPECT_TRUE(contains(ogrinfoFull("work/1d_xscuts.mif"), "Source (String) = a_b_[31m.csv"))
         << ogrinfoFull("work/1d_xscuts.mif");
+}
+
+// Names holding a comma or a double quote (a branch Cr"ek, a section No,"S"t, changed in the
+// shapefiles' tables) come out whole: the records of the shapefile layers and of the check layer
+// carry them quoted with their quotes doubled, and ogrinfo reads them back as they were.
+TEST_F(Creek, NamesWithCommasAndQuotesComeOutWhole) {
+    for (const auto& [layer, from, to] :
+         {std::tuple<std::string, std::string, std::string>{"1d_br_creek.dbf", "Creek", "Cr\"ek"},
+          {"1d_cut_creek.dbf", "NoSplit", "No,\"S\"t"}}) {
+        std::string dbf = readFile(file(layer));
+        const std::size_t at = dbf.find(from);
+        ASSERT_NE(at, std::string::npos) << layer;
+        dbf.replace(at, from.size(), to);
+        writeFile(file(layer), dbf);
+    }
+    writeFile(file("model.egc"), egcText("shp"));
+    const gmtest::RunResult r = run({"-b", "-egc", "model.egc"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(gmtest::fileExists(file("No,\"S\"t.csv")));
+    EXPECT_TRUE(gmtest::fileExists(file("csv/Cr\"ek_150.0.csv")));
+    if (!gmtest::haveTool("ogrinfo")) GTEST_SKIP() << "ogrinfo is not installed";
+    const std::string n = ogrinfoFull("1d_nwk_creek_L.shp");
+    EXPECT_TRUE(contains(n, "ID (String) = Cr\"ek_00150\n")) << n;
+    const std::string x = ogrinfoFull("1d_xs_creek_L.shp");
+    EXPECT_TRUE(contains(x, "Source (String) = No,\"S\"t.csv\n")) << x;
+    EXPECT_TRUE(contains(x, "Source (String) = csv\\Cr\"ek_150.0.csv\n")) << x;
+    const std::string c = ogrinfoFull("model.egc_check.mif");
+    EXPECT_TRUE(contains(c, "Source (String) = No,\"S\"t.csv\n")) << c;
+    EXPECT_TRUE(contains(readFile(file("model.egc_check.mid")), "\n\"No,\"\"S\"\"t.csv\",\"")) << c;
 }
 
 // A cut-line name holding U+FEFF (a byte-order mark, inside the field where no line reader passes

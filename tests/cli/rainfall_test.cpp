@@ -568,6 +568,24 @@ TEST(Rainfall, StepNamesStayDistinct) {
               "    1000.400,rain_t1000._2.asc\n");
     EXPECT_TRUE(gmtest::fileExists(dir.file("rain_t1000..asc")));
     EXPECT_TRUE(gmtest::fileExists(dir.file("rain_t1000._2.asc")));
+
+    // The index names each grid as a CSV field: quoted, its quotes doubled, where the control
+    // file's name holds a comma or a double quote. Python's csv module reads the names back.
+    writeFile(dir.file("rain, \"b\".txt"), controlFile("IDW", "ASC"));
+    r = runGridmorph({"-b", "-rf", "rain, \"b\".txt"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string index = dir.file("rain, \"b\"_index.csv");
+    EXPECT_EQ(readFile(index),
+              "       0.000,\"rain, \"\"b\"\"_t0..asc\"\n    1000.300,\"rain, \"\"b\"\"_t1000..asc\"\n"
+              "    1000.400,\"rain, \"\"b\"\"_t1000._2.asc\"\n");
+    EXPECT_TRUE(gmtest::fileExists(dir.file("rain, \"b\"_t1000._2.asc")));
+    const std::string rows = gmtest::csvRowsAsPythonReadsThem(index);
+    if (!rows.empty()) {
+        EXPECT_EQ(rows, R"(["       0.000", "rain, \"b\"_t0..asc"]
+["    1000.300", "rain, \"b\"_t1000..asc"]
+["    1000.400", "rain, \"b\"_t1000._2.asc"]
+)");
+    }
 }
 
 }  // namespace

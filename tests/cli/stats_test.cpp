@@ -166,6 +166,13 @@ TEST(Statistics, FractionAloneWritesTheLegendToo) {
         << r.out;
     EXPECT_EQ(folderNames(dir),
               (std::vector<std::string>{"s1.asc", "s1_Frac_Wet.asc", "s1_Src_legend.csv", "s2.asc"}));
+
+    // Its names are CSV fields: one with a comma is quoted.
+    std::filesystem::rename(dir.file(grids[1]), dir.file("s,2.asc"));
+    r = runGridmorph({"-b", "-statFrac", "-asc", "-out", "st", grids[0], "s,2.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(readFile(dir.file("st_Src_legend.csv")),
+              "\"Value in Grid\",\"Source Grid File\"\n1,s1.asc\n2,\"s,2.asc\"\n");
 }
 
 // The mean of values within range is written even where their single-precision sum is not

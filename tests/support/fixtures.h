@@ -113,6 +113,21 @@ inline std::string pythonWithNumpy() {
     return "";
 }
 
+// The rows of a CSV file as Python's csv module reads them, each a JSON list on a line of its own;
+// "" when there is no python3 (the caller then leaves the check out).
+inline std::string csvRowsAsPythonReadsThem(const std::string& path) {
+    const std::string python = toolPath("python3");
+    if (python.empty()) return "";
+    const RunResult r =
+        runProgram(python,
+                   {"-c",
+                    "import csv, json, sys\n"
+                    "for row in csv.reader(open(sys.argv[1], newline='')): print(json.dumps(row))",
+                    path},
+                   "/", 60.0);
+    return r.status == 0 ? r.out : "python3 failed: " + r.out;
+}
+
 // Header of an ncols x nrows grid at (100, 200) with cell size 10.
 inline std::string gridHeader(int ncols, int nrows, const std::string& nodata) {
     return "ncols " + std::to_string(ncols) + "\nnrows " + std::to_string(nrows) +

@@ -167,6 +167,14 @@ TEST(TextEditing, OneTextRoutines) {
         {"REMOVEQUOTES", REMOVEQUOTES, "\"it's\" ok", "its ok"},
         {"DOUBLEQUOTE", DOUBLEQUOTE, "say \"hi\"", "say \"\"hi\"\""},
         {"DOUBLEQUOTE", DOUBLEQUOTE, "plain", "plain"},
+        {"quoted", quoted, "say \"hi\"  ", "\"say \"\"hi\"\"\""},
+        // A CSV field is quoted only where a reader would split it or end it; otherwise as it
+        // stands, blanks and apostrophes kept.
+        {"csvField", csvField, "0.3, 0.6", "\"0.3, 0.6\""},
+        {"csvField", csvField, "a\"b.asc ", "\"a\"\"b.asc\""},
+        {"csvField", csvField, "two\nlines\r", "\"two\nlines\r\""},
+        {"csvField", csvField, " O'Brien; deep  ", " O'Brien; deep"},
+        {"csvField", csvField, "", ""},
         {"UPPERCASE", UPPERCASE, "Depth_max 1.5", "DEPTH_MAX 1.5"},
         {"UPPERCASE", UPPERCASE, "\xE9", "\xE9"},  // only A-Z/a-z change
         {"LOWERCASE", LOWERCASE, "Depth_MAX.ASC", "depth_max.asc"},
