@@ -1,6 +1,7 @@
 // Values of comma-separated lines by position or by keyword.
 #include "core/csv.h"
 
+#include <algorithm>
 #include <type_traits>
 
 #include "core/exits.h"
@@ -173,6 +174,41 @@ int EXTRACTINTEGER(std::string_view line, std::string_view lowerLine, std::strin
 float EXTRACTREAL(std::string_view line, std::string_view lowerLine, std::string_view keyword, int column,
                   float defaultValue) {
     return extractNumber(line, lowerLine, keyword, column, defaultValue);
+}
+
+std::vector<CsvField> csvFields(std::string_view line) {
+    line = withoutTrailingBlanks(line);
+    std::vector<CsvField> fields;
+    std::size_t i = 0;
+    for (;;) {
+        CsvField f;
+        std::size_t start = i;
+        while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+        std::size_t end = start;
+        if (start < line.size() && isQuote(line[start])) {
+            const char quote = line[start];
+            f.quoted = true;
+            std::size_t j = start + 1;
+            for (; j < line.size(); ++j) {
+                if (line[j] != quote) {
+                    f.text += line[j];
+                } else if (j + 1 < line.size() && line[j + 1] == quote) {
+                    f.text += quote;
+                    ++j;
+                } else {
+                    break;
+                }
+            }
+            end = std::min(line.find(',', j), line.size());
+            if (j + 1 < end) f.after = TRIMF(line.substr(j + 1, end - j - 1));
+        } else {
+            end = std::min(line.find(',', i), line.size());
+            f.text = TRIMF(line.substr(i, end - i));
+        }
+        fields.push_back(std::move(f));
+        if (end >= line.size()) return fields;
+        i = end + 1;
+    }
 }
 
 std::string FIRSTUNQUOTEDWORD(std::string& text) {

@@ -2,6 +2,7 @@
 // Values of comma-separated lines: by position, or by a keyword followed by "=".
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gm::core {
 
@@ -37,6 +38,18 @@ float EXTRACTREAL(std::string_view line, std::string_view lowerLine, std::string
 // column" with the column in 3 characters, " to an integer" or " to a real", " value for the ",
 // the field's name and " field.".
 std::string conversionMessage(std::string_view text, int column, bool integer, std::string_view field);
+
+// One field of a comma-separated row as spreadsheets and data tools write it (csvFields).
+struct CsvField {
+    std::string text;     // left-adjusted, without trailing blanks; a quoted field without its quotes
+    bool quoted = false;  // the field opens with a quote
+    std::string after;    // a quoted field: what its closing quote is followed by, trimmed
+};
+// The fields of `line`, split at commas outside quoted text. Only a double quote or an apostrophe
+// that opens a field (after its leading blanks) opens quoted text, which runs to the same quote
+// (a doubled one inside stands for one; an unclosed one runs to the end of the line) and may hold
+// commas; anywhere else a quote is a character of the field ("O'Brien", "12\" pipe").
+std::vector<CsvField> csvFields(std::string_view line);
 
 // Returns the first word of `text` (up to its first blank outside quotes, quotes deleted) and
 // leaves the rest of the text, left-adjusted, in `text`.

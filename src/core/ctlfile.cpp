@@ -71,12 +71,7 @@ void ControlFile::read(const std::function<bool(ControlFile&)>& onCommand,
     if (!keepOpen_) CLOSER(unit);
 }
 
-void ControlFile::sayLineCut(std::size_t length) const {
-    const std::string n = AINTEGER8(static_cast<std::int64_t>(length));
-    sayAfterEmptyLine("WARNING - Line " + AINTEGER8(number_) + " of " +
-                      std::string(withoutTrailingBlanks(file_)) + " is longer than the " + n +
-                      " characters a line of the file holds: only its first " + n + " are read.");
-}
+void ControlFile::sayLineCut(std::size_t length) const { warnLineCut(file_, number_, length); }
 
 std::string ControlFile::place() const { return linePlace(file_, number_); }
 

@@ -760,6 +760,26 @@ bool FreeFormChunkReader::atEnd() {
     }
 }
 
+Scan scanWhole(FreeFormScanner& s, int& v, Whole& whole) {
+    const FreeFormScanner before = s;
+    double d = 0.0;
+    const Scan r = s.scanDouble(d);
+    if (r != Scan::value) return r;
+    if (!std::isfinite(d)) {
+        s = before;
+        return Scan::bad;
+    }
+    if (d != std::trunc(d)) {
+        whole = Whole::fraction;
+    } else if (d < double(std::numeric_limits<int>::min()) || d > double(std::numeric_limits<int>::max())) {
+        whole = Whole::beyondRange;
+    } else {
+        whole = Whole::yes;
+        v = static_cast<int>(d);
+    }
+    return r;
+}
+
 bool moreItemsFollow(FreeFormScanner& scanner) {
     std::string item;
     for (;;) {

@@ -223,6 +223,16 @@ bool readEach(std::string_view text, T&... targets) {
     return readEachFrom(s, targets...);
 }
 
+// How a number read by scanWhole stands to the whole numbers of int's range.
+enum class Whole : unsigned char { yes, fraction, beyondRange };
+
+// One item as a whole number, written as an integer or as a real whose value is whole ("255",
+// "255.0", "2.55e2", "3.400000000000000000e+01": as pandas and numpy write whole numbers). The
+// outcome is that of scanDouble, but a number that is not finite is Scan::bad (and not consumed).
+// For Scan::value, `whole` says whether the number is whole and within int's range (`v` then
+// takes it), a fraction, or beyond the range (`v` is left as it was).
+Scan scanWhole(FreeFormScanner& s, int& v, Whole& whole);
+
 // Whether an item (a value, or one that cannot be read) follows in the scanner's text before its
 // end or a slash; empty items between commas are passed over.
 bool moreItemsFollow(FreeFormScanner& scanner);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/charsets.h"
 #include "core/exits.h"
 #include "core/numbers.h"
 #include "core/say.h"
@@ -30,8 +31,9 @@ std::string linePlace(std::string_view file, std::int64_t lineNumber) {
 }
 
 void failWithTableLine(std::string_view message, std::string_view line, std::string_view file,
-                       std::int64_t lineNumber) {
+                       std::int64_t lineNumber, std::string_view detail) {
     sayAfterEmptyLine(message);
+    if (!detail.empty()) say(detail);
     say("");
     say(withoutTrailingBlanks(TRIMF(line)));
     say(linePlace(file, lineNumber));
@@ -110,13 +112,64 @@ void warnHeaderReadsAsData(std::string_view file, std::string_view table, std::s
     say("   A table saved without its header row loses that row: add a header line to keep it.");
 }
 
-void warnNameCut(std::string_view file, std::int64_t lineNumber, std::string_view what, std::string_view kept,
-                 std::string_view leftOut, std::string_view line) {
-    sayAfterEmptyLine(lineOf(file, lineNumber) + " holds a " + std::string(what) +
-                      " name cut at a blank: \"" + std::string(kept) + "\" is read and \"" +
+void HeaderLine::settle(bool breaksOrder) {
+    if (!pending_) return;
+    pending_ = false;
+    if (!breaksOrder) warnHeaderReadsAsData(file_, table_, line_);
+}
+
+void warnNameCut(std::string_view file, std::int64_t lineNumber, std::string_view what, std::string_view at,
+                 std::string_view kept, std::string_view leftOut, std::string_view line) {
+    sayAfterEmptyLine(lineOf(file, lineNumber) + " holds a " + std::string(what) + " name cut at a " +
+                      std::string(at) + ": \"" + std::string(kept) + "\" is read and \"" +
                       std::string(withoutTrailingBlanks(TRIMF(leftOut))) +
                       "\" is left out; put the whole name in double quotes to keep it: " +
                       std::string(withoutTrailingBlanks(TRIMF(line))));
+}
+
+namespace {
+std::string laterLines(std::string_view table) {
+    return table.empty() ? std::string() : " (later lines of " + std::string(table) + " are not said)";
+}
+}  // namespace
+
+void warnTextAfterName(std::string_view file, std::int64_t lineNumber, std::string_view what,
+                       std::string_view name, std::string_view text, std::string_view line,
+                       std::string_view table) {
+    sayAfterEmptyLine(lineOf(file, lineNumber) + " holds text after the " + std::string(what) + " name " +
+                      inQuotes(name) + ": " + inQuotes(withoutTrailingBlanks(TRIMF(text))) + " is not read" +
+                      laterLines(table) + ": " + std::string(withoutTrailingBlanks(TRIMF(line))));
+}
+
+void warnColumnsAfterName(std::string_view file, std::int64_t lineNumber, std::string_view what,
+                          std::string_view name, std::string_view line, std::string_view table, bool rgb) {
+    sayAfterEmptyLine(lineOf(file, lineNumber) + " holds columns after the " + std::string(what) + " name " +
+                      inQuotes(name) + ": the columns after the name are not read" + laterLines(table) +
+                      ": " + std::string(withoutTrailingBlanks(TRIMF(line))));
+    if (rgb)
+        say("   -RGB reads the three columns after the name as the red, green and blue of the " +
+            std::string(what) + ".");
+}
+
+void warnNameLong(std::string_view file, std::int64_t lineNumber, std::string_view what, std::size_t limit,
+                  std::string_view kept) {
+    sayAfterEmptyLine("WARNING - The " + std::string(what) + " name of line " + AINTEGER8(lineNumber) +
+                      " of " + std::string(withoutTrailingBlanks(file)) + " is longer than " +
+                      AINTEGER8(std::int64_t(limit)) +
+                      " characters, the length a name keeps; it is read as: " + std::string(kept));
+}
+
+bool cutTableLine(std::string& line, std::size_t capacity) {
+    if (line.size() <= capacity) return false;
+    const std::string whole = line;
+    cutInCharset(line, {}, capacity);
+    return !separatorsOnly(std::string_view(whole).substr(line.size()));
+}
+
+void warnLineCut(std::string_view file, std::int64_t lineNumber, std::size_t capacity) {
+    const std::string n = AINTEGER8(static_cast<std::int64_t>(capacity));
+    sayAfterEmptyLine(lineOf(file, lineNumber) + " is longer than the " + n +
+                      " characters a line of the file holds: only its first " + n + " are read.");
 }
 
 void TableRowNotes::row(std::string_view line, std::int64_t lineNumber) {

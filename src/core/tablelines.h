@@ -37,10 +37,11 @@ inline bool tableEndsAt(std::string_view line, platform::FileUnit& file) {
 // control file names it (FILE without trailing blanks).
 std::string linePlace(std::string_view file, std::int64_t lineNumber);
 
-// The line of a table that cannot be read: the message after an empty line, the line (trimmed)
-// after an empty line, "(line N of FILE)", an empty line; then the fatal exit.
+// The line of a table that cannot be read: the message after an empty line, `detail` (when given:
+// why, on lines of its own), the line (trimmed) after an empty line, "(line N of FILE)", an empty
+// line; then the fatal exit.
 [[noreturn]] void failWithTableLine(std::string_view message, std::string_view line, std::string_view file,
-                                    std::int64_t lineNumber);
+                                    std::int64_t lineNumber, std::string_view detail = {});
 
 // A message on a whole table, where no single line is at fault: the message after an empty line,
 // "(file FILE)", then the fatal exit.
@@ -68,12 +69,54 @@ void warnRowHoldsMore(std::string_view file, std::int64_t lineNumber, std::strin
 // it." (`table`: the table as the warning names it, "the curve").
 void warnHeaderReadsAsData(std::string_view file, std::string_view table, std::string_view line);
 
-// A name read from a line of a table or control file whose line goes on with text the reader
-// leaves out (a name with a blank in it, unquoted), after an empty line: "WARNING - Line N of FILE
-// holds a WHAT name cut at a blank: "KEPT" is read and "LEFT" is left out; put the whole name in
-// double quotes to keep it: LINE" (`what`: "class", "bin").
-void warnNameCut(std::string_view file, std::int64_t lineNumber, std::string_view what, std::string_view kept,
-                 std::string_view leftOut, std::string_view line);
+// Line 1 of a table, warned of as warnHeaderReadsAsData says once the table's first row (line 2)
+// is known, before anything else is said of that row: a line 1 that breaks the order the table
+// keeps against line 2 (a header of numbers, as pandas writes "0,1" or gauge IDs "101,102", above
+// the first depth or time) cannot be a row of the table and is not said.
+class HeaderLine {
+public:
+    // `readsAsData`: line 1 reads as a row of the table (the reader's own test).
+    HeaderLine(std::string_view file, std::string_view table, std::string_view line, bool readsAsData)
+        : file_(file), table_(table), line_(line), pending_(readsAsData) {}
+    // At line 2, or at the table's end without it (`breaksOrder` false): says line 1 unless
+    // `breaksOrder` (line 2 reads as a row that line 1 cannot come before). Once.
+    void settle(bool breaksOrder);
+
+private:
+    std::string file_, table_, line_;
+    bool pending_;
+};
+
+// A name read from a line of a table or control file that goes on after a blank, a comma or a
+// slash with text the reader leaves out (`at`: "blank", "comma", "slash"), after an empty line:
+// "WARNING - Line N of FILE holds a WHAT name cut at a AT: "KEPT" is read and "LEFT" is left out;
+// put the whole name in double quotes to keep it: LINE" (`what`: "class", "bin").
+void warnNameCut(std::string_view file, std::int64_t lineNumber, std::string_view what, std::string_view at,
+                 std::string_view kept, std::string_view leftOut, std::string_view line);
+// A quoted name followed by text that is not read, after an empty line: "WARNING - Line N of FILE
+// holds text after the WHAT name "NAME": "TEXT" is not read: LINE"; with a `table` ("the classes
+// file"), "(later lines of TABLE are not said)" before the colon.
+void warnTextAfterName(std::string_view file, std::int64_t lineNumber, std::string_view what,
+                       std::string_view name, std::string_view text, std::string_view line,
+                       std::string_view table = {});
+// Columns after a name that the table does not read, after an empty line: "WARNING - Line N of
+// FILE holds columns after the WHAT name "NAME": the columns after the name are not read (later
+// lines of TABLE are not said): LINE"; with `rgb`, then "   -RGB reads the three columns after the
+// name as the red, green and blue of the WHAT.".
+void warnColumnsAfterName(std::string_view file, std::int64_t lineNumber, std::string_view what,
+                          std::string_view name, std::string_view line, std::string_view table, bool rgb);
+// A name longer than the `limit` characters a name keeps, after an empty line: "WARNING - The WHAT
+// name of line N of FILE is longer than LIMIT characters, the length a name keeps; it is read as:
+// KEPT".
+void warnNameLong(std::string_view file, std::int64_t lineNumber, std::string_view what, std::size_t limit,
+                  std::string_view kept);
+
+// Cuts a line of a table to `capacity` characters (core::cutInCharset, no declared set): true
+// when the part cut off holds more than blanks, tabs and commas, which warnLineCut then says.
+bool cutTableLine(std::string& line, std::size_t capacity);
+// "WARNING - Line N of FILE is longer than the L characters a line of the file holds: only its
+// first L are read.", after an empty line.
+void warnLineCut(std::string_view file, std::int64_t lineNumber, std::size_t capacity);
 
 // The two warnings on the rows of one table, each given once, at the first row it concerns.
 class TableRowNotes {

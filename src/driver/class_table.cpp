@@ -23,7 +23,8 @@ const ClassTableWords kClassWords{"Getting classifications from: ",
                                   "ERROR - Classes not in increasing order.",
                                   "class",
                                   "classes",
-                                  "classes file"};
+                                  "classes file",
+                                  true};
 const ClassTableWords kBinWords{"Getting histogram bins from: ",
                                 "Maximum number of bins: ",
                                 "ERROR - Number of bins exceeds maximum.",
@@ -32,7 +33,8 @@ const ClassTableWords kBinWords{"Getting histogram bins from: ",
                                 "ERROR - Bins not in increasing order.",
                                 "bin",
                                 "bins",
-                                "bins file"};
+                                "bins file",
+                                false};
 
 namespace {
 [[noreturn]] void stop(std::string_view line) {
@@ -62,6 +64,8 @@ std::vector<grids::ValueClass> loadClassTable(const std::string& name, const Cla
              " is empty (line 1, the header line, is missing): " + name);
     sayAfterEmptyLine("Skipping first line: " + std::string(core::withoutTrailingBlanks(r.header)));
     if (r.headerReadsAsData) core::warnHeaderReadsAsData(name, "the " + std::string(w.fileNoun), r.header);
+    for (const std::int64_t lineNumber : r.cutLines)
+        core::warnLineCut(name, lineNumber, grids::kClassLineCapacity);
     if (r.semicolonLine.lineNumber > 0)
         core::warnSemicolonRow(name, r.semicolonLine.lineNumber, r.semicolonLine.text);
     if (r.heldMoreLine.lineNumber > 0) {
@@ -74,7 +78,15 @@ std::vector<grids::ValueClass> loadClassTable(const std::string& name, const Cla
         core::warnRowHoldsMore(name, r.heldMoreLine.lineNumber, r.heldMoreLine.text, reads);
     }
     for (const grids::ClassFileRead::NameCut& cut : r.nameCuts)
-        core::warnNameCut(name, cut.lineNumber, w.noun, cut.kept, cut.leftOut, cut.text);
+        core::warnNameCut(name, cut.lineNumber, w.noun, cut.at, cut.kept, cut.leftOut, cut.text);
+    const std::string table = "the " + std::string(w.fileNoun);
+    if (const grids::ClassFileRead::Note& n = r.textAfterLine; n.lineNumber > 0)
+        core::warnTextAfterName(name, n.lineNumber, w.noun, n.name, n.after, n.text, table);
+    if (const grids::ClassFileRead::Note& n = r.columnsLine; n.lineNumber > 0)
+        core::warnColumnsAfterName(name, n.lineNumber, w.noun, n.name, n.text, table,
+                                   w.colours && n.held > 0);
+    for (const grids::ClassFileRead::LongName& n : r.longNames)
+        core::warnNameLong(name, n.lineNumber, w.noun, grids::kClassNameCapacity, n.kept);
     switch (r.status) {
         case grids::ClassFileRead::tooMany:
             sayAfterEmptyLine(w.exceeds);
@@ -86,10 +98,17 @@ std::vector<grids::ValueClass> loadClassTable(const std::string& name, const Cla
             say(core::conversionMessage(r.decode.text, r.decode.column, r.decode.integer, r.decode.field));
             stopShowingLine(r, w, name);
         case grids::ClassFileRead::badColour:
-            sayAfterEmptyLine("ERROR - Colour " + core::AINTEGER(r.decode.colour) + " (" +
+            sayAfterEmptyLine("ERROR - Colour " + r.decode.colour + " (" + std::string(r.decode.field) +
+                              ") of " + std::string(w.noun) + " " + core::AINTEGER(r.classNumber) +
+                              " in the " + std::string(w.fileNoun) + " " + core::inQuotes(name) +
+                              " lies outside 0 to " + core::AINTEGER(grids::kMaxColour) + ".");
+            stopShowingLine(r, w, name);
+        case grids::ClassFileRead::notWhole:
+            sayAfterEmptyLine("ERROR - Colour " + core::TRIMF(r.decode.text) + " (" +
                               std::string(r.decode.field) + ") of " + std::string(w.noun) + " " +
                               core::AINTEGER(r.classNumber) + " in the " + std::string(w.fileNoun) + " " +
-                              core::inQuotes(name) + " lies outside 0 to " +
+                              core::inQuotes(name) +
+                              " is not a whole number: a colour is a whole number from 0 to " +
                               core::AINTEGER(grids::kMaxColour) + ".");
             stopShowingLine(r, w, name);
         default: break;

@@ -21,6 +21,7 @@ struct ClassTableWords {
     std::string_view noun;           // "class"
     std::string_view nouns;          // "classes"
     std::string_view fileNoun;       // "classes file"
+    bool colours;                    // -RGB reads the colours of this kind of table
 };
 extern const ClassTableWords kClassWords;
 extern const ClassTableWords kBinWords;
@@ -28,10 +29,11 @@ extern const ClassTableWords kBinWords;
 // Reads the table `name` (the classes or bins file named on the command line): announces it, shows
 // its header line, reads every further line as one class (with colours: fields by position),
 // reports the count and closes the file. Warns of a line 1 that reads as a class line (still
-// passed over as the header) and of every class name followed by text that is left out. Ends the
-// run when the file is empty, holds more than the maximum of classes (naming the limit and the
-// line), a line that cannot be read, a colour outside 0 .. 255, fewer than two classes, or an
-// upper value below the one before it.
+// passed over as the header), of lines and names past their lengths, of every class name cut at a
+// blank or a slash, and once of text and of columns after a name that are not read. Ends the run
+// when the file is empty, holds more than the maximum of classes (naming the limit and the line), a
+// line that cannot be read, a colour that is no whole number or lies outside 0 .. 255, fewer than
+// two classes, or an upper value below the one before it.
 std::vector<grids::ValueClass> loadClassTable(const std::string& name, const ClassTableWords& words,
                                               bool withColours);
 

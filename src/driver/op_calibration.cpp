@@ -49,9 +49,29 @@ struct Threshold {
 };
 
 // A row of the thresholds table from `row`, left just after its four numbers. Every cell must hold
-// a number: a cleared cell is no threshold or symbol number of 0.
-bool readThresholdRow(core::FreeFormScanner& row, Threshold& t) {
-    return core::readEachFrom(row, t.value, t.symbol[0], t.symbol[1], t.symbol[2]) && std::isfinite(t.value);
+// a number: a cleared cell is no threshold or symbol number of 0. The three numbers of the symbol
+// are whole numbers, also written with a point or an exponent (34.0, 3.4e+01, as pandas and numpy
+// write them); `why` receives the line that says why a number of the symbol that is no whole
+// number of int is refused.
+bool readThresholdRow(core::FreeFormScanner& row, Threshold& t, std::string* why = nullptr) {
+    if (row.scanFloat(t.value) != core::Scan::value || !std::isfinite(t.value)) return false;
+    static constexpr std::string_view kParts[] = {"shape", "colour", "size"};
+    for (int k = 0; k < 3; ++k) {
+        core::FreeFormScanner at = row;
+        core::Whole whole = core::Whole::yes;
+        if (core::scanWhole(row, t.symbol[k], whole) != core::Scan::value) return false;
+        if (whole == core::Whole::yes) continue;
+        if (why != nullptr) {
+            std::string item;
+            at.scanText(item);
+            *why = "   The symbol " + std::string(kParts[k]) + " " + item +
+                   (whole == core::Whole::fraction
+                        ? " is not a whole number: the shape, colour and size of a symbol are whole numbers."
+                        : " lies beyond the whole numbers read (-2147483648 to 2147483647).");
+        }
+        return false;
+    }
+    return true;
 }
 bool readThresholdRow(std::string_view line, Threshold& t) {
     core::FreeFormScanner row(line);
@@ -70,9 +90,10 @@ std::vector<Threshold> readThresholds(const std::string& name) {
         core::EXITS();
     }
     sayAfterEmptyLine("Skipping first line: " + core::TRIMF(line));
-    // A table saved without its header: line 1 reads as a threshold row.
-    if (Threshold t; readThresholdRow(line, t))
-        core::warnHeaderReadsAsData(core::TRIMF(name), "the thresholds table", line);
+    // A table saved without its header: line 1 reads as a threshold row, said at line 2.
+    Threshold headerRow;
+    core::HeaderLine header(core::TRIMF(name), "the thresholds table", line,
+                            readThresholdRow(line, headerRow));
     std::vector<Threshold> rows;
     core::TableRowNotes notes(core::TRIMF(name), "the thresholds table");
     // The first threshold below the one before it, told once the count is.
@@ -80,6 +101,8 @@ std::vector<Threshold> readThresholds(const std::string& name) {
     std::string unorderedLine;
     while (file.readLine(line) == platform::IoStatus::Ok) {
         if (core::tableEndsAt(line, file)) break;
+        if (Threshold first; rows.empty())
+            header.settle(readThresholdRow(line, first) && !(first.value >= headerRow.value));
         if (static_cast<int>(rows.size()) + 1 > kMaxThresholds) {
             say("ERROR - Number of lines in CP config file exceeds maximum.");
             say("   The limit is " + core::AINTEGER(kMaxThresholds) + " thresholds " +
@@ -90,7 +113,8 @@ std::vector<Threshold> readThresholds(const std::string& name) {
         notes.row(line, lineNumber);
         Threshold t;
         core::FreeFormScanner row(line);
-        if (!readThresholdRow(row, t)) sharedLineError(line, core::TRIMF(name), lineNumber);
+        if (std::string why; !readThresholdRow(row, t, &why))
+            sharedLineError(line, core::TRIMF(name), lineNumber, why);
         notes.afterNumbers(row, line, lineNumber, 4);
         if (unorderedAt == 0 && !rows.empty() && !(t.value >= rows.back().value)) {
             unorderedAt = lineNumber;
@@ -98,6 +122,7 @@ std::vector<Threshold> readThresholds(const std::string& name) {
         }
         rows.push_back(t);
     }
+    header.settle(false);
     sayAfterEmptyLine("Number of thresholds in CP file: " + core::AINTEGER(static_cast<int>(rows.size())));
     core::CLOSER(unit);
     if (rows.size() < 2) {

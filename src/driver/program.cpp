@@ -53,8 +53,9 @@ void sharedLineError(const std::string& lastLine, std::string_view where) {
                        where.empty() ? std::string() : "   In " + std::string(where));
 }
 
-void sharedLineError(const std::string& lastLine, const std::string& file, std::int64_t lineNumber) {
-    core::failWithTableLine(kLineErrorMessage, lastLine, file, lineNumber);
+void sharedLineError(const std::string& lastLine, const std::string& file, std::int64_t lineNumber,
+                     std::string_view detail) {
+    core::failWithTableLine(kLineErrorMessage, lastLine, file, lineNumber, detail);
 }
 
 void sharedRowError(int row, std::string_view where) {

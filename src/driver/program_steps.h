@@ -37,9 +37,10 @@ void runOperation(const OperationOptions& o, const InputFiles& inputs);
 // The shared error reports of the operation blocks; each ends the run. With `where` (an attribute
 // of a GIS layer's object, as gis::gisAttributeOfObject names it), "   In " and where follow.
 [[noreturn]] void sharedLineError(const std::string& lastLine, std::string_view where = {});
-// The same for a line of a table, naming the line's number and its file after the line.
+// The same for a line of a table, naming the line's number and its file after the line; `detail`
+// (when given) says why, on the lines after the message.
 [[noreturn]] void sharedLineError(const std::string& lastLine, const std::string& file,
-                                  std::int64_t lineNumber);
+                                  std::int64_t lineNumber, std::string_view detail = {});
 [[noreturn]] void sharedRowError(int row, std::string_view where = {});
 // The same for a line of a control file (`.dmg`, `.egc`).
 [[noreturn]] void sharedLineError(const core::ControlFile& file);

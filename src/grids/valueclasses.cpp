@@ -55,16 +55,80 @@ int leadingNumbers(std::string_view line) {
 }
 
 // The last field of a line with colours that holds a number, when it lies after field 5; else 0.
-int numberAfterFifthField(std::string_view line) {
-    int fields = 1;
-    for (std::size_t at = 0, c = 0; (c = std::size_t(core::NEXTUNQUOTEDCOMMA(line.substr(at)))) != 0; at += c)
-        ++fields;
-    for (int column = fields; column > 5; --column) {
-        const std::string text = core::EXTRACTSTRING(line, line, "", column);
+int numberAfterFifthField(const std::vector<core::CsvField>& fields) {
+    for (int column = int(fields.size()); column > 5; --column) {
+        const std::string& text = fields[std::size_t(column - 1)].text;
         double v = 0.0;
         if (!text.empty() && core::readList(text, v)) return column;
     }
     return 0;
+}
+
+// The name of a class cut to kClassNameCapacity characters; true when that cut it.
+bool cutName(std::string& name) {
+    const std::size_t length = core::withoutTrailingBlanks(name).size();
+    core::cutInCharset(name, {}, kClassNameCapacity);
+    return core::withoutTrailingBlanks(name).size() < length;
+}
+
+// What a plain class line goes on with after its name, from `rest` (the line from just after the
+// name item; `name`: how the name item was read, `quoted` when it was a quoted text): a name cut at
+// a blank or a slash, text after the name, columns after it.
+void noteAfterName(std::string_view rest, core::Scan name, bool quoted, ClassLineDecode& d) {
+    constexpr std::string_view kBlanks = " \t\r\n";
+    const std::size_t k = rest.find_first_not_of(kBlanks);
+    if (k == std::string_view::npos) return;
+    std::string_view columns;
+    if (name == core::Scan::null) {  // an empty name item: what follows are columns
+        columns = rest;
+    } else if (name == core::Scan::slash) {  // no name: the slash ends the line
+        if (!core::separatorsOnly(rest.substr(k + 1)))
+            d.textAfter = core::withoutTrailingBlanks(rest.substr(k));
+        return;
+    } else if (rest[k] == ',') {
+        columns = rest.substr(k + 1);
+    } else {
+        // Up to the next comma: the rest of the name, or text after it.
+        const std::size_t comma = std::min(rest.find(',', k), rest.size());
+        const std::string_view segment = core::withoutTrailingBlanks(rest.substr(k, comma - k));
+        columns = rest.substr(std::min(comma + 1, rest.size()));
+        if (rest[k] == '/' && core::separatorsOnly(rest.substr(k + 1))) return;  // a slash ends the line
+        if (quoted || (rest[k] == '/' && k > 0)) {
+            d.textAfter = segment;
+        } else {
+            d.cutAt = rest[k] == '/' ? "slash" : "blank";
+            d.cutOff = segment;
+        }
+    }
+    if (core::separatorsOnly(columns)) return;
+    d.columnsAfter = true;
+    double red = 0.0, green = 0.0, blue = 0.0;
+    d.rgbColumns = core::readEach(columns, red, green, blue);
+}
+
+// A colour field with a text (column from 1) read into `value`: a whole number within
+// 0 .. kMaxColour, also written with a point or an exponent; an empty item or a slash leaves it.
+ClassLineDecode readColour(const std::string& text, int column, std::string_view field, int& value) {
+    core::FreeFormScanner scan(text);
+    core::Whole whole = core::Whole::yes;
+    int v = value;
+    const core::Scan r = core::scanWhole(scan, v, whole);
+    if (r == core::Scan::bad || r == core::Scan::end) return fieldFault(column, text, true, field);
+    ClassLineDecode d;
+    if (r != core::Scan::value) return d;
+    if (whole == core::Whole::fraction) {
+        d = fieldFault(column, text, true, field);
+        d.status = ClassLineDecode::notWhole;
+        return d;
+    }
+    if (whole == core::Whole::beyondRange || v < 0 || v > kMaxColour) {
+        d = fieldFault(column, text, true, field);
+        d.status = ClassLineDecode::badColour;
+        d.colour = whole == core::Whole::yes ? core::AINTEGER(v) : core::TRIMF(text);
+        return d;
+    }
+    value = v;
+    return d;
 }
 
 }  // namespace
@@ -81,57 +145,55 @@ ClassLineDecode decodeClassLine(std::string_view line, bool withColours, ValueCl
         core::FreeFormScanner probe = s;
         double number = 0.0;
         const bool nameIsNumber = probe.scanDouble(number) == core::Scan::value;
+        const std::string_view before = line.substr(std::size_t(s.position() - line.data()));
         std::string name;
         const core::Scan r = s.scanText(name);
         if (r == core::Scan::end || r == core::Scan::bad) return lineFault();
-        core::cutInCharset(name, {}, kClassNameCapacity);
+        ClassLineDecode d;
+        d.longName = cutName(name);
         c.upper = upper;
         c.name = std::move(name);
-        ClassLineDecode d;
         if (nameIsNumber && core::moreItemsFollow(s)) {
             d.heldMore = leadingNumbers(line);
             return d;
         }
-        // What the line goes on with after the name: the rest of a name with a blank or a slash in
-        // it, or anything else that the reader leaves out. Empty cells beside the table and a
-        // slash that ends the line leave nothing out.
-        std::string_view rest = line.substr(std::min(line.size(), std::size_t(s.position() - line.data())));
-        rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(" \t,")));
-        if (!core::separatorsOnly(rest.substr(rest.starts_with('/') ? 1 : 0)))
-            d.leftOut = core::withoutTrailingBlanks(rest);
+        // What the line goes on with after the name. Empty cells beside the table and a slash
+        // that ends the line leave nothing out.
+        const std::size_t item = before.find_first_not_of(" \t\r\n,");
+        const bool quoted = item != std::string_view::npos && (before[item] == '"' || before[item] == '\'');
+        noteAfterName(line.substr(std::min(line.size(), std::size_t(s.position() - line.data()))), r, quoted,
+                      d);
         return d;
     }
-    // Fields by position, as the comma-separated field readers split them.
-    auto field = [&](int column) { return core::EXTRACTSTRING(line, line, "", column); };
-    std::string text = field(1);
-    if (!text.empty()) {
+    // Fields by position, as spreadsheets write them.
+    const std::vector<core::CsvField> fields = core::csvFields(line);
+    auto field = [&](int column) -> const std::string& {
+        static const std::string none;
+        return column <= int(fields.size()) ? fields[std::size_t(column - 1)].text : none;
+    };
+    const std::string& upperText = field(1);
+    if (!upperText.empty()) {
         float upper = c.upper;
         // An empty item or a slash keeps the upper value; a number must be finite.
-        core::FreeFormScanner scan(text);
+        core::FreeFormScanner scan(upperText);
         const core::Scan r = scan.scanFloat(upper);
         if (r == core::Scan::bad || r == core::Scan::end || (r == core::Scan::value && !std::isfinite(upper)))
-            return fieldFault(1, text, false, "upper value");
+            return fieldFault(1, upperText, false, "upper value");
         c.upper = upper;
     }
-    text = field(2);
-    c.name = core::prefixInCharset(text, {}, kClassNameCapacity);
+    c.name = field(2);
+    ClassLineDecode d;
+    d.longName = cutName(c.name);
+    if (fields.size() >= 2 && fields[1].quoted) d.textAfter = fields[1].after;
     static constexpr std::string_view kColours[] = {"red", "green", "blue"};
     int* const targets[] = {&c.red, &c.green, &c.blue};
     for (int k = 0; k < 3; ++k) {
-        text = field(3 + k);
+        const std::string& text = field(3 + k);
         if (text.empty()) continue;
-        int value = 0;
-        if (!core::readList(text, value)) return fieldFault(3 + k, text, true, kColours[k]);
-        if (value < 0 || value > kMaxColour) {
-            ClassLineDecode d = fieldFault(3 + k, text, true, kColours[k]);
-            d.status = ClassLineDecode::badColour;
-            d.colour = value;
-            return d;
-        }
-        *targets[k] = value;
+        ClassLineDecode colour = readColour(text, 3 + k, kColours[k], *targets[k]);
+        if (colour.status != ClassLineDecode::ok) return colour;
     }
-    ClassLineDecode d;
-    d.heldMore = numberAfterFifthField(line);
+    d.heldMore = numberAfterFifthField(fields);
     return d;
 }
 
@@ -145,12 +207,12 @@ ClassFileRead readClassFile(platform::FileUnit& f, bool withColours, int capacit
         return r;
     }
     r.header = core::prefixInCharset(view, {}, kClassLineCapacity);
+    // A table saved without its header: line 1 is read as a class line would be.
+    ValueClass headerClass;
     {
-        // A table saved without its header: line 1 is read as a class line would be.
-        ValueClass c;
-        const ClassLineDecode d = decodeClassLine(r.header, withColours, c);
+        const ClassLineDecode d = decodeClassLine(r.header, withColours, headerClass);
         r.headerReadsAsData = d.status == ClassLineDecode::ok &&
-                              (!withColours || !core::EXTRACTSTRING(r.header, r.header, "", 1).empty());
+                              (!withColours || !core::csvFields(r.header).front().text.empty());
     }
     std::int64_t lineNumber = 1;
     std::string line;
@@ -160,7 +222,7 @@ ClassFileRead readClassFile(platform::FileUnit& f, bool withColours, int capacit
         ++lineNumber;
         // Empty lines and rows of separators that run to the end of the file end the table.
         if (st == platform::IoStatus::Ok && core::tableEndsAt(line, f)) return r;
-        core::cutInCharset(line, {}, kClassLineCapacity);
+        if (core::cutTableLine(line, kClassLineCapacity)) r.cutLines.push_back(lineNumber);
         view = line;
         const int k = int(r.classes.size()) + 1;
         auto fault = [&](ClassFileRead::Status status) {
@@ -175,21 +237,36 @@ ClassFileRead readClassFile(platform::FileUnit& f, bool withColours, int capacit
             return fault(ClassFileRead::badLine);
         }
         if (k > capacity) return fault(ClassFileRead::tooMany);
-        auto note = [&](ClassFileRead::Note& n, int held) {
+        auto note = [&](ClassFileRead::Note& n, int held, std::string_view name = {},
+                        std::string_view after = {}) {
             if (n.lineNumber != 0) return;
             n.lineNumber = lineNumber;
             n.text.assign(view);
             n.held = held;
+            n.name.assign(name);
+            n.after.assign(after);
         };
-        if (core::semicolonOutsideQuotes(view)) note(r.semicolonLine, 0);
+        const bool semicolon = core::semicolonOutsideQuotes(view);
+        if (semicolon) note(r.semicolonLine, 0);
         ValueClass c;
         r.decode = decodeClassLine(view, withColours, c);
         if (r.decode.status == ClassLineDecode::badLine) return fault(ClassFileRead::badLine);
         if (r.decode.status == ClassLineDecode::badField) return fault(ClassFileRead::badField);
         if (r.decode.status == ClassLineDecode::badColour) return fault(ClassFileRead::badColour);
+        if (r.decode.status == ClassLineDecode::notWhole) return fault(ClassFileRead::notWhole);
+        // A header of numbers above the first class is no class of the table.
+        if (k == 1 && c.upper < headerClass.upper) r.headerReadsAsData = false;
         if (r.decode.heldMore > 0) note(r.heldMoreLine, r.decode.heldMore);
-        if (!r.decode.leftOut.empty())
-            r.nameCuts.push_back({lineNumber, std::string(view), c.name, r.decode.leftOut});
+        if (r.decode.longName) r.longNames.push_back({lineNumber, c.name});
+        // In a row with ";" outside quotes, what follows the name is the rest of the row misread:
+        // the ";" is said.
+        if (!semicolon) {
+            if (!r.decode.cutAt.empty())
+                r.nameCuts.push_back(
+                    {lineNumber, std::string(view), c.name, r.decode.cutOff, r.decode.cutAt});
+            if (!r.decode.textAfter.empty()) note(r.textAfterLine, 0, c.name, r.decode.textAfter);
+            if (r.decode.columnsAfter) note(r.columnsLine, r.decode.rgbColumns ? 1 : 0, c.name);
+        }
         r.classes.push_back(std::move(c));
     }
 }

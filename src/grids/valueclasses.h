@@ -12,9 +12,10 @@
 //   - plain: a free-form number (the upper value) and a name (a word without blanks, commas or
 //     slashes, or a quoted text; what follows it on the line is left out, and noted), separated
 //     by blanks or a comma;
-//   - with colours: comma-separated fields by position, each left-adjusted with its quotes
-//     removed: 1 the upper value (blank: not a number), 2 the name, 3 to 5 red, green and blue
-//     (blank: 0; a colour lies within 0 .. kMaxColour).
+//   - with colours: comma-separated fields by position as spreadsheets write them, each
+//     left-adjusted, a quoted one without its quotes: 1 the upper value (blank: not a number), 2
+//     the name, 3 to 5 red, green and blue (blank: 0; a whole number within 0 .. kMaxColour,
+//     also written with a point or an exponent).
 #pragma once
 
 #include <cstdint>
@@ -45,30 +46,44 @@ struct ValueClass {
 
 // How a class line was decoded.
 struct ClassLineDecode {
-    enum Status { ok, badLine, badField, badColour } status = ok;
+    enum Status { ok, badLine, badField, badColour, notWhole } status = ok;
     // badField: the field (column from 1), its text, whether it had to be an integer, and the
     // field's name ("upper value", "red", "green", "blue"). badColour: the same for a colour
-    // outside 0 .. kMaxColour, with its value.
+    // outside 0 .. kMaxColour, with its value as text (as written when it lies beyond the whole
+    // numbers of int). notWhole: the same for a colour that is a number but no whole number.
     int column = 0;
     std::string text;
     bool integer = false;
     std::string_view field;
-    int colour = 0;
+    std::string colour;
     // ok: what the line holds beyond what it is read for (an index column in front of the
     // table shifts every column), 0 when nothing. Plain: the numbers the line begins with, when
     // the name is a number and more follows it. With colours: the last field that holds a
     // number, when it lies after field 5.
     int heldMore = 0;
-    // ok, plain: the text the line goes on with after its name (from its first character that is
-    // no blank or comma), which is left out; empty when nothing follows, or when heldMore is set.
-    std::string leftOut;
+    // ok, plain, heldMore 0: an unquoted name that goes on after a blank, or at a slash that
+    // touches it (`cutAt`: "blank" or "slash"; empty when neither), with the rest of the name that
+    // is left out (up to the next comma).
+    std::string_view cutAt;
+    std::string cutOff;
+    // ok, heldMore 0: the text after a quoted name (up to the next comma), or after a blank and a
+    // slash, which is not read; empty when none.
+    std::string textAfter;
+    // ok, plain, heldMore 0: columns after the name (a comma and more than separators), which are
+    // not read; `rgbColumns` when the first three of them hold numbers (the colours of -RGB).
+    bool columnsAfter = false;
+    bool rgbColumns = false;
+    // ok: the name is longer than kClassNameCapacity characters and is cut to them.
+    bool longName = false;
 };
 
 // Decodes one class line (without its line end) into c, which starts as a fresh class.
 // Plain: badLine when the line does not begin with a number followed by a name (an empty item
 // or a slash counts as no number; an empty name item or a slash after the number leaves the
-// name blank). With colours: badField for a field that is not a number of its kind, badColour
-// for a colour outside 0 .. kMaxColour. A line read sets heldMore.
+// name blank). With colours: fields as spreadsheets write them (core::csvFields: a quote inside a
+// name is a character of it); badField for a field that is not a number of its kind, notWhole for
+// a colour that is a number but no whole number ("255.0" and "2.55e2" are whole), badColour for a
+// colour outside 0 .. kMaxColour. A line read sets heldMore and what the reader leaves out.
 ClassLineDecode decodeClassLine(std::string_view line, bool withColours, ValueClass& c);
 
 // A whole classes file.
@@ -80,34 +95,50 @@ struct ClassFileRead {
         badLine,  // see ClassLineDecode
         badField,
         badColour,
+        notWhole,
     } status = ok;
-    std::string header;               // line 1 (up to kClassLineCapacity characters)
-    bool headerReadsAsData = false;   // line 1 decodes as a class line (with colours: field 1 a number)
+    std::string header;  // line 1 (up to kClassLineCapacity characters)
+    // Line 1 decodes as a class line (with colours: field 1 a number), and its upper value is not
+    // above that of line 2 (a header of numbers above the first class is no class).
+    bool headerReadsAsData = false;
     std::vector<ValueClass> classes;  // in file order
     // At a fault: the class number of the line, its 1-based line number in the file, its text,
-    // and for badField and badColour the decode result.
+    // and for badField, badColour and notWhole the decode result.
     int classNumber = 0;
     std::int64_t lineNumber = 0;
     std::string lineText;
     ClassLineDecode decode;
     // Lines read all the same that the reader warns of, the first of each kind (line number 0:
-    // none), in front of any fault: one with a ";" outside quotes, and one that holds more than
-    // it is read for (`held` is its heldMore).
+    // none), in front of any fault: one with a ";" outside quotes; one that holds more than it is
+    // read for (`held` is its heldMore); and, on lines without a ";" outside quotes, one with text
+    // after its name (`name`, `after`) and one with columns after its name (`held` 1 when they
+    // hold the three numbers of -RGB).
     struct Note {
         std::int64_t lineNumber = 0;
         std::string text;
         int held = 0;
+        std::string name, after;
     };
-    Note semicolonLine, heldMoreLine;
-    // Every class line whose name is followed by text that is left out (ClassLineDecode::leftOut),
-    // in front of any fault: its line number, its text, the name kept and the text left out.
+    Note semicolonLine, heldMoreLine, textAfterLine, columnsLine;
+    // Every class line without a ";" outside quotes whose name is cut at a blank or a slash
+    // (ClassLineDecode::cutAt), in front of any fault: its line number, its text, the name kept,
+    // the text left out and where the name is cut.
     struct NameCut {
         std::int64_t lineNumber = 0;
         std::string text;
         std::string kept;
         std::string leftOut;
+        std::string_view at;
     };
     std::vector<NameCut> nameCuts;
+    // Lines past kClassLineCapacity characters whose cut leaves out more than separators, and the
+    // lines whose names are cut to kClassNameCapacity (with the name kept), in front of any fault.
+    std::vector<std::int64_t> cutLines;
+    struct LongName {
+        std::int64_t lineNumber = 0;
+        std::string kept;
+    };
+    std::vector<LongName> longNames;
 };
 
 // Reads the classes file from the start of the open unit. Lines end as the file unit ends them

@@ -126,14 +126,20 @@ void dmg_read_curve(const std::string& curveFileName, DamageCurveList& list, int
     std::string unorderedLine;
     // An empty file has no header and no points: it ends below as a curve of fewer than 2 points.
     if (!file.atEnd() && file.readLine(line) != platform::IoStatus::Ok) badLine(1);
-    // A curve saved without its header: line 1 reads as a point.
-    if (float depth = 0.0f, damage = 0.0f; readCurvePoint(line, depth, damage))
-        core::warnHeaderReadsAsData(name, "the curve", line);
+    // A curve saved without its header: line 1 reads as a point, said at line 2.
+    float headerDepth = 0.0f;
+    core::HeaderLine header(name, "the curve", line, [&] {
+        float damage = 0.0f;
+        return readCurvePoint(line, headerDepth, damage);
+    }());
     while (!file.atEnd()) {
         line.clear();
         const platform::IoStatus status = file.readLine(line);
         if (status == platform::IoStatus::Ok && core::tableEndsAt(line, file)) break;
-        core::cutInCharset(line, {}, kDamageLineLength);
+        const bool cut = core::cutTableLine(line, kDamageLineLength);
+        if (float depth = 0.0f, damage = 0.0f; count == 0)
+            header.settle(readCurvePoint(line, depth, damage) && depth <= headerDepth);
+        if (cut) core::warnLineCut(name, std::int64_t(count) + 2, kDamageLineLength);
         ++count;
         if (count > list.maxPoints) {
             say("ERROR - Number of bins exceeds maximum.");
@@ -157,6 +163,7 @@ void dmg_read_curve(const std::string& curveFileName, DamageCurveList& list, int
         curve.depth.push_back(depth);
         curve.damage.push_back(damage);
     }
+    header.settle(false);
     core::CLOSER(unit);
     curve.nPoints = count;
     sayAfterEmptyLine("Number of points in damage curve found: " + core::AINTEGER(count));

@@ -68,11 +68,8 @@ void noteHyetographName(core::ControlFile& file, const HyetographList& list, con
                         std::vector<NameOnLine>& earlier) {
     const std::string& kept = list.hyetographs[std::size_t(list.nHyetographs - 1)].name;
     const std::string limit = core::AINTEGER(int(kRainNameLength));
-    if (kept.size() < written.size()) {
-        sayAfterEmptyLine("WARNING - The hyetograph name of line " + core::AINTEGER8(file.lineNumber()) +
-                          " of " + core::TRIMF(file.file()) + " is longer than " + limit +
-                          " characters, the length a name keeps; it is read as: " + kept);
-    }
+    if (kept.size() < written.size())
+        core::warnNameLong(core::TRIMF(file.file()), file.lineNumber(), "hyetograph", kRainNameLength, kept);
     file.noteDefinition("Hyetograph", kept);
     for (int j = 1; j < list.nHyetographs; ++j) {
         if (!core::ASAME(list.hyetographs[std::size_t(j - 1)].name, kept)) continue;

@@ -237,9 +237,14 @@ void rf_read_hyetograph(const std::string& fileName, HyetographList& list) {
                                 lineNumber);
     };
     if (file.readLine(line) != platform::IoStatus::Ok) badLine(1);
-    // A hyetograph saved without its header: line 1 reads as a step (a finite time and rainfall).
-    if (float t = 0.0f, v = 0.0f; core::readEach(line, t, v) && std::isfinite(t) && std::isfinite(v))
-        core::warnHeaderReadsAsData(name, "the hyetograph", line);
+    // A hyetograph saved without its header: line 1 reads as a step (a finite time and rainfall),
+    // said at line 2.
+    auto readStep = [](std::string_view text, float& t) {
+        float v = 0.0f;
+        return core::readEach(text, t, v) && std::isfinite(t) && std::isfinite(v);
+    };
+    float headerTime = 0.0f;
+    core::HeaderLine header(name, "the hyetograph", line, readStep(line, headerTime));
     int count = 0;
     h.time.clear();
     h.value.clear();
@@ -251,7 +256,9 @@ void rf_read_hyetograph(const std::string& fileName, HyetographList& list) {
         line.clear();
         const platform::IoStatus status = file.readLine(line);
         if (status == platform::IoStatus::Ok && core::tableEndsAt(line, file)) break;
-        cutRainLine(line);
+        const bool cut = core::cutTableLine(line, kRainLineLength);
+        if (float t = 0.0f; count == 0) header.settle(readStep(line, t) && !(t > headerTime));
+        if (cut) core::warnLineCut(name, std::int64_t(count) + 2, kRainLineLength);
         ++count;
         if (count > list.maxPoints) {
             capacityExceeded("Number of data points in hyetogprah exceeds maximum.",
@@ -278,6 +285,7 @@ void rf_read_hyetograph(const std::string& fileName, HyetographList& list) {
         h.time.push_back(t);
         h.value.push_back(v);
     }
+    header.settle(false);
     core::CLOSER(unit);
     h.nPoints = count;
     sayAfterEmptyLine("Number of points in rainfall hyetograph: " + core::AINTEGER(count));

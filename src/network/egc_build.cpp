@@ -92,14 +92,23 @@ float numberValue(const core::ControlFile& file, const core::ControlLineError& o
 
 // One text: the first item of the value, quoted or up to a blank or comma (a "/" inside a path
 // is kept); an empty value ends the run. A name that goes on after the blank or comma ("Output
-// Nwk == creek v2") keeps its first item, and the rest is said with the line (`what` names it).
+// Nwk == creek v2") keeps its first item, and the rest is said with the line (`what` names it);
+// so is text after a quoted name.
 std::string textValue(const core::ControlFile& file, const core::ControlLineError& onLineError,
                       std::string_view what) {
     const std::string item = core::TRIMF(file.value());
     if (item.empty() || item.front() == ',') lineError(onLineError, file);
     if (item.front() == '"' || item.front() == '\'') {
         std::string text;
-        if (!core::readList(item, text)) lineError(onLineError, file);
+        core::FreeFormScanner scanner(item);
+        if (scanner.scanText(text) != core::Scan::value) lineError(onLineError, file);
+        const std::string_view rest =
+            std::string_view(item).substr(std::size_t(scanner.position() - item.data()));
+        if (!core::separatorsOnly(rest)) {
+            const std::size_t from = rest.find_first_not_of(" \t,");
+            core::warnTextAfterName(file.file(), file.lineNumber(), what, text, rest.substr(from),
+                                    file.asRead());
+        }
         return text;
     }
     const std::size_t end = std::min(item.find_first_of(" ,\t"), item.size());
@@ -107,7 +116,8 @@ std::string textValue(const core::ControlFile& file, const core::ControlLineErro
     const std::string_view rest = std::string_view(item).substr(end);
     if (!core::separatorsOnly(rest)) {
         const std::size_t from = rest.find_first_not_of(" \t,");
-        core::warnNameCut(file.file(), file.lineNumber(), what, kept, rest.substr(from), file.asRead());
+        core::warnNameCut(file.file(), file.lineNumber(), what, rest.front() == ',' ? "comma" : "blank", kept,
+                          rest.substr(from), file.asRead());
     }
     return kept;
 }

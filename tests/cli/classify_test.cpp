@@ -154,6 +154,10 @@ TEST_F(Classify, ColoursOutsideTheRangeAreRefusedWithTheirRow) {
         {"0.5,Wading,0,-1000,7", "Colour -1000 (green) of class 2"},
         {"0.5,Wading,0,0,-1", "Colour -1 (blue) of class 2"},
         {"0.5,Wading,12345,-1000,7", "Colour 12345 (red) of class 2"},
+        // Whole numbers written with decimals, and past the range of whole numbers.
+        {"0.5,Wading,256.0,0,0", "Colour 256 (red) of class 2"},
+        {"0.5,Wading,0,-1.0e0,0", "Colour -1 (green) of class 2"},
+        {"0.5,Wading,0,0,1e10", "Colour 1e10 (blue) of class 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -178,9 +182,12 @@ TEST_F(Classify, ColoursOutsideTheRangeAreRefusedWithTheirRow) {
               "  3 \"Deep\"    0 255   0\n  4 \"Above\"  255   0   0\n   1   2   3\n   4   1   0\n");
 }
 
-// A table saved without its header loses its first row, said once with the row; a name that goes
-// on after a blank (or any text after the name) is said for each line, and read as before. A
-// header of words, a quoted name and empty cells after the name are not said.
+// A table saved without its header loses its first row, said once with the row, unless line 1 is a
+// header of numbers above the first class; a name that goes on after a blank is said for each line
+// with the advice to quote it, and read as before; columns and text after a name are said once per
+// table, without that advice; lines and names past their lengths are said. A header of words, a
+// quoted name, empty cells after the name and quotes inside a name are not said; names and colours
+// read as written, with and without colours.
 TEST_F(Classify, HeaderRowsThatReadAsDataAndCutNamesAreSaid) {
     struct Case {
         std::string what, table;
@@ -192,6 +199,9 @@ TEST_F(Classify, HeaderRowsThatReadAsDataAndCutNamesAreSaid) {
         "reads as a row of data but is passed over as the header of the classes file: ";
     const std::string cut = "holds a class name cut at a blank: ";
     const std::string quote = "; put the whole name in double quotes to keep it: ";
+    const std::string columns =
+        ": the columns after the name are not read (later lines of the classes file are "
+        "not said): ";
     const std::vector<Case> cases = {
         {"no header",
          "0.1,Low\n0.5 Medium\n1.0,High\n",
@@ -220,11 +230,79 @@ TEST_F(Classify, HeaderRowsThatReadAsDataAndCutNamesAreSaid) {
          false,
          {"WARNING - Line 2 of t.csv " + cut + "\"Very\" is read and \"shallow\" is left out" + quote +
               "0.1,Very shallow\n",
-          "WARNING - Line 3 of t.csv " + cut + "\"m\" is read and \"Wading\" is left out" + quote +
-              "0.5 m,Wading\n",
-          "WARNING - Line 4 of t.csv " + cut + "\"Deep\" is read and \"below 2 m\" is left out" + quote +
-              "1.0,Deep, below 2 m\n"},
+          "WARNING - Line 3 of t.csv holds columns after the class name \"m\"" + columns + "0.5 m,Wading\n"},
          "  1 \"Very\"   63   0   0\n  2 \"m\"  127   0   0\n  3 \"Deep\"  191   0   0\n"},
+        {"a notes column",
+         "Upper,Name,Notes\n0.1,Low,ankle\n1.0,High,knee deep\n",
+         false,
+         {"WARNING - Line 2 of t.csv holds columns after the class name \"Low\"" + columns +
+          "0.1,Low,ankle\n"},
+         "  1 \"Low\"   84   0   0\n  2 \"High\"  169   0   0\n"},
+        {"colours read without -RGB",
+         "Upper,Name,R,G,B\n0.1,Low,0,0,255\n1.0,High,255,0,0\n",
+         false,
+         {"WARNING - Line 2 of t.csv holds columns after the class name \"Low\"" + columns +
+          "0.1,Low,0,0,255\n   -RGB reads the three columns after the name as the red, green and blue of the "
+          "class.\n"},
+         "  1 \"Low\"   84   0   0\n  2 \"High\"  169   0   0\n"},
+        {"text after quoted names",
+         "Upper,Name\n0.1,\"Very shallow\" x\n1.0,'Deep' water,note\n",
+         false,
+         {"WARNING - Line 2 of t.csv holds text after the class name \"Very shallow\": \"x\" is not read "
+          "(later "
+          "lines of the classes file are not said): 0.1,\"Very shallow\" x\n",
+          "WARNING - Line 3 of t.csv holds columns after the class name \"Deep\"" + columns +
+              "1.0,'Deep' water,note\n"},
+         "  1 \"Very shallow\"   84   0   0\n  2 \"Deep\"  169   0   0\n"},
+        {"text after a quoted name, with colours",
+         "Upper,Name,R,G,B\n0.1,\"Very shallow\" x,0,0,255\n1.0,\"Deep\" y,1,2,3\n",
+         true,
+         {"WARNING - Line 2 of t.csv holds text after the class name \"Very shallow\": \"x\" is not read "
+          "(later "
+          "lines of the classes file are not said): 0.1,\"Very shallow\" x,0,0,255\n"},
+         "  1 \"Very shallow\"    0   0 255\n  2 \"Deep\"    1   2   3\n"},
+        {"apostrophes and quotes in names",
+         "Upper,Name\n0.1,O'Brien\n0.5,\"Children's pool\"\n1.0,Say\"hi\"\n",
+         false,
+         {},
+         "  1 \"O'Brien\"   63   0   0\n  2 \"Children's pool\"  127   0   0\n  3 \"Say\"hi\"\"  191   0   "
+         "0\n"},
+        {"apostrophes and quotes in names, with colours",
+         "Upper,Name,R,G,B\n0.1,O'Brien,255,128,0\n0.5,\"Children's pool\",0,0,255\n1.0,It's \"it\",1,2,3\n",
+         true,
+         {},
+         "  1 \"O'Brien\"  255 128   0\n  2 \"Children's pool\"    0   0 255\n  3 \"It's \"it\"\"    1   2   "
+         "3\n"},
+        {"whole colours written with decimals, as pandas and numpy write them",
+         "Upper,Name,R,G,B\n0.1,Low,0.0,0.0,255.0\n1.0,High,2.550000000000000000e+02,1.28E2,0\n",
+         true,
+         {},
+         "  1 \"Low\"    0   0 255\n  2 \"High\"  255 128   0\n"},
+        {"a header of numbers above the first class, as pandas writes it",
+         "1,2\n0.1,Low\n1.0,High\n",
+         false,
+         {},
+         "  1 \"Low\"   84   0   0\n  2 \"High\"  169   0   0\n"},
+        {"a header of numbers above the first class, with colours",
+         "0.5,1,2,3,4\n0.1,Low,0,0,255\n1.0,High,255,0,0\n",
+         true,
+         {},
+         "  1 \"Low\"    0   0 255\n"},
+        {"a line and a name past their lengths",
+         "Upper,Name\n0.1,Low" + std::string(995, ' ') + "cut\n1.0," + std::string(101, 'n') + "\n",
+         false,
+         {"WARNING - Line 2 of t.csv is longer than the 1000 characters a line of the file holds: only its "
+          "first 1000 are read.\n",
+          "WARNING - The class name of line 3 of t.csv is longer than 100 characters, the length a name "
+          "keeps; "
+          "it is read as: " +
+              std::string(100, 'n') + "\n"},
+         "  1 \"Low\"   84   0   0\n  2 \"" + std::string(100, 'n') + "\"  169   0   0\n"},
+        {"a name past its length, with colours",
+         "Upper,Name,R,G,B\n0.1,Low,0,0,255\n1.0," + std::string(120, 'n') + ",1,2,3\n",
+         true,
+         {"WARNING - The class name of line 3 of t.csv is longer than 100 characters"},
+         "  2 \"" + std::string(100, 'n') + "\"    1   2   3\n"},
         {"quoted names and empty cells after them",
          "Upper,Name\n0.1,\"Very shallow\"\n0.5 'Knee deep',,\n1.0,Deep, , \n",
          false,
@@ -243,7 +321,7 @@ TEST_F(Classify, HeaderRowsThatReadAsDataAndCutNamesAreSaid) {
         if (c.colours) args.push_back("-RGB");
         auto r = runGridmorph(args, dir.str());
         ASSERT_EQ(r.status, 0) << r.out;
-        EXPECT_EQ(gmtest::occurrences(r.out, "WARNING - Line "), int(c.said.size())) << r.out;
+        EXPECT_EQ(gmtest::occurrences(r.out, "\nWARNING - "), int(c.said.size())) << r.out;
         std::vector<std::string> said;
         for (const std::string& s : c.said) said.push_back("\n" + s);
         said.push_back("\nNumber of classes found: ");
@@ -264,6 +342,7 @@ TEST_F(Classify, ErrorsEndWithStatusOne) {
     writeFile(dir.file("blank.csv"), "h\n0.5 a\n\n1.0 b\n");
     writeFile(dir.file("empty.csv"), "");
     writeFile(dir.file("badrgb.csv"), "h\n0.5,a,1,2,3\n1.0,b,1,two,3\n");
+    writeFile(dir.file("fraction.csv"), "h\n0.5,a,1,2,3\n1.0,b,1,2,255.5\n");
     // Upper values that are no finite single-precision number.
     writeFile(dir.file("nan.csv"), "h\nnan,Low\n1.0 b\n");
     writeFile(dir.file("inf.csv"), "h\n0.5 a\ninf b\n");
@@ -302,6 +381,11 @@ TEST_F(Classify, ErrorsEndWithStatusOne) {
             {{"-classify", "badrgb.csv", "-RGB", "-grc", "d.asc"},
              "\n Could not convert \"two\" in column  4 to an integer value for the green field.\n"
              "Line 3 of the classes file badrgb.csv: 1.0,b,1,two,3\n"},
+            {{"-classify", "fraction.csv", "-RGB", "-grc", "d.asc"},
+             "\nERROR - Colour 255.5 (blue) of class 2 in the classes file \"fraction.csv\" is not a whole "
+             "number: "
+             "a colour is a whole number from 0 to 255.\nLine 3 of the classes file fraction.csv: "
+             "1.0,b,1,2,255.5\n"},
             {{"-classify", "classes.csv", "-grc", "f.flt"},
              "\nERROR - \"-grc\" option only valid, if outputting to a .asc grid.\n"},
             {{"-classify", "classes.csv", "-grc", "-flt", "d.asc"},

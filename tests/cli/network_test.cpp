@@ -289,11 +289,30 @@ TEST_F(Creek, OutputNamesWithFoldersAndSwitches) {
                          "blank: \"out/all\" is read and \"xs.shp\" is left out; put the whole name "
                          "in double quotes to keep it: Output XS == out/all xs.shp\n"))
         << r.out;
-    EXPECT_FALSE(contains(r.out, "network layer name cut")) << r.out;
+    EXPECT_FALSE(contains(r.out, "network layer name")) << r.out;
     EXPECT_FALSE(gmtest::fileExists(file("out/net work.mif")));  // "off" in any case switches it off
     // Tables sit in the folder of the output layer; constants reach every sample point.
     const std::string t = readFile(file("out/Snap300.csv"));
     EXPECT_TRUE(contains(t, "  38.000,  12.500\n")) << t;
+    // Text after a quoted name is said as such, and a name cut at a comma as cut at a comma.
+    writeFile(file("after.egc"),
+              "Read GIS Branch == 1d_br_creek.mif\nRead GIS XS == 1d_cut_creek.mif\nSet XS dx == 50\n"
+              "Output XS == \"out/xs out\" x\nOutput Nwk == out/nwk,v2\n");
+    const gmtest::RunResult after = run({"-b", "-egc", "after.egc"});
+    ASSERT_EQ(after.status, 0) << after.out;
+    EXPECT_TRUE(gmtest::fileExists(file("out/xs out.mif")));
+    EXPECT_TRUE(gmtest::fileExists(file("out/nwk.mif")));
+    EXPECT_TRUE(
+        contains(after.out,
+                 "\nWARNING - Line 4 of after.egc holds text after the cross-section layer name \"out/xs "
+                 "out\": \"x\" is not read: Output XS == \"out/xs out\" x\n"))
+        << after.out;
+    EXPECT_TRUE(
+        contains(after.out,
+                 "\nWARNING - Line 5 of after.egc holds a network layer name cut at a comma: \"out/nwk\" is "
+                 "read and \"v2\" is left out; put the whole name in double quotes to keep it: Output Nwk "
+                 "== out/nwk,v2\n"))
+        << after.out;
 }
 
 }  // namespace

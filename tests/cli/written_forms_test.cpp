@@ -241,6 +241,9 @@ std::string withoutFirstLine(const std::string& text) {
 // cell is no 0 but the table's ERROR with its line; more numbers than the table reads, and ";"
 // between items, are read as the table reads them with a WARNING naming the file and line; a first
 // column out of order names its line, a table of fewer than two lines its file.
+void expectTheSameRunsWarned(const fs::path& shipped, const fs::path& changed, const Example& e,
+                             const std::string& warnings, const std::vector<std::string>& apart = {});
+
 TEST(WrittenForms, TableRowsAsSpreadsheetsLeaveThemAreNamedWithTheirLines) {
     using Change = std::function<void(const fs::path& data)>;
     auto rewrite = [](const std::string& file, std::function<std::string(const std::string&)> f) -> Change {
@@ -394,11 +397,8 @@ TEST(WrittenForms, TableRowsAsSpreadsheetsLeaveThemAreNamedWithTheirLines) {
          {rewrite("bins.csv", [](const std::string& t) { return withSeparator(t, ';'); })},
          histogram,
          0,
-         {"\nWARNING - Line 2 of bins.csv holds \"" + semicolon + "0,1;0-0,1m\n",
-          "\nWARNING - Line 2 of bins.csv holds a bin name cut at a blank: \"1;0-0\" is read and \"1m\" is "
-          "left out",
-          "\nFinished.\n"},
-         6},
+         {"\nWARNING - Line 2 of bins.csv holds \"" + semicolon + "0,1;0-0,1m\n", "\nFinished.\n"},
+         1},
         {"thresholds with \";\" and decimal commas",
          {rewrite("cp_thresholds.csv", [](const std::string& t) { return withSeparator(t, ';'); })},
          calibration,
@@ -492,17 +492,116 @@ TEST(WrittenForms, TableRowsAsSpreadsheetsLeaveThemAreNamedWithTheirLines) {
          0,
          {"\nWARNING - Line 2 of classes.csv holds a class name cut at a blank: \"Very\" is read and "
           "\"shallow\" is left out; put the whole name in double quotes to keep it: 0.15,Very shallow\n",
-          "\nWARNING - Line 3 of classes.csv holds a class name cut at a blank: \"m\" is read and \"Wading\" "
-          "is left out; put the whole name in double quotes to keep it: 0.5 m,Wading\n",
+          "\nWARNING - Line 3 of classes.csv holds columns after the class name \"m\": the columns after the "
+          "name are not read (later lines of the classes file are not said): 0.5 m,Wading\n",
           "\nNumber of classes found: 4\n", "\nFinished.\n"},
          2},
         {"a bin label cut at a slash",
          {line("bins.csv", "0.3,0.1-0.3m", "0.3,0.1/0.3m")},
          histogram,
          0,
-         {"\nWARNING - Line 3 of bins.csv holds a bin name cut at a blank: \"0.1\" is read and \"/0.3m\" is "
+         {"\nWARNING - Line 3 of bins.csv holds a bin name cut at a slash: \"0.1\" is read and \"/0.3m\" is "
           "left out; put the whole name in double quotes to keep it: 0.3,0.1/0.3m\n",
           "\nFinished.\n"},
+         1},
+        {"a notes column after the bins",
+         {rewrite("bins.csv",
+                  [](std::string t) {
+                      for (std::size_t at = t.find('\n'); at != std::string::npos; at = t.find('\n', at + 7))
+                          t.insert(at, ",notes");
+                      return t;
+                  })},
+         histogram,
+         0,
+         {"\nWARNING - Line 2 of bins.csv holds columns after the bin name \"0-0.1m\": the columns after the "
+          "name "
+          "are not read (later lines of the bins file are not said): 0.1,0-0.1m,notes\n",
+          "\nFinished.\n"},
+         1},
+        {"colours after the classes, read without -RGB",
+         {line("classes.csv", "0.15,Shallow", "0.15,Shallow,0,0,255"),
+          line("classes.csv", "0.5,Wading", "0.5,Wading,0,128,255")},
+         classify,
+         0,
+         {"\nWARNING - Line 2 of classes.csv holds columns after the class name \"Shallow\": the columns "
+          "after "
+          "the name are not read (later lines of the classes file are not said): 0.15,Shallow,0,0,255\n   "
+          "-RGB "
+          "reads the three columns after the name as the red, green and blue of the class.\n",
+          "\nFinished.\n"},
+         1},
+        {"a quoted class name with text after it",
+         {line("classes.csv", "0.15,Shallow", "0.15,\"Shallow water\" x")},
+         classify,
+         0,
+         {"\nWARNING - Line 2 of classes.csv holds text after the class name \"Shallow water\": \"x\" is not "
+          "read "
+          "(later lines of the classes file are not said): 0.15,\"Shallow water\" x\n",
+          "\nFinished.\n"},
+         1},
+        {"a class line and a class name past their lengths",
+         {line("classes.csv", "0.15,Shallow", "0.15,Shallow" + std::string(990, ' ') + "water"),
+          line("classes.csv", "0.5,Wading", "0.5," + std::string(101, 'W'))},
+         classify,
+         0,
+         {"\nWARNING - Line 2 of classes.csv is longer than the 1000 characters a line of the file holds: "
+          "only "
+          "its first 1000 are read.\n",
+          "\nWARNING - The class name of line 3 of classes.csv is longer than 100 characters, the length a "
+          "name "
+          "keeps; it is read as: " +
+              std::string(100, 'W') + "\n",
+          "\nFinished.\n"},
+         1},
+        {"a bin name past its length",
+         {line("bins.csv", "0.3,0.1-0.3m", "0.3,\"" + std::string(150, 'b') + "\"")},
+         histogram,
+         0,
+         {"\nWARNING - The bin name of line 3 of bins.csv is longer than 100 characters", "\nFinished.\n"}},
+        {"a curve line past its length: its damage cut short",
+         {line("damages/residential.csv", "0.3,38000", "0.3," + std::string(994, ' ') + "38000")},
+         damages,
+         0,
+         {"\nWARNING - Line 5 of residential.csv is longer than the 1000 characters a line of the file "
+          "holds: "
+          "only its first 1000 are read.\n",
+          "\nFinished.\n"},
+         1},
+        {"a hyetograph line past its length",
+         {line("rain/ridge_rd.csv", "0.2500,0.25", "0.2500,0.25" + std::string(990, ' ') + "9")},
+         rainfall,
+         0,
+         {"\nWARNING - Line 5 of ridge_rd.csv is longer than the 1000 characters a line of the file holds: "
+          "only "
+          "its first 1000 are read.\n",
+          "\nFinished.\n"},
+         1},
+        {"trailing separators past the length of a curve line",
+         {line("damages/residential.csv", "0.3,38000", "0.3,38000" + std::string(1000, ','))},
+         damages,
+         0,
+         {"\nFinished.\n"}},
+        {"a threshold symbol that is no whole number",
+         {line("cp_thresholds.csv", "0.05,34,32768,10", "0.05,34,32768,10.5")},
+         calibration,
+         1,
+         {"\nERROR - Reading following line in classes file:\n   The symbol size 10.5 is not a whole number: "
+          "the "
+          "shape, colour and size of a symbol are whole numbers.\n\n0.05,34,32768,10.5\n(line 4 of "
+          "cp_thresholds.csv)\n\n"}},
+        {"a threshold symbol past the whole numbers",
+         {line("cp_thresholds.csv", "0.05,34,32768,10", "0.05,34,1e10,10")},
+         calibration,
+         1,
+         {"\nERROR - Reading following line in classes file:\n   The symbol colour 1e10 lies beyond the "
+          "whole "
+          "numbers read (-2147483648 to 2147483647).\n\n0.05,34,1e10,10\n(line 4 of cp_thresholds.csv)\n\n"}},
+        {"a header of numbers not above the first class",
+         {line("classes.csv", "Depth (m),Hazard", "0,1")},
+         classify,
+         0,
+         {"\nWARNING - Line 1 of classes.csv reads as a row of data but is passed over as the header of the "
+          "classes file: 0,1\n"},
          1},
         {"two rows of a curve swapped",
          {rewrite("damages/commercial.csv",
@@ -551,6 +650,42 @@ TEST(WrittenForms, TableRowsAsSpreadsheetsLeaveThemAreNamedWithTheirLines) {
         EXPECT_TRUE(inOrder(r.out, c.said)) << r.out;
         EXPECT_EQ(occurrences(r.out, "WARNING - Line "), c.warnings) << r.out;
     }
+    // Headers of numbers that line 2 cannot follow (pandas' "0,1" above a first depth, gauge IDs
+    // above a first time), and whole numbers written with a point or an exponent (as pandas and
+    // numpy write them): every run as shipped, with nothing said.
+    struct Same {
+        std::string what;
+        std::vector<Change> changes;
+        Example example;
+    };
+    const std::vector<Same> same = {
+        {"headers of numbers over the curves",
+         {line("damages/residential.csv", "Depth (m),Damage ($)", "0,1"),
+          line("damages/commercial.csv", "Depth (m),Damage ($)", "-0.3,1")},
+         damages},
+        {"gauge IDs over the hyetographs",
+         {line("rain/bluegum_ck_al.csv", "Time (h),Rain (mm)", "101,102"),
+          line("rain/ridge_rd.csv", "Time (h),Rain (mm)", "0,1"),
+          line("rain/mill_st.csv", "Time (h),Rain (mm)", "0.0000,0.00")},
+         rainfall},
+        {"a header of numbers over the thresholds",
+         {line("cp_thresholds.csv", "Difference (m),Symbol shape,Colour,Size", "0,1,2,3")},
+         calibration},
+        {"a header of numbers over the bins", {line("bins.csv", "Upper depth (m),Label", "1,2")}, histogram},
+        {"threshold symbols written with decimals",
+         {line("cp_thresholds.csv", "-0.15,34,255,10", "-0.15,34.0,255.0,10.0"),
+          line("cp_thresholds.csv", "0.05,34,32768,10",
+               "5.000000000000000278e-02,3.400000000000000000e+01,3.276800000000000000e+04,1."
+               "000000000000000000e+01")},
+         calibration},
+    };
+    for (std::size_t k = 0; k < same.size(); ++k) {
+        SCOPED_TRACE(same[k].what);
+        const fs::path base = copyOfTheData(dir, "base" + std::to_string(k));
+        const fs::path data = copyOfTheData(dir, "same" + std::to_string(k));
+        for (const Change& change : same[k].changes) change(data);
+        expectTheSameRunsWarned(base, data, same[k].example, "", {"Skipping first line: "});
+    }
 }
 
 // The console text without its WARNING lines, each with the empty line before it and the lines
@@ -582,7 +717,7 @@ std::string withoutWarnings(const std::string& out, const std::vector<std::strin
 // outputs and console text, but for the WARNING lines `warnings` (each with the lines indented
 // under it) that the changed copy adds and the lines that begin with one of `apart`.
 void expectTheSameRunsWarned(const fs::path& shipped, const fs::path& changed, const Example& e,
-                             const std::string& warnings, const std::vector<std::string>& apart = {}) {
+                             const std::string& warnings, const std::vector<std::string>& apart) {
     SCOPED_TRACE(e.folder + " " + testing::PrintToString(e.args));
     const Ran want = run(shipped, e);
     const Ran got = run(changed, e);

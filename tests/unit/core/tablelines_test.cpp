@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/units.h"
+#include "support/fixtures.h"
 #include "support/message_fixture.h"
 #include "support/testutil.h"
 
@@ -73,6 +74,15 @@ TEST_F(TableEndTest, LineThatCannotBeReadIsNamedWithItsPlace) {
                              "(line 9 of damages/res.csv)\n\n",
                              0),
               0u);
+    // With why, on the line after the message.
+    EXPECT_THROW(failWithTableLine("ERROR - Reading following line in classes file:", "0.05,34,65280,10.5",
+                                   "cp.csv", 4, "   The symbol size 10.5 is not a whole number."),
+                 FatalExit);
+    EXPECT_EQ(
+        output().rfind("\nERROR - Reading following line in classes file:\n   The symbol size 10.5 is not "
+                       "a whole number.\n\n0.05,34,65280,10.5\n(line 4 of cp.csv)\n\n",
+                       0),
+        0u);
 }
 
 TEST(TableLines, SemicolonsOutsideQuotes) {
@@ -155,11 +165,78 @@ TEST_F(TableEndTest, HeaderReadAsDataAndNameCutAreSaidWithTheirLines) {
         "\nWARNING - Line 1 of damages/res.csv reads as a row of data but is passed over as the header of "
         "the curve: -0.5,0\n   A table saved without its header row loses that row: add a header line to "
         "keep it.\n");
-    warnNameCut("classes.csv", 3, "class", "m", " Wading  ", "0.5 m,Wading  ");
+    warnNameCut("classes.csv", 3, "class", "blank", "m", " Wading  ", "0.5 m Wading  ");
     EXPECT_EQ(
         output(),
         "\nWARNING - Line 3 of classes.csv holds a class name cut at a blank: \"m\" is read and \"Wading\" "
-        "is left out; put the whole name in double quotes to keep it: 0.5 m,Wading\n");
+        "is left out; put the whole name in double quotes to keep it: 0.5 m Wading\n");
+    warnNameCut("bins.csv", 4, "bin", "slash", "0.1", "/0.3m", "0.3,0.1/0.3m");
+    EXPECT_EQ(
+        output(),
+        "\nWARNING - Line 4 of bins.csv holds a bin name cut at a slash: \"0.1\" is read and \"/0.3m\" is "
+        "left out; put the whole name in double quotes to keep it: 0.3,0.1/0.3m\n");
+    // Text and columns after a name: no advice to quote.
+    warnTextAfterName("c.csv", 2, "class", "Shallow water", " x ", "0.15,\"Shallow water\" x",
+                      "the classes file");
+    EXPECT_EQ(
+        output(),
+        "\nWARNING - Line 2 of c.csv holds text after the class name \"Shallow water\": \"x\" is not read "
+        "(later lines of the classes file are not said): 0.15,\"Shallow water\" x\n");
+    warnTextAfterName("m.egc", 5, "cross-section layer", "xs out", "x", "Output XS == \"xs out\" x");
+    EXPECT_EQ(
+        output(),
+        "\nWARNING - Line 5 of m.egc holds text after the cross-section layer name \"xs out\": \"x\" is not "
+        "read: Output XS == \"xs out\" x\n");
+    warnColumnsAfterName("c.csv", 2, "class", "Shallow", "0.15,Shallow,0,0,255", "the classes file", true);
+    EXPECT_EQ(
+        output(),
+        "\nWARNING - Line 2 of c.csv holds columns after the class name \"Shallow\": the columns after the "
+        "name are not read (later lines of the classes file are not said): 0.15,Shallow,0,0,255\n"
+        "   -RGB reads the three columns after the name as the red, green and blue of the class.\n");
+    warnColumnsAfterName("b.csv", 2, "bin", "Low", "0.1,Low,notes", "the bins file", false);
+    EXPECT_EQ(
+        output(),
+        "\nWARNING - Line 2 of b.csv holds columns after the bin name \"Low\": the columns after the name "
+        "are not read (later lines of the bins file are not said): 0.1,Low,notes\n");
+}
+
+// A line of a table header that reads as data is said once line 2 is known, unless it breaks the
+// order the table keeps against line 2; a table without line 2 says it at its end.
+TEST_F(TableEndTest, HeaderReadAsDataIsSaidUnlessLineTwoCannotFollowIt) {
+    HeaderLine numbers("res.csv", "the curve", "0,1", true);
+    numbers.settle(true);
+    numbers.settle(false);  // once
+    EXPECT_EQ(output(), "");
+    HeaderLine data("res.csv", "the curve", "-0.5,0", true);
+    data.settle(false);
+    data.settle(false);
+    EXPECT_EQ(gmtest::occurrences(output(), "WARNING - Line 1 of res.csv reads as a row of data"), 1);
+    HeaderLine words("res.csv", "the curve", "Depth,Damage", false);
+    words.settle(false);
+    EXPECT_EQ(output(), "");
+}
+
+// Lines of a table past their length: cut between two letters, and said where the cut leaves out
+// more than separators.
+TEST_F(TableEndTest, LinesPastTheirLengthAreCutAndSaid) {
+    std::string line = "0.3," + std::string(994, ' ') + "38000";
+    EXPECT_TRUE(cutTableLine(line, 1000));
+    EXPECT_EQ(line, "0.3," + std::string(994, ' ') + "38");
+    line = "0.3,38000" + std::string(2000, ',');
+    EXPECT_FALSE(cutTableLine(line, 1000));
+    EXPECT_EQ(line.size(), 1000u);
+    // Characters are letters: a letter of two bytes counts once.
+    line = std::string(999, 'a') + "\xC3\xA9";
+    EXPECT_FALSE(cutTableLine(line, 1000));
+    EXPECT_EQ(line.size(), 1001u);
+    line = std::string(1000, 'a') + "\xC3\xA9";
+    EXPECT_TRUE(cutTableLine(line, 1000));
+    EXPECT_EQ(line, std::string(1000, 'a'));
+    warnLineCut("res.csv", 5, 1000);
+    EXPECT_EQ(
+        output(),
+        "\nWARNING - Line 5 of res.csv is longer than the 1000 characters a line of the file holds: only "
+        "its first 1000 are read.\n");
 }
 
 TEST_F(TableEndTest, TableWithoutALineAtFaultIsNamed) {

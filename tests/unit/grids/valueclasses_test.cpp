@@ -48,22 +48,39 @@ TEST(ValueClasses, PlainLines) {
         bool ok;
         float upper;
         const char* name;
-        const char* leftOut = "";  // what the line goes on with after the name
+        // What the line goes on with after the name: a name cut at a blank or a slash and the rest
+        // of the name left out, text after the name, columns after it (holding three numbers).
+        const char* cutAt = "";
+        const char* cutOff = "";
+        const char* textAfter = "";
+        bool columns = false, rgbColumns = false;
     };
     const Case cases[] = {
         {"0.5 Low", true, 0.5f, "Low"},
         {"0.5,Low", true, 0.5f, "Low"},
-        {"  1e1 , \"Very high, wet\" extra", true, 10.0f, "Very high, wet", "extra"},
-        {"2 two words", true, 2.0f, "two", "words"},  // only the first word of an unquoted name
-        {"3,,ignored", true, 3.0f, "", "ignored"},    // an empty name item leaves the name blank
+        {"  1e1 , \"Very high, wet\" extra", true, 10.0f, "Very high, wet", "", "", "extra"},
+        {"2 two words", true, 2.0f, "two", "blank", "words"},  // only the first word of an unquoted name
+        {"3,,ignored", true, 3.0f, "", "", "", "", true},      // an empty name item leaves the name blank
         {"4 /", true, 4.0f, ""},
-        {"0.15,Very shallow ", true, 0.15f, "Very", "shallow"},
-        {"0.5 m,Wading", true, 0.5f, "m", "Wading"},
-        {"0.3,0.1/0.3m", true, 0.3f, "0.1", "/0.3m"},  // a slash ends an unquoted name
+        {"4/x", true, 4.0f, "", "", "", "/x"},
+        {"0.15,Very shallow ", true, 0.15f, "Very", "blank", "shallow"},
+        {"0.15 Very shallow water,ankle", true, 0.15f, "Very", "blank", "shallow water", "", true},
+        {"0.5 m,Wading", true, 0.5f, "m", "", "", "", true},
+        {"0.3,0.1/0.3m", true, 0.3f, "0.1", "slash", "/0.3m"},  // a slash ends an unquoted name
+        {"0.3,0.1/0.3m,x", true, 0.3f, "0.1", "slash", "/0.3m", "", true},
         {"0.3,Low / ", true, 0.3f, "Low"},
+        {"0.3,Low /notes", true, 0.3f, "Low", "", "", "/notes"},
         {"0.3,Low,, , ", true, 0.3f, "Low"},  // empty cells beside the table
         {"0.3\t'Knee deep'\t", true, 0.3f, "Knee deep"},
-        {"0.3,Low,7", true, 0.3f, "Low", "7"},
+        {"0.15,\"Shallow water\" x", true, 0.15f, "Shallow water", "", "", "x"},
+        {"0.3,Low,7", true, 0.3f, "Low", "", "", "", true},
+        {"0.3,Low,ankle", true, 0.3f, "Low", "", "", "", true},
+        {"0.15,Shallow,0,0,255", true, 0.15f, "Shallow", "", "", "", true, true},
+        {"0.15,Shallow,0.0,0,255.0,note", true, 0.15f, "Shallow", "", "", "", true, true},
+        // A quote inside a word is a character of it; only one that opens the name opens quoted text.
+        {"0.5,O'Brien,255,128,0", true, 0.5f, "O'Brien", "", "", "", true, true},
+        {"0.5 O\"Neill", true, 0.5f, "O\"Neill"},
+        {"1.0,\"Children's pool\"", true, 1.0f, "Children's pool"},
         {"0.5", false, 0, ""},  // no name
         {"", false, 0, ""},     // a blank line
         {"Low 0.5", false, 0, ""},
@@ -82,12 +99,22 @@ TEST(ValueClasses, PlainLines) {
         }
         EXPECT_EQ(v.upper, c.upper);
         EXPECT_EQ(v.name, c.name);
-        EXPECT_EQ(d.leftOut, c.leftOut);
+        EXPECT_EQ(d.cutAt, c.cutAt);
+        EXPECT_EQ(d.cutOff, c.cutOff);
+        EXPECT_EQ(d.textAfter, c.textAfter);
+        EXPECT_EQ(d.columnsAfter, c.columns);
+        EXPECT_EQ(d.rgbColumns, c.rgbColumns);
+        EXPECT_FALSE(d.longName);
     }
-    // Names keep their first 100 characters.
-    ValueClass v;
-    ASSERT_EQ(decodeClassLine("1 " + std::string(150, 'n'), false, v).status, ClassLineDecode::ok);
-    EXPECT_EQ(v.name, std::string(100, 'n'));
+    // Names keep their first 100 characters, and a longer one is noted.
+    for (const bool colours : {false, true}) {
+        ValueClass v;
+        const ClassLineDecode d = decodeClassLine("1," + std::string(150, 'n') + ",1,2,3", colours, v);
+        ASSERT_EQ(d.status, ClassLineDecode::ok);
+        EXPECT_EQ(v.name, std::string(100, 'n'));
+        EXPECT_TRUE(d.longName);
+        EXPECT_FALSE(decodeClassLine("1," + std::string(100, 'n'), colours, v).longName);
+    }
 }
 
 TEST(ValueClasses, ColourLines) {
@@ -104,6 +131,15 @@ TEST(ValueClasses, ColourLines) {
         {",Nameless,,,7", kNaN, "Nameless", 0, 0, 7},
         {"", kNaN, "", 0, 0, 0},  // a blank line is a class that takes no value
         {"3 extra,two words,4 5", 3.0f, "two words", 4, 0, 0},
+        // A quote inside a name is a character of it; only one that opens a field opens quoted text.
+        {"0.5,O'Brien,255,128,0", 0.5f, "O'Brien", 255, 128, 0},
+        {"1.0,\"Children's pool\",0,0,255", 1.0f, "Children's pool", 0, 0, 255},
+        {"1.0, \"Say \"\"hi\"\"\" ,1,2,3", 1.0f, "Say \"hi\"", 1, 2, 3},
+        {"1.0,It's \"big\",1,2,3", 1.0f, "It's \"big\"", 1, 2, 3},
+        {"1.0,\"Shallow water\" x,1,2,3", 1.0f, "Shallow water", 1, 2, 3},
+        // Whole numbers written with a point or an exponent, as pandas and numpy write them.
+        {"0.5,Low,255.0,2.55e2,1.000000000000000000e+00", 0.5f, "Low", 255, 255, 1},
+        {"0.5,Low,-0.0,0.,1E2", 0.5f, "Low", 0, 0, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -128,8 +164,8 @@ TEST(ValueClasses, ColourLines) {
     const Bad bad[] = {
         {"abc,Low,1,2,3", 1, "abc", false, "upper value"},
         {"0.5,Low,x,2,3", 3, "x", true, "red"},
-        {"0.5,Low,1,2.5,3", 4, "2.5", true, "green"},
         {"0.5,Low,1,2,3b", 5, "3b", true, "blue"},
+        {"0.5,Low,1,nan,3", 4, "nan", true, "green"},
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.line);
@@ -140,6 +176,30 @@ TEST(ValueClasses, ColourLines) {
         EXPECT_EQ(d.text, b.text);
         EXPECT_EQ(d.integer, b.integer);
         EXPECT_EQ(d.field, b.field);
+    }
+    // A colour that is a number but no whole number, or a whole number past the range of int.
+    struct Colour {
+        const char* line;
+        ClassLineDecode::Status status;
+        const char* text;
+        const char* field;
+        const char* colour = "";
+    };
+    const Colour colours[] = {
+        {"0.5,Low,1,2.5,3", ClassLineDecode::notWhole, "2.5", "green"},
+        {"0.5,Low,255.5,0,0", ClassLineDecode::notWhole, "255.5", "red"},
+        {"0.5,Low,1,2,1e-1", ClassLineDecode::notWhole, "1e-1", "blue"},
+        {"0.5,Low,256.0,0,0", ClassLineDecode::badColour, "256.0", "red", "256"},
+        {"0.5,Low,1,1e10,3", ClassLineDecode::badColour, "1e10", "green", "1e10"},
+    };
+    for (const Colour& c : colours) {
+        SCOPED_TRACE(c.line);
+        ValueClass v;
+        const ClassLineDecode d = decodeClassLine(c.line, true, v);
+        EXPECT_EQ(d.status, c.status);
+        EXPECT_EQ(d.text, c.text);
+        EXPECT_EQ(d.field, c.field);
+        EXPECT_EQ(d.colour, c.colour);
     }
 }
 
@@ -194,7 +254,12 @@ TEST_F(ClassFileTest, WholeFilesAndTheirFaults) {
     EXPECT_EQ(r.classNumber, 2);
     EXPECT_EQ(r.lineNumber, 3);
     EXPECT_EQ(r.decode.field, "blue");
-    EXPECT_EQ(r.decode.colour, -6);
+    EXPECT_EQ(r.decode.colour, "-6");
+    // One that is no whole number.
+    r = read("h\n0.1,a,0,255,3\n0.5,b,4,5.5,6\n", true);
+    EXPECT_EQ(r.status, ClassFileRead::notWhole);
+    EXPECT_EQ(r.classNumber, 2);
+    EXPECT_EQ(r.decode.text, "5.5");
 
     // 100 classes are the most.
     std::string text = "h\n";
@@ -278,7 +343,9 @@ TEST(ValueClasses, LinesHoldingMoreThanTheyAreReadFor) {
 }
 
 // Line 1 that decodes as a class line (with colours: with an upper value) is noted, and it is
-// still the header; every line whose name is followed by text left out is noted.
+// still the header, unless its upper value lies above line 2's (a header of numbers, as pandas
+// writes "0,1", is no class); every name cut at a blank or a slash is noted, and the first line
+// with text or columns after its name.
 TEST_F(ClassFileTest, HeaderThatReadsAsAClassAndNamesCut) {
     struct Case {
         const char* header;
@@ -298,6 +365,11 @@ TEST_F(ClassFileTest, HeaderThatReadsAsAClassAndNamesCut) {
         {"0.1,Low,red,0,0", true, false},
         {"", false, false},
         {"", true, false},
+        {"0,1", false, true},
+        {"0.5,x", false, true},  // equal upper values are in order
+        {"1,2", false, false},   // above the first class
+        {"0.6,Low,1,2,3", true, false},
+        {",Low,1,2,3", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.header);
@@ -306,18 +378,53 @@ TEST_F(ClassFileTest, HeaderThatReadsAsAClassAndNamesCut) {
         EXPECT_EQ(r.headerReadsAsData, c.readsAsData);
         EXPECT_EQ(r.classes.size(), 2u);
     }
-    const ClassFileRead r = read("h\n0.1,Very shallow\n0.5,Wading\n1.0 m,Deep\n2.0,a\nlow\n");
+    ClassFileRead r = read(
+        "h\n0.1,Very shallow\n0.5,Wading\n1.0 m,Deep\n2.0,a/b\n2.5,\"c d\" e\n3.0,f,g\n3.5,\"h\" i\nlow\n");
     EXPECT_EQ(r.status, ClassFileRead::badLine);
     ASSERT_EQ(r.nameCuts.size(), 2u);
     EXPECT_EQ(r.nameCuts[0].lineNumber, 2);
     EXPECT_EQ(r.nameCuts[0].text, "0.1,Very shallow");
     EXPECT_EQ(r.nameCuts[0].kept, "Very");
     EXPECT_EQ(r.nameCuts[0].leftOut, "shallow");
-    EXPECT_EQ(r.nameCuts[1].lineNumber, 4);
-    EXPECT_EQ(r.nameCuts[1].kept, "m");
-    EXPECT_EQ(r.nameCuts[1].leftOut, "Deep");
-    // With colours the name is its whole field.
-    EXPECT_TRUE(read("h\n0.1,Very shallow,1,2,3\n1.0,Deep\n", true).nameCuts.empty());
+    EXPECT_EQ(r.nameCuts[0].at, "blank");
+    EXPECT_EQ(r.nameCuts[1].lineNumber, 5);
+    EXPECT_EQ(r.nameCuts[1].kept, "a");
+    EXPECT_EQ(r.nameCuts[1].leftOut, "/b");
+    EXPECT_EQ(r.nameCuts[1].at, "slash");
+    // Columns and text after a name: the first line of each.
+    EXPECT_EQ(r.columnsLine.lineNumber, 4);
+    EXPECT_EQ(r.columnsLine.name, "m");
+    EXPECT_EQ(r.columnsLine.held, 0);
+    EXPECT_EQ(r.textAfterLine.lineNumber, 6);
+    EXPECT_EQ(r.textAfterLine.name, "c d");
+    EXPECT_EQ(r.textAfterLine.after, "e");
+    r = read("h\n0.1,a,0,0,255\n0.5,b,note\n");
+    EXPECT_EQ(r.columnsLine.lineNumber, 2);
+    EXPECT_EQ(r.columnsLine.held, 1);
+    // With colours the name is its whole field; text after a quoted one is noted.
+    r = read("h\n0.1,Very shallow,1,2,3\n1.0,\"Deep\" water\n", true);
+    EXPECT_TRUE(r.nameCuts.empty());
+    EXPECT_EQ(r.columnsLine.lineNumber, 0);
+    EXPECT_EQ(r.textAfterLine.lineNumber, 3);
+    EXPECT_EQ(r.textAfterLine.after, "water");
+    // In a row with ";" outside quotes only the ";" is noted.
+    r = read("h;n\n0,1;0-0,1m\n0,3;Very shallow\n");
+    EXPECT_EQ(r.semicolonLine.lineNumber, 2);
+    EXPECT_TRUE(r.nameCuts.empty());
+    EXPECT_EQ(r.columnsLine.lineNumber + r.textAfterLine.lineNumber, 0);
+}
+
+// Lines past 1000 characters are noted where the cut leaves out more than separators, names past
+// 100 characters where they are cut.
+TEST_F(ClassFileTest, LinesAndNamesPastTheirLengths) {
+    const std::string name(101, 'n');
+    const ClassFileRead r = read("h\n0.1,a" + std::string(1000, ',') + "\n0.5 " + name + "\n0.8 b" +
+                                 std::string(995, ' ') + "x\n1.0 " + std::string(99, 'c') + "\n");
+    EXPECT_EQ(r.status, ClassFileRead::ok);
+    EXPECT_EQ(r.cutLines, (std::vector<std::int64_t>{4}));
+    ASSERT_EQ(r.longNames.size(), 1u);
+    EXPECT_EQ(r.longNames[0].lineNumber, 3);
+    EXPECT_EQ(r.longNames[0].kept, std::string(100, 'n'));
 }
 
 TEST_F(ClassFileTest, LinesToWarnOfAreTheFirstOfTheirKind) {
