@@ -66,23 +66,55 @@ struct Splitter {
     static bool noLength(const BranchRecord& b, int from, int to, double endX, double endY) {
         const double x0 = b.x[static_cast<std::size_t>(from - 1)],
                      y0 = b.y[static_cast<std::size_t>(from - 1)];
-        auto here = [&](double x, double y) {
-            return std::fabs(x - x0) <= kSnapTolerance && std::fabs(y - y0) <= kSnapTolerance;
-        };
         for (int v = from + 1; v < to; ++v) {
-            if (!here(b.x[static_cast<std::size_t>(v - 1)], b.y[static_cast<std::size_t>(v - 1)]))
+            if (!inSnapWindow(x0, y0, b.x[static_cast<std::size_t>(v - 1)],
+                              b.y[static_cast<std::size_t>(v - 1)]))
                 return false;
         }
-        return here(endX, endY);
+        return inSnapWindow(x0, y0, endX, endY);
     }
 
+    // The place of a split point along its branch: at `vertex` when `along` is 0, else inside the
+    // segment after it, `along` from it.
+    struct Place {
+        int vertex = 1;
+        double along = 0.0;
+        bool operator<(const Place& o) const {
+            return vertex != o.vertex ? vertex < o.vertex : along < o.along;
+        }
+    };
+
+    // The places of the branch's split points, from its vertices as read. A crossing that lies on
+    // a vertex of its segment is at that vertex.
+    static std::vector<Place> placesOf(const BranchRecord& b) {
+        std::vector<Place> places(static_cast<std::size_t>(b.n_cross));
+        for (std::size_t e = 0; e < places.size(); ++e) {
+            const int k = b.cross_vertex[e];
+            const double x = b.cross_x[e], y = b.cross_y[e];
+            const bool onK = k >= 1 && k <= b.nvert &&
+                             (b.cross_on_vertex[e] || (x == b.x[static_cast<std::size_t>(k - 1)] &&
+                                                       y == b.y[static_cast<std::size_t>(k - 1)]));
+            if (onK) {
+                places[e] = {k, 0.0};
+            } else if (k < 2 || k > b.nvert) {
+                core::sayAfterEmptyLine("ERROR  Should not be here, determining next chainage.");
+                core::EXITS();
+            } else {
+                const double x0 = b.x[static_cast<std::size_t>(k - 2)],
+                             y0 = b.y[static_cast<std::size_t>(k - 2)];
+                places[e] = {k - 1, x == x0 && y == y0 ? 0.0 : std::hypot(x - x0, y - y0)};
+            }
+        }
+        return places;
+    }
+
+    // Cut when a split point lies at neither end of the branch (a split point at an end makes no
+    // line), or when there are more than two.
     static bool isCut(const BranchRecord& b) {
         if (b.n_cross == 0) return false;
         if (b.n_cross > 2) return true;
-        const float first = b.chainage.front(), last = b.chainage.back();
-        for (int j = 1; j <= b.n_cross; ++j) {
-            const float c = b.cross_chainage[static_cast<std::size_t>(j - 1)];
-            if (!(c == first) && !(c == last)) return true;
+        for (const Place& p : placesOf(b)) {
+            if (p.along != 0.0 || (p.vertex != 1 && p.vertex != b.nvert)) return true;
         }
         return false;
     }
@@ -92,71 +124,50 @@ struct Splitter {
         const int first = network.count + 1;
         int s = 1;
         const int n = b.n_cross;
-        // Split points are taken in chainage order; a used one is flagged (any chainage works).
-        std::vector<char> used(static_cast<std::size_t>(n), 0);
-        int last = 0, prev = 0;
+        // Split points are taken in their order along the branch (split points at one place in
+        // the order found), from the places of the vertices as read: a split inside a segment
+        // moves the vertex before it.
+        const std::vector<Place> places = placesOf(b);
+        std::vector<int> order(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
+        std::stable_sort(order.begin(), order.end(), [&](int a, int c) {
+            return places[static_cast<std::size_t>(a)] < places[static_cast<std::size_t>(c)];
+        });
+        std::size_t last = 0, prev = 0;
         for (int j = 1; j <= n; ++j) {
             NetworkLineRecord& l = nextLine();
             if (j > 1) prev = last;
-            last = 0;
-            float smallest = std::numeric_limits<float>::infinity();
-            for (int i = 1; i <= n; ++i) {
-                const float c = b.cross_chainage[static_cast<std::size_t>(i - 1)];
-                if (!used[static_cast<std::size_t>(i - 1)] && (last == 0 || c < smallest)) {
-                    if (std::isnan(c)) continue;
-                    smallest = c;
-                    last = i;
-                }
+            last = static_cast<std::size_t>(order[static_cast<std::size_t>(j - 1)]);
+            const Place p = places[last];
+            const bool atVertex = p.along == 0.0;
+            const int k = atVertex ? p.vertex : p.vertex + 1;
+            const double endX = atVertex ? b.x[static_cast<std::size_t>(k - 1)] : b.cross_x[last];
+            const double endY = atVertex ? b.y[static_cast<std::size_t>(k - 1)] : b.cross_y[last];
+            // No line at the branch's start; none at its end for a section vertex there (the rest
+            // is the last line); none on the split point before (the next starts where the last
+            // ended).
+            if ((atVertex && k == 1) || (atVertex && k == b.nvert && b.cross_on_vertex[last]) ||
+                noLength(b, s, k, endX, endY)) {
+                dropLine();
+                continue;
             }
-            if (last == 0) {
-                core::sayAfterEmptyLine("ERROR  Should not be here, determining next chainage.");
-                core::EXITS();
-            }
-            const std::size_t li = static_cast<std::size_t>(last - 1);
-            const int k = b.cross_vertex[li];
-            // A split point always lies at or after the start of the stretch left.
-            if (k < s || k > b.nvert || (!b.cross_on_vertex[li] && k < 2)) {
-                core::sayAfterEmptyLine("ERROR  Should not be here, determining next chainage.");
-                core::EXITS();
-            }
-            bool made = true;
-            if (b.cross_on_vertex[li] && k == 1) {
-                s = 1;
-                made = false;
-            } else if (b.cross_on_vertex[li] && k == b.nvert) {
-                made = false;
-            } else if (noLength(
-                           b, s, k,
-                           b.cross_on_vertex[li] ? b.x[static_cast<std::size_t>(k - 1)] : b.cross_x[li],
-                           b.cross_on_vertex[li] ? b.y[static_cast<std::size_t>(k - 1)] : b.cross_y[li])) {
-                // On the split point before it (or the start): no line, and the next one starts
-                // where the last one ended.
-                made = false;
+            const std::string name = j == 1 ? base + "_0" : base + "_" + chainageText(b.cross_chainage[prev]);
+            fromBranch(l, b, name, s, k);
+            if (atVertex) {
+                s = k;
             } else {
-                const std::string name =
-                    j == 1 ? base + "_0"
-                           : base + "_" + chainageText(b.cross_chainage[static_cast<std::size_t>(prev - 1)]);
-                fromBranch(l, b, name, s, k);
-                if (b.cross_on_vertex[li]) {
-                    s = k;
-                } else {
-                    l.x.back() = b.cross_x[li];
-                    l.y.back() = b.cross_y[li];
-                    b.x[static_cast<std::size_t>(k - 2)] = b.cross_x[li];
-                    b.y[static_cast<std::size_t>(k - 2)] = b.cross_y[li];
-                    s = k - 1;
-                }
+                l.x.back() = endX;
+                l.y.back() = endY;
+                b.x[static_cast<std::size_t>(k - 2)] = endX;
+                b.y[static_cast<std::size_t>(k - 2)] = endY;
+                s = k - 1;
             }
-            if (!made) dropLine();
-            used[li] = 1;
         }
         // The rest, unless the last split point lies on the branch's end (a branch whose every
         // stretch has no length still gives its one line).
         if (network.count < first || !noLength(b, s, b.nvert, b.x.back(), b.y.back())) {
             NetworkLineRecord& rest = nextLine();
-            fromBranch(rest, b,
-                       base + "_" + chainageText(b.cross_chainage[static_cast<std::size_t>(last - 1)]), s,
-                       b.nvert);
+            fromBranch(rest, b, base + "_" + chainageText(b.cross_chainage[last]), s, b.nvert);
         }
 
         const int lines = network.count - first + 1;

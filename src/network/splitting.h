@@ -55,12 +55,13 @@ inline constexpr std::size_t kLineIdWidth = 12;
 void xs_allocate_network(NetworkLineTable& network, const BranchTable& branches,
                          const XConnectorTable& connectors);
 
-// Cuts the branches into network lines and appends the connectors. The vertex before a split
-// point inside a segment is moved onto the split point in the branch table (the next line starts
-// there). No line of no length is made: a split point on the one before it (or on the branch's
-// start) makes none and the next line starts where the last ended; the rest after a split point
-// on the branch's end is none. Line names cut to 12 characters that then repeat are listed in a
-// warning, and their lines marked.
+// Cuts the branches into network lines and appends the connectors. Split points are taken in
+// their order along the branch (vertex, then distance in double precision; chainages are single
+// and tie far along a branch). The vertex before a split point inside a segment is moved onto the
+// split point in the branch table (the next line starts there). No line of no length is made: a
+// split point on the one before it (or on the branch's start) makes none and the next line starts
+// where the last ended; the rest after a split point on the branch's end is none. Line names cut to 12
+// characters that then repeat are listed in a warning, and their lines marked.
 void xs_split_network(BranchTable& branches, NetworkLineTable& network, const XConnectorTable& connectors);
 
 }  // namespace gm::network

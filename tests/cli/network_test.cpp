@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -721,6 +724,207 @@ TEST_F(Creek, NetworkLinesOfNoLengthAndRepeatedNamesAreSaid) {
         for (std::string line; std::getline(mid, line);) ids += line.substr(1, line.find('"', 1) - 1) + " ";
         EXPECT_EQ(ids, c.ids);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The vertices of each line of a polyline shapefile as stored (little-endian doubles).
+std::vector<std::vector<std::pair<double, double>>> networkShpLines(const std::string& path) {
+    const std::string b = readFile(path);
+    auto i32 = [&](std::size_t at, bool big) {
+        std::uint32_t v = 0;
+        for (int k = 0; k < 4; ++k)
+            v |= std::uint32_t(static_cast<unsigned char>(b[at + std::size_t(big ? 3 - k : k)])) << (8 * k);
+        return static_cast<std::int32_t>(v);
+    };
+    auto f64 = [&](std::size_t at) {
+        double d = 0.0;
+        std::memcpy(&d, b.data() + at, sizeof d);
+        return d;
+    };
+    std::vector<std::vector<std::pair<double, double>>> lines;
+    for (std::size_t at = 100; at + 8 <= b.size();) {
+        const std::size_t content = at + 8;
+        const std::int32_t parts = i32(content + 36, false), points = i32(content + 40, false);
+        const std::size_t first = content + 44 + 4 * std::size_t(parts);
+        if (parts < 0 || points < 0 || first + 16 * std::size_t(points) > b.size()) {
+            ADD_FAILURE() << "a record past the end of " << path;
+            break;
+        }
+        std::vector<std::pair<double, double>> line;
+        for (std::int32_t p = 0; p < points; ++p)
+            line.emplace_back(f64(first + 16 * std::size_t(p)), f64(first + 16 * std::size_t(p) + 8));
+        lines.push_back(line);
+        at = content + 2 * std::size_t(i32(at + 4, true));
+    }
+    return lines;
+}
+
+// The vertices of each polyline of a MIF layer written in the form of the example layers, and
+// the branch names of its .mid in order.
+std::vector<std::pair<std::string, std::vector<std::pair<double, double>>>> networkMifBranches(
+    const std::string& mif, const std::string& mid) {
+    std::vector<std::pair<std::string, std::vector<std::pair<double, double>>>> out;
+    std::istringstream records(mid), in(mif.substr(mif.find("\nData\n")));
+    for (std::string word; in >> word;) {
+        std::vector<std::pair<double, double>> pts;
+        if (word == "Line") {
+            double x1, y1, x2, y2;
+            in >> x1 >> y1 >> x2 >> y2;
+            pts = {{x1, y1}, {x2, y2}};
+        } else if (word == "Pline") {
+            int n = 0;
+            in >> n;
+            for (std::string x, y; n-- > 0 && in >> x >> y;) pts.emplace_back(std::stod(x), std::stod(y));
+        } else {
+            continue;
+        }
+        std::string record;
+        std::getline(records, record);
+        out.emplace_back(record.substr(1, record.find('"', 1) - 1), pts);
+    }
+    return out;
+}
+
+// Every line of a network layer: those of each branch in order, the first starting at the
+// branch's first vertex, each next one bit for bit where the one before ended (read back from
+// the shapefile), the last ending at the branch's last vertex; each has two distinct vertices;
+// none runs back (together they are as long as the branch).
+TEST_F(Creek, NetworkLinesOfEachBranchJoinExactly) {
+    if (!gmtest::haveTool("ogrinfo")) GTEST_SKIP() << "ogrinfo is not installed";
+    const std::string example = gmtest::dataPath("../../examples/data/network/");
+    const std::string creekMif = readFile(example + "1d_br_creek.mif"),
+                      creekMid = readFile(example + "1d_br_creek.mid");
+    const std::string cutMif = readFile(example + "1d_cut_creek.mif"),
+                      cutMid = readFile(example + "1d_cut_creek.mid");
+    const std::string branchHead = creekMif.substr(0, creekMif.find("\nData\n") + 7);
+    const std::string row = "\"\",0,\"T\",\"T\",\"\",\"\",0\n";
+    const std::string trib = "Pline 2\n335060 6252230\n335110 6252185\n";
+    const std::string tribRow = "\"Trib\",0.045,\"T\",0.2,\"S\"\n";
+    const std::string tribSaid =
+        "\n\nWARNING - The section meets the branches at 2 places; it is taken at \"BG_Ck\" chainage 113.7 "
+        "(x "
+        "335110., y 6252174.39) only, not at \"Trib\" chainage 67.3 (x 335110., y 6252185.).\n   In object 6 "
+        "of "
+        "GIS layer: 1d_cut_creek.mif\n";
+    const std::string creek = "BG_Ck_0 BG_Ck_00053 BG_Ck_00133 BG_Ck_00218 BG_Ck_00301 BG_Ck_00382 ";
+    struct Case {
+        std::string what, branches, branchRecords, cuts, cutRecords;
+        std::string ids;   // of the network's lines in order
+        std::string said;  // a WARNING expected, or empty for none about the network
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a section 0.5 mm before the creek's end", creekMif, creekMid,
+              cutMif + "Pline 2\n335399.9995 6252140\n335399.9995 6252160\n", cutMid + row, creek, ""},
+             {"a section through vertex 2 with neither name nor split", creekMif, creekMid,
+              cutMif +
+                  "Pline 2\n335017.9162218680 6252145.9123069644\n335022.0837781320 6252169.5476930365\n",
+              cutMid + row,
+              "BG_Ck_0 BG_Ck_00021 BG_Ck_00053 BG_Ck_00133 BG_Ck_00218 BG_Ck_00301 BG_Ck_00382 ", ""},
+             {"a section across the creek to a tributary's end, the tributary last", creekMif + trib,
+              creekMid + tribRow, cutMif + "Pline 3\n335110 6252165\n335110 6252185\n335110 6252195\n",
+              cutMid + row,
+              "BG_Ck_0 BG_Ck_00053 BG_Ck_00113 BG_Ck_00133 BG_Ck_00218 BG_Ck_00301 BG_Ck_00382 Trib ",
+              tribSaid},
+             {"the same, the tributary first", branchHead + trib + creekMif.substr(branchHead.size()),
+              tribRow + creekMid, cutMif + "Pline 3\n335110 6252165\n335110 6252185\n335110 6252195\n",
+              cutMid + row,
+              "Trib BG_Ck_0 BG_Ck_00053 BG_Ck_00113 BG_Ck_00133 BG_Ck_00218 BG_Ck_00301 BG_Ck_00382 ",
+              tribSaid},
+             {"a tributary listed first, a section 0.5 mm from its junction",
+              branchHead + "Pline 2\n335150.2 6252290.1\n335100 6252175\n" +
+                  creekMif.substr(branchHead.size()),
+              tribRow + creekMid, cutMif + "Pline 2\n335100.0005 6252150\n335100.0005 6252200\n",
+              cutMid + row,
+              "Trib BG_Ck_0 BG_Ck_00053 BG_Ck_00103 BG_Ck_00133 BG_Ck_00218 BG_Ck_00301 BG_Ck_00382 ", ""},
+             {"branches meeting at a diagonal junction, a section exactly through it",
+              branchHead + "Line 335000.1 6252150.3 335123.4567 6252271.2345\nLine 335123.4567 6252271.2345 "
+                           "335250.7 6252333.3\n",
+              "\"A\",0.045,\"T\",0.2,\"S\"\n\"B\",0.045,\"T\",0.2,\"S\"\n",
+              cutMif.substr(0, cutMif.find("\nData\n") + 7) +
+                  "Pline 2\n335129.2046 6252260.7001\n335117.7088 6252281.7689\nLine 335055.8 6252215.4 "
+                  "335067.7 "
+                  "6252206.1\n",
+              row + row, "A_0 A_00086 B ", ""},
+         }) {
+        SCOPED_TRACE(c.what);
+        writeFile(file("1d_br_net.mif"), c.branches);
+        writeFile(file("1d_br_net.mid"), c.branchRecords);
+        writeFile(file("1d_cut_creek.mif"), c.cuts);
+        writeFile(file("1d_cut_creek.mid"), c.cutRecords);
+        writeFile(file("net.egc"),
+                  "Read GIS Branch == 1d_br_net.mif\nRead GIS XS == 1d_cut_creek.mif\nSet XS dx == 5\n"
+                  "Output Nwk == net.shp\nWrite XS == Off\n");
+        const gmtest::RunResult r = run({"-b", "-egc", "net.egc"});
+        EXPECT_EQ(r.status, 0) << r.out;
+        if (r.status != 0) continue;
+        if (c.said.empty()) {
+            EXPECT_FALSE(contains(r.out, "WARNING - The section")) << r.out;
+        } else {
+            EXPECT_TRUE(contains(r.out, c.said)) << r.out;
+        }
+        std::string ids;
+        std::vector<std::string> idList;
+        std::istringstream full(ogrinfoFull("net_L.shp"));
+        for (std::string line; std::getline(full, line);) {
+            if (!line.starts_with("  ID (String) = ")) continue;
+            idList.push_back(line.substr(16));
+            ids += idList.back() + " ";
+        }
+        EXPECT_EQ(ids, c.ids);
+        const auto lines = networkShpLines(file("net_L.shp"));
+        ASSERT_EQ(lines.size(), idList.size());
+        std::size_t l = 0;
+        for (const auto& [name, pts] : networkMifBranches(c.branches, c.branchRecords)) {
+            SCOPED_TRACE(name);
+            const std::size_t from = l;
+            double length = 0.0, branchLength = 0.0;
+            for (std::size_t v = 1; v < pts.size(); ++v)
+                branchLength +=
+                    std::hypot(pts[v].first - pts[v - 1].first, pts[v].second - pts[v - 1].second);
+            for (; l < lines.size() && (idList[l] == name || idList[l].starts_with(name + "_")); ++l) {
+                const auto& line = lines[l];
+                ASSERT_GE(line.size(), 2u);
+                EXPECT_LT(std::count(line.begin(), line.end(), line.front()), std::ptrdiff_t(line.size()));
+                if (l > from) {
+                    EXPECT_EQ(line.front(), lines[l - 1].back()) << idList[l];
+                }
+                for (std::size_t v = 1; v < line.size(); ++v)
+                    length +=
+                        std::hypot(line[v].first - line[v - 1].first, line[v].second - line[v - 1].second);
+            }
+            ASSERT_GT(l, from);
+            EXPECT_EQ(lines[from].front(), pts.front());
+            EXPECT_EQ(lines[l - 1].back(), pts.back());
+            EXPECT_NEAR(length, branchLength, 1e-6);
+        }
+        EXPECT_EQ(l, lines.size());
+    }
+}
+
+// -xs alike: a section 0.5 mm before the end of a branch that the next one continues.
+TEST_F(Creek, XsSectionJustBeforeAJunction) {
+    const std::string example = gmtest::dataPath("../../examples/data/network/");
+    const std::string creekMif = readFile(example + "1d_br_creek.mif");
+    const std::string cutMif = readFile(example + "1d_cut_creek.mif");
+    writeFile(file("br.mif"), creekMif.substr(0, creekMif.find("\nData\n") + 7) +
+                                  "Line 335000 6252150 335200 6252150\nLine 335200 6252150 335400 6252150\n");
+    writeFile(file("br.mid"), "\"A\",0.045,\"T\",0.2,\"S\"\n\"B\",0.045,\"T\",0.2,\"S\"\n");
+    writeFile(file("cut.mif"),
+              cutMif.substr(0, cutMif.find("\nData\n") + 7) +
+                  "Line 335100 6252100 335100 6252200\nLine 335199.9995 6252100 335199.9995 6252200\n");
+    writeFile(file("cut.mid"), "\"\",0,\"T\",\"T\",\"\",\"\",0\n\"\",0,\"T\",\"T\",\"\",\"\",0\n");
+    const gmtest::RunResult r = run({"-b", "-xs", "cut.mif", "-branch", "br.mif", "dem.asc"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(readFile(file("1d_nwkbr.mid")).substr(0, 4), "\"A_0");
+    const std::string nwk = readFile(file("1d_nwkbr.mif"));
+    EXPECT_TRUE(
+        contains(nwk,
+                 "Pline 2\n   335100.000000  6252150.000000\n   335200.000000  6252150.000000\n   Pen "
+                 "(2,59,255)\nPline 2\n   335200.000000  6252150.000000\n   335400.000000  6252150.000000\n"))
+        << nwk;
 }
 
 }  // namespace

@@ -59,6 +59,18 @@ CrossSectionRecord makeSection(const std::vector<XY>& pts, bool split = true) {
     return s;
 }
 
+// The vertices of each branch as read, before splitting moves any.
+std::vector<std::pair<std::string, std::vector<XY>>> branchesAsRead(const BranchTable& branches) {
+    std::vector<std::pair<std::string, std::vector<XY>>> out;
+    for (const BranchRecord& b : branches.branches) {
+        std::vector<XY> pts;
+        for (int v = 0; v < b.nvert; ++v)
+            pts.push_back({b.x[static_cast<std::size_t>(v)], b.y[static_cast<std::size_t>(v)]});
+        out.push_back({b.name, pts});
+    }
+    return out;
+}
+
 class Network : public NetworkFixture {
 protected:
     void addBranch(BranchRecord b) {
@@ -79,6 +91,33 @@ protected:
         }
         connectors.connectors.push_back(c);
         connectors.count = static_cast<int>(connectors.connectors.size());
+    }
+    // Fresh tables holding the named branch lines and the section lines (objects 1, 2, ... of
+    // cuts.mif); returns the branches' vertices as read.
+    std::vector<std::pair<std::string, std::vector<XY>>> layOut(
+        const std::vector<std::pair<std::string, std::vector<XY>>>& branchLines,
+        const std::vector<std::vector<XY>>& sectionLines) {
+        branches = BranchTable{};
+        sections = CrossSectionTable{};
+        network = NetworkLineTable{};
+        sections.layer_name = {"cuts.mif"};
+        for (const auto& [name, pts] : branchLines) addBranch(makeBranch(name, pts));
+        for (const auto& pts : sectionLines) {
+            CrossSectionRecord s = makeSection(pts);
+            s.layer_index = 1;
+            s.object_number = sections.count + 1;
+            addSection(s);
+        }
+        return branchesAsRead(branches);
+    }
+    // The WARNING expected in the console output since the last look (`about` alone when none).
+    void expectSaid(const std::string& said, const std::string& about = "WARNING") {
+        const std::string out = output();
+        if (said.empty()) {
+            EXPECT_EQ(out.find(about), std::string::npos) << out;
+        } else {
+            EXPECT_NE(out.find(said), std::string::npos) << out;
+        }
     }
     void snapAndSplit() {
         xs_snap_sections(branches, sections);
@@ -177,6 +216,10 @@ TEST_F(Network, MeetingRules) {
         {{{200, 0}, {200, 10}}, false, false, 0, 0, 0, 0.0f},                // only its first vertex
         {{{250, -10}, {250, 0}}, false, true, 1, 4, 2, 250.0f},              // last vertex inside a segment
         {{{250, 0}, {250, 10}}, false, false, 0, 0, 0, 0.0f},                // first vertex inside
+        {{{0, -10}, {0, 10}}, false, true, 1, 1, 2, 0.0f},                   // across the first vertex
+        {{{-0.0005, -10}, {-0.0005, 10}}, false, true, 1, 1, 2, 0.0f},       // within its window
+        {{{99.9995, -10}, {100.0005, 10}}, false, true, 1, 2, 2, 100.0f},    // through vertex 2's window
+        {{{100.0009, -0.0009}, {99.99, 10}}, false, true, 1, 2, 2, 100.0f},  // from its window across
     };
     for (const Case& c : cases) {
         sections = CrossSectionTable{};
@@ -216,7 +259,14 @@ TEST_F(Network, ThreeVertexSectionCrossingBranchOneAndSnappingOnBranchTwo) {
     EXPECT_EQ(branches.piece_count, 4);
     EXPECT_TRUE(sections.section(2).intersected);
     EXPECT_EQ(sections.section(2).branch_chainage, 30.0f);
-    EXPECT_NE(output().find("\n\nCheck - Not splitting section\n"), std::string::npos);
+    const std::string out = output();
+    EXPECT_NE(out.find("\n\nCheck - Not splitting section\n"), std::string::npos);
+    // Taken at two places: said.
+    EXPECT_NE(
+        out.find("\n\nWARNING - The section meets the branches at 2 places; it is taken at \"One\" chainage "
+                 "56.7 (x 56.66666667, y 0.) and \"Two\" chainage 50.0 (x 50., y 20.).\n"),
+        std::string::npos)
+        << out;
 }
 
 TEST_F(Network, EmptyTablesAndTheCrossingLimit) {
@@ -304,6 +354,69 @@ TEST_F(Network, NamesCutToTwelveCharactersThatRepeatAreListed) {
     EXPECT_EQ(out.find("\"Creek\""), std::string::npos);
 }
 
+double lengthOf(const std::vector<double>& x, const std::vector<double>& y) {
+    double length = 0.0;
+    for (std::size_t v = 1; v < x.size(); ++v) length += std::hypot(x[v] - x[v - 1], y[v] - y[v - 1]);
+    return length;
+}
+
+// The lines of each branch (named after it, in table order): the first starts at the branch's
+// first vertex and each next one bit for bit where the one before ended, the last ends at the
+// branch's last vertex; each has two distinct vertices at least; none runs back (together they
+// are as long as the branch).
+void expectJoined(const NetworkLineTable& network,
+                  const std::vector<std::pair<std::string, std::vector<XY>>>& asRead) {
+    int i = 1;
+    for (const auto& [name, pts] : asRead) {
+        SCOPED_TRACE(name);
+        std::vector<const NetworkLineRecord*> lines;
+        for (;
+             i <= network.count && (network.line(i).ID == name || network.line(i).ID.starts_with(name + "_"));
+             ++i)
+            lines.push_back(&network.line(i));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front()->x.front(), pts.front().x);
+        EXPECT_EQ(lines.front()->y.front(), pts.front().y);
+        EXPECT_EQ(lines.back()->x.back(), pts.back().x);
+        EXPECT_EQ(lines.back()->y.back(), pts.back().y);
+        double length = 0.0;
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            const NetworkLineRecord& line = *lines[l];
+            ASSERT_EQ(line.nvert, static_cast<int>(line.x.size()));
+            ASSERT_GE(line.nvert, 2) << line.ID;
+            bool apart = false;
+            for (int v = 1; v < line.nvert; ++v)
+                apart = apart || line.x[static_cast<std::size_t>(v)] != line.x[0] ||
+                        line.y[static_cast<std::size_t>(v)] != line.y[0];
+            EXPECT_TRUE(apart) << line.ID;
+            if (l > 0) {
+                EXPECT_EQ(line.x.front(), lines[l - 1]->x.back()) << line.ID;
+                EXPECT_EQ(line.y.front(), lines[l - 1]->y.back()) << line.ID;
+            }
+            length += lengthOf(line.x, line.y);
+        }
+        std::vector<double> x, y;
+        for (const XY& p : pts) x.push_back(p.x), y.push_back(p.y);
+        EXPECT_NEAR(length, lengthOf(x, y), 1e-6);
+    }
+    EXPECT_EQ(i, network.count + 1);
+}
+
+// A straight section through (x, y) at angle a (radians), reaching `half` to either side.
+std::vector<XY> sectionAcross(double x, double y, double a, double half = 12.5) {
+    return {{x - half * std::cos(a), y - half * std::sin(a)},
+            {x + half * std::cos(a), y + half * std::sin(a)}};
+}
+
+// The example creek's vertices (most of their y coordinates are not exact in binary).
+const std::vector<XY> kBluegum = {{335000.00, 6252150.00}, {335020.00, 6252157.73}, {335040.00, 6252164.69},
+                                  {335060.00, 6252170.23}, {335080.00, 6252173.78}, {335100.00, 6252175.00},
+                                  {335120.00, 6252173.78}, {335140.00, 6252170.23}, {335160.00, 6252164.69},
+                                  {335180.00, 6252157.73}, {335200.00, 6252150.00}, {335220.00, 6252142.27},
+                                  {335240.00, 6252135.31}, {335260.00, 6252129.77}, {335280.00, 6252126.22},
+                                  {335300.00, 6252125.00}, {335320.00, 6252126.22}, {335340.00, 6252129.77},
+                                  {335360.00, 6252135.31}, {335380.00, 6252142.27}, {335400.00, 6252150.00}};
+
 // Whether every line of the network has length (two vertices apart at least).
 bool everyLineHasLength(const NetworkLineTable& network) {
     for (int i = 1; i <= network.count; ++i) {
@@ -354,17 +467,7 @@ TEST_F(Network, NoLineOfNoLength) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        branches = BranchTable{};
-        sections = CrossSectionTable{};
-        network = NetworkLineTable{};
-        sections.layer_name = {"cuts.mif"};
-        for (const auto& [name, pts] : c.branchLines) addBranch(makeBranch(name, pts));
-        for (const auto& pts : c.sectionLines) {
-            CrossSectionRecord s = makeSection(pts);
-            s.layer_index = 1;
-            s.object_number = sections.count + 1;
-            addSection(s);
-        }
+        const auto asRead = layOut(c.branchLines, c.sectionLines);
         output();
         snapAndSplit();
         ASSERT_EQ(network.count, static_cast<int>(c.lines.size()));
@@ -373,13 +476,147 @@ TEST_F(Network, NoLineOfNoLength) {
             EXPECT_EQ(network.line(i).x, c.lines[static_cast<std::size_t>(i - 1)].x);
         }
         EXPECT_TRUE(everyLineHasLength(network));
-        const std::string out = output();
-        if (c.said.empty()) {
-            EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
-        } else {
-            EXPECT_NE(out.find(c.said), std::string::npos) << out;
+        expectJoined(network, asRead);
+        expectSaid(c.said);
+    }
+}
+
+// Each branch's lines join exactly wherever its split points fall: within the snapping window
+// of an end (no line there, the end not moved), through a junction, on a vertex and just
+// before it, a few mm apart beyond the reach of single-precision chainages, in any layer
+// order.
+TEST_F(Network, LinesOfABranchJoinExactly) {
+    struct Case {
+        std::string what;
+        std::vector<std::pair<std::string, std::vector<XY>>> branchLines;
+        std::vector<std::vector<XY>> sectionLines;
+        std::vector<std::string> ids;  // empty: not looked at
+        std::string said;              // a WARNING expected, or empty for none
+    };
+    const double pi = std::acos(-1.0);
+    // A diagonal junction: A ends and B starts at J.
+    const XY j = {335123.4567, 6252271.2345};
+    // A main river whose vertex 2 is the junction K of a tributary listed before it; a section
+    // across the main river 0.5 mm from K.
+    const XY k = {335100.3, 6252175.7};
+    const double along = std::atan2(k.y - 6252150.0, k.x - 335000.0);
+    // A 40 km branch crossed near its end by 200 sections 1 mm apart, listed out of order.
+    std::vector<std::vector<XY>> fine;
+    for (int i = 0; i < 200; ++i) {
+        const int at = (i * 37) % 200;
+        fine.push_back({{339990.5 + 0.001 * at, 6252140.25}, {339990.5 + 0.001 * at, 6252160.25}});
+    }
+    const std::string kTribSaid =
+        "\n\nWARNING - The section meets the branches at 2 places; it is taken at \"BG_Ck\" chainage 113.7 "
+        "(x "
+        "335110., y 6252174.39) only, not at \"Trib\" chainage 67.3 (x 335110., y 6252185.).\n   In object 1 "
+        "of GIS layer: cuts.mif\n";
+    const std::vector<Case> cases = {
+        {"a section 0.0005 m before a junction",
+         {{"A", {{335000, 6252150}, {335200, 6252150}}}, {"B", {{335200, 6252150}, {335400, 6252150}}}},
+         {{{335100, 6252100}, {335100, 6252200}}, {{335199.9995, 6252100}, {335199.9995, 6252200}}},
+         {"A_0", "A_00100", "B"},
+         ""},
+        {"a section 0.0005 m after a branch's start",
+         {{"C", {{335000.1, 6252150.1}, {335400.1, 6252150.1}}}},
+         {{{335000.1005, 6252100}, {335000.1005, 6252200}}, {{335200.2, 6252100}, {335200.2, 6252200}}},
+         {"C_00000", "C_00200"},
+         ""},
+        {"a section exactly through a diagonal junction",
+         {{"A", {{335000.1, 6252150.3}, j}}, {"B", {j, {335250.7, 6252333.3}}}},
+         {{sectionAcross(j.x, j.y, 2.1)}, {sectionAcross(335061.77835, 6252210.7672500, 2.1)}},
+         {"A_0", "A_00086", "B"},
+         ""},
+        {"a section on a vertex and one 1.5 mm before it",
+         {{"Long", {{300000, 6252150}, {335000, 6252150}, {340000, 6252150}}}},
+         {{{335000, 6252100}, {335000, 6252150}, {335000, 6252200}},
+          {{334999.9985, 6252100}, {334999.9985, 6252200}}},
+         {"Long_0", "Long_35000", "Long_35000"},
+         ""},
+        {"sections 2 mm apart listed backwards",
+         {{"Long", {{300000, 6252150}, {335000, 6252150}, {340000, 6252150}}}},
+         {{{335000.412, 6252100}, {335000.412, 6252200}}, {{335000.41, 6252100}, {335000.41, 6252200}}},
+         {"Long_0", "Long_35000", "Long_35000"},
+         ""},
+        {"a tributary listed first, a section 0.5 mm from its junction",
+         {{"Trib", {{335080.2, 6252300.9}, k}}, {"Main", {{335000, 6252150}, k, {335200, 6252150}}}},
+         {sectionAcross(k.x + 0.0005 * std::cos(along), k.y + 0.0005 * std::sin(along), along + pi / 2)},
+         {"Trib", "Main_0", "Main_00103"},
+         ""},
+        // The meeting with the tributary's end gives way, in either order, and is said.
+        {"the tributary listed last",
+         {{"BG_Ck", kBluegum}, {"Trib", {{335060, 6252230}, {335110, 6252185}}}},
+         {{{335110, 6252165}, {335110, 6252185}, {335110, 6252195}}},
+         {"BG_Ck_0", "BG_Ck_00113", "Trib"},
+         kTribSaid},
+        {"the tributary listed first",
+         {{"Trib", {{335060, 6252230}, {335110, 6252185}}}, {"BG_Ck", kBluegum}},
+         {{{335110, 6252165}, {335110, 6252185}, {335110, 6252195}}},
+         {"Trib", "BG_Ck_0", "BG_Ck_00113"},
+         kTribSaid},
+        {"a 40 km branch crossed by sections 1 mm apart",
+         {{"Far", {{300000.5, 6252150.25}, {320000.5, 6252150.25}, {340000.5, 6252150.25}}}},
+         fine,
+         {},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto asRead = layOut(c.branchLines, c.sectionLines);
+        output();
+        snapAndSplit();
+        expectJoined(network, asRead);
+        if (!c.ids.empty()) {
+            std::vector<std::string> ids;
+            for (int i = 1; i <= network.count; ++i) ids.push_back(network.line(i).ID);
+            EXPECT_EQ(ids, c.ids);
+        }
+        expectSaid(c.said, "WARNING - The section");
+    }
+}
+
+// Sections drawn through each vertex of the example creek at eight angles (through its middle,
+// which rounding leaves a little off the vertex either way): each meets the creek at that
+// vertex, at its chainage, once; together the inner vertices cut the creek at every vertex.
+TEST_F(Network, SectionsThroughAVertexMeetItThereWhateverTheRounding) {
+    addBranch(makeBranch("BG_Ck", kBluegum));
+    const auto asRead = branchesAsRead(branches);
+    const BranchRecord creek = branches.branch(1);
+    const double pi = std::acos(-1.0);
+    for (std::size_t v = 0; v < kBluegum.size(); ++v) {
+        for (int a = 0; a < 8; ++a) {
+            SCOPED_TRACE("vertex " + std::to_string(v + 1) + ", angle " + std::to_string(a));
+            sections = CrossSectionTable{};
+            branches.branch(1).n_cross = 0;
+            addSection(makeSection(sectionAcross(kBluegum[v].x, kBluegum[v].y, a * pi / 8 + 0.1)));
+            xs_snap_sections(branches, sections);
+            const CrossSectionRecord& s = sections.section(1);
+            EXPECT_TRUE(s.intersected);
+            EXPECT_EQ(s.branch_vertex, static_cast<int>(v + 1));
+            EXPECT_EQ(s.cross_x, kBluegum[v].x);
+            EXPECT_EQ(s.cross_y, kBluegum[v].y);
+            EXPECT_EQ(s.branch_chainage, creek.chainage[v]);
+            EXPECT_EQ(branches.branch(1).n_cross, 1);
         }
     }
+    branches = BranchTable{};
+    sections = CrossSectionTable{};
+    addBranch(makeBranch("BG_Ck", kBluegum));
+    for (std::size_t v = 0; v < kBluegum.size(); ++v)
+        for (int a = 0; a < 8; ++a)
+            addSection(makeSection(sectionAcross(kBluegum[v].x, kBluegum[v].y, a * pi / 8 + 0.1)));
+    output();
+    snapAndSplit();
+    expectJoined(network, asRead);
+    ASSERT_EQ(network.count, 20);
+    for (int i = 1; i <= network.count; ++i) {
+        EXPECT_EQ(network.line(i).x, (std::vector<double>{kBluegum[static_cast<std::size_t>(i - 1)].x,
+                                                          kBluegum[static_cast<std::size_t>(i)].x}));
+    }
+    const std::string out = output();
+    EXPECT_EQ(gmtest::occurrences(out, "WARNING - 8 sections meet the branch \"BG_Ck\" at one place"), 21)
+        << out;
+    EXPECT_EQ(out.find("places"), std::string::npos) << out;
 }
 
 TEST_F(Network, MeetingsPassedOverAreSaid) {
