@@ -158,6 +158,18 @@ TEST(Cli, OptionCombinationsEndAsTheirLinesSay) {
          "\nERROR - More than one operational flag specified.\n",
          "",
          ""},
+        // "-nowetdry" of "-dif": the difference where both grids hold a value, no wet/dry grid;
+        // beside "-change", which asks for the opposite rule, refused.
+        {{"-b", "-dif", "-nowetdry", "after_h.asc", "before_h.asc", "d.asc"},
+         0,
+         "\nWriting difference values to: d\n",
+         "d.asc",
+         "d_wd.asc"},
+        {{"-b", "-dif", "-change", "-nowetdry", "after_h.asc", "before_h.asc", "d.asc"},
+         1,
+         "\nERROR - \"-change\" and \"-nowetdry\" cannot be given together.\n",
+         "",
+         "d.asc"},
         {{"-b", "-count", "-src", "depth.asc"},
          1,
          "\nERROR - The src switch is only used in combination with the min and max commands. "
