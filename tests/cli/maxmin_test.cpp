@@ -76,7 +76,8 @@ TEST(Program, CommandLineErrorsEndWithStatusOne) {
         bool pauses;  // every end pauses but the freeboard and buffer-distance errors
     };
     const std::vector<Case> cases = {
-        {{"-zzz"}, "\nERROR - Incorrect flag specified: \"-zzz\"\n", true},
+        // Any flag but a help flag of other programs: the pause follows the line at once.
+        {{"-zzz"}, "\nERROR - Incorrect flag specified: \"-zzz\"\nPress Enter to Close", true},
         {{"-max", "-fe", "a.asc"}, "\nERROR - More than one operational flag specified.\n", true},
         {{"a.asc"}, "\nERROR - No operational flag specified.\n", true},
         {{"-src", "a.asc"},

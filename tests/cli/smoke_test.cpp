@@ -170,6 +170,20 @@ TEST(Cli, OptionCombinationsEndAsTheirLinesSay) {
          "\nERROR - \"-change\" and \"-nowetdry\" cannot be given together.\n",
          "",
          "d.asc"},
+        // The help flags of other programs: the first line as for any unknown flag, then where the
+        // help screen is.
+        {{"--help"},
+         1,
+         "\nERROR - Incorrect flag specified: \"--help\"\n   gridmorph without arguments shows the help "
+         "screen.\n",
+         "",
+         ""},
+        {{"-help"},
+         1,
+         "\nERROR - Incorrect flag specified: \"-help\"\n   gridmorph without arguments",
+         "",
+         ""},
+        {{"-h"}, 1, "\nERROR - Incorrect flag specified: \"-h\"\n   gridmorph without arguments", "", ""},
         {{"-b", "-count", "-src", "depth.asc"},
          1,
          "\nERROR - The src switch is only used in combination with the min and max commands. "
