@@ -1,6 +1,6 @@
 # Entry points for a fresh Debian machine:
-#   make demo   install what is missing, build the program alone, run it on the example data
-#               (outputs in $(BUILD)/demo)
+#   make demo   install what is missing, build the program and its shared library (what
+#               cmake --install puts in place), run it on the example data (outputs in $(BUILD)/demo)
 #   make test   install what is missing, build everything, run every test
 #   make fuzz   install what is missing, build and run the fuzz targets (tests/fuzz/run.sh)
 #   make format format every C++ file with .clang-format (make format-check: fail where it would)
@@ -25,9 +25,10 @@ build: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The program alone: the demo needs neither the tests nor the benchmarks.
+# The program and its shared library, from the same objects (one link more), so that
+# `cmake --install` finds all it installs: neither the tests nor the benchmarks.
 demo: configure
-	cmake --build $(BUILD) -j $(JOBS) --target gridmorph
+	cmake --build $(BUILD) -j $(JOBS) --target gridmorph libgridmorph
 	@bash examples/run_demo.sh $(BUILD)/gridmorph $(BUILD)/demo
 
 fuzz: setup

@@ -1,5 +1,6 @@
 #include "driver/arguments.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -19,11 +20,21 @@ namespace {
 constexpr std::size_t kArgumentCapacity = 1000;
 const std::string_view kEnDashUtf8 = "\xE2\x80\x93";
 
+// Whether a flag asks for the help screen as other programs' do ("--help", "-help", "-h"),
+// which no keyword is.
+bool asksForHelp(const std::string& arg) {
+    const std::string word = core::LOWERCASE(core::TRIMF(arg));
+    const std::size_t from = std::min(word.find_first_not_of('-', 1), word.size());
+    const std::string_view rest = std::string_view(word).substr(from);
+    return rest == "help" || rest == "h";
+}
+
 // Applies the first keyword that the flag matches.
 void applyFlag(OperationOptions& o, const std::string& arg) {
     const Keyword* k = findKeyword(arg);
     if (k == nullptr) {
         sayAfterEmptyLine("ERROR - Incorrect flag specified: " + core::inQuotes(core::TRIMF(arg)));
+        if (asksForHelp(arg)) say("   gridmorph without arguments shows the help screen.");
         endAfterPause();
     }
     k->apply(o, arg);

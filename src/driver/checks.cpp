@@ -91,8 +91,16 @@ void checkCombinations(OperationOptions& o) {
         sayAfterEmptyLine("ERROR - No operational flag specified.");
         core::EXITS();
     }
-    if (o.operationCount > 1 && !(o.change && o.dif)) {
+    // Beside "-dif" either of its options lets the count pass, as "-change" always has.
+    if (o.operationCount > 1 && !((o.change || o.nowetdry) && o.dif)) {
         sayAfterEmptyLine("ERROR - More than one operational flag specified.");
+        endAfterPause();
+    }
+    // The two ask for opposite rules where only one grid holds a value.
+    if (o.dif && o.change && o.nowetdry) {
+        sayAfterEmptyLine("ERROR - \"-change\" and \"-nowetdry\" cannot be given together.");
+        say("   \"-change\" counts a missing value as zero; \"-nowetdry\" takes only the cells that hold "
+            "a value in both grids: give one of them.");
         endAfterPause();
     }
 

@@ -307,6 +307,9 @@ struct StackOrder::SortWork {
     alignas(64) int32_t found[kRow];
     alignas(64) int32_t sign[kRow];  // the sign bit of the maximum's own value
     alignas(64) float mean[kRow];    // the means of the block
+
+    // The bytes of one set, made before the pass for each thread it may start.
+    static platform::ThreadRoom bytes() { return platform::ThreadRoom(sizeof(SortWork)); }
 };
 
 StackOrder::StackOrder() = default;
@@ -367,7 +370,7 @@ void StackOrder::sort(std::span<grids::Grid> stack, StackNoData dry, grids::Grid
     // as many as there are cores, under an address-space limit as many as leave room for the
     // threads that use them (platform::threadsWithinLimit). Those beyond the first go when the
     // pass ends, so that after it the run holds what it holds at a limit that had room for none.
-    const int64_t wanted = 1 + platform::threadsWithinLimit(platform::workerCount() - 1, sizeof(SortWork));
+    const int64_t wanted = 1 + platform::threadsWithinLimit(platform::workerCount() - 1, SortWork::bytes());
     while (static_cast<int64_t>(work_.size()) < wanted) {
         std::unique_ptr<SortWork> more(new (std::nothrow) SortWork);
         if (!more) break;

@@ -40,9 +40,9 @@ bool writtenAs(float v, float target, int decimals) {
 
 // Calls visit(v) for every cell that holds a value (a finite number other than nodata, or a noted
 // cell holding it), a piece of the cells on each core; `merge()` after each piece, under a lock.
-// A piece allocates at most roomEach bytes.
+// A piece allocates at most roomEach.
 template <class Piece>
-void forEachPieceOfValues(const Grid& values, float nodata, std::size_t roomEach, Piece piece) {
+void forEachPieceOfValues(const Grid& values, float nodata, platform::ThreadRoom roomEach, Piece piece) {
     const float* data = values.data();
     const ValueNotes* notes = values.notes();
     platform::parallelRanges(values.size(), int64_t(1) << 20, roomEach, [&](int64_t b, int64_t e) {
@@ -56,6 +56,17 @@ void forEachPieceOfValues(const Grid& values, float nodata, std::size_t roomEach
     });
 }
 
+// A piece's marks of the candidates (sorted) that one of its cells is written as.
+struct CandidateMarks {
+    explicit CandidateMarks(std::size_t candidates) : here(candidates, 0) {}
+    std::vector<char> here;
+
+    // The bytes of the marks of `candidates` candidates.
+    static platform::ThreadRoom bytes(std::size_t candidates) {
+        return platform::ThreadRoom::ofItems(candidates, sizeof(char));
+    }
+};
+
 // For each of `candidates`, whether a cell with a value is written as it (one pass).
 std::vector<char> candidatesTaken(const Grid& values, float nodata, int decimals,
                                   const std::vector<float>& candidates) {
@@ -66,8 +77,9 @@ std::vector<char> candidatesTaken(const Grid& values, float nodata, int decimals
     std::vector<float> sorted(candidates);
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    forEachPieceOfValues(values, nodata, sorted.size() * sizeof(char), [&](auto cells) {
-        std::vector<char> here(sorted.size(), 0);
+    forEachPieceOfValues(values, nodata, CandidateMarks::bytes(sorted.size()), [&](auto cells) {
+        CandidateMarks marks(sorted.size());
+        std::vector<char>& here = marks.here;
         cells([&](float v) {
             const std::size_t at =
                 std::size_t(std::lower_bound(sorted.begin(), sorted.end(), v) - sorted.begin());

@@ -89,14 +89,9 @@ std::int64_t itemsOf(std::int64_t weights, std::size_t weightsPerItem) {
     return std::max<std::int64_t>(1, weights / std::int64_t(std::max<std::size_t>(weightsPerItem, 1)));
 }
 
-// The room a thread of a pass takes for the scratch its pieces make (platform/parallel.h): the
-// sum of count x size over the arrays, at most the largest size_t.
-std::size_t scratchBytes(std::initializer_list<std::pair<std::size_t, std::size_t>> arrays) {
-    unsigned __int128 bytes = 0;
-    for (const auto& [count, size] : arrays) bytes += static_cast<unsigned __int128>(count) * size;
-    const std::size_t most = std::numeric_limits<std::size_t>::max();
-    return bytes > most ? most : std::size_t(bytes);
-}
+// The room a thread of a pass takes for the scratch its pieces make (platform/parallel.h): each
+// scratch below states its own (bytes()), array by array.
+using platform::ThreadRoom;
 
 // ---- All points ----------------------------------------------------------------------------
 
@@ -286,6 +281,15 @@ void allPointsBlock(const Source& src, const BlockKernels& kernels, std::size_t 
     }
 }
 
+// Scratch of the all-points weights of a block of cells: the distances to every point.
+struct BlockScratch {
+    explicit BlockScratch(std::size_t n) : distance(n * kBlock) {}
+    std::vector<float> distance;
+
+    // The bytes of the scratch for n points.
+    static ThreadRoom bytes(std::size_t n) { return ThreadRoom::ofItems(n * kBlock, sizeof(float)); }
+};
+
 // ---- Nearest points --------------------------------------------------------------------------
 
 // Columns of a row whose nearest-points weights a worker computes at once: its scratch for
@@ -320,10 +324,10 @@ struct NearScratch {
     std::vector<float> blockD;  // the distances taken, per cell of the block
 
     // The bytes of the scratch for np points, n taken a cell and blocks of `columns` cells.
-    static std::size_t bytes(std::size_t np, std::size_t n, std::size_t columns) {
-        return scratchBytes({{np, 4 * sizeof(float) + sizeof(std::int32_t) + sizeof(double)},
-                             {n + 1, sizeof(float) + sizeof(std::int32_t)},
-                             {columns * n, sizeof(float)}});
+    static ThreadRoom bytes(std::size_t np, std::size_t n, std::size_t columns) {
+        return ThreadRoom::ofItems(np, 4 * sizeof(float) + sizeof(std::int32_t) + sizeof(double)) +
+               ThreadRoom::ofItems(n + 1, sizeof(float) + sizeof(std::int32_t)) +
+               ThreadRoom::ofItems(columns * n, sizeof(float));
     }
 };
 
@@ -484,6 +488,39 @@ inline void finishCell(double sum, double ws, const grids::OutputCells& depth,
 
 // ---- The step grids formed ahead, without the table -------------------------------------------
 
+// Scratch of the steps formed ahead from all points: a block's weights (n a cell) besides the
+// distances of BlockScratch, and its cells' sums, one a step.
+struct AllPointsBatchScratch {
+    AllPointsBatchScratch(std::size_t n, std::size_t steps) : w(n * kBlock), block(n), s(steps * kBlock) {}
+    std::vector<float> w;
+    BlockScratch block;
+    std::vector<double> s;
+
+    // The bytes of the scratch for n points and `steps` steps.
+    static ThreadRoom bytes(std::size_t n, std::size_t steps) {
+        return ThreadRoom::ofItems(n * kBlock, sizeof(float)) + BlockScratch::bytes(n) +
+               ThreadRoom::ofItems(steps * kBlock, sizeof(double));
+    }
+};
+
+// Scratch of the steps formed ahead from the nearest points: the search's, and the weights and
+// point numbers (n a cell), counts and weight sums of a block of `columns` cells.
+struct NearBatchScratch {
+    NearBatchScratch(std::size_t np, std::size_t n, std::size_t columns)
+        : near(np, n, columns), w(columns * n), idx(columns * n), count(columns), ws(columns) {}
+    NearScratch near;
+    std::vector<float> w;
+    std::vector<std::int32_t> idx, count;
+    std::vector<double> ws;
+
+    // The bytes of the scratch for np points, n taken a cell and blocks of `columns` cells.
+    static ThreadRoom bytes(std::size_t np, std::size_t n, std::size_t columns) {
+        return NearScratch::bytes(np, n, columns) +
+               ThreadRoom::ofItems(columns * n, sizeof(float) + sizeof(std::int32_t)) +
+               ThreadRoom::ofItems(columns, sizeof(std::int32_t) + sizeof(double));
+    }
+};
+
 // A cell without weight in the steps formed ahead, told from any depth when they are copied out.
 constexpr float kNoWeight = std::numeric_limits<float>::quiet_NaN();
 
@@ -499,22 +536,21 @@ void formBatch(const Source& src, IdwSetup& setup, const std::vector<float>& pv,
     if (setup.useAllPoints) {
         const std::int64_t blocks = std::int64_t((cells + kBlock - 1) / kBlock);
         const BlockKernels kernels;
-        const std::size_t room =
-            scratchBytes({{2 * n * kBlock, sizeof(float)}, {steps * kBlock, sizeof(double)}});
         platform::parallelChunks(
-            blocks, itemsOf(kChunkWeights, n * kBlock), room, [&](std::int64_t b0, std::int64_t b1) {
-                std::vector<float> w(n * kBlock), distance(n * kBlock);
-                std::vector<double> s(steps * kBlock);
+            blocks, itemsOf(kChunkWeights, n * kBlock), AllPointsBatchScratch::bytes(n, steps),
+            [&](std::int64_t b0, std::int64_t b1) {
+                AllPointsBatchScratch scratch(n, steps);
                 double ws[kBlock];
                 for (std::int64_t b = b0; b < b1; ++b) {
                     const std::size_t c0 = std::size_t(b) * kBlock;
-                    allPointsBlock(src, kernels, c0, cells, w.data(), ws, distance.data());
-                    kernels.sums(w.data(), pv.data(), np, steps, n, s.data());
+                    allPointsBlock(src, kernels, c0, cells, scratch.w.data(), ws,
+                                   scratch.block.distance.data());
+                    kernels.sums(scratch.w.data(), pv.data(), np, steps, n, scratch.s.data());
                     const std::size_t last = std::min(kBlock, cells - c0);
                     for (std::size_t t = 0; t < steps; ++t) {
                         const grids::OutputCells out =
                             grids::OutputCells::anew(std::span<float>(batch + t * cells, cells), kNoWeight);
-                        const double* st = s.data() + t * kBlock;
+                        const double* st = scratch.s.data() + t * kBlock;
                         for (std::size_t q = 0; q < last; ++q)
                             finishCell(st[q], ws[q], out, total, c0 + q, kNoWeight);
                     }
@@ -525,25 +561,24 @@ void formBatch(const Source& src, IdwSetup& setup, const std::vector<float>& pv,
     const std::size_t nCols = std::size_t(setup.grid.nCols);
     const int nRows = setup.grid.nRows;
     const std::size_t block = columnBlock(n, nCols);
-    const std::size_t room = scratchBytes({{NearScratch::bytes(np, n, block), 1},
-                                           {block * n, sizeof(float) + sizeof(std::int32_t)},
-                                           {block, sizeof(std::int32_t) + sizeof(double)}});
     platform::parallelChunks(
-        nRows, itemsOf(kChunkWeights, nCols * n), room, [&](std::int64_t r0, std::int64_t r1) {
-            NearScratch scratch(np, n, block);
-            std::vector<float> w(block * n);
-            std::vector<std::int32_t> idx(block * n), count(block);
-            std::vector<double> ws(block);
+        nRows, itemsOf(kChunkWeights, nCols * n), NearBatchScratch::bytes(np, n, block),
+        [&](std::int64_t r0, std::int64_t r1) {
+            NearBatchScratch scratch(np, n, block);
+            float* w = scratch.w.data();
+            std::int32_t* idx = scratch.idx.data();
+            std::int32_t* count = scratch.count.data();
+            double* ws = scratch.ws.data();
             for (std::int64_t r = r0; r < r1; ++r) {  // storage row r: row nRows - r
-                nearestRowOrder(src, nRows - int(r), scratch);
+                nearestRowOrder(src, nRows - int(r), scratch.near);
                 for (std::size_t c0 = 0; c0 < nCols; c0 += block) {
                     const std::size_t c1 = std::min(nCols, c0 + block);
-                    nearestColumns(src, scratch, c0, c1, w.data(), idx.data(), count.data(), ws.data());
+                    nearestColumns(src, scratch.near, c0, c1, w, idx, count, ws);
                     const std::size_t at = std::size_t(r) * nCols + c0;
                     for (std::size_t t = 0; t < steps; ++t) {
                         const grids::OutputCells out =
                             grids::OutputCells::anew(std::span<float>(batch + t * cells, cells), kNoWeight);
-                        nearestSums(w.data(), idx.data(), count.data(), pv.data() + t * np, n, c1 - c0,
+                        nearestSums(w, idx, count, pv.data() + t * np, n, c1 - c0,
                                     [&](std::size_t c, double sum) {
                                         finishCell(sum, ws[c], out, total, at + c, kNoWeight);
                                     });
@@ -637,19 +672,19 @@ void rf_set_idw_weights(const RainGrid& grid, const RainfallPointList& points, f
         if (setup.useAllPoints) {
             const std::int64_t blocks = std::int64_t((cells + kBlock - 1) / kBlock);
             const BlockKernels kernels;
-            platform::parallelChunks(
-                blocks, itemsOf(kChunkWeights, n * kBlock), scratchBytes({{n * kBlock, sizeof(float)}}),
-                [&](std::int64_t b0, std::int64_t b1) {
-                    std::vector<float> distance(n * kBlock);
-                    double sums[kBlock];
-                    for (std::int64_t b = b0; b < b1; ++b) {
-                        const std::size_t c0 = std::size_t(b) * kBlock;
-                        allPointsBlock(src, kernels, c0, cells, setup.weight.get() + c0 * n, sums,
-                                       distance.data());
-                        const std::size_t last = std::min(kBlock, cells - c0);
-                        std::copy(sums, sums + last, setup.weightSum.get() + c0);
-                    }
-                });
+            platform::parallelChunks(blocks, itemsOf(kChunkWeights, n * kBlock), BlockScratch::bytes(n),
+                                     [&](std::int64_t b0, std::int64_t b1) {
+                                         BlockScratch scratch(n);
+                                         double sums[kBlock];
+                                         for (std::int64_t b = b0; b < b1; ++b) {
+                                             const std::size_t c0 = std::size_t(b) * kBlock;
+                                             allPointsBlock(src, kernels, c0, cells,
+                                                            setup.weight.get() + c0 * n, sums,
+                                                            scratch.distance.data());
+                                             const std::size_t last = std::min(kBlock, cells - c0);
+                                             std::copy(sums, sums + last, setup.weightSum.get() + c0);
+                                         }
+                                     });
         } else {
             const std::size_t nCols = std::size_t(grid.nCols);
             const std::size_t block = columnBlock(n, nCols);

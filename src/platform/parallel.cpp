@@ -36,17 +36,18 @@ void setPassesReadLimits(bool read) { limitsRead = read; }
 
 bool detail::passesReadLimits() { return limitsRead.load(std::memory_order_relaxed); }
 
-int64_t threadsWithinLimit(int64_t wanted, std::size_t eachBytes) {
+int64_t threadsWithinLimit(int64_t wanted, ThreadRoom each) {
     if (wanted <= 0) return 0;
     std::int64_t mapped = 0;
     std::int64_t left = 0;
     if (!roomToMap(mapped, left)) return wanted;
     constexpr std::int64_t kThreadBesides = std::int64_t(1) << 20;
     constexpr std::int64_t kBesides = std::int64_t(8) << 20;
-    const std::int64_t room = std::int64_t(std::min<std::size_t>(eachBytes, std::size_t(1) << 40));
+    const std::int64_t room = std::int64_t(std::min<std::size_t>(each.bytes(), std::size_t(1) << 40));
     const std::int64_t spare = left - mapped / 16 - kBesides - room;
-    const std::int64_t each = std::int64_t(ThreadStack::mappingFor(kPassStackBytes)) + kThreadBesides + room;
-    return spare <= 0 ? 0 : std::min(wanted, spare / each);
+    const std::int64_t perThread =
+        std::int64_t(ThreadStack::mappingFor(kPassStackBytes)) + kThreadBesides + room;
+    return spare <= 0 ? 0 : std::min(wanted, spare / perThread);
 }
 
 }  // namespace gm::platform

@@ -3,11 +3,11 @@
 // threads the others (platform/threads.h: each on a small stack of its own, given back when the
 // pass ends), all joined before the call returns.
 //
-// Every pass states the room each of its threads takes beside its stack (roomEach): the bytes
-// its pieces allocate while they run on one thread (kNoScratch for pieces that allocate
-// nothing). Under an address-space or data limit a pass starts only the threads that room is
-// there for (threadsWithinLimit), so that a run that goes through at one limit goes through at
-// every higher one.
+// Every pass states the room each of its threads takes beside its stack (a ThreadRoom): the
+// bytes its pieces allocate while they run on one thread, as the bytes() of the scratch they
+// make says (kNoScratch for pieces that allocate nothing). Under an address-space or data limit a
+// pass starts only the threads that room is there for (threadsWithinLimit), so that a run that
+// goes through at one limit goes through at every higher one.
 //
 // A piece must not end the run (pieces run at the same time). An exception a piece throws (a
 // std::bad_alloc) is carried to the calling thread: once every thread of the pass has ended, the
@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -42,20 +43,46 @@ void setWorkerCount(int n);
 // overrun the stack meets its guard page.
 inline constexpr std::size_t kPassStackBytes = std::size_t(256) << 10;
 
+// The room each thread of a pass takes beside its stack, in bytes. Made from a byte count only
+// by name (a std::size_t; no other integer, no conversion without the name), so that a count of
+// items, a grain or a piece size never stands in for it; a pass's scratch states its own with a
+// bytes() beside its members.
+class ThreadRoom {
+public:
+    constexpr explicit ThreadRoom(std::size_t bytes) noexcept : bytes_(bytes) {}
+    template <class T>
+    ThreadRoom(T) = delete;
+
+    // `count` items of `size` bytes each, at most the largest size_t.
+    static constexpr ThreadRoom ofItems(std::size_t count, std::size_t size) noexcept {
+        const unsigned __int128 bytes = static_cast<unsigned __int128>(count) * size;
+        return ThreadRoom(bytes > kMost ? kMost : std::size_t(bytes));
+    }
+    constexpr std::size_t bytes() const noexcept { return bytes_; }
+    // Scratch side by side: the sum, at most the largest size_t.
+    friend constexpr ThreadRoom operator+(ThreadRoom a, ThreadRoom b) noexcept {
+        return ThreadRoom(b.bytes_ > kMost - a.bytes_ ? kMost : a.bytes_ + b.bytes_);
+    }
+
+private:
+    static constexpr std::size_t kMost = std::numeric_limits<std::size_t>::max();
+    std::size_t bytes_;
+};
+
 // The room of a pass whose pieces allocate nothing of their own.
-inline constexpr std::size_t kNoScratch = 0;
+inline constexpr ThreadRoom kNoScratch{std::size_t(0)};
 
 // How many threads beside the calling one a pass may start, at most `wanted`: all of them where
 // no address-space or data limit is set. Under one, as many as leave, after the calling thread's
-// eachBytes and each thread's stack, its eachBytes (the room the pass states for each thread
-// that works) and 1 MB (a margin for what the C library takes for a thread), room for what the
+// room and each thread's stack, its room `each` (what the pass states for each thread that
+// works) and 1 MB (a margin for what the C library takes for a thread), room for what the
 // pass may allocate while they run: the notes of its output grids (a bit a cell, each at most a
 // thirty-second of its grid's bytes: a sixteenth of all the process maps covers them and the
 // rounding of their blocks), and 8 MB besides (the calling thread's file blocks, the threads'
 // first allocations). Read once, before any thread of the pass starts, so that the same run at
 // the same limit starts the same threads; and the stacks and the room go when the pass ends, so
 // that a run that goes through on fewer threads at a lower limit goes through at a higher one.
-int64_t threadsWithinLimit(int64_t wanted, std::size_t eachBytes = kNoScratch);
+int64_t threadsWithinLimit(int64_t wanted, ThreadRoom each = kNoScratch);
 // For tests: whether the passes read the limits (true, as at the start). Without, a pass tries
 // to start every thread it wants, as where no limit is set, and one refused its stack by a limit
 // leaves its pieces to the calling thread.
@@ -94,7 +121,7 @@ template <class F>
 class PassThreads {
 public:
     // Room for `most` threads, as many of them as threadsWithinLimit allows with roomEach each.
-    PassThreads(int64_t most, std::size_t roomEach, F& fn)
+    PassThreads(int64_t most, ThreadRoom roomEach, F& fn)
         : fn_(fn), most_(passesReadLimits() ? threadsWithinLimit(most, roomEach) : most) {
         if (most_ > 0) slots_ = std::make_unique<Slot[]>(std::size_t(most_));
     }
@@ -140,9 +167,9 @@ private:
 
 // Calls fn(begin, end) for contiguous pieces covering [0, n), each of at least `grain` items
 // (one piece, on the calling thread, when n < 2 * grain or one worker); a piece's thread takes
-// roomEach bytes beside its stack.
+// roomEach beside its stack.
 template <class F>
-void parallelRanges(int64_t n, int64_t grain, std::size_t roomEach, F&& fn) {
+void parallelRanges(int64_t n, int64_t grain, ThreadRoom roomEach, F&& fn) {
     if (n <= 0) return;
     const int64_t pieces =
         std::min<int64_t>(workerCount(), std::max<int64_t>(n / std::max<int64_t>(grain, 1), 1));
@@ -168,7 +195,7 @@ void parallelRanges(int64_t n, int64_t grain, std::size_t roomEach, F&& fn) {
 // with other work) takes fewer pieces. Suits passes whose pieces are independent and costly;
 // the same rules for fn and roomEach as parallelRanges.
 template <class F>
-void parallelChunks(int64_t n, int64_t chunk, std::size_t roomEach, F&& fn) {
+void parallelChunks(int64_t n, int64_t chunk, ThreadRoom roomEach, F&& fn) {
     if (n <= 0) return;
     chunk = std::max<int64_t>(chunk, 1);
     const int64_t count = (n + chunk - 1) / chunk;
@@ -202,7 +229,7 @@ void parallelChunks(int64_t n, int64_t chunk, std::size_t roomEach, F&& fn) {
 // Only meanwhile() may end the run; an exception meanwhile() throws leaves once the pieces have
 // ended, in place of any a piece threw.
 template <class F, class G>
-void parallelRangesBeside(int64_t n, int64_t grain, std::size_t roomEach, F&& fn, G&& meanwhile) {
+void parallelRangesBeside(int64_t n, int64_t grain, ThreadRoom roomEach, F&& fn, G&& meanwhile) {
     const int64_t pieces =
         n <= 0 ? 0 : std::min<int64_t>(workerCount(), std::max<int64_t>(n / std::max<int64_t>(grain, 1), 1));
     auto bounds = [&](int64_t k) { return n / pieces * k + std::min(k, n % pieces); };

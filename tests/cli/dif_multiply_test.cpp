@@ -62,13 +62,19 @@ TEST(Dif, RulesOverEveryCombination) {
     EXPECT_EQ(run(dir, {"-dif", "-change", "first.asc", "second.flt"}, "first - second.asc"),
               (std::vector<float>{2, -2, -3, 5, kND, -7.5f, 2.0f + 9999.0f, -1000}));
     EXPECT_FALSE(fileExists(dir.file("first - second_wd.asc")));
-    // -nowetdry (only with -change, which it overrides): cells with two values only.
-    EXPECT_EQ(run(dir, {"-dif", "-change", "-nowetdry", "first.asc", "second.flt"}, "first - second.asc"),
+    // -nowetdry: cells with two values only; no wet/dry grid.
+    r = runGridmorph({"-dif", "-nowetdry", "-b", "first.asc", "second.flt"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(readAscValues(dir.file("first - second.asc")),
               (std::vector<float>{2, -2, kND, kND, kND, -7.5f, 2.0f + 9999.0f, -1000}));
     EXPECT_FALSE(fileExists(dir.file("first - second_wd.asc")));
-    // -nowetdry alone is a second operation.
-    r = runGridmorph({"-dif", "-nowetdry", "-b", "first.asc", "second.flt"}, dir.str());
-    EXPECT_TRUE(gmtest::endedWithError(r, "\nERROR - More than one operational flag specified.\n"));
+    EXPECT_FALSE(contains(r.out, "Writing wet/dry file")) << r.out;
+    // The two rules together: refused, nothing written.
+    std::filesystem::remove(dir.file("first - second.asc"));
+    r = runGridmorph({"-dif", "-change", "-nowetdry", "-b", "first.asc", "second.flt"}, dir.str());
+    EXPECT_TRUE(
+        gmtest::endedWithError(r, "\nERROR - \"-change\" and \"-nowetdry\" cannot be given together.\n"));
+    EXPECT_FALSE(fileExists(dir.file("first - second.asc")));
 }
 
 TEST(Dif, OutputNamesAndFormats) {

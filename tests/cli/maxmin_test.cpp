@@ -76,7 +76,8 @@ TEST(Program, CommandLineErrorsEndWithStatusOne) {
         bool pauses;  // every end pauses but the freeboard and buffer-distance errors
     };
     const std::vector<Case> cases = {
-        {{"-zzz"}, "\nERROR - Incorrect flag specified: \"-zzz\"\n", true},
+        // Any flag but a help flag of other programs: the pause follows the line at once.
+        {{"-zzz"}, "\nERROR - Incorrect flag specified: \"-zzz\"\nPress Enter to Close", true},
         {{"-max", "-fe", "a.asc"}, "\nERROR - More than one operational flag specified.\n", true},
         {{"a.asc"}, "\nERROR - No operational flag specified.\n", true},
         {{"-src", "a.asc"},
@@ -170,8 +171,8 @@ TEST(Program, AValueThatNeverComesIsAnError) {
 }
 
 // "-change" and "-nowetdry" are options of "-dif": without it and without another operation the
-// run ends as one without an operation flag, byte for byte, and writes nothing. With "-dif" they
-// choose its cell rule; "-nowetdry" without "-change", and either beside another operation, stay
+// run ends as one without an operation flag, byte for byte, and writes nothing. With "-dif" either
+// chooses its cell rule, and the two together are refused; either beside another operation stays
 // refused as a second operation.
 TEST(Program, DifOptionsWithoutDifAreNoOperation) {
     struct Case {
@@ -187,8 +188,10 @@ TEST(Program, DifOptionsWithoutDifAreNoOperation) {
         {{"-change", "-nowetdry"}, 1, none},
         {{"-change", "-change"}, 1, none},
         {{"-dif", "-change"}, 0, ""},
-        {{"-dif", "-change", "-nowetdry"}, 0, ""},
-        {{"-dif", "-nowetdry"}, 1, twice},
+        {{"-dif", "-change", "-nowetdry"},
+         1,
+         "\nERROR - \"-change\" and \"-nowetdry\" cannot be given together.\n"},
+        {{"-dif", "-nowetdry"}, 0, ""},
         {{"-change", "-max"}, 1, twice},
         {{"-nowetdry", "-max"}, 1, twice},
     };

@@ -158,6 +158,32 @@ TEST(Cli, OptionCombinationsEndAsTheirLinesSay) {
          "\nERROR - More than one operational flag specified.\n",
          "",
          ""},
+        // "-nowetdry" of "-dif": the difference where both grids hold a value, no wet/dry grid;
+        // beside "-change", which asks for the opposite rule, refused.
+        {{"-b", "-dif", "-nowetdry", "after_h.asc", "before_h.asc", "d.asc"},
+         0,
+         "\nWriting difference values to: d\n",
+         "d.asc",
+         "d_wd.asc"},
+        {{"-b", "-dif", "-change", "-nowetdry", "after_h.asc", "before_h.asc", "d.asc"},
+         1,
+         "\nERROR - \"-change\" and \"-nowetdry\" cannot be given together.\n",
+         "",
+         "d.asc"},
+        // The help flags of other programs: the first line as for any unknown flag, then where the
+        // help screen is.
+        {{"--help"},
+         1,
+         "\nERROR - Incorrect flag specified: \"--help\"\n   gridmorph without arguments shows the help "
+         "screen.\n",
+         "",
+         ""},
+        {{"-help"},
+         1,
+         "\nERROR - Incorrect flag specified: \"-help\"\n   gridmorph without arguments",
+         "",
+         ""},
+        {{"-h"}, 1, "\nERROR - Incorrect flag specified: \"-h\"\n   gridmorph without arguments", "", ""},
         {{"-b", "-count", "-src", "depth.asc"},
          1,
          "\nERROR - The src switch is only used in combination with the min and max commands. "

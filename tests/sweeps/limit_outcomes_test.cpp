@@ -279,10 +279,10 @@ INSTANTIATE_TEST_SUITE_P(Runs, LimitOutcomes, ::testing::ValuesIn(levelsOf({kSta
 // two threads, the statistics, and the rainfall's inverse-distance weights over 500 000 gauges,
 // whose threads each take a scratch of 16 MB.
 // Each sweep first finds the run's threshold, the lowest level at which it goes through, and
-// then runs every level from a little below it to well above it twice: so the sweep follows the
-// run's footprint wherever the build puts it. Ordered by level, the ends never fall back (the
-// loader's refusal, then the allocation ERROR, then through), each level ends the same way both
-// times, and the sweep meets both ends.
+// then runs every level from a little below it to well above it twice, but for the threshold
+// itself: so the sweep follows the run's footprint wherever the build puts it. Ordered by level, the ends
+// never fall back (the loader's refusal, then the allocation ERROR, then through), each level ends the same
+// way both times, and the sweep meets both ends.
 
 // What a run's folder is given: files of the README's examples, or files the test writes once.
 enum class StepInputs { readme, grids, gauges };
@@ -467,8 +467,9 @@ TEST_P(LimitOutcomesInSteps, EveryLevelAboveOneThatGoesThroughGoesThroughAndEnds
     if (HasFailure()) return;
     std::vector<long long> levels;
     const long long lowest = (threshold - s.belowKb) / s.stepKb * s.stepKb;
+    // The threshold itself is left out, as in LimitOutcomes: a run there may fall either way.
     for (long long kb = lowest + s.stepKb * part; kb <= threshold + s.aboveKb; kb += s.stepKb * s.parts)
-        if (kb > 0) levels.push_back(kb);
+        if (kb > 0 && kb != threshold) levels.push_back(kb);
     constexpr std::size_t kTimes = 2;
     std::vector<long long> each;
     for (const long long kb : levels) each.insert(each.end(), kTimes, kb);

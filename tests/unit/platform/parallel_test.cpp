@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "platform/console.h"
@@ -226,6 +227,15 @@ TEST(ParallelPasses, WithoutALimitAPassStartsOneThreadPerProcessor) {
     EXPECT_EQ(r.out, "a thread for each piece: each each each each\n");
 }
 
+// A thread's room is made from a byte count by name only: no integer passes for it, nor it for an
+// integer; the room of scratch too large to count is the largest size_t, not a wrapped sum.
+static_assert(!std::is_convertible_v<std::size_t, ThreadRoom>);
+static_assert(!std::is_constructible_v<ThreadRoom, int>);
+static_assert(!std::is_convertible_v<ThreadRoom, std::size_t>);
+static_assert(ThreadRoom::ofItems(3, 8).bytes() == 24);
+static_assert((ThreadRoom::ofItems(SIZE_MAX / 2, 3) + ThreadRoom(std::size_t(1))).bytes() == SIZE_MAX);
+static_assert((ThreadRoom(SIZE_MAX - 1) + ThreadRoom(std::size_t(2))).bytes() == SIZE_MAX);
+
 // Under a limit, a pass whose threads each take room of their own starts fewer threads than one
 // whose threads take none, only as many as the room left holds with the calling thread's own, and
 // never fewer at a higher limit; where no limit is set, every thread wanted.
@@ -233,7 +243,7 @@ TEST(ParallelPasses, ThreadsWithinALimitLeaveRoomForWhatEachTakes) {
     if (gmtest::kAddressSanitizer)
         GTEST_SKIP() << "AddressSanitizer reserves its shadow memory up front: no limit above it leaves room";
     const gmtest::RunResult r = gmtest::runInChild([] {
-        constexpr std::size_t kRoom = std::size_t(16) << 20;
+        constexpr ThreadRoom kRoom{std::size_t(16) << 20};
         std::string report = threadsWithinLimit(64, kRoom) == 64 ? "no limit: all" : "no limit: some";
         std::int64_t mapped = 0, left = 0;
         if (roomToMap(mapped, left)) std::_Exit(3);
@@ -253,7 +263,8 @@ TEST(ParallelPasses, ThreadsWithinALimitLeaveRoomForWhatEachTakes) {
             const std::int64_t withRoom = threadsWithinLimit(64, kRoom);
             const std::int64_t without = threadsWithinLimit(64);
             fewer &= withRoom < without || without == 0;
-            fits &= (withRoom + 1) * std::int64_t(kRoom) + withRoom * std::int64_t(kPassStackBytes) <= left;
+            fits &= (withRoom + 1) * std::int64_t(kRoom.bytes()) + withRoom * std::int64_t(kPassStackBytes) <=
+                    left;
             risen &= withRoom >= before;
             none |= withRoom == 0;
             some |= withRoom > 1;
