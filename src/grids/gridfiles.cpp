@@ -316,11 +316,15 @@ struct CellSide {
 float squareCellSize(std::string_view headerFile, const CellSide& dx, const CellSide& dy) {
     if (dx.size == dy.size) return dx.size;
     if (!std::isfinite(dx.size) || !std::isfinite(dy.size)) return std::numeric_limits<float>::quiet_NaN();
+    // The two sizes in the order of their lines.
+    const bool dxFirst = dx.lineCount < dy.lineCount;
+    const CellSide& first = dxFirst ? dx : dy;
+    const CellSide& second = dxFirst ? dy : dx;
     failWithDetail(
         "ERROR 2333 - Insufficient header information in external grid file.  Check format of file.",
-        "   Lines " + core::AINTEGER(std::min(dx.lineCount, dy.lineCount)) + " and " +
-            core::AINTEGER(std::max(dx.lineCount, dy.lineCount)) + " of " + std::string(headerFile) +
-            " give dx " + dx.written + " and dy " + dy.written +
+        "   Lines " + core::AINTEGER(first.lineCount) + " and " + core::AINTEGER(second.lineCount) + " of " +
+            std::string(headerFile) + " give " + (dxFirst ? "dx " : "dy ") + first.written + " and " +
+            (dxFirst ? "dy " : "dx ") + second.written +
             ": the cells of a grid must be square (dx equal to dy in single precision).");
 }
 

@@ -200,7 +200,7 @@ TEST_F(GridFilesTest, HeaderAndDataErrors) {
              "precision).\n"},
         {"dx and dy a float step apart",
          "ncols 2\nnrows 1\nDY 5\nxllcorner 0\nyllcorner 0\nDX 5.0000005\n1 2\n",
-         insufficient + "   Lines 3 and 6 of " + dir.file("bad.asc") + " give dx 5.0000005 and dy 5: "},
+         insufficient + "   Lines 3 and 6 of " + dir.file("bad.asc") + " give dy 5 and dx 5.0000005: "},
         {"dx without dy", "ncols 2\nnrows 1\nxllcorner 0\nyllcorner 0\ndx 5\n1 2\n", insufficient},
         {"corner without value", "ncols 2\nxllcorner\nnrows 1\nyllcorner 0\ncellsize 1\n1 2\n", ""},
         {"101st line", withHeaderLines(100),
