@@ -29,6 +29,32 @@ bool asksForHelp(const std::string& arg) {
     return rest == "help" || rest == "h";
 }
 
+// The text of a flag after its lead character and keyword, without trailing blanks.
+std::string_view afterKeyword(std::string_view arg, const Keyword& k) {
+    arg = core::withoutTrailingBlanks(arg);
+    return arg.size() > k.word.size() + 1 ? arg.substr(k.word.size() + 1) : std::string_view{};
+}
+
+// A keyword whose value is the next argument reads nothing glued to it: a name glued to the flag
+// ("-outfeet_m.asc") ends the run rather than the flag taking the next argument as its value. A
+// flag read as "-b" reads nothing after its "b" either: that is said and the run goes on.
+void checkGluedText(const Keyword& k, std::string_view arg) {
+    const std::string_view glued = afterKeyword(arg, k);
+    if (glued.empty()) return;
+    const std::string_view flag = arg.substr(0, k.word.size() + 1);
+    if (k.value == Value::next) {
+        sayAfterEmptyLine("ERROR - " + core::inQuotes(core::TRIMF(arg)) + " holds a name glued to the " +
+                          std::string(flag) + " switch: its value goes after a blank, as " +
+                          core::inQuotes(std::string(flag) + " " + std::string(glued)) + ".");
+        endAfterPause();
+    }
+    if (k.word == "b") {
+        sayAfterEmptyLine("WARNING - " + core::inQuotes(core::TRIMF(arg)) + " is read as \"" +
+                          std::string(flag) + "\" (batch mode): " + core::inQuotes(glued) +
+                          " after it is not read.");
+    }
+}
+
 // Applies the first keyword that the flag matches.
 void applyFlag(OperationOptions& o, const std::string& arg) {
     const Keyword* k = findKeyword(arg);
@@ -37,8 +63,26 @@ void applyFlag(OperationOptions& o, const std::string& arg) {
         if (asksForHelp(arg)) say("   gridmorph without arguments shows the help screen.");
         endAfterPause();
     }
+    checkGluedText(*k, arg);
     k->apply(o, arg);
     if (k->value == Value::next) o.pending = k;
+}
+
+// A file name is taken as typed: one that begins or ends with a blank would name another file
+// once trimmed, and an empty value names none. Either ends the run before anything is read.
+void checkTypedName(const std::string& name, const Keyword* after) {
+    const bool lead = !name.empty() && name.front() == ' ';
+    const bool trail = !name.empty() && name.back() == ' ';
+    if (name.empty() && after != nullptr) {
+        sayAfterEmptyLine("ERROR - The name given after the -" + std::string(after->word) +
+                          " switch is empty.");
+        endAfterPause();
+    }
+    if (!lead && !trail) return;
+    const char* where = lead && trail ? "begins and ends" : lead ? "begins" : "ends";
+    sayAfterEmptyLine("ERROR - The file name " + core::inQuotes(name) + " " + where +
+                      " with a blank: names on the command line cannot begin or end with one.");
+    endAfterPause();
 }
 
 // An argument longer than the buffer is read as its first kArgumentCapacity characters: said, with
@@ -96,6 +140,7 @@ void readArguments(const std::vector<std::string>& args, OperationOptions& o) {
         if (o.pending != nullptr) {
             const Keyword* waiting = o.pending;
             o.pending = nullptr;
+            checkTypedName(arg, waiting);
             waiting->take(o, core::TRIMF(arg));
             continue;
         }
@@ -105,6 +150,7 @@ void readArguments(const std::vector<std::string>& args, OperationOptions& o) {
             applyFlag(o, arg);
             continue;
         }
+        checkTypedName(arg, nullptr);
         addTypedName(o, core::TRIMF(arg));
     }
 }

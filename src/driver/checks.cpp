@@ -68,6 +68,18 @@ constexpr OwnOutputNames kOwnOutputNames[] = {
     {"remap", &OperationOptions::remap},     {"xs", &OperationOptions::xs},
     {"brkline", &OperationOptions::brkline}, {"na", &OperationOptions::na},
     {"egc", &OperationOptions::egc},         {"rf", &OperationOptions::rf}};
+// An output name that names no file: empty, a folder ("grids/", ".", ".."), or only the extension
+// that chooses the format (".asc"), which would write a file of no name. Ends the run.
+void refuseNamelessOutput(std::string_view name) {
+    const std::string file = core::FILENAMEEXT(name);
+    const std::string ext = core::FILEEXT(name);
+    const bool onlyExtension = (ext == ".asc" || ext == ".flt") && file.size() == ext.size();
+    if (!file.empty() && file != "." && file != ".." && !onlyExtension) return;
+    sayAfterEmptyLine("ERROR - No file name in the output name " +
+                      core::inQuotes(core::withoutTrailingBlanks(name)) +
+                      ": give the name of the file to write.");
+    endAfterPause();
+}
 }  // namespace
 
 void checkCombinations(OperationOptions& o) {
@@ -140,10 +152,12 @@ void checkCombinations(OperationOptions& o) {
     // the block refuses.
     if ((o.multiply || (o.cd && !o.count)) && o.ArgumentFileList.size() == 3) {
         o.typedOutputName = o.ArgumentFileList[2];
+        refuseNamelessOutput(o.typedOutputName);
         o.ArgumentFileList.resize(2);
     }
 
     if (o.outGiven) {
+        refuseNamelessOutput(o.outName);
         sayAfterEmptyLine(
             "Checking specified output name: " + std::string(core::withoutTrailingBlanks(o.outName)) +
             " includes file extension...");

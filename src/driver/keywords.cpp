@@ -80,6 +80,21 @@ void checkValuePresent(const GluedValueFlag& f, std::string_view arg) {
     core::EXITS();
 }
 
+// A number of a flag followed by a comma and more digits ("-trans_m0,3048") holds a decimal comma,
+// which the free-form reading takes for a separator (the value would be 0): the run ends, naming
+// the argument and the number with its point. `text` is the flag's value and `end` the position
+// just after the number read from it. A comma with no digit after it ("-cd0.1,") ends the number.
+void refuseDecimalComma(std::string_view arg, std::string_view text, std::size_t end) {
+    if (end + 1 >= text.size() || text[end] != ',' || !core::isDigitChar(text[end + 1])) return;
+    std::size_t last = end + 1;
+    while (last < text.size() && core::isDigitChar(text[last])) ++last;
+    const std::string written = std::string(core::TRIMF(text.substr(0, end))) + "." +
+                                std::string(text.substr(end + 1, last - end - 1));
+    sayAfterEmptyLine("ERROR - The number of " + core::inQuotes(core::TRIMF(arg)) +
+                      " holds a decimal comma: write " + written + ".");
+    core::EXITS();
+}
+
 // One free-format number glued to a keyword, from position n of the argument.
 template <class T>
 T gluedValue(std::string_view arg, std::size_t n, const GluedValueFlag* f = nullptr) {
@@ -92,6 +107,7 @@ T gluedValue(std::string_view arg, std::size_t n, const GluedValueFlag* f = null
     } else {
         r = s.scanFloat(value);
     }
+    if (r == core::Scan::value) refuseDecimalComma(arg, text, std::size_t(s.position() - text.data()));
     // "nan" and "inf" are no values a flag can use.
     if (r != core::Scan::value || !std::isfinite(static_cast<double>(value))) unreadableValue(arg, f);
     return value;
@@ -108,6 +124,9 @@ void readStatistic(OperationOptions& o, std::string_view arg) {
         }
         int n = 0;
         if (core::CHECKINT4(after, n)) {
+            core::FreeFormScanner rankScan(after);
+            if (rankScan.scanInt(n) == core::Scan::value)
+                refuseDecimalComma(arg, after, std::size_t(rankScan.position() - after.data()));
             say("Adding Rank: " + core::AINTEGER(n));
             o.StatRankList.push_back(n);
             return;
@@ -313,6 +332,12 @@ constexpr Keyword kKeywords[] = {
     // "nc_shuffle" and "nc_part" share one value field.
     {"nc_shuffle", has, glued, [](O& o, Arg a) {
          o.ncSwitch = gluedValue<int>(a, 12);
+         // The filter is on or off: any other number is no setting of it.
+         if (o.ncSwitch != 0 && o.ncSwitch != 1) {
+             sayAfterEmptyLine("ERROR - The NetCDF shuffle filter is 0 (off) or 1 (on): " +
+                               core::inQuotes(core::TRIMF(a)));
+             core::EXITS();
+         }
          o.nc_shuffle = o.ncSwitch != 0;
      }},
     {"nc_part", has, glued, [](O& o, Arg a) {

@@ -272,11 +272,17 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
     const float searchDistance = o.searchDistance;
     const bool withExtremes = o.cpmmGiven;
     sayAfterEmptyLine("Processing calibration points.");
-    sayAfterEmptyLine("Using search distance of " + core::TRIMF(core::AREAL(searchDistance)));
+    sayAfterEmptyLine("Using search distance of " + core::arealInFull(searchDistance));
     say("   Use -cpsd<distance> input argument to modify.");
     if (withExtremes) {
         sayAfterEmptyLine("Extracting max/min with search disatnce of " +
-                          core::TRIMF(core::AREAL(o.minMaxSearchDistance)));
+                          core::arealInFull(o.minMaxSearchDistance));
+        // A square of no width holds no cell: every point would get no lowest or highest value.
+        if (!(o.minMaxSearchDistance > 0.0f)) {
+            sayAfterEmptyLine("ERROR - The min/max search distance (-cpmm) must be greater than 0.  Read: " +
+                              core::arealInFull(o.minMaxSearchDistance));
+            core::EXITS();
+        }
     }
     std::vector<Threshold> thresholds;
     if (o.configGiven) thresholds = readThresholds(o.thresholdsFile);

@@ -24,7 +24,7 @@ namespace {
 std::string outputName(const GridFrame& frame, const OperationOptions& o, const InputFiles& inputs,
                        bool twoGrids) {
     if (frame.outputNameGiven()) return frame.givenOutputName();
-    const std::string cutoff(core::withoutTrailingBlanks(core::AREAL(o.cutoff)));
+    const std::string cutoff(core::withoutTrailingBlanks(core::arealInFull(o.cutoff)));
     if (twoGrids) return core::FILENAMEPATH(inputs.at(1)) + "_filtered" + cutoff;
     return core::FILENAMEPATH(inputs.at(0)) + "_cd" + cutoff;
 }

@@ -93,7 +93,7 @@ private:
 void checkSpacing(float spacing) {
     if (spacing > 0.0f) return;
     sayAfterEmptyLine("ERROR - The spacing along the line (-lpmd) must be greater than 0.  Read: " +
-                      core::AREAL(spacing));
+                      core::arealInFull(spacing));
     core::EXITS();
 }
 
@@ -103,9 +103,9 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
     GridFrame frame(o, inputs);
     const std::string layer = core::TRIMF(o.longProfileLayer);
     sayAfterEmptyLine("Processing long profile extract.");
-    sayAfterEmptyLine("Using a spacing along the line of " + core::AREAL(o.longProfileSpacing));
+    sayAfterEmptyLine("Using a spacing along the line of " + core::arealInFull(o.longProfileSpacing));
     say("   Use -lpmd<distance> input argument to modify.");
-    sayAfterEmptyLine("Using search distance of " + core::AREAL(o.searchDistance));
+    sayAfterEmptyLine("Using search distance of " + core::arealInFull(o.searchDistance));
     say("   Use -cpsd<distance> input argument to modify.");
     sayAfterEmptyLine("Long Profile input file: " + layer);
     checkSpacing(o.longProfileSpacing);
@@ -192,7 +192,7 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
             sayAfterEmptyLine("ERROR - Line " + shown + " needs more than " +
                               core::AINTEGER(static_cast<int>(gridops::kMaxProfileVertices)) +
                               " vertices at a spacing along the line of " +
-                              core::AREAL(o.longProfileSpacing));
+                              core::arealInFull(o.longProfileSpacing));
             say("   Use a larger spacing (-lpmd<distance> input argument).");
             core::EXITS();
         }

@@ -106,7 +106,7 @@ void Remap::announceInputs() {
         core::AINTEGER(static_cast<int>(inputs.size()) - 1));
     for (std::size_t k = 1; k < inputs.size(); ++k) say("   " + core::TRIMF(inputs[k]));
     if (o.freeboard > 0.001f) {
-        sayAfterEmptyLine("Adding user specified freeboard of: " + core::AREAL(o.freeboard));
+        sayAfterEmptyLine("Adding user specified freeboard of: " + core::arealInFull(o.freeboard));
     }
 }
 
@@ -134,7 +134,7 @@ void Remap::readWaterLevels() {
         sayAfterEmptyLine("WARNING - " + core::AINTEGER8(onMarker) + (one ? " wet cell" : " wet cells") +
                           " of the water level grid " + wlExtent.name + (one ? " takes" : " take") +
                           " its NODATA_value " + grids::nodataValueText(nodata) + " once the freeboard of " +
-                          core::AREAL(o.freeboard) + " is added: " + (one ? "it is" : "they are") +
+                          core::arealInFull(o.freeboard) + " is added: " + (one ? "it is" : "they are") +
                           " taken as dry.");
     }
     frameAllocateFlags(E, tables, coarse.nrows, coarse.ncols, "maximum extent flags");
@@ -159,7 +159,8 @@ void Remap::setExtentFlags() {
         gridops::remapExtentFlags(K, grids::noDataMark(K, extentNodata), E);
         say("   Done.");
     } else if (o.bdGiven) {
-        say("Setting maximum extent flags based on buffer distance of " + core::AREAL(o.bufferDistance));
+        say("Setting maximum extent flags based on buffer distance of " +
+            core::arealInFull(o.bufferDistance));
         grids::BUFFERWETCELLS(coarse.ncols, coarse.nrows, cellsize, W, o.bufferDistance, E);
     } else {
         say("WARNING - Maximum extent not limited by buffer distance or specified extent, "

@@ -17,8 +17,8 @@ void runTrans(const OperationOptions& o, const InputFiles& inputs) {
     const float c = o.transAdd;
 
     sayAfterEmptyLine("Transforming data (y = mx + c).");
-    say("Multiplier (m) = " + core::formatFixed(m, 10, 4));
-    say("Add Value  (c) = " + core::formatFixed(c, 10, 4));
+    say("Multiplier (m) = " + core::formatFixedOrFull(m, 10, 4));
+    say("Add Value  (c) = " + core::formatFixedOrFull(c, 10, 4));
     const grids::GridHeader first = frame.readFirstHeader();
 
     grids::Grid input, result;

@@ -45,7 +45,7 @@ ObjectsOffGrid::ObjectsOffGrid(std::string_view layerName, std::string_view what
       ymax_(-std::numeric_limits<double>::max()) {}
 
 void ObjectsOffGrid::searchedWithin(float distance, std::string_view rule) {
-    searchLine_ = "   The search distance is " + core::AREAL(distance) + std::string(rule);
+    searchLine_ = "   The search distance is " + core::arealInFull(distance) + std::string(rule);
 }
 
 void ObjectsOffGrid::sampled(int objectNumber, int points, int pointsWithout, double xmin, double xmax,

@@ -106,6 +106,21 @@ TEST(Program, CommandLineErrorsEndWithStatusOne) {
          "\nCHECK - Buffer distance specified, use IDW interporation.\n"
          "\nERROR - Buffer distance can not be less than or equal to 0.\n",
          false},
+        {{"-outmy.asc", "-fe", "a.asc"},
+         "\nERROR - \"-outmy.asc\" holds a name glued to the -out switch: its value goes after a blank, as "
+         "\"-out my.asc\".\n",
+         true},
+        {{"-classifyclasses.csv", "a.asc"},
+         "\nERROR - \"-classifyclasses.csv\" holds a name glued to the -classify switch",
+         true},
+        {{"-trans_c1,5", "a.asc"},
+         "\nERROR - The number of \"-trans_c1,5\" holds a decimal comma: write 1.5.\n",
+         true},
+        {{"-fe", "a.asc", "-out", ""}, "\nERROR - The name given after the -out switch is empty.\n", true},
+        {{"-count", " a.asc"},
+         "\nERROR - The file name \" a.asc\" begins with a blank: names on the command line cannot begin or "
+         "end with one.\n",
+         true},
     };
     for (const auto& c : cases) {
         TempDir dir;

@@ -182,7 +182,7 @@ TEST_F(Arguments, ErrorsEndTheRun) {
         std::vector<std::string> args;
         std::string message;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {{"-ma"}, "\nERROR - Incorrect flag specified: \"-ma\""},
         {{"-cd"},
          "\nERROR - Unable to read value of cutoff depth, ensure no space between flag "
@@ -207,7 +207,44 @@ TEST_F(Arguments, ErrorsEndTheRun) {
          "and value: \"-cdnan\""},
         {{"-fbinf"}, "\nERROR - Unable to read the number given with the flag: \"-fbinf\""},
         {{"-trans_mNaN"}, "\nERROR - Unable to read the number given with the flag: \"-trans_mNaN\""},
+        // A decimal comma: the free-form reading would stop the number at it.
+        {{"-trans_m0,3048"},
+         "\nERROR - The number of \"-trans_m0,3048\" holds a decimal comma: write 0.3048."},
+        {{"-trans_c1,5"}, "\nERROR - The number of \"-trans_c1,5\" holds a decimal comma: write 1.5."},
+        {{"-cd0,1"}, "\nERROR - The number of \"-cd0,1\" holds a decimal comma: write 0.1."},
+        {{"-fb0,5"}, "\nERROR - The number of \"-fb0,5\" holds a decimal comma: write 0.5."},
+        {{"-bd0,5"}, "\nERROR - The number of \"-bd0,5\" holds a decimal comma: write 0.5."},
+        {{"-default_n2,5"}, "\nERROR - The number of \"-default_n2,5\" holds a decimal comma: write 2.5."},
+        {{"-cpsd40,5"}, "\nERROR - The number of \"-cpsd40,5\" holds a decimal comma: write 40.5."},
+        {{"-cpmm-1,25"}, "\nERROR - The number of \"-cpmm-1,25\" holds a decimal comma: write -1.25."},
+        {{"-lpmd7,5"}, "\nERROR - The number of \"-lpmd7,5\" holds a decimal comma: write 7.5."},
+        {{"-resize2,5"}, "\nERROR - The number of \"-resize2,5\" holds a decimal comma: write 2.5."},
+        {{"-idw_npt1,5"}, "\nERROR - The number of \"-idw_npt1,5\" holds a decimal comma: write 1.5."},
+        {{"-decimal2,5"}, "\nERROR - The number of \"-decimal2,5\" holds a decimal comma: write 2.5."},
+        {{"-nc_comp1,5"}, "\nERROR - The number of \"-nc_comp1,5\" holds a decimal comma: write 1.5."},
+        {{"-nc_part0,5"}, "\nERROR - The number of \"-nc_part0,5\" holds a decimal comma: write 0.5."},
+        {{"-statRank2,5"}, "\nERROR - The number of \"-statRank2,5\" holds a decimal comma: write 2.5."},
+        // The shuffle filter is off or on.
+        {{"-nc_shuffle2"}, "\nERROR - The NetCDF shuffle filter is 0 (off) or 1 (on): \"-nc_shuffle2\""},
+        {{"-nc_shuffle-1"}, "\nERROR - The NetCDF shuffle filter is 0 (off) or 1 (on): \"-nc_shuffle-1\""},
+        // File names are taken as typed: blanks around one, or an empty one after its flag.
+        {{"-count", "depth.asc "},
+         "\nERROR - The file name \"depth.asc \" ends with a blank: names on the command line cannot "
+         "begin or end with one."},
+        {{"-count", " depth.asc"}, "\nERROR - The file name \" depth.asc\" begins with a blank"},
+        {{"-fe", "depth.asc", "-out", " sortie "},
+         "\nERROR - The file name \" sortie \" begins and ends with a blank"},
+        {{"-classify", "", "depth.asc"}, "\nERROR - The name given after the -classify switch is empty."},
+        {{"-remap", "-dem", ""}, "\nERROR - The name given after the -dem switch is empty."},
     };
+    // A name glued to a flag that takes the next argument as its value.
+    for (const driver::Keyword& k : driver::keywordTable()) {
+        if (k.value != driver::Value::next) continue;
+        const std::string flag = std::string("-").append(k.word);
+        cases.push_back({{flag + "name.asc", "a.asc"},
+                         "\nERROR - \"" + flag + "name.asc\" holds a name glued to the " + flag +
+                             " switch: its value goes after a blank, as \"" + flag + " name.asc\"."});
+    }
     for (const auto& c : cases) {
         options = driver::OperationOptions{};
         platform::console().startCapture();
@@ -250,6 +287,20 @@ TEST_F(Arguments, CombinationChecks) {
         {{"-count", "-RGB", "a.asc"},
          -1,
          "\nWARNING - RGB option only valid for classify operation. Flag ignored."},
+        // A flag read as "-b" reads nothing after its letter.
+        {{"-count", "-bf0.2", "a.asc"},
+         -1,
+         "\nWARNING - \"-bf0.2\" is read as \"-b\" (batch mode): \"f0.2\" after it is not read.\n"},
+        // An output name that names no file.
+        {{"-fe", "a.asc", "-out", "grids/"},
+         1,
+         "\nERROR - No file name in the output name \"grids/\": give the name of the file to write.\n"},
+        {{"-fe", "a.asc", "-out", "grids/.ASC"},
+         1,
+         "\nERROR - No file name in the output name \"grids/.ASC\""},
+        {{"-fe", "a.asc", "-out", ".."}, 1, "\nERROR - No file name in the output name \"..\""},
+        {{"-dif", "a.asc", "b.asc", ""}, 1, "\nERROR - No file name in the output name \"\""},
+        {{"-cd0.1", "a.asc", "b.asc", "out\\"}, 1, "\nERROR - No file name in the output name \"out\\\""},
     };
     for (const auto& c : cases) {
         options = driver::OperationOptions{};
