@@ -38,7 +38,10 @@ void applyFlag(OperationOptions& o, const std::string& arg) {
         endAfterPause();
     }
     k->apply(o, arg);
-    if (k->value == Value::next) o.pending = k;
+    if (k->value == Value::next)
+        o.pending = k;
+    else
+        o.flagsGiven.push_back(k);
 }
 
 // An argument longer than the buffer is read as its first kArgumentCapacity characters: said, with
@@ -97,6 +100,7 @@ void readArguments(const std::vector<std::string>& args, OperationOptions& o) {
             const Keyword* waiting = o.pending;
             o.pending = nullptr;
             waiting->take(o, core::TRIMF(arg));
+            o.flagsGiven.push_back(waiting);
             continue;
         }
         if (isFlagArgument(arg)) {
