@@ -141,7 +141,7 @@ void warnOptionNotRead(const OptionReaders& r, std::string_view operation) {
             break;
         case Said::onlyUsedWith:
             std::string with = quotedList(r.readers);
-            if (!r.besides.empty()) with += " with " + core::inQuotes(std::string("-").append(r.besides));
+            if (!r.besides.empty()) with += " and " + core::inQuotes(std::string("-").append(r.besides));
             warnAndPause("WARNING - " + option + " option only used with " + with + ". Flag ignored.");
             break;
     }
@@ -181,6 +181,7 @@ bool formatFromExtension(OperationOptions& o, const std::string& name) {
     o.formatChosen = true;
     return true;
 }
+
 // A third name typed where "-out" names the output too: the two cannot both name it.
 [[noreturn]] void thirdNameBesideOut() {
     sayAfterEmptyLine("ERROR - Unable to use third grid for output as \"-out\" has been specified.");

@@ -153,7 +153,7 @@ TEST(Cli, OptionCombinationsEndAsTheirLinesSay) {
          ""},
         {{"-b", "-xs", "1d_cut_reach.shp", "-branch", "1d_br_reach.shp", "-default_n2", "grids/dem_5m.asc"},
          0,
-         "\nWARNING - \"-default_n\" option only used with \"xs\" with \"-mat\". Flag ignored.\n",
+         "\nWARNING - \"-default_n\" option only used with \"xs\" and \"-mat\". Flag ignored.\n",
          "1d_xs_reach_L.shp",
          ""},
         {{"-b", "-count", "-nc_shuffle0", "-nc_part1", "depth.asc"},

@@ -336,7 +336,7 @@ TEST_F(Arguments, OptionsTheOperationDoesNotReadAreSaidOnce) {
         {{"-nc", "-nc_comp9", "-nc_shuffle0", "-nc_part1", "-out", "s", "a"}, ""},
         {{"-egc", "m.egc", "-branch", "b.shp"}, onlyUsedWith("branch", "\"xs\"")},
         {{"-xs", "x.shp", "-branch", "b.shp", "-mat", "m.asc", "-default_n2", "a"}, ""},
-        {{"-xs", "x.shp", "-default_n2", "a"}, onlyUsedWith("default_n", "\"xs\" with \"-mat\"")},
+        {{"-xs", "x.shp", "-default_n2", "a"}, onlyUsedWith("default_n", "\"xs\" and \"-mat\"")},
         {{"-max", "-tin", "a"}, onlyUsedWith("tin", "\"remap\"")},
         {{"-remap", "-tin", "-idw_npt4", "-fb0", "-bd20", "-wl", "w", "-dem", "d", "-ext", "e", "-flt"}, ""},
         {{"-fe", "-rm_min", "a"}, onlyUsedWith("rm_min", "\"resize\"")},
