@@ -65,7 +65,10 @@ void applyFlag(OperationOptions& o, const std::string& arg) {
     }
     checkGluedText(*k, arg);
     k->apply(o, arg);
-    if (k->value == Value::next) o.pending = k;
+    if (k->value == Value::next)
+        o.pending = k;
+    else
+        o.flagsGiven.push_back(k);
 }
 
 // A file name is taken as typed: one that begins or ends with a blank would name another file
@@ -142,6 +145,7 @@ void readArguments(const std::vector<std::string>& args, OperationOptions& o) {
             o.pending = nullptr;
             checkTypedName(arg, waiting);
             waiting->take(o, core::TRIMF(arg));
+            o.flagsGiven.push_back(waiting);
             continue;
         }
         if (isFlagArgument(arg)) {

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/exits.h"
 #include "core/numbers.h"
@@ -42,32 +44,150 @@ void refuseValueThatNeverCame(const OperationOptions& o) {
     }
 }
 
-// An option that only another operation reads: the warning, the pause, and the run goes on
-// without it.
-void warnOptionOfAnother(std::string_view option, std::string_view operation) {
-    warnAndPause("WARNING - \"-" + std::string(option) + "\" option only used with \"" +
-                 std::string(operation) + "\". Flag ignored.");
+// Which operation reads which option. An option given beside an operation that does not read it
+// is said in a WARNING, once however often it was given, the console pause follows and the run
+// goes on without it. The operations are named by the keyword of their block ("max", "trans_m",
+// "stat", ...), in the order of the blocks.
+enum class Said { onlyUsedWith, ownLine, namesItsOutputs };
+struct OptionReaders {
+    std::string_view option;
+    std::string_view readers;  // separated by blanks
+    Said said = Said::onlyUsedWith;
+    std::string_view line = {};  // the whole WARNING of Said::ownLine
+    // The option read only beside this one too (a keyword), or empty.
+    std::string_view besides = {};
+};
+constexpr std::string_view kGridWriters =
+    "max min conv dif cd trans_m fe fuzzy resize classify multiply xyz trim remap stat";
+constexpr OptionReaders kOptionReaders[] = {
+    {"RGB", "classify", Said::ownLine,
+     "WARNING - RGB option only valid for classify operation. Flag ignored."},
+    {"out",
+     "max min conv nc dif cd trans_m fe fuzzy count resize classify histogram cp lp multiply xyz trim "
+     "damages stat",
+     Said::namesItsOutputs},
+    {"grc", "classify"},
+    {"mat", "xs"},
+    {"wl", "remap"},
+    {"dem", "remap"},
+    {"ext", "remap"},
+    {"rm_max", "resize"},
+    {"rm_min", "resize"},
+    {"rm_avg", "resize"},
+    {"nowetdry", "dif"},
+    {"change", "dif"},
+    {"check", "lp brkline"},
+    {"asc", kGridWriters},
+    {"flt", kGridWriters},
+    {"branch", "xs"},
+    {"cpsd", "cp lp"},
+    {"cpmm", "cp"},
+    {"lpmd", "lp"},
+    {"config", "cp"},
+    {"nc_comp", "nc"},
+    {"nc_shuffle", "nc"},
+    {"nc_part", "nc"},
+    {"idw_npt", "remap"},
+    {"tin", "remap"},
+    {"fb", "remap"},
+    {"bd", "remap"},
+    {"default_n", "xs", Said::onlyUsedWith, {}, "mat"},
+    {"decimal", "max min conv dif cd trans_m fe fuzzy resize classify multiply xyz trim rf remap stat"},
+};
+
+// The words of a list separated by blanks.
+std::vector<std::string_view> wordsOf(std::string_view list) {
+    std::vector<std::string_view> words;
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t end = std::min(list.find(' ', at), list.size());
+        if (end > at) words.push_back(list.substr(at, end - at));
+        at = end + 1;
+    }
+    return words;
 }
 
-// The grids that only "-remap" reads.
-struct RemapGrid {
-    std::string_view keyword;
-    bool OperationOptions::*given;
-};
-constexpr RemapGrid kRemapGrids[] = {{"wl", &OperationOptions::wlGiven},
-                                     {"dem", &OperationOptions::demGiven},
-                                     {"ext", &OperationOptions::extGiven}};
+bool listHolds(std::string_view list, std::string_view word) {
+    const std::vector<std::string_view> words = wordsOf(list);
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
 
-// The operations that name their outputs themselves, from their inputs: an "-out" name is not
-// theirs.
-struct OwnOutputNames {
-    std::string_view keyword;
-    bool OperationOptions::*selected;
-};
-constexpr OwnOutputNames kOwnOutputNames[] = {
-    {"remap", &OperationOptions::remap},     {"xs", &OperationOptions::xs},
-    {"brkline", &OperationOptions::brkline}, {"na", &OperationOptions::na},
-    {"egc", &OperationOptions::egc},         {"rf", &OperationOptions::rf}};
+bool given(const OperationOptions& o, std::string_view keyword) {
+    return std::any_of(o.flagsGiven.begin(), o.flagsGiven.end(),
+                       [&](const Keyword* k) { return k->word == keyword; });
+}
+
+bool reads(const OptionReaders& r, const OperationOptions& o, std::string_view operation) {
+    return listHolds(r.readers, operation) && (r.besides.empty() || given(o, r.besides));
+}
+
+// "x", "x" or "y", "x", "y" or "z".
+std::string quotedList(std::string_view list) {
+    const std::vector<std::string_view> words = wordsOf(list);
+    std::string text;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        if (k > 0) text += k + 1 == words.size() ? " or " : ", ";
+        text += core::inQuotes(words[k]);
+    }
+    return text;
+}
+
+void warnOptionNotRead(const OptionReaders& r, std::string_view operation) {
+    const std::string option = core::inQuotes(std::string("-").append(r.option));
+    switch (r.said) {
+        case Said::ownLine: warnAndPause(r.line); break;
+        case Said::namesItsOutputs:
+            warnAndPause("WARNING - " + option + " option not used with \"" + std::string(operation) +
+                         "\", which names its outputs itself. Name ignored.");
+            break;
+        case Said::onlyUsedWith:
+            std::string with = quotedList(r.readers);
+            if (!r.besides.empty()) with += " and " + core::inQuotes(std::string("-").append(r.besides));
+            warnAndPause("WARNING - " + option + " option only used with " + with + ". Flag ignored.");
+            break;
+    }
+}
+
+// The operation the run asks for: the block that runs, or the operation keyword whose name never
+// came (refused after these checks).
+const Keyword* askedOperation(const OperationOptions& o) {
+    if (const Keyword* k = operationBlock(o)) return k;
+    return o.pending != nullptr && o.pending->order > 0 ? o.pending : nullptr;
+}
+
+// Every option given that the operation asked does not read, in the order of the table.
+void warnOptionsNotRead(const OperationOptions& o) {
+    const Keyword* operation = askedOperation(o);
+    if (operation == nullptr) return;
+    for (const OptionReaders& r : kOptionReaders) {
+        if (given(o, r.option) && !reads(r, o, operation->word)) warnOptionNotRead(r, operation->word);
+    }
+}
+
+// Whether the operation asked chooses the format of the grids it writes.
+bool readsFormat(const OperationOptions& o) {
+    const Keyword* operation = askedOperation(o);
+    return operation == nullptr || listHolds(kGridWriters, operation->word);
+}
+
+// An ".asc" or ".flt" extension of an output name chooses the output format, said; true when it
+// chose one.
+bool formatFromExtension(OperationOptions& o, const std::string& name) {
+    const std::string ext = core::FILEEXT(name);
+    if (ext != ".asc" && ext != ".flt") return false;
+    const bool asc = ext == ".asc";
+    sayAfterEmptyLine(asc ? "Output file extension is .asc, setting output format to -asc."
+                          : "Output file extension is .flt, setting output format to -flt.");
+    (asc ? o.asc : o.flt) = true;
+    o.formatChosen = true;
+    return true;
+}
+
+// A third name typed where "-out" names the output too: the two cannot both name it.
+[[noreturn]] void thirdNameBesideOut() {
+    sayAfterEmptyLine("ERROR - Unable to use third grid for output as \"-out\" has been specified.");
+    core::EXITS();
+}
+
 // An output name that names no file: empty, a folder ("grids/", ".", ".."), or only the extension
 // that chooses the format (".asc"), which would write a file of no name. Ends the run.
 void refuseNamelessOutput(std::string_view name) {
@@ -97,14 +217,12 @@ void checkCombinations(OperationOptions& o) {
     if (o.count && o.cd) --o.operationCount;
     if (o.stat) ++o.operationCount;
 
-    // "-change" and "-nowetdry" are options of "-dif", counted as they were read: without "-dif"
-    // and without any other operation they leave the run with none.
-    if (o.operationCount == 0 || (!o.dif && o.operationCount == o.difOptionCount)) {
+    // "-change" and "-nowetdry" are options of "-dif", no operations.
+    if (o.operationCount == 0) {
         sayAfterEmptyLine("ERROR - No operational flag specified.");
         core::EXITS();
     }
-    // Beside "-dif" either of its options lets the count pass, as "-change" always has.
-    if (o.operationCount > 1 && !((o.change || o.nowetdry) && o.dif)) {
+    if (o.operationCount > 1) {
         sayAfterEmptyLine("ERROR - More than one operational flag specified.");
         endAfterPause();
     }
@@ -123,11 +241,6 @@ void checkCombinations(OperationOptions& o) {
         endAfterPause();
     }
 
-    if (o.RGB && !o.classify) {
-        warnAndPause("WARNING - RGB option only valid for classify operation. Flag ignored.");
-        o.RGB = false;
-    }
-
     // Beside another operation "-wl" leaves the names as typed (its grid is no input).
     if (o.wlGiven && !o.remap) o.ArgumentFileList = o.namesWithoutWaterLevel;
 
@@ -136,6 +249,8 @@ void checkCombinations(OperationOptions& o) {
         if (names.size() == 1) {
             sayAfterEmptyLine("ERROR - More than one file requried for -dif.");
             endAfterPause();
+        } else if (names.size() == 3 && given(o, "out")) {
+            thirdNameBesideOut();
         } else if (names.size() == 3) {
             sayAfterEmptyLine("Using 3rd filename for setting output filename");
             o.outGiven = true;
@@ -148,12 +263,15 @@ void checkCombinations(OperationOptions& o) {
     }
 
     // Only a name typed as the third one names the output of the product or of the cut-off
-    // filter (the block reports it); a third file that a wildcard matched stays an input, which
-    // the block refuses.
+    // filter (the block reports it, and refuses it beside "-out"); a third file that a wildcard
+    // matched stays an input, which the block refuses. Its extension chooses the format as that
+    // of an "-out" name does.
     if ((o.multiply || (o.cd && !o.count)) && o.ArgumentFileList.size() == 3) {
         o.typedOutputName = o.ArgumentFileList[2];
         refuseNamelessOutput(o.typedOutputName);
         o.ArgumentFileList.resize(2);
+        if (o.cd && given(o, "out")) thirdNameBesideOut();
+        if (!o.outGiven) formatFromExtension(o, o.typedOutputName);
     }
 
     if (o.outGiven) {
@@ -161,33 +279,15 @@ void checkCombinations(OperationOptions& o) {
         sayAfterEmptyLine(
             "Checking specified output name: " + std::string(core::withoutTrailingBlanks(o.outName)) +
             " includes file extension...");
-        std::string ext = core::FILEEXT(o.outName);
-        if (ext == ".asc") {
-            o.outName = core::FILENAMEPATH(o.outName);
-            sayAfterEmptyLine("Output file extension is .asc, setting output format to -asc.");
-            o.asc = true;
-            o.formatChosen = true;
-        } else if (ext == ".flt") {
-            o.outName = core::FILENAMEPATH(o.outName);
-            sayAfterEmptyLine("Output file extension is .flt, setting output format to -flt.");
-            o.flt = true;
-            o.formatChosen = true;
-        }
-        for (const OwnOutputNames& op : kOwnOutputNames) {
-            if (!(o.*op.selected)) continue;
-            warnAndPause("WARNING - \"-out\" option not used with \"" + std::string(op.keyword) +
-                         "\", which names its outputs itself. Name ignored.");
-        }
+        if (formatFromExtension(o, o.outName)) o.outName = core::FILENAMEPATH(o.outName);
     }
 
-    if (o.asc && o.flt) {
+    warnOptionsNotRead(o);
+    // Where the operation chooses no grid format, "-asc" and "-flt" were said above.
+    if (o.asc && o.flt && readsFormat(o)) {
         warnAndPause("WARNING - Both -asc and -flt specified.  Outputting to .flt grid.");
         o.asc = false;
     }
-    if (o.grc && !o.classify) warnOptionOfAnother("grc", "classify");
-    if (o.matGiven && !o.xs) warnOptionOfAnother("mat", "xs");
-    for (const RemapGrid& g : kRemapGrids)
-        if (o.*g.given && !o.remap) warnOptionOfAnother(g.keyword, "remap");
 
     // Any other keyword that waits in vain, once the checks above have passed: the run would
     // otherwise go on without the file (status 0 for "-egc" alone or "-branch" beside "-count").

@@ -39,6 +39,13 @@ std::string companionFile(const std::string& name) {
 
 void frameAnnounce(std::string_view line) { sayAfterEmptyLine(line); }
 
+void frameSingleInput(const InputFiles& inputs, std::string_view flag, std::string_view kind) {
+    if (inputs.size() <= 1) return;
+    sayAfterEmptyLine("ERROR - Only a single " + std::string(kind) + " file accepted for \"" +
+                      std::string(flag) + "\" option.");
+    core::EXITS();
+}
+
 void frameAllocationLine(int nrows, int ncols, std::string_view purpose) {
     // A non-positive count gives an empty extent (and 0 kilobytes).
     const int64_t cells = int64_t(nrows > 0 ? nrows : 0) * int64_t(ncols > 0 ? ncols : 0);

@@ -55,6 +55,10 @@ struct FrameInput {
 // The block's first line, after an empty line.
 void frameAnnounce(std::string_view line);
 
+// An operation that takes one file: more input files (those of a wildcard included) end the run
+// with "ERROR - Only a single <kind> file accepted for "<flag>" option.".
+void frameSingleInput(const InputFiles& inputs, std::string_view flag, std::string_view kind = "grid");
+
 // "Allocating <n>Kb memory for <purpose>" and an nrows x ncols grid, every cell set to fill; a
 // failed allocation ends the run.
 void frameAllocate(grids::Grid& grid, int nrows, int ncols, std::string_view purpose, float fill = 0.0f);

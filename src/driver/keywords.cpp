@@ -266,8 +266,9 @@ constexpr Keyword kKeywords[] = {
      9, [](const O& o) { return o.count; }, runCount},
     {"fe", eq, none, [](O& o, Arg) { o.fe = true; ++o.operationCount; }, nullptr,
      7, [](const O& o) { return o.fe; }, runFloodExtent},
-    {"nowetdry", has, none, [](O& o, Arg) { o.nowetdry = true; ++o.operationCount; ++o.difOptionCount; }},
-    {"change", has, none, [](O& o, Arg) { o.change = true; ++o.operationCount; ++o.difOptionCount; }},
+    // Options of "-dif": no operation of their own.
+    {"nowetdry", has, none, [](O& o, Arg) { o.nowetdry = true; }},
+    {"change", has, none, [](O& o, Arg) { o.change = true; }},
     {"check", has, none, [](O& o, Arg) { o.check = true; }},
     {"xyz", has, none, [](O& o, Arg) { o.xyz = true; ++o.operationCount; }, nullptr,
      20, [](const O& o) { return o.xyz; }, runXyz},
@@ -382,6 +383,14 @@ const Keyword* findKeyword(std::string_view arg) {
     for (const Keyword& k : kKeywords)
         if (matches(arg, k)) return &k;
     return nullptr;
+}
+
+const Keyword* operationBlock(const OperationOptions& o) {
+    const Keyword* chosen = nullptr;
+    for (const Keyword& k : kKeywords) {
+        if (k.order > 0 && k.selected(o) && (chosen == nullptr || k.order < chosen->order)) chosen = &k;
+    }
+    return chosen;
 }
 
 }  // namespace gm::driver

@@ -41,6 +41,10 @@ std::span<const Keyword> keywordTable();
 // The first keyword of the table that a flag argument (lead character "-") matches, or null.
 const Keyword* findKeyword(std::string_view arg);
 
+// The operation keyword whose block runs: of those whose condition holds, the first in the
+// order of the blocks; null when none holds.
+const Keyword* operationBlock(const OperationOptions& o);
+
 // Adds a name to the names as typed; more than the list holds ends the run.
 void addTypedName(OperationOptions& o, const std::string& name);
 

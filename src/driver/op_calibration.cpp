@@ -272,6 +272,7 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
     const float searchDistance = o.searchDistance;
     const bool withExtremes = o.cpmmGiven;
     sayAfterEmptyLine("Processing calibration points.");
+    frameSingleInput(inputs, "-cp");
     sayAfterEmptyLine("Using search distance of " + core::arealInFull(searchDistance));
     say("   Use -cpsd<distance> input argument to modify.");
     if (withExtremes) {

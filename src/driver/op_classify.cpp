@@ -44,10 +44,7 @@ void writeClassGrid(GridFrame& frame, const std::string& name, std::vector<grids
 void runClassify(const OperationOptions& o, const InputFiles& inputs) {
     GridFrame frame(o, inputs);
     frameAnnounce("Classifying  grid.");
-    if (inputs.size() > 1) {
-        sayAfterEmptyLine("ERROR - Only a single grid file accepted for \"-classify\" option.");
-        core::EXITS();
-    }
+    frameSingleInput(inputs, "-classify");
     if (o.RGB && !o.grc) {
         sayAfterEmptyLine("WARNING - Must specify \"-grc\" to get classified .asc grid.");
         // The format counts as chosen: .asc when "-asc" was given, .flt otherwise.

@@ -17,6 +17,7 @@ namespace gm::driver {
 
 void runCount(const OperationOptions& o, const InputFiles& inputs) {
     GridFrame frame(o, inputs);
+    frameSingleInput(inputs, "-count");
     sayAfterEmptyLine("Loading grid data...");
     const grids::GridHeader& h = frame.readFirstHeader();
     grids::Grid grid;

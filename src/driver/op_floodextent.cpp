@@ -10,6 +10,7 @@ namespace gm::driver {
 
 void runFloodExtent(const OperationOptions& o, const InputFiles& inputs) {
     GridFrame frame(o, inputs);
+    frameSingleInput(inputs, "-fe");
     sayAfterEmptyLine("Loading grid data...");
     const grids::GridHeader first = frame.readFirstHeader();
 

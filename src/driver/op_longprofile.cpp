@@ -113,6 +113,7 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
         sayAfterEmptyLine("ERROR - No grid given: -lp samples the grid named on the command line.");
         core::EXITS();
     }
+    frameSingleInput(inputs, "-lp");
 
     gis::gis_get_projection(layer);
     int lines = gis::gisOpenLayer(layer, "", "I ", false);
@@ -155,9 +156,6 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
     sayAfterEmptyLine("Reading data...");
     frame.readFirstValues(values);
     say("   Done.");
-    if (inputs.size() > 1) {
-        sayAfterEmptyLine("WARNING - Only the first grid is sampled: " + inputs.front());
-    }
     const gridops::SearchWidths widths = gridops::searchWidths(o.searchDistance, header.cellsize);
 
     sayAfterEmptyLine("Searching for Lines and Polylines...");

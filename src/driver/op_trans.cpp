@@ -1,9 +1,11 @@
 // Linear transform: y = m x + c for every valid cell of a grid.
+#include <algorithm>
 #include <string>
 
 #include "core/fixedfmt.h"
 #include "driver/console_lines.h"
 #include "driver/gridframe.h"
+#include "driver/keywords.h"
 #include "driver/operations.h"
 #include "driver/options.h"
 #include "gridops/transforms.h"
@@ -13,6 +15,12 @@ namespace gm::driver {
 
 void runTrans(const OperationOptions& o, const InputFiles& inputs) {
     GridFrame frame(o, inputs);
+    // One grid, named by the first of the two flags given.
+    const auto flag = std::find_if(o.flagsGiven.begin(), o.flagsGiven.end(), [](const Keyword* k) {
+        return k->word == "trans_m" || k->word == "trans_c";
+    });
+    frameSingleInput(inputs,
+                     flag == o.flagsGiven.end() ? "-trans_m" : std::string("-").append((*flag)->word));
     const float m = o.transMultiplier;
     const float c = o.transAdd;
 

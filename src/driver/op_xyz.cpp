@@ -60,6 +60,7 @@ void runXyz(const OperationOptions& o, const InputFiles& inputs) {
     GridFrame frame(o, inputs);
     const std::string& file = inputs.at(0);
     say("Processing \"-xyz\" option.");
+    frameSingleInput(inputs, "-xyz", "points");
     sayAfterEmptyLine("Opening input .xyz file: " + file);
     say("Scanning to determine size...");
     int unit = 0;

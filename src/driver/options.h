@@ -19,7 +19,6 @@ struct OperationOptions {
     int argumentIndex = 1;
     bool help = true;
     int operationCount = 0;
-    int difOptionCount = 0;  // of operationCount: the "-change" and "-nowetdry" flags read
 
     // Operation flags.
     bool max = false, min = false, dif = false, cd = false, resize = false, trans = false;
@@ -91,6 +90,9 @@ struct OperationOptions {
     // The keyword whose option waits for the next argument as its value, or null. After the
     // last argument it stays set when no value followed.
     const Keyword* pending = nullptr;
+    // The keywords given, in the order read (one entry a flag; a keyword that waits for the next
+    // argument once its value arrived).
+    std::vector<const Keyword*> flagsGiven;
 
     // Fixed settings that no flag changes.
     bool longProfileSwitch = true;

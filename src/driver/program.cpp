@@ -31,11 +31,7 @@ namespace gm::driver {
 
 void runOperation(const OperationOptions& o, const InputFiles& inputs) {
     // The blocks in their fixed order: the first whose condition holds runs.
-    const Keyword* chosen = nullptr;
-    for (const Keyword& k : keywordTable()) {
-        if (k.order > 0 && k.selected(o) && (chosen == nullptr || k.order < chosen->order)) chosen = &k;
-    }
-    if (chosen != nullptr) chosen->run(o, inputs);
+    if (const Keyword* chosen = operationBlock(o)) chosen->run(o, inputs);
 }
 
 void commonEnd(const OperationOptions& o) {

@@ -142,7 +142,7 @@ TEST(Conv, ReplacesAnEarlierConversionAndKeepsAProjectionFoundIgnoringCase) {
 
 // ---- count ----
 
-TEST(Count, CountsValuesOfTheFirstGridOnly) {
+TEST(Count, CountsTheValuesOfOneGrid) {
     TempDir dir;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     // 2 x 4: NODATA, 0.0, exactly 0.1, NaN (no value, as NODATA), another grid's NODATA, negatives.
@@ -161,7 +161,7 @@ TEST(Count, CountsValuesOfTheFirstGridOnly) {
         {{"-count", "-cd-1000", "d.flt"},
          "d_count.txt",
          "Input grid file: d\nNumber of wet cells:              6\n"},
-        {{"-count", "dry.asc", "d.flt"},
+        {{"-count", "dry.asc"},
          "dry_count.txt",
          "Input grid file: dry\nNumber of wet cells:              0\n"},
         {{"-count", "-out", "wet cells", "d.flt"},
@@ -181,6 +181,12 @@ TEST(Count, CountsValuesOfTheFirstGridOnly) {
         std::filesystem::remove(dir.file(c.file));
     }
     EXPECT_FALSE(fileExists(dir.file("d_count.txt")));
+    // One grid is counted: a second ends the run, before any grid is read.
+    auto r = runGridmorph({"-count", "-b", "dry.asc", "d.flt"}, dir.str());
+    EXPECT_TRUE(
+        gmtest::endedWithError(r, "\nERROR - Only a single grid file accepted for \"-count\" option.\n"));
+    EXPECT_FALSE(contains(r.out, "dry.asc...OK"));
+    EXPECT_FALSE(fileExists(dir.file("dry_count.txt")));
 }
 
 TEST(Count, AgreesWithNumpyOnALargerGrid) {

@@ -99,8 +99,14 @@ TEST(Cutoff, ThirdNameIsTheOutput) {
     writeAscGrid(dir.file("d.asc"), {.ncols = 2, .nrows = 1}, "1 0\n");
     writeAscGrid(dir.file("h.asc"), {.ncols = 2, .nrows = 1}, "5.5 6.5\n");
     writeFile(dir.file("res.txt"), "placeholder\n");
-    // The third name replaces a -out name; the output takes the first grid's format.
+    // The third name and a -out name cannot both name the output.
     auto r = runGridmorph({"-cd0.5", "-b", "-out", "other", "d.asc", "h.asc", "res.txt"}, dir.str());
+    EXPECT_TRUE(gmtest::endedWithError(
+        r, "\nERROR - Unable to use third grid for output as \"-out\" has been specified.\n"));
+    EXPECT_FALSE(fileExists(dir.file("res.asc")));
+    EXPECT_FALSE(fileExists(dir.file("other.asc")));
+    // The third name alone; any other extension than .asc or .flt leaves the format to the grid.
+    r = runGridmorph({"-cd0.5", "-b", "d.asc", "h.asc", "res.txt"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(inOrder(r.out, {"\nMore than one input file specified, using \"d.asc\" for setting cutoff "
                                 "depth / threshold.\n   Using third filename as output: \"res.txt\".\n",
@@ -115,7 +121,7 @@ TEST(Cutoff, ThirdNameIsTheOutput) {
     EXPECT_FALSE(fileExists(dir.file("other.asc")));
 
     // A typed third name need not exist; one that exists and is no input is replaced, as with
-    // -dif and -multiply. The output takes the first grid's format whatever the name's extension.
+    // -dif and -multiply. Its extension .asc or .flt chooses the format, as that of -out does.
     for (const char* third : {"new.asc", "res.asc", "third.flt"}) {
         SCOPED_TRACE(third);
         r = runGridmorph({"-cd0.5", "-b", "d.asc", "h.asc", third}, dir.str());
@@ -124,8 +130,15 @@ TEST(Cutoff, ThirdNameIsTheOutput) {
             << r.out;
         const std::string base = std::string(third).substr(0, std::string(third).size() - 4);
         EXPECT_TRUE(contains(r.out, "\nWriting output to: " + base + "\n")) << r.out;
-        EXPECT_TRUE(contains(readFile(dir.file(base + ".asc")), "\n     5.500 -9999.000\n"));
-        EXPECT_FALSE(fileExists(dir.file(base + ".flt")));
+        if (std::string(third).ends_with(".flt")) {
+            EXPECT_TRUE(contains(r.out, "\nOutput file extension is .flt, setting output format to -flt.\n"))
+                << r.out;
+            EXPECT_EQ(readFloats(dir.file(base + ".flt")), (std::vector<float>{5.5f, N}));
+            EXPECT_FALSE(fileExists(dir.file(base + ".asc")));
+        } else {
+            EXPECT_TRUE(contains(readFile(dir.file(base + ".asc")), "\n     5.500 -9999.000\n"));
+            EXPECT_FALSE(fileExists(dir.file(base + ".flt")));
+        }
     }
 }
 

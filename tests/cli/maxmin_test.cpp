@@ -185,70 +185,90 @@ TEST(Program, AValueThatNeverComesIsAnError) {
     }
 }
 
-// "-change" and "-nowetdry" are options of "-dif": without it and without another operation the
-// run ends as one without an operation flag, byte for byte, and writes nothing. With "-dif" either
-// chooses its cell rule, and the two together are refused; either beside another operation stays
-// refused as a second operation.
+// "-change" and "-nowetdry" are options of "-dif", no operations: without any operation the run
+// ends as one without an operation flag, byte for byte, and writes nothing. With "-dif" either
+// chooses its cell rule, and the two together are refused; beside another operation either is
+// an option that operation does not read, said in a WARNING; a second operation beside "-dif"
+// is refused, with either of them or without.
 TEST(Program, DifOptionsWithoutDifAreNoOperation) {
     struct Case {
         std::vector<std::string> flags;
         int status;
         std::string message;  // "" for a run that writes the difference grid
+        std::string written;  // the output of a run that ends with status 0
     };
     const std::string none = "\nERROR - No operational flag specified.\n";
     const std::string twice = "\nERROR - More than one operational flag specified.\n";
+    const std::string difference = "a - b.asc";
+    auto onlyDif = [](const std::string& option) {
+        return "\nWARNING - \"-" + option + "\" option only used with \"dif\". Flag ignored.\n";
+    };
     const std::vector<Case> cases = {
-        {{"-change"}, 1, none},
-        {{"-nowetdry"}, 1, none},
-        {{"-change", "-nowetdry"}, 1, none},
-        {{"-change", "-change"}, 1, none},
-        {{"-dif", "-change"}, 0, ""},
+        {{"-change"}, 1, none, ""},
+        {{"-nowetdry"}, 1, none, ""},
+        {{"-change", "-nowetdry"}, 1, none, ""},
+        {{"-change", "-change"}, 1, none, ""},
+        {{"-dif", "-change"}, 0, "", difference},
         {{"-dif", "-change", "-nowetdry"},
          1,
-         "\nERROR - \"-change\" and \"-nowetdry\" cannot be given together.\n"},
-        {{"-dif", "-nowetdry"}, 0, ""},
-        {{"-change", "-max"}, 1, twice},
-        {{"-nowetdry", "-max"}, 1, twice},
+         "\nERROR - \"-change\" and \"-nowetdry\" cannot be given together.\n",
+         ""},
+        {{"-dif", "-nowetdry"}, 0, "", difference},
+        {{"-change", "-max"}, 0, onlyDif("change"), "a(maxmax).asc"},
+        {{"-nowetdry", "-max", "-nowetdry"}, 0, onlyDif("nowetdry"), "a(maxmax).asc"},
+        {{"-dif", "-change", "-max"}, 1, twice, ""},
+        {{"-dif", "-nowetdry", "-max"}, 1, twice, ""},
+        {{"-dif", "-change", "-fe"}, 1, twice, ""},
+        {{"-dif", "-nowetdry", "-trans_m2"}, 1, twice, ""},
+        {{"-dif", "-change", "-count"}, 1, twice, ""},
+        {{"-dif", "-change", "-conv"}, 1, twice, ""},
     };
-    TempDir dir;
-    writeAsc(dir.file("a.asc"), "1 2 3\n4 5 6\n");
-    writeAsc(dir.file("b.asc"), "6 5 4\n3 2 1\n");
-    const auto noFlag = runGridmorph({"-b", "a.asc", "b.asc"}, dir.str());
+    TempDir noFlagDir;
+    writeAsc(noFlagDir.file("a.asc"), "1 2 3\n4 5 6\n");
+    writeAsc(noFlagDir.file("b.asc"), "6 5 4\n3 2 1\n");
+    const auto noFlag = runGridmorph({"-b", "a.asc", "b.asc"}, noFlagDir.str());
     ASSERT_TRUE(gmtest::endedWithError(noFlag, none));
     for (const Case& c : cases) {
         std::string shown;
         for (const std::string& flag : c.flags) shown += flag + " ";
         SCOPED_TRACE(shown);
+        TempDir dir;
+        writeAsc(dir.file("a.asc"), "1 2 3\n4 5 6\n");
+        writeAsc(dir.file("b.asc"), "6 5 4\n3 2 1\n");
         std::vector<std::string> args = c.flags;
         args.insert(args.end(), {"-b", "a.asc", "b.asc"});
         const auto r = runGridmorph(args, dir.str());
         ASSERT_FALSE(r.timedOut);
         EXPECT_EQ(r.status, c.status) << r.out;
-        const std::string difference = dir.file("a - b.asc");
-        if (c.message.empty()) {
+        if (c.status == 0) {
             EXPECT_TRUE(contains(r.out, "\nFinished.\n")) << r.out;
-            EXPECT_TRUE(gmtest::fileExists(difference));
-            std::filesystem::remove(difference);
-        } else {
-            EXPECT_TRUE(gmtest::endedWithError(r, c.message));
-            if (c.message == none) {
-                EXPECT_EQ(r.out, noFlag.out);
+            EXPECT_TRUE(gmtest::fileExists(dir.file(c.written)));
+            // Said once, however often given.
+            if (!c.message.empty()) {
+                EXPECT_EQ(r.out.find(c.message), r.out.rfind(c.message)) << r.out;
             }
+            EXPECT_TRUE(c.message.empty() ? !contains(r.out, "WARNING") : contains(r.out, c.message))
+                << r.out;
+            continue;
         }
-        int files = 0;
-        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++files;
-        EXPECT_EQ(files, 2);
+        EXPECT_TRUE(gmtest::endedWithError(r, c.message));
+        if (c.message == none) {
+            EXPECT_EQ(r.out, noFlag.out);
+        }
+        EXPECT_EQ(gmtest::folderNames(dir), (std::vector<std::string>{"a.asc", "b.asc"}));
     }
 }
 
-TEST(Program, AnyCountWithDifAndChangeAndWarningsGoOn) {
+TEST(Program, SecondOperationBesideDifEndsAndWarningsGoOn) {
     TempDir dir;
     writeAsc(dir.file("a.asc"), "1 2 3\n4 5 6\n");
     writeAsc(dir.file("b.asc"), "6 5 4\n3 2 1\n");
-    // With "-dif" and "-change" any count passes; the maximum, first in the order, runs alone.
+    // With "-dif" and "-change" a second operation is refused as anywhere: the maximum, first in
+    // the order, no longer runs in place of the difference asked for.
     auto r = runGridmorph({"-dif", "-max", "-change", "-b", "a.asc", "b.asc"}, dir.str());
-    ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(gmtest::fileExists(dir.file("a(maxmax).asc")));
+    ASSERT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(gmtest::endedWithError(r, "\nERROR - More than one operational flag specified.\n"));
+    EXPECT_FALSE(gmtest::fileExists(dir.file("a(maxmax).asc")));
 
     // A warning pauses (standard input is closed, so the pause returns) and the run goes on;
     // without "-b" the common end pauses too.

@@ -54,8 +54,14 @@ TEST(Transform, ConsoleLinesNamesAndAsciiForms) {
     TempDir dir;
     writeAscGrid(dir.file("g.asc"), {.ncols = 3, .nrows = 1}, "0.0001 0 -9999\n");
     writeAscGrid(dir.file("other.asc"), {.ncols = 1, .nrows = 1}, "5\n");
-    // Several names: only the first is used. -0.0001 is written "-0.000" at 3 decimals.
+    // The transform takes one grid: a second name ends the run before any grid is read.
     auto r = runGridmorph({"-trans_m-1", "-b", "g.asc", "other.asc"}, dir.str());
+    EXPECT_TRUE(
+        gmtest::endedWithError(r, "\nERROR - Only a single grid file accepted for \"-trans_m\" option.\n"));
+    EXPECT_FALSE(contains(r.out, "g.asc...OK"));
+    EXPECT_FALSE(fileExists(dir.file("g_trans.asc")));
+    // -0.0001 is written "-0.000" at 3 decimals.
+    r = runGridmorph({"-trans_m-1", "-b", "g.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(inOrder(r.out, {"\nAllocating 0Kb memory for storing input grid...\n",
                                 "\nAllocating 0Kb memory for storing output grid...\n", "\nReading: g.asc\n",

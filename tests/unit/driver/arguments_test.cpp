@@ -275,7 +275,21 @@ TEST_F(Arguments, CombinationChecks) {
         {{"-dif", "a", "b", "c", "d"}, 1, "\nERROR - More than three files specified for -dif option."},
         {{"-dif", "-nowetdry", "a", "b"}, -1, ""},
         {{"-change", "-nowetdry", "a", "b"}, 1, "\nERROR - No operational flag specified."},
-        {{"-change", "-max", "a", "b"}, 1, "More than one operational flag specified."},
+        // Options of "-dif", no operations of their own.
+        {{"-change", "-max", "a", "b"},
+         -1,
+         "\nWARNING - \"-change\" option only used with \"dif\". Flag ignored."},
+        {{"-dif", "-nowetdry", "-cd0.1", "a", "b"}, 1, "\nERROR - More than one operational flag specified."},
+        {{"-dif", "-change", "-histogram", "bins.csv", "a", "b"},
+         1,
+         "\nERROR - More than one operational flag specified."},
+        // A third name beside "-out": the two cannot both name the output.
+        {{"-dif", "a", "b", "c", "-out", "d"},
+         1,
+         "\nERROR - Unable to use third grid for output as \"-out\" has been specified.\n"},
+        {{"-cd0.3", "-out", "d", "a", "b", "c.flt"},
+         1,
+         "\nERROR - Unable to use third grid for output as \"-out\" has been specified.\n"},
         {{"-max", "a.asc", "-out"}, 1, "ERROR - No output file name given after the -out switch."},
         {{"-count", "-cd0.1", "a.asc"}, -1, ""},
         {{"-trans_m2", "-trans_c1", "a.asc"}, -1, ""},
@@ -352,6 +366,74 @@ TEST_F(Arguments, OutputNameExtensionChoosesTheFormat) {
               std::string::npos);
 }
 
+// One table says which operation reads which option: every option given beside an operation that
+// does not read it is said once in a WARNING and the run goes on; an option the operation reads is
+// not said.
+TEST_F(Arguments, OptionsTheOperationDoesNotReadAreSaidOnce) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string warning;  // "" for none
+    };
+    auto onlyUsedWith = [](const std::string& option, const std::string& operations) {
+        return "\nWARNING - \"-" + option + "\" option only used with " + operations + ". Flag ignored.\n";
+    };
+    const std::vector<Case> cases = {
+        {{"-lpmd10", "-max", "-lpmd20", "a", "b"}, onlyUsedWith("lpmd", "\"lp\"")},
+        {{"-lp", "l.shp", "-lpmd10", "-cpsd20", "-check", "-out", "p", "a"}, ""},
+        {{"-cp", "p.mif", "-check", "a"}, onlyUsedWith("check", "\"lp\" or \"brkline\"")},
+        {{"-cp", "p.mif", "-cpsd40", "-cpmm40", "-config", "t.csv", "-out", "r.mif", "a"}, ""},
+        {{"-rf", "storm.txt", "-nc_comp9"}, onlyUsedWith("nc_comp", "\"nc\"")},
+        {{"-rf", "storm.txt", "-decimal2"}, ""},
+        {{"-nc", "-nc_comp9", "-nc_shuffle0", "-nc_part1", "-out", "s", "a"}, ""},
+        {{"-egc", "m.egc", "-branch", "b.shp"}, onlyUsedWith("branch", "\"xs\"")},
+        {{"-xs", "x.shp", "-branch", "b.shp", "-mat", "m.asc", "-default_n2", "a"}, ""},
+        {{"-xs", "x.shp", "-default_n2", "a"}, onlyUsedWith("default_n", "\"xs\" and \"-mat\"")},
+        {{"-max", "-tin", "a"}, onlyUsedWith("tin", "\"remap\"")},
+        {{"-remap", "-tin", "-idw_npt4", "-fb0", "-bd20", "-wl", "w", "-dem", "d", "-ext", "e", "-flt"}, ""},
+        {{"-fe", "-rm_min", "a"}, onlyUsedWith("rm_min", "\"resize\"")},
+        {{"-resize2", "-rm_min", "-asc", "-decimal4", "a"}, ""},
+        {{"-count", "-config", "t.csv", "a"}, onlyUsedWith("config", "\"cp\"")},
+        {{"-count", "-cd0.1", "-out", "n.txt", "a"}, ""},
+        {{"-lp", "l.shp", "-cpmm40", "a"}, onlyUsedWith("cpmm", "\"cp\"")},
+        {{"-count", "-flt", "a"},
+         onlyUsedWith("flt",
+                      "\"max\", \"min\", \"conv\", \"dif\", \"cd\", \"trans_m\", \"fe\", \"fuzzy\", "
+                      "\"resize\", \"classify\", \"multiply\", \"xyz\", \"trim\", \"remap\" or \"stat\"")},
+        {{"-xyz", "-decimal1", "-asc", "s.xyz"}, ""},
+        {{"-classify", "c.csv", "-RGB", "-grc", "a"}, ""},
+        {{"-damages", "f.dmg", "-out", "d.mif"}, ""},
+        {{"-statAll", "-flt", "-decimal2", "-out", "s", "a", "b"}, ""},
+        {{"-na", "r.shp", "-decimal2", "a"},
+         onlyUsedWith("decimal",
+                      "\"max\", \"min\", \"conv\", \"dif\", \"cd\", \"trans_m\", \"fe\", \"fuzzy\", "
+                      "\"resize\", \"classify\", \"multiply\", \"xyz\", \"trim\", \"rf\", \"remap\" or "
+                      "\"stat\"")},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        options = driver::OperationOptions{};
+        platform::console().startCapture();
+        EXPECT_EQ(read(c.args, true), -1) << output;
+        if (c.warning.empty()) {
+            EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
+            continue;
+        }
+        const std::size_t at = output.find(c.warning);
+        EXPECT_NE(at, std::string::npos) << output;
+        EXPECT_EQ(output.find("WARNING", at + c.warning.size()), std::string::npos)
+            << output;  // once, and no other
+    }
+    // Neither "-asc" nor "-flt" read: each said, and no line on which of them wins.
+    options = driver::OperationOptions{};
+    platform::console().startCapture();
+    ASSERT_EQ(read({"-count", "-asc", "-flt", "a"}, true), -1);
+    EXPECT_EQ(output.find("Both -asc and -flt"), std::string::npos) << output;
+    EXPECT_NE(output.find("\"-asc\" option only used with"), std::string::npos) << output;
+    EXPECT_NE(output.find("\"-flt\" option only used with"), std::string::npos) << output;
+}
+
 TEST(FlagArguments, SlashLeadsAFlagOnlyWhenItIsNoPath) {
     EXPECT_TRUE(driver::isFlagArgument("/max"));
     EXPECT_FALSE(driver::isFlagArgument("/tmp/a.asc"));
@@ -362,13 +444,27 @@ TEST(FlagArguments, SlashLeadsAFlagOnlyWhenItIsNoPath) {
 
 TEST_F(Arguments, ThirdNameOfMultiplyIsSetAsideAsTheOutput) {
     // Three typed names: the third names the output and is not expanded (it need not exist);
-    // its extension is no format choice.
-    ASSERT_EQ(read({"-multiply", "a.asc", "b*.asc", "dir/prod.flt"}, true), -1) << output;
-    const auto& o = options;
-    EXPECT_EQ(o.typedOutputName, "dir/prod.flt");
-    EXPECT_EQ(o.ArgumentFileList, (std::vector<std::string>{"a.asc", "b*.asc"}));
-    EXPECT_FALSE(o.outGiven);
-    EXPECT_FALSE(o.formatChosen);
+    // its extension chooses the format as that of an "-out" name does.
+    for (const char* operation : {"-multiply", "-cd0.3"}) {
+        options = driver::OperationOptions{};
+        platform::console().startCapture();
+        ASSERT_EQ(read({operation, "a.asc", "b*.asc", "dir/prod.flt"}, true), -1) << output;
+        const auto& o = options;
+        EXPECT_EQ(o.typedOutputName, "dir/prod.flt");
+        EXPECT_EQ(o.ArgumentFileList, (std::vector<std::string>{"a.asc", "b*.asc"}));
+        EXPECT_FALSE(o.outGiven);
+        EXPECT_TRUE(o.formatChosen);
+        EXPECT_TRUE(o.flt);
+        EXPECT_NE(output.find("\nOutput file extension is .flt, setting output format to -flt.\n"),
+                  std::string::npos)
+            << output;
+    }
+    // Another extension stays part of the name and chooses nothing.
+    options = driver::OperationOptions{};
+    platform::console().startCapture();
+    ASSERT_EQ(read({"-cd0.3", "a.asc", "b.asc", "prod.grd"}, true), -1) << output;
+    EXPECT_EQ(options.typedOutputName, "prod.grd");
+    EXPECT_FALSE(options.formatChosen);
     // Two or four typed names stay input names.
     for (const std::vector<std::string>& args : {std::vector<std::string>{"-multiply", "a", "b"},
                                                  std::vector<std::string>{"-multiply", "a", "b", "c", "d"},
