@@ -393,7 +393,9 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
                               core::AINTEGER(objectNumber) +
                               ") has no observed value: its difference is left at 99999.");
         }
-        if (p.modelled > 99998.0f) {
+        // A modelled value above 99998 up to 99999 (the "no value" the outputs write) is none: the
+        // grid is searched. One of any other size is a value.
+        if (p.modelled > 99998.0f && p.modelled <= kNoValue) {
             const gridops::FoundCell c =
                 gridops::nearestRingCell(cellFrame, grid, h.NODATA_value, xp, yp, searchDistance * 0.5f);
             p.modelled = c.value;

@@ -403,6 +403,63 @@ TEST(CalibrationPoints, ShapefileLayerAndOutName) {
         << r.out;
 }
 
+// Every value a grid holds is a value, whatever its size: over a DEM in millimetres the nearest
+// cell, the lowest and the highest are found as below 99999, which marks only a point without one.
+TEST(CalibrationPoints, ValuesAbove99999AreValues) {
+    TempDir dir;
+    writeDem(dir);
+    std::string dem = readFile(dir.file("dem.asc"));
+    // Each level (about 100 to 130) in millimetres: a thousand times it.
+    std::string mm;
+    std::size_t line = 0;
+    for (std::size_t at = 0; at < dem.size();) {
+        const std::size_t end = dem.find('\n', at);
+        std::string text = dem.substr(at, end - at);
+        at = end + 1;
+        if (++line <= 6) {
+            mm += text + "\n";
+            continue;
+        }
+        std::string out;
+        std::size_t p = 0;
+        while (p < text.size()) {
+            std::size_t q = text.find(' ', p);
+            if (q == std::string::npos) q = text.size();
+            const double v = std::stod(text.substr(p, q - p));
+            out += (out.empty() ? "" : " ") + (v == -9999 ? std::string("-9999") : num(v * 1000.0));
+            p = q + 1;
+        }
+        mm += out + "\n";
+    }
+    writeFile(dir.file("mm.asc"), mm);
+    writePointLayer(dir, "pts", kPoints);
+    auto r =
+        runGridmorph({"-b", "-cp", "pts.mif", "-cpsd60", "-cpmm30", "-out", "m.mif", "mm.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string table = readFile(dir.file("m.csv"));
+    // The point on a corner takes its cell at distance 0, its lowest and highest around it.
+    EXPECT_TRUE(contains(table, "\"On corner\",  112.000,107600.000,107488.000,    0.000,")) << table;
+    EXPECT_FALSE(contains(table, "\"P1\",  110.500,99999.000")) << table;
+    // As many connection lines as in metres (a Closest, a Min and a Max per point found).
+    const std::string lines = readFile(dir.file("m_Cn.mid"));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 15) << lines;
+    // Only the point whose box leaves the grid has no value.
+    EXPECT_TRUE(contains(table, "\"Edge\",  100.000,99999.000,99999.000,99999.000,99999.000,-99999.000\n"))
+        << table;
+    EXPECT_EQ(gmtest::occurrences(table, "99999.000"), 5) << table;
+
+    // A modelled value above 99999 in the layer is a value too (taken, distance -1); 99999 is none
+    // (searched).
+    writePointLayer(dir, "mod",
+                    {{"A", "110", 1104.0, 2104.0, "150000", ""}, {"B", "111", 1154.0, 2134.0, "99999", ""}},
+                    "  Modelled Float\n");
+    r = runGridmorph({"-b", "-cp", "mod.mif", "-cpsd60", "mm.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string modelled = readFile(dir.file("mod.csv"));
+    EXPECT_TRUE(contains(modelled, "\n\"A\",  110.000,150000.000,149890.000,   -1.000\n")) << modelled;
+    EXPECT_FALSE(contains(modelled, "\n\"B\",  111.000,99999.000")) << modelled;
+}
+
 // ---- Elevation-area tables ------------------------------------------------------------------
 
 TEST(ElevationArea, TablesAgainstNumpyCount) {
