@@ -449,7 +449,9 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
         gis::gisDataLine() = field(p.observed) + "," + core::quoted(p.label) + "," + numbers;
         gis::gisWriteObject(result, point);
         gis::gisWriteRecord(result, point);
-        tableFile.writeLine(core::quoted(p.label) + "," + field(p.observed) + "," + numbers);
+        // The layers carry the label in the layer's set; the table holds it in UTF-8.
+        tableFile.writeLine(core::quoted(core::declaredTextInUtf8(p.label, charset)) + "," +
+                            field(p.observed) + "," + numbers);
     }
     if (supplied > 0) warnModelledFromLayer(input, supplied);
     offGrid.say({sampled});

@@ -403,6 +403,59 @@ TEST(CalibrationPoints, ShapefileLayerAndOutName) {
         << r.out;
 }
 
+// The table holds the labels in UTF-8, converted from the set the layer declares (a MIF's
+// Charset, a shapefile's .cpg), so Python's csv reads it as UTF-8; the result layer keeps the
+// layer's own text and set. A layer that declares no set gives its bytes as they stand.
+TEST(CalibrationPoints, TablesHoldTheLabelsInUtf8) {
+    struct Case {
+        std::string what;
+        std::string charsetLine;  // of the MIF ("" for none)
+        std::string label;        // as the layer holds it
+        bool shapefile;           // through ogr2ogr into a shapefile with a .cpg of CP1252
+        std::string table;        // the label as the table holds it
+        std::string python;       // as Python's csv reads it ("" when it cannot)
+    };
+    const std::vector<Case> cases = {
+        {"Windows-1252", "Charset \"WindowsLatin1\"\n", "Z\xfcrich", false, "Z\xc3\xbcrich", "Z\\u00fcrich"},
+        {"UTF-8", "Charset \"Neutral\"\n", "Z\xc3\xbcrich", false, "Z\xc3\xbcrich", "Z\\u00fcrich"},
+        {"a shapefile's .cpg", "Charset \"WindowsLatin1\"\n", "Z\xfcrich \x80", true,
+         "Z\xc3\xbcrich \xe2\x82\xac", "Z\\u00fcrich \\u20ac"},
+        {"no set declared", "", "Z\xfcrich", false, "Z\xfcrich", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.shapefile && !gmtest::haveTool("ogr2ogr")) continue;
+        TempDir dir;
+        writeDem(dir);
+        writePointLayer(dir, "pts", {{c.label, "110.5", 1104.0, 2104.0, "1999", ""}});
+        std::string mif = readFile(dir.file("pts.mif"));
+        mif.replace(mif.find("Charset \"WindowsLatin1\"\n"), 24, c.charsetLine);
+        writeFile(dir.file("pts.mif"), mif);
+        std::string layer = "pts.mif";
+        if (c.shapefile) {
+            auto conv = gmtest::runProgram(
+                gmtest::toolPath("ogr2ogr"),
+                {"-f", "ESRI Shapefile", "-lco", "ENCODING=CP1252", "shp", "pts.mif"}, dir.str());
+            ASSERT_EQ(conv.status, 0) << conv.out;
+            ASSERT_EQ(readFile(dir.file("shp/pts.cpg")), "CP1252");
+            writeFile(dir.file("shp/pts.prj"), "PROJCS[\"Local\",GEOGCS[\"x\"]]\n");
+            layer = "shp/pts.shp";
+        }
+        auto r = runGridmorph({"-b", "-cp", layer, "-cpsd60", "-out", "res.mif", "dem.asc"}, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string table = readFile(dir.file("res.csv"));
+        EXPECT_TRUE(contains(table, "\n\"" + c.table + "\",  110.500,")) << table;
+        // The layer written keeps the text in its set.
+        EXPECT_TRUE(contains(readFile(dir.file("res.mid")), "\"" + c.label + "\""))
+            << readFile(dir.file("res.mid"));
+        if (c.python.empty()) continue;
+        const std::string rows = gmtest::csvRowsAsPythonReadsThem(dir.file("res.csv"));
+        if (!rows.empty()) {
+            EXPECT_TRUE(contains(rows, "[\"" + c.python + "\", \"  110.500\"")) << rows;
+        }
+    }
+}
+
 // Every value a grid holds is a value, whatever its size: over a DEM in millimetres the nearest
 // cell, the lowest and the highest are found as below 99999, which marks only a point without one.
 TEST(CalibrationPoints, ValuesAbove99999AreValues) {
