@@ -93,10 +93,28 @@ std::string lineOf(std::string_view file, std::int64_t lineNumber) {
 }
 }  // namespace
 
+std::string decimalCommaOrSemicolon(std::string_view line) {
+    if (semicolonOutsideQuotes(line)) return "\";\" outside quotes";
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    const std::size_t last = line.find_last_not_of(" \t\r");
+    if (first == std::string_view::npos) return {};
+    const std::string_view body = line.substr(first, last - first + 1);
+    if (body.find_first_of(" \t") == std::string_view::npos) return {};
+    for (std::size_t i = 1; i + 1 < body.size(); ++i) {
+        if (body[i] != ',' || !digit(body[i - 1]) || !digit(body[i + 1])) continue;
+        std::size_t a = i, b = i;
+        while (a > 0 && !blank(body[a - 1])) --a;
+        while (b + 1 < body.size() && !blank(body[b + 1])) ++b;
+        return "a decimal comma (" + std::string(body.substr(a, b - a + 1)) + ")";
+    }
+    return {};
+}
+
 void warnSemicolonRow(std::string_view file, std::int64_t lineNumber, std::string_view line) {
-    sayAfterEmptyLine(lineOf(file, lineNumber) +
-                      " holds \";\" outside quotes; items are separated by commas and blanks, so decimal "
-                      "commas are read as separators: " +
+    sayAfterEmptyLine(lineOf(file, lineNumber) + " holds \";\" outside quotes" +
+                      std::string(kMisreadSeparators) + ": " +
                       std::string(withoutTrailingBlanks(TRIMF(line))));
 }
 

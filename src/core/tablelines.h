@@ -55,6 +55,16 @@ bool semicolonOutsideQuotes(std::string_view line);
 // slash; empty items and items of text are passed over.
 int numbersLeft(FreeFormScanner& s);
 
+// What a row of numbers holds that the free-form reading takes for separators, as the messages
+// on rows say it: "";" outside quotes" for a ";" outside quotes; for a decimal comma (a comma
+// between two digits in a row whose items are also separated by blanks or tabs, as "335000
+// 6252000 24,780"), "a decimal comma (ITEM)"; empty when neither.
+std::string decimalCommaOrSemicolon(std::string_view line);
+// Why such a row is misread, after what it holds: "; items are separated by commas and blanks, so
+// decimal commas are read as separators".
+inline constexpr std::string_view kMisreadSeparators =
+    "; items are separated by commas and blanks, so decimal commas are read as separators";
+
 // "WARNING - Line N of FILE holds ";" outside quotes; ...: LINE", after an empty line.
 void warnSemicolonRow(std::string_view file, std::int64_t lineNumber, std::string_view line);
 // "WARNING - Line N of FILE holds HOLDS: LINE", after an empty line; `holds` says what the row

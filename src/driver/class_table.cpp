@@ -111,6 +111,13 @@ std::vector<grids::ValueClass> loadClassTable(const std::string& name, const Cla
                               " is not a whole number: a colour is a whole number from 0 to " +
                               core::AINTEGER(grids::kMaxColour) + ".");
             stopShowingLine(r, w, name);
+        case grids::ClassFileRead::missingColour:
+            sayAfterEmptyLine("ERROR - The " + std::string(r.decode.field) + " colour (column " +
+                              core::AINTEGER(r.decode.column) + ") of " + std::string(w.noun) + " " +
+                              core::AINTEGER(r.classNumber) + " in the " + std::string(w.fileNoun) + " " +
+                              core::inQuotes(name) +
+                              " is missing: with -RGB every class line gives its red, green and blue.");
+            stopShowingLine(r, w, name);
         default: break;
     }
     const int n = int(r.classes.size());

@@ -400,7 +400,9 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
                               core::AINTEGER(objectNumber) +
                               ") has no observed value: its difference is left at 99999.");
         }
-        if (p.modelled > 99998.0f) {
+        // A modelled value above 99998 up to 99999 (the "no value" the outputs write) is none: the
+        // grid is searched. One of any other size is a value.
+        if (p.modelled > 99998.0f && p.modelled <= kNoValue) {
             const gridops::FoundCell c =
                 gridops::nearestRingCell(cellFrame, grid, h.NODATA_value, xp, yp, searchDistance * 0.5f);
             p.modelled = c.value;
@@ -454,7 +456,9 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
         gis::gisDataLine() = field(p.observed) + "," + core::quoted(p.label) + "," + numbers;
         gis::gisWriteObject(result, point);
         gis::gisWriteRecord(result, point);
-        tableFile.writeLine(core::quoted(p.label) + "," + field(p.observed) + "," + numbers);
+        // The layers carry the label in the layer's set; the table holds it in UTF-8.
+        tableFile.writeLine(core::quoted(core::declaredTextInUtf8(p.label, charset)) + "," +
+                            field(p.observed) + "," + numbers);
     }
     if (supplied > 0) warnModelledFromLayer(input, supplied);
     offGrid.say({sampled});

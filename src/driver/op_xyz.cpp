@@ -32,8 +32,12 @@ void checkPass(const gridops::PointLinesRead& pass, const std::string& file) {
     if (pass.badLine != 0) {
         const std::string message =
             "ERROR - Reading line number in .xyz file:" + core::AINTEGER8(pass.badLine);
-        // A line that holds no point (a header, a comment, a z of "nan") is shown with its place.
-        if (!pass.badText.empty()) core::failWithTableLine(message, pass.badText, file, pass.badLine);
+        // A line that holds no point (a header, a comment, a z of "nan") is shown with its place;
+        // one with a decimal comma or a ";" with what it holds too.
+        const std::string detail = pass.badHolds.empty() ? std::string()
+                                                         : "   The line holds " + pass.badHolds +
+                                                               std::string(core::kMisreadSeparators) + ".";
+        if (!pass.badText.empty()) core::failWithTableLine(message, pass.badText, file, pass.badLine, detail);
         sayAfterEmptyLine(message);
         say(core::linePlace(file, pass.badLine));
         core::EXITS();
@@ -115,8 +119,7 @@ void runXyz(const OperationOptions& o, const InputFiles& inputs) {
     say("dy:        " + core::AREAL(float(points.dy)));
     // The spacings must agree within the scatter threshold (compared in single precision).
     if (std::fabs(float(points.dx) - float(points.dy)) > o.pointsDistanceX) {
-        sayAfterEmptyLine("ERROR - Detected dx and dy not the same.");
-        core::EXITS();
+        core::failWithTableFile("ERROR - Detected dx and dy not the same.", file);
     }
     // Within the threshold but not equal: the rows keep the spacing dy while the square cells
     // of the grid are dx high, so the grid is stretched or squeezed north-south.

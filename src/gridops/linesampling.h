@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -209,25 +210,30 @@ Statistic statisticOf(std::string_view options);
 struct CellStats {
     int count = 0;
     float sum = 0.0f;
+    // -99999 and 99999 until a value that is a number is taken (NaN never is); every number is a
+    // value, whatever its size.
     float maximum = -99999.0f;
     float minimum = 99999.0f;
+    bool hasExtremes = false;
     double maxX = 0.0, maxY = 0.0, minX = 0.0, minY = 0.0;  // where the maximum, minimum lie
 
-    // Takes one value; a strictly greater (smaller) value moves the maximum (minimum) and its
-    // position.
+    // Takes one value; the first number, then a strictly greater (smaller) value, moves the
+    // maximum (minimum) and its position.
     void take(float v, double x = 0.0, double y = 0.0) {
         ++count;
         sum += v;
-        if (v > maximum) {
+        const bool first = !hasExtremes && !std::isnan(v);
+        if (first || v > maximum) {
             maximum = v;
             maxX = x;
             maxY = y;
         }
-        if (v < minimum) {
+        if (first || v < minimum) {
             minimum = v;
             minX = x;
             minY = y;
         }
+        hasExtremes = hasExtremes || first;
     }
     // The statistic's value (count must be above 0); the mean is sum / count in single.
     float value(Statistic s) const {

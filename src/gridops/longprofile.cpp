@@ -90,10 +90,13 @@ void searchProfile(ProfileLine& line, const grids::GridHeader& h, const grids::G
                 count = std::max(b - a + 1, 0);
             };
             constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+            // The extremes of a stretch without a valid sample are infinite; every finite value
+            // found is a value, whatever its size (the missing marks only stand in the outputs).
+            constexpr float kInf = std::numeric_limits<float>::infinity();
             int from = 0, count = 0;
             stretch(-w.invert, w.invert, from, count);
             const float lowest = runExtremes(samples.data() + from, count, kNaN).minimum;
-            if (lowest < invert) {
+            if (lowest < kInf) {
                 const int s = lo + from + firstEqual(samples.data() + from, count, lowest);
                 int row = 0, col = 0;
                 cells.cell(s, row, col);
@@ -104,7 +107,7 @@ void searchProfile(ProfileLine& line, const grids::GridHeader& h, const grids::G
             auto bank = [&](int a, int b, float& value, double& x, double& y, std::uint8_t bit) {
                 stretch(a, b, from, count);
                 const float highest = runExtremes(samples.data() + from, count, kNaN).maximum;
-                if (!(highest > value)) return;
+                if (!(highest > -kInf)) return;
                 const int s = lo + from + firstEqual(samples.data() + from, count, highest);
                 value = samples[static_cast<std::size_t>(s - lo)];
                 t.point(s, x, y);

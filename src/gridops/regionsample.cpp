@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "geometry/geometry.h"
@@ -86,9 +87,11 @@ void gatherRegionValues(const RegionCells& cells, const grids::Grid& grid, float
                 out.overLimit = true;
                 return;
             }
+            // Every value is a value, whatever its size: the first sets both extremes.
+            const bool first = out.values.empty();
             out.values.push_back(value);
-            out.minimum = std::min(out.minimum, value);
-            out.maximum = std::max(out.maximum, value);
+            out.minimum = first ? value : std::min(out.minimum, value);
+            out.maximum = first ? value : std::max(out.maximum, value);
         }
     }
 }
@@ -316,18 +319,21 @@ FoundCell nearestRingCell(const SampleFrame& f, const grids::Grid& grid, float n
                           float r) {
     FoundCell best;
     const CellBox box = searchBox(f, xp, yp, r);
-    if (box.empty() || !box.inside(f.nrows, f.ncols)) {
-        best.value = 99999.0f;
+    // Where no cell is found, value and distance are 99999, the mark of no value in what is written.
+    auto settled = [&best] {
+        if (!best.found) best = FoundCell{false, 99999.0f, 99999.0, 0.0, 0.0};
         return best;
-    }
+    };
+    if (box.empty() || !box.inside(f.nrows, f.ncols)) return settled();
+    // Any cell in the ring is nearer than none, however far.
+    best.distance = std::numeric_limits<double>::infinity();
     RingRows rows(f, xp, yp, r);
     if (!rows.quick()) {
         forEachRingCell(f, grid, nodata, xp, yp, r, box, [&](float v, double cx, double cy) {
             const double d = geometry::DISTANCE_8(xp, yp, cx, cy);
             if (d < best.distance) best = {true, v, d, cx, cy};
         });
-        if (!best.found) best.value = 99999.0f;
-        return best;
+        return settled();
     }
     // Rows outward from the point's row and, within a row, columns outward from its column:
     // the distance grows along each walk, so a walk ends at the first cell further than the
@@ -376,8 +382,7 @@ FoundCell nearestRingCell(const SampleFrame& f, const grids::Grid& grid, float n
             scanRow(i, cy);
         }
     }
-    if (!best.found) best.value = 99999.0f;
-    return best;
+    return settled();
 }
 
 // A row of the search box of ringExtremes: where the ring meets it, its columns, and the extremes
@@ -399,9 +404,14 @@ void ringExtremes(const SampleFrame& f, const grids::Grid& grid, float nodata, d
     maximum.value = -99999.0f;
     const CellBox box = searchBox(f, xp, yp, r);
     if (box.empty() || !box.inside(f.nrows, f.ncols)) return;
+    // Every value below +inf can be the minimum and every value above -inf the maximum,
+    // whatever its size (a NaN never is); 99999 and -99999 stay only where no cell gave one.
+    constexpr float kInf = std::numeric_limits<float>::infinity();
     auto take = [&](float v, double cx, double cy) {
-        if (v < minimum.value) minimum = {true, v, geometry::DISTANCE_8(xp, yp, cx, cy), cx, cy};
-        if (v > maximum.value) maximum = {true, v, geometry::DISTANCE_8(xp, yp, cx, cy), cx, cy};
+        if (v < kInf && (!minimum.found || v < minimum.value))
+            minimum = {true, v, geometry::DISTANCE_8(xp, yp, cx, cy), cx, cy};
+        if (v > -kInf && (!maximum.found || v > maximum.value))
+            maximum = {true, v, geometry::DISTANCE_8(xp, yp, cx, cy), cx, cy};
     };
     RingRows rows(f, xp, yp, r);
     if (!rows.quick()) {
@@ -457,12 +467,13 @@ void ringExtremes(const SampleFrame& f, const grids::Grid& grid, float nodata, d
         }
         edge(c.first, c.in - 1);
         const int n = c.in2 - c.in + 1;
-        if (row.s.minimum < minimum.value) {
+        // A stretch without a value has infinite extremes, which take no place.
+        if (row.s.minimum < kInf && (!minimum.found || row.s.minimum < minimum.value)) {
             const int j = c.in + firstEqual(values + (c.in - 1), n, row.s.minimum);
             const double cx = f.xll + double(j) * f.cs;
             minimum = {true, values[j - 1], geometry::DISTANCE_8(xp, yp, cx, cy), cx, cy};
         }
-        if (row.s.maximum > maximum.value) {
+        if (row.s.maximum > -kInf && (!maximum.found || row.s.maximum > maximum.value)) {
             const int j = c.in + firstEqual(values + (c.in - 1), n, row.s.maximum);
             const double cx = f.xll + double(j) * f.cs;
             maximum = {true, values[j - 1], geometry::DISTANCE_8(xp, yp, cx, cy), cx, cy};

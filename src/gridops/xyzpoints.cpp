@@ -7,6 +7,7 @@
 
 #include "core/charsets.h"
 #include "core/freeform.h"
+#include "core/tablelines.h"
 #include "platform/lineends.h"
 
 #if defined(__SSE2__)
@@ -183,10 +184,22 @@ PointLinesRead readPointLines(platform::FileUnit& f, grids::PointSetRecord& poin
                               s.scanDouble(x) == core::Scan::value && s.scanDouble(y) == core::Scan::value &&
                               s.scanFloat(z) == core::Scan::value && !holdsLineFeed(p, s.position()) &&
                               std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
-            if (!read) {
+            const char* q = s.position();
+            // The line's end: a line read is looked at whole for a decimal comma or a ";".
+            const char* from = read ? q : p;
+            const char* nl =
+                from < complete
+                    ? static_cast<const char*>(std::memchr(from, '\n', std::size_t(complete - from)))
+                    : nullptr;
+            const char* le = nl != nullptr ? nl : complete;
+            const std::size_t length = std::size_t(le - p);
+            const bool separators =
+                std::memchr(p, ',', length) != nullptr || std::memchr(p, ';', length) != nullptr;
+            const std::string holds =
+                separators ? core::decimalCommaOrSemicolon(std::string_view(p, length)) : std::string();
+            if (!read || !holds.empty()) {
                 r.badLine = line;
-                const char* nl = static_cast<const char*>(std::memchr(p, '\n', std::size_t(complete - p)));
-                const char* le = nl != nullptr ? nl : complete;
+                r.badHolds = holds;
                 while (le > p && blankChar(le[-1])) --le;
                 r.badText.assign(p, le);
                 core::cutInCharset(r.badText, {}, kShownPointLineBytes);
@@ -198,12 +211,7 @@ PointLinesRead readPointLines(platform::FileUnit& f, grids::PointSetRecord& poin
             g.z = z;
             if (extent != nullptr) extent->add(x, y);
             // On to the next line (further values on this one are passed over).
-            const char* q = s.position();
-            if (q < complete && *q != '\n') {
-                const char* nl = static_cast<const char*>(std::memchr(q, '\n', std::size_t(complete - q)));
-                q = nl != nullptr ? nl : complete;
-            }
-            p = q < complete ? q + 1 : complete;
+            p = le < complete ? le + 1 : complete;
         }
         return true;
     });

@@ -57,11 +57,14 @@ StretchingPoint findStretchingPoint(const grids::PointSetRecord& points);
 // kMaxPointLineBytes (both passes stop at one).
 // badText: the text of a badLine of the reading pass that could be read (without its line end and
 // trailing blanks, up to kShownPointLineBytes characters), empty otherwise.
+// badHolds: what a badLine holds that the reading takes for separators, a decimal comma or a ";"
+// (core::decimalCommaOrSemicolon), empty otherwise.
 struct PointLinesRead {
     std::int64_t points = 0;
     std::int64_t badLine = 0;
     std::int64_t longLine = 0;
     std::string badText;
+    std::string badHolds;
 };
 
 // The longest part of a points line that a message shows.
@@ -114,8 +117,9 @@ private:
 // points.points (emptied first; its capacity, which the caller has reserved with the count of
 // the counting pass, is the room for points), each point also added to `extent` when given;
 // points.count becomes the number of points read. badLine: the first point line that does not
-// hold three numbers (x and y finite), a line that would hold a point beyond the room, or a
-// line at which the file could not be read.
+// hold three numbers (x and y finite), one that holds a decimal comma or a ";" (which would be
+// read as separators, cutting a number short), a line that would hold a point beyond the room,
+// or a line at which the file could not be read.
 PointLinesRead readPointLines(platform::FileUnit& f, grids::PointSetRecord& points,
                               PointExtent* extent = nullptr);
 

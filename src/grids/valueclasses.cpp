@@ -115,7 +115,11 @@ ClassLineDecode readColour(const std::string& text, int column, std::string_view
     const core::Scan r = core::scanWhole(scan, v, whole);
     if (r == core::Scan::bad || r == core::Scan::end) return fieldFault(column, text, true, field);
     ClassLineDecode d;
-    if (r != core::Scan::value) return d;
+    if (r != core::Scan::value) {
+        d = fieldFault(column, text, true, field);
+        d.status = ClassLineDecode::missingColour;
+        return d;
+    }
     if (whole == core::Whole::fraction) {
         d = fieldFault(column, text, true, field);
         d.status = ClassLineDecode::notWhole;
@@ -187,10 +191,14 @@ ClassLineDecode decodeClassLine(std::string_view line, bool withColours, ValueCl
     if (fields.size() >= 2 && fields[1].quoted) d.textAfter = fields[1].after;
     static constexpr std::string_view kColours[] = {"red", "green", "blue"};
     int* const targets[] = {&c.red, &c.green, &c.blue};
-    for (int k = 0; k < 3; ++k) {
+    // A blank line (every field empty) is a class of colour 0 0 0; any other line gives all three.
+    const bool blank =
+        std::all_of(fields.begin(), fields.end(), [](const core::CsvField& f) { return f.text.empty(); });
+    for (int k = 0; k < 3 && !blank; ++k) {
         const std::string& text = field(3 + k);
-        if (text.empty()) continue;
-        ClassLineDecode colour = readColour(text, 3 + k, kColours[k], *targets[k]);
+        ClassLineDecode colour = text.empty() ? fieldFault(3 + k, text, true, kColours[k])
+                                              : readColour(text, 3 + k, kColours[k], *targets[k]);
+        if (text.empty()) colour.status = ClassLineDecode::missingColour;
         if (colour.status != ClassLineDecode::ok) return colour;
     }
     d.heldMore = numberAfterFifthField(fields);
@@ -254,6 +262,7 @@ ClassFileRead readClassFile(platform::FileUnit& f, bool withColours, int capacit
         if (r.decode.status == ClassLineDecode::badField) return fault(ClassFileRead::badField);
         if (r.decode.status == ClassLineDecode::badColour) return fault(ClassFileRead::badColour);
         if (r.decode.status == ClassLineDecode::notWhole) return fault(ClassFileRead::notWhole);
+        if (r.decode.status == ClassLineDecode::missingColour) return fault(ClassFileRead::missingColour);
         // A header of numbers above the first class is no class of the table.
         if (k == 1 && c.upper < headerClass.upper) r.headerReadsAsData = false;
         if (r.decode.heldMore > 0) note(r.heldMoreLine, r.decode.heldMore);

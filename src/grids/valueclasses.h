@@ -46,11 +46,13 @@ struct ValueClass {
 
 // How a class line was decoded.
 struct ClassLineDecode {
-    enum Status { ok, badLine, badField, badColour, notWhole } status = ok;
+    enum Status { ok, badLine, badField, badColour, notWhole, missingColour } status = ok;
     // badField: the field (column from 1), its text, whether it had to be an integer, and the
     // field's name ("upper value", "red", "green", "blue"). badColour: the same for a colour
     // outside 0 .. kMaxColour, with its value as text (as written when it lies beyond the whole
     // numbers of int). notWhole: the same for a colour that is a number but no whole number.
+    // missingColour: the column and name of the first colour that a line with colours leaves out
+    // (no field, or one that holds no number: an empty cell, a slash).
     int column = 0;
     std::string text;
     bool integer = false;
@@ -83,7 +85,9 @@ struct ClassLineDecode {
 // name blank). With colours: fields as spreadsheets write them (core::csvFields: a quote inside a
 // name is a character of it); badField for a field that is not a number of its kind, notWhole for
 // a colour that is a number but no whole number ("255.0" and "2.55e2" are whole), badColour for a
-// colour outside 0 .. kMaxColour. A line read sets heldMore and what the reader leaves out.
+// colour outside 0 .. kMaxColour, missingColour for a line that gives no red, green or blue (a
+// blank line, every field empty, is a class of colour 0 0 0). A line read sets heldMore and what
+// the reader leaves out.
 ClassLineDecode decodeClassLine(std::string_view line, bool withColours, ValueClass& c);
 
 // A whole classes file.
@@ -96,6 +100,7 @@ struct ClassFileRead {
         badField,
         badColour,
         notWhole,
+        missingColour,
     } status = ok;
     std::string header;  // line 1 (up to kClassLineCapacity characters)
     // Line 1 decodes as a class line (with colours: field 1 a number), and its upper value is not
@@ -103,7 +108,7 @@ struct ClassFileRead {
     bool headerReadsAsData = false;
     std::vector<ValueClass> classes;  // in file order
     // At a fault: the class number of the line, its 1-based line number in the file, its text,
-    // and for badField, badColour and notWhole the decode result.
+    // and for badField, badColour, notWhole and missingColour the decode result.
     int classNumber = 0;
     std::int64_t lineNumber = 0;
     std::string lineText;

@@ -192,8 +192,11 @@ void dmg_annual_damage(BuildingList& buildings, const DamageResultList& results)
 std::vector<std::string> damageAttributeNames(const DamageResultList& results, std::size_t stored);
 
 // The data line of one building (attribute record and table row): the curve name and property
-// identifier quoted (inner quotes doubled), then the numbers as AREAL texts.
-std::string damageDataLine(const BuildingList& buildings, int b, const DamageCurveList& curves);
+// identifier quoted (inner quotes doubled), then the numbers as AREAL texts. The record keeps the
+// identifier in its layer's set; the table row (`inUtf8`) holds it in UTF-8, converted from the set
+// its building layer declares.
+std::string damageDataLine(const BuildingList& buildings, int b, const DamageCurveList& curves,
+                           bool inUtf8 = false);
 
 // Writes the damages layer and the CSV table.
 void dmg_write_gis(const std::string& layerName, const std::string& csvName, const BuildingList& buildings,

@@ -136,7 +136,9 @@ float dmg_building_level(const BuildingList& list, int b, const grids::GridHeade
     }
     if (bd.kind != 2) core::failAfterEmptyLine("ERROR - Should not be here dmg_calc_res[a]");
     outside = cells.leavesGrid(b);
-    float maximum = -999.0f, sum = 0.0f;
+    // Every level is a value, whatever its size: the highest starts below every number.
+    constexpr float kNone = -std::numeric_limits<float>::infinity();
+    float maximum = kNone, sum = 0.0f;
     int count = 0;
     const float* data = values.data();
     for (const geometry::CellRun& run : cells.cells(b)) {
@@ -147,7 +149,7 @@ float dmg_building_level(const BuildingList& list, int b, const grids::GridHeade
             ++count;
         }
     }
-    if (regionMethod == 1) return maximum > -998.0f ? maximum : nodata;
+    if (regionMethod == 1) return maximum > kNone ? maximum : nodata;
     if (regionMethod == 2) return count > 0 ? sum / static_cast<float>(count) : nodata;
     core::failAfterEmptyLine("ERROR - Unexpected region inspection method [dmg_calc_res]");
 }

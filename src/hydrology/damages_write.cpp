@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/charsets.h"
 #include "core/exits.h"
 #include "core/numbers.h"
 #include "core/paths.h"
@@ -83,10 +84,13 @@ std::vector<int> damageNumberWidths(const BuildingList& list, int nResults) {
 
 }  // namespace
 
-std::string damageDataLine(const BuildingList& list, int b, const DamageCurveList& curves) {
+std::string damageDataLine(const BuildingList& list, int b, const DamageCurveList& curves, bool inUtf8) {
     const Building& bd = list.buildings[std::size_t(b - 1)];
-    std::string line =
-        core::quoted(curves.curves[std::size_t(bd.curve - 1)].name) + "," + core::quoted(bd.propertyId);
+    const std::size_t layer = std::size_t(bd.layer - 1);
+    const std::string id = inUtf8 && layer < list.layers.size()
+                               ? core::declaredTextInUtf8(bd.propertyId, list.layers[layer].charset)
+                               : bd.propertyId;
+    std::string line = core::quoted(curves.curves[std::size_t(bd.curve - 1)].name) + "," + core::quoted(id);
     forEachNumber(bd, [&line](float v) {
         line.push_back(',');
         line.append(core::arealInFull(v));
@@ -158,7 +162,7 @@ void dmg_write_gis(const std::string& layerName, const std::string& csvName, con
         gis::gisWriteObject(gisID, object);
         std::string& line = gis::gisDataLine();
         line = damageDataLine(list, b, curves);
-        table.writeLine(line);
+        table.writeLine(damageDataLine(list, b, curves, true));
         gis::gisWriteRecord(gisID, object);
         object.point = false;
         object.region = false;

@@ -120,7 +120,7 @@ TEST_F(Classify, ColoursFromTheClassesFile) {
     // A blank line is a class of its own that takes no value; the classes around it are not
     // compared.
     writeFile(dir.file("rgb.csv"),
-              "Upper,Name,R,G,B\r\n0.5,Low,0,0,255\r\n\r\n0.3,Medium,0,128,255\r\n1.0,High\r\n");
+              "Upper,Name,R,G,B\r\n0.5,Low,0,0,255\r\n\r\n0.3,Medium,0,128,255\r\n1.0,High,0,0,0\r\n");
     auto r = runGridmorph({"-classify", "rgb.csv", "-RGB", "-grc", "-b", "d.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(
@@ -309,7 +309,7 @@ TEST_F(Classify, HeaderRowsThatReadAsDataAndCutNamesAreSaid) {
          {},
          "  1 \"Very shallow\"   63   0   0\n  2 \"Knee deep\"  127   0   0\n  3 \"Deep\"  191   0   0\n"},
         {"names with blanks, with colours",
-         "Upper,Name,R,G,B\n0.1,Very shallow,0,0,255\n1.0,Deep\n",
+         "Upper,Name,R,G,B\n0.1,Very shallow,0,0,255\n1.0,Deep,0,0,0\n",
          true,
          {},
          "  1 \"Very shallow\"    0   0 255\n"},
@@ -348,6 +348,12 @@ TEST_F(Classify, ErrorsEndWithStatusOne) {
     writeFile(dir.file("inf.csv"), "h\n0.5 a\ninf b\n");
     writeFile(dir.file("big.csv"), "h\n-1e39 a\n1.0 b\n");
     writeFile(dir.file("infrgb.csv"), "h\n0.5,a,1,2,3\n-Infinity,b,1,2,3\n");
+    // Under -RGB every class line gives its three colours: none, only the blue missing, an empty
+    // cell or a slash for one.
+    writeFile(dir.file("nocolours.csv"), "Upper,Name\n0.1,Low\n0.5,Medium\n");
+    writeFile(dir.file("noblue.csv"), "h\n0.5,a,1,2,3\n1.0,b,10,20\n");
+    writeFile(dir.file("emptygreen.csv"), "h\n0.5,a,1,,3\n1.0,b,10,20,30\n");
+    writeFile(dir.file("slashred.csv"), "h\n0.5,a,1,2,3\n1.0,b,/,20,30\n");
     expectErrorEnds(
         dir,
         {
@@ -386,6 +392,25 @@ TEST_F(Classify, ErrorsEndWithStatusOne) {
              "number: "
              "a colour is a whole number from 0 to 255.\nLine 3 of the classes file fraction.csv: "
              "1.0,b,1,2,255.5\n"},
+            {{"-classify", "nocolours.csv", "-RGB", "-grc", "d.asc"},
+             "\nERROR - The red colour (column 3) of class 1 in the classes file \"nocolours.csv\" is "
+             "missing: "
+             "with -RGB every class line gives its red, green and blue.\n"
+             "Line 2 of the classes file nocolours.csv: 0.1,Low\n"},
+            {{"-classify", "nocolours.csv", "-RGB", "d.asc"},
+             "\nERROR - The red colour (column 3) of class 1 in the classes file \"nocolours.csv\" is "
+             "missing: "},
+            {{"-classify", "noblue.csv", "-RGB", "-grc", "d.asc"},
+             "\nERROR - The blue colour (column 5) of class 2 in the classes file \"noblue.csv\" is missing: "
+             "with -RGB every class line gives its red, green and blue.\n"
+             "Line 3 of the classes file noblue.csv: 1.0,b,10,20\n"},
+            {{"-classify", "emptygreen.csv", "-RGB", "-grc", "d.asc"},
+             "\nERROR - The green colour (column 4) of class 1 in the classes file \"emptygreen.csv\" is "
+             "missing: with -RGB every class line gives its red, green and blue.\n"
+             "Line 2 of the classes file emptygreen.csv: 0.5,a,1,,3\n"},
+            {{"-classify", "slashred.csv", "-RGB", "-grc", "d.asc"},
+             "\nERROR - The red colour (column 3) of class 2 in the classes file \"slashred.csv\" is "
+             "missing: "},
             {{"-classify", "classes.csv", "-grc", "f.flt"},
              "\nERROR - \"-grc\" option only valid, if outputting to a .asc grid.\n"},
             {{"-classify", "classes.csv", "-grc", "-flt", "d.asc"},

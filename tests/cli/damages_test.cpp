@@ -228,6 +228,40 @@ TEST(Damages, TableText) {
     }
 }
 
+// The table holds the property identifiers in UTF-8, converted from the set the building layer
+// declares, so Python's csv reads it as UTF-8; the damages layer keeps the layer's text and set. A
+// layer that declares no set gives its bytes as they stand.
+TEST(Damages, TableHoldsTheIdentifiersInUtf8) {
+    struct Case {
+        std::string what, charsetLine, id, table, python;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Windows-1252", "Charset \"WindowsLatin1\"\n", "Z\xfcrich 1", "Z\xc3\xbcrich 1",
+              "Z\\u00fcrich 1"},
+             {"UTF-8", "Charset \"Neutral\"\n", "Z\xc3\xbcrich 1", "Z\xc3\xbcrich 1", "Z\\u00fcrich 1"},
+             {"no set declared", "", "Z\xfcrich 1", "Z\xfcrich 1", ""},
+         }) {
+        SCOPED_TRACE(c.what);
+        std::vector<Bld> buildings = kBuildings;
+        buildings[0].mid = "\"Residential\",\"" + c.id + "\",10.2,2";
+        Fixture f(buildings);
+        std::string mif = readFile(f.dir.file("bld.mif"));
+        mif.replace(mif.find("Charset \"WindowsLatin1\"\n"), 24, c.charsetLine);
+        writeFile(f.dir.file("bld.mif"), mif);
+        auto r = f.run(f.dmg(""));
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string table = readFile(f.dir.file("bld_Damages.csv"));
+        EXPECT_TRUE(contains(table, "\n\"Residential\",\"" + c.table + "\",10.2,2.,4760.,")) << table;
+        EXPECT_TRUE(
+            contains(readFile(f.dir.file("bld_Damages.mid")), "\"Residential\",\"" + c.id + "\",10.2,"));
+        if (c.python.empty()) continue;
+        const std::string rows = gmtest::csvRowsAsPythonReadsThem(f.dir.file("bld_Damages.csv"));
+        if (!rows.empty()) {
+            EXPECT_TRUE(contains(rows, "[\"Residential\", \"" + c.python + "\", \"10.2\"")) << rows;
+        }
+    }
+}
+
 // Equal AEPs in either written form keep the order of their lines, get distinct attribute names
 // and add nothing to the annual damage.
 TEST(Damages, EqualAepsInBothForms) {

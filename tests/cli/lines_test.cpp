@@ -413,6 +413,33 @@ TEST_F(Lines, ProfileValuesTooWideForTheirFieldsAreKept) {
     const std::string mid = readFile(file("one_LP_check.mid"));
     EXPECT_TRUE(contains(mid, "-123456.500,\"Invert\",\"Hi\",       0.000\n")) << mid;
     EXPECT_FALSE(contains(mid, "*")) << mid;
+
+    // Every level is a value, whatever its size: an invert above 99999 (a DEM in millimetres) and
+    // banks below -99999 are found as any other; 99999 and -99999 mark only a point without one.
+    struct Case {
+        std::string around, centre;  // the values of the eight outer cells and of the centre
+        std::string table;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"123456.5", "100000.5",
+              "        0.00,100000.500,123456.500,123456.500\n"
+              "       10.00,123456.500,123456.500,123456.500\n"},
+             {"-123456.5", "-150000.5",
+              "        0.00,-150000.500,-123456.500,-123456.500\n"
+              "       10.00,-123456.500,-123456.500,-123456.500\n"},
+         }) {
+        SCOPED_TRACE(c.centre);
+        const std::string& a = c.around;
+        writeFile(file("mm.asc"),
+                  "ncols 3\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 10\nNODATA_value -9999\n" + a + " " +
+                      a + " " + a + "\n" + a + " " + c.centre + " " + a + "\n" + a + " " + a + " " + a +
+                      "\n");
+        const gmtest::RunResult mm = run({"-b", "-lp", "one.mif", "mm.asc", "-lpmd100", "-cpsd20"});
+        ASSERT_EQ(mm.status, 0) << mm.out;
+        EXPECT_FALSE(contains(mm.out, "take no value")) << mm.out;
+        EXPECT_EQ(readFile(file("one_Hi.csv")),
+                  "\"Chainage\",\"Invert\",\"Left Bank\",\"Right Bank\"\n" + c.table);
+    }
 }
 
 // ---- Breaklines ----

@@ -393,9 +393,10 @@ TEST_P(NodataLines, NodataLineOfEveryHeaderReadsBackAsTheSameFloat) {
 
 INSTANTIATE_TEST_SUITE_P(NumberWidths, NodataLines, gmtest::parts(2), gmtest::partName);
 
-// Calibration points on a grid of values above 100000 with a NODATA hole: modelled values and
-// maxima of 100000 and more, a difference of -10000 and less, and a point whose min/max circle
-// holds no valid cell (its maximum -99999.000), all in full in the table and the records.
+// Calibration points on a grid of values above 100000 with a NODATA hole: modelled values, minima
+// and maxima of 100000 and more (each a value, whatever its size), a difference of -10000 and
+// less, and a point whose min/max circle holds no valid cell (its maximum -99999.000), all in full
+// in the table and the records.
 TEST(NumberWidths, CalibrationPointFields) {
     TempDir dir;
     std::string dem = "ncols 40\nnrows 40\nxllcorner 0\nyllcorner 0\ncellsize 10\nNODATA_value -9999\n";
@@ -416,7 +417,8 @@ TEST(NumberWidths, CalibrationPointFields) {
     ASSERT_EQ(r.status, 0) << r.out;
     const std::string table = readFile(dir.file("pts.csv"));
     EXPECT_TRUE(contains(table, "\"Deep\",170000.000,150000.500,-19999.500,")) << table;
-    EXPECT_TRUE(contains(table, ",    7.071,99999.000,150000.500\n\"Hole\",   10.000,150000.500,149990.500,"))
+    EXPECT_TRUE(
+        contains(table, ",    7.071,150000.500,150000.500\n\"Hole\",   10.000,150000.500,149990.500,"))
         << table;
     EXPECT_TRUE(contains(table, ",99999.000,-99999.000\n")) << table;
     EXPECT_FALSE(contains(table, "*")) << table;
@@ -441,8 +443,8 @@ TEST(NumberWidths, HistogramBinEdge) {
               "Above 100000002004087734272.,Above 100000002004087734272.,           0,  0.00\n");
 }
 
-// A long profile over a DEM of values near the single-precision limit: banks in full, and the
-// invert, which only a value below 99999 replaces, stays the missing 99999.000 in full.
+// A long profile over a DEM of values near the single-precision limit: the invert and the banks
+// are values whatever their size, written in full.
 TEST(NumberWidths, LongProfileNearTheSinglePrecisionLimit) {
     TempDir dir;
     writeFile(dir.file("high.asc"),
@@ -460,8 +462,8 @@ TEST(NumberWidths, LongProfileNearTheSinglePrecisionLimit) {
               "        0.00,-" +
                   high + "," + high + "," + high +
                   "\n"
-                  "       10.00,99999.000," +
-                  high + "," + high + "\n");
+                  "       10.00," +
+                  high + "," + high + "," + high + "\n");
     EXPECT_FALSE(contains(readFile(dir.file("one_LP_check.mid")), "*"));
 }
 

@@ -403,6 +403,116 @@ TEST(CalibrationPoints, ShapefileLayerAndOutName) {
         << r.out;
 }
 
+// The table holds the labels in UTF-8, converted from the set the layer declares (a MIF's
+// Charset, a shapefile's .cpg), so Python's csv reads it as UTF-8; the result layer keeps the
+// layer's own text and set. A layer that declares no set gives its bytes as they stand.
+TEST(CalibrationPoints, TablesHoldTheLabelsInUtf8) {
+    struct Case {
+        std::string what;
+        std::string charsetLine;  // of the MIF ("" for none)
+        std::string label;        // as the layer holds it
+        bool shapefile;           // through ogr2ogr into a shapefile with a .cpg of CP1252
+        std::string table;        // the label as the table holds it
+        std::string python;       // as Python's csv reads it ("" when it cannot)
+    };
+    const std::vector<Case> cases = {
+        {"Windows-1252", "Charset \"WindowsLatin1\"\n", "Z\xfcrich", false, "Z\xc3\xbcrich", "Z\\u00fcrich"},
+        {"UTF-8", "Charset \"Neutral\"\n", "Z\xc3\xbcrich", false, "Z\xc3\xbcrich", "Z\\u00fcrich"},
+        {"a shapefile's .cpg", "Charset \"WindowsLatin1\"\n", "Z\xfcrich \x80", true,
+         "Z\xc3\xbcrich \xe2\x82\xac", "Z\\u00fcrich \\u20ac"},
+        {"no set declared", "", "Z\xfcrich", false, "Z\xfcrich", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.shapefile && !gmtest::haveTool("ogr2ogr")) continue;
+        TempDir dir;
+        writeDem(dir);
+        writePointLayer(dir, "pts", {{c.label, "110.5", 1104.0, 2104.0, "1999", ""}});
+        std::string mif = readFile(dir.file("pts.mif"));
+        mif.replace(mif.find("Charset \"WindowsLatin1\"\n"), 24, c.charsetLine);
+        writeFile(dir.file("pts.mif"), mif);
+        std::string layer = "pts.mif";
+        if (c.shapefile) {
+            auto conv = gmtest::runProgram(
+                gmtest::toolPath("ogr2ogr"),
+                {"-f", "ESRI Shapefile", "-lco", "ENCODING=CP1252", "shp", "pts.mif"}, dir.str());
+            ASSERT_EQ(conv.status, 0) << conv.out;
+            ASSERT_EQ(readFile(dir.file("shp/pts.cpg")), "CP1252");
+            writeFile(dir.file("shp/pts.prj"), "PROJCS[\"Local\",GEOGCS[\"x\"]]\n");
+            layer = "shp/pts.shp";
+        }
+        auto r = runGridmorph({"-b", "-cp", layer, "-cpsd60", "-out", "res.mif", "dem.asc"}, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string table = readFile(dir.file("res.csv"));
+        EXPECT_TRUE(contains(table, "\n\"" + c.table + "\",  110.500,")) << table;
+        // The layer written keeps the text in its set.
+        EXPECT_TRUE(contains(readFile(dir.file("res.mid")), "\"" + c.label + "\""))
+            << readFile(dir.file("res.mid"));
+        if (c.python.empty()) continue;
+        const std::string rows = gmtest::csvRowsAsPythonReadsThem(dir.file("res.csv"));
+        if (!rows.empty()) {
+            EXPECT_TRUE(contains(rows, "[\"" + c.python + "\", \"  110.500\"")) << rows;
+        }
+    }
+}
+
+// Every value a grid holds is a value, whatever its size: over a DEM in millimetres the nearest
+// cell, the lowest and the highest are found as below 99999, which marks only a point without one.
+TEST(CalibrationPoints, ValuesAbove99999AreValues) {
+    TempDir dir;
+    writeDem(dir);
+    std::string dem = readFile(dir.file("dem.asc"));
+    // Each level (about 100 to 130) in millimetres: a thousand times it.
+    std::string mm;
+    std::size_t line = 0;
+    for (std::size_t at = 0; at < dem.size();) {
+        const std::size_t end = dem.find('\n', at);
+        std::string text = dem.substr(at, end - at);
+        at = end + 1;
+        if (++line <= 6) {
+            mm += text + "\n";
+            continue;
+        }
+        std::string out;
+        std::size_t p = 0;
+        while (p < text.size()) {
+            std::size_t q = text.find(' ', p);
+            if (q == std::string::npos) q = text.size();
+            const double v = std::stod(text.substr(p, q - p));
+            out += (out.empty() ? "" : " ") + (v == -9999 ? std::string("-9999") : num(v * 1000.0));
+            p = q + 1;
+        }
+        mm += out + "\n";
+    }
+    writeFile(dir.file("mm.asc"), mm);
+    writePointLayer(dir, "pts", kPoints);
+    auto r =
+        runGridmorph({"-b", "-cp", "pts.mif", "-cpsd60", "-cpmm30", "-out", "m.mif", "mm.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string table = readFile(dir.file("m.csv"));
+    // The point on a corner takes its cell at distance 0, its lowest and highest around it.
+    EXPECT_TRUE(contains(table, "\"On corner\",  112.000,107600.000,107488.000,    0.000,")) << table;
+    EXPECT_FALSE(contains(table, "\"P1\",  110.500,99999.000")) << table;
+    // As many connection lines as in metres (a Closest, a Min and a Max per point found).
+    const std::string lines = readFile(dir.file("m_Cn.mid"));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 15) << lines;
+    // Only the point whose box leaves the grid has no value.
+    EXPECT_TRUE(contains(table, "\"Edge\",  100.000,99999.000,99999.000,99999.000,99999.000,-99999.000\n"))
+        << table;
+    EXPECT_EQ(gmtest::occurrences(table, "99999.000"), 5) << table;
+
+    // A modelled value above 99999 in the layer is a value too (taken, distance -1); 99999 is none
+    // (searched).
+    writePointLayer(dir, "mod",
+                    {{"A", "110", 1104.0, 2104.0, "150000", ""}, {"B", "111", 1154.0, 2134.0, "99999", ""}},
+                    "  Modelled Float\n");
+    r = runGridmorph({"-b", "-cp", "mod.mif", "-cpsd60", "mm.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string modelled = readFile(dir.file("mod.csv"));
+    EXPECT_TRUE(contains(modelled, "\n\"A\",  110.000,150000.000,149890.000,   -1.000\n")) << modelled;
+    EXPECT_FALSE(contains(modelled, "\n\"B\",  111.000,99999.000")) << modelled;
+}
+
 // ---- Elevation-area tables ------------------------------------------------------------------
 
 TEST(ElevationArea, TablesAgainstNumpyCount) {

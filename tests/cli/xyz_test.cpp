@@ -254,8 +254,26 @@ TEST(Xyz, ErrorsEndWithStatusOne) {
         {"an empty z", "0,0,1\n1,0,\n0,1,3\n",
          "\nERROR - Reading line number in .xyz file:2\n\n1,0,\n(line 2 of pts.xyz)\n\n"},
         {"dx and dy differ", "0 0 1\n10 0 2\n0 5 3\n10 5 4\n",
-         "\nERROR - Detected dx and dy not the same.\n"},
-        {"one row of points", "0 0 1\n10 0 2\n20 0 3\n", "\nERROR - Detected dx and dy not the same.\n"},
+         "\nERROR - Detected dx and dy not the same.\n(file pts.xyz)\n"},
+        {"one row of points", "0 0 1\n10 0 2\n20 0 3\n",
+         "\nERROR - Detected dx and dy not the same.\n(file pts.xyz)\n"},
+        // A decimal comma or a ";" would cut a number short: the line is shown with what it holds.
+        {"decimal commas", "335000 6252000 24,780\n335005 6252000 24,810\n",
+         "\nERROR - Reading line number in .xyz file:1\n   The line holds a decimal comma (24,780); items "
+         "are "
+         "separated by commas and blanks, so decimal commas are read as separators.\n\n"
+         "335000 6252000 24,780\n(line 1 of pts.xyz)\n\n"},
+        {"tab-separated decimal commas", "0\t0\t1.5\r\n1\t0\t2,5\r\n",
+         "\nERROR - Reading line number in .xyz file:2\n   The line holds a decimal comma (2,5); items are "
+         "separated by commas and blanks, so decimal commas are read as separators.\n\n"
+         "1?0?2,5\n(line 2 of pts.xyz)\n\n"},
+        {"decimal commas in the coordinates too", "335000,5 6252000,5 24,78\n",
+         "\nERROR - Reading line number in .xyz file:1\n   The line holds a decimal comma (335000,5); items "
+         "are separated by commas and blanks, so decimal commas are read as separators.\n\n"},
+        {"semicolons", "335000;6252000;24,78\n",
+         "\nERROR - Reading line number in .xyz file:1\n   The line holds \";\" outside quotes; items are "
+         "separated by commas and blanks, so decimal commas are read as separators.\n\n"
+         "335000;6252000;24,78\n(line 1 of pts.xyz)\n\n"},
         {"no points", "\n \n", "\nERROR - No points found in .xyz file: pts.xyz\n"},
         // A z that is no finite single-precision number would become a cell of the grid.
         {"z not a number", "0 0 1\n1 0 nan\n0 1 3\n",

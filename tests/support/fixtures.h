@@ -113,18 +113,19 @@ inline std::string pythonWithNumpy() {
     return "";
 }
 
-// The rows of a CSV file as Python's csv module reads them, each a JSON list on a line of its own;
-// "" when there is no python3 (the caller then leaves the check out).
+// The rows of a CSV file as Python's csv module reads them in UTF-8, each a JSON list on a line of
+// its own (letters beyond ASCII as \uXXXX); "" when there is no python3 (the caller then leaves the
+// check out).
 inline std::string csvRowsAsPythonReadsThem(const std::string& path) {
     const std::string python = toolPath("python3");
     if (python.empty()) return "";
-    const RunResult r =
-        runProgram(python,
-                   {"-c",
-                    "import csv, json, sys\n"
-                    "for row in csv.reader(open(sys.argv[1], newline='')): print(json.dumps(row))",
-                    path},
-                   "/", 60.0);
+    const RunResult r = runProgram(python,
+                                   {"-c",
+                                    "import csv, json, sys\n"
+                                    "for row in csv.reader(open(sys.argv[1], newline='', encoding='utf-8')): "
+                                    "print(json.dumps(row))",
+                                    path},
+                                   "/", 60.0);
     return r.status == 0 ? r.out : "python3 failed: " + r.out;
 }
 

@@ -131,6 +131,31 @@ TEST_F(XyzPointsTest, ALineThatIsNotThreeNumbersGivesItsLineNumber) {
         EXPECT_EQ(p.read.badLine, 2);
     }
     EXPECT_EQ(passes("1 2 3.4e38\n").read.badLine, 0);
+
+    // A decimal comma (values separated by blanks or tabs) or a ";" would be read as a separator,
+    // cutting a number short: the line is refused with what it holds. Commas as separators are not.
+    struct Held {
+        const char* what;
+        std::string text;
+        std::int64_t badLine;
+        const char* holds;
+    };
+    const Held held[] = {
+        {"a decimal comma in z", "1 2 3\n4 5 24,780\n", 2, "a decimal comma (24,780)"},
+        {"tab-separated", "1\t2\t3,5\r\n", 1, "a decimal comma (3,5)"},
+        {"in the coordinates too", "1 2 3\n\n1,5 2,5 3,5\n", 3, "a decimal comma (1,5)"},
+        {"after z", "1 2 3 4,5\n", 1, "a decimal comma (4,5)"},
+        {"semicolons", "1 2 3\n1;2;3\n", 2, "\";\" outside quotes"},
+        {"a semicolon after z", "1 2 3 ;\n", 1, "\";\" outside quotes"},
+        {"commas as separators", "1,2,3\n4, 5, 6\n7 ,8 ,9\n", 0, ""},
+        {"no comma", "1.5 2.5 3.5\n", 0, ""},
+    };
+    for (const Held& h : held) {
+        SCOPED_TRACE(h.what);
+        Passes p = passes(h.text);
+        EXPECT_EQ(p.read.badLine, h.badLine);
+        EXPECT_EQ(p.read.badHolds, h.holds);
+    }
 }
 
 // A line longer than kMaxPointLineBytes (a file without line ends) stops both passes at its

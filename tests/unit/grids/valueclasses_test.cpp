@@ -127,10 +127,11 @@ TEST(ValueClasses, ColourLines) {
     const Case cases[] = {
         {"0.5,Medium,0,128,255", 0.5f, "Medium", 0, 128, 255},
         {" 1.5 , \"High, wet\" , 255 , 0 , 0", 1.5f, "High, wet", 255, 0, 0},
-        {"2,'Quoted',1", 2.0f, "Quoted", 1, 0, 0},  // missing colours are 0
-        {",Nameless,,,7", kNaN, "Nameless", 0, 0, 7},
-        {"", kNaN, "", 0, 0, 0},  // a blank line is a class that takes no value
-        {"3 extra,two words,4 5", 3.0f, "two words", 4, 0, 0},
+        {"2,'Quoted',1,0,0", 2.0f, "Quoted", 1, 0, 0},
+        {",Nameless,0,0,7", kNaN, "Nameless", 0, 0, 7},
+        {"", kNaN, "", 0, 0, 0},      // a blank line is a class that takes no value
+        {",,,,", kNaN, "", 0, 0, 0},  // so is a row of empty cells
+        {"3 extra,two words,4 5,0,0", 3.0f, "two words", 4, 0, 0},
         // A quote inside a name is a character of it; only one that opens a field opens quoted text.
         {"0.5,O'Brien,255,128,0", 0.5f, "O'Brien", 255, 128, 0},
         {"1.0,\"Children's pool\",0,0,255", 1.0f, "Children's pool", 0, 0, 255},
@@ -186,6 +187,14 @@ TEST(ValueClasses, ColourLines) {
         const char* colour = "";
     };
     const Colour colours[] = {
+        // A line that leaves a colour out: no field, an empty cell or a slash.
+        {"2,'Quoted',1", ClassLineDecode::missingColour, "", "green"},
+        {",Nameless,,,7", ClassLineDecode::missingColour, "", "red"},
+        {"3 extra,two words,4 5", ClassLineDecode::missingColour, "", "green"},
+        {"0.5,Low", ClassLineDecode::missingColour, "", "red"},
+        {"0.5,Low,1,2", ClassLineDecode::missingColour, "", "blue"},
+        {"0.5,Low,1,2,", ClassLineDecode::missingColour, "", "blue"},
+        {"0.5,Low,1,/,3", ClassLineDecode::missingColour, "/", "green"},
         {"0.5,Low,1,2.5,3", ClassLineDecode::notWhole, "2.5", "green"},
         {"0.5,Low,255.5,0,0", ClassLineDecode::notWhole, "255.5", "red"},
         {"0.5,Low,1,2,1e-1", ClassLineDecode::notWhole, "1e-1", "blue"},
@@ -260,6 +269,19 @@ TEST_F(ClassFileTest, WholeFilesAndTheirFaults) {
     EXPECT_EQ(r.status, ClassFileRead::notWhole);
     EXPECT_EQ(r.classNumber, 2);
     EXPECT_EQ(r.decode.text, "5.5");
+    // One that leaves its blue out, or all three; without colours the same lines are classes.
+    r = read("h\n0.1,a,0,255,3\n0.5,b,4,5\n", true);
+    EXPECT_EQ(r.status, ClassFileRead::missingColour);
+    EXPECT_EQ(r.classNumber, 2);
+    EXPECT_EQ(r.lineNumber, 3);
+    EXPECT_EQ(r.decode.field, "blue");
+    EXPECT_EQ(r.decode.column, 5);
+    r = read("Upper,Name\n0.1,Low\n0.5,High\n", true);
+    EXPECT_EQ(r.status, ClassFileRead::missingColour);
+    EXPECT_EQ(r.classNumber, 1);
+    EXPECT_EQ(r.lineNumber, 2);
+    EXPECT_EQ(r.decode.field, "red");
+    EXPECT_EQ(read("Upper,Name\n0.1,Low\n0.5,High\n").status, ClassFileRead::ok);
 
     // 100 classes are the most.
     std::string text = "h\n";
@@ -356,7 +378,7 @@ TEST_F(ClassFileTest, HeaderThatReadsAsAClassAndNamesCut) {
         {"0.1,Low", false, true},
         {"0.1 Low", false, true},
         {"0.1,Low,0,0,255", true, true},
-        {"0.1,Low", true, true},
+        {"0.1,Low", true, false},  // no class line under -RGB: its colours are missing
         {"Upper,Name", false, false},
         {"Depth (m),Hazard", false, false},
         {"Upper,Name,R,G,B", true, false},
@@ -402,7 +424,7 @@ TEST_F(ClassFileTest, HeaderThatReadsAsAClassAndNamesCut) {
     EXPECT_EQ(r.columnsLine.lineNumber, 2);
     EXPECT_EQ(r.columnsLine.held, 1);
     // With colours the name is its whole field; text after a quoted one is noted.
-    r = read("h\n0.1,Very shallow,1,2,3\n1.0,\"Deep\" water\n", true);
+    r = read("h\n0.1,Very shallow,1,2,3\n1.0,\"Deep\" water,4,5,6\n", true);
     EXPECT_TRUE(r.nameCuts.empty());
     EXPECT_EQ(r.columnsLine.lineNumber, 0);
     EXPECT_EQ(r.textAfterLine.lineNumber, 3);
