@@ -11,6 +11,7 @@
 #include <limits>
 #include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -314,18 +315,20 @@ struct NearScratch {
           orderDy(np),
           orderDy2(np),
           near(n),
+          sorting(n),
           blockD(columns * n, 1.0f) {}
     std::vector<float> dyAbs, dySquare;
     std::vector<std::int32_t> order;
     std::vector<double> orderX;
     std::vector<float> orderDy, orderDy2;
-    std::vector<std::uint64_t> near;  // the points taken so far for a cell, as nearKey()s
-    std::vector<float> blockD;        // the distances taken, per cell of the block
+    std::vector<std::uint64_t> near;     // the points taken so far for a cell, as nearKey()s
+    std::vector<std::uint64_t> sorting;  // room to sort them in
+    std::vector<float> blockD;           // the distances taken, per cell of the block
 
     // The bytes of the scratch for np points, n taken a cell and blocks of `columns` cells.
     static ThreadRoom bytes(std::size_t np, std::size_t n, std::size_t columns) {
         return ThreadRoom::ofItems(np, 4 * sizeof(float) + sizeof(std::int32_t) + sizeof(double)) +
-               ThreadRoom::ofItems(n, sizeof(std::uint64_t)) +
+               ThreadRoom::ofItems(2 * n, sizeof(std::uint64_t)) +
                ThreadRoom::ofItems(columns * n, sizeof(float));
     }
 };
@@ -372,6 +375,30 @@ inline void replaceGreatest(std::uint64_t* h, std::size_t n, std::uint64_t key) 
     h[i] = key;
 }
 
+// Sorts keys[0, n) into ascending order; room holds n keys. Many keys are sorted a byte at a
+// time from the lowest (the bytes in which all keys agree left out), a few by comparisons.
+void sortKeys(std::uint64_t* keys, std::uint64_t* room, std::size_t n) {
+    if (n < 256) {
+        std::sort(keys, keys + n);
+        return;
+    }
+    std::uint32_t count[8][256] = {};
+    for (std::size_t i = 0; i < n; ++i) {
+        for (int b = 0; b < 8; ++b) ++count[b][keys[i] >> (8 * b) & 0xff];
+    }
+    std::uint64_t* from = keys;
+    std::uint64_t* to = room;
+    for (int b = 0; b < 8; ++b) {
+        std::uint32_t* at = count[b];
+        if (at[from[0] >> (8 * b) & 0xff] == n) continue;
+        std::uint32_t sum = 0;
+        for (std::uint32_t& c : std::span(at, 256)) sum += std::exchange(c, sum);
+        for (std::size_t i = 0; i < n; ++i) to[at[from[i] >> (8 * b) & 0xff]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != keys) std::copy(from, from + n, keys);
+}
+
 // The weights of the cells in columns c0 + 1 .. c1 of the row ordered last (c1 - c0 at most the
 // scratch's block): w and idx (n slots a cell), count and weightSum, from column c0 + 1. Each
 // cell's weights are the same whatever block it is computed in.
@@ -414,7 +441,7 @@ void nearestColumns(const Source& src, NearScratch& s, std::size_t c0, std::size
                 nth = nearKeyDistance(near[0]);
             }
         }
-        std::sort(near, near + taken);
+        sortKeys(near, s.sorting.data(), taken);
         float* dc = s.blockD.data() + c * n;
         std::int32_t* ic = idx + c * n;
         for (std::size_t t = 0; t < taken; ++t) {
