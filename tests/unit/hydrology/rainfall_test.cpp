@@ -134,14 +134,16 @@ TEST_F(Rain, CellsBeyondTheCutHaveNoValue) {
 // point flagged, a search past the cut ending the cell's selection. Rows: a few points of many,
 // and all but one, of 26 points on a coarse lattice; and of 300 on a lattice between the cell
 // centres, most of them sharing their spot with others and four spots at each distance from a
-// centre, so that equal distances straddle the n-th place of every cell.
+// centre, so that equal distances straddle the n-th place of every cell; and of 300 on such a
+// lattice 1.4 km away, whose distances share their exponent.
 TEST_F(Rain, NearestPointsAsRepeatedSearches) {
     struct Row {
         int points;
         double offset;  // of the lattice from the cell corners
         std::vector<int> nearest;
     };
-    for (const Row& row : {Row{25, 0.0, {1, 3, 7, 12, 24, 25}}, Row{299, 2.5, {2, 30, 150, 298, 299}}}) {
+    for (const Row& row : {Row{25, 0.0, {1, 3, 7, 12, 24, 25}}, Row{299, 2.5, {2, 30, 150, 298, 299}},
+                           Row{299, 1000.0, {260, 299}}}) {
         std::mt19937 rng(5);
         std::uniform_int_distribution<int> coord(0, 8);
         Gauges g;
