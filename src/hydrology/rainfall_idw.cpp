@@ -5,11 +5,13 @@
 // operations in the same order either way, so both give the same bits.
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -312,21 +314,21 @@ struct NearScratch {
           orderX(np),
           orderDy(np),
           orderDy2(np),
-          nearD(n + 1),
-          nearK(n + 1),
+          near(n),
+          sorting(n),
           blockD(columns * n, 1.0f) {}
     std::vector<float> dyAbs, dySquare;
     std::vector<std::int32_t> order;
     std::vector<double> orderX;
     std::vector<float> orderDy, orderDy2;
-    std::vector<float> nearD;
-    std::vector<std::int32_t> nearK;
-    std::vector<float> blockD;  // the distances taken, per cell of the block
+    std::vector<std::uint64_t> near;     // the points taken so far for a cell, as nearKey()s
+    std::vector<std::uint64_t> sorting;  // room to sort them in
+    std::vector<float> blockD;           // the distances taken, per cell of the block
 
     // The bytes of the scratch for np points, n taken a cell and blocks of `columns` cells.
     static ThreadRoom bytes(std::size_t np, std::size_t n, std::size_t columns) {
         return ThreadRoom::ofItems(np, 4 * sizeof(float) + sizeof(std::int32_t) + sizeof(double)) +
-               ThreadRoom::ofItems(n + 1, sizeof(float) + sizeof(std::int32_t)) +
+               ThreadRoom::ofItems(2 * n, sizeof(std::uint64_t)) +
                ThreadRoom::ofItems(columns * n, sizeof(float));
     }
 };
@@ -352,6 +354,51 @@ void nearestRowOrder(const Source& src, int i, NearScratch& s) {
     }
 }
 
+// A point taken for a cell as one key: its distance (finite, not negative, so its bits rank as
+// the distances do) above its number, so that keys rank as (distance, number): the nearer first,
+// the lower number on equal distances.
+inline std::uint64_t nearKey(float d, std::int32_t k) {
+    return std::uint64_t(std::bit_cast<std::uint32_t>(d)) << 32 | std::uint32_t(k);
+}
+inline float nearKeyDistance(std::uint64_t key) { return std::bit_cast<float>(std::uint32_t(key >> 32)); }
+inline std::int32_t nearKeyPoint(std::uint64_t key) { return std::int32_t(key & 0xffffffffu); }
+
+// The key at the top of the heap h of n keys (the greatest) replaced by a lesser one.
+inline void replaceGreatest(std::uint64_t* h, std::size_t n, std::uint64_t key) {
+    std::size_t i = 0;
+    for (std::size_t child = 1; child < n; child = 2 * i + 1) {
+        if (child + 1 < n && h[child + 1] > h[child]) ++child;
+        if (h[child] <= key) break;
+        h[i] = h[child];
+        i = child;
+    }
+    h[i] = key;
+}
+
+// Sorts keys[0, n) into ascending order; room holds n keys. Many keys are sorted a byte at a
+// time from the lowest (the bytes in which all keys agree left out), a few by comparisons.
+void sortKeys(std::uint64_t* keys, std::uint64_t* room, std::size_t n) {
+    if (n < 256) {
+        std::sort(keys, keys + n);
+        return;
+    }
+    std::uint32_t count[8][256] = {};
+    for (std::size_t i = 0; i < n; ++i) {
+        for (int b = 0; b < 8; ++b) ++count[b][keys[i] >> (8 * b) & 0xff];
+    }
+    std::uint64_t* from = keys;
+    std::uint64_t* to = room;
+    for (int b = 0; b < 8; ++b) {
+        std::uint32_t* at = count[b];
+        if (at[from[0] >> (8 * b) & 0xff] == n) continue;
+        std::uint32_t sum = 0;
+        for (std::uint32_t& c : std::span(at, 256)) sum += std::exchange(c, sum);
+        for (std::size_t i = 0; i < n; ++i) to[at[from[i] >> (8 * b) & 0xff]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != keys) std::copy(from, from + n, keys);
+}
+
 // The weights of the cells in columns c0 + 1 .. c1 of the row ordered last (c1 - c0 at most the
 // scratch's block): w and idx (n slots a cell), count and weightSum, from column c0 + 1. Each
 // cell's weights are the same whatever block it is computed in.
@@ -360,12 +407,7 @@ void nearestColumns(const Source& src, NearScratch& s, std::size_t c0, std::size
     const std::size_t n = src.n;
     const std::size_t np = src.np;
     const double cellSize = static_cast<double>(src.grid.cellSize);
-    // (distance, number) order: the nearer first, the lower number on equal distances.
-    auto before = [](float d, std::int32_t k, float d2, std::int32_t k2) {
-        return d < d2 || (d == d2 && k < k2);
-    };
-    float* nearD = s.nearD.data();
-    std::int32_t* nearK = s.nearK.data();
+    std::uint64_t* near = s.near.data();
     const std::int32_t* order = s.order.data();
     const double* orderX = s.orderX.data();
     const float* orderDy = s.orderDy.data();
@@ -374,30 +416,38 @@ void nearestColumns(const Source& src, NearScratch& s, std::size_t c0, std::size
     for (std::size_t c = 0; c < cells; ++c) {
         const double x = centre(src.grid.xOrigin, int(c0 + c) + 1, cellSize);
         // The n least (distance, number) pairs: the same points, in the same order, as n
-        // searches for the least distance not yet taken, the lower number first. Points come in
-        // order of |y difference|; once that exceeds (with a margin for the rounding of the
-        // distance) the n-th distance taken, or the cut, no later point can be taken.
+        // searches for the least distance not yet taken, the lower number first. They are kept
+        // in a heap whose top is the n-th taken, sorted once at the end. Points come in order of
+        // |y difference|; once that exceeds (with a margin for the rounding of the distance)
+        // the n-th distance taken, or the cut, no later point can be taken.
         std::size_t taken = 0;
+        float nth = 0.0f;  // the n-th distance taken, once n are
         for (std::size_t q = 0; q < np; ++q) {
             const float reach = orderDy[q] * 0.999999f;
-            if ((taken == n && reach > nearD[n - 1]) || (src.cut && reach > src.maxDistance)) break;
+            if ((taken == n && reach > nth) || (src.cut && reach > src.maxDistance)) break;
             const float dx = std::fabs(static_cast<float>(orderX[q] - x));
             const bool zero = dx < geometry::kGeomTiny && orderDy[q] < geometry::kGeomTiny;
             const float d = zero ? 0.0f : std::sqrt(dx * dx + orderDy2[q]);
             if (!(d < std::numeric_limits<float>::infinity())) continue;  // never the least
-            const std::int32_t k = order[q] + 1;
-            if (taken == n && !before(d, k, nearD[n - 1], nearK[n - 1])) continue;
-            std::size_t pos = taken == n ? n - 1 : taken++;
-            while (pos > 0 && before(d, k, nearD[pos - 1], nearK[pos - 1])) {
-                nearD[pos] = nearD[pos - 1];
-                nearK[pos] = nearK[pos - 1];
-                --pos;
+            const std::uint64_t key = nearKey(d, order[q] + 1);
+            if (taken < n) {
+                near[taken++] = key;
+                if (taken == n) {
+                    std::make_heap(near, near + n);
+                    nth = nearKeyDistance(near[0]);
+                }
+            } else if (key < near[0]) {
+                replaceGreatest(near, n, key);
+                nth = nearKeyDistance(near[0]);
             }
-            nearD[pos] = d;
-            nearK[pos] = k;
         }
-        std::copy(nearD, nearD + taken, s.blockD.data() + c * n);
-        std::copy(nearK, nearK + taken, idx + c * n);
+        sortKeys(near, s.sorting.data(), taken);
+        float* dc = s.blockD.data() + c * n;
+        std::int32_t* ic = idx + c * n;
+        for (std::size_t t = 0; t < taken; ++t) {
+            dc[t] = nearKeyDistance(near[t]);
+            ic[t] = nearKeyPoint(near[t]);
+        }
         count[c] = std::int32_t(taken);
     }
     // The powers of the whole block at once, then each cell's weights up to the cut.

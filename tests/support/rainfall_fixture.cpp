@@ -35,7 +35,8 @@ void hashBytes(std::uint64_t& h, const std::string& bytes) {
 
 }  // namespace
 
-// The hashes are those of the program before the weights were held within a memory budget.
+// The hashes are those of the program before the weights were held within a memory budget (of
+// the nearest 12 and 31: before the nearest points were kept in a heap).
 const std::vector<IdwCase>& idwCases() {
     static const std::vector<IdwCase> cases = {
         {"all gauges, exponent 2", "", 0xa38ae8e1eb5985c9ull},
@@ -46,6 +47,8 @@ const std::vector<IdwCase>& idwCases() {
         {"nearest 4", "IDW Max Point == 4\n", 0xf8bd8eed922dac98ull},
         {"nearest 4, cut at 45 m, exponent 3.3",
          "IDW Max Point == 4\nIDW Max Distance == 45\nIDW Exponent == 3.3\n", 0x0862ce5806d35e63ull},
+        {"nearest 12, exponent 2.5", "IDW Max Point == 12\nIDW Exponent == 2.5\n", 0x11c454eb5629a0eaull},
+        {"nearest 31", "IDW Max Point == 31\n", 0xe132ff5a6f518808ull},
     };
     return cases;
 }

@@ -17,7 +17,7 @@ struct IdwCase {
 };
 
 // The cases: all gauges with the exponents 2, 2.5, 0.7 and 0, a cut that leaves cells without
-// a gauge, the nearest 4 gauges with and without the cut.
+// a gauge, the nearest 4 gauges with and without the cut, the nearest 12 and 31 (all but one).
 const std::vector<IdwCase>& idwCases();
 
 // Writes the gauges and hyetographs into folder and the control file "rain.txt" of the case.

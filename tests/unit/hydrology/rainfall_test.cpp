@@ -131,51 +131,67 @@ TEST_F(Rain, CellsBeyondTheCutHaveNoValue) {
 
 // The selection of the nearest n: n searches for the least distance not yet taken (points
 // scanned from 1, a later point only replacing on a strictly smaller distance), each taken
-// point flagged, a search past the cut ending the cell's selection.
+// point flagged, a search past the cut ending the cell's selection. Rows: a few points of many,
+// and all but one, of 26 points on a coarse lattice; and of 300 on a lattice between the cell
+// centres, most of them sharing their spot with others and four spots at each distance from a
+// centre, so that equal distances straddle the n-th place of every cell; and of 300 on such a
+// lattice 1.4 km away, whose distances share their exponent.
 TEST_F(Rain, NearestPointsAsRepeatedSearches) {
-    std::mt19937 rng(5);
-    std::uniform_int_distribution<int> coord(0, 8);
-    Gauges g;
-    // Points on a coarse lattice, several on the same spot: many equal distances.
-    for (int k = 0; k < 25; ++k) g.add(coord(rng) * 5.0, coord(rng) * 5.0, float(k + 1));
-    g.add(1e30, 1e30, 99.0f);  // an infinite distance is never taken
-    const RainGrid grid{3, 4, 0.0, 0.0, 10.0f};
-    for (int n : {1, 3, 7}) {
-        for (float cut : {-99.0f, 12.0f}) {
-            SCOPED_TRACE(std::to_string(n) + " " + std::to_string(cut));
-            Idw idw;
-            idw.run(g, n, cut, 2.0f);
-            for (int i = 1; i <= grid.nRows; ++i) {
-                for (int j = 1; j <= grid.nCols; ++j) {
-                    const double x = j * 10.0 - 5.0, y = i * 10.0 - 5.0;
-                    std::vector<bool> taken(std::size_t(g.points.nLocations), false);
-                    std::vector<int> want;
-                    for (int m = 0; m < n; ++m) {
-                        float best = std::numeric_limits<float>::infinity();
-                        int p = 0;
-                        for (int k = 1; k <= g.points.nLocations; ++k) {
-                            const RainfallPoint& pt = g.points.points[k - 1];
-                            const float d = geometry::DISTANCE_8(x, y, pt.x, pt.y);
-                            if (!taken[k - 1] && d < best) {
-                                best = d;
-                                p = k;
+    struct Row {
+        int points;
+        double offset;  // of the lattice from the cell corners
+        std::vector<int> nearest;
+    };
+    for (const Row& row : {Row{25, 0.0, {1, 3, 7, 12, 24, 25}}, Row{299, 2.5, {2, 30, 150, 298, 299}},
+                           Row{299, 1000.0, {260, 299}}}) {
+        std::mt19937 rng(5);
+        std::uniform_int_distribution<int> coord(0, 8);
+        Gauges g;
+        g.hyetographs.capacity = g.points.capacity = row.points + 1;
+        // Points on a coarse lattice, several on the same spot: many equal distances.
+        for (int k = 0; k < row.points; ++k) {
+            g.add(row.offset + coord(rng) * 5.0, row.offset + coord(rng) * 5.0, float(k + 1));
+        }
+        g.add(1e30, 1e30, 99.0f);  // an infinite distance is never taken
+        const RainGrid grid{3, 4, 0.0, 0.0, 10.0f};
+        for (int n : row.nearest) {
+            for (float cut : {-99.0f, 12.0f}) {
+                SCOPED_TRACE(std::to_string(row.points + 1) + " points, " + std::to_string(n) + " " +
+                             std::to_string(cut));
+                Idw idw;
+                idw.run(g, n, cut, 2.0f);
+                for (int i = 1; i <= grid.nRows; ++i) {
+                    for (int j = 1; j <= grid.nCols; ++j) {
+                        const double x = j * 10.0 - 5.0, y = i * 10.0 - 5.0;
+                        std::vector<bool> taken(std::size_t(g.points.nLocations), false);
+                        std::vector<int> want;
+                        for (int m = 0; m < n; ++m) {
+                            float best = std::numeric_limits<float>::infinity();
+                            int p = 0;
+                            for (int k = 1; k <= g.points.nLocations; ++k) {
+                                const RainfallPoint& pt = g.points.points[k - 1];
+                                const float d = geometry::DISTANCE_8(x, y, pt.x, pt.y);
+                                if (!taken[k - 1] && d < best) {
+                                    best = d;
+                                    p = k;
+                                }
                             }
+                            if (p == 0 || (cut > 0.001f && best > cut)) break;
+                            taken[p - 1] = true;
+                            want.push_back(p);
                         }
-                        if (p == 0 || (cut > 0.001f && best > cut)) break;
-                        taken[p - 1] = true;
-                        want.push_back(p);
-                    }
-                    const std::size_t c = std::size_t(geometry::cellIndex(3, 4, i, j));
-                    if (!want.empty() && geometry::DISTANCE_8(x, y, g.points.points[want[0] - 1].x,
-                                                              g.points.points[want[0] - 1].y) == 0.0f) {
-                        want.resize(1);  // a gauge on the centre alone
-                    }
-                    ASSERT_EQ(idw.setup.count[c], int(want.size())) << i << "," << j;
-                    for (std::size_t m = 0; m < want.size(); ++m) {
-                        EXPECT_EQ(idw.setup.pointIndex[c * std::size_t(n) + m], want[m]);
-                    }
-                    if (want.empty()) {
-                        EXPECT_EQ(idw.depth(i, j), kRainNoData);
+                        const std::size_t c = std::size_t(geometry::cellIndex(3, 4, i, j));
+                        if (!want.empty() && geometry::DISTANCE_8(x, y, g.points.points[want[0] - 1].x,
+                                                                  g.points.points[want[0] - 1].y) == 0.0f) {
+                            want.resize(1);  // a gauge on the centre alone
+                        }
+                        ASSERT_EQ(idw.setup.count[c], int(want.size())) << i << "," << j;
+                        for (std::size_t m = 0; m < want.size(); ++m) {
+                            EXPECT_EQ(idw.setup.pointIndex[c * std::size_t(n) + m], want[m]);
+                        }
+                        if (want.empty()) {
+                            EXPECT_EQ(idw.depth(i, j), kRainNoData);
+                        }
                     }
                 }
             }
