@@ -299,8 +299,14 @@ struct Snapper {
                 double sx = 0.0, sy = 0.0, ex = 0.0, ey = 0.0;
                 const bool startOn = k > 2 && vertexOnSegment(r, j, s, k - 1, sx, sy);
                 const bool endOn = vertexOnSegment(r, j, s, k, ex, ey);
+                // A section whose first vertex lies on the branch segment (as near as rounding
+                // leaves a point snapped onto it) does not cross it there, whichever side the
+                // rounding puts that vertex.
+                const bool startsOnIt = k == 2 && towards(s.x[0], s.y[0], r.x[j1], r.y[j1], r.x[j2], r.y[j2],
+                                                          sx, sy) <= kTouchDistance;
                 double xi = 0.0, yi = 0.0;
-                if (geometry::INTERSECT_LINE_V2_8(r.x[j1], r.y[j1], r.x[j2], r.y[j2], s.x[k1], s.y[k1],
+                if (!startsOnIt &&
+                    geometry::INTERSECT_LINE_V2_8(r.x[j1], r.y[j1], r.x[j2], r.y[j2], s.x[k1], s.y[k1],
                                                   s.x[k2], s.y[k2]) == 3 &&
                     geometry::INTERSECTION_POINT_8(r.x[j1], r.y[j1], r.x[j2], r.y[j2], s.x[k1], s.y[k1],
                                                    s.x[k2], s.y[k2], xi, yi) &&

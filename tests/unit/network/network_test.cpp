@@ -687,7 +687,8 @@ TEST_F(Network, AParentIsSplitAtItsTributarysEndBitForBit) {
 }
 
 // Sections drawn from a bank to a point of a branch segment (not exact in binary) at 63 places
-// along it meet the branch there, however the rounding of that point falls; and sections a
+// along it meet the branch there, however the rounding of that point falls (drawn from there to
+// the bank, none does); and sections a
 // little off vertical (or off horizontal), at either end and either side, meet a branch where
 // the exact ones do, at metre and at feet magnitudes.
 TEST_F(Network, SectionsEndingOnTheBranchOrNearlyVerticalMeetItWhereTheyTouch) {
@@ -706,6 +707,11 @@ TEST_F(Network, SectionsEndingOnTheBranchOrNearlyVerticalMeetItWhereTheyTouch) {
         EXPECT_NEAR(s.branch_chainage, branches.branch(1).chainage[2] + std::hypot(p.x - a.x, p.y - a.y),
                     1e-4);
         EXPECT_EQ(branches.branch(1).n_cross, 1);
+        // Drawn the other way, from that point to the bank: it only starts on the branch.
+        layOut({{"BG_Ck", kBluegum}}, {{p, {p.x - 5, p.y - 12}}});
+        xs_snap_sections(branches, sections);
+        EXPECT_FALSE(sections.section(1).intersected);
+        EXPECT_EQ(branches.branch(1).n_cross, 0);
     }
     struct Place {
         double x, y, half;
