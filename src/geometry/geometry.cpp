@@ -50,8 +50,12 @@ int intersectLineV2(T x1, T y1, T x2, T y2, T x3, T y3, T x4, T y4) {
     return 4;
 }
 
+// The meeting of the line through 1 and 2 with the line through 3 and 4 in the slope form. With
+// `flatter`, the second coordinate is taken through the flatter of the two lines, so that the
+// rounding of the first is not multiplied by the slope of a line close to vertical; otherwise
+// through the second line.
 template <class T>
-bool intersectionPoint(T x1, T y1, T x2, T y2, T x3, T y3, T x4, T y4, T& xi, T& yi) {
+bool intersectionPoint(T x1, T y1, T x2, T y2, T x3, T y3, T x4, T y4, T& xi, T& yi, bool flatter = false) {
     if (x1 == x2) {
         if (x3 == x4) return false;
         const T m2 = (y4 - y3) / (x4 - x3);
@@ -69,7 +73,7 @@ bool intersectionPoint(T x1, T y1, T x2, T y2, T x3, T y3, T x4, T y4, T& xi, T&
     const T m2 = (y4 - y3) / (x4 - x3);
     if (m1 == m2) return false;
     xi = (m2 * x3 - y3 + y1 - m1 * x1) / (m2 - m1);
-    yi = m2 * (xi - x3) + y3;
+    yi = flatter && std::fabs(m1) < std::fabs(m2) ? m1 * (xi - x1) + y1 : m2 * (xi - x3) + y3;
     return true;
 }
 
@@ -304,7 +308,7 @@ bool INTERSECTION_POINT(float x1, float y1, float x2, float y2, float x3, float 
 
 bool INTERSECTION_POINT_8(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                           double y4, double& xi, double& yi) {
-    return intersectionPoint(x1, y1, x2, y2, x3, y3, x4, y4, xi, yi);
+    return intersectionPoint(x1, y1, x2, y2, x3, y3, x4, y4, xi, yi, true);
 }
 
 // ---- Point in region ----------------------------------------------------------------------

@@ -111,7 +111,9 @@ int INTERSECT_LINE_V2_8(double x1, double y1, double x2, double y2, double x3, d
                         double y4);
 
 // The point where the line through 1 and 2 meets the line through 3 and 4. False (xi, yi
-// unchanged) when the lines are parallel (both vertical, or of equal slope).
+// unchanged) when the lines are parallel (both vertical, or of equal slope). The double twin
+// takes y through the flatter of the two lines, so its error stays at the rounding of the
+// coordinates whatever their angle (a line a few 1e-9 off vertical included).
 bool INTERSECTION_POINT(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
                         float& xi, float& yi);
 bool INTERSECTION_POINT_8(double x1, double y1, double x2, double y2, double x3, double y3, double x4,

@@ -116,10 +116,11 @@ struct BranchRecord {
     std::string channel_type;  // (4)
     int layer_index = 0;
     double xmin = kEmptyMin, ymin = kEmptyMin, xmax = kEmptyMax, ymax = kEmptyMax;
-    std::vector<double> x, y;     // vertices 1..nvert
-    std::vector<float> chainage;  // at each vertex
-    int n_cross = 0;              // crossing entries 1..n_cross
-    std::vector<char> cross_on_vertex;
+    std::vector<double> x, y;           // vertices 1..nvert
+    std::vector<float> chainage;        // at each vertex
+    int n_cross = 0;                    // crossing entries 1..n_cross
+    std::vector<char> cross_on_vertex;  // made by a section vertex on the branch vertex
+    std::vector<char> cross_at_vertex;  // the place is the branch vertex cross_vertex
     std::vector<float> cross_chainage;
     std::vector<double> cross_x, cross_y;
     std::vector<int> cross_vertex;

@@ -22,14 +22,18 @@ inline bool inSnapWindow(double x1, double y1, double x2, double y2) {
 // each other (touching edges or corners count).
 bool xs_extents_overlap(const BranchTable& branches, int b, const CrossSectionTable& sections, int s);
 
-// Snaps every section to the branches and sets branches.piece_count. A section meets a branch
-// where one of its vertices (after the first) lies within the window of a branch vertex, where
-// one of its segments passes through that window, or where it crosses a branch segment; a
-// crossing within the window of a branch vertex lies at that vertex. A meeting at a branch's
-// first or last vertex gives way to a meeting elsewhere. A branch whose entries would pass
-// max_crossings ends the run. Each entry keeps its section. Said in WARNINGs: a section that
-// meets branches at more than one place, with the places taken and passed over; sections that
-// meet one branch at one place.
+// Snaps every section to the branches and sets branches.piece_count. One search per section and
+// branch lists where they meet: a section vertex (after the first) within the window of a branch
+// vertex; a touch: a crossing of segments, or a section vertex (after the first) within the
+// window of a branch segment (at its nearest point); a graze: a section segment through a
+// vertex's window that touches the branch nowhere near. A meeting within the window of a branch
+// vertex lies at that vertex (within the window of the branch's end, at the end), one within the
+// window of another branch's end takes that end's coordinates. A graze is a meeting only on a
+// branch the section touches nowhere; a meeting at a branch's first or last vertex gives way to a
+// meeting elsewhere. A branch whose entries would pass max_crossings ends the run. Each entry
+// keeps its section and whether it lies on a vertex. Said in WARNINGs, from the same search: a
+// section that meets branches at more than one place, with the places taken and passed over;
+// sections that meet one branch at one place.
 void xs_snap_sections(BranchTable& branches, CrossSectionTable& sections);
 
 }  // namespace gm::network

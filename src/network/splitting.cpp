@@ -84,25 +84,23 @@ struct Splitter {
         }
     };
 
-    // The places of the branch's split points, from its vertices as read. A crossing that lies on
-    // a vertex of its segment is at that vertex.
+    // The places of the branch's split points, from its vertices as read: at the vertex that
+    // snapping found the meeting on, or inside the segment that ends at cross_vertex.
     static std::vector<Place> placesOf(const BranchRecord& b) {
         std::vector<Place> places(static_cast<std::size_t>(b.n_cross));
         for (std::size_t e = 0; e < places.size(); ++e) {
             const int k = b.cross_vertex[e];
-            const double x = b.cross_x[e], y = b.cross_y[e];
-            const bool onK = k >= 1 && k <= b.nvert &&
-                             (b.cross_on_vertex[e] || (x == b.x[static_cast<std::size_t>(k - 1)] &&
-                                                       y == b.y[static_cast<std::size_t>(k - 1)]));
-            if (onK) {
+            const bool atVertex =
+                b.cross_on_vertex[e] || (e < b.cross_at_vertex.size() && b.cross_at_vertex[e]);
+            if (atVertex && k >= 1 && k <= b.nvert) {
                 places[e] = {k, 0.0};
-            } else if (k < 2 || k > b.nvert) {
+            } else if (atVertex || k < 2 || k > b.nvert) {
                 core::sayAfterEmptyLine("ERROR  Should not be here, determining next chainage.");
                 core::EXITS();
             } else {
                 const double x0 = b.x[static_cast<std::size_t>(k - 2)],
                              y0 = b.y[static_cast<std::size_t>(k - 2)];
-                places[e] = {k - 1, x == x0 && y == y0 ? 0.0 : std::hypot(x - x0, y - y0)};
+                places[e] = {k - 1, std::hypot(b.cross_x[e] - x0, b.cross_y[e] - y0)};
             }
         }
         return places;
@@ -163,11 +161,17 @@ struct Splitter {
                 s = k - 1;
             }
         }
-        // The rest, unless the last split point lies on the branch's end (a branch whose every
-        // stretch has no length still gives its one line).
+        // The rest; a rest of no length (the last split point within the window of the branch's
+        // end) goes to the line before, so that the branch's last line ends at its last vertex
+        // (a branch whose every stretch has no length still gives its one line).
         if (network.count < first || !noLength(b, s, b.nvert, b.x.back(), b.y.back())) {
             NetworkLineRecord& rest = nextLine();
             fromBranch(rest, b, base + "_" + chainageText(b.cross_chainage[last]), s, b.nvert);
+        } else {
+            NetworkLineRecord& l = network.line(network.count);
+            l.x.insert(l.x.end(), b.x.begin() + s, b.x.begin() + b.nvert);
+            l.y.insert(l.y.end(), b.y.begin() + s, b.y.begin() + b.nvert);
+            l.nvert = static_cast<int>(l.x.size());
         }
 
         const int lines = network.count - first + 1;

@@ -60,7 +60,9 @@ void xs_allocate_network(NetworkLineTable& network, const BranchTable& branches,
 // and tie far along a branch). The vertex before a split point inside a segment is moved onto the
 // split point in the branch table (the next line starts there). No line of no length is made: a
 // split point on the one before it (or on the branch's start) makes none and the next line starts
-// where the last ended; the rest after a split point on the branch's end is none. Line names cut to 12
+// where the last ended; a rest of no length after the last split point goes to the line before, so
+// the branch's last line ends at its last vertex. A split point lies on a vertex where snapping
+// says so (cross_at_vertex, or a section vertex on it), else inside the segment. Line names cut to 12
 // characters that then repeat are listed in a warning, and their lines marked.
 void xs_split_network(BranchTable& branches, NetworkLineTable& network, const XConnectorTable& connectors);
 

@@ -848,6 +848,32 @@ TEST_F(Creek, NetworkLinesOfEachBranchJoinExactly) {
                   "335067.7 "
                   "6252206.1\n",
               row + row, "A_0 A_00086 B ", ""},
+             {"a branch ending in two vertices 1 mm apart where the next starts",
+              branchHead +
+                  "Pline 4\n335050 6252150\n335100 6252150\n335150 6252150\n335150.0006 6252150.0004\n"
+                  "Line 335150.0006 6252150.0004 335200 6252130\n",
+              "\"A\",0.045,\"T\",0.2,\"S\"\n\"D\",0.045,\"T\",0.2,\"S\"\n",
+              cutMif.substr(0, cutMif.find("\nData\n") + 7) +
+                  "Line 335150 6252140 335150 6252160\nLine 335080 6252140 335080 6252160\n",
+              row + row, "A_0 A_00030 D ", ""},
+             {"a tributary ending on its parent's segment, a section through that end",
+              branchHead +
+                  "Line 335010.3 6252040.7 335310.9 6252190.2\nLine 335070.5 6252180.533333333 335110.5 "
+                  "6252090.533333333\n",
+              "\"Main\",0.045,\"T\",0.2,\"S\"\n\"Trib\",0.045,\"T\",0.2,\"S\"\n",
+              cutMif.substr(0, cutMif.find("\nData\n") + 7) +
+                  "Pline 3\n335095.5 6252120.533333333\n335110.5 6252090.533333333\n335125.5 "
+                  "6252060.533333333\n",
+              row, "Main_0 Main_00111 Trib ", ""},
+             {"the same, the tributary first",
+              branchHead +
+                  "Line 335070.5 6252180.533333333 335110.5 6252090.533333333\nLine 335010.3 6252040.7 "
+                  "335310.9 6252190.2\n",
+              "\"Trib\",0.045,\"T\",0.2,\"S\"\n\"Main\",0.045,\"T\",0.2,\"S\"\n",
+              cutMif.substr(0, cutMif.find("\nData\n") + 7) +
+                  "Pline 3\n335095.5 6252120.533333333\n335110.5 6252090.533333333\n335125.5 "
+                  "6252060.533333333\n",
+              row, "Trib Main_0 Main_00111 ", ""},
          }) {
         SCOPED_TRACE(c.what);
         writeFile(file("1d_br_net.mif"), c.branches);
@@ -876,6 +902,19 @@ TEST_F(Creek, NetworkLinesOfEachBranchJoinExactly) {
         EXPECT_EQ(ids, c.ids);
         const auto lines = networkShpLines(file("net_L.shp"));
         ASSERT_EQ(lines.size(), idList.size());
+        // A line end within the snapping window of a branch's end vertex is that vertex.
+        for (const auto& [name, pts] : networkMifBranches(c.branches, c.branchRecords)) {
+            for (const auto& node : {pts.front(), pts.back()}) {
+                for (const auto& line : lines) {
+                    for (const auto& p : {line.front(), line.back()}) {
+                        if (std::fabs(p.first - node.first) <= 0.001 &&
+                            std::fabs(p.second - node.second) <= 0.001) {
+                            EXPECT_EQ(p, node) << name;
+                        }
+                    }
+                }
+            }
+        }
         std::size_t l = 0;
         for (const auto& [name, pts] : networkMifBranches(c.branches, c.branchRecords)) {
             SCOPED_TRACE(name);
@@ -901,6 +940,50 @@ TEST_F(Creek, NetworkLinesOfEachBranchJoinExactly) {
             EXPECT_NEAR(length, branchLength, 1e-6);
         }
         EXPECT_EQ(l, lines.size());
+    }
+}
+
+// -xs: a section a little off vertical, at metre and at feet magnitudes, gives the table name and
+// the split point of the vertical one.
+TEST_F(Creek, XsSectionsNearlyVerticalMeetTheBranchWhereTheyCross) {
+    const std::string example = gmtest::dataPath("../../examples/data/network/");
+    const std::string creekMif = readFile(example + "1d_br_creek.mif");
+    const std::string cutMif = readFile(example + "1d_cut_creek.mif");
+    struct Magnitude {
+        std::string x, branch, cutFrom, cutTo;
+    };
+    for (const Magnitude& m :
+         {Magnitude{"335100.3", "335000.3 6252113.7 335200.3 6252187.7", "6252130.7", "6252170.7"},
+          Magnitude{"1099000.3", "1098900.3 20511963.7 1099100.3 20512037.7", "20511980.7", "20512020.7"}}) {
+        std::string exactTables, exactNwk;
+        // Moved by 2e-9, 1e-8 and 1e-7 at the first vertex, and at the last.
+        for (const std::string off : {"", "00000002", "0000001", "000001", "-00000002", "-000001"}) {
+            SCOPED_TRACE(m.x + " moved " + off);
+            const bool atEnd = off.starts_with("-");
+            const std::string moved = m.x + (atEnd ? off.substr(1) : off);
+            writeFile(file("br.mif"),
+                      creekMif.substr(0, creekMif.find("\nData\n") + 7) + "Line " + m.branch + "\n");
+            writeFile(file("br.mid"), "\"R\",0.045,\"T\",0.2,\"S\"\n");
+            writeFile(file("cut.mif"), cutMif.substr(0, cutMif.find("\nData\n") + 7) + "Line " +
+                                           (atEnd ? m.x : moved) + " " + m.cutFrom + " " +
+                                           (atEnd ? moved : m.x) + " " + m.cutTo + "\n");
+            writeFile(file("cut.mid"), "\"\",0,\"T\",\"T\",\"\",\"\",0\n");
+            std::filesystem::remove_all(dir.path() / "csv");
+            const gmtest::RunResult r = run({"-b", "-xs", "cut.mif", "-branch", "br.mif", "dem.asc"});
+            ASSERT_EQ(r.status, 0) << r.out;
+            std::string tables;
+            for (const auto& e : std::filesystem::directory_iterator(dir.path() / "csv"))
+                tables += e.path().filename().string() + " ";
+            const std::string nwk = readFile(file("1d_nwkbr.mif"));
+            if (off.empty()) {
+                exactTables = tables;
+                exactNwk = nwk;
+                EXPECT_EQ(tables, "R_106.6.csv ");
+            } else {
+                EXPECT_EQ(tables, exactTables);
+                EXPECT_EQ(nwk, exactNwk);
+            }
+        }
     }
 }
 

@@ -108,6 +108,50 @@ TEST(IntersectionPoint, LinesAndParallels) {
     EXPECT_EQ(fy, 1.0f);
 }
 
+// A line a little off vertical (or off horizontal), either way, at either end, meeting a sloping
+// line at metre and at feet magnitudes: the point lies within the rounding of the coordinates of
+// where the exact line meets it, in either order of the two lines.
+TEST(IntersectionPoint, LinesNearlyVerticalOrHorizontalMeetWhereTheyCross) {
+    struct Place {
+        double x, y, half;  // where the lines meet, and the half length of the lines
+    };
+    for (const Place& p : {Place{335100.0, 6252150.0, 25.0}, Place{1099000.0, 20512000.0, 80.0}}) {
+        for (const double off : {1e-9, 2e-9, 1e-8, 1e-7, 1e-6, -1e-9, -1e-6}) {
+            for (const bool horizontal : {false, true}) {
+                for (const bool atStart : {false, true}) {
+                    SCOPED_TRACE(std::to_string(p.x) + " off " + std::to_string(off) +
+                                 (horizontal ? " h" : " v") + (atStart ? " start" : " end"));
+                    // The sloping line through the place; the near-axis line through it, one end moved.
+                    const double a = 0.37;
+                    const double bx1 = p.x - p.half, by1 = p.y - p.half * a, bx2 = p.x + p.half,
+                                 by2 = p.y + p.half * a;
+                    double sx1 = p.x, sy1 = p.y - p.half, sx2 = p.x, sy2 = p.y + p.half;
+                    if (horizontal) {
+                        sx1 = p.x - p.half, sy1 = p.y, sx2 = p.x + p.half, sy2 = p.y;
+                        (atStart ? sy1 : sy2) += off;
+                    } else {
+                        (atStart ? sx1 : sx2) += off;
+                    }
+                    // The moved end shifts the meeting by at most |off|.
+                    const double reach = std::fabs(off) + 1e-8;
+                    // A branch crossing a horizontal line must not be horizontal too: a steep one.
+                    const double cx1 = horizontal ? p.x - p.half * a : bx1,
+                                 cy1 = horizontal ? p.y - p.half : by1,
+                                 cx2 = horizontal ? p.x + p.half * a : bx2,
+                                 cy2 = horizontal ? p.y + p.half : by2;
+                    double xi = 0, yi = 0;
+                    ASSERT_TRUE(INTERSECTION_POINT_8(cx1, cy1, cx2, cy2, sx1, sy1, sx2, sy2, xi, yi));
+                    EXPECT_NEAR(xi, p.x, reach);
+                    EXPECT_NEAR(yi, p.y, reach);
+                    ASSERT_TRUE(INTERSECTION_POINT_8(sx1, sy1, sx2, sy2, cx1, cy1, cx2, cy2, xi, yi));
+                    EXPECT_NEAR(xi, p.x, reach);
+                    EXPECT_NEAR(yi, p.y, reach);
+                }
+            }
+        }
+    }
+}
+
 // A region in the shared layout, with its part ends.
 struct Region {
     std::vector<double> x, y;

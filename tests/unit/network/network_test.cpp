@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/numbers.h"
 #include "core/text.h"
 #include "network/egc_build.h"
 #include "network/flc.h"
@@ -211,15 +212,16 @@ TEST_F(Network, MeetingRules) {
         float chainage;
     };
     const std::vector<Case> cases = {
-        {{{100.0, -10}, {100.0009, 0.0009}}, true, false, 1, 2, 2, 100.0f},  // within 0.001 square
-        {{{100.0, 10}, {100.0012, 0.0009}}, false, false, 0, 0, 0, 0.0f},    // too far in x
-        {{{200, 0}, {200, 10}}, false, false, 0, 0, 0, 0.0f},                // only its first vertex
-        {{{250, -10}, {250, 0}}, false, true, 1, 4, 2, 250.0f},              // last vertex inside a segment
-        {{{250, 0}, {250, 10}}, false, false, 0, 0, 0, 0.0f},                // first vertex inside
-        {{{0, -10}, {0, 10}}, false, true, 1, 1, 2, 0.0f},                   // across the first vertex
-        {{{-0.0005, -10}, {-0.0005, 10}}, false, true, 1, 1, 2, 0.0f},       // within its window
-        {{{99.9995, -10}, {100.0005, 10}}, false, true, 1, 2, 2, 100.0f},    // through vertex 2's window
-        {{{100.0009, -0.0009}, {99.99, 10}}, false, true, 1, 2, 2, 100.0f},  // from its window across
+        {{{100.0, -10}, {100.0009, 0.0009}}, true, false, 1, 2, 2, 100.0f},    // within 0.001 square
+        {{{100.0, 10}, {100.0012, 0.0009}}, false, true, 1, 3, 2, 100.0012f},  // too far in x: on the segment
+        {{{200.0, 10}, {200.0012, 0.0012}}, false, false, 0, 0, 0, 0.0f},      // too far from the segment
+        {{{200, 0}, {200, 10}}, false, false, 0, 0, 0, 0.0f},                  // only its first vertex
+        {{{250, -10}, {250, 0}}, false, true, 1, 4, 2, 250.0f},                // last vertex inside a segment
+        {{{250, 0}, {250, 10}}, false, false, 0, 0, 0, 0.0f},                  // first vertex inside
+        {{{0, -10}, {0, 10}}, false, true, 1, 1, 2, 0.0f},                     // across the first vertex
+        {{{-0.0005, -10}, {-0.0005, 10}}, false, true, 1, 1, 2, 0.0f},         // within its window
+        {{{99.9995, -10}, {100.0005, 10}}, false, true, 1, 2, 2, 100.0f},      // through vertex 2's window
+        {{{100.0009, -0.0009}, {99.99, 10}}, false, true, 1, 2, 2, 100.0f},    // from its window across
     };
     for (const Case& c : cases) {
         sections = CrossSectionTable{};
@@ -554,6 +556,45 @@ TEST_F(Network, LinesOfABranchJoinExactly) {
          {{{335110, 6252165}, {335110, 6252185}, {335110, 6252195}}},
          {"Trib", "BG_Ck_0", "BG_Ck_00113"},
          kTribSaid},
+        // A branch ending in two vertices 0.72 mm apart, where the next one starts.
+        {"a branch ending in two vertices 1 mm apart",
+         {{"A", {{335050, 6252150}, {335100, 6252150}, {335150, 6252150}, {335150.0006, 6252150.0004}}},
+          {"D", {{335150.0006, 6252150.0004}, {335200, 6252130}}}},
+         {{{335150, 6252140}, {335150, 6252160}}, {{335080, 6252140}, {335080, 6252160}}},
+         {"A_0", "A_00030", "D"},
+         ""},
+        {"the same with only the section at the end",
+         {{"A", {{335050, 6252150}, {335100, 6252150}, {335150, 6252150}, {335150.0006, 6252150.0004}}},
+          {"D", {{335150.0006, 6252150.0004}, {335200, 6252130}}}},
+         {{{335150, 6252140}, {335150, 6252160}}},
+         {"A", "D"},
+         ""},
+        // A tributary ending on a segment of its parent at a point not exact in binary, a section
+        // through that end: the parent split at the tributary's end, in either order.
+        {"a tributary ending on its parent's segment",
+         {{"Main", {{335010.3, 6252040.7}, {335310.9, 6252190.2}}},
+          {"Trib", {{335070.5, 6252180.533333333}, {335110.5, 6252090.533333333}}}},
+         {{{335095.5, 6252120.533333333}, {335110.5, 6252090.533333333}, {335125.5, 6252060.533333333}}},
+         {"Main_0", "Main_00111", "Trib"},
+         ""},
+        {"the same, the tributary first",
+         {{"Trib", {{335070.5, 6252180.533333333}, {335110.5, 6252090.533333333}}},
+          {"Main", {{335010.3, 6252040.7}, {335310.9, 6252190.2}}}},
+         {{{335095.5, 6252120.533333333}, {335110.5, 6252090.533333333}, {335125.5, 6252060.533333333}}},
+         {"Trib", "Main_0", "Main_00111"},
+         ""},
+        // A section passing 0.85 mm outside a bend that crosses the next segment: taken where it
+        // crosses; one running 0.9 mm beside a segment to its vertex there: taken at that vertex.
+        {"a graze of a bend and a crossing",
+         {{"G", {{0, 0}, {50, 0}, {50, 50}}}},
+         {{{40, -10.0012}, {60, 9.9988}, {40, 10}}},
+         {"G_0", "G_00059"},
+         ""},
+        {"a section beside a segment to its vertex on the next",
+         {{"H", {{0, 0}, {100, 0}, {200, 0}}}},
+         {{{95, -0.0009}, {105, -0.0009}, {105, -10}}},
+         {"H_0", "H_00105"},
+         ""},
         {"a 40 km branch crossed by sections 1 mm apart",
          {{"Far", {{300000.5, 6252150.25}, {320000.5, 6252150.25}, {340000.5, 6252150.25}}}},
          fine,
@@ -617,6 +658,93 @@ TEST_F(Network, SectionsThroughAVertexMeetItThereWhateverTheRounding) {
     EXPECT_EQ(gmtest::occurrences(out, "WARNING - 8 sections meet the branch \"BG_Ck\" at one place"), 21)
         << out;
     EXPECT_EQ(out.find("places"), std::string::npos) << out;
+}
+
+// The parent of a tributary that ends on its segment is split at the tributary's end bit for
+// bit, in either layer order.
+TEST_F(Network, AParentIsSplitAtItsTributarysEndBitForBit) {
+    const XY end = {335110.5, 6252090.533333333};
+    const std::pair<std::string, std::vector<XY>> main = {"Main",
+                                                          {{335010.3, 6252040.7}, {335310.9, 6252190.2}}},
+                                                  trib = {"Trib", {{335070.5, 6252180.533333333}, end}};
+    for (const bool tribFirst : {false, true}) {
+        SCOPED_TRACE(tribFirst ? "the tributary first" : "the tributary last");
+        layOut(tribFirst ? std::vector{trib, main} : std::vector{main, trib},
+               {{{335095.5, 6252120.533333333}, end, {335125.5, 6252060.533333333}}});
+        snapAndSplit();
+        const CrossSectionRecord& s = sections.section(1);
+        EXPECT_EQ(s.branch_name, "Main");
+        EXPECT_EQ(s.cross_x, end.x);
+        EXPECT_EQ(s.cross_y, end.y);
+        for (int i = 1; i <= network.count; ++i) {
+            if (network.line(i).ID != "Main_0") continue;
+            EXPECT_EQ(network.line(i).x.back(), end.x);
+            EXPECT_EQ(network.line(i).y.back(), end.y);
+            EXPECT_EQ(network.line(i + 1).x.front(), end.x);
+            EXPECT_EQ(network.line(i + 1).y.front(), end.y);
+        }
+    }
+}
+
+// Sections drawn from a bank to a point of a branch segment (not exact in binary) at 63 places
+// along it meet the branch there, however the rounding of that point falls (drawn from there to
+// the bank, none does); and sections a
+// little off vertical (or off horizontal), at either end and either side, meet a branch where
+// the exact ones do, at metre and at feet magnitudes.
+TEST_F(Network, SectionsEndingOnTheBranchOrNearlyVerticalMeetItWhereTheyTouch) {
+    const XY a = kBluegum[2], b = kBluegum[3];
+    for (int i = 1; i < 64; ++i) {
+        SCOPED_TRACE("at " + std::to_string(i) + "/64");
+        const double t = i / 64.0;
+        const XY p = {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+        layOut({{"BG_Ck", kBluegum}}, {{{p.x - 5, p.y - 12}, p}});
+        xs_snap_sections(branches, sections);
+        const CrossSectionRecord& s = sections.section(1);
+        EXPECT_TRUE(s.intersected);
+        EXPECT_EQ(s.branch_index, 1);
+        EXPECT_NEAR(s.cross_x, p.x, 1e-9);
+        EXPECT_NEAR(s.cross_y, p.y, 1e-9);
+        EXPECT_NEAR(s.branch_chainage, branches.branch(1).chainage[2] + std::hypot(p.x - a.x, p.y - a.y),
+                    1e-4);
+        EXPECT_EQ(branches.branch(1).n_cross, 1);
+        // Drawn the other way, from that point to the bank: it only starts on the branch.
+        layOut({{"BG_Ck", kBluegum}}, {{p, {p.x - 5, p.y - 12}}});
+        xs_snap_sections(branches, sections);
+        EXPECT_FALSE(sections.section(1).intersected);
+        EXPECT_EQ(branches.branch(1).n_cross, 0);
+    }
+    struct Place {
+        double x, y, half;
+    };
+    for (const Place& p : {Place{335100.3, 6252150.7, 20.0}, Place{1099000.3, 20512000.7, 65.0}}) {
+        for (const bool horizontal : {false, true}) {
+            // A straight branch through the place, and the exact section across it there.
+            const double c = horizontal ? 2.7 : 0.37;
+            const XY b1 = {p.x - 100, p.y - 100 * c}, b2 = {p.x + 100, p.y + 100 * c};
+            std::vector<XY> exact = {{p.x, p.y - p.half}, {p.x, p.y + p.half}};
+            if (horizontal) exact = {{p.x - p.half, p.y}, {p.x + p.half, p.y}};
+            for (const double off : {0.0, 1e-9, 2e-9, 1e-8, 1e-7, 1e-6, -1e-9, -2e-9, -1e-6}) {
+                for (const std::size_t moved : {0u, 1u}) {
+                    SCOPED_TRACE(std::to_string(p.x) + (horizontal ? " horizontal" : " vertical") +
+                                 " moved by " + std::to_string(off) + " at vertex " +
+                                 std::to_string(moved + 1));
+                    std::vector<XY> cut = exact;
+                    (horizontal ? cut[moved].y : cut[moved].x) += off;
+                    layOut({{"R", {b1, b2}}}, {cut});
+                    snapAndSplit();
+                    const CrossSectionRecord& s = sections.section(1);
+                    EXPECT_TRUE(s.intersected);
+                    EXPECT_NEAR(s.cross_x, p.x, 1e-6);
+                    EXPECT_NEAR(s.cross_y, p.y, 1e-6);
+                    const double along = std::hypot(p.x - b1.x, p.y - b1.y);
+                    EXPECT_EQ(core::AREALD(s.branch_chainage, 1), core::AREALD(static_cast<float>(along), 1));
+                    ASSERT_EQ(network.count, 2);
+                    EXPECT_NEAR(network.line(1).x.back(), p.x, 1e-6);
+                    EXPECT_NEAR(network.line(1).y.back(), p.y, 1e-6);
+                }
+            }
+        }
+    }
 }
 
 TEST_F(Network, MeetingsPassedOverAreSaid) {
