@@ -231,6 +231,41 @@ TEST_F(Creek, LayersOfTheOtherFormatSayTheirProjectionIsNotCarried) {
     EXPECT_TRUE(contains(ogrinfo("out_L.shp"), "Layer SRS WKT:\n(unknown)"));
 }
 
+// A shapefile's Source field holds the longest Source, so every record names its table whole; a
+// MIF layer keeps its field of 50 and its record carries the Source whole, as said.
+TEST_F(Creek, SourceFieldsHoldTheLongestSource) {
+    const std::string name = "Bluegum_Creek_Upper_Reach_Main_Channel_Long";  // 43 characters
+    std::string mif = readFile(file("1d_br_creek.mif"));
+    mif.replace(mif.find("Name Char(20)"), 13, "Name Char(50)");
+    writeFile(file("1d_br_long.mif"), mif);
+    std::string mid = readFile(file("1d_br_creek.mid"));
+    mid.replace(mid.find("\"Creek\""), 7, "\"" + name + "\"");
+    writeFile(file("1d_br_long.mid"), mid);
+    const std::string source = "csv\\" + name + "_150.0.csv";
+    const std::string said =
+        "\nWARNING - The Source of cross-section 1 is longer than its 50-character field (the "
+        "record carries it whole): " +
+        source + "\n";
+    struct Case {
+        std::string cuts, layer, field;
+        bool warned;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"1d_cut_creek.shp", "1d_xs_creek_L.shp", "Source: String (57.0)", false},
+                           {"1d_cut_creek.mif", "1d_xs_creek.mif", "Source: String (50.0)", true}}) {
+        SCOPED_TRACE(c.cuts);
+        const gmtest::RunResult r = run({"-b", "-xs", c.cuts, "-branch", "1d_br_long.mif", "dem.asc"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(contains(r.out, said), c.warned) << r.out;
+        EXPECT_TRUE(gmtest::fileExists(file(source.substr(0, 3) + "/" + source.substr(4)))) << r.out;
+        if (!gmtest::haveTool("ogrinfo")) continue;
+        EXPECT_TRUE(contains(ogrinfo(c.layer), c.field)) << ogrinfo(c.layer);
+        const std::string records = ogrinfoFull(c.layer);
+        EXPECT_TRUE(contains(records, "Source (String) = " + source + "\n")) << records;
+        EXPECT_TRUE(contains(records, "Source (String) = NoSplit.csv\n")) << records;
+    }
+}
+
 TEST_F(Creek, ErrorEnds) {
     struct Case {
         std::string egc, message;
