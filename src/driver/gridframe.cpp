@@ -30,6 +30,20 @@ std::string companionFile(const std::string& name) {
     return platform::fileExists(name) ? name : platform::resolveExistingPath(name);
 }
 
+// Whether two projection texts are the same once blanks, tabs and line ends are taken out.
+bool sameProjectionText(std::string_view a, std::string_view b) {
+    auto next = [](std::string_view t, std::size_t& k) {
+        while (k < t.size() && (t[k] == ' ' || t[k] == '\t' || t[k] == '\r' || t[k] == '\n')) ++k;
+        return k < t.size();
+    };
+    std::size_t i = 0, j = 0;
+    for (;;) {
+        const bool moreA = next(a, i), moreB = next(b, j);
+        if (!moreA || !moreB) return moreA == moreB;
+        if (a[i++] != b[j++]) return false;
+    }
+}
+
 // A step of the frame taken before the step it depends on: "Should not be here
 // [GridFrame::step] - please contact ...", and the fatal exit.
 [[noreturn]] void outOfOrder(std::string_view step) {
@@ -89,21 +103,32 @@ void frameRowLoop(int nrows, int ncols, const std::function<void(int64_t begin, 
 GridFrame::GridFrame(const OperationOptions& options, const InputFiles& inputs)
     : options_(options), inputs_(inputs) {}
 
-// Reads a grid header and keeps its projection as the run's projection text, with the file it
-// came from.
+// Reads a grid header and keeps the projection of the last grid read that has one (empty while
+// none has) as the run's projection text, with the file it came from: a grid without one leaves
+// the projection an earlier grid gave. A grid whose projection differs from that of an earlier
+// grid is said.
 void GridFrame::readHeader(const std::string& name, grids::GridHeader& header) {
     gridsRead_.push_back(name);
     header = grids::GridHeader{};
     grids::READGRIDHEADER(name, header);
-    gis::shpProjection() = header.projection;
-    projectionFile_ =
-        header.projection.empty() ? std::string() : companionFile(core::FILENAMEPATH(name) + ".prj");
+    if (!header.projection.empty()) {
+        const std::string file = companionFile(core::FILENAMEPATH(name) + ".prj");
+        if (!projectionFile_.empty() && !sameProjectionText(gridProjection_, header.projection)) {
+            sayAfterEmptyLine("WARNING - The projection in " + core::inQuotes(file) +
+                              " differs from the one in " + core::inQuotes(projectionFile_) +
+                              ": the .prj files written from here on hold the one in " +
+                              core::inQuotes(file) + ".");
+        }
+        gridProjection_ = header.projection;
+        projectionFile_ = file;
+    }
+    gis::shpProjection() = gridProjection_;
 }
 
 // Whether the projection file that writing a grid named `name` would write is the file the
 // run's projection was read from.
 bool GridFrame::projectionReadFrom(const std::string& name) const {
-    if (projectionFile_.empty() || gis::shpProjection().empty()) return false;
+    if (projectionFile_.empty() || gis::shpProjection() != gridProjection_) return false;
     platform::FileIdentity out, in;
     return platform::fileIdentity(companionFile(name + ".prj"), out) &&
            platform::fileIdentity(projectionFile_, in) && out == in;
@@ -112,6 +137,10 @@ bool GridFrame::projectionReadFrom(const std::string& name) const {
 const grids::GridHeader& GridFrame::readFirstHeader() { return readFirstHeader(inputs_.at(0)); }
 
 const grids::GridHeader& GridFrame::readFirstHeader(const std::string& name) {
+    // An operation that takes each input on its own as the first grid writes each one's outputs
+    // with the projection of that input's grids alone.
+    gridProjection_.clear();
+    projectionFile_.clear();
     readHeader(name, first_);
     cellsize8_ = first_.cellsize;
     cellsizeY8_ = first_.cellsize_y;

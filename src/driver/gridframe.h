@@ -7,8 +7,8 @@
 // and format are what allocation, the output description and the format choice start from;
 // reading an input gives its header and NODATA value with its values; output names, the guard
 // against replacing an input and writing are the frame's methods, so every grid read is known
-// to the guard and the run's projection follows the last header read. The stateless pieces
-// (allocation lines of a given size, row progress) are free functions.
+// to the guard and the run's projection follows the last header read that has one. The
+// stateless pieces (allocation lines of a given size, row progress) are free functions.
 //
 // The steps keep their order: allocation, the input loop, the further-grid check and the first
 // grid's output description need a first header; a grid's values are read once, after its own
@@ -92,7 +92,8 @@ public:
 
     // Reads the first input's header (and the run's projection text) and returns it.
     const grids::GridHeader& readFirstHeader();
-    // The same for a named grid, for operations that take each input on its own as the first grid.
+    // The same for a named grid, for operations that take each input on its own as the first grid
+    // (each input's outputs carry the projection of its own grids alone).
     const grids::GridHeader& readFirstHeader(const std::string& name);
     // Reads a grid's header without keeping its file open for its values (the header alone).
     const grids::GridHeader& readHeaderOnly(const std::string& name);
@@ -166,7 +167,7 @@ public:
     // (the name as a CSV field: quoted when it holds a comma or a double quote).
     void writeSourceLegend(const std::string& name);
     // The writing line after an empty line, then the grid as `out` describes it, with the run's
-    // projection (the last header read) and decimals.
+    // projection (that of the last header read that has one) and decimals.
     void write(std::string_view writingLine, const std::string& name, const grids::Grid& grid,
                const OutputGrid& out);
     // Writing without a writing line of its own. A projection file of the output that is the
@@ -204,7 +205,8 @@ private:
     bool furtherRead_ = false;
     std::string furtherName_;
     bool furtherValuesDue_ = false;
-    std::string projectionFile_;          // the .prj the run's projection text was read from, or empty
+    std::string gridProjection_;          // the projection of the last grid read that has one
+    std::string projectionFile_;          // its .prj, or empty while no grid had one
     std::vector<std::string> gridsRead_;  // every grid whose header the frame read, in order
     // The existing files of each input grid (grid and companions) with their identities, found
     // by the output guard once per input name.

@@ -10,6 +10,7 @@
 #include "core/units.h"
 #include "gis/dbf.h"
 #include "gis/layerformat.h"
+#include "gis/projection.h"
 #include "gis/shp.h"
 #include "platform/console.h"
 
@@ -72,6 +73,8 @@ public:
                     charset, "a .cpg");
             }
         }
+        if (core::BLANK(shpProjection()) && !core::BLANK(mifCoordSys()))
+            warnProjectionNotCarried(name, false);
         return true;
     }
 

@@ -11,6 +11,7 @@
 #include "core/say.h"
 #include "core/text.h"
 #include "core/units.h"
+#include "gis/projection.h"
 #include "platform/console.h"
 
 namespace gm::gis {
@@ -151,7 +152,14 @@ void mifWriteHeader(const GisAttributeDefinition& definition, int mifUnit,
             charset, "MapInfo");
     }
     std::string out = "Version 300\nCharset \"" + charsetName + "\"\nDelimiter \",\"\n";
-    out += core::withoutTrailingBlanks(gisCommon().mifCoordSys);
+    const std::string_view coordSys = core::withoutTrailingBlanks(gisCommon().mifCoordSys);
+    if (core::BLANK(coordSys)) {
+        if (!core::BLANK(gisCommon().shpProjection))
+            warnProjectionNotCarried(core::unitFile(mifUnit).name(), true);
+        out += kCoordSysWithoutProjection;
+    } else {
+        out += coordSys;
+    }
     appendCountLine(out, "\nColumns ", n);
     for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
         out += "  ";

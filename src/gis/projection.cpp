@@ -86,4 +86,12 @@ void gis_get_projection(std::string_view fileName) {
     gis_get_projection(fileName, gis::mifCoordSys(), gis::shpProjection());
 }
 
+void warnProjectionNotCarried(std::string_view layer, bool mif) {
+    core::sayAfterEmptyLine(
+        std::string("WARNING - The ") + (mif ? "MIF layer " : "shapefile ") + core::inQuotes(layer) +
+        " carries no projection: the projection read from " + (mif ? "a .prj" : "a MIF CoordSys line") +
+        " is not carried across formats. " +
+        (mif ? "Its CoordSys line is NonEarth, which keeps the coordinates." : "No .prj is written."));
+}
+
 }  // namespace gm::gis

@@ -23,4 +23,13 @@ namespace gm::gis {
 void gis_get_projection(std::string_view fileName, std::string& coordSysText, std::string& projectionText);
 void gis_get_projection(std::string_view fileName);
 
+// A projection is not carried from one layer format to the other: a MIF layer written while no
+// CoordSys line was read takes this one, which OGR and the program read and which keeps the
+// coordinates as they are; a shapefile written while no projection text was read gets no .prj.
+inline constexpr std::string_view kCoordSysWithoutProjection =
+    "CoordSys NonEarth Units \"m\" Bounds (-9999999, -9999999) (9999999, 9999999)";
+// The WARNING that the layer `layer` (a MIF layer, or a shapefile) carries no projection, though
+// one was read in the other format.
+void warnProjectionNotCarried(std::string_view layer, bool mif);
+
 }  // namespace gm::gis

@@ -67,15 +67,15 @@ void writeCodePageFile(const std::string& name, const std::string& contents) {
     core::CLOSER(unit);
 }
 
-// Whether a .cpg found under another case than a set's belongs to a set of its own: its .shp or
-// .dbf is there, under the .cpg's own name (its extension in the .cpg's case, or in lower or upper
-// case).
-bool codePageFileOfItsOwnSet(const std::string& cpg) {
-    const std::string stem = cpg.substr(0, cpg.size() - 3);
+// Whether a companion file (.cpg, .prj) found under another case than a set's belongs to a set of
+// its own: its .shp or .dbf is there, under the companion's own name (its extension in the
+// companion's case, or in lower or upper case).
+bool companionOfItsOwnSet(const std::string& companion) {
+    const std::string stem = companion.substr(0, companion.size() - 3);
     for (const std::string_view ext : {"shp", "dbf"}) {
         std::string own = stem;
         for (std::size_t k = 0; k < ext.size(); ++k) {
-            const char c = cpg[stem.size() + k];
+            const char c = companion[stem.size() + k];
             own += c >= 'A' && c <= 'Z' ? static_cast<char>(ext[k] - 'a' + 'A') : ext[k];
         }
         if (platform::fileExists(own) || platform::fileExists(stem + std::string(ext)) ||
@@ -85,21 +85,22 @@ bool codePageFileOfItsOwnSet(const std::string& cpg) {
     return false;
 }
 
-// Takes the earlier .cpg files under the name of a set being written without one away with the set
-// (found by the exact name and ignoring case in its folder, as a reader finds one), so that none
-// declares a character set its text does not have. A .cpg under another case whose own .shp or
-// .dbf is there belongs to that other set and stays; a reader that finds companion files ignoring
-// case may take it for the new set's, which a WARNING says. A file read in this run is never taken
-// away: the run ends as for an output that would replace an input.
-void takeAwayEarlierCodePageFiles(const std::string& name, const std::string& shpName,
-                                  std::string_view layer) {
-    // The set's own name (its .cpg's, the extension aside in any case) is the set's, whatever stands
-    // beside it.
+// Takes the earlier companion files (.cpg or .prj: `name`) under the name of a set being written
+// without one away with the set (found by the exact name and ignoring case in its folder, as a
+// reader finds one), so that none declares `what` (a character set, a projection) the set does
+// not have. One under another case whose own .shp or .dbf is there belongs to that other set and
+// stays; a reader that finds companion files ignoring case may take it for the new set's, which a
+// WARNING says. A file read in this run is never taken away: the run ends as for an output that
+// would replace an input.
+void takeAwayEarlierCompanions(const std::string& name, const std::string& shpName, std::string_view layer,
+                               std::string_view what) {
+    // The set's own name (its companion's, the extension aside in any case) is the set's,
+    // whatever stands beside it.
     const std::string exact = platform::osPath(name);
-    auto stem = [](const std::string& cpg) { return std::string_view(cpg).substr(0, cpg.size() - 3); };
-    std::string another;  // the first .cpg of another set, which a reader would find
+    auto stem = [](const std::string& file) { return std::string_view(file).substr(0, file.size() - 3); };
+    std::string another;  // the first companion of another set, which a reader would find
     for (const std::string& found : platform::existingFilesIgnoringCase(name)) {
-        if (stem(found) != stem(exact) && codePageFileOfItsOwnSet(found)) {
+        if (stem(found) != stem(exact) && companionOfItsOwnSet(found)) {
             if (another.empty()) another = found;
             continue;
         }
@@ -107,14 +108,15 @@ void takeAwayEarlierCodePageFiles(const std::string& name, const std::string& sh
         std::string why;
         if (!platform::removeWithOutputSet(found, why))
             core::sayAfterEmptyLine("WARNING - The earlier file \"" + found + "\" could not be removed (" +
-                                    why + "): it declares a character set the layer \"" + std::string(layer) +
-                                    "\" does not have.");
+                                    why + "): it declares " + std::string(what) + " the layer \"" +
+                                    std::string(layer) + "\" does not have.");
     }
     if (!another.empty())
         core::sayAfterEmptyLine("WARNING - The file \"" + another +
                                 "\" of another layer stays: a reader that finds companion files ignoring "
-                                "case may take it for the character set of \"" +
-                                shpName + "\", which has no .cpg.");
+                                "case may take it for the " +
+                                std::string(what.substr(what.find(' ') + 1)) + " of \"" + shpName +
+                                "\", which has no " + core::FILEEXT(name) + ".");
 }
 
 std::string recordName(int record) { return "Record " + count(record) + " of the .shp file"; }
@@ -395,10 +397,15 @@ bool OpenshpFile(std::string_view fileName, std::string_view letter, int& dbfUni
         } else {
             core::OPENFREEUNIT(set.units[0], "BO", working);
             core::OPENFREEUNIT(set.units[2], "BO", core::FILENAMEPATH(working) + ".shx");
-            core::OPENFREEUNIT(set.units[4], "O ", prjName);
+            // Without a projection text the set gets no .prj rather than an empty one.
+            if (!core::BLANK(g.shpProjection)) {
+                core::OPENFREEUNIT(set.units[4], "O ", prjName);
+            } else {
+                takeAwayEarlierCompanions(prjName, working, core::TRIMF(fileName), "a projection");
+            }
             const std::string cpgName = core::FILENAMEPATH(working) + ".cpg";
             if (set.cpg.empty()) {
-                takeAwayEarlierCodePageFiles(cpgName, working, core::TRIMF(fileName));
+                takeAwayEarlierCompanions(cpgName, working, core::TRIMF(fileName), "a character set");
             } else {
                 writeCodePageFile(cpgName, set.cpg);
             }

@@ -21,10 +21,14 @@ namespace {
 
 constexpr std::size_t kSourceKept = 250;
 constexpr int kSourceWidth = 50;
+// The widest text field a .dbf holds: every Source kept fits it.
+constexpr int kDbfTextWidth = 254;
+static_assert(kSourceKept <= static_cast<std::size_t>(kDbfTextWidth));
 
-void defineAttributes() {
+// The attributes of a 1d_xs layer whose Source field is sourceWidth characters wide.
+void defineAttributes(int sourceWidth) {
     gis::GisAttributeDefinition& d =
-        gis::defineAttributes({{"Source", "Char", kSourceWidth}, {"Type", "Char", 2}, {"Flags", "Char", 8}});
+        gis::defineAttributes({{"Source", "Char", sourceWidth}, {"Type", "Char", 2}, {"Flags", "Char", 8}});
     for (const char* c : {"Column_1", "Column_2", "Column_3", "Column_4", "Column_5", "Column_6"})
         d.add(c, "Char", 20);
     d.add("Z_Increment", "Float", 0);
@@ -75,10 +79,46 @@ bool sourceMissing(const CrossSectionRecord& s) {
     return core::BLANK(s.name) && !s.intersected && !s.snapped;
 }
 
-// Settles a section's Source, warning when it is wider than its attribute. The Source names the
-// section's table file, so a control character in it (from a line or branch name) becomes "_" in
-// both.
-void settle(CrossSectionRecord& s, int i) {
+// The Source that settleSource gives a section, in the character set it is in (`charset`).
+std::string sourceOf(const CrossSectionRecord& s, core::LayerCharset& charset) {
+    std::string source;
+    charset = s.source_charset;
+    if (core::BLANK(s.name)) {
+        charset = s.branch_charset;
+        source = "csv\\";
+        source += core::withoutTrailingBlanks(s.branch_name);
+        source += '_';
+        source += core::arealdInFull(s.branch_chainage, 1);
+        source += ".csv";
+    } else {
+        source = std::string(core::withoutTrailingBlanks(s.name));
+        if (source.size() < 4 || !core::ASAME(std::string_view(source).substr(source.size() - 4), ".csv")) {
+            source += ".csv";
+        }
+    }
+    return core::prefixInCharset(source, charset, kSourceKept);
+}
+
+// The width of the Source field of the layer `name` over the sections it takes: a shapefile's
+// holds the longest Source its records carry (a .dbf field cuts its text at its width), a MIF
+// layer's is 50 (its records carry a longer Source whole).
+template <class Takes>
+int sourceFieldWidth(const std::string& name, const CrossSectionTable& table, Takes&& takes) {
+    if (core::FILEEXT(name) != ".shp") return kSourceWidth;
+    std::size_t longest = kSourceWidth;
+    for (int i = 1; i <= table.count; ++i) {
+        const CrossSectionRecord& s = table.section(i);
+        if (!takes(s)) continue;
+        core::LayerCharset charset;
+        longest = std::max(longest, core::dataName(sourceOf(s, charset), '_').size());
+    }
+    return static_cast<int>(std::min(longest, static_cast<std::size_t>(kDbfTextWidth)));
+}
+
+// Settles a section's Source, warning when it is wider than the Source field of the layer that
+// takes it (`fieldWidth`; 0 when no layer is written). The Source names the section's table file,
+// so a control character in it (from a line or branch name) becomes "_" in both.
+void settle(CrossSectionRecord& s, int i, int fieldWidth) {
     settleSource(s);
     const std::string safe = core::dataName(s.name, '_');
     if (safe != core::withoutTrailingBlanks(s.name)) {
@@ -89,10 +129,10 @@ void settle(CrossSectionRecord& s, int i) {
             (control ? " holds a control character" : " holds U+FEFF (a byte-order mark)") +
             "; its table is named " + sectionTableName(s) + ".");
     }
-    if (static_cast<int>(s.name.size()) > kSourceWidth) {
+    if (fieldWidth > 0 && static_cast<int>(s.name.size()) > fieldWidth) {
         core::sayAfterEmptyLine(
             "WARNING - The Source of cross-section " + core::AINTEGER(i) + " is longer than its " +
-            core::AINTEGER(kSourceWidth) +
+            core::AINTEGER(fieldWidth) +
             "-character field (the record carries it whole): " + core::textInUtf8(s.name, s.source_charset));
     }
 }
@@ -143,29 +183,15 @@ std::string egcSectionLayerName(std::string_view sectionLayer) {
 
 bool settleSource(CrossSectionRecord& s) {
     const bool ok = !sourceMissing(s);
-    std::string source;
-    if (core::BLANK(s.name)) {
-        s.source_charset = s.branch_charset;
-        source = "csv\\";
-        source += core::withoutTrailingBlanks(s.branch_name);
-        source += '_';
-        source += core::arealdInFull(s.branch_chainage, 1);
-        source += ".csv";
-    } else {
-        source = std::string(core::withoutTrailingBlanks(s.name));
-        if (source.size() < 4 || !core::ASAME(std::string_view(source).substr(source.size() - 4), ".csv")) {
-            source += ".csv";
-        }
-    }
-    source = core::prefixInCharset(source, s.source_charset, kSourceKept);
-    s.name = source;
+    core::LayerCharset charset;
+    s.name = sourceOf(s, charset);
+    s.source_charset = charset;
     return ok;
 }
 
 void xs_write_xs(CrossSectionTable& table, std::string_view outputName) {
     core::sayAfterEmptyLine("Writing 1d_xs file.");
     core::say("");
-    defineAttributes();
     for (int i = 1; i <= table.count; ++i) {
         const CrossSectionRecord& s = table.section(i);
         if (s.extract_tf && sourceMissing(s)) {
@@ -173,12 +199,16 @@ void xs_write_xs(CrossSectionTable& table, std::string_view outputName) {
             core::EXITS();
         }
     }
-    checkLayer(std::string(outputName), table, [](const CrossSectionRecord& s) { return s.extract_tf; });
-    int gisID = openLayer(std::string(outputName), table.charsetOf(1));
+    const std::string name(outputName);
+    const auto extracted = [](const CrossSectionRecord& s) { return s.extract_tf; };
+    checkLayer(name, table, extracted);
+    const int sourceWidth = sourceFieldWidth(name, table, extracted);
+    defineAttributes(sourceWidth);
+    int gisID = openLayer(name, table.charsetOf(1));
     for (int i = 1; i <= table.count; ++i) {
         CrossSectionRecord& s = table.section(i);
         if (!s.extract_tf) continue;
-        settle(s, i);
+        settle(s, i, sourceWidth);
         writeSection(gisID, s, core::withoutTrailingBlanks(s.xs_type));
     }
     closeLayer(gisID);
@@ -201,7 +231,6 @@ void xs_write_xs_files(CrossSectionTable& table, bool materials, bool writeXs, b
         core::say("");
     }
     if (writeXs) {
-        defineAttributes();
         if (materials) {
             for (CrossSectionRecord& s : table.sections) s.flags.assign(1, 'M');
         }
@@ -234,14 +263,20 @@ void xs_write_xs_files(CrossSectionTable& table, bool materials, bool writeXs, b
                    [k](const CrossSectionRecord& s) { return s.extract_tf && s.layer_index == k; });
     }
     for (int k = 1; k <= layers; ++k) {
-        // A layer named for all sections declares the first section layer's set.
-        int gisID =
-            writeXs ? openLayer(names[static_cast<std::size_t>(k - 1)], table.charsetOf(outputGiven ? 1 : k))
-                    : 0;
+        const std::string& name = names[static_cast<std::size_t>(k - 1)];
+        int sourceWidth = 0;
+        int gisID = 0;
+        if (writeXs) {
+            sourceWidth = sourceFieldWidth(
+                name, table, [k](const CrossSectionRecord& s) { return s.extract_tf && s.layer_index == k; });
+            defineAttributes(sourceWidth);
+            // A layer named for all sections declares the first section layer's set.
+            gisID = openLayer(name, table.charsetOf(outputGiven ? 1 : k));
+        }
         for (int i = 1; i <= table.count; ++i) {
             CrossSectionRecord& s = table.section(i);
             if (!s.extract_tf || s.layer_index != k) continue;
-            settle(s, i);
+            settle(s, i, sourceWidth);
             if (writeXs) writeSection(gisID, s, "XZ");
         }
         if (writeXs) closeLayer(gisID);

@@ -469,7 +469,13 @@ TEST(Charsets, EverySetALayerDeclaresIsReadAndNamesComeOutWhole) {
         ASSERT_EQ(r.status, 0) << r.out;
         for (const std::string& line : c.console) EXPECT_TRUE(contains(r.out, "\n" + line + "\n")) << r.out;
         if (!c.notSaid.empty()) {
-            EXPECT_FALSE(contains(r.out, c.notSaid)) << r.out;
+            // A MIF written from a shapefile says that its projection is not carried: no word on
+            // a character set.
+            std::string said = r.out;
+            const std::string projection = "\nWARNING - The MIF layer \"res.mif\" carries no projection";
+            if (const std::size_t at = said.find(projection); at != std::string::npos)
+                said.erase(at, said.find('\n', at + 1) - at);
+            EXPECT_FALSE(contains(said, c.notSaid)) << r.out;
         }
         for (const std::string& name : c.named) EXPECT_TRUE(fs::exists(data / name)) << name;
         for (const auto& [file, declaration] : c.declared) {

@@ -334,6 +334,52 @@ TEST(Damages, LayersReadBackByOgrinfo) {
     EXPECT_TRUE(contains(readFile(f.dir.file("breg_Damages_P.prj")), "Buildings_Grid"));
 }
 
+// A damages layer in the other format than the buildings carries no projection, and says so: a
+// shapefile from MIF buildings gets no .prj, a MIF layer from shapefile buildings the NonEarth
+// CoordSys line, which OGR reads with the coordinates as they are.
+TEST(Damages, ProjectionIsNotCarriedAcrossFormats) {
+    if (!gmtest::haveTool("ogrinfo") || !gmtest::haveTool("ogr2ogr")) {
+        GTEST_SKIP() << "ogrinfo / ogr2ogr not installed";
+    }
+    Fixture f;
+    auto r = f.run(f.dmg(""), {"-out", "dmg.shp"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out,
+                         "\nWARNING - The shapefile \"dmg.shp\" carries no projection: the projection "
+                         "read from a MIF CoordSys line is not carried across formats. No .prj is "
+                         "written.\n"))
+        << r.out;
+    for (const char* set : {"dmg_P", "dmg_R"}) {
+        EXPECT_TRUE(gmtest::fileExists(f.dir.file(std::string(set) + ".shp"))) << set;
+        EXPECT_FALSE(gmtest::fileExists(f.dir.file(std::string(set) + ".prj"))) << set;
+    }
+    const std::string pt =
+        runProgram(gmtest::toolPath("ogrinfo"), {"-al", "-q", "dmg_P.shp"}, f.dir.str()).out;
+    EXPECT_TRUE(contains(pt, "POINT (125.3 235.7)")) << pt;
+
+    // Shapefile buildings (points), a MIF layer written.
+    std::vector<Bld> points;
+    for (const Bld& b : kBuildings)
+        if (b.kind == 1) points.push_back(b);
+    writeBuildingsMif(f.dir, "bpt_src", points);
+    auto c = runProgram(gmtest::toolPath("ogr2ogr"), {"-f", "ESRI Shapefile", "bpt.shp", "bpt_src.mif"},
+                        f.dir.str());
+    ASSERT_EQ(c.status, 0) << c.out;
+    writeFile(f.dir.file("bpt.prj"), kPrjBuildings + "\n");
+    r = f.run(f.dmg("", "Read GIS Building == bpt.shp\n"), {"-out", "dmg.mif"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out,
+                         "\nWARNING - The MIF layer \"dmg.mif\" carries no projection: the projection "
+                         "read from a .prj is not carried across formats. Its CoordSys line is NonEarth, "
+                         "which keeps the coordinates.\n"))
+        << r.out;
+    EXPECT_TRUE(contains(readFile(f.dir.file("dmg.mif")),
+                         "\nCoordSys NonEarth Units \"m\" Bounds (-9999999, -9999999) (9999999, 9999999)\n"));
+    const std::string mif =
+        runProgram(gmtest::toolPath("ogrinfo"), {"-al", "-q", "dmg.mif"}, f.dir.str()).out;
+    EXPECT_TRUE(contains(mif, "POINT (125.3 235.7)")) << mif;
+}
+
 // A curve reaching 1e20: damages and annual damages in full in the table and both layer forms,
 // never asterisks; the .dbf declares each number field as wide as its widest value.
 TEST(Damages, DamagesBeyondTheUsualWidthsAreWrittenInFull) {

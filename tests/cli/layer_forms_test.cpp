@@ -1054,11 +1054,23 @@ print('\n'.join(sorted(rows)))
 // aside; over one converted to the other format, the outputs that are no GIS layer, and the objects
 // of those that are). The rest of the console shows the layer as it stands (its size, fields and
 // projection).
+// The WARNING and ERROR lines but those that say a layer written in the other format than the
+// layer its projection came from carries no projection (which a converted layer may give).
+std::string messageLinesBesideProjections(const std::string& console) {
+    std::string out;
+    for (const std::string& line : linesOf(messageLines(console)))
+        if (!contains(line, " carries no projection: the projection read from ")) out += line + "\n";
+    return out;
+}
+
 bool asShipped(const Outcome& ran, const Outcome& shipped, const Variant& variant) {
     if (ran.result.status != shipped.result.status) return false;
-    if (messageLines(ran.result.out) != messageLines(shipped.result.out)) return false;
-    if (!variant.byGdal) return ran.outputs == shipped.outputs;
     const bool sameFormat = variant.renamed.empty();
+    if (sameFormat ? messageLines(ran.result.out) != messageLines(shipped.result.out)
+                   : messageLinesBesideProjections(ran.result.out) !=
+                         messageLinesBesideProjections(shipped.result.out))
+        return false;
+    if (!variant.byGdal) return ran.outputs == shipped.outputs;
     if (comparable(ran.outputs, sameFormat) != comparable(shipped.outputs, sameFormat)) return false;
     return sameFormat || gisObjects(ran.outputs) == gisObjects(shipped.outputs);
 }

@@ -452,21 +452,82 @@ TEST(Program, CellRulesAtTheEdgesOfTheValues) {
         << readFile(dir.file("a(minmin)_src.asc"));
 }
 
+// The outputs carry the projection of the last input grid read that has one: a grid without a
+// .prj leaves the projection an earlier grid gave, and two grids whose projections differ (blanks
+// and line ends aside) are said, naming both files.
 TEST(Program, OutputsTakeTheProjectionOfTheLastGridRead) {
-    TempDir dir;
-    writeAsc(dir.file("a.asc"), "1 2 3\n4 5 6\n");
-    writeAsc(dir.file("b.asc"), "1 2 3\n4 5 6\n");
-    writeFile(dir.file("a.prj"), "PROJCS[\"first\"]\n");
-    // The last grid has no projection file: no projection file is written.
-    auto r = runGridmorph({"-max", "-b", "a.asc", "b.asc"}, dir.str());
-    ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_FALSE(gmtest::fileExists(dir.file("a(maxmax).prj")));
-    EXPECT_FALSE(gmtest::fileExists(dir.file("a(maxmax)_src.prj")));
-    // In the other order both outputs carry a's projection.
-    r = runGridmorph({"-max", "-b", "b.asc", "a.asc"}, dir.str());
-    ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(readFile(dir.file("b(maxmax).prj")), "PROJCS[\"first\"]\n");
-    EXPECT_EQ(readFile(dir.file("b(maxmax)_src.prj")), "PROJCS[\"first\"]\n");
+    const std::string first = "PROJCS[\"first\"]\n";
+    const std::string spaced = "PROJCS[ \"first\" ]\r\n";
+    const std::string second = "PROJCS[\"second\"]\n";
+    const std::string differ =
+        "\nWARNING - The projection in \"b.prj\" differs from the one in \"a.prj\": the .prj files "
+        "written from here on hold the one in \"b.prj\".\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::pair<std::string, std::string>> prj;      // .prj files beside the inputs
+        std::vector<std::pair<std::string, std::string>> written;  // .prj of each output ("": none)
+        std::string warning;                                       // "": no WARNING
+    };
+    const std::vector<Case> cases = {
+        // The last grid has no projection file: the outputs carry the first's.
+        {{"-max", "a.asc", "b.asc"},
+         {{"a.prj", first}},
+         {{"a(maxmax).prj", first}, {"a(maxmax)_src.prj", first}},
+         ""},
+        // In the other order alike.
+        {{"-max", "b.asc", "a.asc"},
+         {{"a.prj", first}},
+         {{"b(maxmax).prj", first}, {"b(maxmax)_src.prj", first}},
+         ""},
+        {{"-dif", "a.asc", "b.asc", "d.asc"},
+         {{"a.prj", first}},
+         {{"d.prj", first}, {"d_wd.prj", first}},
+         ""},
+        {{"-max", "-out", "m.asc", "a.asc", "b.asc"},
+         {{"a.prj", first}},
+         {{"m.prj", first}, {"m_src.prj", first}},
+         ""},
+        // Two projections: the last read is carried, and said.
+        {{"-dif", "a.asc", "b.asc", "d.asc"},
+         {{"a.prj", first}, {"b.prj", second}},
+         {{"d.prj", second}, {"d_wd.prj", second}},
+         differ},
+        {{"-max", "a.asc", "b.asc", "c.asc"},
+         {{"a.prj", first}, {"b.prj", second}},
+         {{"a(maxmax).prj", second}, {"a(maxmax)_src.prj", second}},
+         differ},
+        // The same projection written with other blanks and line ends is no other projection.
+        {{"-max", "-out", "m.asc", "a.asc", "b.asc", "c.asc"},
+         {{"a.prj", spaced}, {"b.prj", first}},
+         {{"m.prj", first}, {"m_src.prj", first}},
+         ""},
+        // No grid has one: none is written.
+        {{"-dif", "a.asc", "b.asc", "d.asc"}, {}, {{"d.prj", ""}, {"d_wd.prj", ""}}, ""},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        for (const char* grid : {"a.asc", "b.asc", "c.asc"}) writeAsc(dir.file(grid), "1 2 3\n4 5 6\n");
+        for (const auto& [name, text] : c.prj) writeFile(dir.file(name), text);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin() + 1, "-b");
+        const auto r = runGridmorph(args, dir.str());
+        std::string shown;
+        for (const std::string& a : args) shown += a + " ";
+        SCOPED_TRACE(shown + std::to_string(c.prj.size()) + " projection files");
+        ASSERT_EQ(r.status, 0) << r.out;
+        for (const auto& [name, text] : c.written) {
+            if (text.empty()) {
+                EXPECT_FALSE(gmtest::fileExists(dir.file(name))) << name;
+            } else {
+                EXPECT_EQ(readFile(dir.file(name)), text) << name;
+            }
+        }
+        if (c.warning.empty()) {
+            EXPECT_FALSE(contains(r.out, "WARNING")) << r.out;
+        } else {
+            EXPECT_TRUE(contains(r.out, c.warning)) << r.out;
+        }
+    }
 }
 
 TEST(Program, KilobyteFigureOfAMillionCells) {

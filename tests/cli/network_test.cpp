@@ -144,7 +144,19 @@ TEST_F(Creek, EgcWithShapefilesKeepsTheLayerProjection) {
     // The grids have no projection file: the outputs keep the first layer's.
     EXPECT_EQ(readFile(file("1d_nwk_creek_L.prj")), readFile(file("1d_br_creek.prj")) + "\n");
     EXPECT_EQ(readFile(file("1d_xs_creek_L.prj")), readFile(file("1d_br_creek.prj")) + "\n");
+    // The check layer, always MIF, cannot carry a shapefile's projection: it takes the NonEarth
+    // CoordSys line, which OGR reads with the coordinates as they are, and says so.
+    EXPECT_TRUE(contains(readFile(file("model.egc_check.mif")),
+                         "Delimiter \",\"\nCoordSys NonEarth Units \"m\" Bounds (-9999999, -9999999) "
+                         "(9999999, 9999999)\nColumns "));
+    EXPECT_TRUE(contains(r.out,
+                         "\nWARNING - The MIF layer \"model.egc_check.mif\" carries no projection: the "
+                         "projection read from a .prj is not carried across formats. Its CoordSys "
+                         "line is NonEarth, which keeps the coordinates.\n"))
+        << r.out;
     expectEgcOutputs(*this, "1d_nwk_creek_L.shp", "1d_xs_creek_L.shp");
+    EXPECT_TRUE(contains(ogrinfo("model.egc_check.mif"), "ENGCRS[\"Nonearth\""));
+    EXPECT_TRUE(contains(ogrinfoFull("model.egc_check.mif"), "POINT (1150 4962)"));
 }
 
 TEST_F(Creek, XsWithShapefileInputs) {
@@ -165,6 +177,93 @@ TEST_F(Creek, XsWithShapefileInputs) {
                      {"Snap300.csv", {"1300", "4962", "1300", "5038"}},
                      {"trib_a.csv", {"1600", "4962", "1600", "5038"}}},
                     {"dem.asc", "mat.asc", "truncated", "2.7"});
+}
+
+// A layer written in the other format than the layer its projection came from carries none: a
+// MIF layer the NonEarth CoordSys line (so OGR and the program read it back, coordinates as they
+// are), a shapefile no .prj (an earlier one under its name goes with it); each is said.
+TEST_F(Creek, LayersOfTheOtherFormatSayTheirProjectionIsNotCarried) {
+    for (const char* ext : {"shp", "shx", "dbf", "prj"}) {
+        std::filesystem::copy_file(file(std::string("1d_cut_creek.") + ext),
+                                   file(std::string("cuts.") + ext));
+        std::filesystem::copy_file(file(std::string("1d_br_creek.") + ext), file(std::string("br.") + ext));
+    }
+    const std::string nonEarth =
+        "\nCoordSys NonEarth Units \"m\" Bounds (-9999999, -9999999) (9999999, 9999999)\nColumns ";
+    auto mifSaid = [](const std::string& layer) {
+        return "\nWARNING - The MIF layer \"" + layer +
+               "\" carries no projection: the projection read from a .prj is not carried across formats. "
+               "Its CoordSys line is NonEarth, which keeps the coordinates.\n";
+    };
+    // Shapefile inputs whose names take no prefix: the network and section layers are MIF.
+    gmtest::RunResult r = run({"-b", "-xs", "cuts.shp", "-branch", "br.shp", "dem.asc"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char* layer : {"1d_xscuts.mif", "1d_nwkbr.mif"}) {
+        EXPECT_TRUE(contains(readFile(file(layer)), nonEarth)) << layer;
+        EXPECT_TRUE(contains(r.out, mifSaid(layer))) << r.out;
+    }
+    // The program reads its own output back as a section layer.
+    writeFile(
+        file("again.egc"),
+        "Read GIS XS == 1d_xscuts.mif\nSet XS dx == 7\nRead Grid Z == dem.asc\nOutput XS == again.mif\n");
+    r = run({"-b", "-egc", "again.egc"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nmif Projection: CoordSys NonEarth Units \"m\"")) << r.out;
+    EXPECT_TRUE(contains(readFile(file("again.mif")), nonEarth));
+    EXPECT_FALSE(contains(r.out, "carries no projection")) << r.out;
+
+    // MIF inputs, a shapefile named for the sections: no .prj, where a stale one stood.
+    writeFile(file("out_L.prj"), "PROJCS[\"stale\"]\n");
+    writeFile(file("model.egc"), egcText("mif") + "Output XS == out.shp\n");
+    r = run({"-b", "-egc", "model.egc"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(gmtest::fileExists(file("out_L.shp")));
+    EXPECT_FALSE(gmtest::fileExists(file("out_L.prj")));
+    EXPECT_TRUE(contains(r.out,
+                         "\nWARNING - The shapefile \"out.shp\" carries no projection: the projection "
+                         "read from a MIF CoordSys line is not carried across formats. No .prj is "
+                         "written.\n"))
+        << r.out;
+    EXPECT_TRUE(contains(readFile(file("1d_nwk_creek.mif")), "CoordSys Earth Projection 8, 116"));
+    if (!gmtest::haveTool("ogrinfo")) GTEST_SKIP() << "ogrinfo is not installed";
+    EXPECT_TRUE(contains(ogrinfoFull("1d_xscuts.mif"), "LINESTRING (1150 4962,1150 5000,1150 5038)"));
+    EXPECT_TRUE(contains(ogrinfo("1d_nwkbr.mif"), "ENGCRS[\"Nonearth\""));
+    EXPECT_TRUE(contains(ogrinfo("out_L.shp"), "Layer SRS WKT:\n(unknown)"));
+}
+
+// A shapefile's Source field holds the longest Source, so every record names its table whole; a
+// MIF layer keeps its field of 50 and its record carries the Source whole, as said.
+TEST_F(Creek, SourceFieldsHoldTheLongestSource) {
+    const std::string name = "Bluegum_Creek_Upper_Reach_Main_Channel_Long";  // 43 characters
+    std::string mif = readFile(file("1d_br_creek.mif"));
+    mif.replace(mif.find("Name Char(20)"), 13, "Name Char(50)");
+    writeFile(file("1d_br_long.mif"), mif);
+    std::string mid = readFile(file("1d_br_creek.mid"));
+    mid.replace(mid.find("\"Creek\""), 7, "\"" + name + "\"");
+    writeFile(file("1d_br_long.mid"), mid);
+    const std::string source = "csv\\" + name + "_150.0.csv";
+    const std::string said =
+        "\nWARNING - The Source of cross-section 1 is longer than its 50-character field (the "
+        "record carries it whole): " +
+        source + "\n";
+    struct Case {
+        std::string cuts, layer, field;
+        bool warned;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"1d_cut_creek.shp", "1d_xs_creek_L.shp", "Source: String (57.0)", false},
+                           {"1d_cut_creek.mif", "1d_xs_creek.mif", "Source: String (50.0)", true}}) {
+        SCOPED_TRACE(c.cuts);
+        const gmtest::RunResult r = run({"-b", "-xs", c.cuts, "-branch", "1d_br_long.mif", "dem.asc"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(contains(r.out, said), c.warned) << r.out;
+        EXPECT_TRUE(gmtest::fileExists(file(source.substr(0, 3) + "/" + source.substr(4)))) << r.out;
+        if (!gmtest::haveTool("ogrinfo")) continue;
+        EXPECT_TRUE(contains(ogrinfo(c.layer), c.field)) << ogrinfo(c.layer);
+        const std::string records = ogrinfoFull(c.layer);
+        EXPECT_TRUE(contains(records, "Source (String) = " + source + "\n")) << records;
+        EXPECT_TRUE(contains(records, "Source (String) = NoSplit.csv\n")) << records;
+    }
 }
 
 TEST_F(Creek, ErrorEnds) {

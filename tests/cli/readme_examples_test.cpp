@@ -243,7 +243,7 @@ TEST(ReadmeExamples, OutputNamesOfTheListHold) {
           "levels_030min(maxmax)_src_legend.csv"}},
         {"gridmorph -b -remap -wl results_h.asc -dem grids/dem_5m.asc results_hazard.asc",
          {"results_h_remap_h.asc", "results_h_remap_h.prj", "results_h_remap_d.asc", "results_h_remap_d.prj",
-          "results_hazard_remap.asc"}},
+          "results_hazard_remap.asc", "results_hazard_remap.prj"}},
         {"gridmorph -b -remap -idw_npt12 -bd20 -fb0.2 -wl results_h.asc -dem grids/dem_5m.asc",
          {"results_h_h_IDW.asc", "results_h_h_IDW.prj", "results_h_remap_h.asc", "results_h_remap_h.prj",
           "results_h_remap_d.asc", "results_h_remap_d.prj"}},

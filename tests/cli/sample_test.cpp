@@ -23,6 +23,7 @@ namespace sample_test {
 namespace {
 
 using gmtest::contains;
+using gmtest::occurrences;
 
 using Ring = std::vector<std::pair<double, double>>;
 
@@ -511,6 +512,62 @@ TEST(CalibrationPoints, ValuesAbove99999AreValues) {
     const std::string modelled = readFile(dir.file("mod.csv"));
     EXPECT_TRUE(contains(modelled, "\n\"A\",  110.000,150000.000,149890.000,   -1.000\n")) << modelled;
     EXPECT_FALSE(contains(modelled, "\n\"B\",  111.000,99999.000")) << modelled;
+}
+
+// A result layer in the other format than the point layer carries no projection, and says so: a
+// shapefile gets no .prj (an earlier one under its name goes), a MIF layer the NonEarth CoordSys
+// line, which OGR reads with the coordinates as they are.
+TEST(CalibrationPoints, ProjectionIsNotCarriedAcrossFormats) {
+    if (!gmtest::haveTool("ogr2ogr") || !gmtest::haveTool("ogrinfo"))
+        GTEST_SKIP() << "ogr2ogr or ogrinfo not found";
+    struct Case {
+        std::string layer, out;
+        std::vector<std::string> written, absent;
+        std::string said;
+    };
+    // The connection lines follow the point layer's format, and its projection.
+    const std::vector<Case> cases = {
+        {"pts.mif",
+         "res.shp",
+         {"res_P.shp", "res_Cn.mif"},
+         {"res_P.prj"},
+         "\nWARNING - The shapefile \"res.shp\" carries no projection: the projection read from a MIF "
+         "CoordSys "
+         "line is not carried across formats. No .prj is written.\n"},
+        {"shp/pts.shp",
+         "res.mif",
+         {"res.mif", "res_Cn_L.shp", "res_Cn_L.prj"},
+         {},
+         "\nWARNING - The MIF layer \"res.mif\" carries no projection: the projection read from a .prj is "
+         "not "
+         "carried across formats. Its CoordSys line is NonEarth, which keeps the coordinates.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layer);
+        TempDir dir;
+        writeDem(dir);
+        writePointLayer(dir, "pts", kPoints);
+        auto conv = gmtest::runProgram(gmtest::toolPath("ogr2ogr"),
+                                       {"-f", "ESRI Shapefile", "shp", "pts.mif"}, dir.str());
+        ASSERT_EQ(conv.status, 0) << conv.out;
+        writeFile(dir.file("shp/pts.prj"), "PROJCS[\"Local\",GEOGCS[\"x\"]]\n");
+        writeFile(dir.file("res_P.prj"), "PROJCS[\"stale\"]\n");
+        auto r = runGridmorph({"-b", "-cp", c.layer, "-out", c.out, "-cpsd60", "dem.asc"}, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_TRUE(contains(r.out, c.said)) << r.out;
+        for (const std::string& name : c.written) EXPECT_TRUE(gmtest::fileExists(dir.file(name))) << name;
+        for (const std::string& name : c.absent) EXPECT_FALSE(gmtest::fileExists(dir.file(name))) << name;
+        EXPECT_EQ(occurrences(r.out, "carries no projection"), 1) << r.out;
+        const std::string layer = c.written.front();
+        if (layer.ends_with(".mif")) {
+            EXPECT_TRUE(contains(readFile(dir.file(layer)),
+                                 "\"\nCoordSys NonEarth Units \"m\" Bounds (-9999999, -9999999) (9999999, "
+                                 "9999999)\nColumns "));
+        }
+        const auto info = gmtest::runProgram(gmtest::toolPath("ogrinfo"), {"-al", "-q", layer}, dir.str());
+        EXPECT_TRUE(contains(info.out, "POINT (1104 2104)")) << info.out;
+        EXPECT_FALSE(contains(info.out, "ERROR")) << info.out;
+    }
 }
 
 // ---- Elevation-area tables ------------------------------------------------------------------

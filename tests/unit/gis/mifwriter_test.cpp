@@ -6,6 +6,7 @@
 
 #include "core/freeform.h"
 #include "core/units.h"
+#include "gis/projection.h"
 #include "mif_fixture.h"
 #include "support/testutil.h"
 
@@ -43,14 +44,31 @@ TEST_F(MifWriterTest, HeaderLines) {
     GisAttributeDefinition& def = gisAttributeDefinition();
     def.add("ID", "Integer", 0);
     def.add("Name", "Char", 50);
-    mifCoordSys() = "CoordSys Earth Projection 8, 116, \"m\", 147, 0, 0.9996, 500000, 10000000";
+    const std::string projected = "CoordSys Earth Projection 8, 116, \"m\", 147, 0, 0.9996, 500000, 10000000";
+    // Without a CoordSys line read, the NonEarth line that keeps the coordinates, never an empty
+    // line (which no reader takes for one).
+    for (const std::string& coordSys : {projected, std::string()}) {
+        mifCoordSys() = coordSys;
+        int unit = 0;
+        core::OPENFREEUNIT(unit, "O ", dir.file("h.mif"));
+        mifWriteHeader(def, unit);
+        core::CLOSER(unit);
+        EXPECT_EQ(readFile(dir.file("h.mif")),
+                  "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n" +
+                      (coordSys.empty() ? std::string(kCoordSysWithoutProjection) : coordSys) +
+                      "\nColumns 2\n  ID Integer\n  Name Char(50)\nData\n\n");
+    }
+    EXPECT_EQ(output().find("WARNING"), std::string::npos);
+    // A projection read from a .prj is not carried into the MIF layer: said, naming the layer.
+    shpProjection() = "PROJCS[\"local\"]";
     int unit = 0;
-    core::OPENFREEUNIT(unit, "O ", dir.file("h.mif"));
+    core::OPENFREEUNIT(unit, "O ", dir.file("p.mif"));
     mifWriteHeader(def, unit);
     core::CLOSER(unit);
-    EXPECT_EQ(readFile(dir.file("h.mif")), "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n" +
-                                               mifCoordSys() +
-                                               "\nColumns 2\n  ID Integer\n  Name Char(50)\nData\n\n");
+    EXPECT_NE(output().find("\nWARNING - The MIF layer \"" + dir.file("p.mif") +
+                            "\" carries no projection: the projection read from a .prj is not carried across "
+                            "formats. Its CoordSys line is NonEarth, which keeps the coordinates.\n"),
+              std::string::npos);
 }
 
 TEST_F(MifWriterTest, ObjectForms) {
