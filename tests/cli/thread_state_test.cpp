@@ -214,6 +214,7 @@ TEST_P(ReadmeExampleWithRefusedThreadDestructors, EndsWithStatusZeroOrTheAllocat
     ASSERT_FALSE(r.timedOut) << r.out;
     EXPECT_EQ(r.signal, 0) << r.out;
     EXPECT_FALSE(contains(r.out, "failed to register TLS destructor")) << r.out;
+    EXPECT_FALSE(contains(r.out, "cannot be preloaded")) << r.out;  // the loader refused the library
     if (r.status != 0) {
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_TRUE(contains(r.out, "ERROR - Could not allocate enough memory (RAM).")) << r.out;
