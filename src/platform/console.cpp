@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "platform/lineends.h"
@@ -30,10 +31,10 @@ constexpr long long kOpenLineDelayNs = 100'000'000;  // 0.1 s
 // a pipe in bench/console_lines.sh).
 constexpr long long kLineGapNs = 10'000'000;
 constexpr int kSignalWaitMs = 300;
-// The console's first writes go out as they come, as at a terminal, without its thread: a short
-// run (a conversion writes about 40 times) then never starts it. Each thread started and each
-// wake of it cost a run a turn of the scheduler, a large share of a short run on a busy machine
-// (16 loops of short conversions into one folder took 4 to 7 % longer: bench/parallel_commits.sh).
+// The console's first lines go out as they come, as at a terminal: a short run (a conversion
+// writes about 40 times) then starts its thread only to write a line left open (its wake costs a
+// run a turn of the scheduler, a large share of a short run on a busy machine: 16 loops of short
+// conversions into one folder took 4 to 7 % longer with every line held, bench/parallel_commits.sh).
 constexpr unsigned kWritesBeforeThread = 128;
 
 long long nowNs() {
@@ -323,61 +324,111 @@ void Console::emitNow(std::string_view text) {
         showText(text, [this](char c) { captured_.push_back(c); });
         return;
     }
-    // Into the reserved buffer, written out whenever it is full: it never grows.
+    // Into the reserved buffer, written out whenever it is full (up to its last line break where
+    // it holds one, so that lines stay whole): it never grows.
     showText(text, [this](char c) {
-        if (used_ == capacity_) writeOut(nowNs());
+        if (used_ == capacity_) {
+            if (endedUpTo_ > 0)
+                writeEnded(nowNs());
+            else
+                writeOut(nowNs());
+        }
         buffer_[used_++] = c;
-        if (c == '\n') lineEnded_ = true;
+        if (c == '\n') {
+            endedUpTo_ = used_;
+            openPending_ = false;
+        }
     });
 }
 
 void Console::settle() {
     if (used_ == 0 || capturing_) return;
-    if (terminal_ || ending_ || spare_ == nullptr ||
-        (flusher_ == Flusher::NotStarted && writesAlone_ < kWritesBeforeThread)) {
-        ++writesAlone_;
+    if (terminal_ || ending_ || spare_ == nullptr) {
         writeOut(nowNs());
         return;
     }
+    // To a file or a pipe, which other runs may share ("job.log 2>&1" appended to by many), text
+    // goes out in whole lines: an open line waits for its end, or 0.1 s.
     const long long now = nowNs();
-    if (!lineEnded_ && !openPending_) {
+    const bool open = used_ > endedUpTo_;
+    if (open && !openPending_) {
         openPending_ = true;
         openSinceNs_ = now;
     }
-    if (flusher_ == Flusher::NotStarted) startFlusher();
-    if (flusher_ != Flusher::Running) {
-        // No flusher: a line is written when it ends, an open line with a later write.
-        if (lineEnded_ || now - lastWriteNs_ >= kOpenLineDelayNs) writeOut(now);
-        return;
-    }
-    long long due = openSinceNs_ + kOpenLineDelayNs;
-    if (lineEnded_) {
-        if (now - lastWriteNs_ >= kLineGapNs) {
+    const bool openDue = open && now - openSinceNs_ >= kOpenLineDelayNs;
+    const bool early = writesAlone_ < kWritesBeforeThread;
+    if (early) {
+        // The first calls write their lines at once.
+        ++writesAlone_;
+        if (!open || openDue) {
             writeOut(now);
             return;
         }
-        due = lastWriteNs_ + kLineGapNs;
+        if (endedUpTo_ > 0) writeEnded(now);
+    }
+    if (flusher_ == Flusher::NotStarted) startFlusher();
+    if (flusher_ != Flusher::Running) {
+        // No flusher: a line is written when it ends, an open line with a write 0.1 s after it.
+        if (!open || openDue) {
+            writeOut(now);
+        } else if (endedUpTo_ > 0) {
+            writeEnded(now);
+        }
+        return;
+    }
+    long long due = open ? openSinceNs_ + kOpenLineDelayNs : kNeverNs;
+    if (endedUpTo_ > 0) {
+        if (now - lastWriteNs_ >= kLineGapNs) {
+            if (!open || openDue) {
+                writeOut(now);
+                return;
+            }
+            writeEnded(now);
+        } else {
+            due = std::min(due, lastWriteNs_ + kLineGapNs);
+        }
     }
     if (dueNs_ == kNeverNs || due < dueNs_) dueNs_ = due;
     if (dueNs_ < flusherWaitsUntil_) flusherWake_.notify_one();
 }
 
-void Console::writeOut(long long now) {
+void Console::writeKept(std::size_t length) {
     // After the text the console's thread is writing, never beside it.
     while (flusherWriting_.load()) flusherWriting_.wait(true);
-    if (used_ > 0) {
+    if (length > 0) {
         if (servingRun_) {
-            writeAll(1, buffer_, used_);
+            writeAll(1, buffer_, length);
         } else {
-            writeAllKeepingHostsAction(1, buffer_, used_);
+            writeAllKeepingHostsAction(1, buffer_, length);
         }
     }
+}
+
+void Console::writeOut(long long now) {
+    writeKept(used_);
     heldTextWritten(now);
+}
+
+void Console::writeEnded(long long now) {
+    writeKept(endedUpTo_);
+    keepOpenText(buffer_ + endedUpTo_, used_ - endedUpTo_, now);
+}
+
+void Console::keepOpenText(const char* text, std::size_t length, long long now) {
+    const bool pending = openPending_;
+    const long long since = openSinceNs_;
+    std::memmove(buffer_, text, length);
+    heldTextWritten(now);
+    used_ = length;
+    openPending_ = pending && length > 0;
+    openSinceNs_ = since;
+    if (openPending_ && flusher_ == Flusher::Running) dueNs_ = openSinceNs_ + kOpenLineDelayNs;
 }
 
 void Console::heldTextWritten(long long now) {
     used_ = 0;
-    lineEnded_ = openPending_ = false;
+    endedUpTo_ = 0;
+    openPending_ = false;
     dueNs_ = kNeverNs;
     lastWriteNs_ = now;
 }
@@ -414,9 +465,20 @@ void Console::runFlusher() {
             // The due text is written from the spare buffer with the lock let go, so that the
             // run's thread goes on printing meanwhile and never waits for this write (nor, on a
             // busy machine, for this thread to be given a processor again to let go of the lock).
-            const std::size_t length = used_;
+            // An open line not yet 0.1 s old stays for its end.
+            const bool keepOpen = openPending_ && used_ > endedUpTo_ && now - openSinceNs_ < kOpenLineDelayNs;
+            const std::size_t length = keepOpen ? endedUpTo_ : used_;
+            if (keepOpen && length == 0) {
+                dueNs_ = openSinceNs_ + kOpenLineDelayNs;
+                continue;
+            }
+            const std::size_t kept = used_;
             std::swap(buffer_, spare_);
-            heldTextWritten(now);
+            if (keepOpen) {
+                keepOpenText(spare_ + length, kept - length, now);
+            } else {
+                heldTextWritten(now);
+            }
             if (length > 0) {
                 flusherWriting_.store(true);
                 lock.unlock();

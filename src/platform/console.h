@@ -10,15 +10,18 @@
 // has nothing of its to be written again by the child) and leaves the host's signals alone (a
 // write to a pipe whose reader has gone fails without SIGPIPE reaching the host).
 //
-// A run of the program (serveProgramRun) holds output to a file or a pipe only briefly. The
-// first 128 calls are written at once, as at a terminal. From then on a call that ends a line
-// writes what it leaves held at once (one write for the call), or, when the last write was less
-// than 10 ms before, together with the lines that follow, 10 ms after that write; the text of an
-// open line is written about 0.1 s after it was held. A thread of the console's own writes what
-// is due when the run prints nothing more (a log followed with "tail -f" shows the row numbers of
-// a large ASCII grid while it is written); it blocks every signal, so that it never takes one
-// meant for the process. Where that thread cannot be started, a line is written when it ends and
-// open text with the next write that comes 0.1 s or more after the last. At a terminal every
+// A run of the program (serveProgramRun) holds output to a file or a pipe only briefly, and
+// writes it in whole lines, so that the lines of runs appending to one log never break each
+// other: the text of an open line waits for its end, or is written about 0.1 s after it was
+// held. The lines of the first 128 calls are written at once, as at a terminal. From then on a
+// call that ends a line writes the lines it leaves held at once (one write for the call), or,
+// when the last write was less than 10 ms before, together with the lines that follow, 10 ms
+// after that write. A thread of the console's own writes what is due when the run prints nothing
+// more (a log followed with "tail -f" shows the row numbers of a large ASCII grid while it is
+// written); it is started at the first open line held or after the first 128 calls, and blocks
+// every signal, so that it never takes one meant for the process. Where that thread cannot be
+// started, a line is written when it ends and open text with the next write that comes 0.1 s or
+// more after it was held. A line longer than a buffer goes out in pieces. At a terminal every
 // call is written at once. Output is also written before standard input is read and when the
 // process ends through the run's exits (exits.h) or by a signal (signals.h, through
 // writeHeldAtSignal). When the reader of standard output has gone, console text is dropped and
@@ -156,9 +159,12 @@ private:
     // The calls below hold mutex_.
     void emit(std::string_view text);
     void emitNow(std::string_view text);
-    void emitHeld();               // the lines held for the end of the open line
-    void settle();                 // after a call's text: written at once, or the open line's text held
-    void writeOut(long long now);  // writes the held text (waiting for the reader when it must)
+    void emitHeld();                     // the lines held for the end of the open line
+    void settle();                       // after a call's text: written at once, or the open line's text held
+    void writeOut(long long now);        // writes the held text (waiting for the reader when it must)
+    void writeEnded(long long now);      // writes the held lines that have ended, keeps the open one
+    void writeKept(std::size_t length);  // writes the first length bytes held
+    void keepOpenText(const char* text, std::size_t length, long long now);  // the held text is now text
     void heldTextWritten(long long now);  // the held text has gone out (or to the flusher) at now
     void startFlusher();
     void runFlusher();  // the console's own thread
@@ -189,10 +195,10 @@ private:
     bool forksHandled_ = true;                 // a fork's child is told (afterFork)
     std::atomic<bool> flusherWriting_{false};  // the console's thread is writing spare_
     bool ending_ = false;                      // written out at the end: later text goes at once
-    unsigned writesAlone_ = 0;                 // calls written at once before the thread started
+    unsigned writesAlone_ = 0;                 // the run's first calls, whose lines go out at once
     std::size_t used_ = 0;
-    bool lineEnded_ = false;    // the kept text holds a line break
-    bool openPending_ = false;  // the kept text is an open line's only, since openSinceNs_
+    std::size_t endedUpTo_ = 0;  // the kept text up to its last line break (0: none)
+    bool openPending_ = false;   // the kept text ends in an open line, held since openSinceNs_
     long long openSinceNs_ = 0;
     long long lastWriteNs_ = 0;
     long long dueNs_ = kNeverNs;  // when the flusher writes the kept text

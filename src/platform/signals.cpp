@@ -57,6 +57,12 @@ std::atomic<pid_t> endingThread{0};
 std::atomic<bool> endsInHandler{false};
 // Test seam: the thread that takes the signals is refused.
 std::atomic<bool> threadRefused{false};
+// Test seam: called at the moments of SignalMoment.
+std::atomic<void (*)(SignalMoment)> momentHook{nullptr};
+
+void reachMoment(SignalMoment moment) {
+    if (void (*const hook)(SignalMoment) = momentHook.load()) hook(moment);
+}
 
 // What ends the run (endRunOnSignals).
 SignalEnd& signalEnd() {
@@ -85,15 +91,21 @@ void setAction(int sig, void (*action)(int), const sigset_t* mask = nullptr) {
     ::sigaction(sig, &change, nullptr);
 }
 
+[[noreturn]] void dieBy(int sig);
+
 // The handler of every thread but the one that ends the run: the signal is handed on to that
 // thread, which alone takes the signals, whether the process or one thread was sent it.
 // Where no thread takes the signals, the handler of the run's own thread ends the run itself,
 // with only what is safe in a handler; unless the run has begun its own end.
+// On the thread that takes the signals, which lets one through only once it has cleaned up and
+// is ending the process, the handler ends the process: sent to itself again, the signal would
+// come back to it for ever.
 void handOn(int sig) {
     const int saved = errno;
     signalCame = true;
     const pid_t to = endingThread.load();
-    if (endsInHandler && to == pid_t(::syscall(SYS_gettid))) {
+    if (to == pid_t(::syscall(SYS_gettid))) {
+        if (!endsInHandler) dieBy(sig);
         // As the thread below does, with what is safe here: the console tried once, no wait.
         Console::takeNoMoreText();
         if (const SignalEnd& end = signalEnd(); end.cleanUpInHandler == nullptr || end.cleanUpInHandler()) {
@@ -130,6 +142,7 @@ void sayEnded(int sig, const char* name) {
 // Ends the process by sig: its default action back, unblocked in this thread, and sent again to it.
 [[noreturn]] void dieBy(int sig) {
     setAction(sig, SIG_DFL);
+    reachMoment(SignalMoment::DefaultActionSet);
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, sig);
@@ -238,6 +251,15 @@ void endRunOnSignals(const SignalEnd& end) {
     // any handler; a signal that comes meanwhile stays pending for it.
     sigset_t before;
     if (::pthread_sigmask(SIG_BLOCK, &signals, &before) != 0) return;
+    handledSignals() = signals;
+    // Every thread (this one, and those it starts from now on) takes them in a handler, which
+    // hands them on to the thread that takes them, so that a signal sent to one of them alone
+    // ends the run too; or, where the run ends in a handler, ends it on this thread. Installed
+    // before that thread starts, never after: once it has taken a signal it sets the default
+    // action back to end the process, and nothing may put the handler over it again. Until
+    // then no handler runs: this thread blocks them, and there is no other yet.
+    for (const EndingSignal& s : kEndingSignals)
+        if (sigismember(&signals, s.number) == 1) setAction(s.number, &handOn, &signals);
     const int fd = ::signalfd(-1, &signals, SFD_CLOEXEC);
     bool started = false;
     if (stack.mapped()) {
@@ -248,6 +270,7 @@ void endRunOnSignals(const SignalEnd& end) {
             ::pthread_detach(thread);
             start.running.acquire();
             started = true;
+            reachMoment(SignalMoment::ThreadStarted);
         }
         // Else no thread to be had (the user's limit on threads): this thread ends the run in its
         // handler.
@@ -258,16 +281,12 @@ void endRunOnSignals(const SignalEnd& end) {
         endingThread = pid_t(::syscall(SYS_gettid));
         endsInHandler = true;
     }
-    handledSignals() = signals;
-    // Every thread (this one, and those it starts from now on) takes them in a handler, which
-    // hands them on to the thread that takes them, so that a signal sent to one of them alone
-    // ends the run too; or, where the run ends in a handler, ends it on this thread.
-    for (const EndingSignal& s : kEndingSignals)
-        if (sigismember(&signals, s.number) == 1) setAction(s.number, &handOn, &signals);
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void refuseSignalThread(bool refused) { threadRefused = refused; }
+
+void setSignalMomentHook(void (*hook)(SignalMoment)) { momentHook = hook; }
 
 SignalsHeldBack::SignalsHeldBack() {
     if (endsInHandler) held_ = ::pthread_sigmask(SIG_BLOCK, &handledSignals(), &before_) == 0;

@@ -39,6 +39,14 @@ void endRunOnSignals(const SignalEnd& end);
 // is reached, so that the run ends in handlers.
 void refuseSignalThread(bool refused);
 
+// Test seam: moments of the start and the end of a run by a signal, at which a hook may act (send
+// a signal, wait for the other thread).
+enum class SignalMoment {
+    ThreadStarted,     // endRunOnSignals: the thread that takes the signals runs, before the call returns
+    DefaultActionSet,  // that thread, having cleaned up, set the signal's default action to end the process
+};
+void setSignalMomentHook(void (*hook)(SignalMoment));
+
 // Held while the outputs of the run change (the staging lock): where the run ends in a handler,
 // the signals wait in this thread until it goes, so that the handler never finds the outputs
 // half-changed nor waits for a lock this thread holds. Nothing where a thread takes them.

@@ -12,11 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -209,6 +211,57 @@ TEST(ConsoleLog, WhatTheRunPrintedReachesTheLogWhileTheRunWaits) {
             EXPECT_TRUE(grid == readFile(reference.file(h.fifo)));
         }
     }
+}
+
+TEST(ConsoleLog, RunsAppendingToOneLogKeepEachOthersLinesWhole) {
+    // Twelve runs of the README's -max example at once, each in a folder of its own, append both
+    // streams to one log (">> shared.log 2>&1", as the scripts of a job array do): every line of
+    // the log is a line one of them printed, an open line ("Trying to open file ...") included.
+    // A line that takes 0.1 s or more to end may go out before its end (on a busy machine): a
+    // round that shows one is taken again, up to three.
+    const std::vector<std::string> args = {"-b", "-max", "levels_*min.asc"};
+    const std::string data = dataPath("../../examples/data");
+    auto inputs = [&data](const TempDir& dir) {
+        for (const auto& entry : std::filesystem::directory_iterator(data)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("levels_") && name.ends_with("min.asc"))
+                std::filesystem::copy_file(entry.path(), dir.path() / name);
+        }
+    };
+    TempDir reference;
+    inputs(reference);
+    const auto whole = runGridmorph(args, reference.str(), 60);
+    ASSERT_EQ(whole.status, 0) << whole.out;
+    ASSERT_TRUE(contains(whole.out, "Trying to open file levels_030min.asc...OK.")) << whole.out;
+    constexpr int kRuns = 12;
+    std::string all;
+    for (int k = 0; k < kRuns; ++k) all += whole.out;
+    const std::vector<std::string> expected = sortedLines(all);
+    std::string log;
+    for (int round = 0; round < 3; ++round) {
+        TempDir logs;
+        const std::string path = logs.file("shared.log");
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        std::vector<std::unique_ptr<TempDir>> folders;
+        struct Started {
+            ChildProcess child;
+        };
+        std::vector<std::unique_ptr<Started>> runs;
+        RunOptions options;
+        options.consoleFd = fd;
+        for (int k = 0; k < kRuns; ++k) {
+            folders.push_back(std::make_unique<TempDir>());
+            inputs(*folders.back());
+            runs.push_back(
+                std::unique_ptr<Started>(new Started{startGridmorph(args, folders.back()->str(), options)}));
+        }
+        for (const auto& run : runs) EXPECT_EQ(run->child.finish(60).status, 0);
+        ::close(fd);
+        log = readFile(path);
+        if (sortedLines(log) == expected) break;
+    }
+    EXPECT_TRUE(sortedLines(log) == expected) << "lines of one run inside another's:\n" << log;
 }
 
 TEST(ConsoleLog, ARunEndedBySignalLeavesEverythingItPrintedBeforeTheSignalLine) {

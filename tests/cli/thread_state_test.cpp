@@ -42,9 +42,10 @@ namespace fs = std::filesystem;
 constexpr bool kRefusable = !kAddressSanitizer && GM_THREAD_FAULTS[0] != '\0';
 constexpr const char* kNoFaultLibrary = "the fault library is not built under the sanitizers";
 
-// The environment of a run whose thread-local destructors are refused.
-std::vector<std::string> refusingRegistrations() {
-    return {std::string("LD_PRELOAD=") + GM_THREAD_FAULTS, "GM_FAULT_TLS_DTOR=1"};
+// The environment of a run whose thread-local destructors are refused (the library linked in
+// folder where its path holds a blank).
+std::vector<std::string> refusingRegistrations(const fs::path& folder) {
+    return {preloadEntry(GM_THREAD_FAULTS, folder), "GM_FAULT_TLS_DTOR=1"};
 }
 
 // Whether the runs may use more than one core (the passes then start threads of their own).
@@ -184,7 +185,7 @@ TEST_P(RefusedThreadDestructors, RunEndsAsWithoutTheRefusal) {
     const RunResult clean = runGridmorph(family.args, plain.string(), options);
     ASSERT_EQ(clean.status, 0) << clean.out;
 
-    options.environment = refusingRegistrations();
+    options.environment = refusingRegistrations(dir.path());
     options.environment.push_back("GM_FAULT_THREADS=" + dir.file("threads"));
     const RunResult r = runGridmorph(family.args, refused.string(), options);
     ASSERT_FALSE(r.timedOut) << r.out;
@@ -196,7 +197,7 @@ TEST_P(RefusedThreadDestructors, RunEndsAsWithoutTheRefusal) {
     for (const std::string& name : names) EXPECT_TRUE(sameBytes(plain / name, refused / name)) << name;
     // The passes went to further threads: more than the signal thread and the console's.
     if (family.workers && severalCores()) {
-        EXPECT_GT(std::stoi(readFile(dir.file("threads"))), 2) << "the passes stayed on one core";
+        EXPECT_GT(numberInFile(dir.file("threads")), 2) << "the passes stayed on one core";
     }
 }
 
@@ -208,11 +209,12 @@ class ReadmeExampleWithRefusedThreadDestructors : public ::testing::TestWithPara
 TEST_P(ReadmeExampleWithRefusedThreadDestructors, EndsWithStatusZeroOrTheAllocationError) {
     if (!kRefusable) GTEST_SKIP() << kNoFaultLibrary;
     TempDir dir;
-    const ExampleRun run = runExample(GetParam(), dir, refusingRegistrations());
+    const ExampleRun run = runExample(GetParam(), dir, refusingRegistrations(dir.path()));
     const RunResult& r = run.result;
     ASSERT_FALSE(r.timedOut) << r.out;
     EXPECT_EQ(r.signal, 0) << r.out;
     EXPECT_FALSE(contains(r.out, "failed to register TLS destructor")) << r.out;
+    EXPECT_FALSE(contains(r.out, "cannot be preloaded")) << r.out;  // the loader refused the library
     if (r.status != 0) {
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_TRUE(contains(r.out, "ERROR - Could not allocate enough memory (RAM).")) << r.out;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -421,5 +422,32 @@ std::string pythonWithGdal() {
 }
 
 std::string dataPath(const std::string& name) { return std::string(GM_TEST_DATA) + "/" + name; }
+
+std::string preloadEntry(const std::string& library, const std::filesystem::path& folder) {
+    if (library.find_first_of(" \t\n:") == std::string::npos) return "LD_PRELOAD=" + library;
+    const std::filesystem::path link = folder / std::filesystem::path(library).filename();
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(link, ec)) std::filesystem::create_symlink(library, link, ec);
+    return "LD_PRELOAD=" + link.string();
+}
+
+std::vector<std::string> sortedLines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+long long numberInFile(const std::string& path) {
+    const std::string text = readFile(path);
+    long long value = -1;
+    const char* end = text.data() + text.size();
+    const auto [at, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && at != text.data() && value >= 0 ? value : -1;
+}
 
 }  // namespace gmtest

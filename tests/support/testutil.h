@@ -198,4 +198,16 @@ std::string pythonWithGdal();
 // Path of a fixture in tests/data.
 std::string dataPath(const std::string& name);
 
+// The environment entry "LD_PRELOAD=..." that loads library into a program. The loader splits
+// LD_PRELOAD at blanks and colons: a library whose path holds one (a build in "Mes tests/") is
+// named through a link in folder (the test's temporary folder), made once.
+std::string preloadEntry(const std::string& library, const std::filesystem::path& folder);
+
+// The lines of a text (each without its line break), sorted: what two logs hold, whatever order
+// their lines came in.
+std::vector<std::string> sortedLines(const std::string& text);
+
+// The whole number a file holds (a count a test library wrote), or -1 when it holds none.
+long long numberInFile(const std::string& path);
+
 }  // namespace gmtest

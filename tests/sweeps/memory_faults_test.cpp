@@ -171,17 +171,18 @@ void prepareRun(const fs::path& folder, const fs::path& start) {
 // Where the count of calls starts: at the first temporary output file, or at the start of main.
 enum class Arm { AtFirstTemporaryFile, AtMain };
 
-RunOptions withFaultLibrary(Arm arm, bool ownCalls) {
+// The fault library loaded (through a link in folder where its path holds a blank).
+RunOptions withFaultLibrary(const fs::path& folder, Arm arm, bool ownCalls) {
     RunOptions options;
     options.timeoutSeconds = 60;
-    options.environment = {std::string("LD_PRELOAD=") + kFaultLibrary,
+    options.environment = {preloadEntry(kFaultLibrary, folder),
                            std::string("GM_FAULT_ARM=") + (arm == Arm::AtMain ? "main" : "tmp"),
                            std::string("GM_FAULT_OWN=") + (ownCalls ? "1" : "0")};
     return options;
 }
 
-RunOptions faultAt(long long n, bool from, Arm arm, bool ownCalls) {
-    RunOptions options = withFaultLibrary(arm, ownCalls);
+RunOptions faultAt(const fs::path& folder, long long n, bool from, Arm arm, bool ownCalls) {
+    RunOptions options = withFaultLibrary(folder, arm, ownCalls);
     options.environment.push_back("GM_FAULT_AT=" + std::to_string(n));
     options.environment.push_back(std::string("GM_FAULT_FROM=") + (from ? "1" : "0"));
     return options;
@@ -240,13 +241,15 @@ void sweep(const Case& c, bool from, int part, Arm arm) {
     // The outputs of a run without the fault, and the calls it makes after arming.
     const fs::path plain = dir.path() / "plain";
     prepareRun(plain, start);
-    RunOptions counting = withFaultLibrary(arm, c.ownCalls);
+    RunOptions counting = withFaultLibrary(dir.path(), arm, c.ownCalls);
     counting.environment.push_back("GM_FAULT_COUNT=" + (dir.path() / "count").string());
     const RunResult clean = runGridmorph(c.args, plain.string(), counting);
     ASSERT_EQ(clean.status, 0) << clean.out;
     const Files fresh = filesUnder(plain / "out");
     ASSERT_NE(fresh, earlier);
-    const long long calls = std::stoll(readFile((dir.path() / "count").string()));
+    // A library the loader refused counts nothing: its line is in the output.
+    const long long calls = numberInFile((dir.path() / "count").string());
+    ASSERT_GE(calls, 0) << "the fault library counted no calls:\n" << clean.out;
     ASSERT_GT(calls, 10);
 
     std::mutex lock;
@@ -258,7 +261,8 @@ void sweep(const Case& c, bool from, int part, Arm arm) {
             for (long long n = 1 + part + c.parts * w; n <= calls + 2 * c.parts; n += c.parts * kWorkers) {
                 const fs::path folder = dir.path() / ("run" + std::to_string(w));
                 prepareRun(folder, start);
-                const RunResult r = runGridmorph(c.args, folder.string(), faultAt(n, from, arm, c.ownCalls));
+                const RunResult r =
+                    runGridmorph(c.args, folder.string(), faultAt(dir.path(), n, from, arm, c.ownCalls));
                 const std::string wrong = judge(r, folder, earlier, fresh);
                 std::lock_guard<std::mutex> hold(lock);
                 ++ends[r.status == 0 ? "status 0" : "allocation ERROR"];

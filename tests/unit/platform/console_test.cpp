@@ -9,7 +9,9 @@
 #include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -378,6 +380,73 @@ TEST(Console, PrintedTextReachesThePipeWithoutALaterWrite) {
         const auto r = child.finish();
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, c.all);
+    }
+}
+
+// Runs appending to one log ("job.log 2>&1", opened with O_APPEND): a line another run writes
+// while this one has a line open, which it ends well within 0.1 s, never lands inside that line,
+// whether it was opened among the run's first calls or later, after lines written a moment
+// before it. A round in which the line took 0.1 s or more to end (a busy machine) shows nothing
+// and is taken again.
+TEST(Console, ALineOpenForLessThanATenthOfASecondStaysWholeInASharedLog) {
+    const std::string other = "Other run: a line of its own.";
+    for (const int before : {0, 3, 200}) {
+        SCOPED_TRACE(std::to_string(before) + " lines before the open line");
+        std::string expected;
+        for (int k = 1; k <= before; ++k) expected += "Building " + std::to_string(k) + " is a point.\n";
+        expected += "Trying to open file a.asc...OK.  File Unit:1001\n" + other + "\n";
+        bool shown = false;
+        for (int round = 0; round < 20 && !shown; ++round) {
+            gmtest::TempDir dir;
+            const std::string log = dir.file("shared.log");
+            const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            int ready[2], go[2];
+            ASSERT_EQ(pipe(ready), 0);
+            ASSERT_EQ(pipe(go), 0);
+            console().flush();
+            std::fflush(nullptr);
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                dup2(fd, 1);
+                int status = 0;
+                {
+                    Console con;
+                    con.serveProgramRun();
+                    for (int k = 1; k <= before; ++k)
+                        con.line("Building " + std::to_string(k) + " is a point.");
+                    con.write("Trying to open file a.asc...");
+                    const auto opened = std::chrono::steady_clock::now();
+                    char c = 'r';
+                    if (::write(ready[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1) status = 2;
+                    con.write("OK.  File Unit:1001");
+                    con.newline();
+                    if (std::chrono::steady_clock::now() - opened >= std::chrono::milliseconds(90))
+                        status = 3;
+                }
+                _exit(status);
+            }
+            close(ready[1]);
+            close(go[0]);
+            char c = 0;
+            ASSERT_EQ(::read(ready[0], &c, 1), 1);
+            // Later than the 10 ms for which lines are held together.
+            ::usleep(30000);
+            const std::string line = other + "\n";
+            ASSERT_EQ(::write(fd, line.data(), line.size()), ssize_t(line.size()));
+            ASSERT_EQ(::write(go[1], &c, 1), 1);
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            for (const int f : {fd, ready[0], go[1]}) close(f);
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_NE(WEXITSTATUS(status), 2);
+            if (WEXITSTATUS(status) == 3) continue;
+            shown = true;
+            const std::string written = gmtest::readFile(log);
+            EXPECT_EQ(gmtest::sortedLines(written), gmtest::sortedLines(expected)) << written;
+        }
+        EXPECT_TRUE(shown) << "no line ended within 0.1 s in 20 rounds";
     }
 }
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <cstdio>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
@@ -1066,6 +1067,52 @@ TEST(CommitSignals, ASignalDuringTheLastRenameEndsTheRunByItAfterTheSet) {
         EXPECT_EQ(run.wait(), 128 + SIGTERM);
         for (const std::string& name : kGrid) EXPECT_EQ(readFile(dir.file(name)), "new " + name);
         EXPECT_EQ(folderNames(dir), (std::vector<std::string>{"g.flt", "g.hdr", "g.prj"}));
+    }
+}
+
+// What the moments of a signal's end do in StartUpSignal: put back the run's handler over the
+// default action that the thread set, or not.
+std::atomic<bool> putHandlerBack{false};
+std::atomic<bool> defaultActionSet{false};
+std::atomic<bool> startUpEnded{false};
+struct sigaction runHandler {};
+
+// Waits up to 10 s for flag.
+void awaitFlag(const std::atomic<bool>& flag) {
+    for (int ms = 0; ms < 10000 && !flag.load(); ++ms) ::usleep(1000);
+}
+
+void atSignalMoment(SignalMoment moment) {
+    if (moment == SignalMoment::ThreadStarted) {
+        // The signal comes as the thread that takes them starts; that thread cleans up and sets
+        // the default action back while this one is still in the start-up.
+        ::sigaction(SIGTERM, nullptr, &runHandler);
+        ::kill(::getpid(), SIGTERM);
+        awaitFlag(defaultActionSet);
+        return;
+    }
+    if (defaultActionSet.exchange(true)) return;
+    if (putHandlerBack) ::sigaction(SIGTERM, &runHandler, nullptr);
+    // The signal is sent again once the start-up has ended.
+    awaitFlag(startUpEnded);
+}
+
+// A signal that comes while the run starts, as the thread that takes the signals begins, ends the
+// run however the run's thread goes on meanwhile: its start-up puts no handler back over the
+// default action that the thread set to end the process, and where a handler is put back all the
+// same, it ends the process on that thread instead of sending the signal to it again for ever.
+TEST(StartUpSignal, EndsTheRunWhateverTheRunsThreadDoesMeanwhile) {
+    for (const bool handlerBack : {false, true}) {
+        SCOPED_TRACE(handlerBack ? "the handler put back" : "the start-up ending meanwhile");
+        Child run([handlerBack] {
+            putHandlerBack = handlerBack;
+            setSignalMomentHook(&atSignalMoment);
+            removeOutputsOnSignals();
+            startUpEnded = true;
+            std::this_thread::sleep_for(std::chrono::seconds(20));
+            return 4;
+        });
+        EXPECT_EQ(run.wait(), 128 + SIGTERM);
     }
 }
 
