@@ -168,7 +168,19 @@ void NcFile::create(const std::string& path, NcFormat format, std::string_view l
     // Written under a temporary name until it is closed complete.
     staged_ = platform::stageOutput(path);
     reserveForCall(kCallBytes);
-    const int created = api.create(staged_.path.c_str(), mode, &id);
+    // The library makes the file by its name: a signal's clean-up waits until it has.
+    struct CreateCall {
+        const NetcdfApi& api;
+        const char* path;
+        int mode;
+        int& id;
+    } call{api, staged_.path.c_str(), mode, id};
+    const int created = platform::createStagedHeld(
+        [](void* c) {
+            auto& k = *static_cast<CreateCall*>(c);
+            return k.api.create(k.path, k.mode, &k.id);
+        },
+        &call);
     if (created != NC_NOERR) {
         // The library's reason for a file it cannot make is no guide (a netCDF-4 file gets
         // "Permission denied" whatever the cause), so the system's, as the file's status and its

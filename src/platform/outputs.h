@@ -38,6 +38,11 @@ struct StagedFile {
     std::string key;   // the output's key in the staging (empty: written in place)
 };
 StagedFile stageOutput(std::string_view name);
+// Calls create(context), which makes the file of a staged output under its path, as a library
+// does by the name alone; returns what create returns. The outputs are held meanwhile, so that
+// the clean-up after a signal, which waits for them, removes the file made: once removed it
+// cannot come back in the moment before the process ends.
+int createStagedHeld(int (*create)(void*), void* context);
 bool commitOutput(const StagedFile& file, std::string* error = nullptr);
 void discardOutput(const StagedFile& file);
 // The name (as the program gave it) of an output still being written under a temporary name,

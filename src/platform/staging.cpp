@@ -690,6 +690,11 @@ StagedFile stageOutput(std::string_view name) {
     return file;
 }
 
+int createStagedHeld(int (*create)(void*), void* context) {
+    const StagingHold hold;
+    return create(context);
+}
+
 bool commitOutput(const StagedFile& file, std::string* error) {
     if (file.key.empty()) return true;
     std::string why;

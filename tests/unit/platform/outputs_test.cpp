@@ -988,6 +988,42 @@ TEST(CommitLocks, ALockOnTheFolderOrItsFilesHoldsNothingUp) {
     for (const std::string& name : kGrid) EXPECT_EQ(readFile(dir.file(name)), "new " + name);
 }
 
+TEST(CommitSignals, AFileALibraryMakesByItsNameIsRemovedWhenASignalComesMeanwhile) {
+    // A library (netCDF) makes the file of a staged output by its path, after the staging made
+    // it. A signal that comes just before: the clean-up waits until the library has made it, then
+    // removes it, so that no file is left behind (it could not remove one made after it).
+    TempDir dir;
+    Child run([&] {
+        removeOutputsOnSignals();
+        // The process lingers a moment after the clean-up, as on a busy machine.
+        setSignalMomentHook([](SignalMoment moment) {
+            if (moment == SignalMoment::DefaultActionSet)
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        });
+        const StagedFile staged = stageOutput(dir.file("series.nc"));
+        if (staged.key.empty()) return 2;
+        const int made = createStagedHeld(
+            [](void* path) {
+                const std::string& name = *static_cast<std::string*>(path);
+                ::kill(::getpid(), SIGTERM);
+                // Made again the moment the clean-up has removed it, were the clean-up not held
+                // until the library is done: then nothing would remove it again.
+                struct stat st;
+                for (int ms = 0; ms < 300 && ::stat(name.c_str(), &st) == 0; ++ms)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                const int fd = ::open(name.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666);
+                return fd < 0 ? 2 : ::close(fd);
+            },
+            const_cast<std::string*>(&staged.path));
+        if (made != 0) return 2;
+        // The signal ends the process; bounded all the same.
+        std::this_thread::sleep_for(std::chrono::seconds(20));
+        return 3;
+    });
+    EXPECT_EQ(run.wait(), 128 + SIGTERM);
+    EXPECT_EQ(folderNames(dir), std::vector<std::string>{});
+}
+
 TEST(CommitSignals, NoSetIsPutInPlaceOnceASignalHasCome) {
     // Two grids are complete, each taking an earlier file away; SIGTERM comes while the first is
     // being put in place (as its earlier file is taken away), sent to the process or to the run's
