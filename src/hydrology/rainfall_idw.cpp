@@ -375,6 +375,21 @@ inline void replaceGreatest(std::uint64_t* h, std::size_t n, std::uint64_t key) 
     h[i] = key;
 }
 
+// The most keys a point taken moves while the keys are kept in order.
+constexpr std::size_t kFewMoves = 32;
+
+// Puts key into its place among the ascending keys[0, n) in place of keys[n - 1], which goes,
+// moving at most kFewMoves keys; false, with nothing changed, where it would move more.
+inline bool insertInOrder(std::uint64_t* keys, std::size_t n, std::uint64_t key) {
+    std::size_t pos = n - 1;
+    const std::size_t lowest = pos > kFewMoves ? pos - kFewMoves : 0;
+    while (pos > lowest && keys[pos - 1] > key) --pos;
+    if (pos > 0 && keys[pos - 1] > key) return false;
+    std::move_backward(keys + pos, keys + n - 1, keys + n);
+    keys[pos] = key;
+    return true;
+}
+
 // Sorts keys[0, n) into ascending order; room holds n keys. Many keys are sorted a byte at a
 // time from the lowest (the bytes in which all keys agree left out), a few by comparisons.
 void sortKeys(std::uint64_t* keys, std::uint64_t* room, std::size_t n) {
@@ -417,11 +432,14 @@ void nearestColumns(const Source& src, NearScratch& s, std::size_t c0, std::size
         const double x = centre(src.grid.xOrigin, int(c0 + c) + 1, cellSize);
         // The n least (distance, number) pairs: the same points, in the same order, as n
         // searches for the least distance not yet taken, the lower number first. They are kept
-        // in a heap whose top is the n-th taken, sorted once at the end. Points come in order of
-        // |y difference|; once that exceeds (with a margin for the rounding of the distance)
-        // the n-th distance taken, or the cut, no later point can be taken.
+        // in ascending order while each point takes its place within a few moves (points that
+        // come nearly in order of distance, as along a line of gauges), else in a heap whose top
+        // is the n-th taken, sorted once at the end. Points come in order of |y difference|;
+        // once that exceeds (with a margin for the rounding of the distance) the n-th distance
+        // taken, or the cut, no later point can be taken.
         std::size_t taken = 0;
-        float nth = 0.0f;  // the n-th distance taken, once n are
+        bool inOrder = true;  // near[0, taken) ascending; else, once n are taken, a heap
+        float nth = 0.0f;     // the n-th distance taken, once n are
         for (std::size_t q = 0; q < np; ++q) {
             const float reach = orderDy[q] * 0.999999f;
             if ((taken == n && reach > nth) || (src.cut && reach > src.maxDistance)) break;
@@ -432,16 +450,25 @@ void nearestColumns(const Source& src, NearScratch& s, std::size_t c0, std::size
             const std::uint64_t key = nearKey(d, order[q] + 1);
             if (taken < n) {
                 near[taken++] = key;
+                if (inOrder) inOrder = insertInOrder(near, taken, key);
                 if (taken == n) {
-                    std::make_heap(near, near + n);
-                    nth = nearKeyDistance(near[0]);
+                    if (!inOrder) std::make_heap(near, near + n);
+                    nth = nearKeyDistance(inOrder ? near[n - 1] : near[0]);
                 }
+            } else if (inOrder) {
+                if (key > near[n - 1]) continue;
+                if (!insertInOrder(near, n, key)) {
+                    inOrder = false;
+                    std::make_heap(near, near + n);
+                    replaceGreatest(near, n, key);
+                }
+                nth = nearKeyDistance(inOrder ? near[n - 1] : near[0]);
             } else if (key < near[0]) {
                 replaceGreatest(near, n, key);
                 nth = nearKeyDistance(near[0]);
             }
         }
-        sortKeys(near, s.sorting.data(), taken);
+        if (!inOrder) sortKeys(near, s.sorting.data(), taken);
         float* dc = s.blockD.data() + c * n;
         std::int32_t* ic = idx + c * n;
         for (std::size_t t = 0; t < taken; ++t) {

@@ -135,22 +135,30 @@ TEST_F(Rain, CellsBeyondTheCutHaveNoValue) {
 // and all but one, of 26 points on a coarse lattice; and of 300 on a lattice between the cell
 // centres, most of them sharing their spot with others and four spots at each distance from a
 // centre, so that equal distances straddle the n-th place of every cell; and of 300 on such a
-// lattice 1.4 km away, whose distances share their exponent.
+// lattice 1.4 km away, whose distances share their exponent; and of 200 on a line 170 m and more
+// east of the cells, which come in order of distance, then five on the lattice farther north but
+// nearer, which come last and take the first places.
 TEST_F(Rain, NearestPointsAsRepeatedSearches) {
     struct Row {
         int points;
         double offset;  // of the lattice from the cell corners
         std::vector<int> nearest;
+        bool line = false;  // all but five on a line
     };
     for (const Row& row : {Row{25, 0.0, {1, 3, 7, 12, 24, 25}}, Row{299, 2.5, {2, 30, 150, 298, 299}},
-                           Row{299, 1000.0, {260, 299}}}) {
+                           Row{299, 1000.0, {260, 299}}, Row{200, 100.0, {40, 100, 150}, true}}) {
         std::mt19937 rng(5);
         std::uniform_int_distribution<int> coord(0, 8);
         Gauges g;
         g.hyetographs.capacity = g.points.capacity = row.points + 1;
         // Points on a coarse lattice, several on the same spot: many equal distances.
         for (int k = 0; k < row.points; ++k) {
-            g.add(row.offset + coord(rng) * 5.0, row.offset + coord(rng) * 5.0, float(k + 1));
+            if (row.line && k < row.points - 5) {
+                g.add(205.0, k * 0.5, float(k + 1));
+            } else {
+                g.add((row.line ? 0.0 : row.offset) + coord(rng) * 5.0, row.offset + coord(rng) * 5.0,
+                      float(k + 1));
+            }
         }
         g.add(1e30, 1e30, 99.0f);  // an infinite distance is never taken
         const RainGrid grid{3, 4, 0.0, 0.0, 10.0f};
