@@ -12,6 +12,7 @@
 #include "driver/options.h"
 #include "platform/dirs.h"
 #include "platform/files.h"
+#include "platform/utf8.h"
 
 namespace gm::driver {
 
@@ -71,21 +72,139 @@ void applyFlag(OperationOptions& o, const std::string& arg) {
         o.flagsGiven.push_back(k);
 }
 
-// A file name is taken as typed: one that begins or ends with a blank would name another file
-// once trimmed, and an empty value names none. Either ends the run before anything is read.
+// The characters a typed name may not begin or end with: white space, which a reader cannot tell
+// from nothing (a shell loop over a list saved on Windows hands each name with a carriage return,
+// a list saved with a byte-order mark its first name with U+FEFF in front). Those that are control
+// characters too are named so inside a name.
+struct CharacterName {
+    char32_t code;
+    std::string_view name;
+};
+constexpr CharacterName kWhiteSpace[] = {
+    {U' ', "a blank"},
+    {U'\t', "a tab"},
+    {U'\n', "a line feed"},
+    {0x0B, "a vertical tab"},
+    {0x0C, "a form feed"},
+    {U'\r', "a carriage return"},
+    {0x85, "a next-line character"},
+    {0xA0, "a no-break space"},
+    {0x1680, "an Ogham space mark"},
+    {0x2000, "an en quad"},
+    {0x2001, "an em quad"},
+    {0x2002, "an en space"},
+    {0x2003, "an em space"},
+    {0x2004, "a three-per-em space"},
+    {0x2005, "a four-per-em space"},
+    {0x2006, "a six-per-em space"},
+    {0x2007, "a figure space"},
+    {0x2008, "a punctuation space"},
+    {0x2009, "a thin space"},
+    {0x200A, "a hair space"},
+    {0x2028, "a line separator"},
+    {0x2029, "a paragraph separator"},
+    {0x202F, "a narrow no-break space"},
+    {0x205F, "a medium mathematical space"},
+    {0x3000, "an ideographic space"},
+    {0xFEFF, "a byte-order mark"},
+};
+// A byte that is no part of a UTF-8 character (of a name in Windows-1252): neither white space
+// nor a control character.
+constexpr char32_t kNoCharacter = 0x110000;
+
+std::string_view whiteSpaceName(char32_t code) {
+    for (const CharacterName& c : kWhiteSpace)
+        if (c.code == code) return c.name;
+    return {};
+}
+
+// A control character of UTF-8 text: C0, DEL or C1.
+constexpr bool isControlCode(char32_t code) { return code < 0x20 || (code >= 0x7F && code <= 0x9F); }
+
+std::string controlCharacterName(char32_t code) {
+    if (const std::string_view name = whiteSpaceName(code); !name.empty()) return std::string(name);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text = code == 0x1B   ? "an escape character (U+"
+                       : code == 0x7F ? "a delete character (U+"
+                                      : "a control character (U+";
+    for (int shift = 12; shift >= 0; shift -= 4) text += kHex[(code >> shift) & 0xFu];
+    return text + ")";
+}
+
+// The character of a typed name at name[k] and its length; a byte that begins no UTF-8 character
+// is one character of its own (kNoCharacter).
+std::size_t typedCharacterAt(std::string_view name, std::size_t k, char32_t& code) {
+    const std::size_t length = platform::utf8CharacterAt(name, k, code);
+    if (length > 0) return length;
+    code = kNoCharacter;
+    return 1;
+}
+
+// A typed name as the ERRORs about it show it: a line feed in it would break their line.
+std::string shownTypedName(std::string_view name) {
+    std::string shown = core::inQuotes(name);
+    std::replace(shown.begin(), shown.end(), '\n', '?');
+    return shown;
+}
+
+// A file name is taken as typed: one that begins or ends with white space would name another file
+// once trimmed (or one that no reader tells from the name meant), one that holds a control
+// character a file no one can type, one in quotes of its own (Windows' "Copy as path" pasted inside
+// a shell's quotes) a file whose name holds the quotes, and an empty value names none. Each ends
+// the run before anything is read.
 void checkTypedName(const std::string& name, const Keyword* after) {
-    const bool lead = !name.empty() && name.front() == ' ';
-    const bool trail = !name.empty() && name.back() == ' ';
-    if (name.empty() && after != nullptr) {
+    if (name.empty()) {
+        if (after == nullptr) return;
         sayAfterEmptyLine("ERROR - The name given after the -" + std::string(after->word) +
                           " switch is empty.");
         endAfterPause();
     }
-    if (!lead && !trail) return;
-    const char* where = lead && trail ? "begins and ends" : lead ? "begins" : "ends";
-    sayAfterEmptyLine("ERROR - The file name " + core::inQuotes(name) + " " + where +
-                      " with a blank: names on the command line cannot begin or end with one.");
-    endAfterPause();
+    char32_t first = kNoCharacter;
+    char32_t last = kNoCharacter;
+    char32_t control = kNoCharacter;
+    std::size_t controlAt = 0;  // the control character's place, 1 for the first character
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < name.size();) {
+        char32_t code = kNoCharacter;
+        k += typedCharacterAt(name, k, code);
+        ++count;
+        if (count == 1) first = code;
+        last = code;
+        if (controlAt == 0 && isControlCode(code)) {
+            control = code;
+            controlAt = count;
+        }
+    }
+    const std::string_view lead = whiteSpaceName(first);
+    const std::string_view trail = whiteSpaceName(last);
+    if (!lead.empty() || !trail.empty()) {
+        std::string where;
+        const char* one = "one";
+        if (lead == trail) {
+            where = "begins and ends with " + std::string(lead);
+        } else if (!lead.empty() && !trail.empty()) {
+            where = "begins with " + std::string(lead) + " and ends with " + std::string(trail);
+            one = "either";
+        } else {
+            where = lead.empty() ? "ends with " + std::string(trail) : "begins with " + std::string(lead);
+        }
+        sayAfterEmptyLine("ERROR - The file name " + shownTypedName(name) + " " + where +
+                          ": names on the command line cannot begin or end with " + one + ".");
+        endAfterPause();
+    }
+    if (controlAt > 0) {
+        sayAfterEmptyLine("ERROR - The file name " + shownTypedName(name) + " holds " +
+                          controlCharacterName(control) + " at character " +
+                          core::AINTEGER8(static_cast<int64_t>(controlAt)) +
+                          ": names on the command line cannot hold control characters.");
+        endAfterPause();
+    }
+    if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front()) {
+        sayAfterEmptyLine("ERROR - The file name " + shownTypedName(name) + " begins and ends with a " +
+                          (name.front() == '"' ? "double" : "single") +
+                          " quote: the quotes are part of the name; give the name without them.");
+        endAfterPause();
+    }
 }
 
 // An argument longer than the buffer is read as its first kArgumentCapacity characters: said, with

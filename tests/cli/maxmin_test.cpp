@@ -121,6 +121,18 @@ TEST(Program, CommandLineErrorsEndWithStatusOne) {
          "\nERROR - The file name \" a.asc\" begins with a blank: names on the command line cannot begin or "
          "end with one.\n",
          true},
+        {{"-count", "a.asc\r"},
+         "\nERROR - The file name \"a.asc?\" ends with a carriage return: names on the command line cannot "
+         "begin or end with one.\n",
+         true},
+        {{"-count", "a.asc\xC2\xA0"},
+         "\nERROR - The file name \"a.asc<U+00A0>\" ends with a no-break space: ",
+         true},
+        {{"-count", "'a.asc'"},
+         "\nERROR - The file name \"'a.asc'\" begins and ends with a single quote: the quotes are part of "
+         "the "
+         "name; give the name without them.\n",
+         true},
     };
     for (const auto& c : cases) {
         TempDir dir;

@@ -404,6 +404,38 @@ TEST(Cli, OptionCombinationsEndAsTheirLinesSay) {
          "\nERROR - The file name \"sortie \" ends with a blank",
          "",
          "sortie.asc"},
+        // Names as a script hands them from a list saved on Windows: with a carriage return, a
+        // byte-order mark, or in quotes of their own ("Copy as path").
+        {{"-b", "-max", "levels_*min.asc", "-out", "res.asc\r"},
+         1,
+         "\nERROR - The file name \"res.asc?\" ends with a carriage return: names on the command line "
+         "cannot begin or end with one.\n",
+         "",
+         "res.asc\r.asc"},
+        {{"-b", "-count", "depth.asc\r"},
+         1,
+         "\nERROR - The file name \"depth.asc?\" ends with a carriage return: names on the command line "
+         "cannot begin or end with one.\n",
+         "",
+         "depth_count.txt"},
+        {{"-b", "-fe", "depth.asc", "-out", "\xEF\xBB\xBFx.asc"},
+         1,
+         "\nERROR - The file name \"<U+FEFF>x.asc\" begins with a byte-order mark: names on the command "
+         "line cannot begin or end with one.\n",
+         "",
+         "\xEF\xBB\xBFx.asc"},
+        {{"-b", "-fe", "depth.asc", "-out", "x\tq.asc"},
+         1,
+         "\nERROR - The file name \"x?q.asc\" holds a tab at character 2: names on the command line cannot "
+         "hold control characters.\n",
+         "",
+         "x\tq.asc"},
+        {{"-b", "-dif", "after_h.asc", "before_h.asc", "\"d.asc\""},
+         1,
+         "\nERROR - The file name \"\"d.asc\"\" begins and ends with a double quote: the quotes are part of "
+         "the name; give the name without them.\n",
+         "",
+         "\"d.asc\".asc"},
     };
     const std::filesystem::path data = gmtest::dataPath("../../examples/data");
     for (const Case& c : cases) {

@@ -108,6 +108,12 @@ TEST_F(Arguments, PendingValuesTakeTheWholeNextArgument) {
     EXPECT_EQ(options.outName, "-strange.asc");
     EXPECT_EQ(options.classesFile, "classes.csv");
     EXPECT_EQ(options.ArgumentFileList, std::vector<std::string>{"a.asc"});
+    // Blanks inside a name, and bytes of a name in Windows-1252 (0x85 an ellipsis, 0xA0 a no-break
+    // space there), are the name's own.
+    options = driver::OperationOptions{};
+    ASSERT_EQ(read({"-out", "r\xE9sultat 2.asc", "d\x85pth.asc", "depth\xA0"}), -1) << output;
+    EXPECT_EQ(options.outName, "r\xE9sultat 2.asc");
+    EXPECT_EQ(options.ArgumentFileList, (std::vector<std::string>{"d\x85pth.asc", "depth\xA0"}));
 }
 
 // Batch mode is known before the arguments are read: from any "-b" the loop would read as such,
@@ -236,6 +242,44 @@ TEST_F(Arguments, ErrorsEndTheRun) {
          "\nERROR - The file name \" sortie \" begins and ends with a blank"},
         {{"-classify", "", "depth.asc"}, "\nERROR - The name given after the -classify switch is empty."},
         {{"-remap", "-dem", ""}, "\nERROR - The name given after the -dem switch is empty."},
+        // White space of any kind around a name, named; a control character inside it, named with
+        // its place; a name in quotes of its own.
+        {{"-count", "depth.asc\r"},
+         "\nERROR - The file name \"depth.asc?\" ends with a carriage return: names on the command line "
+         "cannot begin or end with one.\n"},
+        {{"-fe", "a.asc", "-out", "res.asc\t"}, "\nERROR - The file name \"res.asc?\" ends with a tab: "},
+        {{"-max", "a.asc\n"}, "\nERROR - The file name \"a.asc?\" ends with a line feed: "},
+        {{"-max", "\xEF\xBB\xBFx.asc"},
+         "\nERROR - The file name \"<U+FEFF>x.asc\" begins with a byte-order mark: "},
+        {{"-count", "depth.asc\xC2\xA0"},
+         "\nERROR - The file name \"depth.asc<U+00A0>\" ends with a no-break space: names on the command "
+         "line cannot begin or end with one.\n"},
+        {{"-count",
+          "\xE2\x80\xAF"
+          "depth.asc"},
+         "\"<U+202F>depth.asc\" begins with a narrow no-break space: "},
+        {{"-count", "depth.asc\xE3\x80\x80"}, "\"depth.asc<U+3000>\" ends with an ideographic space: "},
+        {{"-count", "\tdepth.asc\t"}, "\nERROR - The file name \"?depth.asc?\" begins and ends with a tab: "},
+        {{"-remap", "-dem",
+          "\xE2\x80\x89"
+          "dem.asc\r"},
+         "\nERROR - The file name \"<U+2009>dem.asc?\" begins with a thin space and ends with a carriage "
+         "return: names on the command line cannot begin or end with either.\n"},
+        {{"-max", "a.asc\nb.asc"},
+         "\nERROR - The file name \"a.asc?b.asc\" holds a line feed at character 6: names on the command "
+         "line cannot hold control characters.\n"},
+        {{"-cp", "fl\x1Bood.mif"}, "\"fl?ood.mif\" holds an escape character (U+001B) at character 3: "},
+        {{"-max",
+          "\xC3\xA9t\xC2\x85"
+          "a.asc"},
+         "\"\xC3\xA9t<U+0085>a.asc\" holds a next-line character at character 3: "},
+        {{"-max", "a\x7F.asc"}, "\"a?.asc\" holds a delete character (U+007F) at character 2: "},
+        {{"-max", "a\x01.asc"}, "\"a?.asc\" holds a control character (U+0001) at character 2: "},
+        {{"-fe", "a.asc", "-out", "\"x.asc\""},
+         "\nERROR - The file name \"\"x.asc\"\" begins and ends with a double quote: the quotes are part of "
+         "the name; give the name without them.\n"},
+        {{"-dif", "a.asc", "b.asc", "'d.asc'"}, "\"'d.asc'\" begins and ends with a single quote: "},
+        {{"-max", "\"\""}, "\"\"\"\" begins and ends with a double quote: "},
     };
     // A name glued to a flag that takes the next argument as its value.
     for (const driver::Keyword& k : driver::keywordTable()) {
