@@ -37,22 +37,29 @@ std::string_view afterKeyword(std::string_view arg, const Keyword& k) {
 }
 
 // A keyword whose value is the next argument reads nothing glued to it: a name glued to the flag
-// ("-outfeet_m.asc") ends the run rather than the flag taking the next argument as its value. A
+// ("-outfeet_m.asc") ends the run rather than the flag taking the next argument as its value; the
+// advice leaves out the "=" or ":" that other programs' forms put between them ("-out=x.asc"). A
 // flag read as "-b" reads nothing after its "b" either: that is said and the run goes on.
 void checkGluedText(const Keyword& k, std::string_view arg) {
     const std::string_view glued = afterKeyword(arg, k);
     if (glued.empty()) return;
-    const std::string_view flag = arg.substr(0, k.word.size() + 1);
+    const std::string flag(arg.substr(0, k.word.size() + 1));
     if (k.value == Value::next) {
-        sayAfterEmptyLine("ERROR - " + core::inQuotes(core::TRIMF(arg)) + " holds a name glued to the " +
-                          std::string(flag) + " switch: its value goes after a blank, as " +
-                          core::inQuotes(std::string(flag) + " " + std::string(glued)) + ".");
+        std::string_view name = glued;
+        if (name.front() == '=' || name.front() == ':') name.remove_prefix(1);
+        if (name.empty()) {
+            sayAfterEmptyLine("ERROR - " + core::inQuotes(core::TRIMF(arg)) + " holds no name after the " +
+                              flag + " switch: its value goes after a blank, as the next argument.");
+        } else {
+            sayAfterEmptyLine("ERROR - " + core::inQuotes(core::TRIMF(arg)) + " holds a name glued to the " +
+                              flag + " switch: its value goes after a blank, as " +
+                              core::inQuotes(flag + " " + std::string(name)) + ".");
+        }
         endAfterPause();
     }
     if (k.word == "b") {
-        sayAfterEmptyLine("WARNING - " + core::inQuotes(core::TRIMF(arg)) + " is read as \"" +
-                          std::string(flag) + "\" (batch mode): " + core::inQuotes(glued) +
-                          " after it is not read.");
+        sayAfterEmptyLine("WARNING - " + core::inQuotes(core::TRIMF(arg)) + " is read as \"" + flag +
+                          "\" (batch mode): " + core::inQuotes(glued) + " after it is not read.");
     }
 }
 

@@ -133,6 +133,10 @@ TEST(Program, CommandLineErrorsEndWithStatusOne) {
          "the "
          "name; give the name without them.\n",
          true},
+        {{"-out=my.asc", "-fe", "a.asc"},
+         "\nERROR - \"-out=my.asc\" holds a name glued to the -out switch: its value goes after a blank, as "
+         "\"-out my.asc\".\n",
+         true},
     };
     for (const auto& c : cases) {
         TempDir dir;

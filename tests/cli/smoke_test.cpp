@@ -436,6 +436,12 @@ TEST(Cli, OptionCombinationsEndAsTheirLinesSay) {
          "the name; give the name without them.\n",
          "",
          "\"d.asc\".asc"},
+        {{"-b", "-fe", "depth.asc", "-out=x.asc"},
+         1,
+         "\nERROR - \"-out=x.asc\" holds a name glued to the -out switch: its value goes after a blank, as "
+         "\"-out x.asc\".\n",
+         "",
+         "depth_extent.asc"},
     };
     const std::filesystem::path data = gmtest::dataPath("../../examples/data");
     for (const Case& c : cases) {

@@ -280,14 +280,25 @@ TEST_F(Arguments, ErrorsEndTheRun) {
          "the name; give the name without them.\n"},
         {{"-dif", "a.asc", "b.asc", "'d.asc'"}, "\"'d.asc'\" begins and ends with a single quote: "},
         {{"-max", "\"\""}, "\"\"\"\" begins and ends with a double quote: "},
+        // "=" or ":" between a flag and its name, as other programs' forms have it: left out of the
+        // advice.
+        {{"-out=", "a.asc"},
+         "\nERROR - \"-out=\" holds no name after the -out switch: its value goes after a blank, as the "
+         "next argument.\n"},
+        {{"/out:x.asc", "a.asc"},
+         "\nERROR - \"/out:x.asc\" holds a name glued to the /out switch: its value goes after a blank, as "
+         "\"/out x.asc\".\n"},
     };
     // A name glued to a flag that takes the next argument as its value.
     for (const driver::Keyword& k : driver::keywordTable()) {
         if (k.value != driver::Value::next) continue;
         const std::string flag = std::string("-").append(k.word);
-        cases.push_back({{flag + "name.asc", "a.asc"},
-                         "\nERROR - \"" + flag + "name.asc\" holds a name glued to the " + flag +
-                             " switch: its value goes after a blank, as \"" + flag + " name.asc\"."});
+        // An "=" between them is left out of the advice.
+        for (const char* glued : {"name.asc", "=name.asc"}) {
+            cases.push_back({{flag + glued, "a.asc"},
+                             "\nERROR - \"" + flag + glued + "\" holds a name glued to the " + flag +
+                                 " switch: its value goes after a blank, as \"" + flag + " name.asc\".\n"});
+        }
     }
     for (const auto& c : cases) {
         options = driver::OperationOptions{};
