@@ -36,10 +36,49 @@ std::string_view afterKeyword(std::string_view arg, const Keyword& k) {
     return arg.size() > k.word.size() + 1 ? arg.substr(k.word.size() + 1) : std::string_view{};
 }
 
+// What a switch (a keyword that takes no value) is, as the WARNING for letters typed after it says.
+struct SwitchAbout {
+    std::string_view word;
+    std::string_view about;
+};
+constexpr SwitchAbout kSwitchesAbout[] = {
+    {"max", "maximum of grids"},
+    {"min", "minimum of grids"},
+    {"dif", "difference of two grids"},
+    {"src", "no source grid"},
+    {"rm_max", "resize by the maximum"},
+    {"rm_min", "resize by the minimum"},
+    {"rm_avg", "resize by the average"},
+    {"RGB", "colours of the classes"},
+    {"count", "count of wet cells"},
+    {"fe", "flood extent"},
+    {"nowetdry", "difference without the wet/dry test"},
+    {"change", "difference where one grid is dry"},
+    {"check", "check layers"},
+    {"xyz", "grid from points"},
+    {"fuzzy", "fuzzy map"},
+    {"asc", "ASCII grid output"},
+    {"flt", "binary float grid output"},
+    {"conv", "grid format conversion"},
+    {"multiply", "product of two grids"},
+    {"grc", "classified grid with its legend"},
+    {"remap", "remap onto a finer DEM"},
+    {"tin", "triangulation of the remap"},
+    {"nc", "netCDF time series"},
+    {"b", "batch mode"},
+};
+
+std::string_view switchAbout(std::string_view word) {
+    for (const SwitchAbout& s : kSwitchesAbout)
+        if (s.word == word) return s.about;
+    return {};
+}
+
 // A keyword whose value is the next argument reads nothing glued to it: a name glued to the flag
 // ("-outfeet_m.asc") ends the run rather than the flag taking the next argument as its value; the
 // advice leaves out the "=" or ":" that other programs' forms put between them ("-out=x.asc"). A
-// flag read as "-b" reads nothing after its "b" either: that is said and the run goes on.
+// switch reads nothing after its keyword either ("-ascii" is "-asc"): that is said once for the
+// argument and the run goes on. "stat" reads its statistic from the rest of its argument.
 void checkGluedText(const Keyword& k, std::string_view arg) {
     const std::string_view glued = afterKeyword(arg, k);
     if (glued.empty()) return;
@@ -57,10 +96,11 @@ void checkGluedText(const Keyword& k, std::string_view arg) {
         }
         endAfterPause();
     }
-    if (k.word == "b") {
-        sayAfterEmptyLine("WARNING - " + core::inQuotes(core::TRIMF(arg)) + " is read as \"" + flag +
-                          "\" (batch mode): " + core::inQuotes(glued) + " after it is not read.");
-    }
+    if (k.value != Value::none || k.word == "stat") return;
+    const std::string_view about = switchAbout(k.word);
+    sayAfterEmptyLine("WARNING - " + core::inQuotes(core::TRIMF(arg)) + " is read as \"" + flag + "\"" +
+                      (about.empty() ? std::string() : " (" + std::string(about) + ")") + ": " +
+                      core::inQuotes(glued) + " after it is not read.");
 }
 
 // Applies the first keyword that the flag matches.

@@ -442,6 +442,17 @@ TEST(Cli, OptionCombinationsEndAsTheirLinesSay) {
          "\"-out x.asc\".\n",
          "",
          "depth_extent.asc"},
+        // A switch with letters after it: read as the switch, and said.
+        {{"-b", "-fe", "-ascii", "depth.asc"},
+         0,
+         "\nWARNING - \"-ascii\" is read as \"-asc\" (ASCII grid output): \"ii\" after it is not read.\n",
+         "depth_extent.asc",
+         ""},
+        {{"-b", "-counts", "depth.asc"},
+         0,
+         "\nWARNING - \"-counts\" is read as \"-count\" (count of wet cells): \"s\" after it is not read.\n",
+         "depth_count.txt",
+         ""},
     };
     const std::filesystem::path data = gmtest::dataPath("../../examples/data");
     for (const Case& c : cases) {

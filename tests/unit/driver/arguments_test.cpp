@@ -2,6 +2,7 @@
 // checks, read into the run options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,30 @@ TEST_F(Arguments, KeywordsSetTheirFlags) {
         platform::console().startCapture();
         EXPECT_EQ(read(c.args), -1) << c.args[0] << output;
         EXPECT_TRUE(options.*(c.flag)) << c.args[0];
+    }
+    // Every switch but "stat" (which reads its statistic there) typed with more after it: still
+    // read as the switch, and said once, with what it is; trailing blanks are no more.
+    for (const driver::Keyword& k : driver::keywordTable()) {
+        if (k.value != driver::Value::none || k.word == "stat") continue;
+        const std::string flag = std::string("-").append(k.word);
+        ASSERT_EQ(driver::findKeyword(flag + "2"), &k) << flag;
+        for (const std::string& more : {std::string("2"), std::string("2x  ")}) {
+            options = driver::OperationOptions{};
+            platform::console().startCapture();
+            ASSERT_EQ(read({flag + more}), -1) << flag << output;
+            ASSERT_EQ(options.flagsGiven, std::vector<const driver::Keyword*>{&k}) << flag;
+            const std::string typed = flag + more.substr(0, more.find(' '));
+            const std::size_t at = output.find("\nWARNING - \"" + typed + "\" is read as \"" + flag + "\" (");
+            ASSERT_NE(at, std::string::npos) << output;
+            const std::string line = output.substr(at, output.find('\n', at + 1) - at);
+            const std::string tail = "): \"" + typed.substr(flag.size()) + "\" after it is not read.";
+            EXPECT_EQ(line.substr(line.size() - std::min(line.size(), tail.size())), tail) << output;
+            EXPECT_EQ(output.find("WARNING", at + 2), std::string::npos) << output;
+        }
+        options = driver::OperationOptions{};
+        platform::console().startCapture();
+        ASSERT_EQ(read({flag + "  "}), -1);
+        EXPECT_EQ(output.find("WARNING"), std::string::npos) << flag << output;
     }
 }
 
@@ -360,6 +385,27 @@ TEST_F(Arguments, CombinationChecks) {
         {{"-count", "-bf0.2", "a.asc"},
          -1,
          "\nWARNING - \"-bf0.2\" is read as \"-b\" (batch mode): \"f0.2\" after it is not read.\n"},
+        // So does every switch, in its own words.
+        {{"-count", "-ascii", "a.asc"},
+         -1,
+         "\nWARNING - \"-ascii\" is read as \"-asc\" (ASCII grid output): \"ii\" after it is not read.\n"},
+        {{"-counts", "a.asc"},
+         -1,
+         "\nWARNING - \"-counts\" is read as \"-count\" (count of wet cells): \"s\" after it is not read.\n"},
+        {{"-remap", "-tin2", "-wl", "w.asc", "-dem", "d.asc"},
+         -1,
+         "\nWARNING - \"-tin2\" is read as \"-tin\" (triangulation of the remap): \"2\" after it is not "
+         "read.\n"},
+        {{"-lp", "l.shp", "-check1", "a.asc"},
+         -1,
+         "\nWARNING - \"-check1\" is read as \"-check\" (check layers): \"1\" after it is not read.\n"},
+        {{"-max", "-src5", "a.asc"},
+         -1,
+         "\nWARNING - \"-src5\" is read as \"-src\" (no source grid): \"5\" after it is not read.\n"},
+        {{"-classify", "c.csv", "-GRC1", "a.asc"},
+         -1,
+         "\nWARNING - \"-GRC1\" is read as \"-GRC\" (classified grid with its legend): \"1\" after it is not "
+         "read.\n"},
         // An output name that names no file.
         {{"-fe", "a.asc", "-out", "grids/"},
          1,
