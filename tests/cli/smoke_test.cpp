@@ -392,6 +392,18 @@ TEST(Cli, OptionCombinationsEndAsTheirLinesSay) {
          "\nERROR - The NetCDF shuffle filter is 0 (off) or 1 (on): \"-nc_shuffle2\"\n",
          "",
          "levels_030min.nc"},
+        // A decimal comma: advice only to write a number the flag takes.
+        {{"-b", "-resize4,0", "depth.asc"},
+         1,
+         "\nERROR - The number of \"-resize4,0\" holds a comma: the flag takes a whole number.\n",
+         "",
+         "depth_resize4.asc"},
+        {{"-b", "-cd0.1,5", "depth.asc"},
+         1,
+         "\nERROR - The number of \"-cd0.1,5\" holds a comma: the flag takes a number written with one "
+         "decimal point.\n",
+         "",
+         "depth_cd0.1.asc"},
         // Blanks around a file name: another file than the one typed would be read or written.
         {{"-b", "-count", "depth.asc "},
          1,
