@@ -133,6 +133,18 @@ T gluedValue(std::string_view arg, std::size_t n, const GluedValueFlag* f = null
     return value;
 }
 
+// The number glued to a netCDF switch, from position n: the switch is on or off, and any other
+// number is no setting of it.
+int netcdfSwitch(std::string_view arg, std::size_t n, std::string_view what) {
+    const int value = gluedValue<int>(arg, n);
+    if (value != 0 && value != 1) {
+        sayAfterEmptyLine("ERROR - The NetCDF " + std::string(what) +
+                          " is 0 (off) or 1 (on): " + core::inQuotes(core::TRIMF(arg)));
+        core::EXITS();
+    }
+    return value;
+}
+
 // The statistic named by a "stat" argument.
 void readStatistic(OperationOptions& o, std::string_view arg) {
     std::size_t rank = core::findNoCase(arg, "Rank");
@@ -352,17 +364,11 @@ constexpr Keyword kKeywords[] = {
      }},
     // "nc_shuffle" and "nc_part" share one value field.
     {"nc_shuffle", has, glued, [](O& o, Arg a) {
-         o.ncSwitch = gluedValue<int>(a, 12);
-         // The filter is on or off: any other number is no setting of it.
-         if (o.ncSwitch != 0 && o.ncSwitch != 1) {
-             sayAfterEmptyLine("ERROR - The NetCDF shuffle filter is 0 (off) or 1 (on): " +
-                               core::inQuotes(core::TRIMF(a)));
-             core::EXITS();
-         }
+         o.ncSwitch = netcdfSwitch(a, 12, "shuffle filter");
          o.nc_shuffle = o.ncSwitch != 0;
      }},
     {"nc_part", has, glued, [](O& o, Arg a) {
-         o.ncSwitch = gluedValue<int>(a, 9);
+         o.ncSwitch = netcdfSwitch(a, 9, "row-by-row writing");
          o.nc_part = o.ncSwitch != 0;
      }},
     {"idw_npt", has, glued, [](O& o, Arg a) { o.remapMethod = 2; o.idwPoints = gluedValue<int>(a, 9); }},

@@ -392,6 +392,11 @@ TEST(Cli, OptionCombinationsEndAsTheirLinesSay) {
          "\nERROR - The NetCDF shuffle filter is 0 (off) or 1 (on): \"-nc_shuffle2\"\n",
          "",
          "levels_030min.nc"},
+        {{"-b", "-nc", "-nc_part2", "levels_*min.asc"},
+         1,
+         "\nERROR - The NetCDF row-by-row writing is 0 (off) or 1 (on): \"-nc_part2\"\n",
+         "",
+         "levels_030min.nc"},
         // A decimal comma: advice only to write a number the flag takes.
         {{"-b", "-resize4,0", "depth.asc"},
          1,

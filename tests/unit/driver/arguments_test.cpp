@@ -254,6 +254,8 @@ TEST_F(Arguments, ErrorsEndTheRun) {
         // The shuffle filter is off or on.
         {{"-nc_shuffle2"}, "\nERROR - The NetCDF shuffle filter is 0 (off) or 1 (on): \"-nc_shuffle2\""},
         {{"-nc_shuffle-1"}, "\nERROR - The NetCDF shuffle filter is 0 (off) or 1 (on): \"-nc_shuffle-1\""},
+        {{"-nc_part2"}, "\nERROR - The NetCDF row-by-row writing is 0 (off) or 1 (on): \"-nc_part2\"\n"},
+        {{"-nc_part-1"}, "\nERROR - The NetCDF row-by-row writing is 0 (off) or 1 (on): \"-nc_part-1\"\n"},
         // File names are taken as typed: blanks around one, or an empty one after its flag.
         {{"-count", "depth.asc "},
          "\nERROR - The file name \"depth.asc \" ends with a blank: names on the command line cannot "
