@@ -392,6 +392,19 @@ TEST(Cli, OptionCombinationsEndAsTheirLinesSay) {
          "\nERROR - The NetCDF shuffle filter is 0 (off) or 1 (on): \"-nc_shuffle2\"\n",
          "",
          "levels_030min.nc"},
+        // A search distance of 0 or less holds no cell: refused as the min/max one is, by both
+        // operations that read it.
+        {{"-b", "-cp", "flood_marks.mif", "results_h.asc", "-cpsd-5"},
+         1,
+         "\nUsing search distance of -5.\n   Use -cpsd<distance> input argument to modify.\n\n"
+         "ERROR - The search distance (-cpsd) must be greater than 0.  Read: -5.\n",
+         "",
+         "flood_marks.csv"},
+        {{"-b", "-lp", "rivers.shp", "grids/dem_5m.asc", "-cpsd0"},
+         1,
+         "\nERROR - The search distance (-cpsd) must be greater than 0.  Read: 0.\n",
+         "",
+         "rivers_North_Drain.csv"},
         {{"-b", "-nc", "-nc_part2", "levels_*min.asc"},
          1,
          "\nERROR - The NetCDF row-by-row writing is 0 (off) or 1 (on): \"-nc_part2\"\n",
