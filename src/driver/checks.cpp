@@ -279,7 +279,15 @@ void checkCombinations(OperationOptions& o) {
         sayAfterEmptyLine(
             "Checking specified output name: " + std::string(core::withoutTrailingBlanks(o.outName)) +
             " includes file extension...");
-        if (formatFromExtension(o, o.outName)) o.outName = core::FILENAMEPATH(o.outName);
+        if (readsFormat(o)) {
+            if (formatFromExtension(o, o.outName)) o.outName = core::FILENAMEPATH(o.outName);
+        } else if (!o.count) {
+            // An operation that writes no grid takes no format from the name. The count file is
+            // named as typed; the others add extensions of their own to the name, without an
+            // ".asc" or ".flt" on it.
+            const std::string ext = core::FILEEXT(o.outName);
+            if (ext == ".asc" || ext == ".flt") o.outName = core::FILENAMEPATH(o.outName);
+        }
     }
 
     warnOptionsNotRead(o);

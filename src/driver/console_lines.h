@@ -18,6 +18,10 @@ using core::sayAfterEmptyLine;
 // An immediate end with status 1, no pause.
 [[noreturn]] void endNow();
 
+// A length read from the command line that must be greater than 0: otherwise the ERROR naming it
+// (`what`, such as "search distance (-cpsd)") and the value read, then the fatal exit.
+void refuseLengthNotPositive(float value, std::string_view what);
+
 // More names than the input lists hold: the error line, then the fatal exit.
 [[noreturn]] void tooManyInputFiles();
 

@@ -1,5 +1,6 @@
 #include "driver/keywords.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <type_traits>
@@ -80,18 +81,36 @@ void checkValuePresent(const GluedValueFlag& f, std::string_view arg) {
     core::EXITS();
 }
 
+bool allDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), core::isDigitChar);
+}
+
+// Whether a text is a whole number: an optional sign, then digits only.
+bool isWholeNumber(std::string_view text) {
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+    return allDigits(text);
+}
+
 // A number of a flag followed by a comma and more digits ("-trans_m0,3048") holds a decimal comma,
 // which the free-form reading takes for a separator (the value would be 0): the run ends, naming
-// the argument and the number with its point. `text` is the flag's value and `end` the position
-// just after the number read from it. A comma with no digit after it ("-cd0.1,") ends the number.
-void refuseDecimalComma(std::string_view arg, std::string_view text, std::size_t end) {
+// the argument. Where the flag takes a decimal number, the text before the comma is a whole number
+// and only digits follow it, the number is written with its point; otherwise the line says what the
+// flag takes (`wholeNumber`: a whole number), so that no advice leads to a value it refuses.
+// `text` is the flag's value and `end` the position just after the number read from it. A comma
+// with no digit after it ("-cd0.1,") ends the number.
+void refuseDecimalComma(std::string_view arg, std::string_view text, std::size_t end, bool wholeNumber) {
     if (end + 1 >= text.size() || text[end] != ',' || !core::isDigitChar(text[end + 1])) return;
-    std::size_t last = end + 1;
-    while (last < text.size() && core::isDigitChar(text[last])) ++last;
-    const std::string written = std::string(core::TRIMF(text.substr(0, end))) + "." +
-                                std::string(text.substr(end + 1, last - end - 1));
-    sayAfterEmptyLine("ERROR - The number of " + core::inQuotes(core::TRIMF(arg)) +
-                      " holds a decimal comma: write " + written + ".");
+    const std::string before = core::TRIMF(text.substr(0, end));
+    const std::string_view after = core::withoutTrailingBlanks(text.substr(end + 1));
+    const std::string number = "ERROR - The number of " + core::inQuotes(core::TRIMF(arg));
+    if (wholeNumber) {
+        sayAfterEmptyLine(number + " holds a comma: the flag takes a whole number.");
+    } else if (isWholeNumber(before) && allDigits(after)) {
+        sayAfterEmptyLine(number + " holds a decimal comma: write " + before + "." + std::string(after) +
+                          ".");
+    } else {
+        sayAfterEmptyLine(number + " holds a comma: the flag takes a number written with one decimal point.");
+    }
     core::EXITS();
 }
 
@@ -107,9 +126,22 @@ T gluedValue(std::string_view arg, std::size_t n, const GluedValueFlag* f = null
     } else {
         r = s.scanFloat(value);
     }
-    if (r == core::Scan::value) refuseDecimalComma(arg, text, std::size_t(s.position() - text.data()));
+    if (r == core::Scan::value)
+        refuseDecimalComma(arg, text, std::size_t(s.position() - text.data()), std::is_same_v<T, int>);
     // "nan" and "inf" are no values a flag can use.
     if (r != core::Scan::value || !std::isfinite(static_cast<double>(value))) unreadableValue(arg, f);
+    return value;
+}
+
+// The number glued to a netCDF switch, from position n: the switch is on or off, and any other
+// number is no setting of it.
+int netcdfSwitch(std::string_view arg, std::size_t n, std::string_view what) {
+    const int value = gluedValue<int>(arg, n);
+    if (value != 0 && value != 1) {
+        sayAfterEmptyLine("ERROR - The NetCDF " + std::string(what) +
+                          " is 0 (off) or 1 (on): " + core::inQuotes(core::TRIMF(arg)));
+        core::EXITS();
+    }
     return value;
 }
 
@@ -126,7 +158,7 @@ void readStatistic(OperationOptions& o, std::string_view arg) {
         if (core::CHECKINT4(after, n)) {
             core::FreeFormScanner rankScan(after);
             if (rankScan.scanInt(n) == core::Scan::value)
-                refuseDecimalComma(arg, after, std::size_t(rankScan.position() - after.data()));
+                refuseDecimalComma(arg, after, std::size_t(rankScan.position() - after.data()), true);
             say("Adding Rank: " + core::AINTEGER(n));
             o.StatRankList.push_back(n);
             return;
@@ -332,17 +364,11 @@ constexpr Keyword kKeywords[] = {
      }},
     // "nc_shuffle" and "nc_part" share one value field.
     {"nc_shuffle", has, glued, [](O& o, Arg a) {
-         o.ncSwitch = gluedValue<int>(a, 12);
-         // The filter is on or off: any other number is no setting of it.
-         if (o.ncSwitch != 0 && o.ncSwitch != 1) {
-             sayAfterEmptyLine("ERROR - The NetCDF shuffle filter is 0 (off) or 1 (on): " +
-                               core::inQuotes(core::TRIMF(a)));
-             core::EXITS();
-         }
+         o.ncSwitch = netcdfSwitch(a, 12, "shuffle filter");
          o.nc_shuffle = o.ncSwitch != 0;
      }},
     {"nc_part", has, glued, [](O& o, Arg a) {
-         o.ncSwitch = gluedValue<int>(a, 9);
+         o.ncSwitch = netcdfSwitch(a, 9, "row-by-row writing");
          o.nc_part = o.ncSwitch != 0;
      }},
     {"idw_npt", has, glued, [](O& o, Arg a) { o.remapMethod = 2; o.idwPoints = gluedValue<int>(a, 9); }},

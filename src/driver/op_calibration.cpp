@@ -275,15 +275,14 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
     frameSingleInput(inputs, "-cp");
     sayAfterEmptyLine("Using search distance of " + core::arealInFull(searchDistance));
     say("   Use -cpsd<distance> input argument to modify.");
+    // A circle of no width holds no cell (and one of a negative radius would be searched as its
+    // opposite): every point would get no value, or one the distance given does not say.
+    refuseLengthNotPositive(searchDistance, "search distance (-cpsd)");
     if (withExtremes) {
         sayAfterEmptyLine("Extracting max/min with search disatnce of " +
                           core::arealInFull(o.minMaxSearchDistance));
         // A square of no width holds no cell: every point would get no lowest or highest value.
-        if (!(o.minMaxSearchDistance > 0.0f)) {
-            sayAfterEmptyLine("ERROR - The min/max search distance (-cpmm) must be greater than 0.  Read: " +
-                              core::arealInFull(o.minMaxSearchDistance));
-            core::EXITS();
-        }
+        refuseLengthNotPositive(o.minMaxSearchDistance, "min/max search distance (-cpmm)");
     }
     std::vector<Threshold> thresholds;
     if (o.configGiven) thresholds = readThresholds(o.thresholdsFile);

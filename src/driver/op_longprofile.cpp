@@ -90,13 +90,6 @@ private:
     std::set<std::string> used_;
 };
 
-void checkSpacing(float spacing) {
-    if (spacing > 0.0f) return;
-    sayAfterEmptyLine("ERROR - The spacing along the line (-lpmd) must be greater than 0.  Read: " +
-                      core::arealInFull(spacing));
-    core::EXITS();
-}
-
 }  // namespace
 
 void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
@@ -108,7 +101,10 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
     sayAfterEmptyLine("Using search distance of " + core::arealInFull(o.searchDistance));
     say("   Use -cpsd<distance> input argument to modify.");
     sayAfterEmptyLine("Long Profile input file: " + layer);
-    checkSpacing(o.longProfileSpacing);
+    refuseLengthNotPositive(o.longProfileSpacing, "spacing along the line (-lpmd)");
+    // The invert and the banks are searched within this distance across the line: one of 0 or less
+    // leaves no width to search.
+    refuseLengthNotPositive(o.searchDistance, "search distance (-cpsd)");
     if (inputs.empty()) {
         sayAfterEmptyLine("ERROR - No grid given: -lp samples the grid named on the command line.");
         core::EXITS();

@@ -167,6 +167,10 @@ TEST(Count, CountsTheValuesOfOneGrid) {
         {{"-count", "-out", "wet cells", "d.flt"},
          "wet cells",
          "Input grid file: d\nNumber of wet cells:              6\n"},
+        // The name as typed: its extension chooses no grid format, as no grid is written.
+        {{"-count", "-out", "c.asc", "d.flt"},
+         "c.asc",
+         "Input grid file: d\nNumber of wet cells:              6\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
@@ -178,6 +182,7 @@ TEST(Count, CountsTheValuesOfOneGrid) {
         const std::string line = c.content.substr(c.content.find("Number"));
         EXPECT_TRUE(contains(r.out, "\nCounting number of wet cells.\n\nProcessing Row:\n\n" + line))
             << r.out;
+        EXPECT_FALSE(contains(r.out, "Output file extension")) << r.out;
         std::filesystem::remove(dir.file(c.file));
     }
     EXPECT_FALSE(fileExists(dir.file("d_count.txt")));

@@ -179,6 +179,47 @@ TEST_F(Creek, XsWithShapefileInputs) {
                     {"dem.asc", "mat.asc", "truncated", "2.7"});
 }
 
+// "-mat" may be given more than once: the materials grids are read in order, each later grid's
+// value replacing an earlier one's where it holds one (not on its NODATA cells, nor beyond it). The
+// Mat column of NoSplit (x 1250, y 4962 to 5038): the part grid holds 7 over y 4970 to 4990 there,
+// NODATA south of it, and ends at y 4990.
+TEST_F(Creek, XsMaterialGridsReadInOrder) {
+    writeFile(file("matpart.asc"),
+              "ncols 5\nnrows 2\nxllcorner 1200\nyllcorner 4950\ncellsize 20\nNODATA_value -9999\n"
+              "7 7 7 7 7\n7 7 -9999 7 7\n");
+    struct Case {
+        std::vector<std::string> mats;
+        std::string column;  // the Mat values of NoSplit.csv, in order
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"mat.asc"}, "-2 -2 -2 -2 -2 -2 -2 -2 -2 "},
+             {{"matpart.asc"}, "4 4 7 7 4 4 4 4 4 "},
+             {{"mat.asc", "matpart.asc"}, "-2 -2 7 7 -2 -2 -2 -2 -2 "},
+             {{"matpart.asc", "mat.asc"}, "-2 -2 -2 -2 -2 -2 -2 -2 -2 "},
+         }) {
+        std::vector<std::string> args{"-b", "-xs", "1d_cut_creek.mif", "-branch", "1d_br_creek.mif"};
+        std::string shown;
+        for (const std::string& mat : c.mats) {
+            args.insert(args.end(), {"-mat", mat});
+            shown += "-mat " + mat + " ";
+        }
+        SCOPED_TRACE(shown);
+        args.insert(args.end(), {"-default_n4", "dem.asc"});
+        const gmtest::RunResult r = run(args);
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(gmtest::occurrences(r.out, "\nLoading materials grid data...\n"), int(c.mats.size()))
+            << r.out;
+        std::istringstream table(readFile(file("NoSplit.csv")));
+        std::string line, column;
+        std::getline(table, line);
+        while (std::getline(table, line)) {
+            std::string mat = line.substr(line.rfind(',') + 1);
+            column += mat.substr(mat.find_first_not_of(' ')) + " ";
+        }
+        EXPECT_EQ(column, c.column);
+    }
+}
+
 // A layer written in the other format than the layer its projection came from carries none: a
 // MIF layer the NonEarth CoordSys line (so OGR and the program read it back, coordinates as they
 // are), a shapefile no .prj (an earlier one under its name goes with it); each is said.

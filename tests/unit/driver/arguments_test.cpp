@@ -249,15 +249,44 @@ TEST_F(Arguments, ErrorsEndTheRun) {
         {{"-cpsd40,5"}, "\nERROR - The number of \"-cpsd40,5\" holds a decimal comma: write 40.5."},
         {{"-cpmm-1,25"}, "\nERROR - The number of \"-cpmm-1,25\" holds a decimal comma: write -1.25."},
         {{"-lpmd7,5"}, "\nERROR - The number of \"-lpmd7,5\" holds a decimal comma: write 7.5."},
-        {{"-resize2,5"}, "\nERROR - The number of \"-resize2,5\" holds a decimal comma: write 2.5."},
-        {{"-idw_npt1,5"}, "\nERROR - The number of \"-idw_npt1,5\" holds a decimal comma: write 1.5."},
-        {{"-decimal2,5"}, "\nERROR - The number of \"-decimal2,5\" holds a decimal comma: write 2.5."},
-        {{"-nc_comp1,5"}, "\nERROR - The number of \"-nc_comp1,5\" holds a decimal comma: write 1.5."},
-        {{"-nc_part0,5"}, "\nERROR - The number of \"-nc_part0,5\" holds a decimal comma: write 0.5."},
-        {{"-statRank2,5"}, "\nERROR - The number of \"-statRank2,5\" holds a decimal comma: write 2.5."},
+        // A flag of whole numbers takes no number written with a point either: no advice to write one.
+        {{"-resize2,5"},
+         "\nERROR - The number of \"-resize2,5\" holds a comma: the flag takes a whole number.\n"},
+        {{"-resize4,0"},
+         "\nERROR - The number of \"-resize4,0\" holds a comma: the flag takes a whole number.\n"},
+        {{"-idw_npt1,5"},
+         "\nERROR - The number of \"-idw_npt1,5\" holds a comma: the flag takes a whole number.\n"},
+        {{"-decimal2,5"},
+         "\nERROR - The number of \"-decimal2,5\" holds a comma: the flag takes a whole number.\n"},
+        {{"-nc_comp1,5"},
+         "\nERROR - The number of \"-nc_comp1,5\" holds a comma: the flag takes a whole number.\n"},
+        {{"-nc_part0,5"},
+         "\nERROR - The number of \"-nc_part0,5\" holds a comma: the flag takes a whole number.\n"},
+        {{"-nc_shuffle1,0"},
+         "\nERROR - The number of \"-nc_shuffle1,0\" holds a comma: the flag takes a whole number.\n"},
+        {{"-statRank2,5"},
+         "\nERROR - The number of \"-statRank2,5\" holds a comma: the flag takes a whole number.\n"},
+        {{"-statRank1,5"},
+         "\nERROR - The number of \"-statRank1,5\" holds a comma: the flag takes a whole number.\n"},
+        // Nor where the text before the comma, or after it, is no whole number.
+        {{"-cd0.1,5"},
+         "\nERROR - The number of \"-cd0.1,5\" holds a comma: the flag takes a number written with one "
+         "decimal point.\n"},
+        {{"-trans_m1,000.5"},
+         "\nERROR - The number of \"-trans_m1,000.5\" holds a comma: the flag takes a number written with "
+         "one "
+         "decimal point.\n"},
+        {{"-fb1e1,5"},
+         "\nERROR - The number of \"-fb1e1,5\" holds a comma: the flag takes a number written with one "
+         "decimal point.\n"},
+        {{"-cpsd40,5m"},
+         "\nERROR - The number of \"-cpsd40,5m\" holds a comma: the flag takes a number written with one "
+         "decimal point.\n"},
         // The shuffle filter is off or on.
         {{"-nc_shuffle2"}, "\nERROR - The NetCDF shuffle filter is 0 (off) or 1 (on): \"-nc_shuffle2\""},
         {{"-nc_shuffle-1"}, "\nERROR - The NetCDF shuffle filter is 0 (off) or 1 (on): \"-nc_shuffle-1\""},
+        {{"-nc_part2"}, "\nERROR - The NetCDF row-by-row writing is 0 (off) or 1 (on): \"-nc_part2\"\n"},
+        {{"-nc_part-1"}, "\nERROR - The NetCDF row-by-row writing is 0 (off) or 1 (on): \"-nc_part-1\"\n"},
         // File names are taken as typed: blanks around one, or an empty one after its flag.
         {{"-count", "depth.asc "},
          "\nERROR - The file name \"depth.asc \" ends with a blank: names on the command line cannot "
