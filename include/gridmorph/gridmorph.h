@@ -141,8 +141,9 @@ GM_EXPORT int64_t ADDFOLDER(const char* folder, int64_t folderLen, const char* f
 /* ---- Planar geometry ---------------------------------------------------------------------
  * A point is two arguments x, y; a point list is two arrays of n values (entry p at [p - 1]).
  * The _8 twins take double coordinates; values attached to points (corner values, results)
- * stay float. Out-arguments are pointers (a null pointer is skipped); INTERSECTION_POINT
- * leaves *xi, *yi unchanged when the lines are parallel.
+ * stay float. Out-arguments are pointers (a null pointer is skipped: GEO_SHIFT with a null
+ * localX still fills localY, and the other way round); INTERSECTION_POINT leaves *xi, *yi
+ * unchanged when the lines are parallel.
  * Regions (INSIDE_POLYGON, INSIDE_POLYGON_8) hold their parts one after another: a part of m
  * corners as m + 2 entries (its corners, then its first and second corner again), and
  * partEnds[k - 1] is the 1-based position of the second-to-last entry of part k (one part may

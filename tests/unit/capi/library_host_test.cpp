@@ -2,7 +2,7 @@
 // console keeps every line once, survives unloading it, keeps its own signal handling, and a
 // child it forks writes none of its lines again. The host (tests/host/library_host.c) makes 300
 // console calls first, more than a run of the program writes at once before its console's thread
-// starts.
+// starts. A null output of GEO_SHIFT is skipped, as the header promises.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,6 +27,7 @@ TEST(LibraryHost, KeepsEveryLineItsSignalsAndItsLifeAfterManyConsoleCalls) {
         {"unload", "host alive\n"},
         {"signal", "host read SIGTERM\n"},
         {"fork", "before fork\nafter fork\n"},
+        {"geoshift", "GEO_SHIFT skipped the null outputs\n"},
     };
     for (const Case& c : cases) {
         for (const bool toFile : {false, true}) {
