@@ -1,4 +1,5 @@
-/* gridmorph: routines exported by name from libgridmorph.
+/* gridmorph: routines exported by name from libgridmorph (SONAME libgridmorph.so.1). A host is
+ * built with the flags of `pkg-config --cflags --libs gridmorph`.
  *
  * Calling convention (C linkage, for any language that can load a shared library):
  *   - A text argument is passed as a pointer and a length in bytes (const char* s, int64_t n).
