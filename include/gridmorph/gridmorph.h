@@ -1,15 +1,59 @@
-/* gridmorph: routines exported by name from libgridmorph.
+/* gridmorph: routines exported by name from libgridmorph (SONAME libgridmorph.so.1). A host is
+ * built with the flags of `pkg-config --cflags --libs gridmorph`.
  *
  * Calling convention (C linkage, for any language that can load a shared library):
  *   - A text argument is passed as a pointer and a length in bytes (const char* s, int64_t n).
- *     The text need not be NUL-terminated; trailing blanks never count.
+ *     The text need not be NUL-terminated; trailing blanks never count. A null text is empty.
  *   - A text result is written into a caller's buffer (char* out, int64_t cap) and the routine
  *     returns the full length of the result; at most cap bytes are written, and a NUL is added
  *     when it fits. A result longer than cap is cut at cap.
  *   - Integers are int32_t, single-precision reals float, double-precision reals double,
  *     logical results int32_t (1 true, 0 false).
  *   - Arguments that the routine changes in place are passed by pointer.
+ *   - Out-arguments (values, arrays, result buffers) are pointers; a null one is skipped, and
+ *     the routine still computes and writes the others.
  *   - Positions (part ends, indexes) keep the 1-based numbering of the routine's description.
+ *   - An array is read for as many values as its count says; one that holds fewer is read past
+ *     its end (C cannot tell), so that is the host's to keep clear of.
+ *
+ * Ends of the process. Every routine returns to its caller but for the calls below, which end
+ * the process through the fatal exit: a message on the console, then EXITS (below: the pause
+ * "Press Enter to Close", status 1). A host keeps clear of them by the arguments it passes:
+ *   - EXITS, always.
+ *   - READLINE, on any unit: file units are opened by the program only (no exported routine
+ *     opens one), so a host has none to read ("ERROR 0201 - Reading text line from file unit
+ *     number ...").
+ *   - DMESSAGE and DMESSAGEXY: a unit above 0 in DMESSAGES (logUnit, csvUnit, msgMifUnit,
+ *     msgMidUnit, chkMifUnit, chkMidUnit) that the message goes to; DLINE: a unit above 0. Keep
+ *     the units at 0, as the block starts: messages then go to the console alone.
+ *   - EXTRACTSTRING, EXTRACTSTRINGREM, EXTRACTINTEGER, EXTRACTREAL: a keyword found in lowerLine
+ *     with no "=" after it ("ERROR 0203 - No "=" sign found after keyword ..."); EXTRACTINTEGER
+ *     and EXTRACTREAL also a value (after the keyword or at the column) that is no number of
+ *     their type (" Could not convert ...").
+ *   - INSIDE_POLYGON, INSIDE_POLYGON_8: xs or ys null (n > 0), partEnds null (nParts > 0), or
+ *     parts that do not fit the count: the last of the nParts parts ends while 3 or more
+ *     entries follow it ("Invalid number of polygons in region ...").
+ *   - INTERPOLATE_TRIANGLE, INTERPOLATE_TRIANGLE_8, INTERPOLATE_TRIANGLE_NO_CHECKS: tx, ty or tz
+ *     null. INTERPOLATE_ELEMENT_8: nodeX, nodeY or nodeValues null (n 3 or 4).
+ *   - GEO_SHIFT: x or y null (n > 0).
+ *   - SET_SUB_GRID_AREA: a cellSize that is no positive number (0 or less, NaN, infinite),
+ *     whatever n; x or y null (n > 0).
+ *   A null input array ends with "Should not be here [routine] - please contact ...". Apart
+ *   from these, a routine that cannot have the memory for its working copy of a text (one of
+ *   hundreds of megabytes under a memory limit) ends the process by abort().
+ *
+ * Threads. DMESSAGES and the routines that use it (DMESSAGE, DMESSAGEXY, DMESSAGECLEAR,
+ * DMESSAGERESETCOUNTERS), DLINE, READLINE and EXITS serve one thread at a time: a host that
+ * calls them from several threads holds a lock of its own from filling the block to DMESSAGE.
+ * Every other routine keeps nothing from one call to the next and works on its arguments alone,
+ * so a host may call it from several threads at once (on arrays and buffers that no other
+ * thread changes meanwhile); the ends above aside.
+ *
+ * The console. The library's console lines (DMESSAGE, DMESSAGEXY, DLINE, the messages of the
+ * ends above and the pause of EXITS) are written at once, by the calling thread, straight to
+ * file descriptor 1, past the host's own buffers: a host that prints through stdio calls
+ * fflush(stdout) before it calls them, or its earlier lines come out after the library's where
+ * standard output is a pipe or a file. The pause of EXITS reads standard input.
  */
 #ifndef GRIDMORPH_GRIDMORPH_H
 #define GRIDMORPH_GRIDMORPH_H
@@ -141,8 +185,9 @@ GM_EXPORT int64_t ADDFOLDER(const char* folder, int64_t folderLen, const char* f
 /* ---- Planar geometry ---------------------------------------------------------------------
  * A point is two arguments x, y; a point list is two arrays of n values (entry p at [p - 1]).
  * The _8 twins take double coordinates; values attached to points (corner values, results)
- * stay float. Out-arguments are pointers (a null pointer is skipped); INTERSECTION_POINT
- * leaves *xi, *yi unchanged when the lines are parallel.
+ * stay float. Out-arguments are pointers (a null pointer is skipped: GEO_SHIFT with a null
+ * localX still fills localY, and the other way round); INTERSECTION_POINT leaves *xi, *yi
+ * unchanged when the lines are parallel.
  * Regions (INSIDE_POLYGON, INSIDE_POLYGON_8) hold their parts one after another: a part of m
  * corners as m + 2 entries (its corners, then its first and second corner again), and
  * partEnds[k - 1] is the 1-based position of the second-to-last entry of part k (one part may

@@ -10,8 +10,8 @@ namespace geo = gm::geometry;
 
 namespace {
 
-// An array of n values; a null pointer gives an empty span, which the routines report as
-// shorter than its count.
+// An array of n values; a null pointer gives an empty span: an input array the routines report
+// as shorter than its count (the fatal exit), an output GEO_SHIFT skips.
 template <class T>
 std::span<const T> arrayIn(const T* p, int32_t n) {
     return p == nullptr ? std::span<const T>() : std::span<const T>(p, std::size_t(std::max(n, 0)));

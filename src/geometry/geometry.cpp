@@ -399,16 +399,21 @@ void GEO_SHIFT(std::span<const double> x, std::span<const double> y, int n, doub
                float angle, std::span<float> localX, std::span<float> localY) {
     if (n < 1) return;
     const std::size_t count = std::size_t(n);
-    if (x.size() < count || y.size() < count || localX.size() < count || localY.size() < count) {
+    // An output with no storage at all is not wanted; one that holds fewer than n values (but
+    // some) is a misuse.
+    auto tooShort = [count](std::size_t size) { return size != 0 && size < count; };
+    if (x.size() < count || y.size() < count || tooShort(localX.size()) || tooShort(localY.size())) {
         detail::geometryMisuse("GEO_SHIFT");
     }
+    const bool wantX = !localX.empty();
+    const bool wantY = !localY.empty();
     const double c = std::cos(static_cast<double>(angle));
     const double s = std::sin(static_cast<double>(angle));
     for (std::size_t i = 0; i < count; ++i) {
         const double dx = x[i] - originX;
         const double dy = y[i] - originY;
-        localX[i] = static_cast<float>(dx * c + dy * s);
-        localY[i] = static_cast<float>(dy * c - dx * s);
+        if (wantX) localX[i] = static_cast<float>(dx * c + dy * s);
+        if (wantY) localY[i] = static_cast<float>(dy * c - dx * s);
     }
 }
 

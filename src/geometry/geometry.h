@@ -162,6 +162,8 @@ bool INTERPOLATE_ELEMENT_8(double x, double y, std::span<const double> nodeX, st
 
 // Local coordinates of n points in the frame at (originX, originY) whose x axis makes
 // `angle` radians (anticlockwise) with the world x axis; worked in double, stored in single.
+// An output given as an empty span (the exported routine's null pointer) is skipped, the other
+// still computed; x, y and an output that is given hold at least n values.
 void GEO_SHIFT(std::span<const double> x, std::span<const double> y, int n, double originX, double originY,
                float angle, std::span<float> localX, std::span<float> localY);
 
