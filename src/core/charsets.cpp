@@ -389,10 +389,6 @@ std::size_t withoutLetterCutShort(std::string_view text) {
 
 }  // namespace
 
-std::string declaredTextInUtf8(std::string_view text, const LayerCharset& charset) {
-    return charset.declared() ? textInUtf8(text, charset) : std::string(text);
-}
-
 std::string textInUtf8(std::string_view text, const LayerCharset& charset) {
     if (isValidUtf8(text)) return std::string(text);
     const std::string page = UPPERCASE(codePageOf(charset));

@@ -78,9 +78,6 @@ bool isValidUtf8(std::string_view text);
 // become U+FFFD. Text declared UTF-8 whose last letter a writer cut short (a field of so many bytes)
 // is read without that letter.
 std::string textInUtf8(std::string_view text, const LayerCharset& charset);
-// Text of a layer for the CSV tables written from it: in UTF-8 (textInUtf8) where the layer
-// declares its set, as it stands where it declares none.
-std::string declaredTextInUtf8(std::string_view text, const LayerCharset& charset);
 // Back to the start of the run: no set warned about (for tests).
 void resetCharsetWarnings();
 

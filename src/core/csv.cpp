@@ -211,6 +211,14 @@ std::vector<CsvField> csvFields(std::string_view line) {
     }
 }
 
+std::string csvQuotedText(std::string_view text, const LayerCharset& charset) {
+    return quoted(textInUtf8(text, charset));
+}
+
+std::string csvFieldText(std::string_view text, const LayerCharset& charset) {
+    return csvField(textInUtf8(text, charset));
+}
+
 std::string FIRSTUNQUOTEDWORD(std::string& text) {
     const std::string_view t = withoutTrailingBlanks(text);
     if (t.empty()) {

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/charsets.h"
+
 namespace gm::core {
 
 // The number (from 1) of the first comma-separated field equal to `name` under ASAME, or
@@ -50,6 +52,17 @@ struct CsvField {
 // (a doubled one inside stands for one; an unclosed one runs to the end of the line) and may hold
 // commas; anywhere else a quote is a character of the field ("O'Brien", "12\" pipe").
 std::vector<CsvField> csvFields(std::string_view line);
+
+// ---- text fields of the tables the program writes ----
+// Every CSV table the program writes is UTF-8: each text it takes from outside the program (a
+// file name as the disk or the command line gives it, a label or ID of a layer, a name read from
+// a control file or table) goes through one of these two. Valid UTF-8 stays as it is; any other
+// text is read as textInUtf8 reads it in `charset`, the set its layer declares, and with nothing
+// declared as Windows-1252 (as the names a Windows archive leaves on disk are).
+// In double quotes, inner quotes doubled (quoted).
+std::string csvQuotedText(std::string_view text, const LayerCharset& charset = {});
+// Quoted only where a reader would split or end it (csvField).
+std::string csvFieldText(std::string_view text, const LayerCharset& charset = {});
 
 // Returns the first word of `text` (up to its first blank outside quotes, quotes deleted) and
 // leaves the rest of the text, left-adjusted, in `text`.

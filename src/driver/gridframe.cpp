@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/csv.h"
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
@@ -339,7 +340,7 @@ void GridFrame::writeSourceLegend(const std::string& name) {
     file.writeLine("\"Value in Grid\",\"Source Grid File\"");
     for (std::size_t k = 0; k < inputs_.size(); ++k) {
         file.writeLine(core::AINTEGER(static_cast<int>(k + 1)) + "," +
-                       core::csvField(core::TRIMF(inputs_[k])));
+                       core::csvFieldText(core::TRIMF(inputs_[k])));
     }
     core::CLOSER(unit);
 }

@@ -9,8 +9,18 @@
 #include "driver/options.h"
 #include "driver/program_steps.h"
 #include "platform/dirs.h"
+#include "platform/files.h"
 
 namespace gm::driver {
+
+namespace {
+
+[[noreturn]] void noValidFileFor(const std::string& name) {
+    sayAfterEmptyLine("ERROR - No valid file found for input: " + name);
+    core::EXITS();
+}
+
+}  // namespace
 
 InputFiles expandInputNames(const std::vector<std::string>& typedNames,
                             std::string_view replacedByWaterLevel) {
@@ -25,9 +35,12 @@ InputFiles expandInputNames(const std::vector<std::string>& typedNames,
         // A blank name names nothing (listing it would list the current folder).
         if (!core::BLANK(std::string_view(typed))) {
             for (const std::string& path : platform::listMatchingFiles(typed)) {
+                std::string entry = folder + core::FILENAMEEXT(path);
+                // A name the "*" matched that cannot be read as a file (a broken link) ends the run
+                // as that name typed alone would.
+                if (!platform::fileExists(path)) noValidFileFor(entry);
                 if (static_cast<int>(inputs.size()) >= kMaxInputNames) tooManyInputFiles();
                 ++matches;
-                std::string entry = folder + core::FILENAMEEXT(path);
                 inputs.push_back(entry);
                 say("   File" + core::formatInteger(static_cast<long long>(inputs.size()), 3) + ": " + entry);
             }
@@ -43,10 +56,7 @@ InputFiles expandInputNames(const std::vector<std::string>& typedNames,
                           " typed before \"-wl\" is no input: the grid of \"-wl\" takes its place.");
             core::EXITS();
         }
-        if (matches == 0) {
-            sayAfterEmptyLine("ERROR - No valid file found for input: " + typed);
-            core::EXITS();
-        }
+        if (matches == 0) noValidFileFor(typed);
     }
     if (inputs.empty()) {
         say(" ERROR - No valid files found.");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/charsets.h"
+#include "core/csv.h"
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/freeform.h"
@@ -456,8 +457,7 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
         gis::gisWriteObject(result, point);
         gis::gisWriteRecord(result, point);
         // The layers carry the label in the layer's set; the table holds it in UTF-8.
-        tableFile.writeLine(core::quoted(core::declaredTextInUtf8(p.label, charset)) + "," +
-                            field(p.observed) + "," + numbers);
+        tableFile.writeLine(core::csvQuotedText(p.label, charset) + "," + field(p.observed) + "," + numbers);
     }
     if (supplied > 0) warnModelledFromLayer(input, supplied);
     offGrid.say({sampled});

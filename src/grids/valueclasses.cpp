@@ -366,7 +366,7 @@ std::vector<std::string> histogramTable(std::span<const ValueClass> bins,
         core::appendFixedOrFull(line, percent, 6, 2);
     };
     for (std::size_t k = 0; k < bins.size(); ++k) {
-        std::string line = core::arealInFull(bins[k].upper) + "," + core::csvField(bins[k].name);
+        std::string line = core::arealInFull(bins[k].upper) + "," + core::csvFieldText(bins[k].name);
         tail(line, k < counts.size() ? counts[k] : 0);
         lines.push_back(std::move(line));
     }

@@ -193,8 +193,9 @@ std::vector<std::string> damageAttributeNames(const DamageResultList& results, s
 
 // The data line of one building (attribute record and table row): the curve name and property
 // identifier quoted (inner quotes doubled), then the numbers as AREAL texts. The record keeps the
-// identifier in its layer's set; the table row (`inUtf8`) holds it in UTF-8, converted from the set
-// its building layer declares.
+// identifier in its layer's set and the name as the curve file gives it; the table row (`inUtf8`)
+// holds both in UTF-8 (core::csvQuotedText: the identifier read in the set its building layer
+// declares, the name as a text of no declared set).
 std::string damageDataLine(const BuildingList& buildings, int b, const DamageCurveList& curves,
                            bool inUtf8 = false);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/charsets.h"
+#include "core/csv.h"
 #include "core/exits.h"
 #include "core/numbers.h"
 #include "core/paths.h"
@@ -87,10 +88,16 @@ std::vector<int> damageNumberWidths(const BuildingList& list, int nResults) {
 std::string damageDataLine(const BuildingList& list, int b, const DamageCurveList& curves, bool inUtf8) {
     const Building& bd = list.buildings[std::size_t(b - 1)];
     const std::size_t layer = std::size_t(bd.layer - 1);
-    const std::string id = inUtf8 && layer < list.layers.size()
-                               ? core::declaredTextInUtf8(bd.propertyId, list.layers[layer].charset)
-                               : bd.propertyId;
-    std::string line = core::quoted(curves.curves[std::size_t(bd.curve - 1)].name) + "," + core::quoted(id);
+    const std::string& curve = curves.curves[std::size_t(bd.curve - 1)].name;
+    std::string line;
+    if (inUtf8) {
+        const core::LayerCharset noneDeclared;  // the curve file's
+        const core::LayerCharset& ids =
+            layer < list.layers.size() ? list.layers[layer].charset : noneDeclared;
+        line = core::csvQuotedText(curve, noneDeclared) + "," + core::csvQuotedText(bd.propertyId, ids);
+    } else {
+        line = core::quoted(curve) + "," + core::quoted(bd.propertyId);
+    }
     forEachNumber(bd, [&line](float v) {
         line.push_back(',');
         line.append(core::arealInFull(v));

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "core/csv.h"
 #include "core/exits.h"
 #include "core/fixedfmt.h"
 #include "core/numbers.h"
@@ -259,7 +260,7 @@ void writeRainfallSteps(RainfallRun& run, RainfallNetcdf* nc) {
         const std::string name = names.next(time);
         core::unitFile(run.indexUnit)
             .writeLine(core::formatFixedOrFull(time, 12, 3) + "," +
-                       core::csvField(name + (format == 1 ? ".asc" : ".flt")));
+                       core::csvFieldText(name + (format == 1 ? ".asc" : ".flt")));
         grids::WRITEGRID(format, name, run.grid.nCols, run.grid.nRows, run.grid.xOrigin, run.grid.yOrigin,
                          cell, kRainNoData, run.depth, run.projection, run.decimals);
     }

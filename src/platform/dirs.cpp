@@ -23,9 +23,12 @@ namespace {
 
 // The entries of one folder as read once, with the files the run created there since.
 struct FolderListing {
+    // What an entry is, symbolic links followed: a file, a folder, or neither (a broken link, a
+    // link loop, a FIFO, a device), which cannot be read as a file.
+    enum class Kind { file, folder, other };
     struct Entry {
         std::string name;
-        bool file = false;  // a file, not a folder (symbolic links followed)
+        Kind kind = Kind::other;
     };
     std::vector<Entry> entries;
     std::unordered_map<std::string, std::vector<size_t>> byLowerName;  // indices into entries
@@ -37,11 +40,11 @@ struct FolderListing {
         return s;
     }
     // Memory that runs out leaves the listing as it was (no index to an entry that is not there).
-    void add(std::string name, bool file) {
+    void add(std::string name, Kind kind) {
         std::vector<size_t>& same = byLowerName[lower(name)];
         for (size_t k : same)
             if (entries[k].name == name) return;
-        entries.push_back({std::move(name), file});
+        entries.push_back({std::move(name), kind});
         try {
             same.push_back(entries.size() - 1);
         } catch (...) {
@@ -63,12 +66,15 @@ KeptListings& kept() {
     return k;
 }
 
-// Whether the entry name of the open folder is a file, not a folder (symbolic links followed).
-bool isFileEntry(DIR* dir, const struct dirent& entry) {
-    if (entry.d_type == DT_REG) return true;
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+// What the entry of the open folder is (symbolic links followed).
+FolderListing::Kind entryKind(DIR* dir, const struct dirent& entry) {
+    using Kind = FolderListing::Kind;
+    if (entry.d_type == DT_REG) return Kind::file;
+    if (entry.d_type == DT_DIR) return Kind::folder;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return Kind::other;
     struct stat st;
-    return ::fstatat(::dirfd(dir), entry.d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+    if (::fstatat(::dirfd(dir), entry.d_name, &st, 0) != 0) return Kind::other;
+    return S_ISREG(st.st_mode) ? Kind::file : S_ISDIR(st.st_mode) ? Kind::folder : Kind::other;
 }
 
 // Reads the entries of a folder ("" for the current folder); false when it cannot be opened.
@@ -87,7 +93,7 @@ bool readFolder(const std::string& folder, FolderListing& listing) {
     while (const struct dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
-        listing.add(std::string(name), isFileEntry(dir, *entry));
+        listing.add(std::string(name), entryKind(dir, *entry));
     }
     return true;
 }
@@ -159,7 +165,7 @@ void noteCreatedFile(const std::string& path) {
     if (!folderKey(cut == std::string::npos ? std::string() : path.substr(0, cut + 1), key)) return;
     auto found = k.folders.find(key);
     if (found != k.folders.end())
-        found->second.add(path.substr(cut == std::string::npos ? 0 : cut + 1), true);
+        found->second.add(path.substr(cut == std::string::npos ? 0 : cut + 1), FolderListing::Kind::file);
 }
 
 std::int64_t folderListingCount() { return kept().reads.load(); }
@@ -199,10 +205,15 @@ std::vector<std::string> listMatchingFiles(std::string_view pattern) {
         return result;
     }
     std::string folder = cut == std::string::npos ? std::string() : mapped.substr(0, cut + 1);
+    // As the shell's "*": a hidden name is matched only by a pattern that begins with "." itself.
+    const bool hiddenToo = leaf.front() == '.';
     std::vector<std::string> names;
     withListing(folder, [&](const FolderListing& listing) {
-        for (const FolderListing::Entry& entry : listing.entries)
-            if (entry.file && wildcardMatch(leaf, entry.name)) names.push_back(entry.name);
+        for (const FolderListing::Entry& entry : listing.entries) {
+            if (entry.kind == FolderListing::Kind::folder) continue;
+            if (!hiddenToo && !entry.name.empty() && entry.name[0] == '.') continue;
+            if (wildcardMatch(leaf, entry.name)) names.push_back(entry.name);
+        }
     });
     std::sort(names.begin(), names.end());
     result.reserve(names.size());

@@ -9,12 +9,16 @@
 
 namespace gm::platform {
 
-// Files (not folders) whose names match the last component of pattern, where "*" stands for
+// The entries but folders whose names match the last component of pattern, where "*" stands for
 // any run of characters (none included) and every other character matches itself, case
-// sensitively. The folder part of the pattern (through osPath) is taken as it is. The result
-// holds the matching paths, the folder part as written in the pattern followed by each name, in
-// sorted name order. A pattern without "*" gives the name itself when that file exists. A
-// folder that cannot be read gives an empty list.
+// sensitively; as the shell's "*", a name that begins with "." only where the pattern's last
+// component begins with "." too. Besides files (symbolic links followed) that holds the names
+// that cannot be read as one (a broken link, a link loop, a FIFO), which the caller refuses as it
+// refuses such a name given alone (fileExists is false for them). The folder part of the pattern
+// (through osPath) is taken as it is. The result holds the matching paths, the folder part as
+// written in the pattern followed by each name, in the order of their bytes. A pattern without
+// "*" gives the name itself when that file exists. A folder that cannot be read gives an empty
+// list.
 std::vector<std::string> listMatchingFiles(std::string_view pattern);
 
 // Whether name matches a pattern with "*" wildcards (the matcher of listMatchingFiles).

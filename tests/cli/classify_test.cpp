@@ -473,6 +473,14 @@ TEST(Histogram, BinsAtTheirEdgesAndNodata) {
 ["Above 1.", "Above 1.", "           1", " 25.00"]
 )");
     }
+    // The table is UTF-8: a label that is not (Windows-1252, as a spreadsheet saves it) is written
+    // as its Windows-1252 characters, one in UTF-8 as it stands.
+    writeFile(dir.file("accents.csv"), "Depth,Label\n0.5,Tr\xE8s\n1.0,H\xC3\xB6her\n");
+    r = runGridmorph({"-histogram", "accents.csv", "-b", "-out", "accents", "depth.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(readFile(dir.file("accents_histogram.csv")),
+              "\"Bin\",\"Label\",\"Count\",\"Percentage\"\n0.5,Tr\xC3\xA8s,           2, 50.00\n"
+              "1.,H\xC3\xB6her,           1, 25.00\nAbove 1.,Above 1.,           1, 25.00\n");
 
     // -out with a folder; 100 bins with cells above the last.
     std::filesystem::create_directory(dir.file("results"));

@@ -229,17 +229,22 @@ TEST(Damages, TableText) {
 }
 
 // The table holds the property identifiers in UTF-8, converted from the set the building layer
-// declares, so Python's csv reads it as UTF-8; the damages layer keeps the layer's text and set. A
-// layer that declares no set gives its bytes as they stand.
+// declares (Windows-1252 where it declares none), and the curve names in UTF-8 (the control file
+// declares no set: Windows-1252 where they are not UTF-8), so Python's csv reads it as UTF-8; the
+// damages layer keeps the layer's text and set.
 TEST(Damages, TableHoldsTheIdentifiersInUtf8) {
     struct Case {
         std::string what, charsetLine, id, table, python;
+        // The curve name "Residential" with its "e" in Windows-1252 (in the control file and the
+        // building types alike).
+        bool curveIn1252 = false;
     };
     for (const Case& c : std::vector<Case>{
              {"Windows-1252", "Charset \"WindowsLatin1\"\n", "Z\xfcrich 1", "Z\xc3\xbcrich 1",
               "Z\\u00fcrich 1"},
              {"UTF-8", "Charset \"Neutral\"\n", "Z\xc3\xbcrich 1", "Z\xc3\xbcrich 1", "Z\\u00fcrich 1"},
-             {"no set declared", "", "Z\xfcrich 1", "Z\xfcrich 1", ""},
+             {"no set declared", "", "Z\xfcrich 1", "Z\xc3\xbcrich 1", "Z\\u00fcrich 1"},
+             {"a curve named in Windows-1252", "Charset \"WindowsLatin1\"\n", "P-1", "P-1", "P-1", true},
          }) {
         SCOPED_TRACE(c.what);
         std::vector<Bld> buildings = kBuildings;
@@ -248,16 +253,26 @@ TEST(Damages, TableHoldsTheIdentifiersInUtf8) {
         std::string mif = readFile(f.dir.file("bld.mif"));
         mif.replace(mif.find("Charset \"WindowsLatin1\"\n"), 24, c.charsetLine);
         writeFile(f.dir.file("bld.mif"), mif);
-        auto r = f.run(f.dmg(""));
+        const auto curveNamed = [&c](std::string text) {
+            for (std::size_t at = 0;
+                 c.curveIn1252 && (at = text.find("esidential", at)) != std::string::npos;)
+                text.replace(at++, 1, "\xe9");
+            return text;
+        };
+        writeFile(f.dir.file("bld.mid"), curveNamed(readFile(f.dir.file("bld.mid"))));
+        auto r = f.run(curveNamed(f.dmg("")));
         ASSERT_EQ(r.status, 0) << r.out;
+        const std::string curve = c.curveIn1252 ? "R\xe9sidential" : "Residential";
+        const std::string curveInTable = c.curveIn1252 ? "R\xc3\xa9sidential" : "Residential";
+        const std::string curveAsRead = c.curveIn1252 ? "R\\u00e9sidential" : "Residential";
         const std::string table = readFile(f.dir.file("bld_Damages.csv"));
-        EXPECT_TRUE(contains(table, "\n\"Residential\",\"" + c.table + "\",10.2,2.,4760.,")) << table;
+        EXPECT_TRUE(contains(table, "\n\"" + curveInTable + "\",\"" + c.table + "\",10.2,2.,4760.,"))
+            << table;
         EXPECT_TRUE(
-            contains(readFile(f.dir.file("bld_Damages.mid")), "\"Residential\",\"" + c.id + "\",10.2,"));
-        if (c.python.empty()) continue;
+            contains(readFile(f.dir.file("bld_Damages.mid")), "\"" + curve + "\",\"" + c.id + "\",10.2,"));
         const std::string rows = gmtest::csvRowsAsPythonReadsThem(f.dir.file("bld_Damages.csv"));
         if (!rows.empty()) {
-            EXPECT_TRUE(contains(rows, "[\"Residential\", \"" + c.python + "\", \"10.2\"")) << rows;
+            EXPECT_TRUE(contains(rows, "[\"" + curveAsRead + "\", \"" + c.python + "\", \"10.2\"")) << rows;
         }
     }
 }

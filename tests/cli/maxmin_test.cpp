@@ -73,7 +73,9 @@ TEST(Program, CommandLineErrorsEndWithStatusOne) {
     struct Case {
         std::vector<std::string> args;
         std::string message;
-        bool pauses;  // every end pauses but the freeboard and buffer-distance errors
+        bool pauses;                          // every end pauses but the freeboard and buffer-distance errors
+        std::vector<std::string> grids = {};  // written first
+        std::vector<std::pair<std::string, std::string>> links = {};  // name, where it leads
     };
     const std::vector<Case> cases = {
         // Any flag but a help flag of other programs: the pause follows the line at once.
@@ -137,15 +139,35 @@ TEST(Program, CommandLineErrorsEndWithStatusOne) {
          "\nERROR - \"-out=my.asc\" holds a name glued to the -out switch: its value goes after a blank, as "
          "\"-out my.asc\".\n",
          true},
+        // A name the program's "*" matches that cannot be read as a file (a broken link, a link
+        // loop) ends the run as that name typed alone does, where the matches before it are listed.
+        {{"-max", "levels_*min.asc"},
+         "\n   File  1: levels_030min.asc\n\nERROR - No valid file found for input: levels_090min.asc\n",
+         true,
+         {"levels_030min.asc"},
+         {{"levels_090min.asc", "/nonexistent/levels_090min.asc"}}},
+        {{"-min", "-b", "sub/l*.asc"},
+         "\nInput File  1: sub/l*.asc\n   File  1: sub/l1.asc\n\nERROR - No valid file found for input: "
+         "sub/l2.asc\n",
+         true,
+         {"sub/l1.asc", "sub/l3.asc"},
+         {{"sub/l2.asc", "l2.asc"}}},
     };
     for (const auto& c : cases) {
         TempDir dir;
+        for (const std::string& grid : c.grids) {
+            std::filesystem::create_directories(std::filesystem::path(dir.file(grid)).parent_path());
+            writeAsc(dir.file(grid), "1 2 3\n4 5 6\n");
+        }
+        for (const auto& [name, target] : c.links) std::filesystem::create_symlink(target, dir.file(name));
+        const std::vector<std::string> before = gmtest::folderNames(dir);
         auto r = runGridmorph(c.args, dir.str());
         ASSERT_FALSE(r.timedOut) << c.args[0];
         EXPECT_EQ(r.status, 1) << c.args[0] << "\n" << r.out;
         EXPECT_TRUE(contains(r.out, c.message)) << c.args[0] << "\n" << r.out;
         EXPECT_EQ(contains(r.out, "Press Enter to"), c.pauses) << c.args[0] << "\n" << r.out;
         EXPECT_FALSE(contains(r.out, "Finished.")) << c.args[0];
+        EXPECT_EQ(gmtest::folderNames(dir), before) << c.args[0];
     }
 }
 
@@ -355,6 +377,82 @@ TEST(Program, WildcardsExpandInSortedOrder) {
 ["2", "r,1.asc"]
 ["3", "b1.asc"]
 )");
+    }
+
+    // As the shell's "*": a hidden name (a copy kept aside, the "._" file a Mac leaves beside each
+    // file it copies) is taken only by a pattern whose name begins with "." itself; matches follow
+    // the order of their bytes ("-" before "0"). A name on disk that is not UTF-8 (Windows-1252, as
+    // unzip leaves a Windows archive) goes into the legend as its Windows-1252 characters, so the
+    // legend is UTF-8 (Python's csv reads it); a UTF-8 name stays as it is.
+    const std::string appleDouble("\x00\x05\x16\x07\x00\x02\x00\x00Mac OS X        \x00\x02", 26);
+    struct PatternCase {
+        std::string what;
+        std::vector<std::pair<std::string, std::string>> files;  // name, contents ("" for a grid)
+        std::vector<std::string> args;
+        std::string listed;  // the console lines of the matches
+        std::string legend;  // its name, then its contents
+        std::string legendText;
+        std::string rows;  // the legend's rows as Python's csv module reads them
+    };
+    const std::vector<PatternCase> patterns = {
+        {"hidden names beside the pattern",
+         {{"levels_030min.asc", ""},
+          {"levels_040min.asc", ""},
+          {".levels_020min.asc", ""},
+          {"._levels_030min.asc", appleDouble}},
+         {"-max", "-b", "*min.asc"},
+         "\nInput File  1: *min.asc\n   File  1: levels_030min.asc\n   File  2: levels_040min.asc\n\n",
+         "levels_030min(maxmax)_src_legend.csv",
+         "\"Value in Grid\",\"Source Grid File\"\n1,levels_030min.asc\n2,levels_040min.asc\n",
+         ""},
+        {"a pattern that begins with a point",
+         {{"levels_030min.asc", ""}, {".levels_020min.asc", ""}, {"._levels_030min.asc", appleDouble}},
+         {"-max", "-b", ".l*min.asc"},
+         "\nInput File  1: .l*min.asc\n   File  1: .levels_020min.asc\n\n",
+         ".levels_020min(maxmax)_src_legend.csv",
+         "\"Value in Grid\",\"Source Grid File\"\n1,.levels_020min.asc\n",
+         ""},
+        {"names in the order of their bytes",
+         {{"levels_100.asc", ""}, {"levels_10-yr.asc", ""}},
+         {"-max", "-b", "levels_*.asc"},
+         "\n   File  1: levels_10-yr.asc\n   File  2: levels_100.asc\n\n",
+         "levels_10-yr(maxmax)_src_legend.csv",
+         "\"Value in Grid\",\"Source Grid File\"\n1,levels_10-yr.asc\n2,levels_100.asc\n",
+         ""},
+        {"a name in Windows-1252 beside one in UTF-8",
+         {{"d\xE9"
+           "bit.asc",
+           ""},
+          {"h\xC3\xB6he.asc", ""}},
+         {"-max", "-b", "*.asc"},
+         "\n   File  1: d<0xE9>bit.asc\n   File  2: h\xC3\xB6he.asc\n\n",
+         "d\xE9"
+         "bit(maxmax)_src_legend.csv",
+         "\"Value in Grid\",\"Source Grid File\"\n1,d\xC3\xA9"
+         "bit.asc\n2,h\xC3\xB6he.asc\n",
+         R"(["Value in Grid", "Source Grid File"]
+["1", "d\u00e9bit.asc"]
+["2", "h\u00f6he.asc"]
+)"},
+    };
+    for (const PatternCase& c : patterns) {
+        SCOPED_TRACE(c.what);
+        TempDir here;
+        for (const auto& [name, contents] : c.files) {
+            if (contents.empty()) {
+                writeAsc(here.file(name), "1 2 3\n4 5 6\n");
+            } else {
+                writeFile(here.file(name), contents);
+            }
+        }
+        r = runGridmorph(c.args, here.str());
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_TRUE(contains(r.out, c.listed)) << r.out;
+        EXPECT_EQ(readFile(here.file(c.legend)), c.legendText);
+        const std::string read = gmtest::csvRowsAsPythonReadsThem(here.file(c.legend));
+        if (!c.rows.empty() && !read.empty()) {
+            EXPECT_EQ(read, c.rows);
+        }
     }
 }
 

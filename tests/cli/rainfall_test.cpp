@@ -586,6 +586,16 @@ TEST(Rainfall, StepNamesStayDistinct) {
 ["    1000.400", "rain, \"b\"_t1000._2.asc"]
 )");
     }
+
+    // The index is UTF-8: a control file named in Windows-1252 on disk names its grids in the
+    // index as their Windows-1252 characters (the grids keep the name's bytes).
+    writeFile(dir.file("pr\xE9vu.txt"), controlFile("IDW", "ASC"));
+    r = runGridmorph({"-b", "-rf", "pr\xE9vu.txt"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(readFile(dir.file("pr\xE9vu_index.csv")),
+              "       0.000,pr\xC3\xA9vu_t0..asc\n    1000.300,pr\xC3\xA9vu_t1000..asc\n"
+              "    1000.400,pr\xC3\xA9vu_t1000._2.asc\n");
+    EXPECT_TRUE(gmtest::fileExists(dir.file("pr\xE9vu_t1000._2.asc")));
 }
 
 }  // namespace

@@ -406,7 +406,7 @@ TEST(CalibrationPoints, ShapefileLayerAndOutName) {
 
 // The table holds the labels in UTF-8, converted from the set the layer declares (a MIF's
 // Charset, a shapefile's .cpg), so Python's csv reads it as UTF-8; the result layer keeps the
-// layer's own text and set. A layer that declares no set gives its bytes as they stand.
+// layer's own text and set. A layer that declares no set is read as Windows-1252.
 TEST(CalibrationPoints, TablesHoldTheLabelsInUtf8) {
     struct Case {
         std::string what;
@@ -421,7 +421,7 @@ TEST(CalibrationPoints, TablesHoldTheLabelsInUtf8) {
         {"UTF-8", "Charset \"Neutral\"\n", "Z\xc3\xbcrich", false, "Z\xc3\xbcrich", "Z\\u00fcrich"},
         {"a shapefile's .cpg", "Charset \"WindowsLatin1\"\n", "Z\xfcrich \x80", true,
          "Z\xc3\xbcrich \xe2\x82\xac", "Z\\u00fcrich \\u20ac"},
-        {"no set declared", "", "Z\xfcrich", false, "Z\xfcrich", ""},
+        {"no set declared", "", "Z\xfcrich", false, "Z\xc3\xbcrich", "Z\\u00fcrich"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

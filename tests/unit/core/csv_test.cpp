@@ -102,6 +102,41 @@ TEST(FirstUnquotedWord, SplitsAtTheFirstUnquotedBlank) {
     EXPECT_EQ(text, "lead");
 }
 
+// The text fields of the tables written are UTF-8: valid UTF-8 byte for byte as it stands, other
+// text read in the set declared (none: Windows-1252), then quoted as a CSV reader needs.
+TEST(CsvTextFields, WrittenInUtf8) {
+    struct Case {
+        std::string text;
+        std::string codePage;  // as a .cpg declares it
+        std::string field;     // csvFieldText
+        std::string quoted;    // csvQuotedText
+    } cases[] = {
+        {"d\xC3\xA9"
+         "bit.asc",
+         "",
+         "d\xC3\xA9"
+         "bit.asc",
+         "\"d\xC3\xA9"
+         "bit.asc\""},
+        {"d\xE9"
+         "bit.asc ",
+         "",
+         "d\xC3\xA9"
+         "bit.asc",
+         "\"d\xC3\xA9"
+         "bit.asc\""},
+        {"\x93Q\x94,\x80", "", "\"\xE2\x80\x9CQ\xE2\x80\x9D,\xE2\x82\xAC\"",
+         "\"\xE2\x80\x9CQ\xE2\x80\x9D,\xE2\x82\xAC\""},
+        {"say \"\xE9\"", "", "\"say \"\"\xC3\xA9\"\"\"", "\"say \"\"\xC3\xA9\"\"\""},
+        {"\xCC\xEE\xF1", "CP1251", "\xD0\x9C\xD0\xBE\xD1\x81", "\"\xD0\x9C\xD0\xBE\xD1\x81\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(csvFieldText(c.text, cpgCharset(c.codePage)), c.field) << c.text;
+        EXPECT_EQ(csvQuotedText(c.text, cpgCharset(c.codePage)), c.quoted) << c.text;
+    }
+    EXPECT_EQ(csvFieldText("r\xE9sultat.asc"), "r\xC3\xA9sultat.asc");
+}
+
 TEST(CsvExports, WrappersReachTheRoutines) {
     const std::string line = "ID,Name = 'Main St',Depth = 2.5";
     const std::string lower = LOWERCASE(line);

@@ -736,6 +736,23 @@ TEST(Folders, WildcardsListSortedFilesOnly) {
     EXPECT_TRUE(listMatchingFiles(dir.file("none*.asc")).empty());
     EXPECT_TRUE(listMatchingFiles(dir.file("missing/*.asc")).empty());
 
+    // As the shell's "*": hidden names only for a pattern whose name begins with "." itself; the
+    // order of the bytes ("-" before "0", "Z" before "a"); names that lead to no file (a broken
+    // link, a link loop) listed, which fileExists then refuses.
+    for (const char* n : {".hidden_max.asc", "._a_max.asc", "v_100.grd", "v_10-yr.grd", "v_a.grd", "v_Z.grd"})
+        writeFile(dir.file(n), "");
+    std::filesystem::create_symlink("/nonexistent/gone.grd", dir.file("gone.grd"));
+    std::filesystem::create_symlink("loop.grd", dir.file("loop.grd"));
+    EXPECT_EQ(listMatchingFiles(dir.str() + "/*_max.asc"),
+              (std::vector<std::string>{dir.file("a_max.asc"), dir.file("b_max.asc")}));
+    EXPECT_EQ(listMatchingFiles(dir.str() + "/.*_max.asc"),
+              (std::vector<std::string>{dir.file("._a_max.asc"), dir.file(".hidden_max.asc")}));
+    EXPECT_EQ(listMatchingFiles(dir.str() + "/*.grd"),
+              (std::vector<std::string>{dir.file("gone.grd"), dir.file("loop.grd"), dir.file("v_10-yr.grd"),
+                                        dir.file("v_100.grd"), dir.file("v_Z.grd"), dir.file("v_a.grd")}));
+    EXPECT_FALSE(fileExists(dir.file("gone.grd")));
+    EXPECT_FALSE(fileExists(dir.file("loop.grd")));
+
     struct Case {
         const char* pattern;
         const char* name;
