@@ -453,19 +453,17 @@ void sleepForChance(Waiting& wait, int fd, const std::string& lockFile, Clock::t
     }
 }
 
-// Takes the lock of name, or decides to go without it (the WARNING). False, with failure, when
-// the wait limit passed first.
-bool lockOne(std::vector<HeldLock>& held, Wanted& name, Waiting& wait, std::string& failure) {
-    int fd = -1;  // the lock file open, its lock held by another run
-    Blocker why;
+// Waits for a lock through attempt (one try, as tryLock; fd the file open while another run holds
+// its lock, and why what keeps the run from it): Locked, NoLocks or Unlocked (why: what cannot
+// be had) as a try found, or Waiting, with failure, when the wait limit passed first.
+template <class Attempt>
+Try awaitLock(const std::string& path, const std::string& shown, Waiting& wait, Blocker& why,
+              std::string& failure, Attempt&& attempt) {
+    int fd = -1;
     bool retried = false;
     for (;;) {
-        const Try got = tryLock(held, name.path, fd, why);
-        if (got == Try::Locked || got == Try::NoLocks) return true;
-        if (got == Try::Unlocked) {
-            sayAtOnce(unlockedWarning(why, name.path, *name.shown, wait.what));
-            return true;
-        }
+        const Try got = attempt(fd, why);
+        if (got == Try::Locked || got == Try::NoLocks || got == Try::Unlocked) return got;
         // The run that held it let go of it: the file under the name now is tried at once.
         if (got == Try::HandedOver && !retried) {
             retried = true;
@@ -475,18 +473,70 @@ bool lockOne(std::vector<HeldLock>& held, Wanted& name, Waiting& wait, std::stri
         const double waited = secondsSince(wait.start);
         if (!wait.said && waited >= 1.0) {
             wait.said = true;
-            sayAtOnce(waitLine(why, name.path, *name.shown));
+            sayAtOnce(waitLine(why, path, shown));
         }
         const double limit = waitLimit.load();
         if (waited >= limit) {
             if (fd >= 0) ::close(fd);
             const int seconds = limit >= 1e9 ? 1000000000 : limit > 0 ? int(limit) : 0;
-            failure = failureOf(why, name.path, *name.shown, seconds);
-            return false;
+            failure = failureOf(why, path, shown, seconds);
+            return Try::Waiting;
         }
         // Never past the wait line or the limit.
-        sleepForChance(wait, fd, name.path, wait.start + span(wait.said ? limit : std::min(limit, 1.0)));
+        sleepForChance(wait, fd, path, wait.start + span(wait.said ? limit : std::min(limit, 1.0)));
     }
+}
+
+// Takes the lock of name, or decides to go without it (the WARNING). False, with failure, when
+// the wait limit passed first.
+bool lockOne(std::vector<HeldLock>& held, Wanted& name, Waiting& wait, std::string& failure) {
+    Blocker why;
+    const Try got = awaitLock(name.path, *name.shown, wait, why, failure,
+                              [&](int& fd, Blocker& now) { return tryLock(held, name.path, fd, now); });
+    if (got == Try::Unlocked) sayAtOnce(unlockedWarning(why, name.path, *name.shown, wait.what));
+    return got != Try::Waiting;
+}
+
+// One try at the lock of the file at path itself, through fd when it is open already (left open
+// while another holds its lock). Locked: held through fd. Unlocked: no lock can be had for it
+// (why: the call that failed, and its errno), fd closed.
+Try tryFileLock(const std::string& path, int& fd, Blocker& why) {
+    // Opened as it is, never emptied; for writing only where it may not be read (a lock needs
+    // either), or where the lock needs it.
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    if (fd < 0) {
+        fd = openFile(LockCall::Open, path, O_RDONLY | kFlags);
+        if (fd < 0 && errno == EACCES) fd = openFile(LockCall::Open, path, O_WRONLY | kFlags);
+        if (fd < 0) {
+            why = Blocker::failed(LockCall::Open, errno);
+            return Try::Unlocked;
+        }
+    }
+    int err = lockCall(fd, path);
+    if (err == EBADF && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+        // Locks that the file system keeps on a server (NFS) lock exclusively a file open for writing.
+        const int writable = openFile(LockCall::Open, path, O_WRONLY | kFlags);
+        if (writable >= 0) {
+            ::close(fd);
+            fd = writable;
+            err = lockCall(fd, path);
+        }
+    }
+    if (err != 0 && err != EWOULDBLOCK) err = lockCall(fd, path);
+    if (err == EWOULDBLOCK || err == EINTR) {
+        why = {};
+        return Try::Waiting;
+    }
+    if (err == 0 && stillNamed(fd, path.c_str())) return Try::Locked;
+    ::close(fd);
+    fd = -1;
+    if (err == 0) {
+        // Another file came under the name while the run waited: that one is locked.
+        why = {};
+        return Try::HandedOver;
+    }
+    why = Blocker::failed(LockCall::Lock, err);
+    return Try::Unlocked;
 }
 
 }  // namespace
@@ -547,6 +597,23 @@ NameLocks::NameLocks(const std::vector<NameToLock>& names, const std::string& wh
 }
 
 NameLocks::~NameLocks() { release(); }
+
+FileLock::FileLock(const std::string& path, const std::string& shown, const std::string& what) {
+    Waiting wait(what);
+    Blocker why;
+    const Try got = awaitLock(path, shown, wait, why, failure_, [&](int& fd, Blocker& now) {
+        const Try tried = tryFileLock(path, fd, now);
+        if (tried == Try::Locked) std::swap(fd_, fd);
+        return tried;
+    });
+    if (got == Try::Unlocked)
+        unavailable_ = std::string("cannot be ") + (why.call == LockCall::Lock ? "locked" : "opened") + " (" +
+                       std::strerror(why.err) + ")";
+}
+
+FileLock::~FileLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
 
 void NameLocks::release() {
     if (held_.empty()) return;

@@ -1,11 +1,12 @@
 // Locks on the names a set of outputs is renamed over, so that two runs of the program writing the
-// same names put in one whole set after the other (the commit in outputs.h; used by staging.cpp).
+// same names put in one whole set after the other (the commit in outputs.h; used by staging.cpp),
+// and the lock of a set written over its earlier files in place (FileLock, below).
 //
 // The lock of a name is an flock on a lock file of its own beside it: ".<name>.gm-lock" in the
 // folder the name is renamed into (the name cut to its first 200 bytes, as the temporary names
 // are, so that the lock file's name is always a valid one; two names that then share a lock
-// file only wait for each other). Never a lock on the user's file or folder, so no lock that
-// another program takes holds a run up; and only those who may change the outputs can make
+// file only wait for each other). Never a lock on the user's file or folder (but for FileLock),
+// so no lock that another program takes holds a run up; and only those who may change the outputs can make
 // anything under that name. A lock file is opened never through a link and only as a plain
 // file, made readable by all, so that runs of every user writing into a shared folder lock the
 // same file. Only the run that holds a lock file removes it: it removes it, then closes it, when
@@ -85,6 +86,36 @@ private:
     std::string failure_;
 };
 
+// An exclusive lock on an existing file itself, held while the object lives: the lock of a set of
+// outputs written over its earlier files in place (outputs.h), whose folder takes no lock file
+// either. An flock on the file the path leads to, so that its device and inode decide whatever the
+// path's spelling; taken through a connection of its own, opened for reading (for writing where
+// the file may not be read), which never changes the file; nothing is removed when it is let go.
+// A lock held by another run (or by any program that locks the file) is waited for as NameLocks
+// waits for one, with the same line after a second and the same limit, after which failure()
+// tells why. Where no lock can be had for the file (it cannot be opened, the file system offers
+// no locks, or the lock fails for any other reason), nothing is held, and unavailable() tells
+// why ("cannot be locked (No locks available)").
+class FileLock {
+public:
+    // path: the file; shown: its name as the program gave it; what: the set as messages name it.
+    FileLock(const std::string& path, const std::string& shown, const std::string& what);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // Why the writing may not go on (the wait limit passed: "another run of gridmorph has been
+    // putting "ro/res.asc" in place for 60 s"); empty: it may.
+    const std::string& failure() const { return failure_; }
+    // Why the file is written without its lock; empty: the lock is held (or failure()).
+    const std::string& unavailable() const { return unavailable_; }
+
+private:
+    int fd_ = -1;
+    std::string failure_;
+    std::string unavailable_;
+};
+
 namespace namelocks {
 
 // The lock file of the name at path.
@@ -93,9 +124,9 @@ std::string lockFileOf(const std::string& path);
 // How long a run waits for a lock before its commit fails (60 s; tests set less).
 void setWaitLimit(double seconds);
 
-// Test seam: called before the calls that take a lock (with the lock file's path; for Watch, the
-// inotify instance and its watch); a non-zero result fails the call with that errno, without
-// making it. Empty: none.
+// Test seam: called before the calls that take a lock (with the lock file's path, or the path of
+// the file a FileLock locks; for Watch, the inotify instance and its watch); a non-zero result
+// fails the call with that errno, without making it. Empty: none.
 enum class LockCall { Make, Open, Lock, Watch };
 using LockHook = std::function<int(LockCall call, const std::string& lockFile)>;
 void setLockHook(LockHook hook);

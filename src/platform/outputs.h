@@ -85,7 +85,12 @@ void discardStagedOutputs();
 // A member whose folder takes no new file is written in place: one WARNING names the set and the
 // folder, on a line of its own once the console line open at the first such member's open ends, and a file
 // failure (reportFileFailure) names the members written in place until they are all closed cleanly, as now
-// incomplete.
+// incomplete. That first member is locked itself before it is emptied (FileLock, namelocks.h), until the
+// set is sealed and those members are all closed cleanly, so that runs writing the same set in place write
+// it one after the other: another run's lock is waited for as the names of a commit are (the same line,
+// limit and file failure, "Could not put grid "res" in place (...)", with the earlier files as they were),
+// and a signal that comes meanwhile leaves them so. Where no lock can be had for it, the WARNING says that a
+// run writing the set at the same moment could mix its files with these.
 class OutputSet {
 public:
     // kind and name name the set in messages: "grid" and "res", "layer" and "pts.mif".

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <unordered_map>
@@ -58,11 +59,13 @@ struct SetState {
 };
 
 // The members of a set that are written in place (their folder takes no new file), followed
-// until the set is sealed and every one of them is closed cleanly.
+// until the set is sealed and every one of them is closed cleanly, and the lock of the set until
+// then: on its first member written in place, taken before that member was emptied.
 struct InPlaceSet {
     std::vector<std::string> names;  // as the program gave them, in the order opened
     std::vector<std::string> open;   // keys of those not closed cleanly yet
     bool sealed = false;
+    std::unique_ptr<FileLock> lock;
 };
 
 struct StagingState {
@@ -210,9 +213,20 @@ bool makeTemporary(const std::string& target, const struct stat* earlier, std::s
     return ok;
 }
 
-// Follows a member of the set taking members that is written in place; the set's WARNING when it
-// is the first (empty: none to print).
-std::string followInPlace(const std::string& mapped, const std::string& key) {
+// The set taking members, when the member about to be written in place is the first of it so
+// written (its lock is taken first); 0 when no set takes members, or its first was met already.
+int setToLockInPlace() {
+    const StagingState& st = state();
+    if (st.joining.empty()) return 0;
+    auto it = st.sets.find(st.joining.back());
+    return it == st.sets.end() || it->second.warned ? 0 : it->first;
+}
+
+// Follows a member of the set taking members that is written in place, with the set's lock when it
+// is the first (taken on it); the set's WARNING then (empty: none to print), which says where no
+// lock could be had for it.
+std::string followInPlace(const std::string& mapped, const std::string& key,
+                          std::unique_ptr<FileLock>& lock) {
     StagingState& st = state();
     if (st.joining.empty()) return {};
     const int id = st.joining.back();
@@ -222,10 +236,17 @@ std::string followInPlace(const std::string& mapped, const std::string& key) {
     if (std::find(group.open.begin(), group.open.end(), key) == group.open.end()) group.open.push_back(key);
     auto it = st.sets.find(id);
     if (it == st.sets.end() || it->second.warned) return {};
+    std::string warning = "\nWARNING - The folder \"" + folderOf(mapped) + "\" takes no new file: the " +
+                          it->second.what +
+                          " is written over its earlier files in place, so a failure while writing it leaves "
+                          "them incomplete";
+    if (lock && !lock->unavailable().empty())
+        warning += ", and, as \"" + mapped + "\" " + lock->unavailable() +
+                   ", a run of gridmorph writing it at this moment could mix its files with these";
+    warning += ".";
     it->second.warned = true;
-    return "\nWARNING - The folder \"" + folderOf(mapped) + "\" takes no new file: the " + it->second.what +
-           " is written over its earlier files in place, so a failure while writing it leaves them "
-           "incomplete.";
+    group.lock = std::move(lock);
+    return warning;
 }
 
 // Forgets the members written in place of a set that is sealed and whose members are all closed
@@ -483,6 +504,33 @@ std::string failureMessage(const CommitFailure& failure) {
            failure.name + "\" (" + std::strerror(failure.err) + ").";
 }
 
+// Follows the member mapped (its key; target: the file renamed over, which its name leads to) of
+// the set taking members, written in place. Its set's first member written so is locked first
+// (waited for without the staging lock, so that a signal ends the run meanwhile, and without
+// emptying anything; the run ends when the wait limit passes), and a signal that has come by
+// then leaves it as it is.
+void writeInPlace(const std::string& mapped, const std::string& key, const std::string& target) {
+    std::unique_ptr<FileLock> lock;
+    if (const int set = setToLockInPlace()) {
+        const std::string what = setWhat(set);
+        lock = std::make_unique<FileLock>(target, mapped, what);
+        if (!lock->failure().empty()) reportFileFailure(notPutInPlace(what, lock->failure()));
+    }
+    std::string warning;
+    bool ending = false;
+    {
+        const StagingHold hold;
+        ending = lock && holdForSignal();
+        if (!ending) warning = followInPlace(mapped, key, lock);
+    }
+    if (ending) {
+        lock.reset();
+        endIfHeldForSignal();
+    }
+    // On a line of its own, after the line open now (the open of this very file).
+    if (!warning.empty()) console().lineAfterOpenLine(warning);
+}
+
 }  // namespace
 
 void setFileFailureHandler(FileFailureHandler handler) { fileFailureHandler() = handler; }
@@ -542,7 +590,6 @@ void stage(const std::string& mapped, const std::string& key) {
         existed = ::stat(target.c_str(), &st) == 0;
     }
     if (existed && (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) return;
-    std::string warning;
     {
         const StagingHold hold;
         StagingState& s = state();
@@ -560,14 +607,12 @@ void stage(const std::string& mapped, const std::string& key) {
         }
         if (made) {
             record.order = ++s.staged;
-        } else {
-            s.outputs.erase(key);
-            // Its folder takes no new file: it is written in place.
-            if (existed) warning = followInPlace(mapped, key);
+            return;
         }
+        s.outputs.erase(key);
     }
-    // On a line of its own, after the line open now (the open of this very file).
-    if (!warning.empty()) console().lineAfterOpenLine(warning);
+    // Its folder takes no new file: it is written in place.
+    if (existed) writeInPlace(mapped, key, target);
 }
 
 namespace {

@@ -36,7 +36,8 @@ bool follow(const std::string& mapped, bool mayStage, std::string& key, int& err
 // Starts writing the output mapped (its key: fullPath) under a temporary name, unless it is being
 // written already. Nothing is staged (the output is written in place) when the name is no
 // regular file, cannot be written, or its folder takes no new file; in the last case, a member
-// of a set is followed until it is closed cleanly, and the set's WARNING is printed. An output
+// of a set is followed until it is closed cleanly, and the set's WARNING is printed, once the
+// set's first such member is locked (outputs.h; past the wait limit, a file failure). An output
 // staged while a set takes members joins it.
 void stage(const std::string& mapped, const std::string& key);
 

@@ -344,31 +344,6 @@ TEST(ConsoleLog, ARunEndedBySignalLeavesEverythingItPrintedBeforeTheSignalLine) 
     }
 }
 
-// The run's open of a file waits while the test holds a lease on it (the kernel holds a write
-// open of a file under another's read lease until the lease is let go), so that a run can be
-// stopped at a chosen open. ok() is false where no lease can be had here.
-class OpenHeldBack {
-public:
-    explicit OpenHeldBack(const std::string& path)
-        : ignoredBefore_(std::signal(SIGIO, SIG_IGN)),  // the lease's break is seen by asking
-          fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)),
-          ok_(fd_ >= 0 && ::fcntl(fd_, F_SETLEASE, F_RDLCK) == 0) {}
-    ~OpenHeldBack() {
-        if (fd_ >= 0) ::close(fd_);
-        std::signal(SIGIO, ignoredBefore_);
-    }
-    OpenHeldBack(const OpenHeldBack&) = delete;
-    OpenHeldBack& operator=(const OpenHeldBack&) = delete;
-    bool ok() const { return ok_; }
-    // Whether an open that the lease holds back waits now.
-    bool openWaits() const { return ::fcntl(fd_, F_GETLEASE) == F_UNLCK; }
-
-private:
-    void (*ignoredBefore_)(int);
-    int fd_;
-    bool ok_;
-};
-
 TEST(ConsoleLog, ARunEndedBySignalLeavesTheWarningThatWaitedForTheEndOfItsLine) {
     // In a folder that takes no new file, the WARNING of a grid written in place comes while the
     // line of the open of its first file is open, and is kept for the end of that line. The run

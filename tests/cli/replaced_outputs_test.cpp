@@ -1,14 +1,21 @@
 // Outputs that replace earlier files: in a folder that takes no new file (its files writable) a
-// grid or layer is written in place, with one WARNING for it on a line of its own, a failure
-// names the files it left incomplete, and an earlier .cpg that cannot be removed is named;
+// grid or layer is written in place, with one WARNING for it on a line of its own, by one run
+// after the other where runs write it at once, a failure names the files it left incomplete, and
+// an earlier .cpg that cannot be removed is named;
 // elsewhere a replaced file keeps the owner, group and mode of the earlier one, or its group
 // where another member of the group replaces it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/fixtures.h"
@@ -83,6 +90,72 @@ TEST(FolderTakingNoNewFile, AGridOrLayerIsWrittenInPlaceWithOneWarning) {
         for (const std::string& name : c.outputs)
             EXPECT_EQ(readFile(dir.file(name)), readFile(plain.file(name)));
         EXPECT_EQ(folderNames(dir), names);
+    }
+}
+
+TEST(FolderTakingNoNewFile, RunsWritingOneGridOrLayerAtOnceWriteItOneAfterTheOther) {
+    // A run writing a grid or layer in place while another run writes it (held back here at the
+    // open of its second file by a lease, after its first), or while anything holds a lock on its
+    // first file, waits for it, leaving its files as they are: after a second it says so, and
+    // once the other has finished it writes them all. Each file is then the later run's, never a
+    // mix of both runs' (the other run's inputs are the larger ones).
+    enum class Holder { Lock, Run };
+    for (const InPlaceCase& c : inPlaceCases()) {
+        for (const Holder holder : {Holder::Lock, Holder::Run}) {
+            SCOPED_TRACE(c.name +
+                         (holder == Holder::Lock ? ", a lock held on its first file" : ", another run"));
+            TempDir plain;
+            c.inputs(plain, false);
+            ASSERT_EQ(runGridmorph(c.args, plain.str()).status, 0);
+
+            TempDir dir;
+            c.inputs(dir, true);
+            ASSERT_EQ(runGridmorph(c.args, dir.str()).status, 0);  // the earlier files
+            const auto names = folderNames(dir);
+            NoNewFiles guard(dir.str());
+            if (!guard.ok()) GTEST_SKIP() << "no way here to make a folder take no new file";
+            // The files of the grid or layers, as they are.
+            auto outputs = [&] {
+                std::vector<std::string> bytes;
+                for (const std::string& name : c.outputs) bytes.push_back(readFile(dir.file(name)));
+                return bytes;
+            };
+            // The run, once the holder holds, with the smaller inputs; letGo lets the holder go.
+            auto runWhileHeld = [&](const std::function<void()>& letGo) {
+                c.inputs(dir, false);
+                const auto before = outputs();
+                ChildProcess run = startGridmorph(c.args, dir.str(), RunOptions{});
+                const std::string waiting = "\nWaiting for another run of gridmorph that is putting \"" +
+                                            c.outputs[0] + "\" in place.\n";
+                EXPECT_TRUE(run.waitForOutput(waiting)) << run.output();
+                EXPECT_TRUE(outputs() == before);
+                letGo();
+                const RunResult r = run.finish();
+                EXPECT_EQ(r.status, 0) << r.out;
+                EXPECT_EQ(occurrences(r.out, "Waiting for "), 1) << r.out;
+            };
+            if (holder == Holder::Lock) {
+                const int lock = ::open(dir.file(c.outputs[0]).c_str(), O_RDONLY | O_CLOEXEC);
+                ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+                runWhileHeld([lock] { ::close(lock); });
+            } else {
+                auto held = std::make_unique<OpenHeldBack>(dir.file(c.outputs[1]));
+                if (!held->ok()) GTEST_SKIP() << "no file lease to be had here";
+                ChildProcess other = startGridmorph(c.args, dir.str(), RunOptions{});
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (!held->openWaits() && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ASSERT_TRUE(held->openWaits());
+                runWhileHeld([&] {
+                    held.reset();
+                    const RunResult r = other.finish();
+                    EXPECT_EQ(r.status, 0) << r.out;
+                });
+            }
+            for (const std::string& name : c.outputs)
+                EXPECT_EQ(readFile(dir.file(name)), readFile(plain.file(name))) << name;
+            EXPECT_EQ(folderNames(dir), names);
+        }
     }
 }
 

@@ -1,13 +1,15 @@
-// A folder that takes no new file while its files stay writable, and the WARNING of a set that a
-// run then writes over its earlier files in place.
+// A folder that takes no new file while its files stay writable, the WARNING of a set that a run
+// then writes over its earlier files in place, and a run's open of a file held back.
 #pragma once
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 
 namespace gmtest {
@@ -65,5 +67,30 @@ inline std::string inPlaceWarning(const std::string& set) {
            " is written over its earlier files in place, so a failure while writing it leaves them "
            "incomplete.\n";
 }
+
+// The run's open of a file waits while the test holds a lease on it (the kernel holds a write
+// open of a file under another's read lease until the lease is let go), so that a run can be
+// stopped at a chosen open. ok() is false where no lease can be had here.
+class OpenHeldBack {
+public:
+    explicit OpenHeldBack(const std::string& path)
+        : ignoredBefore_(std::signal(SIGIO, SIG_IGN)),  // the lease's break is seen by asking
+          fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)),
+          ok_(fd_ >= 0 && ::fcntl(fd_, F_SETLEASE, F_RDLCK) == 0) {}
+    ~OpenHeldBack() {
+        if (fd_ >= 0) ::close(fd_);
+        std::signal(SIGIO, ignoredBefore_);
+    }
+    OpenHeldBack(const OpenHeldBack&) = delete;
+    OpenHeldBack& operator=(const OpenHeldBack&) = delete;
+    bool ok() const { return ok_; }
+    // Whether an open that the lease holds back waits now.
+    bool openWaits() const { return ::fcntl(fd_, F_GETLEASE) == F_UNLCK; }
+
+private:
+    void (*ignoredBefore_)(int);
+    int fd_;
+    bool ok_;
+};
 
 }  // namespace gmtest

@@ -1,7 +1,8 @@
 // Putting a set of outputs in place: the order of its renames, the roll-back when a link or rename
 // fails half-way (through the commit's test seam), an earlier file taken away with the set, the
 // locks on its names between processes (runs committing the same names at once, waiting, what
-// stands at a lock file's path), and what a replaced file keeps of the earlier one.
+// stands at a lock file's path), the lock of a set written in place, and what a replaced file keeps
+// of the earlier one.
 #include "platform/outputs.h"
 #include "platform/signals.h"
 
@@ -32,6 +33,7 @@
 #include "platform/files.h"
 #include "platform/namelocks.h"
 #include "platform/staging.h"
+#include "support/no_new_files.h"
 #include "support/stop_capture.h"
 #include "support/testutil.h"
 
@@ -395,10 +397,10 @@ std::unique_ptr<Child> gridRun(const TempDir& dir, const std::string& who, const
         consoleTo(log);
         core::setExitThrows(true);
         setUp();
-        OutputSet set("grid", "g");
-        for (const std::string& name : kGrid)
-            if (!writeOutput(dir.file(name), who + " " + name)) return 2;
         try {
+            OutputSet set("grid", "g");
+            for (const std::string& name : kGrid)
+                if (!writeOutput(dir.file(name), who + " " + name)) return 2;
             set.seal();
         } catch (const core::FatalExit& end) {
             return end.status;
@@ -986,6 +988,99 @@ TEST(CommitLocks, ALockOnTheFolderOrItsFilesHoldsNothingUp) {
     ::close(folder);
     for (const int file : files) ::close(file);
     for (const std::string& name : kGrid) EXPECT_EQ(readFile(dir.file(name)), "new " + name);
+}
+
+TEST(CommitLocks, ASetWrittenInPlaceIsLockedOnItsFirstFile) {
+    // In a folder that takes no new file the grid g is written over its earlier files in place. Its
+    // first file, g.hdr, is locked before it is emptied, so that a lock another run holds on it
+    // keeps the run from the grid as the lock of a staged set's names does: the run says so after
+    // a second, leaving the earlier files as they are, and writes the grid once the lock is let
+    // go, or ends past its limit with the ERROR that names the grid, or by SIGTERM. Where no lock
+    // can be had for g.hdr, the grid's WARNING says that another run could mix its files with
+    // these, and the grid is written.
+    enum class Holder { None, LetGo, Throughout, Signalled };
+    struct Case {
+        const char* what;
+        Holder holder;
+        LockCall call;         // the seam fails this call on g.hdr
+        int err;               // with this errno (0: it fails nothing)
+        const char* unlocked;  // why the WARNING says the grid goes without its lock ("": it does not)
+        bool untilOpenedAgain = false;  // the seam fails the call only until g.hdr is opened again
+    };
+    const Case cases[] = {
+        {"no other run", Holder::None, LockCall::Lock, 0, ""},
+        {"a lock held, then let go", Holder::LetGo, LockCall::Lock, 0, ""},
+        {"a lock held throughout", Holder::Throughout, LockCall::Lock, 0, ""},
+        {"SIGTERM while waiting", Holder::Signalled, LockCall::Lock, 0, ""},
+        {"no locks here (ENOLCK)", Holder::None, LockCall::Lock, ENOLCK,
+         "cannot be locked (No locks available)"},
+        {"flock failing with EIO", Holder::None, LockCall::Lock, EIO,
+         "cannot be locked (Input/output error)"},
+        {"no descriptor left (EMFILE)", Holder::None, LockCall::Open, EMFILE,
+         "cannot be opened (Too many open files)"},
+        {"an exclusive lock refused on the file open for reading (NFS)", Holder::None, LockCall::Lock, EBADF,
+         "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        for (const std::string& name : kGrid) writeFile(dir.file(name), "earlier " + name);
+        gmtest::NoNewFiles guard(dir.str());
+        if (!guard.ok()) GTEST_SKIP() << "no way here to make a folder take no new file";
+        TempDir logs;
+        const std::string log = logs.file("run.txt");
+        const std::string first = dir.file("g.hdr");
+        int holder = -1;
+        if (c.holder != Holder::None) {
+            holder = ::open(first.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+        }
+        auto run = gridRun(dir, "new", log, [&c, &first, holder] {
+            ::close(holder);  // the test's lock, which a copy of it would hold for this run too
+            if (c.holder == Holder::Signalled) removeOutputsOnSignals();
+            namelocks::setWaitLimit(c.holder == Holder::Throughout ? 1.5 : 600);
+            namelocks::setLockHook([&c, &first, opens = 0](LockCall call, const std::string& path) mutable {
+                if (path != first) return 0;
+                if (call == LockCall::Open) ++opens;
+                return call == c.call && (!c.untilOpenedAgain || opens < 2) ? c.err : 0;
+            });
+        });
+        const std::string waiting = waitLine(first);
+        if (c.holder == Holder::LetGo || c.holder == Holder::Signalled) {
+            EXPECT_TRUE(waitForText(log, waiting)) << readFile(log);
+            for (const std::string& name : kGrid) EXPECT_EQ(readFile(dir.file(name)), "earlier " + name);
+            if (c.holder == Holder::Signalled) kill(run->pid(), SIGTERM);
+            ::close(holder);
+        }
+        const int status = run->wait();
+        if (c.holder == Holder::Throughout) ::close(holder);
+        const bool written = c.holder == Holder::None || c.holder == Holder::LetGo;
+        EXPECT_EQ(status, written ? 0 : c.holder == Holder::Throughout ? 1 : 128 + SIGTERM);
+        std::string expected = c.holder == Holder::None ? "" : waiting;
+        if (written) {
+            expected +=
+                "\nWARNING - The folder \"" + dir.str() +
+                "\" takes no new file: the grid \"g\" is written over its earlier files in place, so a "
+                "failure while writing it leaves them incomplete";
+            if (*c.unlocked != 0)
+                expected += ", and, as \"" + first + "\" " + c.unlocked +
+                            ", a run of gridmorph writing it at this moment could mix its files with these";
+            expected += ".\n";
+        } else if (c.holder == Holder::Throughout) {
+            expected +=
+                "\nERROR - Could not put grid \"g\" in place (another run of gridmorph has been putting \"" +
+                first + "\" in place for 1 s).\n";
+        }
+        // After the ERROR, the fatal exit's own pause.
+        const std::string text = readFile(log);
+        EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
+        if (c.holder != Holder::Throughout) {
+            EXPECT_EQ(text, expected);
+        }
+        for (const std::string& name : kGrid)
+            EXPECT_EQ(readFile(dir.file(name)), (written ? "new " : "earlier ") + name);
+        EXPECT_EQ(folderNames(dir), (std::vector<std::string>{"g.flt", "g.hdr", "g.prj"}));
+    }
 }
 
 TEST(CommitSignals, AFileALibraryMakesByItsNameIsRemovedWhenASignalComesMeanwhile) {
