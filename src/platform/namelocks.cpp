@@ -248,7 +248,9 @@ struct Wanted {
 
 // What kept a run from a lock last.
 struct Blocker {
-    enum Kind { Held, Fifo, Link, Folder, NotPlain, Unopenable, Unlockable } kind = Held;
+    // Held: another run holds the lock file; HeldOnFile: a lock on the file itself (FileLock) is held,
+    // by another run writing it in place or by any other program that locks it.
+    enum Kind { Held, HeldOnFile, Fifo, Link, Folder, NotPlain, Unopenable, Unlockable } kind = Held;
     int err = 0;                     // the system's reason (Unopenable, Unlockable)
     LockCall call = LockCall::Open;  // the call that failed with it
 
@@ -315,6 +317,9 @@ std::string waitLine(const Blocker& why, const std::string& path, const std::str
     const std::string start = "Waiting for the lock file \"" + path + "\" of \"" + shown + "\": it ";
     switch (why.kind) {
         case Blocker::Held: break;
+        case Blocker::HeldOnFile:
+            return "Waiting for the lock on \"" + shown +
+                   "\" that another run of gridmorph writing it in place, or another program, holds.";
         case Blocker::Fifo: return start + "is a FIFO.";
         case Blocker::Link: return start + "is a symbolic link.";
         case Blocker::Folder: return start + "is a folder.";
@@ -331,6 +336,8 @@ std::string failureOf(const Blocker& why, const std::string& path, const std::st
     const std::string wait = " for " + std::to_string(seconds) + " s";
     switch (why.kind) {
         case Blocker::Held: break;
+        case Blocker::HeldOnFile:
+            return "\"" + shown + "\" has been locked by another run of gridmorph or another program" + wait;
         case Blocker::Fifo: return start + "has been a FIFO" + wait;
         case Blocker::Link: return start + "has been a symbolic link" + wait;
         case Blocker::Folder: return start + "has been a folder" + wait;
@@ -524,7 +531,7 @@ Try tryFileLock(const std::string& path, int& fd, Blocker& why) {
     }
     if (err != 0 && err != EWOULDBLOCK) err = lockCall(fd, path);
     if (err == EWOULDBLOCK || err == EINTR) {
-        why = {};
+        why = {Blocker::HeldOnFile};
         return Try::Waiting;
     }
     if (err == 0 && stillNamed(fd, path.c_str())) return Try::Locked;

@@ -125,8 +125,10 @@ TEST(FolderTakingNoNewFile, RunsWritingOneGridOrLayerAtOnceWriteItOneAfterTheOth
                 c.inputs(dir, false);
                 const auto before = outputs();
                 ChildProcess run = startGridmorph(c.args, dir.str(), RunOptions{});
-                const std::string waiting = "\nWaiting for another run of gridmorph that is putting \"" +
-                                            c.outputs[0] + "\" in place.\n";
+                const std::string waiting =
+                    "\nWaiting for the lock on \"" + c.outputs[0] +
+                    "\" that another run of gridmorph writing it in place, or another "
+                    "program, holds.\n";
                 EXPECT_TRUE(run.waitForOutput(waiting)) << run.output();
                 EXPECT_TRUE(outputs() == before);
                 letGo();

@@ -1045,7 +1045,9 @@ TEST(CommitLocks, ASetWrittenInPlaceIsLockedOnItsFirstFile) {
                 return call == c.call && (!c.untilOpenedAgain || opens < 2) ? c.err : 0;
             });
         });
-        const std::string waiting = waitLine(first);
+        const std::string waiting =
+            "Waiting for the lock on \"" + first +
+            "\" that another run of gridmorph writing it in place, or another program, holds.\n";
         if (c.holder == Holder::LetGo || c.holder == Holder::Signalled) {
             EXPECT_TRUE(waitForText(log, waiting)) << readFile(log);
             for (const std::string& name : kGrid) EXPECT_EQ(readFile(dir.file(name)), "earlier " + name);
@@ -1067,9 +1069,8 @@ TEST(CommitLocks, ASetWrittenInPlaceIsLockedOnItsFirstFile) {
                             ", a run of gridmorph writing it at this moment could mix its files with these";
             expected += ".\n";
         } else if (c.holder == Holder::Throughout) {
-            expected +=
-                "\nERROR - Could not put grid \"g\" in place (another run of gridmorph has been putting \"" +
-                first + "\" in place for 1 s).\n";
+            expected += "\nERROR - Could not put grid \"g\" in place (\"" + first +
+                        "\" has been locked by another run of gridmorph or another program for 1 s).\n";
         }
         // After the ERROR, the fatal exit's own pause.
         const std::string text = readFile(log);
