@@ -169,12 +169,17 @@ bool readsFormat(const OperationOptions& o) {
     return operation == nullptr || listHolds(kGridWriters, operation->word);
 }
 
+// Whether an output name ends in the extension of a grid format, ".asc" or ".flt" (either case).
+bool hasGridExtension(const std::string& name) {
+    const std::string ext = core::FILEEXT(name);
+    return ext == ".asc" || ext == ".flt";
+}
+
 // An ".asc" or ".flt" extension of an output name chooses the output format, said; true when it
 // chose one.
 bool formatFromExtension(OperationOptions& o, const std::string& name) {
-    const std::string ext = core::FILEEXT(name);
-    if (ext != ".asc" && ext != ".flt") return false;
-    const bool asc = ext == ".asc";
+    if (!hasGridExtension(name)) return false;
+    const bool asc = core::FILEEXT(name) == ".asc";
     sayAfterEmptyLine(asc ? "Output file extension is .asc, setting output format to -asc."
                           : "Output file extension is .flt, setting output format to -flt.");
     (asc ? o.asc : o.flt) = true;
@@ -281,12 +286,11 @@ void checkCombinations(OperationOptions& o) {
             " includes file extension...");
         if (readsFormat(o)) {
             if (formatFromExtension(o, o.outName)) o.outName = core::FILENAMEPATH(o.outName);
-        } else if (!o.count) {
+        } else if (!o.count && hasGridExtension(o.outName)) {
             // An operation that writes no grid takes no format from the name. The count file is
             // named as typed; the others add extensions of their own to the name, without an
             // ".asc" or ".flt" on it.
-            const std::string ext = core::FILEEXT(o.outName);
-            if (ext == ".asc" || ext == ".flt") o.outName = core::FILENAMEPATH(o.outName);
+            o.outName = core::FILENAMEPATH(o.outName);
         }
     }
 
