@@ -164,11 +164,13 @@ TEST(Conv, CornerAndCellSizeGoThroughAChainOfConversionsAsWritten) {
         writeAscGrid(dir.file("a.asc"), c.header, "1 2 3\n4 5 6\n");
         auto r = runGridmorph({"-conv", "-b", "a.asc"}, dir.str());
         ASSERT_EQ(r.status, 0) << r.out;
-        EXPECT_TRUE(contains(readFile(dir.file("a.hdr")), "nrows 2\n" + std::string(c.written))) << readFile(dir.file("a.hdr"));
+        EXPECT_TRUE(contains(readFile(dir.file("a.hdr")), "nrows 2\n" + std::string(c.written)))
+            << readFile(dir.file("a.hdr"));
         std::filesystem::remove(dir.file("a.asc"));
         r = runGridmorph({"-conv", "-b", "a.flt"}, dir.str());
         ASSERT_EQ(r.status, 0) << r.out;
-        EXPECT_TRUE(contains(readFile(dir.file("a.asc")), "nrows 2\n" + std::string(c.written))) << readFile(dir.file("a.asc"));
+        EXPECT_TRUE(contains(readFile(dir.file("a.asc")), "nrows 2\n" + std::string(c.written)))
+            << readFile(dir.file("a.asc"));
         std::filesystem::remove(dir.file("a.flt"));
         r = runGridmorph({"-conv", "-b", "a.asc"}, dir.str());
         ASSERT_EQ(r.status, 0) << r.out;
@@ -178,10 +180,12 @@ TEST(Conv, CornerAndCellSizeGoThroughAChainOfConversionsAsWritten) {
     // as GDAL takes it.
     TempDir dir;
     writeFile(dir.file("c.asc"),
-              "ncols 2\nnrows 1\nxllcenter 271000.05\nyllcenter 5862000.05\ncellsize 0.1\nNODATA_value -9999\n1 2\n");
+              "ncols 2\nnrows 1\nxllcenter 271000.05\nyllcenter 5862000.05\ncellsize 0.1\nNODATA_value "
+              "-9999\n1 2\n");
     auto r = runGridmorph({"-conv", "-b", "c.asc"}, dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(readFile(dir.file("c.hdr")), "xllcorner 271000.\nyllcorner 5862000.\ncellsize 0.1\n"))
+    EXPECT_TRUE(
+        contains(readFile(dir.file("c.hdr")), "xllcorner 271000.\nyllcorner 5862000.\ncellsize 0.1\n"))
         << readFile(dir.file("c.hdr"));
 }
 

@@ -715,8 +715,8 @@ TEST(Program, MaximumAndMinimumGridsCarryTheInputsCornerAndCellSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cellsize);
         TempDir dir;
-        const std::string head = std::string("ncols 3\nnrows 2\nxllcorner ") + c.xll + "\nyllcorner " + c.yll +
-                                 "\ncellsize " + c.cellsize + "\nNODATA_value -9999\n";
+        const std::string head = std::string("ncols 3\nnrows 2\nxllcorner ") + c.xll + "\nyllcorner " +
+                                 c.yll + "\ncellsize " + c.cellsize + "\nNODATA_value -9999\n";
         writeFile(dir.file("a.asc"), head + "1 5 -9999\n2 7 -9999\n");
         writeFile(dir.file("b.hdr"), head + "byteorder LSBFIRST\n");
         const std::vector<float> b = {3, 5, 4, -1, 7, 0};
@@ -725,7 +725,8 @@ TEST(Program, MaximumAndMinimumGridsCarryTheInputsCornerAndCellSize) {
         writeFile(dir.file("b.flt"), bytes);
         auto r = runGridmorph({c.operation, "-b", "a.asc", "b.flt"}, dir.str());
         ASSERT_EQ(r.status, 0) << r.out;
-        const std::string base = std::string("a(") + (c.operation[1] == 'm' && c.operation[2] == 'a' ? "maxmax" : "minmin");
+        const std::string base =
+            std::string("a(") + (c.operation[1] == 'm' && c.operation[2] == 'a' ? "maxmax" : "minmin");
         for (const std::string& name : {base + ").asc", base + ")_src.asc"}) {
             const std::string out = readFile(dir.file(name));
             EXPECT_TRUE(contains(out, "nrows 2\n" + std::string(c.written))) << name << "\n" << out;

@@ -196,8 +196,8 @@ TEST(Xyz, PointsOnCellEdgesTakeTheSameCellsAtAnySpacingAndOrigin) {
         // half to the first point (the north-west one), whose distances give the spacing.
         const double edges[][3] = {{2.5, 1.0, 1001}, {4.0, 1.5, 1002}, {5.5, 0.5, 1003}};
         for (const auto& e : edges) {
-            std::snprintf(line, sizeof line, "%.4f %.4f %.1f\n", c.x0 + e[0] * c.spacing, c.y0 + e[1] * c.spacing,
-                          e[2]);
+            std::snprintf(line, sizeof line, "%.4f %.4f %.1f\n", c.x0 + e[0] * c.spacing,
+                          c.y0 + e[1] * c.spacing, e[2]);
             text += line;
         }
         writeFile(dir.file("pts.xyz"), text);
