@@ -514,7 +514,7 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
 
     // The cell size as written, in double, when the header's text gave one that agrees with the
     // single-precision size (a cell size too small or too large for single precision has none).
-    if (!(header.cellsize8 > 0.0 && std::isfinite(header.cellsize8) &&
+    if (!(header.cellsize8 > 0.0 && header.cellsize8 <= double(std::numeric_limits<float>::max()) &&
           float(header.cellsize8) == header.cellsize))
         header.cellsize8 = double(header.cellsize);
 
@@ -656,7 +656,9 @@ double areal8Value(double v) {
 }
 
 std::string headerCellSizeText(double cellsize) {
-    if (double(float(cellsize)) == cellsize) return core::areal8InFull(cellsize);
+    if (std::fabs(cellsize) <= double(std::numeric_limits<float>::max()) &&
+        double(float(cellsize)) == cellsize)
+        return core::areal8InFull(cellsize);
     return headerCornerText(cellsize);
 }
 
