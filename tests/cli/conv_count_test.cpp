@@ -155,6 +155,13 @@ TEST(Conv, CornerAndCellSizeGoThroughAChainOfConversionsAsWritten) {
          "xllcorner 500000.\nyllcorner 6000000.\ncellsize 0.2\n"},
         {{.ncols = 3, .nrows = 2, .cellsize = "0.3", .xll = "312345.123456", .yll = "6250000.7"},
          "xllcorner 312345.123456\nyllcorner 6250000.7\ncellsize 0.3\n"},
+        // As GDAL's AAIGrid driver writes a header.
+        {{.ncols = 3,
+          .nrows = 2,
+          .cellsize = "    0.100000000000",
+          .xll = "271000.000000000000",
+          .yll = "5862000.000000000000"},
+         "xllcorner 271000.\nyllcorner 5862000.\ncellsize 0.1\n"},
         {{.ncols = 3, .nrows = 2, .cellsize = "5", .xll = "335000", .yll = "6252000"},
          "xllcorner 335000.\nyllcorner 6252000.\ncellsize 5.\n"},
     };
