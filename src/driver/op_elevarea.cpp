@@ -138,7 +138,7 @@ void runElevationArea(const OperationOptions& o, const InputFiles& inputs) {
     grids::Grid dem;
     frame.allocate(dem, "storing input grid...");
     frame.readFirstValues(dem);
-    const geometry::GridLines lines = gridops::headerLines(h);
+    const geometry::GridLines lines = grids::gridLines(h);
     const double cs = frame.cellsize8();
     const gis::SampledGrid demExtent = gis::sampledGrid(inputs.at(0), h);
 

@@ -134,7 +134,7 @@ void runTrim(const OperationOptions& o, const InputFiles& inputs) {
         grids::Grid input;
         frame.allocate(input, "external grid...");
         frame.readFirstValues(input, name);
-        const geometry::GridLines lines = gridops::headerLines(h);
+        const geometry::GridLines lines = grids::gridLines(h);
         const double cs = frame.cellsize8();
 
         for (const TrimRegion& region : regions) {

@@ -1,11 +1,9 @@
 #include "gridops/regionsample.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <system_error>
 #include <vector>
 
 #include "geometry/geometry.h"
@@ -22,18 +20,6 @@ CellBox CellBox::within(int nrows, int ncols) const {
     b.r2 = std::min(b.r2, nrows);
     b.c2 = std::min(b.c2, ncols);
     return b;
-}
-
-geometry::GridLines headerLines(const grids::GridHeader& h) {
-    double cs = static_cast<double>(h.cellsize);
-    char text[32];
-    const std::to_chars_result written = std::to_chars(text, text + sizeof text, h.cellsize);
-    if (written.ec == std::errc()) {
-        double decimal = 0.0;
-        const std::from_chars_result read = std::from_chars(text, written.ptr, decimal);
-        if (read.ec == std::errc() && std::isfinite(decimal)) cs = decimal;
-    }
-    return {h.xllcorner, h.yllcorner, cs};
 }
 
 CellBox regionIndexBox(const geometry::GridLines& lines, double xmin, double xmax, double ymin, double ymax) {

@@ -37,10 +37,6 @@ struct CellBox {
     bool inside(int nrows, int ncols) const { return r1 >= 1 && c1 >= 1 && r2 <= nrows && c2 <= ncols; }
 };
 
-// The lines of a grid's header: its lower-left corner and its cell size as the header's text
-// wrote it (the shortest decimal that reads back as the single-precision cell size), in double.
-geometry::GridLines headerLines(const grids::GridHeader& h);
-
 // The bounding box of a region as an index range, each bound the grid units (snapped onto the
 // grid's lines) truncated toward zero: c1 = trunc(u(xmin)), c2 = trunc(u(xmax)) + 1, and the rows
 // alike. Not limited to the grid.
