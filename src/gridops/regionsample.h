@@ -53,7 +53,7 @@ VertexExtent vertexExtent(std::span<const double> x, std::span<const double> y, 
 // region that holds it moved a step west, then south: east and north sides in, west and south
 // sides out), so a region drawn along cell edges takes exactly the cells it covers and regions
 // that share sides take each cell once. A scanline fill over the window only: its cost is the
-// window's rows plus one step per side and row crossed, never a point test per cell. The region
+// window's cells cleared plus one step per side and row crossed, never a point test per cell. The region
 // is in the layout of geometry.h (x, y with n entries, part ends). The work space is kept
 // between calls and grows with the largest window.
 class RegionCells {
