@@ -79,7 +79,7 @@ int regionHyetograph(RegionRain& rain, const std::vector<double>& x, const std::
 
 // Writes the index grid (as reals) and the factor grid as "rf_index" and "rf_fac".
 void writeSetupGrids(const RainGrid& grid, const PolygonSetup& setup) {
-    const double cell = static_cast<double>(grid.cellSize);
+    const double cell = grid.lineCellSize();
     grids::Grid indexGrid;
     grids::CHECKALLOCATION(indexGrid.allocate(grid.nRows, grid.nCols));
     float* out = indexGrid.data();

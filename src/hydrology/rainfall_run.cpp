@@ -111,7 +111,7 @@ void setupTin(RainfallRun& run) {
         nodeX[k] = run.points.points[k].x;
         nodeY[k] = run.points.points[k].y;
     }
-    const double cell = static_cast<double>(run.grid.cellSize);
+    const double cell = run.grid.lineCellSize();
     grids::CALCREMAPFACTORS(run.grid.xOrigin, run.grid.yOrigin, cell, cell, crossings, tin.element, tin.side,
                             tin.ray, run.grid.nRows, run.grid.nCols, tin.triangles, tin.nTriangles, nodeX,
                             nodeY, nNodes);
@@ -197,7 +197,7 @@ void readRainfallInputs(RainfallRun& run, const core::ControlLineError& badNumbe
     }
     checkHyetographTimes(run.hyetographs);
     defineRainfallGrid(def);
-    run.grid = RainGrid{def.nRows, def.nCols, def.xOrigin, def.yOrigin, def.cellSize};
+    run.grid = RainGrid{def.nRows, def.nCols, def.xOrigin, def.yOrigin, def.cellSize, def.cellSize8};
     // The polygons take a point only to tie a region to its hyetograph.
     if (def.method != 1) rf_warn_points_off_grid(run.points, run.grid);
 
@@ -247,7 +247,7 @@ void computeRainfallStep(RainfallRun& run, int k) {
 void writeRainfallSteps(RainfallRun& run, RainfallNetcdf* nc) {
     const Hyetograph& first = run.hyetographs.hyetographs[0];
     const int format = run.def.format;
-    const double cell = static_cast<double>(run.grid.cellSize);
+    const double cell = run.grid.lineCellSize();
     StepNames names(run.base);
     for (int k = 1; k <= first.nPoints; ++k) {
         const float time = first.time[k - 1];
