@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "geometry/geometry.h"
+#include "geometry/gridlines.h"
 #include "support/stop_capture.h"
 #include "support/testutil.h"
 
@@ -705,6 +706,198 @@ TEST(CellsInsideRegion8, SquareOnCornersAndWindow) {
     runs.clear();
     cellsInsideRegion8(0.0, 0.0, 1.0f, 6, 6, 4, 6, 3, 6, reg.x, reg.y, reg.n(), reg.ends, 1, 0.0, runs);
     EXPECT_EQ(expand(runs), (std::vector<int64_t>{cellIndex(6, 6, 4, 3), cellIndex(6, 6, 4, 4)}));
+}
+
+// ---- Which region holds a point --------------------------------------------------------------
+
+// The sign of (bx - ax)(py - ay) - (by - ay)(px - ax) in integers, from coordinates that are
+// whole multiples of 2^e after the shift (x0, y0) (every product fits 128 bits).
+int exactSign(const std::array<double, 6>& p, double x0, double y0, int e) {
+    __int128 q[6];
+    for (int i = 0; i < 6; ++i) q[i] = static_cast<__int128>(std::ldexp(p[i] - (i % 2 == 0 ? x0 : y0), -e));
+    const __int128 d = (q[2] - q[0]) * (q[5] - q[1]) - (q[3] - q[1]) * (q[4] - q[0]);
+    return d > 0 ? 1 : (d < 0 ? -1 : 0);
+}
+
+// Points a few units in the last place off the line through two far points, near the origin
+// and at map-sized coordinates, in each role: the rounded formula gives the wrong sign or a
+// false zero in many of them; the exact sign never does.
+TEST(OrientationSign, ExactWhereTheRoundedFormulaFails) {
+    struct Base {
+        double x0, y0;
+        int ex, ey;  // the last place of the coordinates near the base, in x and y
+    };
+    int roundedWrong = 0, cases = 0;
+    for (const Base& b : {Base{0.5, 0.5, -53, -53}, Base{271000.5, 5862000.5, -34, -30},
+                          Base{271000.5, 271000.5, -34, -34}}) {
+        const double ulpX = std::ldexp(1.0, b.ex), ulpY = std::ldexp(1.0, b.ey);
+        const int e = std::min(b.ex, b.ey);
+        for (int i = 0; i < 48; ++i) {
+            for (int j = 0; j < 48; ++j) {
+                const double ax = b.x0 + i * ulpX, ay = b.y0 + j * ulpY;
+                const double bx = b.x0 + 12.0, by = b.y0 + 12.0, cx = b.x0 + 24.0, cy = b.y0 + 24.0;
+                const std::array<std::array<double, 6>, 3> roles = {
+                    {{bx, by, cx, cy, ax, ay}, {ax, ay, cx, cy, bx, by}, {ax, ay, bx, by, cx, cy}}};
+                for (const auto& p : roles) {
+                    const int expected = exactSign(p, b.x0, b.y0, e);
+                    ASSERT_EQ(orientationSign(p[0], p[1], p[2], p[3], p[4], p[5]), expected) << i << " " << j;
+                    ASSERT_EQ(orientationSign(p[2], p[3], p[0], p[1], p[4], p[5]), -expected)
+                        << i << " " << j;
+                    const double rounded = (p[2] - p[0]) * (p[5] - p[1]) - (p[3] - p[1]) * (p[4] - p[0]);
+                    roundedWrong += (rounded > 0 ? 1 : (rounded < 0 ? -1 : 0)) != expected ? 1 : 0;
+                    ++cases;
+                }
+            }
+        }
+    }
+    EXPECT_GT(roundedWrong, cases / 20);  // the cases reach where rounding decides wrongly
+    EXPECT_EQ(orientationSign(0.0, 0.0, 0.0, 1.0, -1.0, 0.5), 1);
+    EXPECT_EQ(orientationSign(0.0, 0.0, 0.0, 1.0, std::nan(""), 0.5), 0);
+}
+
+// A region held as grid units in the shared layout.
+Region unitRegion(std::initializer_list<std::vector<std::array<double, 2>>> parts) {
+    Region reg;
+    for (const auto& part : parts) reg.addPart(part);
+    return reg;
+}
+
+// Points on sides (along grid lines and slanting) and on corners, of one part, of a hole and of
+// the regions of a partition: each belongs to the region that holds it moved a step west, then
+// south, so of the regions that share a side or corner exactly one holds it.
+TEST(RegionHoldsPoint, SidesCornersHolesAndPartitions) {
+    const Region square = unitRegion({{{2, 2}, {5, 2}, {5, 5}, {2, 5}}});
+    struct Case {
+        double u, v;
+        bool in;
+    };
+    for (const Case& k : std::vector<Case>{{5, 3.5, true},   // east side
+                                           {2, 3.5, false},  // west side
+                                           {3.5, 5, true},   // north side
+                                           {3.5, 2, false},  // south side
+                                           {5, 5, true},     // north-east corner
+                                           {2, 5, false},
+                                           {5, 2, false},
+                                           {2, 2, false},
+                                           {3, 3, true},
+                                           {6, 3, false}}) {
+        EXPECT_EQ(regionHoldsPoint(k.u, k.v, square.x, square.y, square.n(), square.ends, square.parts()),
+                  k.in)
+            << k.u << " " << k.v;
+    }
+    // A hole: its east side belongs to the hole, its west side to the ring.
+    const Region holed = unitRegion({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{3, 3}, {6, 3}, {6, 6}, {3, 6}}});
+    EXPECT_FALSE(regionHoldsPoint(6, 4, holed.x, holed.y, holed.n(), holed.ends, holed.parts()));
+    EXPECT_TRUE(regionHoldsPoint(3, 4, holed.x, holed.y, holed.n(), holed.ends, holed.parts()));
+    EXPECT_FALSE(regionHoldsPoint(4, 4, holed.x, holed.y, holed.n(), holed.ends, holed.parts()));
+    EXPECT_TRUE(regionHoldsPoint(4, 6.5, holed.x, holed.y, holed.n(), holed.ends, holed.parts()));
+    // Partitions of a box by slanting sides through corners, a fan about a shared vertex, and
+    // a side whose rounded slope misplaces the point: exactly one region holds each point.
+    const double a = 1.0 / 3.0;
+    const std::vector<std::vector<Region>> partitions = {
+        {unitRegion({{{0, 0}, {4, 0}, {0, 4}}}), unitRegion({{{4, 0}, {4, 4}, {0, 4}}})},
+        {unitRegion({{{0, 0}, {4, 4}, {0, 4}}}), unitRegion({{{0, 0}, {4, 0}, {4, 4}}})},
+        {unitRegion({{{0, 0}, {2, 0}, {2, 2}}}), unitRegion({{{2, 0}, {4, 0}, {2, 2}}}),
+         unitRegion({{{4, 0}, {4, 4}, {2, 2}}}), unitRegion({{{4, 4}, {0, 4}, {2, 2}}}),
+         unitRegion({{{0, 4}, {0, 0}, {2, 2}}})},
+        {unitRegion({{{0, 0}, {3, 0}, {3 * a, 3}, {0, 3}}}), unitRegion({{{3, 0}, {3, 3}, {3 * a, 3}}})},
+    };
+    for (std::size_t k = 0; k < partitions.size(); ++k) {
+        for (double pu = 0.0; pu <= 4.0; pu += 0.5) {
+            for (double pv = 0.0; pv <= 4.0; pv += 0.5) {
+                int holders = 0;
+                for (const Region& r : partitions[k]) {
+                    holders += regionHoldsPoint(pu, pv, r.x, r.y, r.n(), r.ends, r.parts()) ? 1 : 0;
+                }
+                // Points of the union (not on its west or south edge, nor beyond it) once.
+                const bool inUnion =
+                    pu > 0.0 && pv > 0.0 && pu <= (k == 3 ? 3.0 : 4.0) && pv <= (k == 3 ? 3.0 : 4.0);
+                EXPECT_EQ(holders, inUnion ? 1 : 0) << "partition " << k << " at " << pu << " " << pv;
+            }
+        }
+    }
+}
+
+// cellsOfRegion against regionHoldsPoint at every test point of a window: random rings (on
+// corners, on half cells, anywhere; one part or two) at map-sized origins and cell sizes 0.1,
+// 0.2 and 0.5; the vertices given in map units as a GIS writes them (corner + k * size).
+TEST(CellsOfRegion, SameAnswerAsThePointTestAtEveryTestPoint) {
+    std::mt19937 rng(5);
+    const int nrows = 14, ncols = 17;
+    for (double cs : {0.1, 0.2, 0.5}) {
+        const GridLines lines{271000.0, 5862000.0, cs};
+        for (int trial = 0; trial < 300; ++trial) {
+            const int kind = trial % 3;
+            std::uniform_int_distribution<int> corners(3, 8);
+            std::uniform_real_distribution<double> pos(-2.0, double(ncols) + 2.0);
+            Region map, unit;
+            const int parts = 1 + trial % 2;
+            for (int p = 0; p < parts; ++p) {
+                std::vector<std::array<double, 2>> ring, ringUnits;
+                const int m = corners(rng);
+                for (int k = 0; k < m; ++k) {
+                    double cu = pos(rng), cv = pos(rng) * nrows / ncols;
+                    if (kind == 0) {
+                        cu = std::round(cu);
+                        cv = std::round(cv);
+                    } else if (kind == 1) {
+                        cu = std::round(2.0 * cu) / 2.0;
+                        cv = std::round(2.0 * cv) / 2.0;
+                    }
+                    const double mx = lines.xll + cu * cs, my = lines.yll + cv * cs;
+                    ring.push_back({mx, my});
+                    ringUnits.push_back({lines.u(mx), lines.v(my)});
+                }
+                map.addPart(ring);
+                unit.addPart(ringUnits);
+            }
+            for (TestPoint tp : {TestPoint::NorthEastCorner, TestPoint::Centre}) {
+                const double off = tp == TestPoint::Centre ? 0.5 : 0.0;
+                const int r1 = 1 + trial % 3, r2 = nrows - trial % 2, c1 = 1 + trial % 4,
+                          c2 = ncols - trial % 3;
+                std::vector<CellRun> runs;
+                cellsOfRegion(lines, nrows, ncols, tp, r1, r2, c1, c2, map.x, map.y, map.n(), map.ends,
+                              map.parts(), runs);
+                std::vector<int64_t> expected;
+                for (int r = r1; r <= r2; ++r) {
+                    for (int c = c1; c <= c2; ++c) {
+                        if (regionHoldsPoint(c - off, r - off, unit.x, unit.y, unit.n(), unit.ends,
+                                             unit.parts())) {
+                            expected.push_back(cellIndex(nrows, ncols, r, c));
+                        }
+                    }
+                }
+                ASSERT_EQ(expand(runs), expected) << "cell size " << cs << ", trial " << trial;
+                for (std::size_t k = 1; k < runs.size(); ++k) {  // runs of neighbours are joined
+                    ASSERT_NE(runs[k - 1].first + runs[k - 1].count, runs[k].first);
+                }
+            }
+        }
+    }
+}
+
+// A region drawn along the cell lines of a 0.1 m grid at a map-sized corner takes the cells it
+// covers, as the same region does at 0.5 m at the origin: by north-east corners and by centres.
+TEST(CellsOfRegion, RegionAlongCellLinesAtAnyCellSize) {
+    for (const GridLines& lines : {GridLines{271000.0, 5862000.0, 0.1}, GridLines{271000.0, 5862000.0, 0.2},
+                                   GridLines{0.0, 0.0, 0.5}}) {
+        Region reg;
+        reg.addPart({{lines.x(30), lines.y(10)},
+                     {lines.x(42), lines.y(10)},
+                     {lines.x(42), lines.y(16)},
+                     {lines.x(30), lines.y(16)}});
+        for (TestPoint tp : {TestPoint::NorthEastCorner, TestPoint::Centre}) {
+            std::vector<CellRun> runs;
+            cellsOfRegion(lines, 50, 50, tp, 1, 50, 1, 50, reg.x, reg.y, reg.n(), reg.ends, 1, runs);
+            std::vector<int64_t> expected;
+            for (int r = 11; r <= 16; ++r) expected.push_back(cellIndex(50, 50, r, 31));
+            ASSERT_EQ(runs.size(), 6u) << lines.cellSize;
+            for (std::size_t k = 0; k < runs.size(); ++k) {
+                EXPECT_EQ(runs[k].first, expected[k]) << lines.cellSize;
+                EXPECT_EQ(runs[k].count, 12) << lines.cellSize;
+            }
+        }
+    }
 }
 
 }  // namespace
