@@ -98,7 +98,8 @@ void RegionCells::prepare(const BuildingList& list, const grids::GridHeader& h) 
         } else if (bd.kind == 2 && bd.nVert > 0) {
             const double uMin = lines.u(bd.xMin), uMax = lines.u(bd.xMax);
             const double vMin = lines.v(bd.yMin), vMax = lines.v(bd.yMax);
-            leaves_[std::size_t(b - 1)] = uMin < 0.0 || vMin < 0.0 || uMax > double(h.ncols) || vMax > double(h.nrows);
+            leaves_[std::size_t(b - 1)] =
+                uMin < 0.0 || vMin < 0.0 || uMax > double(h.ncols) || vMax > double(h.nrows);
             // The bounding box widened by one cell, clipped to the grid.
             const int fc = std::max(geometry::truncCell(uMin) - 1, 1);
             const int lc = std::min(geometry::truncCell(uMax) + 1, h.ncols);

@@ -113,8 +113,8 @@ struct RainGrid {
     int nCols = 0;
     double xOrigin = 0.0;  // south-west corner
     double yOrigin = 0.0;
-    float cellSize = 0.0f;    // the single-precision cell size of the rainfall values' arithmetic
-    double cellSize8 = 0.0;   // the cell size as the control file writes it; 0: cellSize's
+    float cellSize = 0.0f;   // the single-precision cell size of the rainfall values' arithmetic
+    double cellSize8 = 0.0;  // the cell size as the control file writes it; 0: cellSize's
     std::size_t cells() const { return std::size_t(nRows) * std::size_t(nCols); }
     // The cell size of the grid's lines: as the control file writes it, in double.
     double lineCellSize() const { return cellSize8 > 0.0 ? cellSize8 : static_cast<double>(cellSize); }

@@ -292,7 +292,8 @@ struct BlockKernels {
 #endif
     }
     void (*distances)(const Source&, const double*, const double*, float*) = blockDistances;
-    void (*weights)(const Source&, const float*, float*, double*, int*, const int*, const int*) = blockWeights;
+    void (*weights)(const Source&, const float*, float*, double*, int*, const int*,
+                    const int*) = blockWeights;
     void (*sums)(const float*, const float*, std::size_t, std::size_t, std::size_t, double*) = blockSums;
 };
 

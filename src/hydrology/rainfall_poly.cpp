@@ -139,7 +139,8 @@ void rf_read_polygons(const std::string& controlFile, const RainfallPointList& p
         float* factors = setup.factor.data();
         for (const geometry::CellRun& run : runs) {
             for (std::int64_t c = run.first; c < run.first + run.count; ++c) {
-                if (setup.index[std::size_t(c)] > 0) sayAfterEmptyLine("WARNING - Overlapping rainfall areas.");
+                if (setup.index[std::size_t(c)] > 0)
+                    sayAfterEmptyLine("WARNING - Overlapping rainfall areas.");
                 setup.index[std::size_t(c)] = h;
                 factors[std::size_t(c)] = factor;
             }

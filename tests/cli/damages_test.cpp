@@ -558,9 +558,10 @@ TEST(Damages, BuildingsDrawnAlongTheCellsTakeExactlyTheirCells) {
         writeFile(dir.file("b.mid"), mid);
         std::string expected;
         for (const std::string method : {"Max", "Avg"}) {
-            writeFile(dir.file("run.dmg"), "Read Curve Residential == res.csv\nRead GIS Building == b.mif\n"
-                                           "Read Result % 1 == lvl.asc\nRegion Inspection Method == " +
-                                               method + "\n");
+            writeFile(dir.file("run.dmg"),
+                      "Read Curve Residential == res.csv\nRead GIS Building == b.mif\n"
+                      "Read Result % 1 == lvl.asc\nRegion Inspection Method == " +
+                          method + "\n");
             auto r = runGridmorph({"-b", "-damages", "run.dmg"}, dir.str());
             ASSERT_EQ(r.status, 0) << r.out;
             EXPECT_FALSE(contains(r.out, "WARNING")) << method << "\n" << r.out;
@@ -570,7 +571,8 @@ TEST(Damages, BuildingsDrawnAlongTheCellsTakeExactlyTheirCells) {
                 const int mean = 5 * (b.r0 + b.r1) + (b.c0 + b.c1) / 2;  // odd spans: a whole number
                 const std::string damage = std::to_string(method == "Max" ? most : mean) + ".";
                 EXPECT_TRUE(contains(csv, "\"Residential\",\"" + b.id + "\",0.,1.," + damage + ",0.\n"))
-                    << method << " " << b.id << "\n" << csv;
+                    << method << " " << b.id << "\n"
+                    << csv;
             }
             EXPECT_TRUE(contains(csv, "\"Residential\",\"Point\",0.,1.," +
                                           std::to_string(level(point.r0, point.c0)) + ".,0.\n"))
