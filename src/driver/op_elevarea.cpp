@@ -138,7 +138,8 @@ void runElevationArea(const OperationOptions& o, const InputFiles& inputs) {
     grids::Grid dem;
     frame.allocate(dem, "storing input grid...");
     frame.readFirstValues(dem);
-    const gridops::SampleFrame cellFrame{h.nrows, h.ncols, h.xllcorner, h.yllcorner, frame.cellsize8()};
+    const geometry::GridLines lines = gridops::headerLines(h);
+    const double cs = frame.cellsize8();
     const gis::SampledGrid demExtent = gis::sampledGrid(inputs.at(0), h);
 
     sayAfterEmptyLine("Searching for region objects...");
@@ -164,7 +165,7 @@ void runElevationArea(const OperationOptions& o, const InputFiles& inputs) {
                 " is left out.");
         }
         const gridops::VertexExtent e = gridops::vertexExtent(object.x, object.y, object.n);
-        const gridops::CellBox box = gridops::regionIndexBox(cellFrame, e.xmin, e.xmax, e.ymin, e.ymax);
+        const gridops::CellBox box = gridops::regionIndexBox(lines, e.xmin, e.xmax, e.ymin, e.ymax);
         if (box.r1 <= 0 || box.c1 <= 0 || box.c2 > h.ncols || box.r2 > h.nrows) {
             say("ERROR - Region is outside of DEM.");
             say("   In " + gis::gisObjectWithId(object.objectNumber, a.table, layer) + ", " +
@@ -172,7 +173,7 @@ void runElevationArea(const OperationOptions& o, const InputFiles& inputs) {
             core::EXITS();
         }
         static constexpr int kPartEnds[1] = {1};
-        cells.fill(cellFrame, box, object.x, object.y, object.n, kPartEnds, 1);
+        cells.fill(lines, h.nrows, h.ncols, box, object.x, object.y, object.n, kPartEnds, 1);
         gridops::gatherRegionValues(cells, dem, h.NODATA_value, kMaxRegionValues, found);
         if (found.overLimit) {
             say("ERROR - Number of DEM values with polygon exceeds " +
@@ -191,6 +192,7 @@ void runElevationArea(const OperationOptions& o, const InputFiles& inputs) {
         say("Elevations range from " + core::AREAL(minimum) + " to " + core::AREAL(found.maximum));
         if (found.maximum - minimum < 0.001f) {
             say("ERROR - Maximum value less or equal to minimum value.");
+            say("   In " + regionNamed(count, object.objectNumber, a.table, layer));
             core::EXITS();
         }
         const std::vector<float> heights = gridops::elevationHeights(minimum, found.maximum);
@@ -209,7 +211,7 @@ void runElevationArea(const OperationOptions& o, const InputFiles& inputs) {
             core::EXITS();
         }
         tables.note(a.table, count, object.objectNumber);
-        writeTable(frame, a.table, heights, totals, cellFrame.cs);
+        writeTable(frame, a.table, heights, totals, cs);
     });
     if (count == 0) gis::gisWarnNothingTaken(id, "region");
 }

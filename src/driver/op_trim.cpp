@@ -134,11 +134,12 @@ void runTrim(const OperationOptions& o, const InputFiles& inputs) {
         grids::Grid input;
         frame.allocate(input, "external grid...");
         frame.readFirstValues(input, name);
-        gridops::SampleFrame cellFrame{h.nrows, h.ncols, h.xllcorner, h.yllcorner, frame.cellsize8()};
+        const geometry::GridLines lines = gridops::headerLines(h);
+        const double cs = frame.cellsize8();
 
         for (const TrimRegion& region : regions) {
             const gridops::VertexExtent& e = region.extent;
-            const gridops::CellBox box = gridops::regionIndexBox(cellFrame, e.xmin, e.xmax, e.ymin, e.ymax);
+            const gridops::CellBox box = gridops::regionIndexBox(lines, e.xmin, e.xmax, e.ymin, e.ymax);
             const gridops::CellBox limited = box.within(h.nrows, h.ncols);
             if (limited.empty()) {
                 sayAfterEmptyLine("ERROR - Entire region is outside of grid, region name: " + region.name);
@@ -152,7 +153,7 @@ void runTrim(const OperationOptions& o, const InputFiles& inputs) {
             grids::Grid out;
             frameAllocate(out, limited.rows(), limited.cols(), "storing output grid...", h.NODATA_value);
             static constexpr int kPartEnds[1] = {1};
-            cells.fill(cellFrame, limited, region.x, region.y, region.n, kPartEnds, 1);
+            cells.fill(lines, h.nrows, h.ncols, limited, region.x, region.y, region.n, kPartEnds, 1);
             gridops::trimToRegion(cells, input, h.NODATA_value, out);
 
             const std::string outName = outputName(o, name, region.name, inputs.size(), regions.size());
@@ -160,9 +161,9 @@ void runTrim(const OperationOptions& o, const InputFiles& inputs) {
             described.format = outputFormat(o, frame);
             described.ncols = limited.cols();
             described.nrows = limited.rows();
-            described.xllcorner = h.xllcorner + double(limited.c1 - 1) * cellFrame.cs;
-            described.yllcorner = h.yllcorner + double(limited.r1 - 1) * cellFrame.cs;
-            described.cellsize = cellFrame.cs;
+            described.xllcorner = h.xllcorner + double(limited.c1 - 1) * cs;
+            described.yllcorner = h.yllcorner + double(limited.r1 - 1) * cs;
+            described.cellsize = cs;
             described.NODATA_value = h.NODATA_value;
             if (!written.insert(outName).second) {
                 sayAfterEmptyLine("WARNING - Output name " + outName +

@@ -1,9 +1,11 @@
 #include "gridops/regionsample.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <system_error>
 #include <vector>
 
 #include "geometry/geometry.h"
@@ -22,12 +24,24 @@ CellBox CellBox::within(int nrows, int ncols) const {
     return b;
 }
 
-CellBox regionIndexBox(const SampleFrame& f, double xmin, double xmax, double ymin, double ymax) {
+geometry::GridLines headerLines(const grids::GridHeader& h) {
+    double cs = static_cast<double>(h.cellsize);
+    char text[32];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, h.cellsize);
+    if (written.ec == std::errc()) {
+        double decimal = 0.0;
+        const std::from_chars_result read = std::from_chars(text, written.ptr, decimal);
+        if (read.ec == std::errc() && std::isfinite(decimal)) cs = decimal;
+    }
+    return {h.xllcorner, h.yllcorner, cs};
+}
+
+CellBox regionIndexBox(const geometry::GridLines& lines, double xmin, double xmax, double ymin, double ymax) {
     CellBox b;
-    b.c1 = geometry::truncCell((xmin - f.xll) / f.cs);
-    b.c2 = geometry::truncCell((xmax - f.xll) / f.cs) + 1;
-    b.r1 = geometry::truncCell((ymin - f.yll) / f.cs);
-    b.r2 = geometry::truncCell((ymax - f.yll) / f.cs) + 1;
+    b.c1 = geometry::truncCell(lines.u(xmin));
+    b.c2 = geometry::truncCell(lines.u(xmax)) + 1;
+    b.r1 = geometry::truncCell(lines.v(ymin));
+    b.r2 = geometry::truncCell(lines.v(ymax)) + 1;
     return b;
 }
 
@@ -38,34 +52,30 @@ VertexExtent vertexExtent(std::span<const double> x, std::span<const double> y, 
     return {xmin, xmax, ymin, ymax};
 }
 
-int64_t RegionCells::fill(const SampleFrame& frame, const CellBox& window, std::span<const double> x,
-                          std::span<const double> y, int n, std::span<const int> partEnds, int nParts) {
-    window_ = window.within(frame.nrows, frame.ncols);
+int64_t RegionCells::fill(const geometry::GridLines& lines, int nrows, int ncols, const CellBox& window,
+                          std::span<const double> x, std::span<const double> y, int n,
+                          std::span<const int> partEnds, int nParts) {
+    window_ = window.within(nrows, ncols);
     const std::size_t cells = std::size_t(window_.rows()) * std::size_t(window_.cols());
     if (cells == 0) return 0;
     if (mask_.size() < cells) {
         held_.release();
         grids::CHECKALLOCATION(grids::assignClaimed(mask_, cells, uint8_t(0), held_));
-        grids::CHECKALLOCATION(grids::assignClaimed(crossings_, cells, int8_t(0), held_));
     }
-    // The fill clears only the rows and columns its region can reach.
     std::memset(mask_.data(), 0, cells);
-    // The window's own frame: its cell (1, 1) is grid cell (r1, c1).
-    const double ox = frame.xll + double(window_.c1 - 1) * frame.cs;
-    const double oy = frame.yll + double(window_.r1 - 1) * frame.cs;
-    const std::size_t m = std::size_t(std::max(n, 0));
-    x_.resize(m);
-    y_.resize(m);
-    for (std::size_t i = 0; i < m && i < x.size() && i < y.size(); ++i) {
-        x_[i] = x[i] - ox;
-        y_[i] = y[i] - oy;
-    }
-    int fr = 0, fc = 0, lr = 0, lc = 0;
+    runs_.clear();
+    geometry::cellsOfRegion(lines, nrows, ncols, geometry::TestPoint::NorthEastCorner, window_.r1, window_.r2,
+                            window_.c1, window_.c2, x, y, n, partEnds, nParts, runs_);
     int64_t count = 0;
-    geometry::GRID_INSIDE_POLYGON_8(std::span<uint8_t>(mask_.data(), cells),
-                                    std::span<int8_t>(crossings_.data(), cells), {}, {}, window_.rows(),
-                                    window_.cols(), frame.cs, frame.cs, 0, 0, false, false, false, false,
-                                    0.0f, false, fr, fc, lr, lc, count, x_, y_, {}, n, partEnds, nParts);
+    for (const geometry::CellRun& run : runs_) {
+        // Grid position (nrows - r) * ncols + (c - 1) of cell (r, c).
+        const int r = nrows - static_cast<int>(run.first / ncols);
+        const int c = static_cast<int>(run.first % ncols) + 1;
+        std::memset(mask_.data() + std::size_t(window_.r2 - r) * std::size_t(window_.cols()) +
+                        std::size_t(c - window_.c1),
+                    1, std::size_t(run.count));
+        count += run.count;
+    }
     return count;
 }
 

@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "geometry/gridlines.h"
 #include "grids/grid.h"
 
 namespace gm::gridops {
@@ -36,9 +37,14 @@ struct CellBox {
     bool inside(int nrows, int ncols) const { return r1 >= 1 && c1 >= 1 && r2 <= nrows && c2 <= ncols; }
 };
 
-// The bounding box of a region as an index range, each bound a quotient truncated toward zero:
-// c1 = (xmin - xll) / cs, c2 = (xmax - xll) / cs + 1, and the rows alike. Not limited to the grid.
-CellBox regionIndexBox(const SampleFrame& frame, double xmin, double xmax, double ymin, double ymax);
+// The lines of a grid's header: its lower-left corner and its cell size as the header's text
+// wrote it (the shortest decimal that reads back as the single-precision cell size), in double.
+geometry::GridLines headerLines(const grids::GridHeader& h);
+
+// The bounding box of a region as an index range, each bound the grid units (snapped onto the
+// grid's lines) truncated toward zero: c1 = trunc(u(xmin)), c2 = trunc(u(xmax)) + 1, and the rows
+// alike. Not limited to the grid.
+CellBox regionIndexBox(const geometry::GridLines& lines, double xmin, double xmax, double ymin, double ymax);
 
 // The bounding box of n vertices.
 struct VertexExtent {
@@ -46,18 +52,21 @@ struct VertexExtent {
 };
 VertexExtent vertexExtent(std::span<const double> x, std::span<const double> y, int n);
 
-// The cells of a window of a grid whose north-east corners lie inside a region, found by a
-// scanline fill (GRID_INSIDE_POLYGON_8) over the window only: its cost is the window's cells plus
-// one step per side and row crossed, never a point test per cell. The region is in the layout of
-// geometry.h (x, y with n entries, part ends). A corner that lies exactly on a side of the region
-// counts as inside on the north and east sides and outside on the south and west sides, so a
-// region drawn along cell edges takes exactly the cells it covers. The work space is kept
+// The cells of a window of a grid whose north-east corners the region holds, by the rule of
+// geometry::cellsOfRegion on the grid's lines (a corner on a side or a vertex goes to the
+// region that holds it moved a step west, then south: east and north sides in, west and south
+// sides out), so a region drawn along cell edges takes exactly the cells it covers and regions
+// that share sides take each cell once. A scanline fill over the window only: its cost is the
+// window's rows plus one step per side and row crossed, never a point test per cell. The region
+// is in the layout of geometry.h (x, y with n entries, part ends). The work space is kept
 // between calls and grows with the largest window.
 class RegionCells {
 public:
-    // Finds the cells of `window` (within the grid) inside the region; returns their count.
-    int64_t fill(const SampleFrame& frame, const CellBox& window, std::span<const double> x,
-                 std::span<const double> y, int n, std::span<const int> partEnds, int nParts);
+    // Finds the cells of `window` (within the grid of nrows x ncols) inside the region; returns
+    // their count.
+    int64_t fill(const geometry::GridLines& lines, int nrows, int ncols, const CellBox& window,
+                 std::span<const double> x, std::span<const double> y, int n, std::span<const int> partEnds,
+                 int nParts);
     const CellBox& window() const { return window_; }
     // The flags of grid row r (window row), one byte per window column (c1 first); 1 inside.
     const uint8_t* row(int r) const {
@@ -68,9 +77,8 @@ public:
 private:
     CellBox window_;
     std::vector<uint8_t> mask_;
-    std::vector<int8_t> crossings_;
-    grids::MemoryClaim held_;  // the bytes of mask_ and crossings_
-    std::vector<double> x_, y_;
+    grids::MemoryClaim held_;  // the bytes of mask_
+    std::vector<geometry::CellRun> runs_;
 };
 
 // ---- Elevation-area tables -----------------------------------------------------------------

@@ -39,6 +39,8 @@ Region layout(const std::vector<std::pair<double, double>>& corners) {
 
 const int kOnePart[1] = {1};
 
+GridLines linesOf(const SampleFrame& f) { return {f.xll, f.yll, f.cs}; }
+
 // Distance from (px, py) to the nearest side of the region.
 double sideDistance(const Region& g, double px, double py) {
     double best = 1e300;
@@ -71,8 +73,9 @@ TEST(RegionCells, AgreesWithThePointTestAwayFromTheSides) {
         }
         const Region g = layout(corners);
         const VertexExtent e = vertexExtent(g.x, g.y, g.n());
-        const CellBox box = regionIndexBox(f, e.xmin, e.xmax, e.ymin, e.ymax).within(f.nrows, f.ncols);
-        cells.fill(f, box, g.x, g.y, g.n(), kOnePart, 1);
+        const CellBox box =
+            regionIndexBox(linesOf(f), e.xmin, e.xmax, e.ymin, e.ymax).within(f.nrows, f.ncols);
+        cells.fill(linesOf(f), f.nrows, f.ncols, box, g.x, g.y, g.n(), kOnePart, 1);
         for (int r = box.r1; r <= box.r2; ++r) {
             for (int c = box.c1; c <= box.c2; ++c) {
                 const double px = f.xll + c * f.cs, py = f.yll + r * f.cs;
@@ -94,8 +97,8 @@ TEST(RegionCells, RegionAlongCellEdgesTakesTheCellsItCovers) {
     const SampleFrame f{8, 10, 0.0, 0.0, 10.0};
     const Region g = layout({{20, 10}, {60, 10}, {60, 40}, {20, 40}});
     RegionCells cells;
-    const CellBox box = regionIndexBox(f, 20, 60, 10, 40).within(8, 10);
-    EXPECT_EQ(cells.fill(f, box, g.x, g.y, g.n(), kOnePart, 1), 12);
+    const CellBox box = regionIndexBox(linesOf(f), 20, 60, 10, 40).within(8, 10);
+    EXPECT_EQ(cells.fill(linesOf(f), f.nrows, f.ncols, box, g.x, g.y, g.n(), kOnePart, 1), 12);
     for (int r = box.r1; r <= box.r2; ++r)
         for (int c = box.c1; c <= box.c2; ++c)
             EXPECT_EQ(cells.inside(r, c), r >= 2 && r <= 4 && c >= 3 && c <= 6) << r << " " << c;
@@ -105,15 +108,17 @@ TEST(RegionCells, WindowLimitedToTheGridAndReusedWorkSpace) {
     const SampleFrame f{5, 5, 100.0, 200.0, 10.0};
     // Over the west and south edges: the window starts at row 1, column 1.
     const Region big = layout({{73.3, 171.1}, {131.7, 172.2}, {132.8, 233.3}, {71.1, 234.4}});
-    const CellBox box = regionIndexBox(f, 71.1, 132.8, 171.1, 234.4);
+    const CellBox box = regionIndexBox(linesOf(f), 71.1, 132.8, 171.1, 234.4);
     EXPECT_FALSE(box.inside(5, 5));
     RegionCells cells;
-    EXPECT_EQ(cells.fill(f, box, big.x, big.y, big.n(), kOnePart, 1), 9);  // rows 1-3, columns 1-3
+    EXPECT_EQ(cells.fill(linesOf(f), f.nrows, f.ncols, box, big.x, big.y, big.n(), kOnePart, 1),
+              9);  // rows 1-3, columns 1-3
     EXPECT_EQ(cells.window().r1, 1);
     EXPECT_EQ(cells.window().c2, 4);
     // A smaller region after it: nothing of the first stays marked.
     const Region small = layout({{121.5, 221.5}, {128.5, 221.5}, {128.5, 228.5}});
-    cells.fill(f, regionIndexBox(f, 121.5, 128.5, 221.5, 228.5), small.x, small.y, small.n(), kOnePart, 1);
+    cells.fill(linesOf(f), f.nrows, f.ncols, regionIndexBox(linesOf(f), 121.5, 128.5, 221.5, 228.5), small.x,
+               small.y, small.n(), kOnePart, 1);
     int marked = 0;
     for (int r = cells.window().r1; r <= cells.window().r2; ++r)
         for (int c = cells.window().c1; c <= cells.window().c2; ++c) marked += cells.inside(r, c);
@@ -168,7 +173,8 @@ TEST(ElevationHeights, GatheredValuesStopAtTheLimit) {
     in(1, 2) = -9.0f;  // NODATA is left out
     const Region g = layout({{0.5, 0.5}, {4.5, 0.5}, {4.5, 3.5}, {0.5, 3.5}});
     RegionCells cells;
-    cells.fill(f, regionIndexBox(f, 0.5, 4.5, 0.5, 3.5).within(4, 5), g.x, g.y, g.n(), kOnePart, 1);
+    cells.fill(linesOf(f), f.nrows, f.ncols, regionIndexBox(linesOf(f), 0.5, 4.5, 0.5, 3.5).within(4, 5), g.x,
+               g.y, g.n(), kOnePart, 1);
     RegionValues found;
     gatherRegionValues(cells, in, -9.0f, 100, found);
     EXPECT_EQ(found.values.size(), 11u);  // 3 rows x 4 columns, one NODATA
@@ -241,8 +247,8 @@ TEST(Trim, RegionWindowCopiesInsideCells) {
     in(2, 3) = -1.0f;  // a no-data value inside is copied unchanged
     const Region g = layout({{1.5, 0.5}, {3.5, 0.5}, {3.5, 2.5}, {1.5, 2.5}});
     RegionCells cells;
-    const CellBox box = regionIndexBox(f, 1.5, 3.5, 0.5, 2.5).within(4, 5);
-    cells.fill(f, box, g.x, g.y, g.n(), kOnePart, 1);
+    const CellBox box = regionIndexBox(linesOf(f), 1.5, 3.5, 0.5, 2.5).within(4, 5);
+    cells.fill(linesOf(f), f.nrows, f.ncols, box, g.x, g.y, g.n(), kOnePart, 1);
     gm::grids::Grid out;
     ASSERT_EQ(out.allocate(box.rows(), box.cols()), 0);
     trimToRegion(cells, in, -1.0f, out);
