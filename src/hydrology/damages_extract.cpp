@@ -65,16 +65,12 @@ void sayOutside(const BuildingList& list, const Building& bd, const gis::Sampled
         ", " + where);
 }
 
-// The lines of a results grid: its corner and cell size as its header gives them.
-geometry::GridLines headerLines(const grids::GridHeader& h) {
-    return {h.xllcorner, h.yllcorner, static_cast<double>(h.cellsize)};
-}
-
 }  // namespace
 
 void RegionCells::prepare(const BuildingList& list, const grids::GridHeader& h) {
     if (ready_ && nrows_ == h.nrows && ncols_ == h.ncols && xll_ == h.xllcorner && yll_ == h.yllcorner &&
-        cellsize_ == h.cellsize && start_.size() == std::size_t(list.nBuildings) + 1) {
+        cellsize_ == h.cellsize && cellsize8_ == h.cellsize8 &&
+        start_.size() == std::size_t(list.nBuildings) + 1) {
         return;
     }
     ready_ = true;
@@ -83,12 +79,13 @@ void RegionCells::prepare(const BuildingList& list, const grids::GridHeader& h) 
     xll_ = h.xllcorner;
     yll_ = h.yllcorner;
     cellsize_ = h.cellsize;
+    cellsize8_ = h.cellsize8;
     runs_.clear();
     start_.assign(1, 0);
     leaves_.assign(std::size_t(list.nBuildings), 0);
     // Buildings are placed on the grid's lines: a cell is a building's when the building holds
     // the cell's north-east corner, one on a wall by the rule for a point on a region's side.
-    const geometry::GridLines lines = headerLines(h);
+    const geometry::GridLines lines = grids::gridLines(h);
     static constexpr int kOnePart[1] = {1};
     for (int b = 1; b <= list.nBuildings; ++b) {
         const Building& bd = list.buildings[std::size_t(b - 1)];
@@ -132,7 +129,7 @@ float dmg_building_level(const BuildingList& list, int b, const grids::GridHeade
     if (bd.kind == 1) {
         // The cell whose north-east corner is nearest, from the point's place on the grid's lines
         // (a point at a cell's centre takes that cell).
-        const geometry::GridLines lines = headerLines(h);
+        const geometry::GridLines lines = grids::gridLines(h);
         const double x = list.x[bd.firstVertex], y = list.y[bd.firstVertex];
         int col = 0, row = 0;
         if (!nearestCell(lines.u(x), col) || !nearestCell(lines.v(y), row) || row < 1 || row > h.nrows ||
