@@ -2,14 +2,17 @@
 // 4000 x 4000 grid (16 million cells), and of the cells along long segments.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "geometry/geometry.h"
 #include "geometry/gridcells.h"
+#include "geometry/gridlines.h"
 
 namespace {
 
@@ -79,6 +82,38 @@ void BM_FillRegion(benchmark::State& state) {
     state.counters["window_cells"] = double(r1 - r0 + 1) * double(c1 - c0 + 1);
 }
 BENCHMARK(BM_FillRegion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The cells whose north-east corners the ring holds, marked in a cleared mask (the work of
+// -trim and -na per region): /0 by GRID_INSIDE_POLYGON_8's crossing counts, /1 by cellsOfRegion
+// on the grid's lines (the exact rule for corners on sides) and its runs.
+void BM_RegionMask(benchmark::State& state) {
+    const Ring& g = ring();
+    Arrays a;
+    const GridLines lines{0.0, 0.0, 1.0};
+    std::vector<CellRun> runs;
+    int64_t count = 0;
+    for (auto _ : state) {
+        std::fill(a.mask.begin(), a.mask.end(), uint8_t(0));
+        if (state.range(0) == 0) {
+            int r0, c0, r1, c1;
+            GRID_INSIDE_POLYGON_8(a.mask, a.crossings, {}, {}, kRows, kCols, 1.0, 1.0, 0, 0, false, false,
+                                  false, false, 0.0f, false, r0, c0, r1, c1, count, g.x, g.y, {}, g.n(),
+                                  g.ends, 1);
+        } else {
+            runs.clear();
+            cellsOfRegion(lines, kRows, kCols, TestPoint::NorthEastCorner, 1, kRows, 1, kCols, g.x, g.y,
+                          g.n(), g.ends, 1, runs);
+            count = 0;
+            for (const CellRun& run : runs) {
+                std::memset(a.mask.data() + run.first, 1, std::size_t(run.count));
+                count += run.count;
+            }
+        }
+        benchmark::DoNotOptimize(a.mask.data());
+    }
+    state.counters["cells_inside"] = static_cast<double>(count);
+}
+BENCHMARK(BM_RegionMask)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One point-in-region test against the 2000 sides.
 void BM_InsidePolygon8(benchmark::State& state) {

@@ -514,7 +514,7 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
 
     // The cell size as written, in double, when the header's text gave one that agrees with the
     // single-precision size (a cell size too small or too large for single precision has none).
-    if (!(header.cellsize8 > 0.0 && std::isfinite(header.cellsize8) &&
+    if (!(header.cellsize8 > 0.0 && header.cellsize8 <= double(std::numeric_limits<float>::max()) &&
           float(header.cellsize8) == header.cellsize))
         header.cellsize8 = double(header.cellsize);
 
@@ -623,32 +623,42 @@ std::string nodataValueText(float NODATA_value) {
 
 namespace {
 
-// Whether `text` reads back as v within a few units of its last binary digit.
-bool readsBackAs(const std::string& text, double v) {
+// Whether `text` reads back as v, or within `units` units of its last binary digit or so.
+bool readsBackAs(const std::string& text, double v, double units) {
     double back = 0.0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), back);
     if (ec != std::errc() || end != text.data() + text.size()) return false;
-    return std::fabs(back - v) <= std::fabs(v) * 0x1p-50;
+    return back == v || std::fabs(back - v) <= std::fabs(v) * units * 0x1p-52;
 }
 
 }  // namespace
 
 std::string headerCornerText(double corner) {
     std::string text = core::areal8InFull(corner);
-    if (!std::isfinite(corner) || readsBackAs(text, corner)) return text;
-    // The exact decimal form of a double has at most 1074 decimals, and it reads back as itself.
+    if (!std::isfinite(corner) || readsBackAs(text, corner, 4.0)) return text;
+    // Else the fewest decimals that read back as the number itself. The exact decimal form of a
+    // double has at most 1074 decimals.
     constexpr int kExactDecimals = 1074;
     for (int d = 1; d <= kExactDecimals; ++d) {
         text = core::formatFixed(corner, 0, d);
-        if (!readsBackAs(text, corner)) continue;
+        if (!readsBackAs(text, corner, 0.0)) continue;
         while (text.back() == '0') text.pop_back();
         return text;
     }
     return text;
 }
 
+double areal8Value(double v) {
+    const std::string text = core::areal8InFull(v);
+    double back = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), back);
+    return ec == std::errc() && end == text.data() + text.size() ? back : v;
+}
+
 std::string headerCellSizeText(double cellsize) {
-    if (double(float(cellsize)) == cellsize) return core::areal8InFull(cellsize);
+    if (std::fabs(cellsize) <= double(std::numeric_limits<float>::max()) &&
+        double(float(cellsize)) == cellsize)
+        return core::areal8InFull(cellsize);
     return headerCornerText(cellsize);
 }
 

@@ -140,6 +140,55 @@ TEST(Conv, ReplacesAnEarlierConversionAndKeepsAProjectionFoundIgnoringCase) {
     EXPECT_FALSE(fileExists(dir.file("w.prj")));
 }
 
+TEST(Conv, CornerAndCellSizeGoThroughAChainOfConversionsAsWritten) {
+    // Converted .asc -> .flt -> .asc -> .flt, each header says the corner and cell size its
+    // input's text gave, at map-sized origins (and from centres); sizes exact in single
+    // precision keep the text they always had.
+    struct Case {
+        AscHeader header;
+        const char* written;  // the corner and cell size lines of every output
+    };
+    const Case cases[] = {
+        {{.ncols = 3, .nrows = 2, .cellsize = "0.1", .xll = "271000", .yll = "5862000"},
+         "xllcorner 271000.\nyllcorner 5862000.\ncellsize 0.1\n"},
+        {{.ncols = 3, .nrows = 2, .cellsize = "0.2", .xll = "500000", .yll = "6000000"},
+         "xllcorner 500000.\nyllcorner 6000000.\ncellsize 0.2\n"},
+        {{.ncols = 3, .nrows = 2, .cellsize = "0.3", .xll = "312345.123456", .yll = "6250000.7"},
+         "xllcorner 312345.123456\nyllcorner 6250000.7\ncellsize 0.3\n"},
+        {{.ncols = 3, .nrows = 2, .cellsize = "5", .xll = "335000", .yll = "6252000"},
+         "xllcorner 335000.\nyllcorner 6252000.\ncellsize 5.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header.cellsize);
+        TempDir dir;
+        writeAscGrid(dir.file("a.asc"), c.header, "1 2 3\n4 5 6\n");
+        auto r = runGridmorph({"-conv", "-b", "a.asc"}, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_TRUE(contains(readFile(dir.file("a.hdr")), "nrows 2\n" + std::string(c.written)))
+            << readFile(dir.file("a.hdr"));
+        std::filesystem::remove(dir.file("a.asc"));
+        r = runGridmorph({"-conv", "-b", "a.flt"}, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_TRUE(contains(readFile(dir.file("a.asc")), "nrows 2\n" + std::string(c.written)))
+            << readFile(dir.file("a.asc"));
+        std::filesystem::remove(dir.file("a.flt"));
+        r = runGridmorph({"-conv", "-b", "a.asc"}, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_TRUE(contains(readFile(dir.file("a.hdr")), "nrows 2\n" + std::string(c.written)));
+    }
+    // A header that names the centre of its lower-left cell: the corner half a cell of 0.1 away,
+    // as GDAL takes it.
+    TempDir dir;
+    writeFile(dir.file("c.asc"),
+              "ncols 2\nnrows 1\nxllcenter 271000.05\nyllcenter 5862000.05\ncellsize 0.1\nNODATA_value "
+              "-9999\n1 2\n");
+    auto r = runGridmorph({"-conv", "-b", "c.asc"}, dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(
+        contains(readFile(dir.file("c.hdr")), "xllcorner 271000.\nyllcorner 5862000.\ncellsize 0.1\n"))
+        << readFile(dir.file("c.hdr"));
+}
+
 // ---- count ----
 
 TEST(Count, CountsTheValuesOfOneGrid) {

@@ -697,6 +697,46 @@ TEST(Program, OutputNeverReplacesAnInput) {
     EXPECT_EQ(readFile(dir.file("b.asc")), before);
 }
 
+TEST(Program, MaximumAndMinimumGridsCarryTheInputsCornerAndCellSize) {
+    // Outputs and source grids written with the first grid's corner and cell size as its header
+    // gives them, at map-sized origins, in either format.
+    struct Case {
+        const char* operation;
+        const char* cellsize;
+        const char* xll;
+        const char* yll;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"-max", "0.1", "271000", "5862000", "xllcorner 271000.\nyllcorner 5862000.\ncellsize 0.1\n"},
+        {"-min", "0.2", "500000", "6000000", "xllcorner 500000.\nyllcorner 6000000.\ncellsize 0.2\n"},
+        {"-max", "0.5", "0", "0", "xllcorner 0.\nyllcorner 0.\ncellsize 0.5\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cellsize);
+        TempDir dir;
+        const std::string head = std::string("ncols 3\nnrows 2\nxllcorner ") + c.xll + "\nyllcorner " +
+                                 c.yll + "\ncellsize " + c.cellsize + "\nNODATA_value -9999\n";
+        writeFile(dir.file("a.asc"), head + "1 5 -9999\n2 7 -9999\n");
+        writeFile(dir.file("b.hdr"), head + "byteorder LSBFIRST\n");
+        const std::vector<float> b = {3, 5, 4, -1, 7, 0};
+        std::string bytes(b.size() * 4, '\0');
+        std::memcpy(bytes.data(), b.data(), bytes.size());
+        writeFile(dir.file("b.flt"), bytes);
+        auto r = runGridmorph({c.operation, "-b", "a.asc", "b.flt"}, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string base =
+            std::string("a(") + (c.operation[1] == 'm' && c.operation[2] == 'a' ? "maxmax" : "minmin");
+        for (const std::string& name : {base + ").asc", base + ")_src.asc"}) {
+            const std::string out = readFile(dir.file(name));
+            EXPECT_TRUE(contains(out, "nrows 2\n" + std::string(c.written))) << name << "\n" << out;
+        }
+        r = runGridmorph({c.operation, "-b", "-flt", "-out", "f", "a.asc", "b.flt"}, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_TRUE(contains(readFile(dir.file("f.hdr")), "nrows 2\n" + std::string(c.written)));
+    }
+}
+
 TEST(Program, MismatchedGridsEndTheRun) {
     TempDir dir;
     writeAsc(dir.file("a.asc"), "1 2 3\n4 5 6\n");

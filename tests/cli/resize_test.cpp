@@ -35,15 +35,42 @@ TEST(Resize, TenBySevenByThree) {
                         "\nWriting resized grid to: g_resize3\n", "\nFinished.\n"}))
         << r.out;
     EXPECT_FALSE(contains(r.out, "Reading: "));
-    // 4 rows by 3 columns from the input's corner; the cell size is the float 0.3 widened.
-    // The north row holds input row 10 alone, the east column input column 7 alone.
-    EXPECT_EQ(
-        readFile(dir.file("g_resize3.asc")),
-        "ncols 3\nnrows 4\nxllcorner 100.\nyllcorner 200.\ncellsize 0.3000000119\nNODATA_value -9999.0\n"
-        "  1002.000  1005.000  1007.000\n"
-        "   802.000   805.000   807.000\n"
-        "   502.000   505.000   507.000\n"
-        "   202.000   205.000   207.000\n");
+    // 4 rows by 3 columns from the input's corner; the cell size is three times the header's 0.1
+    // as written, 0.3. The north row holds input row 10 alone, the east column input column 7 alone.
+    EXPECT_EQ(readFile(dir.file("g_resize3.asc")),
+              "ncols 3\nnrows 4\nxllcorner 100.\nyllcorner 200.\ncellsize 0.3\nNODATA_value -9999.0\n"
+              "  1002.000  1005.000  1007.000\n"
+              "   802.000   805.000   807.000\n"
+              "   502.000   505.000   507.000\n"
+              "   202.000   205.000   207.000\n");
+}
+
+TEST(Resize, CellSizesAsWrittenAtMapOrigins) {
+    // The factor times the cell size the header gives, written as a GIS would write it; the
+    // corner the input's, tiles from the south-west as at any cell size.
+    struct Case {
+        const char* cellsize;
+        int factor;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"0.1", 3, "cellsize 0.3\n"}, {"0.2", 2, "cellsize 0.4\n"}, {"0.3", 3, "cellsize 0.9\n"},
+        {"0.5", 3, "cellsize 1.5\n"}, {"5", 4, "cellsize 20.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cellsize);
+        TempDir dir;
+        writeAscGrid(dir.file("g.asc"),
+                     {.ncols = 7, .nrows = 10, .cellsize = c.cellsize, .xll = "271000", .yll = "5862000"},
+                     numberedRows(10, 7));
+        const std::string flag = "-resize" + std::to_string(c.factor);
+        auto r = runGridmorph({flag, "-rm_max", "-b", "g.asc"}, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string out = readFile(dir.file("g_resize" + std::to_string(c.factor) + ".asc"));
+        EXPECT_TRUE(contains(out, "xllcorner 271000.\nyllcorner 5862000.\n" + std::string(c.written))) << out;
+        // The north-east tile's maximum is the input's north-east cell.
+        EXPECT_TRUE(contains(out, "1007.000\n")) << out;
+    }
 }
 
 TEST(Resize, MethodsOnPartialTilesAndNoData) {

@@ -717,6 +717,95 @@ TEST(Trim, GridsAgainstGdalRasterize) {
         << r.out;
 }
 
+// Regions drawn on a grid's lines as a GIS writes them (corner + k x cell size, in double): a
+// rectangle, the two triangles its diagonal through cell corners cuts it into, and its two halves
+// beside a shared side along a column line. At 0.1 and 0.2 m at map-sized corners -trim and -na
+// take the cells that the same regions take at 0.5 m at the origin: the rectangle its 12 x 6 cells
+// (rows 11-16, columns 31-42), each partition every one of them exactly once, and -trim's window
+// the same box.
+TEST(Trim, RegionsOnTheGridLinesTakeTheSameCellsAtAnyCellSize) {
+    struct Frame {
+        double size, xll, yll;
+    };
+    const std::vector<Frame> frames = {
+        {0.5, 0, 0}, {0.1, 271000, 5862000}, {0.2, 271000, 5862000}, {0.1, 500000, 6000000}};
+    using Corners = std::vector<std::pair<int, int>>;  // column and row lines
+    const std::vector<std::pair<std::string, Corners>> shapes = {
+        {"Box", {{30, 10}, {42, 10}, {42, 16}, {30, 16}}},
+        {"Low", {{30, 10}, {42, 10}, {42, 16}}},
+        {"High", {{30, 10}, {42, 16}, {30, 16}}},
+        {"West", {{30, 10}, {36, 10}, {36, 16}, {30, 16}}},
+        {"East", {{36, 10}, {42, 10}, {42, 16}, {36, 16}}},
+    };
+    std::vector<std::string> bodies, found;  // of the first frame
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        const Frame& fr = frames[f];
+        SCOPED_TRACE("cell size " + std::to_string(fr.size) + " at " + std::to_string(fr.xll));
+        TempDir dir;
+        std::string dem = "ncols 50\nnrows 50\nxllcorner " + num(fr.xll) + "\nyllcorner " + num(fr.yll) +
+                          "\ncellsize " +
+                          (fr.size == 0.5   ? "0.5"
+                           : fr.size == 0.1 ? "0.1"
+                                            : "0.2") +
+                          "\nNODATA_value -9999\n";
+        for (int r = 50; r >= 1; --r)
+            for (int c = 1; c <= 50; ++c) dem += std::to_string(100 * r + c) + (c == 50 ? "\n" : " ");
+        writeFile(dir.file("dem.asc"), dem);
+        std::vector<std::vector<Ring>> regions;
+        std::vector<std::string> records;
+        for (const auto& [name, corners] : shapes) {
+            Ring ring;
+            for (const auto& [u, v] : corners) ring.push_back({fr.xll + u * fr.size, fr.yll + v * fr.size});
+            regions.push_back({ring});
+            records.push_back(nodeRecord(name));
+        }
+        writeRegions(dir, "cut", regions, records, false);
+        auto trim = runGridmorph({"-b", "-trim", "cut.mif", "dem.asc"}, dir.str());
+        ASSERT_EQ(trim.status, 0) << trim.out;
+        auto na = runGridmorph({"-b", "-na", "cut.mif", "dem.asc"}, dir.str());
+        ASSERT_EQ(na.status, 0) << na.out;
+        std::vector<std::vector<float>> cells;  // the values each region keeps
+        for (std::size_t k = 0; k < shapes.size(); ++k) {
+            const std::string out = dir.file(shapes[k].first + "_dem.asc");
+            const std::string body = gmtest::ascBody(out);
+            const std::string head = readFile(out).substr(0, readFile(out).size() - body.size());
+            const std::string window = "ncols " + std::string(k < 3 ? "14" : "8") + "\nnrows 8\n";
+            EXPECT_TRUE(contains(head, window)) << shapes[k].first << ":\n" << head;
+            std::vector<float> kept;
+            for (float v : gmtest::readAscValues(out))
+                if (v != -9999.0f) kept.push_back(v);
+            std::sort(kept.begin(), kept.end());
+            cells.push_back(kept);
+            const std::size_t at = na.out.find("\nRegion " + std::to_string(k + 1) + " with ");
+            ASSERT_NE(at, std::string::npos) << na.out;
+            const std::size_t from = na.out.find("Found ", at);
+            const std::string lines =
+                na.out.substr(from, na.out.find('\n', na.out.find("Elevations", from)) - from);
+            if (f == 0) {
+                bodies.push_back(body);
+                found.push_back(lines);
+            } else {
+                EXPECT_EQ(body, bodies[k]) << shapes[k].first;
+                EXPECT_EQ(lines, found[k]) << shapes[k].first;
+            }
+        }
+        // The rectangle: rows 11-16, columns 31-42; each partition takes each of its cells once.
+        std::vector<float> box;
+        for (int r = 11; r <= 16; ++r)
+            for (int c = 31; c <= 42; ++c) box.push_back(float(100 * r + c));
+        EXPECT_EQ(cells[0], box);
+        for (std::size_t k : {std::size_t(1), std::size_t(3)}) {
+            std::vector<float> both = cells[k];
+            both.insert(both.end(), cells[k + 1].begin(), cells[k + 1].end());
+            std::sort(both.begin(), both.end());
+            EXPECT_EQ(both, box) << shapes[k].first << " and " << shapes[k + 1].first;
+        }
+        EXPECT_TRUE(
+            contains(na.out, "Found 72 DEM values within region.\nElevations range from 1131. to 1642."))
+            << na.out;
+    }
+}
+
 TEST(Trim, OutputNames) {
     struct Case {
         std::vector<std::string> args;
@@ -995,7 +1084,23 @@ TEST(SampleErrors, EveryErrorEndsWithStatusOne) {
          "ERROR - Multiple region objects not yet supported.  Please disaggregate / remove holes."},
         {"na no values",
          {"-na", "nodes.mif", "flat.asc"},
-         "ERROR - Maximum value less or equal to minimum value."},
+         "ERROR - Maximum value less or equal to minimum value.\n   In region 1, object 1 (ID \"NodeA\") of "
+         "GIS "
+         "layer: nodes.mif\n"},
+        // A region on level ground, or of one cell, names itself too (0.1 and 0.2 m cells at a
+        // map-sized corner, the regions on the cells' lines).
+        {"na level ground",
+         {"-na", "lake.mif", "lake.asc"},
+         "\nFound 12 DEM values within region.\nElevations range from 7.5 to 7.5\n"
+         "ERROR - Maximum value less or equal to minimum value.\n   In region 2, object 2 (ID \"Lake\") of "
+         "GIS "
+         "layer: lake.mif\n"},
+        {"na one cell",
+         {"-na", "onecell.mif", "dem02.asc"},
+         "\nFound 1 DEM values within region.\nElevations range from 2121. to 2121.\n"
+         "ERROR - Maximum value less or equal to minimum value.\n   In region 1, object 1 (ID \"One\") of "
+         "GIS "
+         "layer: onecell.mif\n"},
         {"na short line",
          {"-na", "short.mif", "dem.asc"},
          "ERROR - Reading the attributes of object 1 of GIS layer: short.mif"},
@@ -1050,6 +1155,21 @@ TEST(SampleErrors, EveryErrorEndsWithStatusOne) {
         for (int c = 0; c < 40; ++c) flat += c == 39 ? "-9999\n" : "-9999 ";
     }
     writeFile(dir.file("flat.asc"), flat);
+    // 0.1 m cells level at 7.5 within columns 11-14, rows 11-13 (a lake), rising elsewhere; and
+    // 0.2 m cells holding 100 r + c.
+    std::string lake =
+        "ncols 30\nnrows 30\nxllcorner 271000\nyllcorner 5862000\ncellsize 0.1\nNODATA_value -9999\n";
+    std::string dem02 =
+        "ncols 30\nnrows 30\nxllcorner 271000\nyllcorner 5862000\ncellsize 0.2\nNODATA_value -9999\n";
+    for (int r = 30; r >= 1; --r) {
+        for (int c = 1; c <= 30; ++c) {
+            const bool level = r >= 11 && r <= 13 && c >= 11 && c <= 14;
+            lake += (level ? std::string("7.5") : std::to_string(r + c)) + (c == 30 ? "\n" : " ");
+            dem02 += std::to_string(100 * r + c) + (c == 30 ? "\n" : " ");
+        }
+    }
+    writeFile(dir.file("lake.asc"), lake);
+    writeFile(dir.file("dem02.asc"), dem02);
     writePointLayer(dir, "pts", kPoints);
     writePointLayer(dir, "charobs", kPoints, "  Year Integer\n", "  Name Char(20)\n");
     {
@@ -1073,6 +1193,15 @@ TEST(SampleErrors, EveryErrorEndsWithStatusOne) {
     writeFile(dir.file("many.csv"), many);
     writeFile(dir.file("empty.csv"), "");
     writeRegions(dir, "nodes", {{kConcave}}, {nodeRecord("NodeA")});
+    writeRegions(
+        dir, "lake",
+        {{Ring{{271000.5, 5862000.5}, {271001.5, 5862000.5}, {271001.5, 5862001.5}}},
+         {Ring{{271001.0, 5862001.0}, {271001.4, 5862001.0}, {271001.4, 5862001.3}, {271001.0, 5862001.3}}}},
+        {nodeRecord("Rise"), nodeRecord("Lake")}, false);
+    writeRegions(
+        dir, "onecell",
+        {{Ring{{271004.0, 5862004.0}, {271004.2, 5862004.0}, {271004.2, 5862004.2}, {271004.0, 5862004.2}}}},
+        {nodeRecord("One")}, false);
     writeRegions(dir, "edge", {{kConcave}, {kOverEdge}}, {nodeRecord("NodeA"), nodeRecord("Edge")});
     writeRegions(dir, "westcol", {{Ring{{1001.5, 2100.5}, {1008.5, 2100.5}, {1005.5, 2150.5}}}},
                  {nodeRecord("West")});

@@ -172,6 +172,50 @@ TEST(Xyz, LatticesOfAnySpacingRebuildEveryPoint) {
     if (!gdal) GTEST_SKIP() << "gdal_translate not installed: compared without GDAL";
 }
 
+TEST(Xyz, PointsOnCellEdgesTakeTheSameCellsAtAnySpacingAndOrigin) {
+    // A lattice of points at cell centres and, after it, points on the edges between two centres
+    // (halfway, as a GIS computes them from the same coordinates): each takes the cell east or
+    // north of its edge, as at spacing 0.5 from origin 0 where every position is exact, and
+    // replaces that cell's point. The header gives the corner and cell size as a GIS computes them.
+    struct Case {
+        double spacing, x0, y0;  // x0, y0: the south-west point (a cell centre)
+        const char* written;
+    };
+    const Case cases[] = {
+        {0.5, 0.25, 0.25, "xllcorner 0.\nyllcorner 0.\ncellsize 0.5\n"},
+        {0.1, 271000.05, 5862000.05, "xllcorner 271000.\nyllcorner 5862000.\ncellsize 0.1\n"},
+        {0.2, 500000.1, 6000000.1, "xllcorner 500000.\nyllcorner 6000000.\ncellsize 0.2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("spacing " + std::to_string(c.spacing));
+        TempDir dir;
+        const int nrows = 5, ncols = 7;
+        std::string text = lattice(c.spacing, c.x0, c.y0, nrows, ncols);
+        char line[96];
+        // (column, row) in steps from the south-west point, and z; no nearer than two steps and a
+        // half to the first point (the north-west one), whose distances give the spacing.
+        const double edges[][3] = {{2.5, 1.0, 1001}, {4.0, 1.5, 1002}, {5.5, 0.5, 1003}};
+        for (const auto& e : edges) {
+            std::snprintf(line, sizeof line, "%.4f %.4f %.1f\n", c.x0 + e[0] * c.spacing,
+                          c.y0 + e[1] * c.spacing, e[2]);
+            text += line;
+        }
+        writeFile(dir.file("pts.xyz"), text);
+        auto r = runGridmorph({"-xyz", "-b", "pts.xyz"}, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string written = readFile(dir.file("pts_xyz_to_grid.asc"));
+        EXPECT_TRUE(contains(written, "nrows 5\n" + std::string(c.written))) << written;
+        const AscGrid g = parseAsc(written);
+        ASSERT_EQ(g.values.size(), std::size_t(nrows * ncols));
+        auto at = [&](int row, int col) { return g.values[std::size_t((nrows - row) * ncols + col - 1)]; };
+        EXPECT_EQ(at(2, 4), 1001);  // row 2, between columns 3 and 4: column 4
+        EXPECT_EQ(at(3, 5), 1002);  // column 5, between rows 2 and 3: row 3
+        EXPECT_EQ(at(2, 7), 1003);  // between both: the north-east cell
+        for (const auto& [row, col] : {std::pair{2, 3}, std::pair{2, 5}, std::pair{2, 6}, std::pair{1, 7}})
+            EXPECT_EQ(at(row, col), 10.0 * row + col + 0.5) << row << " " << col;  // kept their points
+    }
+}
+
 TEST(Xyz, BlankLinesAndCrlfGiveTheSameGrid) {
     TempDir dir;
     const std::string clean = lattice(0.25, 10.0, 20.0, 3, 4);

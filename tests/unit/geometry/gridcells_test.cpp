@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -895,6 +896,155 @@ TEST(CellsOfRegion, RegionAlongCellLinesAtAnyCellSize) {
             for (std::size_t k = 0; k < runs.size(); ++k) {
                 EXPECT_EQ(runs[k].first, expected[k]) << lines.cellSize;
                 EXPECT_EQ(runs[k].count, 12) << lines.cellSize;
+            }
+        }
+    }
+}
+
+// Partitions take every cell of their union exactly once, by north-east corners and by centres:
+// (a) regions polygonized from a random raster of 0.1 m cells at a map-sized corner (rings along
+// the cell edges, vertices at corner + k x 0.1 in double, as a GIS writes them); (b) partitions
+// of a box into triangles whose corners lie on grid corners (slanting sides through other
+// corners) or on cell centres; (c) the same with corners anywhere, some on grid lines.
+TEST(CellsOfRegion, PartitionsTakeEachCellOfTheirUnionOnce) {
+    std::mt19937 rng(23);
+    const GridLines lines{271000.0, 5862000.0, 0.1};
+    auto gridX = [&](double u) { return lines.xll + u * lines.cellSize; };
+    auto gridY = [&](double v) { return lines.yll + v * lines.cellSize; };
+    const int nrows = 12, ncols = 14;
+    // Cells taken by each region of a partition, per test point.
+    auto taken = [&](const std::vector<Region>& regions, TestPoint tp) {
+        std::vector<int> count(std::size_t(nrows) * ncols, 0);
+        std::vector<int> owner(count.size(), -1);
+        for (std::size_t k = 0; k < regions.size(); ++k) {
+            std::vector<CellRun> runs;
+            const Region& g = regions[k];
+            cellsOfRegion(lines, nrows, ncols, tp, 1, nrows, 1, ncols, g.x, g.y, g.n(), g.ends, g.parts(),
+                          runs);
+            for (int64_t cell : expand(runs)) {
+                ++count[std::size_t(cell)];
+                owner[std::size_t(cell)] = int(k);
+            }
+        }
+        return std::pair{count, owner};
+    };
+
+    // (a) A raster of 3 labels on the cells of rows 2..11, columns 3..12, polygonized.
+    for (int trial = 0; trial < 150; ++trial) {
+        const int r0 = 2, r1 = 11, c0 = 3, c1 = 12;
+        std::vector<int> label(std::size_t(nrows + 2) * (ncols + 2), -1);
+        auto at = [&](int r, int c) -> int& { return label[std::size_t(r) * (ncols + 2) + c]; };
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) at(r, c) = int(rng() % 3);
+        std::vector<Region> regions;
+        for (int l = 0; l < 3; ++l) {
+            // The boundary of label l as directed unit sides (the label on their left), chained
+            // into rings.
+            std::multimap<std::pair<int, int>, std::pair<int, int>> next;
+            for (int r = r0; r <= r1; ++r) {
+                for (int c = c0; c <= c1; ++c) {
+                    if (at(r, c) != l) continue;
+                    if (at(r - 1, c) != l) next.insert({{c - 1, r - 1}, {c, r - 1}});
+                    if (at(r, c + 1) != l) next.insert({{c, r - 1}, {c, r}});
+                    if (at(r + 1, c) != l) next.insert({{c, r}, {c - 1, r}});
+                    if (at(r, c - 1) != l) next.insert({{c - 1, r}, {c - 1, r - 1}});
+                }
+            }
+            Region g;
+            while (!next.empty()) {
+                std::vector<std::array<double, 2>> ring;
+                const auto first = next.begin()->first;
+                auto p = first;
+                do {
+                    const auto it = next.find(p);
+                    const auto q = it->second;
+                    next.erase(it);
+                    ring.push_back({gridX(p.first), gridY(p.second)});
+                    p = q;
+                } while (p != first);
+                g.addPart(ring);
+            }
+            if (g.n() > 0)
+                regions.push_back(g);
+            else
+                regions.push_back(Region{{0, 0, 0}, {0, 0, 0}, {1}});
+        }
+        for (TestPoint tp : {TestPoint::NorthEastCorner, TestPoint::Centre}) {
+            const auto [count, owner] = taken(regions, tp);
+            for (int r = 1; r <= nrows; ++r) {
+                for (int c = 1; c <= ncols; ++c) {
+                    const std::size_t i = std::size_t(cellIndex(nrows, ncols, r, c));
+                    const bool in = r >= r0 && r <= r1 && c >= c0 && c <= c1;
+                    ASSERT_EQ(count[i], in ? 1 : 0) << "trial " << trial << " cell " << r << " " << c;
+                    if (in) {
+                        ASSERT_EQ(owner[i], at(r, c)) << "trial " << trial << " cell " << r << " " << c;
+                    }
+                }
+            }
+        }
+    }
+
+    // (b), (c) A 4 x 3 lattice of corners over the box of column lines 1..13 and row lines
+    // 1..10, inner corners moved, each quad cut into two triangles by one of its diagonals.
+    for (int trial = 0; trial < 300; ++trial) {
+        const int kind = trial % 3;  // 0: grid corners, 1: cell centres, 2: anywhere
+        const double u0 = 1, u1 = 13, v0 = 1, v1 = 10;
+        const int nu = 4, nv = 3;
+        std::vector<std::array<double, 2>> lattice;
+        std::uniform_real_distribution<double> jitter(-0.9, 0.9);  // corners keep their order
+        for (int j = 0; j <= nv; ++j) {
+            for (int i = 0; i <= nu; ++i) {
+                double u = u0 + (u1 - u0) * i / nu, v = v0 + (v1 - v0) * j / nv;
+                const bool eastWest = i == 0 || i == nu, northSouth = j == 0 || j == nv;
+                if (!eastWest) u += jitter(rng);
+                if (!northSouth) v += jitter(rng);
+                if (kind == 0 || (kind == 2 && rng() % 3 == 0)) {
+                    u = std::round(u);
+                    v = std::round(v);
+                } else if (kind == 1) {
+                    u = eastWest ? u : std::round(u - 0.5) + 0.5;
+                    v = northSouth ? v : std::round(v - 0.5) + 0.5;
+                }
+                lattice.push_back({gridX(u), gridY(v)});
+            }
+        }
+        auto corner = [&](int i, int j) { return lattice[std::size_t(j) * (nu + 1) + i]; };
+        std::vector<Region> regions;
+        for (int j = 0; j < nv; ++j) {
+            for (int i = 0; i < nu; ++i) {
+                const auto a = corner(i, j), b = corner(i + 1, j), c = corner(i + 1, j + 1),
+                           d = corner(i, j + 1);
+                // The diagonal a-c when b and d lie on either side of it (decided on the grid
+                // units), else b-d: the triangles then tile the quad.
+                auto side = [&](const std::array<double, 2>& p, const std::array<double, 2>& q,
+                                const std::array<double, 2>& t) {
+                    return orientationSign(lines.u(p[0]), lines.v(p[1]), lines.u(q[0]), lines.v(q[1]),
+                                           lines.u(t[0]), lines.v(t[1]));
+                };
+                const bool acSplits = side(a, c, b) * side(a, c, d) < 0;
+                const bool bdSplits = side(b, d, a) * side(b, d, c) < 0;
+                Region t1, t2;
+                if (acSplits && (!bdSplits || rng() % 2 == 0)) {
+                    t1.addPart({a, b, c});
+                    t2.addPart({a, c, d});
+                } else {
+                    t1.addPart({a, b, d});
+                    t2.addPart({b, c, d});
+                }
+                regions.push_back(t1);
+                regions.push_back(t2);
+            }
+        }
+        for (TestPoint tp : {TestPoint::NorthEastCorner, TestPoint::Centre}) {
+            const double off = tp == TestPoint::Centre ? 0.5 : 0.0;
+            const auto [count, owner] = taken(regions, tp);
+            for (int r = 1; r <= nrows; ++r) {
+                for (int c = 1; c <= ncols; ++c) {
+                    const double pu = c - off, pv = r - off;
+                    const bool in = pu > u0 && pu <= u1 && pv > v0 && pv <= v1;
+                    ASSERT_EQ(count[std::size_t(cellIndex(nrows, ncols, r, c))], in ? 1 : 0)
+                        << "trial " << trial << " cell " << r << " " << c;
+                }
             }
         }
     }

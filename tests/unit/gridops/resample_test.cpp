@@ -55,6 +55,9 @@ TEST(BlockResample, CellSizeIsSinglePrecision) {
     EXPECT_EQ(blockCellSize(25.0, 4), 100.0);
     EXPECT_EQ(blockCellSize(2.5, 1), 2.5);
     EXPECT_EQ(blockCellSize(3.0e38, 2), std::numeric_limits<double>::infinity());
+    // A cell size as a header's text gives it (0.1, not a single-precision number) stays in double.
+    EXPECT_EQ(blockCellSize(0.1, 3), 3 * 0.1);
+    EXPECT_EQ(blockCellSize(0.2, 2), 0.4);
 }
 
 TEST(BlockResample, TenBySevenByThreeTakesPartialTilesAtTheNorthAndEast) {
