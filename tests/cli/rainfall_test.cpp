@@ -240,6 +240,7 @@ TEST(Rainfall, GridLinesAsTheControlFileWritesThemAtAnyCellSize) {
             idwTotal += (i - 3) * (i - 3) + (j - 50) * (j - 50) <= 4 ? "  10.000" : "   0.000";
         idwTotal += "\n";
     }
+    std::string tinCells;  // the triangles' cells at 0.5 m at the origin
     for (const Place& p : places) {
         SCOPED_TRACE(std::string(p.cellsize) + " at " + std::to_string(p.x0));
         auto x = [&](double u) { return p.x0 + u * p.size; };
@@ -285,6 +286,30 @@ TEST(Rainfall, GridLinesAsTheControlFileWritesThemAtAnyCellSize) {
                                     reach + "\n");
             ASSERT_EQ(r.status, 0) << r.out;
             EXPECT_EQ(gridBody(readFile(dir.file("rain_total.asc"))), idwTotal);
+        }
+        {
+            TempDir dir;
+            writePoints(dir, "gauges",
+                        {{"G1", x(0), y(0), "1", "1"},
+                         {"G2", x(6), y(0), "1", "1"},
+                         {"G3", x(6), y(6), "1", "1"},
+                         {"G3", x(0), y(6), "1", "1"}});
+            for (const char* g : {"g1", "g2", "g3"})
+                writeFile(dir.file(std::string(g) + ".csv"), "Time,Rain\n0,1\n1,2\n");
+            // Two triangles on the diagonal through the cell centres of a 6 x 6 grid.
+            writeRegions(
+                dir, "tri",
+                {{{x(0), y(0)}, {x(6), y(0)}, {x(6), y(6)}}, {{x(0), y(0)}, {x(6), y(6)}, {x(0), y(6)}}},
+                {"\"T1\",1,1", "\"T2\",1,1"});
+            auto r = runRf(dir, grid + "RF GRID Size (N,M) == 6, 6\nRead GIS RF Points == gauges.mif\n" +
+                                    hyetographs +
+                                    "RF Interpolation Method == TIN\nRead GIS RF Triangle == tri.mif\n");
+            ASSERT_EQ(r.status, 0) << r.out;
+            const std::string giit = readFile(dir.file("rf_giit.asc"));
+            if (tinCells.empty()) tinCells = gridBody(giit);
+            EXPECT_EQ(gridBody(giit), tinCells);
+            EXPECT_FALSE(contains(gridBody(giit), "-999")) << giit;
+            EXPECT_TRUE(contains(giit, "\ncellsize " + std::string(p.cellsize) + "\n")) << giit;
         }
     }
 }
