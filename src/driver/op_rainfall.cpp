@@ -37,7 +37,7 @@ void runRainfall(const OperationOptions& o, const InputFiles& inputs) {
     hydrology::RainfallNetcdf nc;
     if (run.def.format == 3) {
         nc.create(run.base + ".nc", run.grid.nCols, run.grid.nRows, run.grid.xOrigin, run.grid.yOrigin,
-                  static_cast<double>(run.grid.cellSize));
+                  run.grid.lineCellSize());
     }
     hydrology::setupRainfallMethod(run);
     hydrology::writeRainfallSteps(run, &nc);

@@ -158,6 +158,7 @@ private:
     int nrows_ = 0, ncols_ = 0;
     double xll_ = 0.0, yll_ = 0.0;
     float cellsize_ = 0.0f;
+    double cellsize8_ = 0.0;
     std::vector<geometry::CellRun> runs_;
     std::vector<std::size_t> start_;  // building b: runs_[start_[b-1] .. start_[b])
     std::vector<std::uint8_t> leaves_;

@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "geometry/geometry.h"
 #include "geometry/gridcells.h"
+#include "geometry/gridlines.h"
 #include "gis/objectnotes.h"
 #include "gis/offgrid.h"
 #include "gridops/linesampling.h"
@@ -68,7 +69,8 @@ void sayOutside(const BuildingList& list, const Building& bd, const gis::Sampled
 
 void RegionCells::prepare(const BuildingList& list, const grids::GridHeader& h) {
     if (ready_ && nrows_ == h.nrows && ncols_ == h.ncols && xll_ == h.xllcorner && yll_ == h.yllcorner &&
-        cellsize_ == h.cellsize && start_.size() == std::size_t(list.nBuildings) + 1) {
+        cellsize_ == h.cellsize && cellsize8_ == h.cellsize8 &&
+        start_.size() == std::size_t(list.nBuildings) + 1) {
         return;
     }
     ready_ = true;
@@ -77,12 +79,13 @@ void RegionCells::prepare(const BuildingList& list, const grids::GridHeader& h) 
     xll_ = h.xllcorner;
     yll_ = h.yllcorner;
     cellsize_ = h.cellsize;
+    cellsize8_ = h.cellsize8;
     runs_.clear();
     start_.assign(1, 0);
     leaves_.assign(std::size_t(list.nBuildings), 0);
-    const double cs = static_cast<double>(h.cellsize);
-    const double xEast = h.xllcorner + double(h.ncols) * cs;
-    const double yNorth = h.yllcorner + double(h.nrows) * cs;
+    // Buildings are placed on the grid's lines: a cell is a building's when the building holds
+    // the cell's north-east corner, one on a wall by the rule for a point on a region's side.
+    const geometry::GridLines lines = grids::gridLines(h);
     static constexpr int kOnePart[1] = {1};
     for (int b = 1; b <= list.nBuildings; ++b) {
         const Building& bd = list.buildings[std::size_t(b - 1)];
@@ -90,17 +93,17 @@ void RegionCells::prepare(const BuildingList& list, const grids::GridHeader& h) 
             // A vertex that is no finite number places the region nowhere: no cell is its own.
             leaves_[std::size_t(b - 1)] = 1;
         } else if (bd.kind == 2 && bd.nVert > 0) {
+            const double uMin = lines.u(bd.xMin), uMax = lines.u(bd.xMax);
+            const double vMin = lines.v(bd.yMin), vMax = lines.v(bd.yMax);
             leaves_[std::size_t(b - 1)] =
-                bd.xMin < h.xllcorner || bd.yMin < h.yllcorner || bd.xMax > xEast || bd.yMax > yNorth;
+                uMin < 0.0 || vMin < 0.0 || uMax > double(h.ncols) || vMax > double(h.nrows);
             // The bounding box widened by one cell, clipped to the grid.
-            const int fc = std::max(geometry::truncCell((bd.xMin - h.xllcorner) / cs) - 1, 1);
-            const int lc = std::min(geometry::truncCell((bd.xMax - h.xllcorner) / cs) + 1, h.ncols);
-            const int fr = std::max(geometry::truncCell((bd.yMin - h.yllcorner) / cs) - 1, 1);
-            const int lr = std::min(geometry::truncCell((bd.yMax - h.yllcorner) / cs) + 1, h.nrows);
-            // The crossings are counted from west of the building as well as of the grid.
-            geometry::cellsInsideRegion8(h.xllcorner, h.yllcorner, h.cellsize, h.nrows, h.ncols, fr, lr, fc,
-                                         lc, list.vertX(bd), list.vertY(bd), bd.nVert, kOnePart, 1,
-                                         std::min(h.xllcorner, bd.xMin), runs_);
+            const int fc = std::max(geometry::truncCell(uMin) - 1, 1);
+            const int lc = std::min(geometry::truncCell(uMax) + 1, h.ncols);
+            const int fr = std::max(geometry::truncCell(vMin) - 1, 1);
+            const int lr = std::min(geometry::truncCell(vMax) + 1, h.nrows);
+            geometry::cellsOfRegion(lines, h.nrows, h.ncols, geometry::TestPoint::NorthEastCorner, fr, lr, fc,
+                                    lc, list.vertX(bd), list.vertY(bd), bd.nVert, kOnePart, 1, runs_);
         }
         start_.push_back(runs_.size());
     }
@@ -124,10 +127,12 @@ float dmg_building_level(const BuildingList& list, int b, const grids::GridHeade
     const float nodata = h.NODATA_value;
     outside = false;
     if (bd.kind == 1) {
+        // The cell whose north-east corner is nearest, from the point's place on the grid's lines
+        // (a point at a cell's centre takes that cell).
+        const geometry::GridLines lines = grids::gridLines(h);
         const double x = list.x[bd.firstVertex], y = list.y[bd.firstVertex];
         int col = 0, row = 0;
-        if (!nearestCell((x - h.xllcorner) / double(h.cellsize), col) ||
-            !nearestCell((y - h.yllcorner) / double(h.cellsize_y), row) || row < 1 || row > h.nrows ||
+        if (!nearestCell(lines.u(x), col) || !nearestCell(lines.v(y), row) || row < 1 || row > h.nrows ||
             col < 1 || col > h.ncols) {
             outside = true;
             return nodata;

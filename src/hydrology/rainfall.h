@@ -21,6 +21,7 @@
 
 #include "core/charsets.h"
 #include "core/ctlfile.h"
+#include "geometry/gridlines.h"
 #include "gis/objectnotes.h"
 #include "grids/grid.h"
 
@@ -112,8 +113,13 @@ struct RainGrid {
     int nCols = 0;
     double xOrigin = 0.0;  // south-west corner
     double yOrigin = 0.0;
-    float cellSize = 0.0f;
+    float cellSize = 0.0f;   // the single-precision cell size of the rainfall values' arithmetic
+    double cellSize8 = 0.0;  // the cell size as the control file writes it; 0: cellSize's
     std::size_t cells() const { return std::size_t(nRows) * std::size_t(nCols); }
+    // The cell size of the grid's lines: as the control file writes it, in double.
+    double lineCellSize() const { return cellSize8 > 0.0 ? cellSize8 : static_cast<double>(cellSize); }
+    // The grid's lines (its corner and cell size as the control file gives them).
+    geometry::GridLines lines() const { return {xOrigin, yOrigin, lineCellSize()}; }
 };
 
 // For the methods that spread the points' rainfall over the grid (triangles, inverse distance):
@@ -277,6 +283,7 @@ void rf_point_values(const RainfallPointList& points, const HyetographList& hyet
 
 struct RainfallGridDefinition {
     float cellSize = 0.0f;
+    double cellSize8 = 0.0;  // the same as the line writes it, read in double
     bool cellSizeGiven = false;
     double xOrigin = 0.0;
     double yOrigin = 0.0;

@@ -100,6 +100,11 @@ void readRainfallControl(const std::string& controlFile, RainfallGridDefinition&
             if (!(def.cellSize >= 0.001f) || !std::isfinite(def.cellSize)) {
                 file.failAtLine("ERROR - Invalud RF GRID CELL SIZE Option: " + core::TRIMF(value));
             }
+            // The grid's lines lie where the written size puts them (0.1, not its single form).
+            double written = 0.0;
+            def.cellSize8 = core::readList(value, written) && static_cast<float>(written) == def.cellSize
+                                ? written
+                                : static_cast<double>(def.cellSize);
             def.cellSizeGiven = true;
             file.noteSetting("RF GRID Cell Size");
         } else if (has("RF GRID Size")) {

@@ -57,6 +57,12 @@ inline double centre(double origin, int index, double cellSize) {
 }
 
 // What the weights of a cell are computed from.
+//
+// The cut: a point farther from a cell's centre than the maximum distance has no weight. Where
+// the single-precision distance lies clearly to either side of the maximum it decides; within a
+// narrow band around it the distance is taken again in cells, from the centre's place on the
+// grid's lines to the point's (both snapped), and compared with the maximum in cells, so that a
+// point exactly that far east or north of a centre counts as one that far west or south does.
 struct Source {
     Source(const RainGrid& g, const RainfallPointList& points, int nWeights, float maxDist, float exponent)
         : grid(g),
@@ -66,11 +72,20 @@ struct Source {
           maxDistance(maxDist),
           power(exponent),
           px(np),
-          py(np) {
+          py(np),
+          pu(np),
+          pv(np) {
+        const geometry::GridLines lines = g.lines();
         for (std::size_t k = 0; k < np; ++k) {
             px[k] = points.points[k].x;
             py[k] = points.points[k].y;
+            pu[k] = lines.u(px[k]);
+            pv[k] = lines.v(py[k]);
         }
+        cutCells = lines.cells(static_cast<double>(maxDist));
+        const double band = 1e-5 * static_cast<double>(maxDist) + 4e-6 * lines.cellSize;
+        cutLow = static_cast<float>(static_cast<double>(maxDist) - band);
+        cutHigh = static_cast<float>(static_cast<double>(maxDist) + band);
     }
     RainGrid grid;
     std::size_t n;
@@ -79,6 +94,20 @@ struct Source {
     float maxDistance;
     detail::InversePower power;
     std::vector<double> px, py;
+    std::vector<double> pu, pv;  // the points in grid units
+    double cutCells = 0.0;       // the maximum distance in cells
+    float cutLow = 0.0f;         // distances at or below this are within the cut...
+    float cutHigh = 0.0f;        // ...and those above this beyond it
+
+    // Whether point k (from 0) lies beyond the cut from the centre of cell (i, j), for a distance
+    // d as the weights take it.
+    bool beyond(float d, std::size_t k, int i, int j) const {
+        if (!(d > cutLow)) return false;
+        if (d > cutHigh) return true;
+        const double du = (static_cast<double>(j) - 0.5) - pu[k];
+        const double dv = (static_cast<double>(i) - 0.5) - pv[k];
+        return geometry::compareCellLengths(std::sqrt(du * du + dv * dv), cutCells) > 0;
+    }
 };
 
 // Items of weightsPerItem weights each that make up about `weights` weights (at least one).
@@ -116,12 +145,13 @@ void blockDistances(const Source& src, const double* x, const double* y, float* 
 
 // The weights past the cut set to 0, the first infinite weight of each lane noted (exact, from
 // 1), and each lane's sum of weights in point order.
-void blockWeights(const Source& src, const float* distance, float* w, double* sums, int* exact) {
+void blockWeights(const Source& src, const float* distance, float* w, double* sums, int* exact,
+                  const int* row, const int* col) {
     for (std::size_t q = 0; q < kBlock; ++q) sums[q] = 0.0;
     for (std::size_t k = 0; k < src.n; ++k) {
         for (std::size_t q = 0; q < kBlock; ++q) {
             const std::size_t s = k * kBlock + q;
-            const float wk = (src.cut && distance[s] > src.maxDistance) ? 0.0f : w[s];
+            const float wk = (src.cut && src.beyond(distance[s], k, row[q], col[q])) ? 0.0f : w[s];
             if (std::isinf(wk) && exact[q] == 0) exact[q] = int(k) + 1;
             w[s] = wk;
             sums[q] += static_cast<double>(wk);
@@ -176,16 +206,30 @@ __attribute__((target("avx2"))) void blockDistancesAvx2(const Source& src, const
 }
 
 __attribute__((target("avx2"))) void blockWeightsAvx2(const Source& src, const float* distance, float* w,
-                                                      double* sums, int* exact) {
+                                                      double* sums, int* exact, const int* row,
+                                                      const int* col) {
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
     const __m256 infinity = _mm256_set1_ps(std::numeric_limits<float>::infinity());
-    const __m256 maxDistance = _mm256_set1_ps(src.maxDistance);
+    const __m256 cutLow = _mm256_set1_ps(src.cutLow);
+    const __m256 cutHigh = _mm256_set1_ps(src.cutHigh);
     __m256d sl = _mm256_setzero_pd(), sh = _mm256_setzero_pd();
     for (std::size_t k = 0; k < src.n; ++k) {
         __m256 wk = _mm256_loadu_ps(w + k * kBlock);
         if (src.cut) {
-            const __m256 far = _mm256_cmp_ps(_mm256_loadu_ps(distance + k * kBlock), maxDistance, _CMP_GT_OQ);
+            const __m256 d = _mm256_loadu_ps(distance + k * kBlock);
+            const __m256 far = _mm256_cmp_ps(d, cutHigh, _CMP_GT_OQ);
             wk = _mm256_andnot_ps(far, wk);
+            // Distances within the band around the cut: decided one by one.
+            const int near = _mm256_movemask_ps(_mm256_andnot_ps(far, _mm256_cmp_ps(d, cutLow, _CMP_GT_OQ)));
+            if (near != 0) {
+                float lanes[kBlock];
+                _mm256_storeu_ps(lanes, wk);
+                for (std::size_t q = 0; q < kBlock; ++q) {
+                    if ((near >> q & 1) && src.beyond(distance[k * kBlock + q], k, row[q], col[q]))
+                        lanes[q] = 0.0f;
+                }
+                wk = _mm256_loadu_ps(lanes);
+            }
         }
         const int inf = _mm256_movemask_ps(_mm256_cmp_ps(_mm256_and_ps(wk, magnitude), infinity, _CMP_EQ_OQ));
         if (inf != 0) {
@@ -248,7 +292,8 @@ struct BlockKernels {
 #endif
     }
     void (*distances)(const Source&, const double*, const double*, float*) = blockDistances;
-    void (*weights)(const Source&, const float*, float*, double*, int*) = blockWeights;
+    void (*weights)(const Source&, const float*, float*, double*, int*, const int*,
+                    const int*) = blockWeights;
     void (*sums)(const float*, const float*, std::size_t, std::size_t, std::size_t, double*) = blockSums;
 };
 
@@ -259,19 +304,20 @@ void allPointsBlock(const Source& src, const BlockKernels& kernels, std::size_t 
                     float* w, double* sums, float* distance) {
     const std::size_t n = src.n;
     const std::size_t nCols = std::size_t(src.grid.nCols);
-    const double cellSize = static_cast<double>(src.grid.cellSize);
+    const double cellSize = src.grid.lineCellSize();
     double x[kBlock], y[kBlock];
+    int row[kBlock], col[kBlock];
     for (std::size_t q = 0; q < kBlock; ++q) {
         const std::size_t c = std::min(c0 + q, cells - 1);
-        const int i = src.grid.nRows - int(c / nCols);
-        const int j = int(c % nCols) + 1;
-        x[q] = centre(src.grid.xOrigin, j, cellSize);
-        y[q] = centre(src.grid.yOrigin, i, cellSize);
+        row[q] = src.grid.nRows - int(c / nCols);
+        col[q] = int(c % nCols) + 1;
+        x[q] = centre(src.grid.xOrigin, col[q], cellSize);
+        y[q] = centre(src.grid.yOrigin, row[q], cellSize);
     }
     kernels.distances(src, x, y, distance);
     src.power.apply(distance, w, n * kBlock);
     int exact[kBlock] = {};  // a point whose weight has no finite value: the cell takes its value
-    kernels.weights(src, distance, w, sums, exact);
+    kernels.weights(src, distance, w, sums, exact, row, col);
     for (std::size_t q = 0; q < kBlock; ++q) {
         const bool past = c0 + q >= cells;
         if (exact[q] == 0 && !past) continue;
@@ -324,6 +370,7 @@ struct NearScratch {
     std::vector<std::uint64_t> near;     // the points taken so far for a cell, as nearKey()s
     std::vector<std::uint64_t> sorting;  // room to sort them in
     std::vector<float> blockD;           // the distances taken, per cell of the block
+    int row = 0;                         // the row ordered last
 
     // The bytes of the scratch for np points, n taken a cell and blocks of `columns` cells.
     static ThreadRoom bytes(std::size_t np, std::size_t n, std::size_t columns) {
@@ -336,7 +383,8 @@ struct NearScratch {
 // Orders the points for row i: by |y difference|, which a distance is never below.
 void nearestRowOrder(const Source& src, int i, NearScratch& s) {
     const std::size_t np = src.np;
-    const double y = centre(src.grid.yOrigin, i, static_cast<double>(src.grid.cellSize));
+    s.row = i;
+    const double y = centre(src.grid.yOrigin, i, src.grid.lineCellSize());
     for (std::size_t k = 0; k < np; ++k) {
         s.dyAbs[k] = std::fabs(static_cast<float>(src.py[k] - y));
         s.dySquare[k] = s.dyAbs[k] * s.dyAbs[k];
@@ -421,7 +469,7 @@ void nearestColumns(const Source& src, NearScratch& s, std::size_t c0, std::size
                     std::int32_t* idx, std::int32_t* count, double* weightSum) {
     const std::size_t n = src.n;
     const std::size_t np = src.np;
-    const double cellSize = static_cast<double>(src.grid.cellSize);
+    const double cellSize = src.grid.lineCellSize();
     std::uint64_t* near = s.near.data();
     const std::int32_t* order = s.order.data();
     const double* orderX = s.orderX.data();
@@ -442,7 +490,7 @@ void nearestColumns(const Source& src, NearScratch& s, std::size_t c0, std::size
         float nth = 0.0f;     // the n-th distance taken, once n are
         for (std::size_t q = 0; q < np; ++q) {
             const float reach = orderDy[q] * 0.999999f;
-            if ((taken == n && reach > nth) || (src.cut && reach > src.maxDistance)) break;
+            if ((taken == n && reach > nth) || (src.cut && reach > src.cutHigh)) break;
             const float dx = std::fabs(static_cast<float>(orderX[q] - x));
             const bool zero = dx < geometry::kGeomTiny && orderDy[q] < geometry::kGeomTiny;
             const float d = zero ? 0.0f : std::sqrt(dx * dx + orderDy2[q]);
@@ -488,7 +536,7 @@ void nearestColumns(const Source& src, NearScratch& s, std::size_t c0, std::size
         std::int32_t exact = 0;
         std::int32_t m = 0;
         for (std::size_t t = 0; t < taken; ++t) {
-            if (src.cut && d[t] > src.maxDistance) break;
+            if (src.cut && src.beyond(d[t], std::size_t(ic[t] - 1), s.row, int(c0 + c) + 1)) break;
             const float wk = wc[t];
             if (std::isinf(wk)) {  // the nearest point: the cell takes its value
                 exact = ic[t];

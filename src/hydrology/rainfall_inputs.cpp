@@ -42,7 +42,7 @@ namespace {
 
 // The extent of the rainfall grid's cells.
 gis::Extent rainGridExtent(const RainGrid& grid) {
-    const double cell = static_cast<double>(grid.cellSize);
+    const double cell = grid.lineCellSize();
     return gis::Extent(grid.xOrigin, grid.xOrigin + double(grid.nCols) * cell, grid.yOrigin,
                        grid.yOrigin + double(grid.nRows) * cell);
 }

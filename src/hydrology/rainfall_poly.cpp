@@ -13,6 +13,7 @@
 #include "core/units.h"
 #include "geometry/geometry.h"
 #include "geometry/gridcells.h"
+#include "geometry/gridlines.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
 #include "gis/layers.h"
@@ -39,9 +40,10 @@ struct RegionRain {
     float f2 = 0.0f;
 };
 
-// Ties the region to a hyetograph: returns its number.
-int regionHyetograph(RegionRain& rain, const std::vector<double>& x, const std::vector<double>& y, int n,
-                     double xRef, const RainfallPointList& points, const HyetographList& hyetographs) {
+// Ties the region to a hyetograph: returns its number. u, v: the region's entries in grid units.
+int regionHyetograph(RegionRain& rain, const std::vector<double>& u, const std::vector<double>& v, int n,
+                     const geometry::GridLines& lines, const RainfallPointList& points,
+                     const HyetographList& hyetographs) {
     static const int partEnds[1] = {1};
     if (!core::BLANK(std::string_view(rain.name))) {
         if (rain.f1 < 0.001f) {
@@ -58,7 +60,7 @@ int regionHyetograph(RegionRain& rain, const std::vector<double>& x, const std::
         int inside = 0;
         for (int p = 1; p <= points.nLocations; ++p) {
             const RainfallPoint& pt = points.points[p - 1];
-            if (!geometry::INSIDE_POLYGON_8(pt.x, pt.y, x, y, n, xRef, partEnds, 1)) continue;
+            if (!geometry::regionHoldsPoint(lines.u(pt.x), lines.v(pt.y), u, v, n, partEnds, 1)) continue;
             ++inside;
             if (inside > 1) sayAfterEmptyLine("WARNING - More than one rainfall point inside region.");
             rain.name = pt.name;
@@ -79,7 +81,7 @@ int regionHyetograph(RegionRain& rain, const std::vector<double>& x, const std::
 
 // Writes the index grid (as reals) and the factor grid as "rf_index" and "rf_fac".
 void writeSetupGrids(const RainGrid& grid, const PolygonSetup& setup) {
-    const double cell = static_cast<double>(grid.cellSize);
+    const double cell = grid.lineCellSize();
     grids::Grid indexGrid;
     grids::CHECKALLOCATION(indexGrid.allocate(grid.nRows, grid.nCols));
     float* out = indexGrid.data();
@@ -97,11 +99,11 @@ void writeSetupGrids(const RainGrid& grid, const PolygonSetup& setup) {
 void rf_read_polygons(const std::string& controlFile, const RainfallPointList& points,
                       const HyetographList& hyetographs, const RainGrid& grid, PolygonSetup& setup) {
     say("Searching rainfall control file for polygons: " + core::TRIMF(controlFile));
-    const double cell = static_cast<double>(grid.cellSize);
-    const double half = static_cast<double>(0.5f * grid.cellSize);
+    const geometry::GridLines lines = grid.lines();
     static const int partEnds[1] = {1};
     RegionRain rain;
-    std::vector<double> x, y;
+    std::vector<double> x, y, u, v;
+    std::vector<geometry::CellRun> runs;
 
     auto onRegion = [&](gis::LayerObjects& region) {
         const int id = region.gisID();
@@ -114,27 +116,33 @@ void rf_read_polygons(const std::string& controlFile, const RainfallPointList& p
             return;
         }
         setup.layers.addRegion(x, y, n);
-        const auto [xmin, xmax, ymin, ymax] = geometry::boundingBox(x, y, n);
-        const double xRef = std::min(xmin, grid.xOrigin);
-        const int h = regionHyetograph(rain, x, y, n, xRef, points, hyetographs);
+        // The region on the grid's lines: a centre on a side shared by two regions is the one's
+        // that holds it moved a step west, then south, so regions that share sides share no cell.
+        u.resize(std::size_t(n));
+        v.resize(std::size_t(n));
+        for (std::size_t k = 0; k < std::size_t(n); ++k) {
+            u[k] = lines.u(x[k]);
+            v[k] = lines.v(y[k]);
+        }
+        const int h = regionHyetograph(rain, u, v, n, lines, points, hyetographs);
         const float factor = rain.f1 * rain.f2;
 
         // The bounding box widened by a cell on each side, within the grid.
-        const int firstCol = std::max(1, geometry::truncCell((xmin - grid.xOrigin) / cell) - 1);
-        const int lastCol = std::min(grid.nCols, geometry::truncCell((xmax - grid.xOrigin) / cell) + 1);
-        const int firstRow = std::max(1, geometry::truncCell((ymin - grid.yOrigin) / cell) - 1);
-        const int lastRow = std::min(grid.nRows, geometry::truncCell((ymax - grid.yOrigin) / cell) + 1);
-        for (int i = firstRow; i <= lastRow; ++i) {
-            const double yc =
-                grid.yOrigin + static_cast<double>(static_cast<float>(i) * grid.cellSize) - half;
-            for (int j = firstCol; j <= lastCol; ++j) {
-                const double xc =
-                    grid.xOrigin + static_cast<double>(static_cast<float>(j) * grid.cellSize) - half;
-                if (!geometry::INSIDE_POLYGON_8(xc, yc, x, y, n, xRef, partEnds, 1)) continue;
-                const std::size_t c = std::size_t(geometry::cellIndex(grid.nRows, grid.nCols, i, j));
-                if (setup.index[c] > 0) sayAfterEmptyLine("WARNING - Overlapping rainfall areas.");
-                setup.index[c] = h;
-                setup.factor.data()[c] = factor;
+        const auto [umin, umax, vmin, vmax] = geometry::boundingBox(u, v, n);
+        const int firstCol = std::max(1, geometry::truncCell(umin) - 1);
+        const int lastCol = std::min(grid.nCols, geometry::truncCell(umax) + 1);
+        const int firstRow = std::max(1, geometry::truncCell(vmin) - 1);
+        const int lastRow = std::min(grid.nRows, geometry::truncCell(vmax) + 1);
+        runs.clear();
+        geometry::cellsOfRegion(lines, grid.nRows, grid.nCols, geometry::TestPoint::Centre, firstRow, lastRow,
+                                firstCol, lastCol, x, y, n, partEnds, 1, runs);
+        float* factors = setup.factor.data();
+        for (const geometry::CellRun& run : runs) {
+            for (std::int64_t c = run.first; c < run.first + run.count; ++c) {
+                if (setup.index[std::size_t(c)] > 0)
+                    sayAfterEmptyLine("WARNING - Overlapping rainfall areas.");
+                setup.index[std::size_t(c)] = h;
+                factors[std::size_t(c)] = factor;
             }
         }
     };

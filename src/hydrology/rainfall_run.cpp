@@ -14,6 +14,7 @@
 #include "core/say.h"
 #include "core/text.h"
 #include "core/units.h"
+#include "geometry/gridlines.h"
 #include "grids/gridchecks.h"
 #include "grids/gridfiles.h"
 #include "grids/interpfactors.h"
@@ -105,16 +106,19 @@ void setupTin(RainfallRun& run) {
     rf_link_hyetographs(run.hyetographs, run.points);
     rf_read_triangles(run.controlFile, run.points, kMaxRainTriangles, tin.triangles, tin.nTriangles,
                       tin.layers);
+    // The triangles are laid on the cells in grid units (the nodes snapped onto the lines and
+    // centres they lie on), so a centre on a triangle's side is decided as at any other cell size
+    // and origin.
+    const geometry::GridLines lines = run.grid.lines();
     const int nNodes = run.points.nLocations;
-    std::vector<double> nodeX(static_cast<std::size_t>(nNodes)), nodeY(static_cast<std::size_t>(nNodes));
+    std::vector<double> nodeU(static_cast<std::size_t>(nNodes)), nodeV(static_cast<std::size_t>(nNodes));
     for (int k = 0; k < nNodes; ++k) {
-        nodeX[k] = run.points.points[k].x;
-        nodeY[k] = run.points.points[k].y;
+        nodeU[k] = lines.u(run.points.points[k].x);
+        nodeV[k] = lines.v(run.points.points[k].y);
     }
-    const double cell = static_cast<double>(run.grid.cellSize);
-    grids::CALCREMAPFACTORS(run.grid.xOrigin, run.grid.yOrigin, cell, cell, crossings, tin.element, tin.side,
-                            tin.ray, run.grid.nRows, run.grid.nCols, tin.triangles, tin.nTriangles, nodeX,
-                            nodeY, nNodes);
+    grids::CALCREMAPFACTORS(0.0, 0.0, 1.0, 1.0, crossings, tin.element, tin.side, tin.ray, run.grid.nRows,
+                            run.grid.nCols, tin.triangles, tin.nTriangles, nodeU, nodeV, nNodes);
+    const double cell = run.grid.lineCellSize();
     crossings.clear();
     crossings.shrink_to_fit();
     crossingBytes.release();
@@ -197,7 +201,7 @@ void readRainfallInputs(RainfallRun& run, const core::ControlLineError& badNumbe
     }
     checkHyetographTimes(run.hyetographs);
     defineRainfallGrid(def);
-    run.grid = RainGrid{def.nRows, def.nCols, def.xOrigin, def.yOrigin, def.cellSize};
+    run.grid = RainGrid{def.nRows, def.nCols, def.xOrigin, def.yOrigin, def.cellSize, def.cellSize8};
     // The polygons take a point only to tie a region to its hyetograph.
     if (def.method != 1) rf_warn_points_off_grid(run.points, run.grid);
 
@@ -247,7 +251,7 @@ void computeRainfallStep(RainfallRun& run, int k) {
 void writeRainfallSteps(RainfallRun& run, RainfallNetcdf* nc) {
     const Hyetograph& first = run.hyetographs.hyetographs[0];
     const int format = run.def.format;
-    const double cell = static_cast<double>(run.grid.cellSize);
+    const double cell = run.grid.lineCellSize();
     StepNames names(run.base);
     for (int k = 1; k <= first.nPoints; ++k) {
         const float time = first.time[k - 1];

@@ -5,6 +5,8 @@
 // ogrinfo, and every error end with status 1.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -487,6 +489,113 @@ TEST(Damages, ARegionThatSamplesNoCellIsNamedWithTheGrid) {
                   "\"Residential\",\"Small\",10.,1.,0.,4200.,0.,189.\n"
                   "\"Residential\",\"Large\",10.,1.,4000.,4200.,4500.,371.5\n"
                   "\"Residential\",\"Point\",10.,1.,4000.,4200.,4500.,371.5\n");
+    }
+}
+
+// Buildings drawn along the cells of the level grid (as a raster is polygonized) take exactly the
+// cells they cover, at any cell size and origin: a 3 x 3 building, one a single cell high, two
+// stacked on a shared wall, and a point at a cell's centre, which takes the cell under it. The
+// levels are 10 i + j in row i, column j (from the south-west), plus 500 outside the buildings,
+// and the curve gives the level as the damage; -trim keeps the same cells for the same polygons.
+TEST(Damages, BuildingsDrawnAlongTheCellsTakeExactlyTheirCells) {
+    struct Building {
+        std::string id;
+        int c0, c1, r0, r1;  // the columns and rows it covers (a point: the cell under it)
+    };
+    const std::vector<Building> buildings = {
+        {"Square", 3, 5, 2, 4}, {"Row", 3, 5, 6, 6}, {"Lower", 7, 9, 2, 3}, {"Upper", 7, 9, 4, 5}};
+    const Building point = {"Point", 2, 2, 8, 8};
+    auto inBuilding = [&](int i, int j) {
+        for (const Building& b : buildings)
+            if (j >= b.c0 && j <= b.c1 && i >= b.r0 && i <= b.r1) return true;
+        return false;
+    };
+    auto level = [&](int i, int j) { return 10 * i + j + (inBuilding(i, j) ? 0 : 500); };
+    struct Place {
+        const char* cellsize;
+        double size, x0, y0;
+    };
+    for (const Place& p : {Place{"0.5", 0.5, 0.0, 0.0}, Place{"0.1", 0.1, 271000.0, 5862000.0},
+                           Place{"0.2", 0.2, 500000.0, 6000000.0}}) {
+        SCOPED_TRACE(p.cellsize);
+        TempDir dir;
+        const int n = 10;
+        std::string grid = "ncols 10\nnrows 10\nxllcorner " + std::to_string(p.x0) + "\nyllcorner " +
+                           std::to_string(p.y0) + "\ncellsize " + p.cellsize + "\nNODATA_value -9999\n";
+        for (int i = n; i >= 1; --i)
+            for (int j = 1; j <= n; ++j) grid += std::to_string(level(i, j)) + (j < n ? " " : "\n");
+        writeFile(dir.file("lvl.asc"), grid);
+        writeFile(dir.file("res.csv"), "Depth,Damage\n0,0\n1024,1024\n");
+        // Corners as a GIS writes them: the corner plus a whole number of cells, in decimals.
+        auto at = [](double origin, int k, double size) {
+            char b[40];
+            std::snprintf(b, sizeof b, "%.6f", origin + k * size);
+            return std::string(b);
+        };
+        auto layer = [&](bool forTrim) {
+            std::string mif =
+                "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nCoordSys NonEarth Units \"m\" "
+                "Bounds (0, 0) (10000000, 10000000)\nColumns 4\n  Type Char(20)\n  ID Char(20)\n"
+                "  FFL Float\n  Mult Float\nData\n\n";
+            std::string mid;
+            for (const Building& b : buildings) {
+                const std::string w = at(p.x0, b.c0 - 1, p.size), e = at(p.x0, b.c1, p.size);
+                const std::string s = at(p.y0, b.r0 - 1, p.size), nn = at(p.y0, b.r1, p.size);
+                mif += "Region 1\n  5\n" + w + " " + s + "\n" + e + " " + s + "\n" + e + " " + nn + "\n" + w +
+                       " " + nn + "\n" + w + " " + s + "\n";
+                mid += forTrim ? b.id + ",x,0,1\n" : "Residential," + b.id + ",0,1\n";
+            }
+            if (!forTrim) {
+                // GDAL's XYZ writer puts a cell's value at its centre.
+                mif += "Point " + at(p.x0 + p.size / 2, point.c0 - 1, p.size) + " " +
+                       at(p.y0 + p.size / 2, point.r0 - 1, p.size) + "\n";
+                mid += "Residential," + point.id + ",0,1\n";
+            }
+            return std::pair{mif, mid};
+        };
+        const auto [mif, mid] = layer(false);
+        writeFile(dir.file("b.mif"), mif);
+        writeFile(dir.file("b.mid"), mid);
+        std::string expected;
+        for (const std::string method : {"Max", "Avg"}) {
+            writeFile(dir.file("run.dmg"),
+                      "Read Curve Residential == res.csv\nRead GIS Building == b.mif\n"
+                      "Read Result % 1 == lvl.asc\nRegion Inspection Method == " +
+                          method + "\n");
+            auto r = runGridmorph({"-b", "-damages", "run.dmg"}, dir.str());
+            ASSERT_EQ(r.status, 0) << r.out;
+            EXPECT_FALSE(contains(r.out, "WARNING")) << method << "\n" << r.out;
+            const std::string csv = readFile(dir.file("b_Damages.csv"));
+            for (const Building& b : buildings) {
+                const int most = 10 * b.r1 + b.c1;
+                const int mean = 5 * (b.r0 + b.r1) + (b.c0 + b.c1) / 2;  // odd spans: a whole number
+                const std::string damage = std::to_string(method == "Max" ? most : mean) + ".";
+                EXPECT_TRUE(contains(csv, "\"Residential\",\"" + b.id + "\",0.,1.," + damage + ",0.\n"))
+                    << method << " " << b.id << "\n"
+                    << csv;
+            }
+            EXPECT_TRUE(contains(csv, "\"Residential\",\"Point\",0.,1.," +
+                                          std::to_string(level(point.r0, point.c0)) + ".,0.\n"))
+                << csv;
+        }
+        // -trim on the same polygons keeps the same cells: NODATA everywhere else.
+        const auto [tmif, tmid] = layer(true);
+        writeFile(dir.file("t.mif"), tmif);
+        writeFile(dir.file("t.mid"), tmid);
+        auto r = runGridmorph({"-b", "-trim", "t.mif", "lvl.asc"}, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        for (const Building& b : buildings) {
+            const std::string trimmed = readFile(dir.file(b.id + "_lvl.asc"));
+            std::multiset<int> kept, own;
+            std::istringstream values(trimmed.substr(trimmed.find("NODATA_value")));
+            std::string word;
+            values >> word >> word;
+            for (double v = 0; values >> v;)
+                if (v != -9999.0) kept.insert(int(v));
+            for (int i = b.r0; i <= b.r1; ++i)
+                for (int j = b.c0; j <= b.c1; ++j) own.insert(level(i, j));
+            EXPECT_EQ(kept, own) << b.id << "\n" << trimmed;
+        }
     }
 }
 

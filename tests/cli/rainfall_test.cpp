@@ -205,6 +205,115 @@ TEST(Rainfall, PolygonGridsAgainstRayCasting) {
               "       0.000,rain_t0..asc\n       0.500,rain_t0.5.asc\n       1.000,rain_t1..asc\n");
 }
 
+// The body of an ASCII grid: the values after its NODATA_value line.
+std::string gridBody(const std::string& grid) {
+    const std::size_t at = grid.find("NODATA_value");
+    return at == std::string::npos ? grid : grid.substr(grid.find('\n', at) + 1);
+}
+
+// The rainfall grid's lines are where the control file's corner and cell size put them: the same
+// gauges and regions in grid units give the same cells at 0.5 m at (0, 0) as at 0.1 and 0.2 m at
+// map origins, and the grids written carry the cell size as written.
+// - Poly: three regions snapped to the grid's corners whose slanting sides pass through cell
+//   centres; each centre belongs to exactly one region (on a shared side, to the one west of it).
+// - IDW: one gauge at a cell centre and "IDW Max Distance" of two cells; the cells exactly that
+//   far east and north get rain as those west and south do.
+TEST(Rainfall, GridLinesAsTheControlFileWritesThemAtAnyCellSize) {
+    struct Place {
+        const char* cellsize;
+        double size, x0, y0;
+    };
+    const std::vector<Place> places = {{"0.5", 0.5, 0.0, 0.0},
+                                       {"0.1", 0.1, 271000.0, 5862000.0},
+                                       {"0.2", 0.2, 500000.0, 6000000.0},
+                                       {"0.1", 0.1, 500000.0, 6000000.0}};
+    // Poly on 6 x 4 cells: regions G1 below the line (0,0)-(6,2), G3 above (0,0)-(4,4), G2 between.
+    const std::string polyIndex =
+        "  3.000  3.000  3.000  3.000  2.000  2.000\n"
+        "  3.000  3.000  3.000  2.000  2.000  2.000\n"
+        "  3.000  3.000  2.000  2.000  2.000  1.000\n"
+        "  3.000  2.000  1.000  1.000  1.000  1.000\n";
+    // IDW on 5 x 60 cells, the gauge at the centre of cell (3, 50): rain 2 x 5 within two cells.
+    std::string idwTotal;
+    for (int i = 5; i >= 1; --i) {
+        for (int j = 1; j <= 60; ++j)
+            idwTotal += (i - 3) * (i - 3) + (j - 50) * (j - 50) <= 4 ? "  10.000" : "   0.000";
+        idwTotal += "\n";
+    }
+    std::string tinCells;  // the triangles' cells at 0.5 m at the origin
+    for (const Place& p : places) {
+        SCOPED_TRACE(std::string(p.cellsize) + " at " + std::to_string(p.x0));
+        auto x = [&](double u) { return p.x0 + u * p.size; };
+        auto y = [&](double v) { return p.y0 + v * p.size; };
+        const std::string grid = "RF GRID Cell Size == " + std::string(p.cellsize) +
+                                 "\nRF GRID Origin == " + std::to_string(p.x0) + ", " + std::to_string(p.y0) +
+                                 "\n";
+        const std::string hyetographs =
+            "Rainfall Hyetograph G1 == g1.csv\nRainfall Hyetograph G2 == g2.csv\n"
+            "Rainfall Hyetograph G3 == g3.csv\nRF Grid Format == ASC\n";
+        {
+            TempDir dir;
+            writePoints(
+                dir, "gauges",
+                {{"G1", x(5), y(1), "1", "1"}, {"G2", x(4), y(2), "1", "1"}, {"G3", x(1), y(3), "1", "1"}});
+            for (const char* g : {"g1", "g2", "g3"})
+                writeFile(dir.file(std::string(g) + ".csv"), "Time,Rain\n0,1\n1,2\n");
+            writeRegions(dir, "poly",
+                         {{{x(0), y(0)}, {x(6), y(0)}, {x(6), y(2)}},
+                          {{x(0), y(0)}, {x(6), y(2)}, {x(6), y(4)}, {x(4), y(4)}},
+                          {{x(0), y(0)}, {x(4), y(4)}, {x(0), y(4)}}},
+                         {"\"G1\",1,1", "\"G2\",1,1", "\"G3\",1,1"});
+            auto r = runRf(dir, grid + "RF GRID Size (N,M) == 4, 6\nRead GIS RF Points == gauges.mif\n" +
+                                    hyetographs +
+                                    "RF Interpolation Method == Poly\nRead GIS RF Polygon == poly.mif\n");
+            ASSERT_EQ(r.status, 0) << r.out;
+            EXPECT_FALSE(contains(r.out, "Overlapping")) << r.out;
+            const std::string index = readFile(dir.file("rf_index.asc"));
+            EXPECT_EQ(gridBody(index), polyIndex) << index;
+            EXPECT_TRUE(contains(index, "\ncellsize " + std::string(p.cellsize) + "\n")) << index;
+            EXPECT_TRUE(contains(readFile(dir.file("rain_total.asc")),
+                                 "\ncellsize " + std::string(p.cellsize) + "\n"));
+        }
+        {
+            TempDir dir;
+            writePoints(dir, "gauges", {{"G1", x(49.5), y(2.5), "1", "1"}});
+            writeFile(dir.file("g1.csv"), "Time,Rain\n0,5\n1,5\n");
+            const std::string reach = p.size == 0.5 ? "1" : p.size == 0.1 ? "0.2" : "0.4";
+            auto r = runRf(dir, grid +
+                                    "RF GRID Size (N,M) == 5, 60\nRead GIS RF Points == gauges.mif\n"
+                                    "Rainfall Hyetograph G1 == g1.csv\nRF Grid Format == ASC\n"
+                                    "RF Interpolation Method == IDW\nIDW Max Distance == " +
+                                    reach + "\n");
+            ASSERT_EQ(r.status, 0) << r.out;
+            EXPECT_EQ(gridBody(readFile(dir.file("rain_total.asc"))), idwTotal);
+        }
+        {
+            TempDir dir;
+            writePoints(dir, "gauges",
+                        {{"G1", x(0), y(0), "1", "1"},
+                         {"G2", x(6), y(0), "1", "1"},
+                         {"G3", x(6), y(6), "1", "1"},
+                         {"G3", x(0), y(6), "1", "1"}});
+            for (const char* g : {"g1", "g2", "g3"})
+                writeFile(dir.file(std::string(g) + ".csv"), "Time,Rain\n0,1\n1,2\n");
+            // Two triangles on the diagonal through the cell centres of a 6 x 6 grid.
+            writeRegions(
+                dir, "tri",
+                {{{x(0), y(0)}, {x(6), y(0)}, {x(6), y(6)}}, {{x(0), y(0)}, {x(6), y(6)}, {x(0), y(6)}}},
+                {"\"T1\",1,1", "\"T2\",1,1"});
+            auto r = runRf(dir, grid + "RF GRID Size (N,M) == 6, 6\nRead GIS RF Points == gauges.mif\n" +
+                                    hyetographs +
+                                    "RF Interpolation Method == TIN\nRead GIS RF Triangle == tri.mif\n");
+            ASSERT_EQ(r.status, 0) << r.out;
+            const std::string giit = readFile(dir.file("rf_giit.asc"));
+            if (tinCells.empty()) tinCells = gridBody(giit);
+            EXPECT_EQ(gridBody(giit), tinCells);
+            EXPECT_FALSE(contains(gridBody(giit), "-999")) << giit;
+            EXPECT_TRUE(contains(giit, "\ncellsize " + std::string(p.cellsize) + "\n")) << giit;
+        }
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ctlfile.h"
 #include "core/exits.h"
 #include "core/units.h"
+#include "geometry/gridcells.h"
+#include "grids/grid.h"
 #include "platform/console.h"
 #include "support/fixtures.h"
 #include "support/stop_capture.h"
@@ -19,6 +24,70 @@ namespace gm::hydrology {
 namespace {
 
 class Damages : public CapturedConsole {};
+
+// Buildings that share walls, slanting ones through the grid's corners included, take every cell
+// of their union exactly once, on 0.1 m cells at a map origin: random fans of triangles about a
+// corner inside a rectangle of whole cells, whose union holds the cells whose north-east corners
+// lie in the rectangle, its west and south edges left out.
+TEST_F(Damages, BuildingsSharingWallsTakeEveryCellOfTheirUnionOnce) {
+    grids::GridHeader h;
+    h.nrows = h.ncols = 14;
+    h.xllcorner = 271000.0;
+    h.yllcorner = 5862000.0;
+    h.cellsize = h.cellsize_y = 0.1f;
+    h.cellsize8 = 0.1;
+    std::mt19937 random(17);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    for (int trial = 0; trial < 300; ++trial) {
+        const int w = pick(1, 5), e = pick(w + 2, 13), s = pick(1, 5), n = pick(s + 2, 13);
+        // The rectangle's boundary anticlockwise from its south-west corner, with corners between.
+        std::vector<std::pair<int, int>> edge = {{w, s}};
+        for (int x = w + 1; x <= e; ++x)
+            if (x == e || pick(0, 2) == 0) edge.push_back({x, s});
+        for (int y = s + 1; y <= n; ++y)
+            if (y == n || pick(0, 2) == 0) edge.push_back({e, y});
+        for (int x = e - 1; x >= w; --x)
+            if (x == w || pick(0, 2) == 0) edge.push_back({x, n});
+        for (int y = n - 1; y > s; --y)
+            if (pick(0, 2) == 0) edge.push_back({w, y});
+        const int cu = pick(w + 1, e - 1), cv = pick(s + 1, n - 1);
+        BuildingList list;
+        for (std::size_t k = 0; k < edge.size(); ++k) {
+            const auto [au, av] = edge[k];
+            const auto [bu, bv] = edge[(k + 1) % edge.size()];
+            Building b;
+            b.kind = 2;
+            b.firstVertex = list.x.size();
+            const int corners[5][2] = {{cu, cv}, {au, av}, {bu, bv}, {cu, cv}, {au, av}};
+            for (const auto& c : corners) {
+                // As a GIS writes the corner: the origin plus whole cells, in decimals.
+                list.x.push_back(std::stod(std::to_string(h.xllcorner + c[0] * 0.1)));
+                list.y.push_back(std::stod(std::to_string(h.yllcorner + c[1] * 0.1)));
+            }
+            b.nVert = 5;
+            const auto xs = list.vertX(b), ys = list.vertY(b);
+            b.xMin = *std::min_element(xs.begin(), xs.end());
+            b.xMax = *std::max_element(xs.begin(), xs.end());
+            b.yMin = *std::min_element(ys.begin(), ys.end());
+            b.yMax = *std::max_element(ys.begin(), ys.end());
+            list.buildings.push_back(b);
+            ++list.nBuildings;
+        }
+        RegionCells cells;
+        cells.prepare(list, h);
+        std::vector<int> taken(std::size_t(h.nrows * h.ncols), 0);
+        for (int b = 1; b <= list.nBuildings; ++b)
+            for (const geometry::CellRun& run : cells.cells(b))
+                for (std::int64_t c = run.first; c < run.first + run.count; ++c) ++taken[std::size_t(c)];
+        for (int r = 1; r <= h.nrows; ++r) {
+            for (int c = 1; c <= h.ncols; ++c) {
+                const int expected = c > w && c <= e && r > s && r <= n ? 1 : 0;
+                ASSERT_EQ(taken[std::size_t(geometry::cellIndex(h.nrows, h.ncols, r, c))], expected)
+                    << "trial " << trial << ", cell (" << r << ", " << c << ")";
+            }
+        }
+    }
+}
 
 TEST_F(Damages, CurveDamageHoldsTheEndsAndInterpolatesInside) {
     const std::vector<float> depth{0.0f, 1.0f, 2.0f}, damage{0.0f, 100.0f, 300.0f};

@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/exits.h"
@@ -126,6 +127,26 @@ TEST_F(Rain, CellsBeyondTheCutHaveNoValue) {
         EXPECT_EQ(idw.setup.weightSum[std::size_t(geometry::cellIndex(3, 4, 3, 4))], 0.0);
         // Cell (1, 2), centre (15, 5): gauge 1 at 10 (kept), gauge 2 at 9.2 (kept).
         EXPECT_NE(idw.depth(1, 2), kRainNoData);
+    }
+}
+
+// A cell centre exactly the maximum distance from a gauge keeps the gauge, east and north as
+// west and south, on a grid of 0.1 m cells at a map origin (whose single-precision cell size
+// puts the centres east of the control file's lines), in both modes.
+TEST_F(Rain, CutAtTheMaximumDistanceAlikeOnEverySide) {
+    const double x0 = 271000.0, y0 = 5862000.0;
+    Gauges g;
+    g.add(x0 + 4.95, y0 + 0.25, 4.0f);  // centre of cell (3, 50)
+    g.add(x0 - 100.0, y0, 2.0f);        // beyond the cut of every cell
+    for (int nearest : {0, 1}) {
+        SCOPED_TRACE(nearest);
+        Idw idw;
+        idw.grid = RainGrid{5, 60, x0, y0, 0.1f, 0.1};
+        idw.run(g, nearest, 0.2f, 2.0f);
+        for (const auto& [i, j] : {std::pair{3, 48}, {3, 52}, {1, 50}, {5, 50}, {2, 49}, {4, 51}})
+            EXPECT_EQ(idw.depth(i, j), 4.0f) << i << " " << j;
+        for (const auto& [i, j] : {std::pair{3, 47}, {3, 53}, {1, 49}, {5, 51}})
+            EXPECT_EQ(idw.depth(i, j), kRainNoData) << i << " " << j;
     }
 }
 
