@@ -134,6 +134,72 @@ TEST(Cells, NearestCornerAndHalfCells) {
     EXPECT_FALSE(cellOf(g, h, std::nan(""), 215.0, row, col));
 }
 
+// Geometry drawn on the grid's lines (centres, corners, whole cells) gives the same cells at any
+// cell size and origin as at a cell size exact in binary at origin 0: every rule decides on the
+// lines the header gives, in cells. A 12 x 12 grid whose cell (row, col) holds 100 row + col.
+TEST(Cells, TheGridsOwnLinesAtAnyCellSizeAndOrigin) {
+    struct Frame {
+        double cs, xll, yll;
+    };
+    const Frame frames[] = {{0.5, 0.0, 0.0},
+                            {0.1, 271000.0, 5862000.0},
+                            {0.2, 271000.0, 5862000.0},
+                            {0.3, 500000.0, 6000000.0}};
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.cs);
+        const grids::GridHeader h = header(12, 12, f.xll, f.yll, static_cast<float>(f.cs));
+        const grids::Grid g = gridOf(h, [](int i, int j) { return static_cast<float>(100 * i + j); });
+        const geometry::GridLines lines = gridLinesOf(h);
+        EXPECT_EQ(lines.cellSize, f.cs);
+        auto x = [&](double u) { return f.xll + u * f.cs; };
+        auto y = [&](double v) { return f.yll + v * f.cs; };
+        auto width = [&](double cells) { return static_cast<float>(cells * f.cs); };
+        // A point at a centre takes its own cell (halves away from zero); one at a corner the
+        // cell whose north-east corner it is.
+        float v = 0.0f;
+        EXPECT_TRUE(sampleCell(lines, h, g, x(4.5), y(6.5), v));
+        EXPECT_EQ(v, 705.0f);
+        EXPECT_TRUE(sampleCell(lines, h, g, x(3.0), y(3.0), v));
+        EXPECT_EQ(v, 303.0f);
+        // The samples across a line along the centres of row 6, and along column 5.
+        std::vector<float> across;
+        const Transect north(lines, x(2.5), y(5.5), h.cellsize, 90.0f);
+        north.forEachCell(h, g, -2, 2, [&](float value, int, int, int) { across.push_back(value); });
+        const Transect east(lines, x(4.5), y(9.5), h.cellsize, 0.0f);
+        east.forEachCell(h, g, -2, 2, [&](float value, int, int, int) { across.push_back(value); });
+        EXPECT_EQ(across, (std::vector<float>{403, 503, 603, 703, 803, 1003, 1004, 1005, 1006, 1007}));
+        std::vector<float> gathered(5);
+        const TransectCells cells(north, h, -2, 2);
+        cells.gatherValues(g, -2, 2, gathered.data());
+        EXPECT_EQ(gathered, (std::vector<float>{403, 503, 603, 703, 803}));
+        // Breaklines: the four cells meeting at a corner; a width of exactly 1.5 cells is not
+        // below it; a transect along the centres; a buffer whose south corner is a cell centre.
+        const std::vector<double> bx{x(3.0), x(6.0)}, by{y(3.0), y(3.0)};
+        EXPECT_EQ(sampleBreaklineVertex(h, lines, g, bx, by, 2, 1, width(1.0), "").elevation, 353.5f);
+        EXPECT_EQ(sampleBreaklineVertex(h, lines, g, bx, by, 2, 1, width(1.5), "").rule, BreaklineRule::buffer);
+        const std::vector<double> cx{x(2.5), x(9.5)}, cy{y(5.5), y(5.5)};
+        EXPECT_EQ(sampleBreaklineVertex(h, lines, g, cx, cy, 2, 1, width(3.0), "Perp Min").elevation, 403.0f);
+        const std::vector<double> rx{x(5.5), x(8.5)}, ry{y(6.5), y(6.5)};
+        const BreaklineSample round = sampleBreaklineVertex(h, lines, g, rx, ry, 2, 1, width(4.0), "Min");
+        EXPECT_EQ(round.elevation, 605.0f);
+        EXPECT_EQ(round.count, 10);  // of the four centres on its corners, one
+        // A buffer about a corner: its window, and its corners on the grid's corners.
+        const BufferPolygon p = bufferPolygon(lines, x(3.0), y(5.0), width(4.0));
+        const CellWindow w = bufferWindow(p);
+        EXPECT_EQ(std::vector<int>({w.colLow, w.colHigh, w.rowLow, w.rowHigh}), std::vector<int>({1, 5, 3, 7}));
+        EXPECT_EQ(p.u[6], 3.0);
+        EXPECT_EQ(p.v[6], 3.0);
+        EXPECT_FALSE(insideBuffer(p, 3.0, 3.0));  // the corner due south lies on the edge
+        EXPECT_TRUE(insideBuffer(p, 3.0, 3.5));
+        // A profile segment of 7 spacings is cut into 8 parts, one of a single spacing not at all.
+        ProfileLine line;
+        ASSERT_TRUE(densifyProfile({x(2.5), x(9.5)}, {y(5.5), y(5.5)}, 2, width(1.0), lines.cellSize, line));
+        EXPECT_EQ(line.m(), 9);
+        ASSERT_TRUE(densifyProfile({x(2.5), x(3.5)}, {y(5.5), y(5.5)}, 2, width(1.0), lines.cellSize, line));
+        EXPECT_EQ(line.m(), 2);
+    }
+}
+
 // The clipped walk finds exactly the samples of the whole walk that count.
 TEST(Transects, ClippingKeepsEverySampleInTheGrid) {
     const grids::GridHeader h = header(17, 23, 1000.0, 2000.0, 2.5f);
