@@ -670,10 +670,14 @@ TEST_F(Creek, SectionsTakeTheSameCellsAtAnyCellSizeAndOrigin) {
     };
     const std::vector<Section> sections = {
         // Along the centres of row 6: nine points (7.25 cells at a spacing of one cell).
-        {"Centres", {2.5, 5.5, 9.75, 5.5}, "", "", 0.0,
-         "603 603 604 605 606 607 608 609 610 ", "603 610 "},
+        {"Centres", {2.5, 5.5, 9.75, 5.5}, "", "", 0.0, "603 603 604 605 606 607 608 609 610 ", "603 610 "},
         // The perpendicular line of five samples across row 6: the lowest is row 4.
-        {"Across", {2.5, 5.5, 9.5, 5.5}, "Min", "Perp", 2.0, "603 603 604 605 606 607 608 609 610 ",
+        {"Across",
+         {2.5, 5.5, 9.5, 5.5},
+         "Min",
+         "Perp",
+         2.0,
+         "603 603 604 605 606 607 608 609 610 ",
          "403 410 "},
         // A buffer of radius 2 cells about a corner: the corner due south, on its edge, is out.
         {"Round", {3.0, 5.0, 3.75, 5.0}, "Min", "Buffer", 4.0, "503 504 ", "402 403 "},
@@ -699,7 +703,8 @@ TEST_F(Creek, SectionsTakeTheSameCellsAtAnyCellSizeAndOrigin) {
         std::string dem = "ncols 12\nnrows 12\nxllcorner " + number(f.xll) + "\nyllcorner " + number(f.yll) +
                           "\ncellsize " + f.cellsize + "\nNODATA_value -9999\n";
         for (int row = 12; row >= 1; --row) {
-            for (int col = 1; col <= 12; ++col) dem += std::to_string(100 * row + col) + (col < 12 ? " " : "\n");
+            for (int col = 1; col <= 12; ++col)
+                dem += std::to_string(100 * row + col) + (col < 12 ? " " : "\n");
         }
         writeFile(file("dem_" + f.tag + ".asc"), dem);
         std::string objects, records;
@@ -714,8 +719,8 @@ TEST_F(Creek, SectionsTakeTheSameCellsAtAnyCellSizeAndOrigin) {
         const gmtest::RunResult r = run({"-b", "-xs", "cuts_" + f.tag + ".mif", "dem_" + f.tag + ".asc"});
         ASSERT_EQ(r.status, 0) << r.out;
         for (const Section& c : sections) EXPECT_EQ(zColumn(c.name + ".csv"), c.xsZ) << c.name;
-        writeFile(file("run.egc"), "Read GIS XS == cuts_" + f.tag + ".mif\nSet XS dx == " + number(20 * f.cs) +
-                                       "\nRead Grid Z == dem_" + f.tag + ".asc\n");
+        writeFile(file("run.egc"), "Read GIS XS == cuts_" + f.tag + ".mif\nSet XS dx == " +
+                                       number(20 * f.cs) + "\nRead Grid Z == dem_" + f.tag + ".asc\n");
         const gmtest::RunResult e = run({"-b", "-egc", "run.egc"});
         ASSERT_EQ(e.status, 0) << e.out;
         for (const Section& c : sections) EXPECT_EQ(zColumn(c.name + ".csv"), c.egcZ) << c.name;

@@ -141,10 +141,8 @@ TEST(Cells, TheGridsOwnLinesAtAnyCellSizeAndOrigin) {
     struct Frame {
         double cs, xll, yll;
     };
-    const Frame frames[] = {{0.5, 0.0, 0.0},
-                            {0.1, 271000.0, 5862000.0},
-                            {0.2, 271000.0, 5862000.0},
-                            {0.3, 500000.0, 6000000.0}};
+    const Frame frames[] = {
+        {0.5, 0.0, 0.0}, {0.1, 271000.0, 5862000.0}, {0.2, 271000.0, 5862000.0}, {0.3, 500000.0, 6000000.0}};
     for (const Frame& f : frames) {
         SCOPED_TRACE(f.cs);
         const grids::GridHeader h = header(12, 12, f.xll, f.yll, static_cast<float>(f.cs));
@@ -176,7 +174,8 @@ TEST(Cells, TheGridsOwnLinesAtAnyCellSizeAndOrigin) {
         // below it; a transect along the centres; a buffer whose south corner is a cell centre.
         const std::vector<double> bx{x(3.0), x(6.0)}, by{y(3.0), y(3.0)};
         EXPECT_EQ(sampleBreaklineVertex(h, lines, g, bx, by, 2, 1, width(1.0), "").elevation, 353.5f);
-        EXPECT_EQ(sampleBreaklineVertex(h, lines, g, bx, by, 2, 1, width(1.5), "").rule, BreaklineRule::buffer);
+        EXPECT_EQ(sampleBreaklineVertex(h, lines, g, bx, by, 2, 1, width(1.5), "").rule,
+                  BreaklineRule::buffer);
         const std::vector<double> cx{x(2.5), x(9.5)}, cy{y(5.5), y(5.5)};
         EXPECT_EQ(sampleBreaklineVertex(h, lines, g, cx, cy, 2, 1, width(3.0), "Perp Min").elevation, 403.0f);
         const std::vector<double> rx{x(5.5), x(8.5)}, ry{y(6.5), y(6.5)};
@@ -186,7 +185,8 @@ TEST(Cells, TheGridsOwnLinesAtAnyCellSizeAndOrigin) {
         // A buffer about a corner: its window, and its corners on the grid's corners.
         const BufferPolygon p = bufferPolygon(lines, x(3.0), y(5.0), width(4.0));
         const CellWindow w = bufferWindow(p);
-        EXPECT_EQ(std::vector<int>({w.colLow, w.colHigh, w.rowLow, w.rowHigh}), std::vector<int>({1, 5, 3, 7}));
+        EXPECT_EQ(std::vector<int>({w.colLow, w.colHigh, w.rowLow, w.rowHigh}),
+                  std::vector<int>({1, 5, 3, 7}));
         EXPECT_EQ(p.u[6], 3.0);
         EXPECT_EQ(p.v[6], 3.0);
         EXPECT_FALSE(insideBuffer(p, 3.0, 3.0));  // the corner due south lies on the edge
