@@ -106,9 +106,7 @@ double asWritten(float v) {
     return d;
 }
 
-geometry::GridLines gridLinesOf(const grids::GridHeader& h) {
-    return geometry::GridLines{h.xllcorner, h.yllcorner, asWritten(h.cellsize)};
-}
+geometry::GridLines gridLinesOf(const grids::GridHeader& h) { return grids::gridLines(h); }
 
 bool cellOf(const geometry::GridLines& g, const grids::GridHeader& h, double x, double y, int& row,
             int& col) {

@@ -75,7 +75,8 @@ bool densifyLine(const std::vector<double>& x, const std::vector<double>& y, int
 // same float, in double (0.1f gives 0.1). Not a number and infinities come back as they are.
 double asWritten(float v);
 
-// The lines of a grid: its corner, and its cell size as the header's text gives it.
+// The lines of a grid: its corner, and its cell size as the header's text gives it
+// (grids::gridLines).
 geometry::GridLines gridLinesOf(const grids::GridHeader& h);
 
 // The nearest whole number to v (halves away from zero) as a cell number (held far outside any

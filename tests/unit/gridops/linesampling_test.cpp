@@ -145,7 +145,8 @@ TEST(Cells, TheGridsOwnLinesAtAnyCellSizeAndOrigin) {
         {0.5, 0.0, 0.0}, {0.1, 271000.0, 5862000.0}, {0.2, 271000.0, 5862000.0}, {0.3, 500000.0, 6000000.0}};
     for (const Frame& f : frames) {
         SCOPED_TRACE(f.cs);
-        const grids::GridHeader h = header(12, 12, f.xll, f.yll, static_cast<float>(f.cs));
+        grids::GridHeader h = header(12, 12, f.xll, f.yll, static_cast<float>(f.cs));
+        h.cellsize8 = f.cs;  // as a header's text gives it
         const grids::Grid g = gridOf(h, [](int i, int j) { return static_cast<float>(100 * i + j); });
         const geometry::GridLines lines = gridLinesOf(h);
         EXPECT_EQ(lines.cellSize, f.cs);
