@@ -142,6 +142,8 @@ TEST_F(Sections, PerpendicularAndBufferMethods) {
              {"buffer", "max", 5.0f, kNoValue},  // the window reaches column 0: unchanged
              {"buffer", "min", 4.0f, 22.0f},     // the window from column 1; the south corner out
              {"buffer", "min", 4.0f, 22.0f, 0.1, kMap},
+             {"buffer", "min", 4.0f, 44.0f, 1.0, 0.0, 2.0},  // about (5, 5): corner (5, 3) out
+             {"buffer", "min", 4.0f, 44.0f, 0.1, kMap, 2.0},
              {"perp", "min", 0.0f, 23.0f, 1.0, 0.0, -0.5},  // along the centres of row 3
              {"perp", "min", 0.0f, 23.0f, 0.1, kMap, -0.5},
              {"", "", 0.0f, 33.0f, 0.1, kMap, -0.5},  // the centre of cell (3, 3)
@@ -162,9 +164,9 @@ TEST_F(Sections, PerpendicularAndBufferMethods) {
         xs_sample_grid(g, table, false);
         EXPECT_EQ(table.section(1).pt_z[0], c.expected)
             << c.buffer << " " << c.extraction << " " << c.dist << " " << cs << " " << c.shift;
-        // A material grid takes the point's own cell whatever the method.
+        // A material grid takes the point's own cell whatever the method (cell (5, 5): NODATA).
         xs_sample_grid(g, table, true);
-        EXPECT_EQ(table.section(1).pt_mat[0], 33.0f) << cs << " " << c.shift;
+        EXPECT_EQ(table.section(1).pt_mat[0], c.shift == 2.0 ? kNoValue : 33.0f) << cs << " " << c.shift;
     }
 }
 
