@@ -69,9 +69,11 @@ void BM_BreaklineRule(benchmark::State& state) {
     const char* options[] = {"", "Max", "Perp Max", "Min"};
     const int rule = static_cast<int>(state.range(0));
     const int m = static_cast<int>(x.size());
+    const gm::geometry::GridLines lines = gridLinesOf(s.h);
     for (auto _ : state) {
         for (int k = 1; k <= m; ++k) {
-            BreaklineSample r = sampleBreaklineVertex(s.h, s.grid, x, y, m, k, widths[rule], options[rule]);
+            BreaklineSample r =
+                sampleBreaklineVertex(s.h, lines, s.grid, x, y, m, k, widths[rule], options[rule]);
             benchmark::DoNotOptimize(r.elevation);
         }
     }

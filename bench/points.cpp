@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "gridops/linesampling.h"
 #include "gridops/longprofile.h"
 #include "gridops/regionsample.h"
 #include "grids/grid.h"
@@ -123,7 +124,7 @@ void BM_ProfileVertices(benchmark::State& state) {
     for (ProfileLine& line : lines) {
         const std::vector<double> x{t.h.xllcorner + u(rng), t.h.xllcorner + u(rng)};
         const std::vector<double> y{t.h.yllcorner + u(rng), t.h.yllcorner + u(rng)};
-        densifyProfile(x, y, 2, 100.0f, line);
+        densifyProfile(x, y, 2, 100.0f, gridLinesOf(t.h).cellSize, line);
         if (allocateProfile(line) != 0) throw std::bad_alloc();
         measureProfile(line);
         vertices += line.x.size();

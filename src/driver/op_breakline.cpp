@@ -104,6 +104,7 @@ void runBreakline(const OperationOptions& o, const InputFiles& inputs) {
     grids::Grid values;
     frame.allocate(values, "storing input grid...");
     frame.readFirstValues(values);
+    const geometry::GridLines lines = gridops::gridLinesOf(dem);
 
     sayAfterEmptyLine("Searching for Lines and Polylines...");
     const gis::SampledGrid demExtent = gis::sampledGrid(inputs.at(0), dem);
@@ -143,7 +144,7 @@ void runBreakline(const OperationOptions& o, const InputFiles& inputs) {
         bool named = false;  // whether a vertex of this line was outside the DEM
         for (int k = 1; k <= m; ++k) {
             const gridops::BreaklineSample s =
-                gridops::sampleBreaklineVertex(dem, values, x, y, m, k, a.width, a.options);
+                gridops::sampleBreaklineVertex(dem, lines, values, x, y, m, k, a.width, a.options);
             if (s.duplicate) {
                 sayAfterEmptyLine(
                     "WARNING - Duplicate Vertices along line.  This may cause issues with determining "

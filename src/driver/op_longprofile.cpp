@@ -153,6 +153,7 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
     frame.readFirstValues(values);
     say("   Done.");
     const gridops::SearchWidths widths = gridops::searchWidths(o.searchDistance, header.cellsize);
+    const double cellSize = gridops::gridLinesOf(header).cellSize;
 
     sayAfterEmptyLine("Searching for Lines and Polylines...");
     int count = 0;
@@ -181,7 +182,7 @@ void runLongProfile(const OperationOptions& o, const InputFiles& inputs) {
         // Searched all the same: its table holds its two ends, at chainage 0.
         zeroLength.note(object);
         sayAfterEmptyLine("Inserting vertices...");
-        if (!gridops::densifyProfile(object.x, object.y, object.n, o.longProfileSpacing, line)) {
+        if (!gridops::densifyProfile(object.x, object.y, object.n, o.longProfileSpacing, cellSize, line)) {
             // The spacing as the run announced it, ending the line: its number keeps its point ("10.").
             sayAfterEmptyLine("ERROR - Line " + shown + " needs more than " +
                               core::AINTEGER(static_cast<int>(gridops::kMaxProfileVertices)) +

@@ -43,6 +43,7 @@ gis::SampledGrid sampleGrid(GridFrame& frame, const std::string& name, CrossSect
     frameAllocate(values, header.nrows, header.ncols,
                   materials ? "storing materials grid..." : "storing elevation grid...");
     frame.readFurtherValues(name, values);
+    const geometry::GridLines lines = gridops::gridLinesOf(header);
     sayAfterEmptyLine("Finished reading grid.");
     sayAfterEmptyLine("Extracting sections from grid...");
     for (int i = 1; i <= sections.count; ++i) {
@@ -50,7 +51,7 @@ gis::SampledGrid sampleGrid(GridFrame& frame, const std::string& name, CrossSect
         if (!s.extract_tf) continue;
         std::vector<float>& target = materials ? s.pt_mat : s.pt_z;
         for (int k = 1; k <= s.npts; ++k) {
-            if (gridops::sampleCell(header, values, s.pt_x[static_cast<std::size_t>(k - 1)],
+            if (gridops::sampleCell(lines, header, values, s.pt_x[static_cast<std::size_t>(k - 1)],
                                     s.pt_y[static_cast<std::size_t>(k - 1)],
                                     target[static_cast<std::size_t>(k - 1)]) &&
                 !materials)

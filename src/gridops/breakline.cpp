@@ -38,9 +38,10 @@ void finish(BreaklineSample& r, const CellStats& stats, Statistic statistic, boo
 
 }  // namespace
 
-BreaklineSample sampleBreaklineVertex(const grids::GridHeader& h, const grids::Grid& values,
-                                      const std::vector<double>& x, const std::vector<double>& y, int m,
-                                      int k, float width, std::string_view options) {
+BreaklineSample sampleBreaklineVertex(const grids::GridHeader& h, const geometry::GridLines& lines,
+                                      const grids::Grid& values, const std::vector<double>& x,
+                                      const std::vector<double>& y, int m, int k, float width,
+                                      std::string_view options) {
     BreaklineSample r;
     const std::size_t at = static_cast<std::size_t>(k - 1);
     const double px = x[at], py = y[at];
@@ -50,8 +51,8 @@ BreaklineSample sampleBreaklineVertex(const grids::GridHeader& h, const grids::G
 
     if (width < 0.0001f) {
         r.rule = BreaklineRule::cell;
-        const int col = cellAbove((px - h.xllcorner) / cs);
-        const int row = cellAbove((py - h.yllcorner) / cs);
+        const int col = cellAbove(lines.u(px));
+        const int row = cellAbove(lines.v(py));
         if (row < 1 || row > h.nrows || col < 1 || col > h.ncols) {
             r.outcome = BreaklineOutcome::outside;
             return r;
@@ -64,10 +65,10 @@ BreaklineSample sampleBreaklineVertex(const grids::GridHeader& h, const grids::G
         return r;
     }
 
-    if (width < 1.5f * h.cellsize) {
+    if (geometry::compareCellLengths(lines.cells(width), 1.5) < 0) {
         r.rule = BreaklineRule::fourCells;
-        const int c = geometry::truncCell((px - h.xllcorner) / cs);
-        const int row0 = geometry::truncCell((py - h.yllcorner) / cs);
+        const int c = geometry::truncCell(lines.u(px));
+        const int row0 = geometry::truncCell(lines.v(py));
         if (row0 <= 0 || row0 + 1 > h.nrows || c <= 0 || c + 1 > h.ncols) {
             r.outcome = BreaklineOutcome::outside;
             return r;
@@ -88,7 +89,7 @@ BreaklineSample sampleBreaklineVertex(const grids::GridHeader& h, const grids::G
         if (angle > 360.0f) angle -= 360.0f;
         if (k > 1 && k < m) r.duplicate = geometry::DISTANCE_8(x[at - 1], y[at - 1], px, py) < 0.0001f;
         const int reach = geometry::truncCell(width / h.cellsize * 0.5f + 1.0f);
-        const Transect t(px, py, cs, angle);
+        const Transect t(lines, px, py, cs, angle);
         t.point(-reach, r.endX1, r.endY1);
         t.point(reach, r.endX2, r.endY2);
         t.forEachCell(h, values, -reach, reach, [&](float v, int row, int col, int) {
@@ -101,19 +102,20 @@ BreaklineSample sampleBreaklineVertex(const grids::GridHeader& h, const grids::G
     }
 
     r.rule = BreaklineRule::buffer;
-    r.polygon = bufferPolygon(px, py, width);
-    const CellWindow w = bufferWindow(h, px, py, width);
+    r.polygon = bufferPolygon(lines, px, py, width);
+    const CellWindow w = bufferWindow(r.polygon);
     if (!w.inside(h)) {
         r.outcome = BreaklineOutcome::outside;
         return r;
     }
     for (int row = w.rowLow; row <= w.rowHigh; ++row) {
         for (int col = w.colLow; col <= w.colHigh; ++col) {
-            double cx = 0.0, cy = 0.0;
-            cellCentre(h, row, col, cx, cy);
             float v = 0.0f;
-            if (insideBuffer(r.polygon, cx, cy, h.xllcorner) && cellValue(h, values, row, col, v))
+            if (insideBuffer(r.polygon, col - 0.5, row - 0.5) && cellValue(h, values, row, col, v)) {
+                double cx = 0.0, cy = 0.0;
+                cellCentre(h, row, col, cx, cy);
                 stats.take(v, cx, cy);
+            }
         }
     }
     finish(r, stats, statistic, true);

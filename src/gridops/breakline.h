@@ -2,8 +2,9 @@
 // rules chosen by the line's width W and options:
 // - W < 0.0001: the single cell of the vertex (a fraction of more than one half of a cell goes to
 //   the next cell: 3.5 cells lies in cell 3, 3.6 in cell 4);
-// - W < 1.5 cell sizes: the four cells around the vertex (rows r, r + 1 and columns c, c + 1 for
-//   the whole parts r, c of its offsets in cells);
+// - W below 1.5 cells (a width within a millionth of a cell of 1.5 is not below): the four
+//   cells around the vertex (rows r, r + 1 and columns c, c + 1 for the whole parts r, c of its
+//   offsets in cells);
 // - otherwise with "Perp" in the options: the 2m + 1 cells across the line (m = trunc(W / cell
 //   size x 0.5 + 1)) by the nearest-corner rule;
 // - otherwise: the cells whose centres lie inside the twelve-sided buffer of width W.
@@ -47,9 +48,11 @@ struct BreaklineSample {
 };
 
 // Samples the DEM at densified vertex k (1-based) of the m vertices of a line (m >= 2 for the
-// transect rule, which needs the line's direction).
-BreaklineSample sampleBreaklineVertex(const grids::GridHeader& h, const grids::Grid& values,
-                                      const std::vector<double>& x, const std::vector<double>& y, int m,
-                                      int k, float width, std::string_view options);
+// transect rule, which needs the line's direction). The cells, the width against 1.5 cells and
+// the buffer's cells are decided on the DEM's lines `lines` (gridLinesOf the header).
+BreaklineSample sampleBreaklineVertex(const grids::GridHeader& h, const geometry::GridLines& lines,
+                                      const grids::Grid& values, const std::vector<double>& x,
+                                      const std::vector<double>& y, int m, int k, float width,
+                                      std::string_view options);
 
 }  // namespace gm::gridops

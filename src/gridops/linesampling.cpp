@@ -1,9 +1,11 @@
 #include "gridops/linesampling.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <system_error>
 
 #include "core/text.h"
 #include "geometry/geometry.h"
@@ -38,10 +40,24 @@ bool densifyLine(const std::vector<double>& x, const std::vector<double>& y, int
         const std::size_t a = static_cast<std::size_t>(k - 2), b = static_cast<std::size_t>(k - 1);
         if (!append(x[a], y[a])) return false;
         const float length = geometry::DISTANCE_8(x[a], y[a], x[b], y[b]);
-        if (spacing > 0.0f && length > spacing) {
-            const double pieces = rule.countInDouble
-                                      ? std::floor(static_cast<double>(length) / static_cast<double>(spacing))
-                                      : static_cast<double>(std::floor(length / spacing));
+        bool cut = spacing > 0.0f && length > spacing;
+        double pieces = -1.0;
+        if (rule.tieCellSize > 0.0 && spacing > 0.0f) {
+            const double ex = x[b] - x[a], ey = y[b] - y[a];
+            const double exact = std::sqrt(ex * ex + ey * ey), step = asWritten(spacing);
+            const double whole = std::round(exact / step);
+            if (whole >= 1.0 && geometry::compareCellLengths(exact / rule.tieCellSize,
+                                                             whole * step / rule.tieCellSize) == 0) {
+                cut = whole > 1.0;
+                pieces = whole;
+            }
+        }
+        if (cut) {
+            if (pieces < 0.0) {
+                pieces = rule.countInDouble
+                             ? std::floor(static_cast<double>(length) / static_cast<double>(spacing))
+                             : static_cast<double>(std::floor(length / spacing));
+            }
             // Every inserted point must fit below the limit (an infinite count included).
             if (!(pieces < static_cast<double>(limit) - static_cast<double>(ox.size()))) return false;
             const int c = static_cast<int>(pieces);
@@ -81,23 +97,36 @@ bool densifyLine(const std::vector<double>& x, const std::vector<double>& y, int
 
 int nearestCell(double v) { return geometry::truncCell(std::round(v)); }
 
-bool cellOf(const grids::GridHeader& h, double x, double y, int& row, int& col) {
-    const double cs = h.cellsize;
-    col = nearestCell((x - h.xllcorner) / cs);
-    row = nearestCell((y - h.yllcorner) / cs);
+double asWritten(float v) {
+    if (!std::isfinite(v)) return v;
+    char text[64];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, v);
+    double d = v;
+    if (written.ec == std::errc()) std::from_chars(text, written.ptr, d);
+    return d;
+}
+
+geometry::GridLines gridLinesOf(const grids::GridHeader& h) { return grids::gridLines(h); }
+
+bool cellOf(const geometry::GridLines& g, const grids::GridHeader& h, double x, double y, int& row,
+            int& col) {
+    col = nearestCell(g.u(x));
+    row = nearestCell(g.v(y));
     return row >= 1 && row <= h.nrows && col >= 1 && col <= h.ncols;
 }
 
-bool sampleCell(const grids::GridHeader& h, const grids::Grid& values, double x, double y, float& value) {
+bool sampleCell(const geometry::GridLines& g, const grids::GridHeader& h, const grids::Grid& values, double x,
+                double y, float& value) {
     int row = 0, col = 0;
-    if (!cellOf(h, x, y, row, col)) return false;
+    if (!cellOf(g, h, x, y, row, col)) return false;
     const float v = values(row, col);
     if (v == h.NODATA_value) return false;
     value = v;
     return true;
 }
 
-Transect::Transect(double x, double y, double cellsize, float angle) : x0(x), y0(y), cs(cellsize) {
+Transect::Transect(const geometry::GridLines& g, double x, double y, double cellsize, float angle)
+    : x0(x), y0(y), cs(cellsize), u0(g.u(x)), v0(g.v(y)) {
     geometry::sinCosDegrees(angle, sine, cosine);
 }
 
@@ -125,8 +154,8 @@ void clipAxis(double u, float c, int n, double& lo, double& hi) {
 
 void Transect::clipToGrid(const grids::GridHeader& h, int& lo, int& hi) const {
     double l = lo, u = hi;
-    clipAxis((x0 - h.xllcorner) / cs, cosine, h.ncols, l, u);
-    clipAxis((y0 - h.yllcorner) / cs, sine, h.nrows, l, u);
+    clipAxis(u0, cosine, h.ncols, l, u);
+    clipAxis(v0, sine, h.nrows, l, u);
     if (!(l <= u)) {
         lo = 1, hi = 0;
         return;
@@ -138,24 +167,28 @@ void Transect::clipToGrid(const grids::GridHeader& h, int& lo, int& hi) const {
 
 TransectCells::TransectCells(const Transect& t, const grids::GridHeader& h, int lo, int hi)
     : t_(t), h_(h), nrows_(h.nrows), ncols_(h.ncols) {
-    // The sample points' own cells divide by the grid's cell size.
-    const double cs = h.cellsize;
-    colBase_ = (t.x0 - h.xllcorner) / cs + 0.5;
-    rowBase_ = (t.y0 - h.yllcorner) / cs + 0.5;
+    colBase_ = t.u0 + 0.5;
+    rowBase_ = t.v0 + 0.5;
     colStep_ = static_cast<double>(t.cosine);
     rowStep_ = static_cast<double>(t.sine);
-    // Both ways of forming an offset stay within a few units in the last place of the largest
-    // term, (|x0| + |xllcorner|) / cs or |s|, from the exact sum; the tolerance is ten times that.
+    // The quick sums stay within a few units in the last place of the largest term, |u0| + 1,
+    // |v0| + 1 or |s|, from the sample's own; within kOnLine of a half the snap decides. The
+    // tolerance is ten times the first and twice the second.
     const double reach = std::max(std::fabs(double(lo)), std::fabs(double(hi)));
-    const double size =
-        (std::fabs(t.x0) + std::fabs(h.xllcorner) + std::fabs(t.y0) + std::fabs(h.yllcorner)) / cs;
-    tolerance_ = 1e-14 * (size + reach + 1.0);
+    const double size = std::fabs(t.u0) + std::fabs(t.v0) + 2.0;
+    tolerance_ = 1e-14 * (size + reach + 1.0) + 2.0 * geometry::kOnLine;
     const double limit = 1073741824.0;  // 2^30
     auto within = [&](double base, double step) {
         return std::fabs(base + lo * step) < limit && std::fabs(base + hi * step) < limit;
     };
-    quick_ = cs > 0.0 && t.cs == cs && std::isfinite(size) && tolerance_ < 0.01 &&
-             within(colBase_, colStep_) && within(rowBase_, rowStep_);
+    quick_ =
+        std::isfinite(size) && tolerance_ < 0.01 && within(colBase_, colStep_) && within(rowBase_, rowStep_);
+}
+
+bool TransectCells::exactCell(int s, int& row, int& col) const {
+    col = nearestCell(geometry::snapToGridLine(t_.u0 + s * static_cast<double>(t_.cosine)));
+    row = nearestCell(geometry::snapToGridLine(t_.v0 + s * static_cast<double>(t_.sine)));
+    return row >= 1 && row <= nrows_ && col >= 1 && col <= ncols_;
 }
 
 void TransectCells::gatherValues(const grids::Grid& values, int lo, int hi, float* out) const {
@@ -211,21 +244,25 @@ void TransectCells::gatherValues(const grids::Grid& values, int lo, int hi, floa
     }
 }
 
-BufferPolygon bufferPolygon(double x, double y, float width) {
+BufferPolygon bufferPolygon(const geometry::GridLines& g, double x, double y, float width) {
     BufferPolygon p;
     const float r = width * 0.5f;
+    p.cu = g.u(x), p.cv = g.v(y);
+    p.radius = geometry::snapToGridLine(g.cells(static_cast<double>(r)));
     for (int k = 1; k <= 12; ++k) {
         const float theta = static_cast<float>(k - 1) / 12.0f * 360.0f;
         float s = 0.0f, c = 0.0f;
         geometry::sinCosDegrees(theta, s, c);
-        p.x[static_cast<std::size_t>(k - 1)] = x + static_cast<double>(r) * s;
-        p.y[static_cast<std::size_t>(k - 1)] = y + static_cast<double>(r) * c;
+        const std::size_t at = static_cast<std::size_t>(k - 1);
+        p.x[at] = x + static_cast<double>(r) * s;
+        p.y[at] = y + static_cast<double>(r) * c;
+        p.u[at] = p.cu + p.radius * s;
+        p.v[at] = p.cv + p.radius * c;
     }
-    p.x[12] = p.x[0], p.y[12] = p.y[0], p.x[13] = p.x[1], p.y[13] = p.y[1];
-    p.cx = x, p.cy = y;
+    for (auto* a : {&p.x, &p.y, &p.u, &p.v}) (*a)[12] = (*a)[0], (*a)[13] = (*a)[1];
     // The sides of the regular twelve-gon lie cos(15 degrees) of the radius from the centre; the
     // margins cover the rounding of the corners by far.
-    const double radius = std::fabs(static_cast<double>(r));
+    const double radius = std::fabs(p.radius);
     const double inner = radius * 0.96592582628906831 * (1.0 - 1e-6);
     const double outer = radius * (1.0 + 1e-6);
     p.innerSq = inner * inner;
@@ -233,24 +270,22 @@ BufferPolygon bufferPolygon(double x, double y, float width) {
     return p;
 }
 
-CellWindow bufferWindow(const grids::GridHeader& h, double x, double y, float width) {
-    const float r = width * 0.5f;
-    const double cs = h.cellsize;
+CellWindow bufferWindow(const BufferPolygon& p) {
     CellWindow w;
-    w.colLow = geometry::truncCell((x - r - h.xllcorner) / cs);
-    w.colHigh = geometry::truncCell(std::ceil((x + r - h.xllcorner) / cs));
-    w.rowLow = geometry::truncCell((y - r - h.yllcorner) / cs);
-    w.rowHigh = geometry::truncCell(std::ceil((y + r - h.yllcorner) / cs));
+    w.colLow = geometry::truncCell(geometry::snapToGridLine(p.cu - p.radius));
+    w.colHigh = geometry::truncCell(std::ceil(geometry::snapToGridLine(p.cu + p.radius)));
+    w.rowLow = geometry::truncCell(geometry::snapToGridLine(p.cv - p.radius));
+    w.rowHigh = geometry::truncCell(std::ceil(geometry::snapToGridLine(p.cv + p.radius)));
     return w;
 }
 
-bool insideBuffer(const BufferPolygon& p, double px, double py, double westernReference) {
+bool insideBuffer(const BufferPolygon& p, double pu, double pv) {
     static const int partEnds[1] = {1};
-    const double dx = px - p.cx, dy = py - p.cy;
-    const double d2 = dx * dx + dy * dy;
+    const double du = pu - p.cu, dv = pv - p.cv;
+    const double d2 = du * du + dv * dv;
     if (d2 < p.innerSq) return true;
     if (d2 > p.outerSq) return false;
-    return geometry::INSIDE_POLYGON_8(px, py, p.x, p.y, 14, westernReference, partEnds, 1);
+    return geometry::INSIDE_POLYGON_8(pu, pv, p.u, p.v, 14, 0.0, partEnds, 1);
 }
 
 Statistic statisticOf(std::string_view options) {

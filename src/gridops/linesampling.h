@@ -5,9 +5,11 @@
 //   spacing, in the arithmetic of each caller's rule (DensifyRule).
 // - Directions along a line (degrees counter-clockwise from the east, exact along the axes) and
 //   sine and cosine of angles in degrees, exact at multiples of 90.
-// - Cells of positions: the nearest whole numbers to (x - xllcorner)/cellsize and
-//   (y - yllcorner)/cellsize (halves away from zero), so the cell whose north-east corner lies
-//   nearest; a cell counts when it lies in the grid and does not hold NODATA_value.
+// - Cells of positions: the nearest whole numbers to the position's grid units u, v (halves away
+//   from zero), so the cell whose north-east corner lies nearest; a cell counts when it lies in
+//   the grid and does not hold NODATA_value. Every decision of which cell a point takes is made
+//   on the grid's own lines (geometry/gridlines.h): a point on a line or a centre as a GIS
+//   computes it from the header is there for these rules too, at any cell size and origin.
 // - Transects: sample points s = -w..w one cell size apart across a line, with the stretch of s
 //   that can reach the grid at all (so a search distance far larger than the grid costs nothing).
 // - Twelve-sided buffers around a point and their cell windows.
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "geometry/geometry.h"
+#include "geometry/gridlines.h"
 #include "grids/grid.h"
 
 namespace gm::gridops {
@@ -51,6 +54,11 @@ struct DensifyRule {
     SegmentPoints points = SegmentPoints::fractionTimesDelta;
     bool countInDouble = true;  // c formed from L / s in double (else in single)
     bool repeatJoints = false;  // each segment gives its start and its end (a joint twice)
+    // Above 0: the grid's cell size (on its lines), by which a segment whose length lies within
+    // kOnLine cells of a whole number k of spacings (the spacing as written) is taken as exactly
+    // k spacings long: cut into k + 1 parts for k of 2 or more, not cut for k = 1, at any cell
+    // size as at one exact in binary.
+    double tieCellSize = 0.0;
 };
 
 // Densifies vertices 1..n (x[p-1], y[p-1]) into ox, oy (replaced): per segment its start and its
@@ -63,13 +71,21 @@ bool densifyLine(const std::vector<double>& x, const std::vector<double>& y, int
 
 // ---- Cells --------------------------------------------------------------------------------
 
+// The decimal a single-precision value was read from: its shortest form that reads back to the
+// same float, in double (0.1f gives 0.1). Not a number and infinities come back as they are.
+double asWritten(float v);
+
+// The lines of a grid: its corner, and its cell size as the header's text gives it
+// (grids::gridLines).
+geometry::GridLines gridLinesOf(const grids::GridHeader& h);
+
 // The nearest whole number to v (halves away from zero) as a cell number (held far outside any
 // grid for huge values, see truncCell).
 int nearestCell(double v);
 
-// The cell of a position by the nearest-corner rule (cell size h.cellsize for both axes). False
+// The cell of a position by the nearest-corner rule on the grid's lines (both axes alike). False
 // when it lies outside the grid.
-bool cellOf(const grids::GridHeader& h, double x, double y, int& row, int& col);
+bool cellOf(const geometry::GridLines& g, const grids::GridHeader& h, double x, double y, int& row, int& col);
 
 // The value of cell (row, col) when it lies in the grid and is not NODATA_value.
 inline bool cellValue(const grids::GridHeader& h, const grids::Grid& values, int row, int col, float& v) {
@@ -80,7 +96,8 @@ inline bool cellValue(const grids::GridHeader& h, const grids::Grid& values, int
 
 // The value of the cell of a position (nearest-corner rule) when it counts; false otherwise
 // (value unchanged).
-bool sampleCell(const grids::GridHeader& h, const grids::Grid& values, double x, double y, float& value);
+bool sampleCell(const geometry::GridLines& g, const grids::GridHeader& h, const grids::Grid& values, double x,
+                double y, float& value);
 
 // The centre of cell (row, col): (xllcorner + (col - 0.5) cs, yllcorner + (row - 0.5) cs).
 inline void cellCentre(const grids::GridHeader& h, int row, int col, double& x, double& y) {
@@ -93,12 +110,15 @@ inline void cellCentre(const grids::GridHeader& h, int row, int col, double& x, 
 
 // Sample points across a line at (x0, y0) in the direction `angle` (degrees): point s lies at
 // x0 + s * cs * cos(angle), y0 + s * cs * sin(angle), the sine and cosine in single precision,
-// the products in double.
+// the products in double. Its cell is decided in grid units: sample s lies at u0 + s cos,
+// v0 + s sin (u0, v0 the grid units of (x0, y0) on the lines g), one cell of the grid's lines
+// apart, snapped onto a line or centre within kOnLine.
 struct Transect {
     double x0 = 0.0, y0 = 0.0, cs = 1.0;
+    double u0 = 0.0, v0 = 0.0;
     float cosine = 1.0f, sine = 0.0f;
 
-    Transect(double x, double y, double cellsize, float angle);
+    Transect(const geometry::GridLines& g, double x, double y, double cellsize, float angle);
     void point(int s, double& x, double& y) const {
         x = x0 + s * cs * static_cast<double>(cosine);
         y = y0 + s * cs * static_cast<double>(sine);
@@ -113,10 +133,10 @@ struct Transect {
     void forEachCell(const grids::GridHeader& h, const grids::Grid& values, int lo, int hi, Take take) const;
 };
 
-// The cells of the samples of a transect, the same as cellOf of each sample point: the offsets
-// from the grid's corner in cells are formed as (x0 - xllcorner)/cs + s cos (and the rows
-// alike) without a division per sample; where that sum lies too near a half for the rounding of
-// the two ways to be sure to agree, the sample point's own quotient decides.
+// The cells of the samples of a transect: the nearest whole numbers to snapped u0 + s cos and
+// v0 + s sin. Where such a sum lies too near a half for a quick rounding to be sure (within a
+// few units in the last place, or within kOnLine, where the snap decides), the sample's own
+// snapped position decides.
 class TransectCells {
 public:
     // For samples lo..hi (within the clipped part).
@@ -135,9 +155,7 @@ public:
                 return r >= 1 && r <= nrows_ && c >= 1 && c <= ncols_;
             }
         }
-        double x = 0.0, y = 0.0;
-        t_.point(s, x, y);
-        return cellOf(h_, x, y, row, col);
+        return exactCell(s, row, col);
     }
 
     // The values of samples lo..hi into out[0..hi - lo], a quiet NaN for a sample that does not
@@ -148,6 +166,7 @@ public:
     void gatherValues(const grids::Grid& values, int lo, int hi, float* out) const;
 
 private:
+    bool exactCell(int s, int& row, int& col) const;
     const Transect& t_;
     const grids::GridHeader& h_;
     int nrows_ = 0, ncols_ = 0;
@@ -175,30 +194,36 @@ void Transect::forEachCell(const grids::GridHeader& h, const grids::Grid& values
 // The twelve corners of the buffer of width w around (x, y): corner j at
 // (x + w sin b 0.5, y + w cos b 0.5), b = (j - 1)/12 x 360 degrees (north first, clockwise),
 // then corners 1 and 2 again (14 entries, the region layout of INSIDE_POLYGON_8).
+// The same corners in grid units decide which cells lie inside: the centre (u0, v0) on the lines
+// g and the radius in cells, snapped onto a multiple of one half within kOnLine (a buffer as wide
+// as a whole number of cells is exactly that wide, at any cell size), so that a cell point on a
+// side or corner of the buffer is decided as at a cell size exact in binary.
 struct BufferPolygon {
-    std::array<double, 14> x{};
+    std::array<double, 14> x{};  // map units, as written to a check layer
     std::array<double, 14> y{};
-    // The centre and the squares of radii a little inside the inscribed circle and a little
-    // outside the corners: points nearer than the first are inside, beyond the second outside,
-    // so only points near the sides need the polygon test.
-    double cx = 0.0, cy = 0.0, innerSq = 0.0, outerSq = 0.0;
+    std::array<double, 14> u{};  // grid units, for the tests of cells
+    std::array<double, 14> v{};
+    // In grid units: the centre, the radius, and the squares of radii a little inside the
+    // inscribed circle and a little outside the corners: points nearer than the first are
+    // inside, beyond the second outside, so only points near the sides need the polygon test.
+    double cu = 0.0, cv = 0.0, radius = 0.0, innerSq = 0.0, outerSq = 0.0;
 };
-BufferPolygon bufferPolygon(double x, double y, float width);
+BufferPolygon bufferPolygon(const geometry::GridLines& g, double x, double y, float width);
 
-// The cell window of that buffer: columns from trunc((x - w/2 - xllcorner)/cs) to
-// ceil((x + w/2 - xllcorner)/cs), rows the same with y. Inside when the whole window lies in
-// the grid.
+// The cell window of that buffer, in grid units: columns from trunc(u0 - radius) to
+// ceil(u0 + radius), rows the same with v0. Inside when the whole window lies in the grid.
 struct CellWindow {
     int rowLow = 0, rowHigh = -1, colLow = 0, colHigh = -1;
     bool inside(const grids::GridHeader& h) const {
         return rowLow >= 1 && colLow >= 1 && rowHigh <= h.nrows && colHigh <= h.ncols;
     }
 };
-CellWindow bufferWindow(const grids::GridHeader& h, double x, double y, float width);
+CellWindow bufferWindow(const BufferPolygon& p);
 
-// Whether (px, py) lies inside the buffer by INSIDE_POLYGON_8 (the grid's xllcorner as the
-// western reference), decided at once for points well inside or well outside.
-bool insideBuffer(const BufferPolygon& p, double px, double py, double westernReference);
+// Whether the point at grid units (pu, pv) lies inside the buffer by INSIDE_POLYGON_8 on the
+// grid-unit corners (the grid's west edge as the western reference), decided at once for points
+// well inside or well outside.
+bool insideBuffer(const BufferPolygon& p, double pu, double pv);
 
 // ---- Statistics of the cells examined -------------------------------------------------------
 

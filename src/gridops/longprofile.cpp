@@ -13,8 +13,8 @@
 namespace gm::gridops {
 
 bool densifyProfile(const std::vector<double>& x, const std::vector<double>& y, int n, float spacing,
-                    ProfileLine& line) {
-    const DensifyRule rule{SegmentPoints::fractionTimesDelta, true, false};
+                    double cellSize, ProfileLine& line) {
+    const DensifyRule rule{SegmentPoints::fractionTimesDelta, true, false, cellSize};
     return densifyLine(x, y, n, spacing, rule, kMaxProfileVertices, line.x, line.y);
 }
 
@@ -66,6 +66,7 @@ SearchWidths searchWidths(float searchDistance, float cellsize) {
 
 void searchProfile(ProfileLine& line, const grids::GridHeader& h, const grids::Grid& values, SearchWidths w) {
     const double cs = h.cellsize;
+    const geometry::GridLines lines = gridLinesOf(h);
     // One walk across the line serves the three searches: the values of samples lo..hi (NaN
     // where a sample does not count), then per search the lowest or highest value of its own
     // stretch at its first place, which is the sample a walk of its own (s rising, strict
@@ -74,7 +75,7 @@ void searchProfile(ProfileLine& line, const grids::GridHeader& h, const grids::G
     std::vector<float> samples;
     for (int k = 1; k <= line.m(); ++k) {
         const std::size_t at = static_cast<std::size_t>(k - 1);
-        const Transect t(line.x[at], line.y[at], cs, line.normal[at]);
+        const Transect t(lines, line.x[at], line.y[at], cs, line.normal[at]);
         std::uint8_t found = 0;
         float invert = kMissingInvert, left = kMissingBank, right = kMissingBank;
         int lo = lo0, hi = hi0;
@@ -137,7 +138,7 @@ int verticesMissingAValue(const ProfileLine& line) {
 void crossLinePoints(const ProfileLine& line, const grids::GridHeader& h, int k, int from, int to, double& x1,
                      double& y1, double& x2, double& y2) {
     const std::size_t at = static_cast<std::size_t>(k - 1);
-    const Transect t(line.x[at], line.y[at], h.cellsize, line.normal[at]);
+    const Transect t(gridLinesOf(h), line.x[at], line.y[at], h.cellsize, line.normal[at]);
     t.point(from, x1, y1);
     t.point(to, x2, y2);
 }

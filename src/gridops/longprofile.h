@@ -35,10 +35,11 @@ struct ProfileLine {
 };
 
 // Densifies vertices 1..n at `spacing` (> 0) into line.x, line.y: each segment longer than the
-// spacing is cut into floor(L / spacing) + 1 equal parts. False when the result would hold more
-// than kMaxProfileVertices vertices.
+// spacing is cut into floor(L / spacing) + 1 equal parts, a segment of a whole number of
+// spacings (within a millionth of a cell of `cellSize`, the grid's on its lines) into that
+// number plus one. False when the result would hold more than kMaxProfileVertices vertices.
 bool densifyProfile(const std::vector<double>& x, const std::vector<double>& y, int n, float spacing,
-                    ProfileLine& line);
+                    double cellSize, ProfileLine& line);
 
 // Sizes the per-vertex arrays for the m densified vertices: 0, or 1 when memory ran out.
 int allocateProfile(ProfileLine& line);

@@ -34,6 +34,7 @@ int pointsTaken(const CrossSectionRecord& s) {
 
 struct Sampler {
     const grids::GridHeader& h;
+    const geometry::GridLines lines;
     const grids::Grid& values;
     int updated = 0;
 
@@ -51,7 +52,7 @@ struct Sampler {
         const float p = d + 90.0f;
         const float n = s.buffer_dist / h.cellsize * 0.5f + 1.0f;
         const int steps = geometry::truncCell(n);
-        const gridops::Transect line(s.pt_x[static_cast<std::size_t>(j - 1)],
+        const gridops::Transect line(lines, s.pt_x[static_cast<std::size_t>(j - 1)],
                                      s.pt_y[static_cast<std::size_t>(j - 1)], h.cellsize, p);
         const int reach = s.npts < 2 ? std::min(steps, 0) : steps;
         line.forEachCell(h, values, -reach, reach, [&](float v, int, int, int) { run.take(v); });
@@ -60,16 +61,13 @@ struct Sampler {
     void buffer(const CrossSectionRecord& s, int j, Running& run) const {
         const double x0 = s.pt_x[static_cast<std::size_t>(j - 1)],
                      y0 = s.pt_y[static_cast<std::size_t>(j - 1)];
-        const gridops::BufferPolygon polygon = gridops::bufferPolygon(x0, y0, s.buffer_dist);
-        const gridops::CellWindow w = gridops::bufferWindow(h, x0, y0, s.buffer_dist);
+        const gridops::BufferPolygon polygon = gridops::bufferPolygon(lines, x0, y0, s.buffer_dist);
+        const gridops::CellWindow w = gridops::bufferWindow(polygon);
         if (!w.inside(h)) return;
-        const double cell = h.cellsize;
         for (int row = w.rowLow; row <= w.rowHigh; ++row) {
             for (int col = w.colLow; col <= w.colHigh; ++col) {
-                const double cx = h.xllcorner + col * cell, cy = h.yllcorner + row * cell;
                 float v = 0.0f;
-                if (gridops::insideBuffer(polygon, cx, cy, h.xllcorner) &&
-                    gridops::cellValue(h, values, row, col, v)) {
+                if (gridops::insideBuffer(polygon, col, row) && gridops::cellValue(h, values, row, col, v)) {
                     run.take(v);
                 }
             }
@@ -83,7 +81,7 @@ struct Sampler {
         const bool buf = !materials && !perp && core::FLAGEXISTS(s.buffer_method, "Buffer");
         if (!perp && !buf) {
             float v = 0.0f;
-            if (!gridops::sampleCell(h, values, s.pt_x[at], s.pt_y[at], v)) return false;
+            if (!gridops::sampleCell(lines, h, values, s.pt_x[at], s.pt_y[at], v)) return false;
             (materials ? s.pt_mat : s.pt_z)[at] = v;
             ++updated;
             return true;
@@ -147,7 +145,7 @@ gis::SampledGrid xs_sample_grid(std::string_view gridName, CrossSectionTable& ta
     core::sayAfterEmptyLine("Finished reading grid.");
     core::sayAfterEmptyLine("Extracting sections from grid...");
 
-    Sampler sampler{header, values};
+    Sampler sampler{header, gridops::gridLinesOf(header), values};
     for (int i = 1; i <= table.count; ++i) {
         CrossSectionRecord& s = table.section(i);
         if (!s.extract_tf) continue;

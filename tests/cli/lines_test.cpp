@@ -5,6 +5,8 @@
 // read back by ogrinfo, and every error end has status 1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -530,6 +532,132 @@ TEST_F(Lines, BreaklineDuplicateVertexPausesOncePerLineAndNeverInBatchMode) {
     const gmtest::RunResult b = run({"-b", "-brkline", "dup.mif", "dem.asc"});
     ASSERT_EQ(b.status, 0) << b.out;
     EXPECT_EQ(occurrences(b.out, "Press Enter"), 0) << b.out;
+}
+
+// ---- The grid's own lines ----
+
+// One case drawn in cells on three grids: cell size 0.5 at origin 0, and 0.1 and 0.2 at a map
+// origin, where neither the cell size nor the corners are exact in binary. Positions are written
+// as a GIS writes them from the header (corner + cells x cell size, shortest decimal).
+struct GridFrameCase {
+    std::string tag, cellsize;
+    double cs, xll, yll;
+};
+const std::vector<GridFrameCase> kFrames = {
+    {"half", "0.5", 0.5, 0.0, 0.0},
+    {"tenth", "0.1", 0.1, 271000.0, 5862000.0},
+    {"fifth", "0.2", 0.2, 271000.0, 5862000.0},
+};
+
+std::string mapNumber(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15g", v);
+    return text;
+}
+
+// A 12 x 12 DEM whose cell (row, col) holds 100 row + col, so that a value names its cell.
+void writeCellDem(const std::string& name, const GridFrameCase& f) {
+    std::string text = "ncols 12\nnrows 12\nxllcorner " + mapNumber(f.xll) + "\nyllcorner " +
+                       mapNumber(f.yll) + "\ncellsize " + f.cellsize + "\nNODATA_value -9999\n";
+    for (int row = 12; row >= 1; --row) {
+        for (int col = 1; col <= 12; ++col) text += std::to_string(100 * row + col) + (col < 12 ? " " : "\n");
+    }
+    writeFile(name, text);
+}
+
+// A polyline of vertices given in cells (u, v pairs) as MIF text on frame f.
+std::string plineInCells(const GridFrameCase& f, const std::vector<double>& uv) {
+    std::string text = "Pline " + std::to_string(uv.size() / 2) + "\n";
+    for (std::size_t k = 0; k < uv.size(); k += 2)
+        text += mapNumber(f.xll + uv[k] * f.cs) + " " + mapNumber(f.yll + uv[k + 1] * f.cs) + "\n";
+    return text;
+}
+
+// Every field of every line but the `skip`th (0-based) of a comma-separated text.
+std::string withoutField(const std::string& text, std::size_t skip) {
+    std::istringstream in(text);
+    std::string line, out;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string field;
+        for (std::size_t k = 0; std::getline(fields, field, ','); ++k) {
+            if (k != skip) out += field + ",";
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+// Profiles and breaklines drawn along cell centres and through cell corners take the same cells
+// at any cell size and origin: the lines of the grid are those its header gives.
+TEST_F(Lines, SameCellsAtAnyCellSizeAndOrigin) {
+    struct Profile {
+        std::string label;
+        std::vector<double> uv;
+        std::string firstRow;  // invert, left bank, right bank of the first vertex
+        std::size_t rows;      // vertices (7 cells at a spacing of 1 give 8 parts)
+    };
+    const std::vector<Profile> profiles = {
+        // Due east along the centres of row 6: the cross line runs north, its samples on centres.
+        {"East", {2.5, 5.5, 9.5, 5.5}, " 403.000, 903.000, 603.000", 9},
+        // Due south along the centres of column 5: the cross line runs east.
+        {"South", {4.5, 9.5, 4.5, 2.5}, "1003.000,1008.000,1005.000", 9},
+    };
+    struct Breakline {
+        std::string record;  // Z, spacing, width in cells (scaled), options
+        std::vector<double> uv;
+        std::string z;  // the elevation of the first vertex
+    };
+    const std::vector<Breakline> breaklines = {
+        {"1|\"\"", {3, 3, 6, 3}, "353.500"},                  // four cells meeting at a corner
+        {"4|\"Min\"", {5.5, 6.5, 8.5, 6.5}, "605.000"},       // a centre on the buffer's south corner: out
+        {"3|\"Perp Min\"", {2.5, 5.5, 9.5, 5.5}, "403.000"},  // a transect along the centres
+    };
+    std::vector<std::string> tables(profiles.size()), points;
+    for (const GridFrameCase& f : kFrames) {
+        SCOPED_TRACE(f.tag);
+        writeCellDem(file("dem_" + f.tag + ".asc"), f);
+        std::string objects, records;
+        for (const Profile& p : profiles) {
+            objects += plineInCells(f, p.uv);
+            records += "\"" + p.label + "\",1\n";
+        }
+        writeMif(file("lp_" + f.tag), "Columns 2\n  Label Char(50)\n  Id Integer\n", objects, records);
+        const gmtest::RunResult r = run({"-b", "-lp", "lp_" + f.tag + ".mif", "dem_" + f.tag + ".asc",
+                                         "-lpmd" + mapNumber(f.cs), "-cpsd" + mapNumber(2 * f.cs)});
+        ASSERT_EQ(r.status, 0) << r.out;
+        for (std::size_t k = 0; k < profiles.size(); ++k) {
+            // The chainage scales with the cell size; the values name the cells.
+            const std::string table =
+                withoutField(readFile(file("lp_" + f.tag + "_" + profiles[k].label + ".csv")), 0);
+            EXPECT_EQ(static_cast<std::size_t>(std::count(table.begin(), table.end(), '\n')),
+                      profiles[k].rows + 1)
+                << profiles[k].label << "\n"
+                << table;
+            EXPECT_TRUE(contains(table, "\n" + profiles[k].firstRow + ",\n")) << profiles[k].label << "\n"
+                                                                              << table;
+            if (f.tag == "half") tables[k] = table;
+            EXPECT_EQ(table, tables[k]) << profiles[k].label;
+        }
+
+        objects.clear(), records.clear();
+        for (const Breakline& b : breaklines) {
+            objects += plineInCells(f, b.uv);
+            const std::size_t bar = b.record.find('|');
+            records += "0,0," + mapNumber(std::stod(b.record.substr(0, bar)) * f.cs) + "," +
+                       b.record.substr(bar + 1) + "\n";
+        }
+        writeMif(file("zsh_" + f.tag), kZshColumns, objects, records);
+        const gmtest::RunResult z = run({"-b", "-brkline", "zsh_" + f.tag + ".mif", "dem_" + f.tag + ".asc"});
+        ASSERT_EQ(z.status, 0) << z.out;
+        // The Z and options of every point and line written (the width scales with the cell size).
+        const std::string out =
+            withoutField(withoutField(readFile(file("zsh_" + f.tag + "_brkline.mid")), 2), 1);
+        for (const Breakline& b : breaklines)
+            EXPECT_TRUE(contains(out, b.z + ",")) << b.record << "\n" << out;
+        points.push_back(out);
+        EXPECT_EQ(out, points.front());
+    }
 }
 
 // ---- Error ends ----

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -641,6 +642,89 @@ TEST_F(Creek, LayersWrittenUnderOneNameAreReported) {
                          "\nWARNING - The 1d_nwk layer same.mif replaces the 1d_xs layer written to the "
                          "same file earlier in this run.\n"))
         << same.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Sections drawn along cell centres and about cell corners take the same cells at any cell size
+// and origin: the lines of a grid are those its header gives, as a GIS computes them. Each case
+// is drawn in cells on a 12 x 12 DEM whose cell (row, col) holds 100 row + col, at cell size 0.5
+// at origin 0 and at 0.1 and 0.2 at a map origin (neither exact in binary); -xs samples the cell
+// of each point, -egc by each section's method.
+TEST_F(Creek, SectionsTakeTheSameCellsAtAnyCellSizeAndOrigin) {
+    struct Frame {
+        std::string tag, cellsize;
+        double cs, xll, yll;
+    };
+    const std::vector<Frame> frames = {{"half", "0.5", 0.5, 0.0, 0.0},
+                                       {"tenth", "0.1", 0.1, 271000.0, 5862000.0},
+                                       {"fifth", "0.2", 0.2, 271000.0, 5862000.0}};
+    struct Section {
+        std::string name;
+        std::vector<double> uv;  // the end points in cells
+        std::string extraction, method;
+        double bufferCells;
+        std::string xsZ, egcZ;  // the Z column of the table of -xs and of -egc
+    };
+    const std::vector<Section> sections = {
+        // Along the centres of row 6: nine points (7.25 cells at a spacing of one cell).
+        {"Centres", {2.5, 5.5, 9.75, 5.5}, "", "", 0.0, "603 603 604 605 606 607 608 609 610 ", "603 610 "},
+        // The perpendicular line of five samples across row 6: the lowest is row 4.
+        {"Across",
+         {2.5, 5.5, 9.5, 5.5},
+         "Min",
+         "Perp",
+         2.0,
+         "603 603 604 605 606 607 608 609 610 ",
+         "403 410 "},
+        // A buffer of radius 2 cells about a corner: the corner due south, on its edge, is out.
+        {"Round", {3.0, 5.0, 3.75, 5.0}, "Min", "Buffer", 4.0, "503 504 ", "402 403 "},
+    };
+    auto number = [](double v) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.15g", v);
+        return std::string(text);
+    };
+    // The Z column of a table, each value as a whole number and a blank.
+    auto zColumn = [&](const std::string& table) {
+        std::istringstream in(readFile(file(table)));
+        std::string line, z;
+        std::getline(in, line);
+        while (std::getline(in, line)) {
+            const std::size_t comma = line.find(',');
+            z += number(std::stod(line.substr(comma + 1))) + " ";
+        }
+        return z;
+    };
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.tag);
+        std::string dem = "ncols 12\nnrows 12\nxllcorner " + number(f.xll) + "\nyllcorner " + number(f.yll) +
+                          "\ncellsize " + f.cellsize + "\nNODATA_value -9999\n";
+        for (int row = 12; row >= 1; --row) {
+            for (int col = 1; col <= 12; ++col)
+                dem += std::to_string(100 * row + col) + (col < 12 ? " " : "\n");
+        }
+        writeFile(file("dem_" + f.tag + ".asc"), dem);
+        std::string objects, records;
+        for (const Section& c : sections) {
+            objects += "Line " + number(f.xll + c.uv[0] * f.cs) + " " + number(f.yll + c.uv[1] * f.cs) + " " +
+                       number(f.xll + c.uv[2] * f.cs) + " " + number(f.yll + c.uv[3] * f.cs) + "\n";
+            records += "\"" + c.name + "\",0,\"T\",\"T\",\"" + c.extraction + "\",\"" + c.method + "\"," +
+                       number(c.bufferCells * f.cs) + "\n";
+        }
+        writeFile(file("cuts_" + f.tag + ".mif"), std::string(kCutLayerHeader) + objects);
+        writeFile(file("cuts_" + f.tag + ".mid"), records);
+        const gmtest::RunResult r = run({"-b", "-xs", "cuts_" + f.tag + ".mif", "dem_" + f.tag + ".asc"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        for (const Section& c : sections) EXPECT_EQ(zColumn(c.name + ".csv"), c.xsZ) << c.name;
+        writeFile(file("run.egc"), "Read GIS XS == cuts_" + f.tag + ".mif\nSet XS dx == " +
+                                       number(20 * f.cs) + "\nRead Grid Z == dem_" + f.tag + ".asc\n");
+        const gmtest::RunResult e = run({"-b", "-egc", "run.egc"});
+        ASSERT_EQ(e.status, 0) << e.out;
+        for (const Section& c : sections) EXPECT_EQ(zColumn(c.name + ".csv"), c.egcZ) << c.name;
+    }
 }
 
 }  // namespace

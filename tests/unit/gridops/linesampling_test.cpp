@@ -20,6 +20,14 @@
 namespace gm::gridops {
 namespace {
 
+// The cell of sample s of a transect by the rule itself: the nearest whole numbers to its
+// position in cells, snapped onto a line or centre.
+bool sampleCellOf(const Transect& t, const grids::GridHeader& h, int s, int& row, int& col) {
+    col = nearestCell(geometry::snapToGridLine(t.u0 + s * double(t.cosine)));
+    row = nearestCell(geometry::snapToGridLine(t.v0 + s * double(t.sine)));
+    return row >= 1 && row <= h.nrows && col >= 1 && col <= h.ncols;
+}
+
 // A grid header of nrows x ncols cells of `size` from (xll, yll).
 grids::GridHeader header(int nrows, int ncols, double xll, double yll, float size) {
     grids::GridHeader h;
@@ -108,39 +116,106 @@ TEST(Densify, LimitsEndBeforeAnythingHuge) {
     EXPECT_TRUE(densifyLine({0, 100}, {0, 0}, 2, 1.0f, profile, 102, ox, oy));
     EXPECT_EQ(ox.size(), 102u);
     ProfileLine line;
-    EXPECT_FALSE(densifyProfile({0, 1e12}, {0, 0}, 2, 1.0f, line));
+    EXPECT_FALSE(densifyProfile({0, 1e12}, {0, 0}, 2, 1.0f, 1.0, line));
 }
 
 TEST(Cells, NearestCornerAndHalfCells) {
     const grids::GridHeader h = header(4, 5, 100.0, 200.0, 10.0f);
+    const geometry::GridLines g = gridLinesOf(h);
     int row = 0, col = 0;
     // 2.5 cells east lies in column 3, 2.4 in column 2 (halves away from zero).
-    EXPECT_TRUE(cellOf(h, 125.0, 215.0, row, col));
+    EXPECT_TRUE(cellOf(g, h, 125.0, 215.0, row, col));
     EXPECT_EQ(col, 3);
     EXPECT_EQ(row, 2);
-    EXPECT_TRUE(cellOf(h, 124.0, 215.0, row, col));
+    EXPECT_TRUE(cellOf(g, h, 124.0, 215.0, row, col));
     EXPECT_EQ(col, 2);
-    EXPECT_FALSE(cellOf(h, 104.9, 215.0, row, col));  // column 0
-    EXPECT_FALSE(cellOf(h, 1e300, 215.0, row, col));  // far off: no overflow
-    EXPECT_FALSE(cellOf(h, std::nan(""), 215.0, row, col));
+    EXPECT_FALSE(cellOf(g, h, 104.9, 215.0, row, col));  // column 0
+    EXPECT_FALSE(cellOf(g, h, 1e300, 215.0, row, col));  // far off: no overflow
+    EXPECT_FALSE(cellOf(g, h, std::nan(""), 215.0, row, col));
+}
+
+// Geometry drawn on the grid's lines (centres, corners, whole cells) gives the same cells at any
+// cell size and origin as at a cell size exact in binary at origin 0: every rule decides on the
+// lines the header gives, in cells. A 12 x 12 grid whose cell (row, col) holds 100 row + col.
+TEST(Cells, TheGridsOwnLinesAtAnyCellSizeAndOrigin) {
+    struct Frame {
+        double cs, xll, yll;
+    };
+    const Frame frames[] = {
+        {0.5, 0.0, 0.0}, {0.1, 271000.0, 5862000.0}, {0.2, 271000.0, 5862000.0}, {0.3, 500000.0, 6000000.0}};
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.cs);
+        grids::GridHeader h = header(12, 12, f.xll, f.yll, static_cast<float>(f.cs));
+        h.cellsize8 = f.cs;  // as a header's text gives it
+        const grids::Grid g = gridOf(h, [](int i, int j) { return static_cast<float>(100 * i + j); });
+        const geometry::GridLines lines = gridLinesOf(h);
+        EXPECT_EQ(lines.cellSize, f.cs);
+        auto x = [&](double u) { return f.xll + u * f.cs; };
+        auto y = [&](double v) { return f.yll + v * f.cs; };
+        auto width = [&](double cells) { return static_cast<float>(cells * f.cs); };
+        // A point at a centre takes its own cell (halves away from zero); one at a corner the
+        // cell whose north-east corner it is.
+        float v = 0.0f;
+        EXPECT_TRUE(sampleCell(lines, h, g, x(4.5), y(6.5), v));
+        EXPECT_EQ(v, 705.0f);
+        EXPECT_TRUE(sampleCell(lines, h, g, x(3.0), y(3.0), v));
+        EXPECT_EQ(v, 303.0f);
+        // The samples across a line along the centres of row 6, and along column 5.
+        std::vector<float> across;
+        const Transect north(lines, x(2.5), y(5.5), h.cellsize, 90.0f);
+        north.forEachCell(h, g, -2, 2, [&](float value, int, int, int) { across.push_back(value); });
+        const Transect east(lines, x(4.5), y(9.5), h.cellsize, 0.0f);
+        east.forEachCell(h, g, -2, 2, [&](float value, int, int, int) { across.push_back(value); });
+        EXPECT_EQ(across, (std::vector<float>{403, 503, 603, 703, 803, 1003, 1004, 1005, 1006, 1007}));
+        std::vector<float> gathered(5);
+        const TransectCells cells(north, h, -2, 2);
+        cells.gatherValues(g, -2, 2, gathered.data());
+        EXPECT_EQ(gathered, (std::vector<float>{403, 503, 603, 703, 803}));
+        // Breaklines: the four cells meeting at a corner; a width of exactly 1.5 cells is not
+        // below it; a transect along the centres; a buffer whose south corner is a cell centre.
+        const std::vector<double> bx{x(3.0), x(6.0)}, by{y(3.0), y(3.0)};
+        EXPECT_EQ(sampleBreaklineVertex(h, lines, g, bx, by, 2, 1, width(1.0), "").elevation, 353.5f);
+        EXPECT_EQ(sampleBreaklineVertex(h, lines, g, bx, by, 2, 1, width(1.5), "").rule,
+                  BreaklineRule::buffer);
+        const std::vector<double> cx{x(2.5), x(9.5)}, cy{y(5.5), y(5.5)};
+        EXPECT_EQ(sampleBreaklineVertex(h, lines, g, cx, cy, 2, 1, width(3.0), "Perp Min").elevation, 403.0f);
+        const std::vector<double> rx{x(5.5), x(8.5)}, ry{y(6.5), y(6.5)};
+        const BreaklineSample round = sampleBreaklineVertex(h, lines, g, rx, ry, 2, 1, width(4.0), "Min");
+        EXPECT_EQ(round.elevation, 605.0f);
+        EXPECT_EQ(round.count, 10);  // of the four centres on its corners, one
+        // A buffer about a corner: its window, and its corners on the grid's corners.
+        const BufferPolygon p = bufferPolygon(lines, x(3.0), y(5.0), width(4.0));
+        const CellWindow w = bufferWindow(p);
+        EXPECT_EQ(std::vector<int>({w.colLow, w.colHigh, w.rowLow, w.rowHigh}),
+                  std::vector<int>({1, 5, 3, 7}));
+        EXPECT_EQ(p.u[6], 3.0);
+        EXPECT_EQ(p.v[6], 3.0);
+        EXPECT_FALSE(insideBuffer(p, 3.0, 3.0));  // the corner due south lies on the edge
+        EXPECT_TRUE(insideBuffer(p, 3.0, 3.5));
+        // A profile segment of 7 spacings is cut into 8 parts, one of a single spacing not at all.
+        ProfileLine line;
+        ASSERT_TRUE(densifyProfile({x(2.5), x(9.5)}, {y(5.5), y(5.5)}, 2, width(1.0), lines.cellSize, line));
+        EXPECT_EQ(line.m(), 9);
+        ASSERT_TRUE(densifyProfile({x(2.5), x(3.5)}, {y(5.5), y(5.5)}, 2, width(1.0), lines.cellSize, line));
+        EXPECT_EQ(line.m(), 2);
+    }
 }
 
 // The clipped walk finds exactly the samples of the whole walk that count.
 TEST(Transects, ClippingKeepsEverySampleInTheGrid) {
     const grids::GridHeader h = header(17, 23, 1000.0, 2000.0, 2.5f);
     const grids::Grid g = gridOf(h, [](int i, int j) { return static_cast<float>(i * 100 + j); });
+    const geometry::GridLines lines = gridLinesOf(h);
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> pos(950.0, 1100.0), angle(-360.0, 360.0);
     const float exactAngles[] = {0.0f, 90.0f, 180.0f, 270.0f, 45.0f};
     for (int trial = 0; trial < 400; ++trial) {
         const float a = trial < 100 ? exactAngles[trial % 5] : static_cast<float>(angle(rng));
-        const Transect t(pos(rng), pos(rng) + 1000.0, h.cellsize, a);
+        const Transect t(lines, pos(rng), pos(rng) + 1000.0, h.cellsize, a);
         std::vector<std::array<int, 3>> whole, clipped;
         for (int s = -60; s <= 60; ++s) {
-            double x = 0.0, y = 0.0;
-            t.point(s, x, y);
             int row = 0, col = 0;
-            if (cellOf(h, x, y, row, col)) whole.push_back({s, row, col});
+            if (sampleCellOf(t, h, s, row, col)) whole.push_back({s, row, col});
         }
         int lo = -60, hi = 60;
         t.clipToGrid(h, lo, hi);
@@ -154,28 +229,30 @@ TEST(Transects, ClippingKeepsEverySampleInTheGrid) {
         }
     }
     // A transect far beside the grid along an axis has nothing to walk.
-    const Transect beside(0.0, 2010.0, h.cellsize, 90.0f);
+    const Transect beside(lines, 0.0, 2010.0, h.cellsize, 90.0f);
     int lo = -1000000000, hi = 1000000000;
     beside.clipToGrid(h, lo, hi);
     EXPECT_GT(lo, hi);
 }
 
 TEST(Buffers, TwelveCornersAndWindow) {
-    const BufferPolygon p = bufferPolygon(50.0, 60.0, 20.0f);
+    const grids::GridHeader h = header(20, 20, 0.0, 0.0, 10.0f);
+    const BufferPolygon p = bufferPolygon(gridLinesOf(h), 50.0, 60.0, 20.0f);
     EXPECT_EQ(p.x[0], 50.0);  // due north first
     EXPECT_EQ(p.y[0], 70.0);
     EXPECT_EQ(p.x[3], 60.0);  // then clockwise: due east
     EXPECT_EQ(p.y[3], 60.0);
     EXPECT_EQ(p.x[12], p.x[0]);
     EXPECT_EQ(p.y[13], p.y[1]);
-    const grids::GridHeader h = header(20, 20, 0.0, 0.0, 10.0f);
-    const CellWindow w = bufferWindow(h, 55.0, 55.0, 20.0f);
+    EXPECT_EQ(p.u[0], 5.0);  // in cells: the radius is one cell
+    EXPECT_EQ(p.v[0], 7.0);
+    const CellWindow w = bufferWindow(bufferPolygon(gridLinesOf(h), 55.0, 55.0, 20.0f));
     EXPECT_EQ(w.colLow, 4);
     EXPECT_EQ(w.colHigh, 7);
     EXPECT_TRUE(w.inside(h));
-    EXPECT_FALSE(bufferWindow(h, 5.0, 55.0, 20.0f).inside(h));
-    EXPECT_TRUE(insideBuffer(p, 50.0, 60.0, 0.0));
-    EXPECT_FALSE(insideBuffer(p, 50.0, 71.0, 0.0));
+    EXPECT_FALSE(bufferWindow(bufferPolygon(gridLinesOf(h), 5.0, 55.0, 20.0f)).inside(h));
+    EXPECT_TRUE(insideBuffer(p, 5.0, 6.0));
+    EXPECT_FALSE(insideBuffer(p, 5.0, 7.1));
     EXPECT_EQ(statisticOf("PERP max"), Statistic::maximum);
     EXPECT_EQ(statisticOf("min"), Statistic::minimum);
     EXPECT_EQ(statisticOf(""), Statistic::mean);
@@ -185,7 +262,7 @@ TEST(Buffers, TwelveCornersAndWindow) {
 
 TEST(LongProfile, ChainageDirectionsAndDuplicates) {
     ProfileLine line;
-    ASSERT_TRUE(densifyProfile({0, 250, 250, 250}, {0, 0, 0, 100}, 4, 100.0f, line));
+    ASSERT_TRUE(densifyProfile({0, 250, 250, 250}, {0, 0, 0, 100}, 4, 100.0f, 1.0, line));
     ASSERT_EQ(allocateProfile(line), 0);
     const std::vector<DuplicateVertex> d = measureProfile(line);
     ASSERT_EQ(line.m(), 6);  // 0, 83.3, 166.7, then 250 0 as the start of two segments, 250 100
@@ -214,7 +291,7 @@ TEST(LongProfile, InvertAndBanksWithTheirTies) {
     const float byColumn[] = {9, 9, 1, 5, 4, 5, 1, 9, 9};
     const grids::Grid g = gridOf(h, [&](int, int j) { return byColumn[j - 1]; });
     ProfileLine line;
-    ASSERT_TRUE(densifyProfile({5, 5}, {1, 2}, 2, 10.0f, line));
+    ASSERT_TRUE(densifyProfile({5, 5}, {1, 2}, 2, 10.0f, 1.0, line));
     ASSERT_EQ(allocateProfile(line), 0);
     measureProfile(line);
     searchProfile(line, h, g, SearchWidths{4, 4});
@@ -241,13 +318,13 @@ TEST(LongProfile, InvertAndBanksWithTheirTies) {
     EXPECT_EQ(line.found[1], 0);
     EXPECT_EQ(verticesWithoutValue(line), 2);  // no vertex found anything: the run says so
     // A line beyond the grid's east edge by more than the search reaches takes nothing either.
-    ASSERT_TRUE(densifyProfile({20, 20}, {1, 2}, 2, 10.0f, line));
+    ASSERT_TRUE(densifyProfile({20, 20}, {1, 2}, 2, 10.0f, 1.0, line));
     ASSERT_EQ(allocateProfile(line), 0);
     measureProfile(line);
     searchProfile(line, h, g, SearchWidths{4, 4});
     EXPECT_EQ(verticesWithoutValue(line), 2);
     // A line due east from the grid past its east edge: its last vertex takes nothing.
-    ASSERT_TRUE(densifyProfile({5, 20}, {1, 1}, 2, 100.0f, line));
+    ASSERT_TRUE(densifyProfile({5, 20}, {1, 1}, 2, 100.0f, 1.0, line));
     ASSERT_EQ(allocateProfile(line), 0);
     measureProfile(line);
     searchProfile(line, h, g, SearchWidths{4, 4});
@@ -256,20 +333,21 @@ TEST(LongProfile, InvertAndBanksWithTheirTies) {
     EXPECT_EQ(verticesWithoutValue(line), 1);
 }
 
-// The search as three walks of its own per vertex, each sample's cell from its own point,
+// The search as three walks of its own per vertex, each sample's cell from its own position,
 // kept here as the reference the search must match bit for bit.
 void referenceProfileSearch(ProfileLine& line, const grids::GridHeader& h, const grids::Grid& values,
                             SearchWidths w) {
     for (int k = 1; k <= line.m(); ++k) {
         const std::size_t at = static_cast<std::size_t>(k - 1);
-        const Transect t(line.x[at], line.y[at], h.cellsize, line.normal[at]);
+        const Transect t(gridLinesOf(h), line.x[at], line.y[at], h.cellsize, line.normal[at]);
         auto walk = [&](int lo, int hi, auto take) {
             for (int s = lo; s <= hi; ++s) {
                 double x = 0.0, y = 0.0;
                 t.point(s, x, y);
                 int row = 0, col = 0;
                 float v = 0.0f;
-                if (cellOf(h, x, y, row, col) && cellValue(h, values, row, col, v)) take(v, row, col, x, y);
+                if (sampleCellOf(t, h, s, row, col) && cellValue(h, values, row, col, v))
+                    take(v, row, col, x, y);
             }
         };
         std::uint8_t found = 0;
@@ -346,8 +424,8 @@ TEST(LongProfile, OneWalkFindsWhatThreeWalksFind) {
         }
         ProfileLine line, reference;
         const float spacing = float((0.3 + u(rng) * 3.0) * cs);
-        ASSERT_TRUE(densifyProfile(x, y, corners, spacing, line));
-        ASSERT_TRUE(densifyProfile(x, y, corners, spacing, reference));
+        ASSERT_TRUE(densifyProfile(x, y, corners, spacing, cs, line));
+        ASSERT_TRUE(densifyProfile(x, y, corners, spacing, cs, reference));
         ASSERT_EQ(allocateProfile(line), 0);
         ASSERT_EQ(allocateProfile(reference), 0);
         measureProfile(line);
@@ -389,19 +467,20 @@ TEST(LongProfile, OneWalkFindsWhatThreeWalksFind) {
 TEST(Breakline, RulesByWidthAndOptions) {
     const grids::GridHeader h = header(10, 10, 0.0, 0.0, 1.0f);
     const grids::Grid g = gridOf(h, [](int i, int j) { return static_cast<float>(i * 10 + j); });
+    const geometry::GridLines lines = gridLinesOf(h);
     const std::vector<double> x{3.4, 3.6, 3.5, 5.0}, y{2.0, 2.0, 2.0, 2.0};
     // One cell: 3.4 in column 3, 3.6 in column 4, 3.5 in column 3.
-    EXPECT_EQ(sampleBreaklineVertex(h, g, x, y, 4, 1, 0.0f, "").elevation, 23.0f);
-    EXPECT_EQ(sampleBreaklineVertex(h, g, x, y, 4, 2, 0.0f, "").elevation, 24.0f);
-    EXPECT_EQ(sampleBreaklineVertex(h, g, x, y, 4, 3, 0.0f, "").elevation, 23.0f);
+    EXPECT_EQ(sampleBreaklineVertex(h, lines, g, x, y, 4, 1, 0.0f, "").elevation, 23.0f);
+    EXPECT_EQ(sampleBreaklineVertex(h, lines, g, x, y, 4, 2, 0.0f, "").elevation, 24.0f);
+    EXPECT_EQ(sampleBreaklineVertex(h, lines, g, x, y, 4, 3, 0.0f, "").elevation, 23.0f);
     // Four cells: rows 2, 3 and columns 3, 4 around (3.5, 2.0).
-    BreaklineSample s = sampleBreaklineVertex(h, g, x, y, 4, 3, 1.0f, "Max");
+    BreaklineSample s = sampleBreaklineVertex(h, lines, g, x, y, 4, 3, 1.0f, "Max");
     EXPECT_EQ(s.rule, BreaklineRule::fourCells);
     EXPECT_EQ(s.elevation, 34.0f);
-    EXPECT_EQ(sampleBreaklineVertex(h, g, x, y, 4, 3, 1.0f, "min").elevation, 23.0f);
-    EXPECT_EQ(sampleBreaklineVertex(h, g, x, y, 4, 3, 1.0f, "").elevation, 28.5f);
+    EXPECT_EQ(sampleBreaklineVertex(h, lines, g, x, y, 4, 3, 1.0f, "min").elevation, 23.0f);
+    EXPECT_EQ(sampleBreaklineVertex(h, lines, g, x, y, 4, 3, 1.0f, "").elevation, 28.5f);
     // Transect: width 1.5 cells gives m = 1, across a line due east: rows 1..3 of column 5.
-    s = sampleBreaklineVertex(h, g, x, y, 4, 4, 1.5f, "Perp Max");
+    s = sampleBreaklineVertex(h, lines, g, x, y, 4, 4, 1.5f, "Perp Max");
     EXPECT_EQ(s.rule, BreaklineRule::transect);
     EXPECT_EQ(s.elevation, 35.0f);
     EXPECT_EQ(s.count, 3);
@@ -412,7 +491,7 @@ TEST(Breakline, RulesByWidthAndOptions) {
     EXPECT_EQ(s.endY2, 3.0);
     // Buffer: the cells whose centres lie within 2 of (5, 5).
     const std::vector<double> bx{5.0, 6.0}, by{5.0, 5.0};
-    s = sampleBreaklineVertex(h, g, bx, by, 2, 1, 4.0f, "min");
+    s = sampleBreaklineVertex(h, lines, g, bx, by, 2, 1, 4.0f, "min");
     EXPECT_EQ(s.rule, BreaklineRule::buffer);
     EXPECT_EQ(s.count, 12);
     EXPECT_EQ(s.elevation, 45.0f);
@@ -423,20 +502,23 @@ TEST(Breakline, RulesByWidthAndOptions) {
 TEST(Breakline, OutsideAndNodata) {
     const grids::GridHeader h = header(10, 10, 0.0, 0.0, 1.0f);
     const grids::Grid g = gridOf(h, [](int i, int) { return i > 5 ? -9999.0f : 1.0f; });
+    const geometry::GridLines lines = gridLinesOf(h);
     const std::vector<double> x{-3.0, 0.5, 9.8, 5.0}, y{5.0, 5.0, 5.0, 8.0};
-    EXPECT_EQ(sampleBreaklineVertex(h, g, x, y, 4, 1, 0.0f, "").outcome, BreaklineOutcome::outside);
-    EXPECT_EQ(sampleBreaklineVertex(h, g, x, y, 4, 2, 1.0f, "").outcome, BreaklineOutcome::outside);
-    EXPECT_EQ(sampleBreaklineVertex(h, g, x, y, 4, 3, 4.0f, "").outcome, BreaklineOutcome::outside);
-    EXPECT_EQ(sampleBreaklineVertex(h, g, x, y, 4, 4, 0.0f, "").outcome, BreaklineOutcome::noData);
+    EXPECT_EQ(sampleBreaklineVertex(h, lines, g, x, y, 4, 1, 0.0f, "").outcome, BreaklineOutcome::outside);
+    EXPECT_EQ(sampleBreaklineVertex(h, lines, g, x, y, 4, 2, 1.0f, "").outcome, BreaklineOutcome::outside);
+    EXPECT_EQ(sampleBreaklineVertex(h, lines, g, x, y, 4, 3, 4.0f, "").outcome, BreaklineOutcome::outside);
+    EXPECT_EQ(sampleBreaklineVertex(h, lines, g, x, y, 4, 4, 0.0f, "").outcome, BreaklineOutcome::noData);
     const std::vector<double> nx{4.0, 5.0}, ny{9.0, 9.0};  // a transect over NODATA and off the top
-    EXPECT_EQ(sampleBreaklineVertex(h, g, nx, ny, 2, 2, 4.0f, "Perp").outcome, BreaklineOutcome::noData);
+    EXPECT_EQ(sampleBreaklineVertex(h, lines, g, nx, ny, 2, 2, 4.0f, "Perp").outcome,
+              BreaklineOutcome::noData);
     // A transect wholly beside the DEM counts nothing and warns of nothing.
     const std::vector<double> fx{-50.0, -40.0}, fy{5.0, 5.0};
-    EXPECT_EQ(sampleBreaklineVertex(h, g, fx, fy, 2, 1, 1e30f, "Perp").outcome, BreaklineOutcome::noData);
+    EXPECT_EQ(sampleBreaklineVertex(h, lines, g, fx, fy, 2, 1, 1e30f, "Perp").outcome,
+              BreaklineOutcome::noData);
     // A duplicate inner vertex under the transect rule.
     const std::vector<double> dx{1.0, 2.0, 2.0, 3.0}, dy{1.0, 1.0, 1.0, 1.0};
-    EXPECT_TRUE(sampleBreaklineVertex(h, g, dx, dy, 4, 3, 2.0f, "Perp").duplicate);
-    EXPECT_FALSE(sampleBreaklineVertex(h, g, dx, dy, 4, 2, 2.0f, "Perp").duplicate);
+    EXPECT_TRUE(sampleBreaklineVertex(h, lines, g, dx, dy, 4, 3, 2.0f, "Perp").duplicate);
+    EXPECT_FALSE(sampleBreaklineVertex(h, lines, g, dx, dy, 4, 2, 2.0f, "Perp").duplicate);
 }
 
 }  // namespace
@@ -453,13 +535,12 @@ TEST(Buffers, QuickDecisionsAgreeWithThePolygonTest) {
     for (int b = 0; b < 200; ++b) {
         const double x = centre(rng), y = centre(rng);
         const float w = static_cast<float>(width(rng));
-        const BufferPolygon p = bufferPolygon(x, y, w);
-        const double west = x - w - 10.0;
+        const BufferPolygon p = bufferPolygon(geometry::GridLines{0.0, 0.0, 1.0}, x, y, w);
         for (int k = 0; k < 200; ++k) {
             // Points spread over the polygon's box and beyond, many close to its sides.
             const double px = x + unit(rng) * w * 0.6, py = y + unit(rng) * w * 0.6;
-            ASSERT_EQ(insideBuffer(p, px, py, west),
-                      geometry::INSIDE_POLYGON_8(px, py, p.x, p.y, 14, west, partEnds, 1))
+            ASSERT_EQ(insideBuffer(p, px, py),
+                      geometry::INSIDE_POLYGON_8(px, py, p.u, p.v, 14, 0.0, partEnds, 1))
                 << x << " " << y << " " << w << " " << px << " " << py;
         }
     }

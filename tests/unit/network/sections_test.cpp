@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -34,9 +35,11 @@ protected:
         table.sections.push_back(std::move(s));
         table.count = static_cast<int>(table.sections.size());
     }
-    // A 10 x 10 ASCII grid of cell size 1 from (0, 0): value row * 10 + column, NODATA at (5, 5).
-    std::string grid() {
-        std::string text = "ncols 10\nnrows 10\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n";
+    // A 10 x 10 ASCII grid of cell size 1 from (0, 0) (or of `cellsize` from `corner`): value
+    // row * 10 + column, NODATA at (5, 5).
+    std::string grid(const std::string& cellsize = "1", const std::string& corner = "0") {
+        std::string text = "ncols 10\nnrows 10\nxllcorner " + corner + "\nyllcorner " + corner +
+                           "\ncellsize " + cellsize + "\nNODATA_value -9999\n";
         for (int r = 10; r >= 1; --r) {
             for (int c = 1; c <= 10; ++c)
                 text += (r == 5 && c == 5 ? std::string("-9999") : std::to_string(r * 10 + c)) + " ";
@@ -117,12 +120,15 @@ TEST_F(Sections, CellRuleAndPointMethod) {
 }
 
 TEST_F(Sections, PerpendicularAndBufferMethods) {
-    const std::string g = grid();
     struct Case {
         std::string buffer, extraction;
-        float dist;
+        float dist;  // in cells
         float expected;
+        double cellsize = 1.0, corner = 0.0;  // the grid's
+        double shift = 0.0;                   // of the section, in cells
     };
+    // On a grid of 0.1 from a map corner (neither exact in binary) the same cells as at 1 from 0.
+    constexpr double kMap = 5862000.0;
     // A section along y = 3 (direction 0): the perpendicular line runs north-south through (3, 3).
     for (const Case& c : std::vector<Case>{
              {"perpendicular", "max", 0.0f, 43.0f},  // n = 1: rows 2, 3, 4
@@ -134,19 +140,33 @@ TEST_F(Sections, PerpendicularAndBufferMethods) {
              {"buffer", "max", 2.2f, 43.0f},             // corners (2..4, 2..4) inside the circle of 1.1
              {"buffer", "min", 2.2f, 23.0f},
              {"buffer", "max", 5.0f, kNoValue},  // the window reaches column 0: unchanged
+             {"buffer", "min", 4.0f, 22.0f},     // the window from column 1; the south corner out
+             {"buffer", "min", 4.0f, 22.0f, 0.1, kMap},
+             {"buffer", "min", 4.0f, 44.0f, 1.0, 0.0, 2.0},  // about (5, 5): corner (5, 3) out
+             {"buffer", "min", 4.0f, 44.0f, 0.1, kMap, 2.0},
+             {"perp", "min", 0.0f, 23.0f, 1.0, 0.0, -0.5},  // along the centres of row 3
+             {"perp", "min", 0.0f, 23.0f, 0.1, kMap, -0.5},
+             {"", "", 0.0f, 33.0f, 0.1, kMap, -0.5},  // the centre of cell (3, 3)
+             {"perp", "max", 2.0f, 53.0f, 0.1, kMap, -0.5},
          }) {
+        const double cs = c.cellsize;
+        char number[40];
+        std::snprintf(number, sizeof number, "%.15g", c.corner);
+        const std::string g = grid(cs == 1.0 ? "1" : "0.1", number);
+        auto at = [&](double cells) { return c.corner + (cells + c.shift) * cs; };
         table = CrossSectionTable{};
-        CrossSectionRecord s = line({3.0, 3.0, 4.0}, {3.0, 3.0, 3.0}, -1.0f);
+        CrossSectionRecord s = line({at(3.0), at(3.0), at(4.0)}, {at(3.0), at(3.0), at(3.0)}, -1.0f);
         s.buffer_method = c.buffer;
         s.extraction_method = c.extraction;
-        s.buffer_dist = c.dist;
+        s.buffer_dist = static_cast<float>(c.dist * cs);
         add(s);
-        xs_insert_vertices(table, 1.0f, false, 0.0f);
+        xs_insert_vertices(table, static_cast<float>(cs), false, 0.0f);
         xs_sample_grid(g, table, false);
-        EXPECT_EQ(table.section(1).pt_z[0], c.expected) << c.buffer << " " << c.extraction << " " << c.dist;
-        // A material grid takes the point's own cell whatever the method.
+        EXPECT_EQ(table.section(1).pt_z[0], c.expected)
+            << c.buffer << " " << c.extraction << " " << c.dist << " " << cs << " " << c.shift;
+        // A material grid takes the point's own cell whatever the method (cell (5, 5): NODATA).
         xs_sample_grid(g, table, true);
-        EXPECT_EQ(table.section(1).pt_mat[0], 33.0f);
+        EXPECT_EQ(table.section(1).pt_mat[0], c.shift == 2.0 ? kNoValue : 33.0f) << cs << " " << c.shift;
     }
 }
 
