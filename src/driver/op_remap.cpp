@@ -17,6 +17,7 @@
 #include "driver/operations.h"
 #include "driver/options.h"
 #include "geometry/geometry.h"
+#include "geometry/gridlines.h"
 #include "gis/objectnotes.h"
 #include "gis/offgrid.h"
 #include "gridops/remap.h"
@@ -236,8 +237,12 @@ void Remap::inverseDistance() {
     gridops::remapIdwLevels(coarse, fine, L, K, Z, demNodata, levelsMark, o.freeboard, H, S,
                             frameRowProgress);
 
-    const int limit = o.bdGiven ? geometry::truncCell(double(o.bufferDistance) / fine.cellsize) + 1
-                                : kIterationsWithoutBuffer;
+    // The buffer distance in fine cells, a whole number of them when it lies within
+    // geometry::kOnLine of one.
+    const int limit =
+        o.bdGiven
+            ? geometry::truncCell(geometry::snapToGridLine(double(o.bufferDistance) / fine.cellsize)) + 1
+            : kIterationsWithoutBuffer;
     sayAfterEmptyLine("Extending extent outward, maximum number of iterations: " + core::AINTEGER(limit));
     gridops::FineExtension extension(coarse, fine, K, Z, demNodata, nodata, H, S);
     std::int64_t count = 1;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "geometry/gridcells.h"
+#include "geometry/gridlines.h"
 #include "grids/gridvalue.h"
 #include "grids/remapsupport.h"
 #include "support/message_fixture.h"
@@ -270,8 +271,14 @@ Reference referenceIdw(const RemapFrame& coarse, const RemapFrame& fine, const g
             const std::size_t p = at(fine, i, j);
             const double x = fine.xll + (j - 1) * fine.cellsize + 0.5 * fine.cellsize;
             const double y = fine.yll + (i - 1) * fine.cellsizeY + 0.5 * fine.cellsizeY;
-            float h = grids::GRIDVALUEATPOINT(x, y, coarse.xll, coarse.yll, coarse.ncols, coarse.nrows,
-                                              coarse.cellsize, coarse.cellsizeY, k, kNoData);
+            // The level at the fine centre in the coarse grid's own units (snapped onto its lines
+            // and centres), the same plane as over the map.
+            const double u = geometry::snapToGridLine((fine.xll - coarse.xll) / coarse.cellsize +
+                                                      (j - 0.5) * (fine.cellsize / coarse.cellsize));
+            const double v = geometry::snapToGridLine((fine.yll - coarse.yll) / coarse.cellsizeY +
+                                                      (i - 0.5) * (fine.cellsizeY / coarse.cellsizeY));
+            float h =
+                grids::GRIDVALUEATPOINT(u, v, 0.0, 0.0, coarse.ncols, coarse.nrows, 1.0, 1.0, k, kNoData);
             // (no level over ground without data, as the kernel does)
             if (h < Z.data()[p] || !(std::fabs(Z.data()[p] - demNodata) > 0.1f)) h = kNoData;
             r.h[p] = h;
