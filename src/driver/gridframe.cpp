@@ -143,8 +143,9 @@ const grids::GridHeader& GridFrame::readFirstHeader(const std::string& name) {
     gridProjection_.clear();
     projectionFile_.clear();
     readHeader(name, first_);
-    cellsize8_ = first_.cellsize;
-    cellsizeY8_ = first_.cellsize_y;
+    // The cell size as the header's text gives it: cells are square, so it is also their height.
+    cellsize8_ = grids::gridLines(first_).cellSize;
+    cellsizeY8_ = cellsize8_;
     firstRead_ = true;
     firstName_ = name;
     firstValuesDue_ = true;
@@ -189,7 +190,7 @@ const grids::GridHeader& GridFrame::readFurtherHeader(const std::string& name) {
 
 const grids::GridHeader& GridFrame::readGridHeader(const std::string& name) {
     readHeader(name, further_);
-    furtherCellsize8_ = further_.cellsize;
+    furtherCellsize8_ = grids::gridLines(further_).cellSize;
     furtherRead_ = true;
     furtherName_ = name;
     furtherValuesDue_ = true;

@@ -97,7 +97,8 @@ public:
     const grids::GridHeader& readFirstHeader(const std::string& name);
     // Reads a grid's header without keeping its file open for its values (the header alone).
     const grids::GridHeader& readHeaderOnly(const std::string& name);
-    // The first header and the double-precision copies of its cell sizes (after readFirstHeader).
+    // The first header and its cell size in double as the header's text gives it (cellsize8 of
+    // GridHeader), for x and for y (after readFirstHeader).
     const grids::GridHeader& first() const { return first_; }
     double cellsize8() const { return cellsize8_; }
     double cellsizeY8() const { return cellsizeY8_; }
@@ -193,7 +194,7 @@ private:
     std::string outName_;
     bool formatChosen_ = false;  // setFormatChosen was called
     grids::GridHeader first_;    // the first grid's header
-    double cellsize8_ = 0.0;     // double-precision copies of the first grid's cell sizes
+    double cellsize8_ = 0.0;     // the first grid's cell size as its header's text gives it
     double cellsizeY8_ = 0.0;
     grids::GridHeader further_;  // the header of the latest further grid
     double furtherCellsize8_ = 0.0;

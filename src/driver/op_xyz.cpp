@@ -16,6 +16,7 @@
 #include "driver/options.h"
 #include "gridops/xyzpoints.h"
 #include "grids/gridchecks.h"
+#include "grids/gridfiles.h"
 
 namespace gm::driver {
 
@@ -163,9 +164,11 @@ void runXyz(const OperationOptions& o, const InputFiles& inputs) {
     out.format = chooseXyzFormat(o);
     out.ncols = grid.ncols;
     out.nrows = grid.nrows;
-    out.xllcorner = grid.xllcorner;
-    out.yllcorner = grid.yllcorner;
-    out.cellsize = grid.cellsize;
+    // The spacing and corner were measured from the points' coordinates, with the rounding of
+    // their decimal text: they are written in the AREAL8 form (0.1, not 0.10000000000582077).
+    out.xllcorner = grids::areal8Value(grid.xllcorner);
+    out.yllcorner = grids::areal8Value(grid.yllcorner);
+    out.cellsize = grids::areal8Value(grid.cellsize);
     out.NODATA_value = grid.NODATA_value;
     // No grid was read: the output has no projection.
     frame.write("Writing output to: " + name, name, grid.values, out);

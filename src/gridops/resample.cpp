@@ -165,6 +165,9 @@ double blockCellSize(double cellsize, int f) {
     // Past the largest float there is no single-precision cell size (and no defined conversion).
     if (!(std::fabs(size) <= static_cast<double>(std::numeric_limits<float>::max())))
         return std::numeric_limits<double>::infinity();
+    // A cell size that a header gave as written (0.1) gives f times it (0.3); one held in single
+    // precision gives f times it in single precision, as that header holds it.
+    if (static_cast<double>(static_cast<float>(cellsize)) != cellsize) return size;
     return static_cast<double>(static_cast<float>(size));
 }
 

@@ -21,8 +21,9 @@ int blockCount(int n, int f);
 // Size of the last tile along an axis of n cells: n mod f, or f when that is 0 (f >= 1).
 int lastBlockSize(int n, int f);
 
-// The cell size of the coarse grid: f times the input's, rounded to single precision (the
-// value that the coarse grid's header holds), widened again; infinity when no float holds it.
+// The cell size of the coarse grid: f times the input's, in double for a cell size as a
+// header's text gives it (0.1 gives 0.3 for f = 3), rounded to single precision for one that is
+// a single-precision number (widened again); infinity when no float holds it.
 double blockCellSize(double cellsize, int f);
 
 // Fills `out` (already blockCount(nrows) x blockCount(ncols)) from `in`. A value is valid when

@@ -8,6 +8,7 @@
 #include "core/charsets.h"
 #include "core/freeform.h"
 #include "core/tablelines.h"
+#include "geometry/gridlines.h"
 #include "platform/lineends.h"
 
 #if defined(__SSE2__)
@@ -273,8 +274,9 @@ void findPointExtent(grids::PointSetRecord& points, double xThreshold, double yT
 bool setLatticeSteps(grids::PointSetRecord& points) {
     const double xrange = std::fabs(points.xmax - points.xmin);
     const double yrange = std::fabs(points.ymax - points.ymin);
-    const double columns = std::round(xrange / points.dx);
-    const double rows = std::round(yrange / points.dy);
+    // In lattice steps as POINTSTOGRID places the points (snapped onto a step or a half step).
+    const double columns = std::round(geometry::snapToGridLine(xrange / points.dx));
+    const double rows = std::round(geometry::snapToGridLine(yrange / points.dy));
     // (NaN fails too.)
     if (!(columns <= double(kMaxLatticeSteps) && rows <= double(kMaxLatticeSteps))) return false;
     points.xrange = xrange;

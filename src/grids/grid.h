@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "geometry/gridlines.h"
+
 namespace gm::grids {
 
 // Header values of one grid, as READGRIDHEADER fills them. The member defaults are the values
@@ -31,12 +33,22 @@ struct GridHeader {
     double yllcorner = -99999.0;  // y of the lower-left corner (south edge)
     float cellsize = -1.0f;       // cell size in x
     float cellsize_y = -1.0f;     // cell size in y; always set equal to cellsize by the reader
+    // The cell size as the header's text gives it, read in double (0.1 stays 0.1, which in single
+    // precision is 0.100000001490116): the cell size of the grid's lines and of the grids written
+    // from it. Negative when the header was not read from text (use cellsize then).
+    double cellsize8 = -1.0;
     float NODATA_value = -9999.0f;
     int unit = 0;            // unit on which the grid (or its .hdr) stays open for READGRIDDATA
     std::string projection;  // the PROJCS line of the grid's .prj, or empty
     bool msbFirst = false;  // a .flt whose .hdr says "byteorder MSBFIRST": values most significant byte first
     std::int64_t skipBytes = 0;  // a .flt whose .hdr says "SKIPBYTES n": the values start after n bytes
 };
+
+// The lines of a grid as its header gives them: its corner and its cell size in double
+// (cellsize8, or the single-precision cellsize where no text gave it).
+inline geometry::GridLines gridLines(const GridHeader& h) {
+    return geometry::GridLines{h.xllcorner, h.yllcorner, h.cellsize8 > 0.0 ? h.cellsize8 : double(h.cellsize)};
+}
 
 // Room for large tables held beside the grids (per-cell flags, indexes, weights): the bytes
 // added count with the grids' against gridMemoryLimit for as long as the claim lives, so that a

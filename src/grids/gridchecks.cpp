@@ -9,6 +9,7 @@
 #include "core/numbers.h"
 #include "core/text.h"
 #include "core/units.h"
+#include "geometry/gridlines.h"
 #include "geometry/regionwalk.h"
 #include "grids/ncloader.h"
 #include "grids/valuenotes.h"
@@ -33,9 +34,12 @@ std::string libraryText(const char* text) {
 // The 1-based cell of a coordinate: its nearest lattice position, round(offset / spacing) + 1
 // (halves away from zero); 0 when that lies outside 1..n (or the spacing gives no number).
 // Rounding, not truncation: a lattice coordinate whose quotient comes out a hair below its
-// whole step (0.6 / 0.6000000238) still lands on its own cell.
+// whole step (0.6 / 0.6000000238) still lands on its own cell. The quotient is in lattice steps,
+// which are the grid's cell centres: one within a millionth of a step of a centre or of the edge
+// halfway between two is taken as lying on it, so that a point on an edge takes the cell east
+// (north) of it at any spacing and origin.
 int cellOf(double offset, double spacing, int n) {
-    const double t = offset / spacing;
+    const double t = geometry::snapToGridLine(offset / spacing);
     if (!(t > -0.5 && t < double(n) - 0.5)) return 0;
     // t + 0.5 is positive here, so the conversion is floor(t + 0.5); it may round up to n.
     return std::min(int(t + 0.5), n - 1) + 1;

@@ -4,6 +4,7 @@
 #include "grids/gridfiles.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -295,14 +296,24 @@ private:
     Noted type_[3];  // NBITS, PIXELTYPE, NBANDS
 };
 
+// The value of an item that was read in single precision as `single`, read again in double
+// precision (the cell size as its text gives it); `single` widened if the item reads no double.
+double doubleOfItem(std::string_view item, float single) {
+    core::FreeFormScanner s(item);
+    double value = 0.0;
+    return s.scanDouble(value) == core::Scan::value ? value : double(single);
+}
+
 // The width or height of a cell as the last "dx" or "dy" line of a header with a value gives it.
 struct CellSide {
     float size = -1.0f;
+    double size8 = -1.0;  // the same in double
     std::string written;  // the value as the line writes it
     int lineCount = 0;    // the line; 0 when none
     ItemRead read(std::string_view rest, int line, std::string_view& item, bool& more) {
         const ItemRead r = readItem(rest, size, item, more);
         if (r != ItemRead::value) return r;
+        size8 = doubleOfItem(item, size);
         written.assign(item);
         lineCount = line;
         return r;
@@ -402,6 +413,7 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
     header.xllcorner = -99999.0;
     header.yllcorner = -99999.0;
     header.cellsize = -1.0f;
+    header.cellsize8 = -1.0;
     header.NODATA_value = -9999.0f;
     header.msbFirst = false;
     header.skipBytes = 0;
@@ -452,6 +464,7 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
                 break;
             case Keyword::cellsize:
                 r = readItem(rest, header.cellsize, item, more);
+                if (r == ItemRead::value) header.cellsize8 = doubleOfItem(item, header.cellsize);
                 header.cellsize_y = header.cellsize;
                 cellsizeLine = lineCount;
                 break;
@@ -486,8 +499,12 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
     header.skipBytes = layout.skipBytes(headerFile);
     header.msbFirst = byteOrder.msbFirst(headerFile);
     // dx and dy after the last cellsize line give the cell size when they are one size.
-    if (dx.lineCount > 0 && dy.lineCount > 0 && std::max(dx.lineCount, dy.lineCount) > cellsizeLine)
+    if (dx.lineCount > 0 && dy.lineCount > 0 && std::max(dx.lineCount, dy.lineCount) > cellsizeLine) {
         header.cellsize = header.cellsize_y = squareCellSize(headerFile, dx, dy);
+        // Sizes that differ in double but not in single precision give no one size as written:
+        // the single-precision size stands for both.
+        header.cellsize8 = dx.size8 == dy.size8 ? dx.size8 : double(header.cellsize);
+    }
     // A corner or cell size that is no finite number places no cell anywhere.
     const bool finite =
         std::isfinite(header.xllcorner) && std::isfinite(header.yllcorner) && std::isfinite(header.cellsize);
@@ -495,9 +512,14 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
         core::fatalMessage(
             "ERROR 2333 - Insufficient header information in external grid file.  Check format of file.");
 
+    // The cell size as written, in double, when the header's text gave one that agrees with the
+    // single-precision size (a cell size too small or too large for single precision has none).
+    if (!(header.cellsize8 > 0.0 && std::isfinite(header.cellsize8) && float(header.cellsize8) == header.cellsize))
+        header.cellsize8 = double(header.cellsize);
+
     // A centre coordinate names the centre of the lower-left cell, half a cell from the corner.
-    if (xCentre) header.xllcorner -= header.cellsize / 2.0f;
-    if (yCentre) header.yllcorner -= header.cellsize / 2.0f;
+    if (xCentre) header.xllcorner -= header.cellsize8 / 2.0;
+    if (yCentre) header.yllcorner -= header.cellsize8 / 2.0;
 
     console().line("\nExternal Grid Info: " + core::AINTEGER(header.nrows) + " rows by " +
                    core::AINTEGER(header.ncols) + " columns with " + core::AREAL(header.cellsize) +
@@ -598,6 +620,45 @@ std::string nodataValueText(float NODATA_value) {
     }
 }
 
+namespace {
+
+// Whether `text` reads back as v, or within `units` units of its last binary digit or so.
+bool readsBackAs(const std::string& text, double v, double units) {
+    double back = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), back);
+    if (ec != std::errc() || end != text.data() + text.size()) return false;
+    return back == v || std::fabs(back - v) <= std::fabs(v) * units * 0x1p-52;
+}
+
+}  // namespace
+
+std::string headerCornerText(double corner) {
+    std::string text = core::areal8InFull(corner);
+    if (!std::isfinite(corner) || readsBackAs(text, corner, 4.0)) return text;
+    // Else the fewest decimals that read back as the number itself. The exact decimal form of a
+    // double has at most 1074 decimals.
+    constexpr int kExactDecimals = 1074;
+    for (int d = 1; d <= kExactDecimals; ++d) {
+        text = core::formatFixed(corner, 0, d);
+        if (!readsBackAs(text, corner, 0.0)) continue;
+        while (text.back() == '0') text.pop_back();
+        return text;
+    }
+    return text;
+}
+
+double areal8Value(double v) {
+    const std::string text = core::areal8InFull(v);
+    double back = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), back);
+    return ec == std::errc() && end == text.data() + text.size() ? back : v;
+}
+
+std::string headerCellSizeText(double cellsize) {
+    if (double(float(cellsize)) == cellsize) return core::areal8InFull(cellsize);
+    return headerCornerText(cellsize);
+}
+
 void WRITEGRID(int format, std::string_view name, int ncols, int nrows, double xllcorner, double yllcorner,
                double cellsize, float NODATA_value, const Grid& values, std::string_view projection,
                int decimals) {
@@ -640,9 +701,9 @@ void WRITEGRID(int format, std::string_view name, int ncols, int nrows, double x
     platform::FileUnit& f = core::unitFile(unit);
     f.writeLine("ncols " + core::AINTEGER(ncols));
     f.writeLine("nrows " + core::AINTEGER(nrows));
-    f.writeLine("xllcorner " + core::areal8InFull(xllcorner));
-    f.writeLine("yllcorner " + core::areal8InFull(yllcorner));
-    f.writeLine("cellsize " + core::areal8InFull(cellsize));
+    f.writeLine("xllcorner " + headerCornerText(xllcorner));
+    f.writeLine("yllcorner " + headerCornerText(yllcorner));
+    f.writeLine("cellsize " + headerCellSizeText(cellsize));
     f.writeLine("NODATA_value " + nodataValueText(marker));
 
     if (format == 1) {

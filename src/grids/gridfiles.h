@@ -74,9 +74,27 @@ void READGRIDDATA(std::string_view file, int& unit, int format, Grid& values, in
 // no-data value -3.4028234663852886e+38 is written in full and reads back as itself.
 std::string nodataValueText(float NODATA_value);
 
+// A corner of a written header as the next reader takes it back: its AREAL8 form (areal8InFull)
+// where that reads back as the corner within a few units of its last binary digit (the noise of
+// the arithmetic that made it: 0.1 x 3 is written 0.3), else the form with the fewest
+// decimals that reads back as the corner itself, so that no digit the header gave is lost
+// (271000.123456 stays so).
+std::string headerCornerText(double corner);
+// The cell size of a written header: its AREAL8 form when it is a single-precision number
+// (written as it always was: 5., 2.5, 0.1000000015 for the single-precision 0.1), else as
+// headerCornerText writes a corner (0.1 stays 0.1, 1234.5678901234 stays so).
+std::string headerCellSizeText(double cellsize);
+
+// The number that the AREAL8 form of v (areal8InFull) reads back as: for a corner or cell size
+// that was measured rather than given (the spacing of a points file, 0.10000000000582077 from
+// 271000.1 - 271000.0), which a header then writes in that form, 0.1.
+double areal8Value(double v);
+
 // Writes `values` (nrows x ncols) as name + ".asc" (format 1) or name + ".hdr" and name + ".flt"
 // (format 2), replacing existing files, and name + ".prj" holding `projection` when that is not
-// blank. `name` has no extension. ASCII values get `decimals` decimals (3 when negative).
+// blank. `name` has no extension. ASCII values get `decimals` decimals (3 when negative). The
+// corner and cell size are written by headerCornerText and headerCellSizeText: a grid written
+// with the corner and cell size its header gave (GridHeader::cellsize8) writes them as given.
 void WRITEGRID(int format, std::string_view name, int ncols, int nrows, double xllcorner, double yllcorner,
                double cellsize, float NODATA_value, const Grid& values, std::string_view projection,
                int decimals);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/numbers.h"
 #include "grids/gridchecks.h"
 #include "grids/gridformats.h"
 #include "grids/valuenotes.h"
@@ -490,6 +491,80 @@ TEST_F(GridFilesTest, LongProjectionIsCutAndWrittenCut) {
     WRITEGRID(2, dir.file("noprj"), h.ncols, h.nrows, h.xllcorner, h.yllcorner, h.cellsize, h.NODATA_value, g,
               "   ", 0);
     EXPECT_FALSE(gmtest::fileExists(dir.file("noprj.prj")));
+}
+
+TEST_F(GridFilesTest, CornerAndCellSizeAsTheHeaderGivesThemAreWrittenSo) {
+    // The header's text read in double beside the single-precision cell size, the centre forms
+    // converted with it, and a grid written with them (as an .asc and as a .hdr) says them as
+    // given; read again it gives the same lines. Sizes exact in single precision keep the text
+    // they always had.
+    struct Case {
+        const char* lines;      // corner and cell size lines of the header
+        double xll, yll, cell;  // as read
+        const char* written;    // the corner and cell size lines written
+    };
+    const Case cases[] = {
+        {"xllcorner 271000\nyllcorner 5862000\ncellsize 0.1\n", 271000.0, 5862000.0, 0.1,
+         "xllcorner 271000.\nyllcorner 5862000.\ncellsize 0.1\n"},
+        {"xllcorner 500000\nyllcorner 6000000\ncellsize 0.2\n", 500000.0, 6000000.0, 0.2,
+         "xllcorner 500000.\nyllcorner 6000000.\ncellsize 0.2\n"},
+        {"XLLCENTER 271000.05\nYLLCENTER 5862000.05\nCELLSIZE 0.1\n", 271000.0, 5862000.0, 0.1,
+         "xllcorner 271000.\nyllcorner 5862000.\ncellsize 0.1\n"},
+        {"xllcorner 0\nyllcorner 0\ndx 0.3\ndy 0.3\n", 0.0, 0.0, 0.3, "xllcorner 0.\nyllcorner 0.\ncellsize 0.3\n"},
+        {"xllcorner 0\nyllcorner 0\ndx 5.0000001\ndy 4.9999999\n", 0.0, 0.0, 5.0,
+         "xllcorner 0.\nyllcorner 0.\ncellsize 5.\n"},
+        {"xllcorner 0\nyllcorner 0\ncellsize 2.5\n", 0.0, 0.0, 2.5, "xllcorner 0.\nyllcorner 0.\ncellsize 2.5\n"},
+        {"xllcorner 0\nyllcorner 0\ncellsize 1e-4\n", 0.0, 0.0, 1e-4,
+         "xllcorner 0.\nyllcorner 0.\ncellsize 0.0001\n"},
+        {"xllcorner 271000.123456\nyllcorner -33.8688197\ncellsize 1234.5678901234\n", 271000.123456, -33.8688197,
+         1234.5678901234, "xllcorner 271000.123456\nyllcorner -33.8688197\ncellsize 1234.5678901234\n"},
+        {"xllcorner 144.9\nyllcorner -38\ncellsize 0.008333333333333333\n", 144.9, -38.0, 0.008333333333333333,
+         "xllcorner 144.9\nyllcorner -38.\ncellsize 0.008333333333333333\n"},
+        // The single-precision 0.1 as earlier versions wrote it stays so.
+        {"xllcorner 0\nyllcorner 0\ncellsize 0.1000000015\n", 0.0, 0.0, 0.1000000015,
+         "xllcorner 0.\nyllcorner 0.\ncellsize 0.1000000015\n"},
+    };
+    Grid g = makeGrid(1, 2, {1.0f, 2.0f});
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        for (const int format : {1, 2}) {
+            // Each grid under names of its own: no output replaces a grid read before.
+            const std::string in = dir.file("in" + std::to_string(++k)), out = dir.file("out" + std::to_string(k));
+            const std::string head = "ncols 2\nnrows 1\n" + std::string(c.lines) + "NODATA_value -9999\n";
+            if (format == 1) {
+                writeFile(in + ".asc", head + "1 2\n");
+            } else {
+                writeFile(in + ".hdr", head + "byteorder LSBFIRST\n");
+                writeFile(in + ".flt", std::string("\0\0\x80\x3f\0\0\0\x40", 8));
+            }
+            const std::string ext = format == 1 ? ".asc" : ".flt";
+            GridHeader h;
+            read(in + ext, h);
+            EXPECT_EQ(h.xllcorner, c.xll);
+            EXPECT_EQ(h.yllcorner, c.yll);
+            EXPECT_EQ(h.cellsize8, c.cell);
+            EXPECT_EQ(h.cellsize, float(c.cell));  // single precision as ever
+            EXPECT_EQ(gridLines(h).cellSize, c.cell);
+            WRITEGRID(format, out, 2, 1, h.xllcorner, h.yllcorner, gridLines(h).cellSize, h.NODATA_value, g, "", 1);
+            const std::string written = readFile(out + (format == 1 ? ".asc" : ".hdr"));
+            EXPECT_EQ(written.substr(0, written.find("NODATA")), "ncols 2\nnrows 1\n" + std::string(c.written));
+            GridHeader again;
+            read(out + ext, again);
+            EXPECT_EQ(again.cellsize8, c.cell);
+            EXPECT_EQ(again.xllcorner, c.xll);
+        }
+    }
+    // Sizes and corners made from them: three cells of 0.1 are 0.3 (not 0.30000000000000004),
+    // the single-precision 0.1 keeps its digits.
+    EXPECT_EQ(headerCellSizeText(3 * 0.1), "0.3");
+    EXPECT_EQ(headerCellSizeText(double(0.1f)), "0.1000000015");
+    EXPECT_EQ(headerCellSizeText(5.0), "5.");
+    EXPECT_EQ(headerCornerText(0.0 + 3 * 0.1), "0.3");
+    EXPECT_EQ(headerCornerText(271000.0 + 30 * 0.1), "271003.");
+    EXPECT_EQ(headerCornerText(-1.0e30), core::areal8InFull(-1.0e30));
+    // A measured spacing is written in the AREAL8 form.
+    EXPECT_EQ(areal8Value(271000.1 - 271000.0), 0.1);
 }
 
 TEST_F(GridFilesTest, WrittenAsciiForm) {
