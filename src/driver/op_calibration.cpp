@@ -32,6 +32,7 @@
 #include "gis/offgrid.h"
 #include "gis/projection.h"
 #include "gridops/regionsample.h"
+#include "grids/grid.h"
 
 namespace gm::driver {
 
@@ -342,7 +343,7 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
     frame.readFirstValues(grid);
     say("   Done.");
     // The grid's lines: its corner and cell size as the header gives them.
-    const geometry::GridLines cellLines{h.xllcorner, h.yllcorner, frame.cellsize8()};
+    const geometry::GridLines cellLines = grids::gridLines(h);
 
     sayAfterEmptyLine("Searching for Points...");
     say("");

@@ -177,8 +177,8 @@ void Remap::readDem() {
     const std::string name = core::TRIMF(o.demGrid);
     const grids::GridHeader& dem = frame.readGridHeader(name);
     const double cellsize8 = frame.furtherCellsize8();
-    fine = RemapFrame{dem.nrows,     dem.ncols, dem.xllcorner,
-                      dem.yllcorner, cellsize8, static_cast<double>(dem.cellsize_y)};
+    // The DEM's cells are square (the reader takes one cell size for both directions).
+    fine = RemapFrame{dem.nrows, dem.ncols, dem.xllcorner, dem.yllcorner, cellsize8, cellsize8};
     demNodata = dem.NODATA_value;
     demExtent = gis::sampledGrid(name, dem);
     frameAllocate(Z, fine.nrows, fine.ncols, "storing DEM.");
