@@ -47,7 +47,8 @@ struct GridHeader {
 // The lines of a grid as its header gives them: its corner and its cell size in double
 // (cellsize8, or the single-precision cellsize where no text gave it).
 inline geometry::GridLines gridLines(const GridHeader& h) {
-    return geometry::GridLines{h.xllcorner, h.yllcorner, h.cellsize8 > 0.0 ? h.cellsize8 : double(h.cellsize)};
+    return geometry::GridLines{h.xllcorner, h.yllcorner,
+                               h.cellsize8 > 0.0 ? h.cellsize8 : double(h.cellsize)};
 }
 
 // Room for large tables held beside the grids (per-cell flags, indexes, weights): the bytes

@@ -514,7 +514,8 @@ void READGRIDHEADER(std::string_view file, GridHeader& header) {
 
     // The cell size as written, in double, when the header's text gave one that agrees with the
     // single-precision size (a cell size too small or too large for single precision has none).
-    if (!(header.cellsize8 > 0.0 && std::isfinite(header.cellsize8) && float(header.cellsize8) == header.cellsize))
+    if (!(header.cellsize8 > 0.0 && std::isfinite(header.cellsize8) &&
+          float(header.cellsize8) == header.cellsize))
         header.cellsize8 = double(header.cellsize);
 
     // A centre coordinate names the centre of the lower-left cell, half a cell from the corner.

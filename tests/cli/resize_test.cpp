@@ -37,13 +37,12 @@ TEST(Resize, TenBySevenByThree) {
     EXPECT_FALSE(contains(r.out, "Reading: "));
     // 4 rows by 3 columns from the input's corner; the cell size is three times the header's 0.1
     // as written, 0.3. The north row holds input row 10 alone, the east column input column 7 alone.
-    EXPECT_EQ(
-        readFile(dir.file("g_resize3.asc")),
-        "ncols 3\nnrows 4\nxllcorner 100.\nyllcorner 200.\ncellsize 0.3\nNODATA_value -9999.0\n"
-        "  1002.000  1005.000  1007.000\n"
-        "   802.000   805.000   807.000\n"
-        "   502.000   505.000   507.000\n"
-        "   202.000   205.000   207.000\n");
+    EXPECT_EQ(readFile(dir.file("g_resize3.asc")),
+              "ncols 3\nnrows 4\nxllcorner 100.\nyllcorner 200.\ncellsize 0.3\nNODATA_value -9999.0\n"
+              "  1002.000  1005.000  1007.000\n"
+              "   802.000   805.000   807.000\n"
+              "   502.000   505.000   507.000\n"
+              "   202.000   205.000   207.000\n");
 }
 
 TEST(Resize, MethodsOnPartialTilesAndNoData) {

@@ -510,16 +510,19 @@ TEST_F(GridFilesTest, CornerAndCellSizeAsTheHeaderGivesThemAreWrittenSo) {
          "xllcorner 500000.\nyllcorner 6000000.\ncellsize 0.2\n"},
         {"XLLCENTER 271000.05\nYLLCENTER 5862000.05\nCELLSIZE 0.1\n", 271000.0, 5862000.0, 0.1,
          "xllcorner 271000.\nyllcorner 5862000.\ncellsize 0.1\n"},
-        {"xllcorner 0\nyllcorner 0\ndx 0.3\ndy 0.3\n", 0.0, 0.0, 0.3, "xllcorner 0.\nyllcorner 0.\ncellsize 0.3\n"},
+        {"xllcorner 0\nyllcorner 0\ndx 0.3\ndy 0.3\n", 0.0, 0.0, 0.3,
+         "xllcorner 0.\nyllcorner 0.\ncellsize 0.3\n"},
         {"xllcorner 0\nyllcorner 0\ndx 5.0000001\ndy 4.9999999\n", 0.0, 0.0, 5.0,
          "xllcorner 0.\nyllcorner 0.\ncellsize 5.\n"},
-        {"xllcorner 0\nyllcorner 0\ncellsize 2.5\n", 0.0, 0.0, 2.5, "xllcorner 0.\nyllcorner 0.\ncellsize 2.5\n"},
+        {"xllcorner 0\nyllcorner 0\ncellsize 2.5\n", 0.0, 0.0, 2.5,
+         "xllcorner 0.\nyllcorner 0.\ncellsize 2.5\n"},
         {"xllcorner 0\nyllcorner 0\ncellsize 1e-4\n", 0.0, 0.0, 1e-4,
          "xllcorner 0.\nyllcorner 0.\ncellsize 0.0001\n"},
-        {"xllcorner 271000.123456\nyllcorner -33.8688197\ncellsize 1234.5678901234\n", 271000.123456, -33.8688197,
-         1234.5678901234, "xllcorner 271000.123456\nyllcorner -33.8688197\ncellsize 1234.5678901234\n"},
-        {"xllcorner 144.9\nyllcorner -38\ncellsize 0.008333333333333333\n", 144.9, -38.0, 0.008333333333333333,
-         "xllcorner 144.9\nyllcorner -38.\ncellsize 0.008333333333333333\n"},
+        {"xllcorner 271000.123456\nyllcorner -33.8688197\ncellsize 1234.5678901234\n", 271000.123456,
+         -33.8688197, 1234.5678901234,
+         "xllcorner 271000.123456\nyllcorner -33.8688197\ncellsize 1234.5678901234\n"},
+        {"xllcorner 144.9\nyllcorner -38\ncellsize 0.008333333333333333\n", 144.9, -38.0,
+         0.008333333333333333, "xllcorner 144.9\nyllcorner -38.\ncellsize 0.008333333333333333\n"},
         // The single-precision 0.1 as earlier versions wrote it stays so.
         {"xllcorner 0\nyllcorner 0\ncellsize 0.1000000015\n", 0.0, 0.0, 0.1000000015,
          "xllcorner 0.\nyllcorner 0.\ncellsize 0.1000000015\n"},
@@ -530,7 +533,8 @@ TEST_F(GridFilesTest, CornerAndCellSizeAsTheHeaderGivesThemAreWrittenSo) {
         SCOPED_TRACE(c.lines);
         for (const int format : {1, 2}) {
             // Each grid under names of its own: no output replaces a grid read before.
-            const std::string in = dir.file("in" + std::to_string(++k)), out = dir.file("out" + std::to_string(k));
+            const std::string in = dir.file("in" + std::to_string(++k)),
+                              out = dir.file("out" + std::to_string(k));
             const std::string head = "ncols 2\nnrows 1\n" + std::string(c.lines) + "NODATA_value -9999\n";
             if (format == 1) {
                 writeFile(in + ".asc", head + "1 2\n");
@@ -546,9 +550,11 @@ TEST_F(GridFilesTest, CornerAndCellSizeAsTheHeaderGivesThemAreWrittenSo) {
             EXPECT_EQ(h.cellsize8, c.cell);
             EXPECT_EQ(h.cellsize, float(c.cell));  // single precision as ever
             EXPECT_EQ(gridLines(h).cellSize, c.cell);
-            WRITEGRID(format, out, 2, 1, h.xllcorner, h.yllcorner, gridLines(h).cellSize, h.NODATA_value, g, "", 1);
+            WRITEGRID(format, out, 2, 1, h.xllcorner, h.yllcorner, gridLines(h).cellSize, h.NODATA_value, g,
+                      "", 1);
             const std::string written = readFile(out + (format == 1 ? ".asc" : ".hdr"));
-            EXPECT_EQ(written.substr(0, written.find("NODATA")), "ncols 2\nnrows 1\n" + std::string(c.written));
+            EXPECT_EQ(written.substr(0, written.find("NODATA")),
+                      "ncols 2\nnrows 1\n" + std::string(c.written));
             GridHeader again;
             read(out + ext, again);
             EXPECT_EQ(again.cellsize8, c.cell);
