@@ -565,9 +565,14 @@ const std::vector<SameCellsCase> kSameCellsCases = {
          fine.x0 += 0.5 * f.cs;
          fine.y0 += 0.5 * f.cs;
          writeFrameGrid(dir, "dem.asc", fine, 9, 9, [](int, int j) { return planeLevel(0, j); });
-         const std::string status =
-             runOk({"-b", "-remap", "-idw_npt4", "-bd" + f.size(3), "-wl", "wl.asc", "-dem", "dem.asc"}, dir);
-         return status + gridCells(dir.file("wl_remap_h.asc")) + gridCells(dir.file("wl_h_IDW.asc"));
+         // A buffer of 7 DEM cells allows 8 passes of the growth.
+         const RunResult r = runGridmorph(
+             {"-b", "-remap", "-idw_npt4", "-bd" + f.size(7), "-wl", "wl.asc", "-dem", "dem.asc"}, dir.str());
+         EXPECT_EQ(r.status, 0) << r.out;
+         const std::size_t limit = r.out.find("maximum number of iterations:");
+         if (limit == std::string::npos) return r.out;
+         return r.out.substr(limit, r.out.find('\n', limit) - limit) + "\n" +
+                gridCells(dir.file("wl_remap_h.asc")) + gridCells(dir.file("wl_h_IDW.asc"));
      },
      {CellFrame{"0.1", 0.1, 512000.0, 6000000.0}}},
     {"ResizeByThree",
