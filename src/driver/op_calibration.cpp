@@ -23,6 +23,7 @@
 #include "driver/options.h"
 #include "driver/program_steps.h"
 #include "driver/regionlayer.h"
+#include "geometry/gridlines.h"
 #include "gis/dbf.h"
 #include "gis/gislayer_io.h"
 #include "gis/gislayer_open.h"
@@ -31,6 +32,7 @@
 #include "gis/offgrid.h"
 #include "gis/projection.h"
 #include "gridops/regionsample.h"
+#include "grids/grid.h"
 
 namespace gm::driver {
 
@@ -340,7 +342,8 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
     sayAfterEmptyLine("Reading data...");
     frame.readFirstValues(grid);
     say("   Done.");
-    const gridops::SampleFrame cellFrame{h.nrows, h.ncols, h.xllcorner, h.yllcorner, frame.cellsize8()};
+    // The grid's lines: its corner and cell size as the header gives them.
+    const geometry::GridLines cellLines = grids::gridLines(h);
 
     sayAfterEmptyLine("Searching for Points...");
     say("");
@@ -403,8 +406,8 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
         // A modelled value above 99998 up to 99999 (the "no value" the outputs write) is none: the
         // grid is searched. One of any other size is a value.
         if (p.modelled > 99998.0f && p.modelled <= kNoValue) {
-            const gridops::FoundCell c =
-                gridops::nearestRingCell(cellFrame, grid, h.NODATA_value, xp, yp, searchDistance * 0.5f);
+            const gridops::FoundCell c = gridops::nearestRingCell(
+                cellLines, h.nrows, h.ncols, grid, h.NODATA_value, xp, yp, searchDistance * 0.5f);
             p.modelled = c.value;
             p.distance = c.distance;
             offGrid.sampled(objectNumber, 1, c.found ? 0 : 1, xp, xp, yp, yp);
@@ -418,8 +421,8 @@ void runCalibrationPoints(const OperationOptions& o, const InputFiles& inputs) {
             ++supplied;
         }
         if (withExtremes) {
-            gridops::ringExtremes(cellFrame, grid, h.NODATA_value, xp, yp, o.minMaxSearchDistance * 0.5f,
-                                  p.minimum, p.maximum, ringScratch);
+            gridops::ringExtremes(cellLines, h.nrows, h.ncols, grid, h.NODATA_value, xp, yp,
+                                  o.minMaxSearchDistance * 0.5f, p.minimum, p.maximum, ringScratch);
             if (p.minimum.found) {
                 writeConnection(lines, p.minimum.x, p.minimum.y, xp, yp, p.minimum.distance, "Min");
                 writeConnection(lines, p.maximum.x, p.maximum.y, xp, yp, p.maximum.distance, "Max");

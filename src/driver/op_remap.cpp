@@ -17,6 +17,7 @@
 #include "driver/operations.h"
 #include "driver/options.h"
 #include "geometry/geometry.h"
+#include "geometry/gridlines.h"
 #include "gis/objectnotes.h"
 #include "gis/offgrid.h"
 #include "gridops/remap.h"
@@ -176,8 +177,8 @@ void Remap::readDem() {
     const std::string name = core::TRIMF(o.demGrid);
     const grids::GridHeader& dem = frame.readGridHeader(name);
     const double cellsize8 = frame.furtherCellsize8();
-    fine = RemapFrame{dem.nrows,     dem.ncols, dem.xllcorner,
-                      dem.yllcorner, cellsize8, static_cast<double>(dem.cellsize_y)};
+    // The DEM's cells are square (the reader takes one cell size for both directions).
+    fine = RemapFrame{dem.nrows, dem.ncols, dem.xllcorner, dem.yllcorner, cellsize8, cellsize8};
     demNodata = dem.NODATA_value;
     demExtent = gis::sampledGrid(name, dem);
     frameAllocate(Z, fine.nrows, fine.ncols, "storing DEM.");
@@ -236,8 +237,12 @@ void Remap::inverseDistance() {
     gridops::remapIdwLevels(coarse, fine, L, K, Z, demNodata, levelsMark, o.freeboard, H, S,
                             frameRowProgress);
 
-    const int limit = o.bdGiven ? geometry::truncCell(double(o.bufferDistance) / fine.cellsize) + 1
-                                : kIterationsWithoutBuffer;
+    // The buffer distance in fine cells, a whole number of them when it lies within
+    // geometry::kOnLine of one.
+    const int limit =
+        o.bdGiven
+            ? geometry::truncCell(geometry::snapToGridLine(double(o.bufferDistance) / fine.cellsize)) + 1
+            : kIterationsWithoutBuffer;
     sayAfterEmptyLine("Extending extent outward, maximum number of iterations: " + core::AINTEGER(limit));
     gridops::FineExtension extension(coarse, fine, K, Z, demNodata, nodata, H, S);
     std::int64_t count = 1;

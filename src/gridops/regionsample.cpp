@@ -311,10 +311,11 @@ CellBox searchBox(const SampleFrame& f, double xp, double yp, float r) {
     return b;
 }
 
-FoundCell nearestRingCell(const SampleFrame& f, const grids::Grid& grid, float nodata, double xp, double yp,
-                          float r) {
+namespace {
+
+FoundCell nearestInBox(const SampleFrame& f, const CellBox& box, const grids::Grid& grid, float nodata,
+                       double xp, double yp, float r) {
     FoundCell best;
-    const CellBox box = searchBox(f, xp, yp, r);
     // Where no cell is found, value and distance are 99999, the mark of no value in what is written.
     auto settled = [&best] {
         if (!best.found) best = FoundCell{false, 99999.0f, 99999.0, 0.0, 0.0};
@@ -381,6 +382,13 @@ FoundCell nearestRingCell(const SampleFrame& f, const grids::Grid& grid, float n
     return settled();
 }
 
+}  // namespace
+
+FoundCell nearestRingCell(const SampleFrame& f, const grids::Grid& grid, float nodata, double xp, double yp,
+                          float r) {
+    return nearestInBox(f, searchBox(f, xp, yp, r), grid, nodata, xp, yp, r);
+}
+
 // A row of the search box of ringExtremes: where the ring meets it, its columns, and the extremes
 // of the stretch surely inside.
 struct RingExtremesScratch::Row {
@@ -392,13 +400,12 @@ struct RingExtremesScratch::Row {
 RingExtremesScratch::RingExtremesScratch() = default;
 RingExtremesScratch::~RingExtremesScratch() = default;
 
-void ringExtremes(const SampleFrame& f, const grids::Grid& grid, float nodata, double xp, double yp, float r,
-                  FoundCell& minimum, FoundCell& maximum, RingExtremesScratch& scratch) {
+void extremesInBox(const SampleFrame& f, const CellBox& box, const grids::Grid& grid, float nodata, double xp,
+                   double yp, float r, FoundCell& minimum, FoundCell& maximum, RingExtremesScratch& scratch) {
     minimum = FoundCell{};
     maximum = FoundCell{};
     minimum.value = 99999.0f;
     maximum.value = -99999.0f;
-    const CellBox box = searchBox(f, xp, yp, r);
     if (box.empty() || !box.inside(f.nrows, f.ncols)) return;
     // Every value below +inf can be the minimum and every value above -inf the maximum,
     // whatever its size (a NaN never is); 99999 and -99999 stay only where no cell gave one.
@@ -476,6 +483,65 @@ void ringExtremes(const SampleFrame& f, const grids::Grid& grid, float nodata, d
         }
         edge(c.in2 + 1, c.last);
     }
+}
+
+void ringExtremes(const SampleFrame& f, const grids::Grid& grid, float nodata, double xp, double yp, float r,
+                  FoundCell& minimum, FoundCell& maximum, RingExtremesScratch& scratch) {
+    extremesInBox(f, searchBox(f, xp, yp, r), grid, nodata, xp, yp, r, minimum, maximum, scratch);
+}
+
+// ---- Calibration points on the grid's lines ------------------------------------------------
+
+namespace {
+
+// A search put into grid units: a frame of cell size 1 at origin 0, the snapped point, the radius
+// in cells and the box from the snapped bounds.
+struct UnitSearch {
+    SampleFrame frame;
+    double u = 0.0, v = 0.0;
+    float radius = 0.0f;
+    CellBox box;
+};
+
+UnitSearch unitSearch(const geometry::GridLines& lines, int nrows, int ncols, double xp, double yp, float r) {
+    UnitSearch s;
+    s.frame = SampleFrame{nrows, ncols, 0.0, 0.0, 1.0};
+    s.u = lines.u(xp);
+    s.v = lines.v(yp);
+    s.radius = static_cast<float>(geometry::snapToGridLine(lines.cells(static_cast<double>(r))));
+    const double rr = static_cast<double>(s.radius);
+    s.box.c1 = geometry::truncCell(geometry::snapToGridLine(s.u - rr));
+    s.box.c2 = geometry::truncCell(std::ceil(geometry::snapToGridLine(s.u + rr)));
+    s.box.r1 = geometry::truncCell(geometry::snapToGridLine(s.v - rr));
+    s.box.r2 = geometry::truncCell(std::ceil(geometry::snapToGridLine(s.v + rr)));
+    return s;
+}
+
+// A cell found in grid units, back on the map: its corner and its distance from the point.
+void onMap(const geometry::GridLines& lines, double xp, double yp, FoundCell& c) {
+    if (!c.found) return;
+    c.x = lines.x(c.x);
+    c.y = lines.y(c.y);
+    c.distance = geometry::DISTANCE_8(xp, yp, c.x, c.y);
+}
+
+}  // namespace
+
+FoundCell nearestRingCell(const geometry::GridLines& lines, int nrows, int ncols, const grids::Grid& grid,
+                          float nodata, double xp, double yp, float r) {
+    const UnitSearch s = unitSearch(lines, nrows, ncols, xp, yp, r);
+    FoundCell c = nearestInBox(s.frame, s.box, grid, nodata, s.u, s.v, s.radius);
+    onMap(lines, xp, yp, c);
+    return c;
+}
+
+void ringExtremes(const geometry::GridLines& lines, int nrows, int ncols, const grids::Grid& grid,
+                  float nodata, double xp, double yp, float r, FoundCell& minimum, FoundCell& maximum,
+                  RingExtremesScratch& scratch) {
+    const UnitSearch s = unitSearch(lines, nrows, ncols, xp, yp, r);
+    extremesInBox(s.frame, s.box, grid, nodata, s.u, s.v, s.radius, minimum, maximum, scratch);
+    onMap(lines, xp, yp, minimum);
+    onMap(lines, xp, yp, maximum);
 }
 
 }  // namespace gm::gridops

@@ -157,13 +157,27 @@ public:
 private:
     struct Row;
     std::vector<Row> rows_;
-    friend void ringExtremes(const SampleFrame&, const grids::Grid&, float, double, double, float, FoundCell&,
-                             FoundCell&, RingExtremesScratch&);
+    friend void extremesInBox(const SampleFrame&, const CellBox&, const grids::Grid&, float, double, double,
+                              float, FoundCell&, FoundCell&, RingExtremesScratch&);
 };
 
 // The lowest and the highest valid cell inside the ring (the first found among equal values);
 // minimum.value 99999 and maximum.value -99999 when there is none.
 void ringExtremes(const SampleFrame& frame, const grids::Grid& grid, float nodata, double xp, double yp,
                   float r, FoundCell& minimum, FoundCell& maximum, RingExtremesScratch& scratch);
+
+// The same searches on the grid's lines (a grid of nrows by ncols cells): the point, the radius
+// and the ring are taken in grid units (the point snapped onto a line or centre that lies within
+// geometry::kOnLine, the radius in cells likewise onto a multiple of one half, the ring's offsets
+// formed in single precision from it), the search box from the snapped bounds (xp - r and xp + r
+// as positions), cell (r, c) stands for its corner (c, r), and the distances compared are those
+// in cells. So a case gives the same cells at any cell size and origin as at a cell size exact in
+// binary at origin 0. What is found carries its corner and its distance from the point in map
+// units.
+FoundCell nearestRingCell(const geometry::GridLines& lines, int nrows, int ncols, const grids::Grid& grid,
+                          float nodata, double xp, double yp, float r);
+void ringExtremes(const geometry::GridLines& lines, int nrows, int ncols, const grids::Grid& grid,
+                  float nodata, double xp, double yp, float r, FoundCell& minimum, FoundCell& maximum,
+                  RingExtremesScratch& scratch);
 
 }  // namespace gm::gridops

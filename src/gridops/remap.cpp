@@ -8,6 +8,7 @@
 
 #include "geometry/geometry.h"
 #include "geometry/gridcells.h"
+#include "geometry/gridlines.h"
 #include "geometry/regionwalk.h"
 #include "grids/gridvalue.h"
 #include "grids/remapsupport.h"
@@ -36,19 +37,41 @@ void checkGrid(const grids::Grid& g, const RemapFrame& f, const char* routine) {
     if (g.nrows() != f.nrows || g.ncols() != f.ncols) geometry::detail::geometryMisuse(routine);
 }
 
-double centre(double origin, int k, double size) { return origin + (k - 1) * size + 0.5 * size; }
+// Where the fine cells lie in the coarse grid, along one axis: the centre of fine column (row) k
+// in coarse grid units (0 at the coarse grid's west (south) edge, the centre of coarse column c
+// at c - 0.5), worked from the offset of the two corners and the ratio of the cell sizes, and
+// snapped onto a coarse line or centre that lies within geometry::kOnLine. Every decision of
+// which coarse cell or square a fine cell takes is made on these positions, so that a case gives
+// the same cells at any cell size and origin as at a cell size exact in binary at origin 0.
+struct CoarseAxis {
+    double offset = 0.0;  // the fine grid's edge in coarse units
+    double ratio = 1.0;   // a fine cell in coarse cells
+    double centre(int k) const { return geometry::snapToGridLine(offset + (double(k) - 0.5) * ratio); }
+};
+
+CoarseAxis coarseAxis(double fineOrigin, double fineSize, double coarseOrigin, double coarseSize) {
+    return CoarseAxis{geometry::snapToGridLine((fineOrigin - coarseOrigin) / coarseSize),
+                      fineSize / coarseSize};
+}
+CoarseAxis columnsAxis(const RemapFrame& coarse, const RemapFrame& fine) {
+    return coarseAxis(fine.xll, fine.cellsize, coarse.xll, coarse.cellsize);
+}
+CoarseAxis rowsAxis(const RemapFrame& coarse, const RemapFrame& fine) {
+    return coarseAxis(fine.yll, fine.cellsizeY, coarse.yll, coarse.cellsizeY);
+}
 
 // The coarse row (or column) whose centre starts the square of four centres around t (a fine
-// centre's y or x): trunc((t - origin + half a cell) / cell) with trunc toward zero.
-int squareStart(double t, double origin, double size) {
-    return geometry::truncCell((t - origin + 0.5 * size) / size);
-}
+// centre in coarse units): trunc(t + one half) with trunc toward zero.
+int squareStart(double t) { return geometry::truncCell(t + 0.5); }
 
 // The nearer of squareStart and the next: the later only when the point lies more than half a
 // cell past the first centre.
-int nearestOf(int first, double t, double origin, double size) {
-    const double f = (t - centre(origin, first, size)) / size;
-    return f <= 0.5 ? first : first + 1;
+int nearestOf(int first, double t) { return t - (double(first) - 0.5) <= 0.5 ? first : first + 1; }
+
+// The value of the coarse grid K at a point in coarse units (GRIDVALUEATPOINT on the coarse grid's
+// own units: corner 0, cell size 1).
+float coarseValueAt(const RemapFrame& coarse, std::span<const float> K, double u, double v, float nodata) {
+    return grids::GRIDVALUEATPOINT(u, v, 0.0, 0.0, coarse.ncols, coarse.nrows, 1.0, 1.0, K, nodata);
 }
 
 // The DEM has ground at a cell: its value lies more than 0.1 from the DEM's no-data value. With
@@ -247,27 +270,33 @@ void remapTinLevels(const RemapFrame& coarse, const RemapFrame& fine, const grid
     H.fill(nodata);
     std::fill(S.begin(), S.end(), kFineUndecided);
 
-    const double cs = coarse.cellsize;
-    const double csY = coarse.cellsizeY;
+    const CoarseAxis across = columnsAxis(coarse, fine);
+    const CoarseAxis up = rowsAxis(coarse, fine);
     const float wetAbove = (nodata + freeboard) + 0.1f;
-    // Per fine column: its centre, the column of its square (0 outside) and of its nearest centre.
+    // Per fine column: its centre within its square (0 at the square's west centre, 1 at its east
+    // one), the column of its square (0 outside) and of its nearest centre.
     std::vector<double> xs(std::size_t(fine.ncols));
     std::vector<int> squareCol(xs.size()), nearCol(xs.size());
     for (int j = 1; j <= fine.ncols; ++j) {
-        const double x = centre(fine.xll, j, fine.cellsize);
-        const int jL = squareStart(x, coarse.xll, cs);
+        const double u = across.centre(j);
+        const int jL = squareStart(u);
         const bool inside = jL >= 1 && jL <= coarse.ncols - 1;
-        xs[std::size_t(j - 1)] = x;
+        xs[std::size_t(j - 1)] = u - (double(jL) - 0.5);
         squareCol[std::size_t(j - 1)] = inside ? jL : 0;
-        nearCol[std::size_t(j - 1)] = inside ? nearestOf(jL, x, coarse.xll, cs) : 0;
+        nearCol[std::size_t(j - 1)] = inside ? nearestOf(jL, u) : 0;
     }
+    // The square of four coarse centres in its own units, which the interpolation works in: P1
+    // south-west, P2 north-west, P3 north-east, P4 south-east, P5 the middle. Its planes are those
+    // of the coarse levels over the map, wherever the grids lie.
+    static constexpr double px[5] = {0.0, 0.0, 1.0, 1.0, 0.5};
+    static constexpr double py[5] = {0.0, 1.0, 1.0, 0.0, 0.5};
     for (int i = 1; i <= fine.nrows; ++i) {
         callRow(beforeRow, i);
-        const double y = centre(fine.yll, i, fine.cellsizeY);
-        const int iL = squareStart(y, coarse.yll, csY);
+        const double v = up.centre(i);
+        const int iL = squareStart(v);
         if (iL < 1 || iL > coarse.nrows - 1) continue;
-        const double Y1 = centre(coarse.yll, iL, csY);
-        const float* nearRow = L.row(nearestOf(iL, y, coarse.yll, csY));
+        const double y = v - (double(iL) - 0.5);
+        const float* nearRow = L.row(nearestOf(iL, v));
         const float* south = K.row(iL);
         const float* north = K.row(iL + 1);
         float* h = H.row(i);
@@ -280,10 +309,6 @@ void remapTinLevels(const RemapFrame& coarse, const RemapFrame& fine, const grid
             s[j - 1] = kFineWet;
 
             const double x = xs[std::size_t(j - 1)];
-            const double X1 = centre(coarse.xll, jL, cs);
-            // P1 south-west, P2 north-west, P3 north-east, P4 south-east, P5 the middle.
-            const double px[5] = {X1, X1, X1 + cs, X1 + cs, X1 + 0.5 * cs};
-            const double py[5] = {Y1, Y1 + csY, Y1 + csY, Y1, Y1 + 0.5 * csY};
             float pz[5] = {south[jL - 1], north[jL - 1], north[jL], south[jL], 0.0f};
             pz[4] = (((pz[0] + pz[1]) + pz[2]) + pz[3]) * 0.25f;
 
@@ -320,30 +345,28 @@ void remapIdwLevels(const RemapFrame& coarse, const RemapFrame& fine, const grid
     H.fill(nodata);
     std::fill(S.begin(), S.end(), kFineUndecided);
 
-    const double cs = coarse.cellsize;
-    const double csY = coarse.cellsizeY;
+    const CoarseAxis across = columnsAxis(coarse, fine);
+    const CoarseAxis up = rowsAxis(coarse, fine);
     const std::span<const float> k(K.data(), std::size_t(K.size()));
     const float wetAbove = (nodata + freeboard) + 0.1f;
-    // The coarse cell holding a fine centre: the whole number nearest to
-    // (t - origin + half a cell) / cell, halves away from zero.
-    const auto holding = [](double t, double origin, double size) {
-        return geometry::truncCell(std::round((t - origin + 0.5 * size) / size));
-    };
+    // The coarse cell holding a fine centre t (coarse units): the whole number nearest to
+    // t + one half, halves away from zero.
+    const auto holding = [](double t) { return geometry::truncCell(std::round(t + 0.5)); };
     // Per fine column: its centre and the coarse column holding it (0 outside).
     std::vector<double> xs(std::size_t(fine.ncols));
     std::vector<int> holdingCol(xs.size());
     for (int j = 1; j <= fine.ncols; ++j) {
-        const double x = centre(fine.xll, j, fine.cellsize);
-        const int jc = holding(x, coarse.xll, cs);
-        xs[std::size_t(j - 1)] = x;
+        const double u = across.centre(j);
+        const int jc = holding(u);
+        xs[std::size_t(j - 1)] = u;
         holdingCol[std::size_t(j - 1)] = jc >= 1 && jc <= coarse.ncols ? jc : 0;
     }
     for (int i = 1; i <= fine.nrows; ++i) {
         callRow(beforeRow, i);
-        const double y = centre(fine.yll, i, fine.cellsizeY);
-        const int ic = holding(y, coarse.yll, csY);
+        const double v = up.centre(i);
+        const int ic = holding(v);
         if (ic < 1 || ic > coarse.nrows) continue;
-        const double yc = centre(coarse.yll, ic, csY);
+        const double dv = v - (double(ic) - 0.5);
         const float* l = L.row(ic);
         const float* z = Z.row(i);
         float* h = H.row(i);
@@ -351,11 +374,12 @@ void remapIdwLevels(const RemapFrame& coarse, const RemapFrame& fine, const grid
         for (int j = 1; j <= fine.ncols; ++j) {
             const int jc = holdingCol[std::size_t(j - 1)];
             if (jc == 0 || !mark.exceeds(l[jc - 1], wetAbove)) continue;
-            const double x = xs[std::size_t(j - 1)];
-            if (!(double(geometry::DISTANCE_8(x, y, centre(coarse.xll, jc, cs), yc)) <= cs)) continue;
+            const double u = xs[std::size_t(j - 1)];
+            // Within a cell of the coarse centre (a distance exactly one cell counts).
+            const double du = u - (double(jc) - 0.5);
+            if (geometry::compareCellLengths(std::sqrt(du * du + dv * dv), 1.0) > 0) continue;
             s[j - 1] = kFineWet;
-            const float level = grids::GRIDVALUEATPOINT(x, y, coarse.xll, coarse.yll, coarse.ncols,
-                                                        coarse.nrows, cs, csY, k, nodata);
+            const float level = coarseValueAt(coarse, k, u, v, nodata);
             h[j - 1] = level >= z[j - 1] && groundHolds(z[j - 1], demNodata) ? level : nodata;
         }
     }
@@ -398,11 +422,9 @@ FineExtension::FineExtension(const RemapFrame& coarse, const RemapFrame& fine, c
 
 bool FineExtension::decide(int i, int j) {
     const std::int64_t p = geometry::cellIndex(fine_.nrows, fine_.ncols, i, j);
-    const double x = centre(fine_.xll, j, fine_.cellsize);
-    const double y = centre(fine_.yll, i, fine_.cellsizeY);
-    const float level = grids::GRIDVALUEATPOINT(
-        x, y, coarse_.xll, coarse_.yll, coarse_.ncols, coarse_.nrows, coarse_.cellsize, coarse_.cellsizeY,
-        std::span<const float>(K_.data(), std::size_t(K_.size())), nodata_);
+    const float level =
+        coarseValueAt(coarse_, std::span<const float>(K_.data(), std::size_t(K_.size())),
+                      columnsAxis(coarse_, fine_).centre(j), rowsAxis(coarse_, fine_).centre(i), nodata_);
     const float z = Z_.data()[p];
     if (level != nodata_ && level >= z && groundHolds(z, demNodata_)) {
         S_[std::size_t(p)] = kFineWet;
@@ -524,25 +546,20 @@ void remapNearestOntoFine(const RemapFrame& coarse, const RemapFrame& fine, cons
     checkGrid(K, coarse, "remapNearestOntoFine");
     checkGrid(H, fine, "remapNearestOntoFine");
     checkSize(S.size(), fine, "remapNearestOntoFine");
-    const double cs = coarse.cellsize;
-    const double csY = coarse.cellsizeY;
-    const auto nearest = [](double t, double origin, double size, int n) {
-        const int k = nearestOf(squareStart(t, origin, size), t, origin, size);
-        return std::clamp(k, 1, n);
-    };
+    const CoarseAxis across = columnsAxis(coarse, fine);
+    const CoarseAxis up = rowsAxis(coarse, fine);
+    const auto nearest = [](double t, int n) { return std::clamp(nearestOf(squareStart(t), t), 1, n); };
     for (int i = 1; i <= fine.nrows; ++i) {
         callRow(beforeRow, i);
         const std::int8_t* s = S.data() + geometry::cellIndex(fine.nrows, fine.ncols, i, 1);
         float* h = H.row(i);
-        const double y = centre(fine.yll, i, fine.cellsizeY);
-        const float* k = K.row(nearest(y, coarse.yll, csY, coarse.nrows));
+        const float* k = K.row(nearest(up.centre(i), coarse.nrows));
         for (int j = 1; j <= fine.ncols; ++j) {
             if (s[j - 1] != kFineWet) {
                 h[j - 1] = nodata;
                 continue;
             }
-            const double x = centre(fine.xll, j, fine.cellsize);
-            h[j - 1] = k[nearest(x, coarse.xll, cs, coarse.ncols) - 1];
+            h[j - 1] = k[nearest(across.centre(j), coarse.ncols) - 1];
         }
     }
 }

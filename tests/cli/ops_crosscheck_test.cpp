@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -377,5 +378,246 @@ TEST_P(MarkerAboveTheValues, OperationsGiveTheValuesOfTheGridsAsShipped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CrossCheck, MarkerAboveTheValues, parts(2), partName);
+
+}  // namespace
+
+// ---- The same cells at any cell size and origin -------------------------------------------
+
+namespace {
+
+// Where a case is laid: its cell size as a header writes it and its lower-left corner. Geometry is
+// given in cells from that corner and written as a GIS writes it, the decimal text of the corner
+// plus so many cells.
+struct CellFrame {
+    std::string cellsize;
+    double cs;
+    double x0, y0;
+    std::string text(double x) const {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%.6f", x);
+        return buf;
+    }
+    std::string x(double cells) const { return text(x0 + cells * cs); }
+    std::string y(double cells) const { return text(y0 + cells * cs); }
+    std::string size(double cells) const { return text(cells * cs); }
+    std::string name() const { return cellsize + " m at (" + text(x0) + ", " + text(y0) + ")"; }
+};
+
+// An ncols x nrows ASCII grid of the frame whose value at row i (1 = south), column j is value(i, j).
+void writeFrameGrid(const TempDir& dir, const std::string& name, const CellFrame& f, int ncols, int nrows,
+                    const std::function<std::string(int i, int j)>& value) {
+    std::string rows;
+    for (int i = nrows; i >= 1; --i) {
+        for (int j = 1; j <= ncols; ++j) rows += value(i, j) + (j < ncols ? " " : "\n");
+    }
+    writeAscGrid(
+        dir.file(name),
+        {.ncols = ncols, .nrows = nrows, .cellsize = f.cellsize, .xll = f.text(f.x0), .yll = f.text(f.y0)},
+        rows);
+}
+
+// A MIF layer of one region (its ring in cells, closed here) with the twelve attributes that -na
+// and -trim read, named "a".
+void writeFrameRegion(const TempDir& dir, const CellFrame& f,
+                      const std::vector<std::pair<double, double>>& ring) {
+    std::string mif =
+        "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"
+        "CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000000, 10000000)\n"
+        "Columns 12\n  Name Char(50)\n  A Char(2)\n  B Char(8)\n  C Char(20)\n  D Char(20)\n  E Char(20)\n"
+        "  F Char(20)\n  G Char(20)\n  H Char(20)\n  I Float\n  J Float\n  K Float\nData\n\nRegion 1\n  " +
+        std::to_string(ring.size() + 1) + "\n";
+    for (const auto& [u, v] : ring) mif += f.x(u) + " " + f.y(v) + "\n";
+    mif += f.x(ring[0].first) + " " + f.y(ring[0].second) + "\n";
+    writeFile(dir.file("areas.mif"), mif);
+    writeFile(dir.file("areas.mid"), "\"a\",\"a\",\"b\",\"c\",\"d\",\"e\",\"f\",\"g\",\"h\",0,0,0\n");
+}
+
+// A MIF layer of calibration points (in cells) with an observed value and a label each.
+void writeFramePoints(const TempDir& dir, const CellFrame& f,
+                      const std::vector<std::pair<double, double>>& points) {
+    std::string mif =
+        "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"
+        "CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000000, 10000000)\n"
+        "Columns 2\n  Obs Float\n  Name Char(20)\nData\n\n";
+    std::string mid;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        mif += "Point " + f.x(points[k].first) + " " + f.y(points[k].second) + "\n";
+        mid += "1.5,\"P" + std::to_string(k + 1) + "\"\n";
+    }
+    writeFile(dir.file("pts.mif"), mif);
+    writeFile(dir.file("pts.mid"), mid);
+}
+
+// The size and values of a grid the program wrote (not its corner or cell size).
+std::string gridCells(const std::string& path) {
+    EXPECT_TRUE(fileExists(path)) << path;
+    const std::string text = readFile(path);
+    std::istringstream in(text);
+    std::string word, ncols, nrows;
+    in >> word >> ncols >> word >> nrows;
+    return ncols + " x " + nrows + "\n" + ascBody(path);
+}
+
+// Each line of a CSV table, its fields with the one at `lengthField` (a distance) given in cells
+// and the one at `areaField` (an area) in cells, to 3 decimals.
+std::string tableInCells(const std::string& path, double cs, int lengthField, int areaField) {
+    EXPECT_TRUE(fileExists(path)) << path;
+    std::istringstream in(readFile(path));
+    std::string line, out;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string field;
+        for (int k = 0; std::getline(fields, field, ','); ++k) {
+            if ((k == lengthField || k == areaField) && field.find('"') == std::string::npos) {
+                const double v = std::stod(field);
+                char buf[48];
+                std::snprintf(buf, sizeof buf, "%.3f",
+                              k == areaField ? v / (cs * cs)
+                              : v < 99998.0  ? v / cs
+                                             : v);
+                field = buf;
+            }
+            out += field + "|";
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+// A level that lies on a plane in cells: 10 + a quarter per column and an eighth per row.
+std::string planeLevel(int i, int j) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", 10.0 + 0.25 * j + 0.125 * i);
+    return buf;
+}
+
+std::string sequenceValue(int i, int j) { return std::to_string(i * 100 + j) + ".25"; }
+
+struct SameCellsCase {
+    std::string name;
+    friend void PrintTo(const SameCellsCase& c, std::ostream* os) { *os << c.name; }
+    // Writes the case's files for a frame, runs it and returns its answer in cells.
+    std::function<std::string(const TempDir&, const CellFrame&)> run;
+    // Further frames beyond the three every case takes.
+    std::vector<CellFrame> moreFrames;
+};
+
+std::string runOk(const std::vector<std::string>& args, const TempDir& dir) {
+    const RunResult r = runGridmorph(args, dir.str());
+    EXPECT_EQ(r.status, 0) << r.out;
+    return r.status == 0 ? "" : "status " + std::to_string(r.status);
+}
+
+// A region along the grid's lines: rows 11-16 and columns 31-42 (from the south-west, from 1).
+const std::vector<std::pair<double, double>> kLinedRegion = {{30, 10}, {42, 10}, {42, 16}, {30, 16}};
+
+const std::vector<SameCellsCase> kSameCellsCases = {
+    {"DISABLED_TrimAlongTheLines",
+     [](const TempDir& dir, const CellFrame& f) {
+         writeFrameGrid(dir, "dem.asc", f, 50, 20, sequenceValue);
+         writeFrameRegion(dir, f, kLinedRegion);
+         const std::string status = runOk({"-b", "-trim", "areas.mif", "dem.asc"}, dir);
+         return status + gridCells(dir.file("a_dem.asc"));
+     },
+     {}},
+    {"DISABLED_ElevationAreaAlongTheLines",
+     [](const TempDir& dir, const CellFrame& f) {
+         writeFrameGrid(dir, "dem.asc", f, 50, 20, sequenceValue);
+         writeFrameRegion(dir, f, kLinedRegion);
+         const std::string status = runOk({"-b", "-na", "areas.mif", "dem.asc"}, dir);
+         return status + tableInCells(dir.file("a"), f.cs, -1, 1);
+     },
+     {}},
+    // A point on a corner whose search square of two cells reaches the first column's corners, and
+    // one whose circle reaches a valid cell's corner with its southern vertex.
+    {"CalibrationPointsOnTheLines",
+     [](const TempDir& dir, const CellFrame& f) {
+         writeFrameGrid(dir, "dem.asc", f, 9, 9, [](int i, int j) {
+             return (i <= 4 && j <= 4) || (i == 3 && j == 7) ? sequenceValue(i, j) : std::string("-9999");
+         });
+         writeFramePoints(dir, f, {{3, 3}, {7, 5}});
+         const std::string status = runOk({"-b", "-cp", "pts.mif", "-cpsd" + f.size(4), "dem.asc"}, dir);
+         return status + tableInCells(dir.file("pts.csv"), f.cs, 4, -1);
+     },
+     {}},
+    // Coarse levels on a plane over two wet columns; fine cells half the coarse size, their centres
+    // on the coarse lines (the DEM's corner half a fine cell off the coarse grid's).
+    {"RemapTriangulationOnTheCoarseLines",
+     [](const TempDir& dir, const CellFrame& f) {
+         const CellFrame coarse{f.size(2), f.cs * 2, f.x0, f.y0};
+         writeFrameGrid(dir, "wl.asc", coarse, 5, 5,
+                        [](int i, int j) { return j <= 2 ? planeLevel(i, j) : std::string("-9999"); });
+         CellFrame fine = f;
+         fine.x0 += 0.5 * f.cs;
+         fine.y0 += 0.5 * f.cs;
+         writeFrameGrid(dir, "dem.asc", fine, 9, 9, [](int, int) { return std::string("0.5"); });
+         const std::string status = runOk({"-b", "-remap", "-wl", "wl.asc", "-dem", "dem.asc"}, dir);
+         return status + gridCells(dir.file("wl_remap_h.asc"));
+     },
+     {CellFrame{"0.1", 0.1, 512000.0, 6000000.0}}},
+    // The same by inverse distance, the fine cells growing outward over a DEM that slopes up.
+    {"RemapInverseDistanceOnTheCoarseLines",
+     [](const TempDir& dir, const CellFrame& f) {
+         const CellFrame coarse{f.size(2), f.cs * 2, f.x0, f.y0};
+         writeFrameGrid(dir, "wl.asc", coarse, 5, 5,
+                        [](int i, int j) { return j <= 2 ? planeLevel(i, j) : std::string("-9999"); });
+         CellFrame fine = f;
+         fine.x0 += 0.5 * f.cs;
+         fine.y0 += 0.5 * f.cs;
+         writeFrameGrid(dir, "dem.asc", fine, 9, 9, [](int, int j) { return planeLevel(0, j); });
+         // A buffer of 7 DEM cells allows 8 passes of the growth.
+         const RunResult r = runGridmorph(
+             {"-b", "-remap", "-idw_npt4", "-bd" + f.size(7), "-wl", "wl.asc", "-dem", "dem.asc"}, dir.str());
+         EXPECT_EQ(r.status, 0) << r.out;
+         const std::size_t limit = r.out.find("maximum number of iterations:");
+         if (limit == std::string::npos) return r.out;
+         return r.out.substr(limit, r.out.find('\n', limit) - limit) + "\n" +
+                gridCells(dir.file("wl_remap_h.asc")) + gridCells(dir.file("wl_h_IDW.asc"));
+     },
+     {CellFrame{"0.1", 0.1, 512000.0, 6000000.0}}},
+    {"ResizeByThree",
+     [](const TempDir& dir, const CellFrame& f) {
+         writeFrameGrid(dir, "dem.asc", f, 7, 5, sequenceValue);
+         const std::string status = runOk({"-b", "-resize3", "dem.asc"}, dir);
+         return status + gridCells(dir.file("dem_resize3.asc"));
+     },
+     {}},
+    // Points at cell centres, as GDAL's XYZ writer puts them.
+    {"XyzAtCellCentres",
+     [](const TempDir& dir, const CellFrame& f) {
+         std::string xyz;
+         for (int i = 4; i >= 1; --i)
+             for (int j = 1; j <= 5; ++j)
+                 xyz += f.x(j - 0.5) + " " + f.y(i - 0.5) + " " + sequenceValue(i, j) + "\n";
+         writeFile(dir.file("pts.xyz"), xyz);
+         const std::string status = runOk({"-b", "-xyz", "pts.xyz"}, dir);
+         return status + gridCells(dir.file("pts_xyz_to_grid.asc"));
+     },
+     {}},
+};
+
+class SameCells : public ::testing::TestWithParam<SameCellsCase> {};
+
+// Each case gives at cell sizes 0.1 and 0.2 at a map-sized origin the cells it gives at 0.5 at
+// origin 0, where every position is exact in binary.
+TEST_P(SameCells, AtAnyCellSizeAndOriginAsAtHalfAMetreAtTheOrigin) {
+    const SameCellsCase& c = GetParam();
+    std::vector<CellFrame> frames = {
+        {"0.5", 0.5, 0.0, 0.0}, {"0.1", 0.1, 271000.0, 5862000.0}, {"0.2", 0.2, 271000.0, 5862000.0}};
+    frames.insert(frames.end(), c.moreFrames.begin(), c.moreFrames.end());
+    std::string expected;
+    for (const CellFrame& f : frames) {
+        TempDir dir;
+        const std::string answer = c.run(dir, f);
+        if (expected.empty()) {
+            expected = answer;
+            continue;
+        }
+        EXPECT_EQ(answer, expected) << f.name();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CrossCheck, SameCells, ::testing::ValuesIn(kSameCellsCases),
+                         [](const ::testing::TestParamInfo<SameCellsCase>& p) { return p.param.name; });
 
 }  // namespace

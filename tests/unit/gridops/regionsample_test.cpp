@@ -4,12 +4,17 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/geometry.h"
+#include "geometry/gridlines.h"
 
 namespace gm::gridops::regionsample_test {
 
@@ -457,6 +462,67 @@ TEST(CalibrationSearch, CellsNearTheSidesAsThePolygonTest) {
         }
     }
     EXPECT_GT(tested, 10000);
+}
+
+// On the grid's lines, points and radii on lines and centres (as a GIS writes them, in decimal
+// text) find at cell sizes 0.1 and 0.2 at map-sized origins the cells, values and distances in
+// cells that they find at 0.5 at the origin: boxes that just reach the first row or column, ties
+// of distance and corners on the ring's sides and vertices included.
+TEST(CalibrationSearch, OnTheGridLinesAsAtHalfAMetreAtTheOrigin) {
+    struct Frame {
+        double cs, x0, y0;
+    };
+    const Frame exact{0.5, 0.0, 0.0};
+    const Frame others[] = {
+        {0.1, 271000.0, 5862000.0}, {0.2, 271000.0, 5862000.0}, {0.1, 512000.0, 6000000.0}};
+    // A position in cells as its decimal text reads.
+    const auto at = [](double origin, double cells, double cs) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%.6f", origin + cells * cs);
+        return std::strtod(buf, nullptr);
+    };
+    const int n = 12;
+    gm::grids::Grid g;
+    ASSERT_EQ(g.allocate(n, n), 0);
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> halves(2, 2 * n - 2), radius(1, 12), value(0, 6);
+    RingExtremesScratch scratch;
+    int found = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        for (int i = 1; i <= n; ++i)
+            for (int j = 1; j <= n; ++j) g(i, j) = value(rng) == 0 ? -9999.0f : float(value(rng));
+        const double u = halves(rng) * 0.5, v = halves(rng) * 0.5, rc = radius(rng) * 0.5;
+        const auto search = [&](const Frame& f, FoundCell& near, FoundCell& lo, FoundCell& hi) {
+            const GridLines lines{f.x0, f.y0, f.cs};
+            const double xp = at(f.x0, u, f.cs), yp = at(f.y0, v, f.cs);
+            const float r = float(at(0.0, rc, f.cs));
+            near = nearestRingCell(lines, n, n, g, -9999.0f, xp, yp, r);
+            ringExtremes(lines, n, n, g, -9999.0f, xp, yp, r, lo, hi, scratch);
+            // Corners and distances in cells.
+            for (FoundCell* c : {&near, &lo, &hi}) {
+                if (!c->found) continue;
+                c->x = std::round((c->x - f.x0) / f.cs * 1e6) / 1e6;
+                c->y = std::round((c->y - f.y0) / f.cs * 1e6) / 1e6;
+                c->distance = std::round(c->distance / f.cs * 1e4) / 1e4;
+            }
+        };
+        FoundCell near, lo, hi;
+        search(exact, near, lo, hi);
+        found += near.found;
+        for (const Frame& f : others) {
+            FoundCell near2, lo2, hi2;
+            search(f, near2, lo2, hi2);
+            const std::string where = "trial " + std::to_string(trial) + " at " + std::to_string(f.cs);
+            for (const auto& [a, b] : {std::pair{near, near2}, std::pair{lo, lo2}, std::pair{hi, hi2}}) {
+                ASSERT_EQ(a.found, b.found) << where;
+                EXPECT_EQ(a.value, b.value) << where;
+                EXPECT_EQ(a.x, b.x) << where;
+                EXPECT_EQ(a.y, b.y) << where;
+                EXPECT_EQ(a.distance, b.distance) << where;
+            }
+        }
+    }
+    EXPECT_GT(found, 50);
 }
 
 }  // namespace gm::gridops::regionsample_test

@@ -9,9 +9,11 @@
 #include <limits>
 #include <random>
 #include <span>
+#include <tuple>
 #include <vector>
 
 #include "geometry/gridcells.h"
+#include "geometry/gridlines.h"
 #include "grids/gridvalue.h"
 #include "grids/remapsupport.h"
 #include "support/message_fixture.h"
@@ -251,6 +253,56 @@ TEST_F(RemapTest, TinLevelsFollowAPlane) {
     for (float v : H) EXPECT_EQ(v, kNoData);
 }
 
+// Where the grids lie does not change the cells or the levels: the same case at cell sizes 0.1
+// and 0.2 at map-sized origins (corners and sizes as their headers' text gives them) gives, by
+// triangulation, inverse distance and the nearest centre, the wet states and levels it gives at
+// cell size 0.5 at the origin. The fine cells are half the coarse ones and their centres lie on
+// the coarse lines (the DEM's corner half a fine cell off); the levels lie on a plane over two wet
+// coarse columns, so the fine cells on the east edge of the last wet column keep theirs.
+TEST_F(RemapTest, SameCellsAndLevelsAtAnyCellSizeAndOrigin) {
+    struct Result {
+        FineState tinS, idwS;
+        std::vector<float> tinH, idwH, nearH;
+    };
+    const auto run = [](double cs, double x0, double y0) {
+        const RemapFrame coarse{5, 5, x0, y0, 2 * cs, 2 * cs};
+        const RemapFrame fine{9, 9, x0 + 0.5 * cs, y0 + 0.5 * cs, cs, cs};
+        grids::Grid L = makeGrid(5, 5, kNoData);
+        for (int i = 1; i <= 5; ++i)
+            for (int j = 1; j <= 2; ++j) L(i, j) = 10.0f + 0.25f * float(j) + 0.125f * float(i);
+        grids::Grid K = makeGrid(5, 5, kNoData);
+        std::vector<std::uint8_t> wet(25), flags(25, 1);
+        remapWetFlags(L, kNoData, 0.0f, wet);
+        remapFillNeighbours(L, wet, flags, kNoData, K);
+        grids::Grid Z = makeGrid(9, 9, 0.5f);
+        grids::Grid H = makeGrid(9, 9, 0.0f);
+        Result r;
+        r.tinS.resize(81);
+        remapTinLevels(coarse, fine, L, K, kNoData, 0.0f, H, r.tinS);
+        r.tinH.assign(H.data(), H.data() + H.size());
+        r.idwS.resize(81);
+        remapIdwLevels(coarse, fine, L, K, Z, kNoData, kNoData, 0.0f, H, r.idwS);
+        FineExtension(coarse, fine, K, Z, kNoData, kNoData, H, r.idwS).pass();
+        r.idwH.assign(H.data(), H.data() + H.size());
+        remapNearestOntoFine(coarse, fine, K, r.idwS, kNoData, H);
+        r.nearH.assign(H.data(), H.data() + H.size());
+        return r;
+    };
+    const Result exact = run(0.5, 0.0, 0.0);
+    // The east edge of the second coarse column: fine column 4, inside the squares' rows.
+    EXPECT_EQ(exact.tinS[at(RemapFrame{9, 9, 0, 0, 1, 1}, 5, 4)], kFineWet);
+    for (const auto& [cs, x0, y0] :
+         {std::tuple{0.1, 271000.0, 5862000.0}, std::tuple{0.2, 271000.0, 5862000.0},
+          std::tuple{0.1, 512000.0, 6000000.0}}) {
+        const Result r = run(cs, x0, y0);
+        EXPECT_EQ(r.tinS, exact.tinS) << cs << " at " << x0;
+        EXPECT_EQ(r.tinH, exact.tinH) << cs << " at " << x0;
+        EXPECT_EQ(r.idwS, exact.idwS) << cs << " at " << x0;
+        EXPECT_EQ(r.idwH, exact.idwH) << cs << " at " << x0;
+        EXPECT_EQ(r.nearH, exact.nearH) << cs << " at " << x0;
+    }
+}
+
 // The Part-literal pass loop of the growth, over a fully computed level grid, as the reference
 // for FineExtension (which visits only the cells a pass can reach and forms levels lazily).
 struct Reference {
@@ -270,8 +322,14 @@ Reference referenceIdw(const RemapFrame& coarse, const RemapFrame& fine, const g
             const std::size_t p = at(fine, i, j);
             const double x = fine.xll + (j - 1) * fine.cellsize + 0.5 * fine.cellsize;
             const double y = fine.yll + (i - 1) * fine.cellsizeY + 0.5 * fine.cellsizeY;
-            float h = grids::GRIDVALUEATPOINT(x, y, coarse.xll, coarse.yll, coarse.ncols, coarse.nrows,
-                                              coarse.cellsize, coarse.cellsizeY, k, kNoData);
+            // The level at the fine centre in the coarse grid's own units (snapped onto its lines
+            // and centres), the same plane as over the map.
+            const double u = geometry::snapToGridLine((fine.xll - coarse.xll) / coarse.cellsize +
+                                                      (j - 0.5) * (fine.cellsize / coarse.cellsize));
+            const double v = geometry::snapToGridLine((fine.yll - coarse.yll) / coarse.cellsizeY +
+                                                      (i - 0.5) * (fine.cellsizeY / coarse.cellsizeY));
+            float h =
+                grids::GRIDVALUEATPOINT(u, v, 0.0, 0.0, coarse.ncols, coarse.nrows, 1.0, 1.0, k, kNoData);
             // (no level over ground without data, as the kernel does)
             if (h < Z.data()[p] || !(std::fabs(Z.data()[p] - demNodata) > 0.1f)) h = kNoData;
             r.h[p] = h;
