@@ -512,7 +512,7 @@ std::string runOk(const std::vector<std::string>& args, const TempDir& dir) {
 const std::vector<std::pair<double, double>> kLinedRegion = {{30, 10}, {42, 10}, {42, 16}, {30, 16}};
 
 const std::vector<SameCellsCase> kSameCellsCases = {
-    {"DISABLED_TrimAlongTheLines",
+    {"TrimAlongTheLines",
      [](const TempDir& dir, const CellFrame& f) {
          writeFrameGrid(dir, "dem.asc", f, 50, 20, sequenceValue);
          writeFrameRegion(dir, f, kLinedRegion);
@@ -520,7 +520,7 @@ const std::vector<SameCellsCase> kSameCellsCases = {
          return status + gridCells(dir.file("a_dem.asc"));
      },
      {}},
-    {"DISABLED_ElevationAreaAlongTheLines",
+    {"ElevationAreaAlongTheLines",
      [](const TempDir& dir, const CellFrame& f) {
          writeFrameGrid(dir, "dem.asc", f, 50, 20, sequenceValue);
          writeFrameRegion(dir, f, kLinedRegion);
