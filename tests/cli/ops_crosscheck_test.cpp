@@ -448,6 +448,37 @@ void writeFramePoints(const TempDir& dir, const CellFrame& f,
     writeFile(dir.file("pts.mid"), mid);
 }
 
+// A MIF layer `base` (.mif and .mid) of the given columns, objects and records.
+void writeFrameLayer(const TempDir& dir, const std::string& base, const std::string& columns,
+                     const std::string& objects, const std::string& records) {
+    writeFile(dir.file(base + ".mif"),
+              "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"
+              "CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000000, 10000000)\n" +
+                  columns + "Data\n\n" + objects);
+    writeFile(dir.file(base + ".mid"), records);
+}
+
+// MIF objects of vertices given in cells.
+std::string pointIn(const CellFrame& f, double u, double v) {
+    return "Point " + f.x(u) + " " + f.y(v) + "\n";
+}
+std::string plineIn(const CellFrame& f, const std::vector<std::pair<double, double>>& line) {
+    std::string text = "Pline " + std::to_string(line.size()) + "\n";
+    for (const auto& [u, v] : line) text += f.x(u) + " " + f.y(v) + "\n";
+    return text;
+}
+std::string regionIn(const CellFrame& f, const std::vector<std::pair<double, double>>& ring) {
+    std::string text = "Region 1\n  " + std::to_string(ring.size() + 1) + "\n";
+    for (const auto& [u, v] : ring) text += f.x(u) + " " + f.y(v) + "\n";
+    return text + f.x(ring[0].first) + " " + f.y(ring[0].second) + "\n";
+}
+
+// The columns of a cut-line layer of -xs and -egc and of a breakline layer.
+const char* kCutColumns =
+    "Columns 7\n  Name Char(40)\n  Distance Float\n  Split_TF Char(1)\n  Extract_TF Char(1)\n"
+    "  Extraction_Method Char(10)\n  Buffer_Method Char(15)\n  Buffer_Dist Float\n";
+const char* kBreaklineColumns = "Columns 4\n  Z Float\n  dZ Float\n  Width Float\n  Options Char(20)\n";
+
 // The size and values of a grid the program wrote (not its corner or cell size).
 std::string gridCells(const std::string& path) {
     EXPECT_TRUE(fileExists(path)) << path;
@@ -575,6 +606,101 @@ const std::vector<SameCellsCase> kSameCellsCases = {
                 gridCells(dir.file("wl_remap_h.asc")) + gridCells(dir.file("wl_h_IDW.asc"));
      },
      {CellFrame{"0.1", 0.1, 512000.0, 6000000.0}}},
+    // A building along the cell edges (columns 3-5, rows 2-4) and a point building at the centre
+    // of cell (8, 2), over levels 10 i + j (500 more outside the building) that the curve gives
+    // as the damage: the mean level of the cells each takes.
+    {"DamagesOfBuildingsAlongTheLines",
+     [](const TempDir& dir, const CellFrame& f) {
+         writeFrameGrid(dir, "lvl.asc", f, 10, 10, [](int i, int j) {
+             return std::to_string(10 * i + j + (i >= 2 && i <= 4 && j >= 3 && j <= 5 ? 0 : 500));
+         });
+         writeFile(dir.file("res.csv"), "Depth,Damage\n0,0\n1024,1024\n");
+         writeFrameLayer(dir, "b", "Columns 4\n  Type Char(20)\n  ID Char(20)\n  FFL Float\n  Mult Float\n",
+                         regionIn(f, {{2, 1}, {5, 1}, {5, 4}, {2, 4}}) + pointIn(f, 1.5, 7.5),
+                         "Residential,Square,0,1\nResidential,Point,0,1\n");
+         writeFile(dir.file("run.dmg"),
+                   "Read Curve Residential == res.csv\nRead GIS Building == b.mif\n"
+                   "Read Result % 1 == lvl.asc\nRegion Inspection Method == Avg\n");
+         const RunResult r = runGridmorph({"-b", "-damages", "run.dmg"}, dir.str());
+         EXPECT_EQ(r.status, 0) << r.out;
+         const std::string csv = readFile(dir.file("b_Damages.csv"));
+         EXPECT_TRUE(contains(csv, "\"Square\",0.,1.,34.,")) << f.name() << "\n" << csv;  // its nine cells
+         return warningLines(r.out) + csv;
+     },
+     {}},
+    // Rain regions snapped to the grid's corners whose shared sides pass through cell centres: G1
+    // below the line (0, 0)-(6, 2), G3 above (0, 0)-(4, 4), G2 between; the grid's lines are the
+    // control file's.
+    {"RainfallRegionsThroughCellCentres",
+     [](const TempDir& dir, const CellFrame& f) {
+         const std::string columns = "Columns 3\n  Name Char(20)\n  F1 Float\n  F2 Float\n";
+         writeFrameLayer(dir, "gauges", columns, pointIn(f, 5, 1) + pointIn(f, 4, 2) + pointIn(f, 1, 3),
+                         "\"G1\",1,1\n\"G2\",1,1\n\"G3\",1,1\n");
+         writeFrameLayer(dir, "poly", columns,
+                         regionIn(f, {{0, 0}, {6, 0}, {6, 2}}) +
+                             regionIn(f, {{0, 0}, {6, 2}, {6, 4}, {4, 4}}) +
+                             regionIn(f, {{0, 0}, {4, 4}, {0, 4}}),
+                         "\"G1\",1,1\n\"G2\",1,1\n\"G3\",1,1\n");
+         for (const int g : {1, 2, 3})
+             writeFile(dir.file("g" + std::to_string(g) + ".csv"),
+                       "Time,Rain\n0,0\n1," + std::to_string(g) + "\n");
+         writeFile(dir.file("rain.txt"),
+                   "RF GRID Cell Size == " + f.cellsize + "\nRF GRID Origin == " + f.text(f.x0) + ", " +
+                       f.text(f.y0) +
+                       "\nRF GRID Size (N,M) == 4, 6\nRead GIS RF Points == gauges.mif\n"
+                       "Rainfall Hyetograph G1 == g1.csv\nRainfall Hyetograph G2 == g2.csv\n"
+                       "Rainfall Hyetograph G3 == g3.csv\nRF Grid Format == ASC\n"
+                       "RF Interpolation Method == Poly\nRead GIS RF Polygon == poly.mif\n");
+         const RunResult r = runGridmorph({"-b", "-rf", "rain.txt"}, dir.str());
+         EXPECT_EQ(r.status, 0) << r.out;
+         return warningLines(r.out) + gridCells(dir.file("rf_index.asc")) +
+                gridCells(dir.file("rain_total.asc"));
+     },
+     {}},
+    // A long profile due east along the centres of row 6, its cross lines two cells each way.
+    {"LongProfileAlongCellCentres",
+     [](const TempDir& dir, const CellFrame& f) {
+         writeFrameGrid(dir, "dem.asc", f, 12, 12, sequenceValue);
+         writeFrameLayer(dir, "lp", "Columns 1\n  Label Char(50)\n", plineIn(f, {{2.5, 5.5}, {6.5, 5.5}}),
+                         "\"East\"\n");
+         const std::string status =
+             runOk({"-b", "-lp", "lp.mif", "dem.asc", "-lpmd" + f.size(1), "-cpsd" + f.size(2)}, dir);
+         return status + tableInCells(dir.file("lp_East.csv"), f.cs, 0, -1);
+     },
+     {}},
+    // A section along the centres of row 6, a sample point each cell.
+    {"SectionAlongCellCentres",
+     [](const TempDir& dir, const CellFrame& f) {
+         writeFrameGrid(dir, "dem.asc", f, 12, 12, sequenceValue);
+         writeFrameLayer(dir, "cuts", kCutColumns, plineIn(f, {{2.5, 5.5}, {6.75, 5.5}}),
+                         "\"Centres\",0,\"T\",\"T\",\"\",\"\",0\n");
+         const std::string status = runOk({"-b", "-xs", "cuts.mif", "dem.asc"}, dir);
+         return status + tableInCells(dir.file("Centres.csv"), f.cs, 0, -1);
+     },
+     {}},
+    // The lowest cell of a buffer of radius two cells about a cell corner: the cell whose corner
+    // lies on the buffer's south edge is out.
+    {"SectionBufferAboutACorner",
+     [](const TempDir& dir, const CellFrame& f) {
+         writeFrameGrid(dir, "dem.asc", f, 12, 12, sequenceValue);
+         writeFrameLayer(dir, "cuts", kCutColumns, plineIn(f, {{3, 5}, {3.75, 5}}),
+                         "\"Round\",0,\"T\",\"T\",\"Min\",\"Buffer\"," + f.size(4) + "\n");
+         writeFile(dir.file("run.egc"),
+                   "Read GIS XS == cuts.mif\nSet XS dx == " + f.size(20) + "\nRead Grid Z == dem.asc\n");
+         const std::string status = runOk({"-b", "-egc", "run.egc"}, dir);
+         return status + tableInCells(dir.file("Round.csv"), f.cs, 0, -1);
+     },
+     {}},
+    // A breakline one cell wide with vertices on cell corners takes the four cells meeting there.
+    {"BreaklineOnCellCorners",
+     [](const TempDir& dir, const CellFrame& f) {
+         writeFrameGrid(dir, "dem.asc", f, 9, 6, sequenceValue);
+         writeFrameLayer(dir, "zsh", kBreaklineColumns, plineIn(f, {{3, 3}, {6, 3}}),
+                         "0,0," + f.size(1) + ",\"\"\n");
+         const std::string status = runOk({"-b", "-brkline", "zsh.mif", "dem.asc"}, dir);
+         return status + tableInCells(dir.file("zsh_brkline.mid"), f.cs, 2, -1);
+     },
+     {}},
     {"ResizeByThree",
      [](const TempDir& dir, const CellFrame& f) {
          writeFrameGrid(dir, "dem.asc", f, 7, 5, sequenceValue);
