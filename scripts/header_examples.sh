@@ -94,14 +94,14 @@ END {
     print "#include <string.h>"
     print ""
     print "static int gm_failures = 0;"
-    print "static void gm_failed(int line, const char* expr) {"
+    print "void gm_failed(int line, const char* expr) {"
     print "    printf(\"" header ":%d: the example does not hold: %s\\n\", line, expr);"
     print "    gm_failures++;"
     print "}"
-    print "static void gm_same(int line, const char* expr, int same) {"
+    print "void gm_same(int line, const char* expr, int same) {"
     print "    if (!same) gm_failed(line, expr);"
     print "}"
-    print "static void gm_real(int line, const char* expr, double got, double want) {"
+    print "void gm_real(int line, const char* expr, double got, double want) {"
     print "    double d = got - want, m = want < 0 ? -want : want;"
     print "    if (d < 0) d = -d;"
     print "    if (!(d <= 1e-6 * m) && !(got == want)) {"
@@ -109,7 +109,7 @@ END {
     print "        printf(\"    it is %.10g\\n\", got);"
     print "    }"
     print "}"
-    print "static void gm_text(int line, const char* expr, const char* got, const char* want) {"
+    print "void gm_text(int line, const char* expr, const char* got, const char* want) {"
     print "    if (strcmp(got, want) != 0) {"
     print "        gm_failed(line, expr);"
     print "        printf(\"    it is \\\"%s\\\"\\n\", got);"
@@ -128,9 +128,9 @@ END {
         if (!(name in called) && !(name in exempt)) print header ":" declared[name] ": " name " has no example" >listfile
 }' "$header" >"$work/examples.c"
 
+${CC:-cc} -std=c99 -pedantic -Wall -Wextra -Werror "$work/examples.c" "$@" -o "$work/examples"
+"$work/examples"
 if [ -s "$work/missing" ]; then
     sort "$work/missing"
     exit 1
 fi
-${CC:-cc} -std=c99 -pedantic -Wall -Wextra -Werror -Wno-unused-variable "$work/examples.c" "$@" -o "$work/examples"
-"$work/examples"

@@ -104,33 +104,176 @@ typedef struct GmDMessages {
 
 GM_EXPORT extern GmDMessages DMESSAGES;
 
+/* DMESSAGE: classifies, counts, prints and clears the message held in DMESSAGES.
+ *   blankLines  0 or more: the number of empty console lines written before the message;
+ *               -1: no console output (only the log unit, when logUnit > 0); -2 or less: printed
+ *               nowhere, only classified and counted (and a CSV record when csvUnit > 0).
+ * Line 1 is classified by its exact upper-case first word: "ERROR" severity 1 (errors + 1),
+ * "WARNING" 2 (warnings + 1), "CHECK" 3 (checks + 1), "UNSTABLE" 4 (no counter), anything else 0
+ * ("Error" too). number is the integer read from the six columns after that word (0 when there
+ * is none, and for severity 0). Line 4 is built from the details joined by "; " (details "a", blank,
+ * "c" give "a; c"; blank, "b", blank give "; b"). On the console: the empty lines, then line 1
+ * (after code and a blank when code is not blank) and each non-blank line 2 to 4, trimmed, one
+ * console line each (with located set: on one line, joined by two blanks). Then the block is
+ * cleared as by DMESSAGECLEAR (counters, number and severity stay). The units are the program's
+ * own: a host leaves them at 0 (a unit above 0 ends the process, see the top of this header).
+ * Example, in prose (it prints): with line[0] holding "WARNING 0317 - Cell size differs",
+ * DMESSAGE(1) writes an empty line and "WARNING 0317 - Cell size differs" to the console, and
+ * leaves warnings one higher, number 317 and severity 2. Called with -2 it prints nothing:
+ * Example:
+ *     DMESSAGERESETCOUNTERS();
+ *     memcpy(DMESSAGES.line[0], "ERROR 0201 - Reading text line", 30);
+ *     DMESSAGE(-2);
+ *     DMESSAGES.severity                                  => 1
+ *     DMESSAGES.number                                    => 201
+ *     DMESSAGES.errors                                    => 1
+ *     DMESSAGES.line[0][0]                                => ' '
+ */
 GM_EXPORT void DMESSAGE(int32_t blankLines);
+/* DMESSAGEXY: the message held in DMESSAGES as a located one. code becomes "XY:"; the message is
+ * written as a MapInfo text object at (x, y) to the message layer (msgMifUnit, msgMidUnit; for
+ * ERROR, WARNING and UNSTABLE) or the check layer (chkMifUnit, chkMidUnit; for CHECK and any
+ * other word) when those units are above 0, and xyErrors, xyWarnings or xyChecks grows by one for
+ * ERROR, WARNING or CHECK; then x, y are stored in the block and DMESSAGE(blankLines) follows
+ * (console line 1 then begins "XY: "). x, y are in the layer's units; labelWidth and labelHeight
+ * size the text object. With the units at 0 (as a host keeps them) only the console line is
+ * written. Example, in prose (it prints): line[0] "CHECK 0008 - Level above bank",
+ * DMESSAGEXY(0, 312000.0, 6250000.0) prints "XY: CHECK 0008 - Level above bank" and adds one to
+ * checks and to xyChecks.
+ */
 GM_EXPORT void DMESSAGEXY(int32_t blankLines, double x, double y);
+/* DMESSAGECLEAR: blanks line[0..3], code and detail[0..2] (to their capacity), sets x and y to
+ * -99999.0 and located to 0; the counters, number, severity and units stay as they are.
+ * Example:
+ *     DMESSAGES.x = 5.0;
+ *     memcpy(DMESSAGES.detail[0], "west bank", 9);
+ *     DMESSAGECLEAR();
+ *     DMESSAGES.x                                         => -99999.0
+ *     DMESSAGES.detail[0][0]                              => ' '
+ */
 GM_EXPORT void DMESSAGECLEAR(void);
+/* DMESSAGERESETCOUNTERS: sets the six counters (errors, warnings, checks, xyErrors, xyWarnings,
+ * xyChecks) to 0; nothing else changes.
+ * Example:
+ *     DMESSAGES.warnings = 7;
+ *     DMESSAGERESETCOUNTERS();
+ *     DMESSAGES.warnings                                  => 0
+ */
 GM_EXPORT void DMESSAGERESETCOUNTERS(void);
+/* DLINE: writes a line of 80 underscores to the console and, when unit is above 0, to that file
+ * unit (which only the program opens: a unit above 0 ends the process). Example, in prose (it
+ * prints): DLINE(0) writes "________...", 80 underscores, as one console line.
+ */
 GM_EXPORT void DLINE(int32_t unit);
 
 /* READLINE and COMMENTLINE change the line in place: it is passed as (char* line, int64_t cap),
  * read up to cap bytes (trailing blanks and a NUL end it) and written back blank-padded to cap.
  * CHECKLINE searches the separator with all separatorLen bytes, blanks included ("==" is two). */
+/* READLINE: reads the next line of the file open on a file unit into (line, cap), deletes its
+ * tabs and applies COMMENTLINE; returns 1 when the line is not a comment line. Units are opened
+ * by the program only, so a host has none: every call from a host ends the process ("ERROR 0201 -
+ * Reading text line from file unit number" and the unit; at the end of a file "ERROR 0202 -
+ * End-of-file encountered ..."). Example, in prose (it ends the process): READLINE(5, line, 100)
+ * prints the ERROR 0201 message for unit 5 and exits with status 1 after the pause of EXITS.
+ */
 GM_EXPORT int32_t READLINE(int32_t unit, char* line, int64_t cap);
+/* COMMENTLINE: left-adjusts the line and cuts it before its first "#" or "!" (there is no
+ * quoting: a "#" in a file name cuts it too), in place; returns 1 when the line is a comment
+ * line: empty (all blanks) once left-adjusted, or beginning with "#" or "!" (it is then left
+ * blank). Tabs are kept (READLINE deletes them first); a tab is not a blank.
+ * Example:
+ *     char line[22] = "  Read GIS == a#b.shp";
+ *     COMMENTLINE(line, 21)                                => 0
+ *     line                                                 => "Read GIS == a        "
+ *     char note[8] = " ! note";
+ *     COMMENTLINE(note, 7)                                 => 1
+ *     note                                                 => "       "
+ */
 GM_EXPORT int32_t COMMENTLINE(char* line, int64_t cap);
 GM_EXPORT int32_t CHECKLINE(const char* line, int64_t lineLen, const char* keyword, int64_t keywordLen,
                             const char* separator, int64_t separatorLen, int32_t column,
                             char* value, int64_t valueCap, char* command, int64_t commandCap);
 
+/* CSVCOLUMN: the number (from 1) of the first comma-separated field of line that equals name as
+ * ASAME compares them (case, quotes, tabs and surrounding blanks aside), or defaultColumn when
+ * none does. Every comma splits (quotes do not protect one); an empty line gives defaultColumn.
+ * Example:
+ *     CSVCOLUMN("ID, Name ,Depth", 15, "name", 4, -1)     => 2
+ *     CSVCOLUMN("ID, Name ,Depth", 15, "Level", 5, -1)    => -1
+ */
 GM_EXPORT int32_t CSVCOLUMN(const char* line, int64_t lineLen, const char* name, int64_t nameLen,
                             int32_t defaultColumn);
+/* CSVVALUE: reads comma-separated field n (from 1; every comma splits) of line as a number: 1
+ * and *value the number when the field holds one (blanks inside it ignored, a point or an
+ * exponent allowed: "12" reads 12.0); 0 and *value 0.0 when the field is empty, is no number or
+ * the line has fewer than n fields (n below 1 reads field 1). value may be NULL.
+ * Example:
+ *     float v = -1.0f;
+ *     CSVVALUE("a,1.5", 5, 2, &v)                          => 1
+ *     v                                                    => 1.5
+ *     CSVVALUE("a,,3", 4, 2, &v)                           => 0
+ *     v                                                    => 0.0
+ */
 GM_EXPORT int32_t CSVVALUE(const char* line, int64_t lineLen, int32_t n, float* value);
+/* EXTRACTSTRING: the value of a keyword in a comma-separated line, or the field at a column.
+ *   line       the line itself, from which the value is taken.
+ *   lowerLine  the same line in lower case (LOWERCASE of it, the same length): the keyword is
+ *              searched in it and its position is used in line, so it must hold the same
+ *              characters at the same positions.
+ *   keyword    searched, in lower case and without trailing blanks, anywhere in lowerLine (no
+ *              word boundary: "depth" is found in "maxdepth"). Blank: no keyword.
+ *   column     used when the keyword is blank or not found: the field number, from 1; below 1
+ *              gives an empty result.
+ * With the keyword found: the value runs from the first "=" after it to the next comma outside
+ * quotes (or the line's end). Without: the field at the column, fields split at commas outside
+ * quotes (a ' or " opens a quoted stretch, either closes it, a doubled one stands for itself).
+ * The result has its quotes (" and ') deleted and leading blanks removed; empty when the field is
+ * empty or missing. Returns the result's length, written into (out, cap). Ends the process when
+ * the keyword is found with no "=" after it (ERROR 0203).
+ * Example:
+ *     const char* line = "Name = 'Main St', Depth = 2";
+ *     const char* lower = "name = 'main st', depth = 2";
+ *     char out[32];
+ *     EXTRACTSTRING(line, 27, lower, 27, "Depth", 5, 0, out, sizeof out)  => 1
+ *     out                                                                  => "2"
+ *     EXTRACTSTRING(line, 27, lower, 27, "name", 4, 0, out, sizeof out)   => 7
+ *     out                                                                  => "Main St"
+ *     EXTRACTSTRING("1,'Smith, J',,4", 15, "1,'smith, j',,4", 15, "", 0, 2, out, sizeof out)  => 8
+ *     out                                                                  => "Smith, J"
+ *     EXTRACTSTRING("1,'Smith, J',,4", 15, "1,'smith, j',,4", 15, "", 0, 3, out, sizeof out)  => 0
+ *     out                                                                  => ""
+ */
 GM_EXPORT int64_t EXTRACTSTRING(const char* line, int64_t lineLen, const char* lowerLine,
                                 int64_t lowerLineLen, const char* keyword, int64_t keywordLen,
                                 int32_t column, char* out, int64_t cap);
+/* EXTRACTSTRINGREM: as EXTRACTSTRING, but the value of a found keyword runs from the "=" to the
+ * end of the line, commas included (quotes deleted, leading blanks removed). The column form is
+ * the same. Ends the process as EXTRACTSTRING does.
+ * Example:
+ *     char out[32];
+ *     EXTRACTSTRINGREM("Note = wet, deep", 16, "note = wet, deep", 16, "note", 4, 0, out, sizeof out)  => 9
+ *     out                                                                  => "wet, deep"
+ */
 GM_EXPORT int64_t EXTRACTSTRINGREM(const char* line, int64_t lineLen, const char* lowerLine,
                                    int64_t lowerLineLen, const char* keyword, int64_t keywordLen,
                                    int32_t column, char* out, int64_t cap);
+/* EXTRACTINTEGER: the text EXTRACTSTRING gives, read as a 32-bit integer (its first item,
+ * items separated by blanks or commas); defaultValue when that text is empty. Ends the process
+ * when the text is no integer (" Could not convert "x" in column  4 to an integer value for the
+ * ... field."), as EXTRACTSTRING does for a keyword without "=".
+ * Example:
+ *     EXTRACTINTEGER("1,2, 7 ,x", 9, "1,2, 7 ,x", 9, "", 0, 3, -1)   => 7
+ *     EXTRACTINTEGER("1,2, 7 ,x", 9, "1,2, 7 ,x", 9, "", 0, 6, -1)   => -1
+ */
 GM_EXPORT int32_t EXTRACTINTEGER(const char* line, int64_t lineLen, const char* lowerLine,
                                  int64_t lowerLineLen, const char* keyword, int64_t keywordLen,
                                  int32_t column, int32_t defaultValue);
+/* EXTRACTREAL: as EXTRACTINTEGER for a single-precision number ("to a real value" in the
+ * message that ends the process when the text is no number).
+ * Example:
+ *     EXTRACTREAL("id=4, Depth = 2.5", 17, "id=4, depth = 2.5", 17, "depth", 5, 0, 0.0f)  => 2.5
+ *     EXTRACTREAL("id=4", 4, "id=4", 4, "depth", 5, 0, -9999.0f)                          => -9999.0
+ */
 GM_EXPORT float EXTRACTREAL(const char* line, int64_t lineLen, const char* lowerLine,
                             int64_t lowerLineLen, const char* keyword, int64_t keywordLen,
                             int32_t column, float defaultValue);
