@@ -25,7 +25,15 @@ trap 'rm -rf "$work"' EXIT
 prose_only="DMESSAGE DMESSAGEXY DLINE READLINE EXITS"
 
 awk -v header="$header" -v prose_only="$prose_only" -v listfile="$work/missing" '
-function cstring(s) { gsub(/\\/, "\\\\", s); gsub(/"/, "\\\"", s); return "\"" s "\"" }
+function cstring(s,    out, i, c) {
+    out = ""
+    for (i = 1; i <= length(s); i++) {
+        c = substr(s, i, 1)
+        if (c == "\\" || c == "\"") out = out "\\"
+        out = out c
+    }
+    return "\"" out "\""
+}
 function trim(s) { sub(/^[ \t]+/, "", s); sub(/[ \t]+$/, "", s); return s }
 function close_example() {
     if (open) body = body "    }\n"

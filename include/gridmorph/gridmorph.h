@@ -284,28 +284,171 @@ GM_EXPORT float EXTRACTREAL(const char* line, int64_t lineLen, const char* lower
  * written back blank-padded to n. ALPHANUMERICONLY takes its replacement as one char; '\0'
  * deletes. FLAGEXISTSRET writes the rest of the line into (rest, restCap) and its full length to
  * *restLen (restLen may be NULL). A result buffer must not overlap the inputs. */
+/* FLAGEXISTS: 1 when flag (without its trailing blanks; its leading blanks count) occurs anywhere
+ * in line (without its trailing blanks), compared in upper case (letters A-Z only; other bytes as
+ * they are), else 0. No word boundary: "maximum vertice" is found in "Maximum Vertices". A blank
+ * or empty flag is found in every line, an empty one too. Tabs and quotes are ordinary
+ * characters. Texts up to any length the host can pass (150 000 characters and more).
+ * Example:
+ *     FLAGEXISTS("Maximum Vertices == 10", 22, "maximum vertice", 15)   => 1
+ *     FLAGEXISTS("cellsize 25.0", 13, " 25", 3)                          => 1
+ *     FLAGEXISTS("cellsize 25.0", 13, "xll", 3)                          => 0
+ *     FLAGEXISTS("cellsize 25.0", 13, "   ", 3)                          => 1
+ */
 GM_EXPORT int32_t FLAGEXISTS(const char* line, int64_t lineLen, const char* flag, int64_t flagLen);
+/* FLAGEXISTSRET: as FLAGEXISTS; when found, the rest of the line begins right after the flag's
+ * first occurrence (the flag counted without trailing blanks) and is the line's own text (case
+ * kept, leading blanks kept, trailing blanks dropped), written into (rest, restCap) with its full
+ * length in *restLen; when not found, the rest is empty (length 0). rest and restLen may be NULL.
+ * Example:
+ *     char rest[16];
+ *     int64_t restLen = -1;
+ *     FLAGEXISTSRET("cellsize 25.0", 13, "CELLSIZE", 8, rest, sizeof rest, &restLen)  => 1
+ *     rest                                                                            => " 25.0"
+ *     restLen                                                                         => 5
+ *     FLAGEXISTSRET("ncols 4", 7, "nrows", 5, rest, sizeof rest, &restLen)             => 0
+ *     rest                                                                            => ""
+ */
 GM_EXPORT int32_t FLAGEXISTSRET(const char* line, int64_t lineLen, const char* flag, int64_t flagLen,
                                 char* rest, int64_t restCap, int64_t* restLen);
+/* READGIS, WRITEGIS, READROWCOL: whether a control-file command names a GIS input or output.
+ * key is trimmed (leading and trailing blanks) and tested with FLAGEXISTS after "Read MI " or
+ * "Read GIS " (READGIS), "Write MI " or "Write GIS " (WRITEGIS), "Read MID " or "Read RowCol "
+ * (READROWCOL): 1 when either occurs in line (case aside), else 0. A blank key tests the two
+ * prefixes alone (with their blank).
+ * Example:
+ *     READGIS("read gis network == x.shp", 25, " Network", 8)           => 1
+ *     READGIS("Read MI Network == x.mif", 24, "Network", 7)            => 1
+ *     WRITEGIS("Read GIS Network == x.shp", 25, "Network", 7)          => 0
+ *     WRITEGIS("Write GIS Zpts == z.shp", 23, "zpts", 4)               => 1
+ *     READROWCOL("Read RowCol Flow == f.csv", 25, "Flow", 4)           => 1
+ */
 GM_EXPORT int32_t READGIS(const char* line, int64_t lineLen, const char* key, int64_t keyLen);
 GM_EXPORT int32_t WRITEGIS(const char* line, int64_t lineLen, const char* key, int64_t keyLen);
 GM_EXPORT int32_t READROWCOL(const char* line, int64_t lineLen, const char* key, int64_t keyLen);
 GM_EXPORT int32_t ASAME(const char* a, int64_t aLen, const char* b, int64_t bLen);
 GM_EXPORT int32_t ASAMECS(const char* a, int64_t aLen, const char* b, int64_t bLen);
+/* BLANK: deletes the tab characters from the text in place (the rest moves left, blank-padded
+ * to n) and returns 1 when nothing but blanks is left (an empty text too), else 0.
+ * Example:
+ *     char t[4] = "\t\t ";
+ *     BLANK(t, 3)                                          => 1
+ *     t                                                    => "   "
+ *     char u[5] = "a\tb ";
+ *     BLANK(u, 4)                                          => 0
+ *     u                                                    => "ab  "
+ */
 GM_EXPORT int32_t BLANK(char* text, int64_t n);
+/* NUMBERLINE: left-adjusts the line in place (blanks only; a tab is not a blank) and returns 1
+ * when it is then empty or begins with a digit 0-9, "-" or "." (a row of numbers), else 0.
+ * Example:
+ *     char a[8] = "  -12.5";
+ *     NUMBERLINE(a, 7)                                     => 1
+ *     a                                                    => "-12.5  "
+ *     char b[9] = "ncols 10";
+ *     NUMBERLINE(b, 8)                                     => 0
+ */
 GM_EXPORT int32_t NUMBERLINE(char* line, int64_t n);
+/* POSITIVEINTEGERNUMBER: left-adjusts the text in place and returns 1 when it is not empty and
+ * every character up to its last non-blank one is a digit 0-9 ("+4", "4 2" and "" give 0).
+ * Example:
+ *     char a[6] = " 0042";
+ *     POSITIVEINTEGERNUMBER(a, 5)                          => 1
+ *     a                                                    => "0042 "
+ *     POSITIVEINTEGERNUMBER(NULL, 0)                       => 0
+ */
 GM_EXPORT int32_t POSITIVEINTEGERNUMBER(char* text, int64_t n);
+/* SS256: the text cut after 256 characters, without trailing blanks. Returns its length (256 at
+ * most).
+ * Example:
+ *     char out[300];
+ *     SS256("depth  ", 7, out, sizeof out)                  => 5
+ *     out                                                  => "depth"
+ */
 GM_EXPORT int64_t SS256(const char* s, int64_t n, char* out, int64_t cap);
+/* REMOVESPACES, REMOVEQUOTES: the text (without trailing blanks) with every blank deleted
+ * (REMOVESPACES), or every double quote and apostrophe deleted (REMOVEQUOTES; the result then
+ * without trailing blanks). Tabs are kept. Return the result's length.
+ * Example:
+ *     char out[16];
+ *     REMOVESPACES(" a b c ", 7, out, sizeof out)           => 3
+ *     out                                                  => "abc"
+ *     REMOVEQUOTES("\"it's\"", 6, out, sizeof out)          => 3
+ *     out                                                  => "its"
+ */
 GM_EXPORT int64_t REMOVESPACES(const char* s, int64_t n, char* out, int64_t cap);
 GM_EXPORT int64_t REMOVEQUOTES(const char* s, int64_t n, char* out, int64_t cap);
+/* ALPHANUMERICONLY: the text (without trailing blanks) with letters A-Z, a-z and digits kept
+ * and every other character (blanks, "_", bytes above 127 too) replaced by replacement, or
+ * deleted when replacement is '\0'; trailing blanks of the result dropped; "X" when nothing is
+ * left. Returns the result's length.
+ * CLEANATTRIBUTENAME: letters, digits and "_" kept, every other character deleted; "X" when
+ * nothing is left (a blank text too). For names of GIS attributes.
+ * Example:
+ *     char out[16];
+ *     ALPHANUMERICONLY("Max depth (m)", 13, '_', out, sizeof out)  => 13
+ *     out                                                  => "Max_depth__m_"
+ *     ALPHANUMERICONLY("%%%", 3, '\0', out, sizeof out)     => 1
+ *     out                                                  => "X"
+ *     CLEANATTRIBUTENAME("Max depth (m)", 13, out, sizeof out)     => 9
+ *     out                                                  => "Maxdepthm"
+ */
 GM_EXPORT int64_t ALPHANUMERICONLY(const char* s, int64_t n, char replacement, char* out, int64_t cap);
 GM_EXPORT int64_t CLEANATTRIBUTENAME(const char* s, int64_t n, char* out, int64_t cap);
+/* DOUBLEQUOTE: the text (without trailing blanks) with every double quote doubled, for a CSV
+ * field; no quotes are put around it. Returns the result's length.
+ * Example:
+ *     char out[16];
+ *     DOUBLEQUOTE("6\" pipe", 7, out, sizeof out)           => 8
+ *     out                                                  => "6\"\" pipe"
+ */
 GM_EXPORT int64_t DOUBLEQUOTE(const char* s, int64_t n, char* out, int64_t cap);
+/* UPPERCASE, LOWERCASE: the text (without trailing blanks) with the letters A-Z / a-z converted;
+ * every other byte (accented letters, UTF-8 sequences) stays. Return the result's length.
+ * Example:
+ *     char out[16];
+ *     UPPERCASE("Flood", 5, out, sizeof out)               => 5
+ *     out                                                  => "FLOOD"
+ *     LOWERCASE("DEM_2m.ASC  ", 12, out, sizeof out)        => 10
+ *     out                                                  => "dem_2m.asc"
+ *     UPPERCASE("Flood", 5, out, 3)                        => 5
+ *     memcmp(out, "FLO", 3)                                => 0
+ */
 GM_EXPORT int64_t UPPERCASE(const char* s, int64_t n, char* out, int64_t cap);
 GM_EXPORT int64_t LOWERCASE(const char* s, int64_t n, char* out, int64_t cap);
+/* TRIMF: the text without its leading and trailing blanks (a tab is not a blank and stays); a
+ * blank text gives an empty result. Returns the result's length.
+ * Example:
+ *     char out[16];
+ *     TRIMF("   x  ", 6, out, sizeof out)                   => 1
+ *     out                                                  => "x"
+ */
 GM_EXPORT int64_t TRIMF(const char* s, int64_t n, char* out, int64_t cap);
+/* REPLACE: the text with the first occurrence of searched replaced by replacement. searched is
+ * found case-insensitively (A-Z only), both texts taken without trailing blanks; the replacement
+ * goes in as given. No occurrence: the text unchanged. A blank searched text is found at the
+ * start, so the replacement is put in front. Results without trailing blanks; returns the
+ * result's length.
+ * Example:
+ *     char out[16];
+ *     REPLACE("Depth_MAX", 9, "max", 3, "Min", 3, out, sizeof out)  => 9
+ *     out                                                  => "Depth_Min"
+ */
 GM_EXPORT int64_t REPLACE(const char* s, int64_t n, const char* searched, int64_t searchedLen,
                           const char* replacement, int64_t replacementLen, char* out, int64_t cap);
+/* REPLACEALL: as REPLACE, repeated until searched no longer occurs in the result; occurrences
+ * that a replacement makes with the text around it are replaced too ("a---b" with "--" and "-"
+ * gives "a-b"). When replacement holds searched (in any case) the search goes on after each
+ * inserted replacement; a blank searched text acts as REPLACE. It always ends.
+ * Example:
+ *     char out[16];
+ *     REPLACEALL("a-b-c", 5, "-", 1, "_", 1, out, sizeof out)      => 5
+ *     out                                                  => "a_b_c"
+ *     REPLACEALL("a---b", 5, "--", 2, "-", 1, out, sizeof out)     => 3
+ *     out                                                  => "a-b"
+ *     REPLACEALL("ab", 2, "a", 1, "aa", 2, out, sizeof out)        => 3
+ *     out                                                  => "aab"
+ */
 GM_EXPORT int64_t REPLACEALL(const char* s, int64_t n, const char* searched, int64_t searchedLen,
                              const char* replacement, int64_t replacementLen, char* out, int64_t cap);
 
