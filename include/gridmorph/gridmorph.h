@@ -453,7 +453,50 @@ GM_EXPORT int64_t REPLACEALL(const char* s, int64_t n, const char* searched, int
                              const char* replacement, int64_t replacementLen, char* out, int64_t cap);
 
 /* ---- File names and paths ---------------------------------------------------------------
- * Path texts only; no routine here touches the file system. */
+ * Path texts only; no routine here touches the file system. Both "/" and "\" separate folders
+ * (the last of either kind ends the folder part); the extension is the text from the last "."
+ * on, when that "." lies after the last separator. Trailing blanks of the path never count.
+ * Each routine returns its result's length (0 for an empty result). */
+
+/* FILEEXT, FILEEXTKC: the extension, "." included, in lower case (FILEEXT) or as written
+ * (FILEEXTKC); empty when there is none ("C:\run1.2\grid", "dem").
+ * FILENAME: the name without folder and extension ("a.b.c" gives "a.b"; a name that begins with
+ * "." keeps it when a folder comes before it, "C:\data\.asc" gives ".asc", and is empty alone).
+ * FILENAMEEXT: the name with its extension, without folder.
+ * FILENAMEPATH: folder and name without extension, the base of output names ("C:\data.2\dem"
+ * and ".\dem" stay whole).
+ * FILEFOLDERPATH: the folder with its last separator; empty when the path has none.
+ * FILENAMENO_: FILENAME cut before its last "_" (the name itself without one; empty when its
+ * only "_" is its first character).
+ * FILENAMEPATHNO_: FILENAMEPATH cut before the last "_" of the name part (an "_" in a folder is
+ * never cut: "C:\my_data\dem.asc" gives "C:\my_data\dem").
+ * FILE___EXT: the text of FILENAME from its last "_" on, "_" included, in lower case; empty
+ * without one.
+ * Example:
+ *     const char* p = "C:\\data\\Depth_MAX.ASC";
+ *     char out[64];
+ *     FILEEXT(p, 21, out, sizeof out)                       => 4
+ *     out                                                  => ".asc"
+ *     FILEEXTKC(p, 21, out, sizeof out)                     => 4
+ *     out                                                  => ".ASC"
+ *     FILENAME(p, 21, out, sizeof out)                      => 9
+ *     out                                                  => "Depth_MAX"
+ *     FILENAMEEXT(p, 21, out, sizeof out)                   => 13
+ *     out                                                  => "Depth_MAX.ASC"
+ *     FILENAMEPATH(p, 21, out, sizeof out)                  => 17
+ *     out                                                  => "C:\\data\\Depth_MAX"
+ *     FILEFOLDERPATH(p, 21, out, sizeof out)                => 8
+ *     out                                                  => "C:\\data\\"
+ *     FILENAMENO_(p, 21, out, sizeof out)                   => 5
+ *     out                                                  => "Depth"
+ *     FILENAMEPATHNO_(p, 21, out, sizeof out)               => 13
+ *     out                                                  => "C:\\data\\Depth"
+ *     FILE___EXT(p, 21, out, sizeof out)                    => 4
+ *     out                                                  => "_max"
+ *     FILENAMEPATH("C:/run1.2/grid", 14, out, sizeof out)   => 14
+ *     FILEEXT("archive.tar.gz", 14, out, sizeof out)        => 3
+ *     out                                                  => ".gz"
+ */
 GM_EXPORT int64_t FILEEXT(const char* path, int64_t n, char* out, int64_t cap);
 GM_EXPORT int64_t FILEEXTKC(const char* path, int64_t n, char* out, int64_t cap);
 GM_EXPORT int64_t FILENAME(const char* path, int64_t n, char* out, int64_t cap);
@@ -463,8 +506,45 @@ GM_EXPORT int64_t FILEFOLDERPATH(const char* path, int64_t n, char* out, int64_t
 GM_EXPORT int64_t FILENAMENO_(const char* path, int64_t n, char* out, int64_t cap);
 GM_EXPORT int64_t FILENAMEPATHNO_(const char* path, int64_t n, char* out, int64_t cap);
 GM_EXPORT int64_t FILE___EXT(const char* path, int64_t n, char* out, int64_t cap);
+/* CLEANPATH: left-adjusts the path itself in place (blank-padded to n) and gives the path with
+ * doubled separators reduced: each "\\" or "//" after the first character loses its second
+ * separator, the later pair first, until none is left or the only one is a leading pair (a
+ * network path "\\server\share" keeps its start; while a leading "\\" remains, a "\\" later
+ * in the path is reduced only when a "//" follows it).
+ * Example:
+ *     char p[21] = "C:\\data\\\\x//y.asc ";
+ *     char out[32];
+ *     CLEANPATH(p, 20, out, sizeof out)                     => 15
+ *     out                                                  => "C:\\data\\x/y.asc"
+ */
 GM_EXPORT int64_t CLEANPATH(char* path, int64_t n, char* out, int64_t cap);
+/* REMOVEDOTDOT: the path, left-adjusted, with its steps resolved: a "\\" from the third
+ * character on loses its second backslash; each "\.\" becomes "\"; then each "\..\" removes
+ * itself and the folder before it. A folder that is empty, ".", "..", or a drive ("C:") is not
+ * removed: "..\..\a\..\b" gives "..\..\b", and a path that begins with "\..\" keeps it.
+ * Only backslash steps are resolved ("/../" stays).
+ * Example:
+ *     char out[64];
+ *     REMOVEDOTDOT("C:\\data\\run\\..\\grids\\.\\dem.asc", 30, out, sizeof out)  => 21
+ *     out                                                  => "C:\\data\\grids\\dem.asc"
+ *     REMOVEDOTDOT("a\\..\\c", 6, out, sizeof out)           => 1
+ *     out                                                  => "c"
+ */
 GM_EXPORT int64_t REMOVEDOTDOT(const char* path, int64_t n, char* out, int64_t cap);
+/* ADDFOLDER: file joined onto folder, both left-adjusted, then REMOVEDOTDOT. A file that holds
+ * ":" or "\\" or begins with "/" stands alone (the folder is dropped); otherwise "\" joins them
+ * unless the folder ends with "/" or "\". A blank folder gives the file alone; a blank file the
+ * folder, or "." when both are blank. A file that begins with one "\" is joined like a relative
+ * name.
+ * Example:
+ *     char out[64];
+ *     ADDFOLDER("C:\\data", 7, "grids\\dem.asc", 13, out, sizeof out)      => 21
+ *     out                                                  => "C:\\data\\grids\\dem.asc"
+ *     ADDFOLDER("C:\\data\\run", 11, "..\\dem.asc", 10, out, sizeof out)  => 15
+ *     out                                                  => "C:\\data\\dem.asc"
+ *     ADDFOLDER("", 0, "", 0, out, sizeof out)               => 1
+ *     out                                                  => "."
+ */
 GM_EXPORT int64_t ADDFOLDER(const char* folder, int64_t folderLen, const char* file, int64_t fileLen,
                             char* out, int64_t cap);
 
