@@ -614,20 +614,125 @@ GM_EXPORT float CIRCLE_WIDTH(float r, float d);
  * blanks (20 asterisks when it needs more than 20 characters). The delimiter of
  * NUMBEROFSUBSTRINGS and SUBSTRING is used with its full given length. CHECKINT, CHECKINT4 and
  * CHECKINT8 write *value (value may be NULL) only when they return 1. */
+/* AINTEGER, AINTEGER8: n in decimal digits, "-" before a negative value, no leading zeros. Every
+ * value fits (the least 64-bit value takes exactly 20 characters). Return the text's length.
+ * AINTEGERPREC0, AINTEGER8PREC0: the same, with leading zeros up to digits digits when n is 0 or
+ * more (a longer number is not cut); a negative n is never padded. digits is taken within 1 to
+ * 20 (below 1 as 1, above 20 as 20).
+ * Example:
+ *     char out[24];
+ *     AINTEGER(-120, out, sizeof out)                       => 4
+ *     out                                                  => "-120"
+ *     AINTEGER8(INT64_MIN, out, sizeof out)                 => 20
+ *     out                                                  => "-9223372036854775808"
+ *     AINTEGERPREC0(5, 3, out, sizeof out)                  => 3
+ *     out                                                  => "005"
+ *     AINTEGERPREC0(-5, 3, out, sizeof out)                 => 2
+ *     out                                                  => "-5"
+ *     AINTEGER8PREC0(123456, 3, out, sizeof out)            => 6
+ *     out                                                  => "123456"
+ */
 GM_EXPORT int64_t AINTEGER(int32_t n, char* out, int64_t cap);
 GM_EXPORT int64_t AINTEGER8(int64_t n, char* out, int64_t cap);
 GM_EXPORT int64_t AINTEGERPREC0(int32_t n, int32_t digits, char* out, int64_t cap);
 GM_EXPORT int64_t AINTEGER8PREC0(int64_t n, int32_t digits, char* out, int64_t cap);
+/* AREAL, AREAL8: x in fixed-point form with as many decimals as its magnitude leaves room for,
+ * then trailing zeros removed; the decimal point always stays ("10.", "0."). Decimals by |x|:
+ *   AREAL  (float):  below 0.01: 6, below 0.1: 5, below 1: 4, below 10: 3, below 100: 2,
+ *                    below 1000: 1, else 0.
+ *   AREAL8 (double): below 1: 10, and one fewer for each power of ten up to below 1e9: 1, else 0.
+ * Rounding is to nearest (ties as the C library's printf); it may carry into the whole part
+ * (AREAL(999.96) is "1000."). A value that needs more than 20 characters gives 20 asterisks.
+ * NaN gives "NaN", infinities "Inf" and "-Inf". Return the text's length.
+ * AREALD, AREALD8: x with exactly d decimals, no zeros removed; d = 0 ends with the decimal point
+ * ("12."); d below 0 counts as 0. Also 20 asterisks when the text needs more than 20
+ * characters (a large d too). A negative value rounding to zero keeps its sign ("-0.0").
+ * Example:
+ *     char out[24];
+ *     AREAL(12.5f, out, sizeof out)                         => 4
+ *     out                                                  => "12.5"
+ *     AREAL(1234.56f, out, sizeof out)                      => 5
+ *     out                                                  => "1235."
+ *     AREAL(0.003f, out, sizeof out)                        => 5
+ *     out                                                  => "0.003"
+ *     AREAL8(312345.5, out, sizeof out)                     => 8
+ *     out                                                  => "312345.5"
+ *     AREAL8(0.1f, out, sizeof out)                         => 12
+ *     out                                                  => "0.1000000015"
+ *     AREAL8(1e19, out, sizeof out)                         => 20
+ *     out                                                  => "********************"
+ *     AREALD(-9999.0f, 1, out, sizeof out)                  => 7
+ *     out                                                  => "-9999.0"
+ *     AREALD8(1234.4, 0, out, sizeof out)                   => 5
+ *     out                                                  => "1234."
+ *     AREALD8(2.5, 3, out, sizeof out)                      => 5
+ *     out                                                  => "2.500"
+ */
 GM_EXPORT int64_t AREAL(float x, char* out, int64_t cap);
 GM_EXPORT int64_t AREAL8(double x, char* out, int64_t cap);
 GM_EXPORT int64_t AREALD(float x, int32_t d, char* out, int64_t cap);
 GM_EXPORT int64_t AREALD8(double x, int32_t d, char* out, int64_t cap);
+/* NUMBEROFSUBSTRINGS: the number of pieces of text that delimiter separates: one more than the
+ * number of its occurrences (counted from the text's start, each search going on from the second
+ * character of the previous occurrence); 0 for a blank text, 1 for an empty delimiter. Trailing
+ * blanks of the text never count, so a blank delimiter finds none there.
+ * SUBSTRING: piece n (from 1) of the text, left-adjusted and without trailing blanks; an empty
+ * piece, n below 1 and n beyond the last piece give an empty result. With an empty delimiter
+ * piece 1 is the whole text. Returns the piece's length.
+ * Example:
+ *     char out[16];
+ *     NUMBEROFSUBSTRINGS("a,b,,c", 6, ",", 1)               => 4
+ *     SUBSTRING("a, b,,c", 7, ",", 1, 2, out, sizeof out)    => 1
+ *     out                                                  => "b"
+ *     SUBSTRING("a, b,,c", 7, ",", 1, 3, out, sizeof out)    => 0
+ *     out                                                  => ""
+ *     SUBSTRING("a, b,,c", 7, ",", 1, 5, out, sizeof out)    => 0
+ *     NUMBEROFSUBSTRINGS("   ", 3, ",", 1)                  => 0
+ */
 GM_EXPORT int32_t NUMBEROFSUBSTRINGS(const char* text, int64_t textLen, const char* delimiter,
                                      int64_t delimiterLen);
 GM_EXPORT int64_t SUBSTRING(const char* text, int64_t textLen, const char* delimiter, int64_t delimiterLen,
                             int32_t n, char* out, int64_t cap);
+/* NUMBEROFNUMBERS: the number of numbers in a line, read as a row of a grid file: a run of the
+ * characters 0-9 - . e E is one number; blanks, tabs and commas separate them; an empty field
+ * between two commas counts as a number; "!" or "#" ends the line (a comment). At any other
+ * character the count so far is returned negated (so -0 = 0 when it comes first). A blank line
+ * gives 0.
+ * Example:
+ *     NUMBEROFNUMBERS("1 2 3", 5)                            => 3
+ *     NUMBEROFNUMBERS("1,,2 ! note", 11)                     => 3
+ *     NUMBEROFNUMBERS("1 2 x", 5)                            => -2
+ *     NUMBEROFNUMBERS("1.5e3", 5)                            => 1
+ */
 GM_EXPORT int32_t NUMBEROFNUMBERS(const char* line, int64_t n);
+/* NUMBEROFDAYS: a day number from a date written YYYYMMDD (year in characters 1-4, month 5-6,
+ * day 7-8; blanks in a field are ignored and a blank or missing field reads 0; a sign is
+ * allowed): (year - 2000) * 365 + the days of the months before + day. Every year has 365 days
+ * (no leap days); a February day above 28 counts as 28; the day is not checked otherwise.
+ * Returns -1 when a field is no integer or the month is outside 1 to 12.
+ * Example:
+ *     NUMBEROFDAYS("20000101", 8)                           => 1
+ *     NUMBEROFDAYS("20010301", 8)                           => 425
+ *     NUMBEROFDAYS("20200230", 8)                           => 7359
+ *     NUMBEROFDAYS("19991231", 8)                           => 0
+ *     NUMBEROFDAYS("2020022X", 8)                           => -1
+ */
 GM_EXPORT int32_t NUMBEROFDAYS(const char* date, int64_t n);
+/* CHECKINT, CHECKINT4 (the same routine), CHECKINT8: 1 when the first item of the text (items
+ * separated by blanks or commas) reads as an integer of 32 bits (CHECKINT, CHECKINT4) or 64 bits
+ * (CHECKINT8), and *value is then that integer; 0 for a blank text, an item that is no integer
+ * ("12.5", "x") or one out of range, and *value is then left unchanged. value may be NULL.
+ * Example:
+ *     int32_t v = -1;
+ *     int64_t w = -1;
+ *     CHECKINT(" 12 apples", 10, &v)                        => 1
+ *     v                                                    => 12
+ *     CHECKINT("12.5", 4, &v)                               => 0
+ *     CHECKINT4("2147483648", 10, &v)                       => 0
+ *     v                                                    => 12
+ *     CHECKINT8("2147483648", 10, &w)                       => 1
+ *     w                                                    => 2147483648
+ */
 GM_EXPORT int32_t CHECKINT(const char* text, int64_t n, int32_t* value);
 GM_EXPORT int32_t CHECKINT4(const char* text, int64_t n, int32_t* value);
 GM_EXPORT int32_t CHECKINT8(const char* text, int64_t n, int64_t* value);
