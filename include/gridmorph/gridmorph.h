@@ -558,36 +558,165 @@ GM_EXPORT int64_t ADDFOLDER(const char* folder, int64_t folderLen, const char* f
  * corners as m + 2 entries (its corners, then its first and second corner again), and
  * partEnds[k - 1] is the 1-based position of the second-to-last entry of part k (one part may
  * give 1). minX must not exceed the least x of the region. Triangles are arrays of 3. */
+/* ANGLE2D: the angle in degrees, 0 to 180, between the direction from point 1 to point 2 and
+ * the direction from point 3 to point 4 (each direction's angle from the x axis taken in single
+ * precision, their difference folded into 0-180). Returns 0.0 when either direction is vertical
+ * or nearly so (|x2 - x1| or |x4 - x3| below 1e-6), whatever the other; a NaN coordinate gives
+ * NaN.
+ * Example:
+ *     ANGLE2D(0, 0, 1, 1, 0, 0, 1, 0)                       => 45.0
+ *     ANGLE2D(0, 0, 1, 0, 0, 0, -1, 0)                      => 180.0
+ *     ANGLE2D(0, 0, 0, 1, 0, 0, 1, 0)                       => 0.0
+ */
 GM_EXPORT float ANGLE2D(double x1, double y1, double x2, double y2, double x3, double y3,
                         double x4, double y4);
+/* HYD_PARAM: the wet part of one bed segment of a cross-section from (x1, z1) to (x2, z2) (x
+ * the chainage, z the bed level, in one length unit; x2 >= x1 for positive results) under the
+ * water level `level`: *area the flow area below the level (unit squared), *width the water
+ * surface width, *wetted the wetted length of the bed. All three are 0 when switchValue is not
+ * above 0 (NaN too) or both ends are above the level. With one end under water the wet part ends
+ * where the level meets the bed. The level is not checked against NaN (NaN in gives NaN or 0).
+ * Null outputs are skipped.
+ * Example:
+ *     float area, width, wetted;
+ *     HYD_PARAM(0, 0, 2, 0, 1, 1, &area, &width, &wetted);
+ *     area                                                 => 2.0
+ *     width                                                => 2.0
+ *     HYD_PARAM(0, 0, 2, 2, 1, 1, &area, &width, &wetted);
+ *     area                                                 => 0.5
+ *     width                                                => 1.0
+ *     wetted                                               => 1.41421356
+ *     HYD_PARAM(0, 0, 2, 2, 1, 0, &area, &width, &wetted);
+ *     area                                                 => 0.0
+ */
 GM_EXPORT void HYD_PARAM(float x1, float z1, float x2, float z2, float level, float switchValue,
                          float* area, float* width, float* wetted);
+/* HYD_PARAM2: HYD_PARAM on the two halves of the segment, split at its midpoint: the first half
+ * with switch1 into area1, width1, wetted1, the second with switch2 into area2, width2,
+ * wetted2 (note the order of the outputs: both areas, both widths, both wetted lengths).
+ * Example:
+ *     float a1, a2, w1, w2, l1, l2;
+ *     HYD_PARAM2(0, 0, 1, 2, 2, 1, 1, &a1, &a2, &w1, &w2, &l1, &l2);
+ *     a1                                                   => 0.5
+ *     w1                                                   => 1.0
+ *     a2                                                   => 0.0
+ *     w2                                                   => 0.0
+ */
 GM_EXPORT void HYD_PARAM2(float x1, float z1, float switch1, float x2, float z2, float switch2,
                           float level, float* area1, float* area2, float* width1, float* width2,
                           float* wetted1, float* wetted2);
+/* DISTANCE, DISTANCE_8: the distance between (x1, y1) and (x2, y2), in single precision
+ * (DISTANCE_8 forms the differences in double and rounds each to single first, so far from the
+ * origin it keeps what single coordinates would lose). Exactly 0.0 when both |x2 - x1| and
+ * |y2 - y1| are below 1e-6. NaN in gives NaN.
+ * Example:
+ *     DISTANCE(0, 0, 3, 4)                                  => 5.0
+ *     DISTANCE(0, 0, 0.0000005f, 0.0000005f)                => 0.0
+ *     DISTANCE_8(500000.0, 6000000.0, 500000.1, 6000000.0)  => 0.1
+ */
 GM_EXPORT float DISTANCE(float x1, float y1, float x2, float y2);
 GM_EXPORT float DISTANCE_8(double x1, double y1, double x2, double y2);
+/* GEO_SHIFT: points into a local frame turned by angle (radians, anticlockwise from the x axis)
+ * about (originX, originY): for i = 0 to n - 1, localX[i] = dx cos(angle) + dy sin(angle) and
+ * localY[i] = dy cos(angle) - dx sin(angle), with dx = x[i] - originX, dy = y[i] - originY,
+ * worked in double and rounded to single. n below 1 does nothing. localX or localY may be NULL
+ * (that output is skipped); x and y must hold n values (NULL ends the process when n > 0).
+ * Example:
+ *     double x[1] = {13.0}, y[1] = {24.0};
+ *     float lx[1], ly[1];
+ *     GEO_SHIFT(x, y, 1, 10.0, 20.0, 0.0f, lx, ly);
+ *     lx[0]                                                => 3.0
+ *     ly[0]                                                => 4.0
+ *     GEO_SHIFT(x, y, 1, 10.0, 20.0, 1.5707964f, lx, ly);
+ *     lx[0]                                                => 4.0
+ *     ly[0]                                                => -3.0
+ */
 GM_EXPORT void GEO_SHIFT(const double* x, const double* y, int32_t n, double originX,
                          double originY, float angle, float* localX, float* localY);
 GM_EXPORT void SET_SUB_GRID_AREA(const float* x, const float* y, int32_t n, float cellSize,
                                  int32_t nrows, int32_t ncols, int32_t* firstRow,
                                  int32_t* firstCol, int32_t* lastRow, int32_t* lastCol,
                                  float* minX, float* minY, float* maxX, float* maxY);
+/* SAME_POINT, SAME_POINT_8: 1 when |x1 - x2| < tolerance and |y1 - y2| < tolerance (both
+ * strict: a tolerance of 0 never matches, NaN never matches), else 0.
+ * Example:
+ *     SAME_POINT(0, 0, 0.05f, 0, 0.1f)                      => 1
+ *     SAME_POINT(1, 1, 1, 1, 0)                             => 0
+ *     SAME_POINT_8(500000.0, 1.0, 500000.0004, 1.0, 0.001)  => 1
+ */
 GM_EXPORT int32_t SAME_POINT(float x1, float y1, float x2, float y2, float tolerance);
 GM_EXPORT int32_t SAME_POINT_8(double x1, double y1, double x2, double y2, double tolerance);
+/* SAME_SIDE, SAME_SIDE_8: whether P (px, py) and Q (qx, qy) lie on the same side of the line
+ * through points 1 and 2: the product (d x (P - point 1)) (d x (Q - point 2)) of two cross
+ * products, d = point 2 - point 1, in single precision (SAME_SIDE_8 forms the differences in
+ * double and rounds each to single). Positive: same side; negative: opposite sides; 0.0: P or Q
+ * on the line (or points 1 and 2 equal). Its size is no distance.
+ * Example:
+ *     SAME_SIDE(0, 0, 1, 0, 0, 1, 1, 2)                     => 2.0
+ *     SAME_SIDE(0, 0, 1, 0, 0, 1, 1, -2)                    => -2.0
+ *     SAME_SIDE_8(0, 0, 1, 0, 5, 0, 1, 2)                   => 0.0
+ */
 GM_EXPORT float SAME_SIDE(float x1, float y1, float x2, float y2, float px, float py, float qx,
                           float qy);
 GM_EXPORT float SAME_SIDE_8(double x1, double y1, double x2, double y2, double px, double py,
                             double qx, double qy);
+/* INTERSECT_POINT: 1 when P (px, py) lies exactly on the infinite line through points 1 and 2
+ * (SAME_SIDE(1, 2, P, P) is 0.0; also when points 1 and 2 are equal), whether or not between
+ * them; else 0.
+ * Example:
+ *     INTERSECT_POINT(0, 0, 1, 1, 3, 3)                     => 1
+ *     INTERSECT_POINT(0, 0, 1, 1, 3, 2)                     => 0
+ */
 GM_EXPORT int32_t INTERSECT_POINT(float x1, float y1, float x2, float y2, float px, float py);
+/* INTERSECT_LINE, INTERSECT_LINE_8: 1 when segment 1-2 and segment 3-4 meet: each segment's
+ * ends are not strictly on one side of the other's line (SAME_SIDE <= 0 both ways). Segments that
+ * only touch count, and so do any two collinear segments, overlapping or not. Else 0.
+ * Example:
+ *     INTERSECT_LINE(0, 0, 2, 0, 1, -1, 1, 1)               => 1
+ *     INTERSECT_LINE(0, 0, 1, 0, 2, 0, 3, 0)                => 1
+ *     INTERSECT_LINE_8(0, 0, 1, 0, 0, 1, 1, 1)              => 0
+ */
 GM_EXPORT int32_t INTERSECT_LINE(float x1, float y1, float x2, float y2, float x3, float y3,
                                  float x4, float y4);
 GM_EXPORT int32_t INTERSECT_LINE_8(double x1, double y1, double x2, double y2, double x3,
                                    double y3, double x4, double y4);
+/* INTERSECT_LINE_V2, INTERSECT_LINE_V2_8: where the line through 1 and 2 crosses the line through
+ * 3 and 4, as a code; ua and ub are the crossing's positions along segment 1-2 and segment 3-4
+ * (0 at the first end, 1 at the second):
+ *   -1  parallel and the same line;   0  parallel and distinct;
+ *    3  inside both segments (0 < ua <= 1 and 0 < ub <= 1);
+ *    1  inside segment 1-2 only;   2  inside segment 3-4 only;   4  outside both.
+ * A crossing exactly at a segment's first end is outside it, at its second end inside. Worked in
+ * the routine's precision (float, or double for _8). NaN coordinates give 4.
+ * Example:
+ *     INTERSECT_LINE_V2(0, 0, 2, 0, 1, -1, 1, 1)            => 3
+ *     INTERSECT_LINE_V2(0, 0, 2, 0, 0, -1, 0, 1)            => 2
+ *     INTERSECT_LINE_V2(0, 0, 2, 0, 2, -1, 2, 1)            => 3
+ *     INTERSECT_LINE_V2(0, 0, 2, 0, 3, -1, 3, 1)            => 2
+ *     INTERSECT_LINE_V2_8(0, 0, 1, 1, 2, 0, 3, 1)           => 0
+ *     INTERSECT_LINE_V2_8(0, 0, 1, 1, 2, 2, 3, 3)           => -1
+ *     INTERSECT_LINE_V2_8(0, 0, 1, 0, 5, 1, 5, 2)           => 4
+ */
 GM_EXPORT int32_t INTERSECT_LINE_V2(float x1, float y1, float x2, float y2, float x3, float y3,
                                     float x4, float y4);
 GM_EXPORT int32_t INTERSECT_LINE_V2_8(double x1, double y1, double x2, double y2, double x3,
                                       double y3, double x4, double y4);
+/* INTERSECTION_POINT, INTERSECTION_POINT_8: the point (*xi, *yi) where the line through points 1
+ * and 2 meets the line through points 3 and 4 (lines, not segments: the point may lie beyond
+ * their ends); returns 1. Two vertical lines, or two of exactly equal slope (the same line too),
+ * give 0 and leave *xi, *yi unchanged. Worked in slope form in the routine's precision. xi or yi
+ * may be NULL.
+ * Example:
+ *     double xi = -1.0, yi = -1.0;
+ *     INTERSECTION_POINT_8(0, 0, 2, 2, 0, 2, 2, 0, &xi, &yi)  => 1
+ *     xi                                                   => 1.0
+ *     yi                                                   => 1.0
+ *     INTERSECTION_POINT_8(0, 0, 1, 1, 0, 1, 1, 2, &xi, &yi)  => 0
+ *     xi                                                   => 1.0
+ *     float fx = 0.0f, fy = 0.0f;
+ *     INTERSECTION_POINT(0, 0, 0, 1, 1, 5, 3, 7, &fx, &fy)  => 1
+ *     fy                                                   => 4.0
+ */
 GM_EXPORT int32_t INTERSECTION_POINT(float x1, float y1, float x2, float y2, float x3, float y3,
                                      float x4, float y4, float* xi, float* yi);
 GM_EXPORT int32_t INTERSECTION_POINT_8(double x1, double y1, double x2, double y2, double x3,
@@ -597,16 +726,75 @@ GM_EXPORT int32_t INSIDE_POLYGON(float x, float y, const float* xs, const float*
 GM_EXPORT int32_t INSIDE_POLYGON_8(double x, double y, const double* xs, const double* ys,
                                    int32_t n, double minX, const int32_t* partEnds,
                                    int32_t nParts);
+/* INTERPOLATE_TRIANGLE, INTERPOLATE_TRIANGLE_8: a value at P (x, y) from the values tz[0..2] at
+ * the corners (tx[k], ty[k]) of a triangle, drawn from the third corner: Q is where the line
+ * from corner 3 through P meets the line through corners 1 and 2; the value at Q is interpolated
+ * along corners 1-2 by distance, then the value at P along corner 3-Q. Returns 1 and the value in
+ * *value; 0 and *value = -99999.0 when the line from corner 3 through P is parallel to corners
+ * 1-2 (no Q). P is not checked to lie inside: outside it the value is extrapolated. Distances
+ * come from DISTANCE / DISTANCE_8 (single); when corners 1 and 2, or corner 3 and Q, are closer
+ * than 1e-6 the halfway value is taken. tx, ty, tz must each hold 3 values (NULL ends the
+ * process); value may be NULL.
+ * Example:
+ *     float tx[3] = {0, 2, 1}, ty[3] = {0, 0, 2}, tz[3] = {0, 2, 4}, v = 0.0f;
+ *     INTERPOLATE_TRIANGLE(1, 1, tx, ty, tz, &v)            => 1
+ *     v                                                    => 2.5
+ *     INTERPOLATE_TRIANGLE(1, 2, tx, ty, tz, &v)            => 1
+ *     v                                                    => 4.0
+ *     INTERPOLATE_TRIANGLE(0, 2, tx, ty, tz, &v)            => 0
+ *     v                                                    => -99999.0
+ *     double dx[3] = {0, 2, 1}, dy[3] = {0, 0, 2};
+ *     INTERPOLATE_TRIANGLE_8(1.0, 0.0, dx, dy, tz, &v)      => 1
+ *     v                                                    => 1.0
+ */
 GM_EXPORT int32_t INTERPOLATE_TRIANGLE(float x, float y, const float* tx, const float* ty,
                                        const float* tz, float* value);
 GM_EXPORT int32_t INTERPOLATE_TRIANGLE_8(double x, double y, const double* tx, const double* ty,
                                          const float* tz, float* value);
+/* INTERPOLATE_TRIANGLE_NO_CHECKS: the interpolation of INTERPOLATE_TRIANGLE without its parallel
+ * test, with plain distances (no 1e-6 zero rule), always writing *value: where the line from
+ * corner 3 through P is parallel to corners 1-2 (or does not give a finite Q), Q is taken as
+ * corner 1. For points inside the triangle it agrees with INTERPOLATE_TRIANGLE.
+ * Example:
+ *     float tx[3] = {0, 2, 1}, ty[3] = {0, 0, 2}, tz[3] = {0, 2, 4}, v = 0.0f;
+ *     INTERPOLATE_TRIANGLE_NO_CHECKS(1, 1, tx, ty, tz, &v);
+ *     v                                                    => 2.5
+ */
 GM_EXPORT void INTERPOLATE_TRIANGLE_NO_CHECKS(float x, float y, const float* tx, const float* ty,
                                               const float* tz, float* value);
+/* INTERPOLATE_ELEMENT_8: a value at (x, y) in a mesh element of n = 3 or 4 nodes (node k at
+ * nodeX[k], nodeY[k], value nodeValues[k]). Three nodes: when the point is inside the triangle
+ * (INSIDE_POLYGON_8 on nodes 1, 2, 3, 1, 2 with part end 4 and minX, which must not exceed the
+ * least node x), returns 1 and the value of INTERPOLATE_TRIANGLE_8 (node 3 the apex); outside,
+ * 0 and *value unchanged. Four nodes: each of the four triangles made of three of the nodes (in
+ * their order) that holds the point gives a value, and their mean is the result (1); no such
+ * triangle: 0 and *value = -99999.0. Any other n: 0, *value unchanged. value may be NULL.
+ * Example:
+ *     double nx[4] = {0, 1, 1, 0}, ny[4] = {0, 0, 1, 1};
+ *     float nz[4] = {0, 1, 2, 3}, v = 0.0f;
+ *     INTERPOLATE_ELEMENT_8(0.25, 0.5, nx, ny, nz, 4, 0.0, &v)  => 1
+ *     v                                                    => 1.5
+ *     INTERPOLATE_ELEMENT_8(1.5, 0.5, nx, ny, nz, 4, 0.0, &v)   => 0
+ *     v                                                    => -99999.0
+ */
 GM_EXPORT int32_t INTERPOLATE_ELEMENT_8(double x, double y, const double* nodeX,
                                         const double* nodeY, const float* nodeValues, int32_t n,
                                         double minX, float* value);
+/* VECTOR_MAGNITUDE: the length of the vector (u, v), in single precision; exactly 0.0 when both
+ * |u| and |v| are at most 1e-6.
+ * Example:
+ *     VECTOR_MAGNITUDE(3, -4)                               => 5.0
+ *     VECTOR_MAGNITUDE(0.000001f, 0)                        => 0.0
+ */
 GM_EXPORT float VECTOR_MAGNITUDE(float u, float v);
+/* CIRCLE_WIDTH: the water surface width of a circular conduit of radius r at depth d (one length
+ * unit): 2 sqrt(r^2 - (r - d)^2); 0.0 when the conduit is full or nearly (d > 2r - 1e-5) or
+ * nearly dry (d < 1e-5).
+ * Example:
+ *     CIRCLE_WIDTH(1, 1)                                    => 2.0
+ *     CIRCLE_WIDTH(1, 2)                                    => 0.0
+ *     CIRCLE_WIDTH(5, 1)                                    => 6.0
+ */
 GM_EXPORT float CIRCLE_WIDTH(float r, float d);
 
 /* ---- Numbers as text, text to numbers --------------------------------------------------
@@ -743,7 +931,22 @@ GM_EXPORT int32_t CHECKINT8(const char* text, int64_t n, int64_t* value);
  * character (an all-blank text is left unchanged).
  * EXITS closes every open file unit, pauses with "Press Enter to Close" (returning at the end of
  * standard input) and ends the process with status 1; it does not return. */
+/* LENSL: the length of the text of n bytes without its trailing blanks and NUL characters (0
+ * for a blank, empty or null text). When that length is above 0 and below n, a NUL is put right
+ * after the last significant character, so the text can then be read as a C string; nothing else
+ * changes.
+ * Example:
+ *     char t[9] = "ab  \0\0  ";
+ *     LENSL(t, 8)                                          => 2
+ *     t                                                    => "ab"
+ *     LENSL(NULL, 0)                                       => 0
+ */
 GM_EXPORT int32_t LENSL(char* text, int64_t n);
+/* EXITS: the program's fatal exit: closes every open file unit, writes "Press Enter to Close" and
+ * waits for a line on standard input (or its end), then ends the process with status 1. It never
+ * returns. Example, in prose (it ends the process): a host run with standard input closed that
+ * calls EXITS() prints "Press Enter to Close" and its process ends at once with status 1.
+ */
 GM_EXPORT void EXITS(void) __attribute__((noreturn));
 
 #ifdef __cplusplus
