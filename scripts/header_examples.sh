@@ -139,6 +139,6 @@ END {
 ${CC:-cc} -std=c99 -pedantic -Wall -Wextra -Werror "$work/examples.c" "$@" -o "$work/examples"
 "$work/examples"
 if [ -s "$work/missing" ]; then
-    sort "$work/missing"
+    sort "$work/missing" >&2
     exit 1
 fi
