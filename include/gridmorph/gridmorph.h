@@ -13,6 +13,13 @@
  *   - Out-arguments (values, arrays, result buffers) are pointers; a null one is skipped, and
  *     the routine still computes and writes the others.
  *   - Positions (part ends, indexes) keep the 1-based numbering of the routine's description.
+ *
+ * Each routine's comment below says what it computes, its arguments, its result and edge values,
+ * and ends with example calls in C: a line "CALL => RESULT" means the call (or expression) gives
+ * RESULT: a string literal is the exact NUL-ended text the buffer then holds, a number with a
+ * decimal point is a float or double result (equal within a millionth), any other value is an
+ * exact integer. Every example is compiled and run against the library by its tests. Routines
+ * that print or end the process are shown in prose instead.
  *   - An array is read for as many values as its count says; one that holds fewer is read past
  *     its end (C cannot tell), so that is the host's to keep clear of.
  *
@@ -507,21 +514,25 @@ GM_EXPORT int64_t FILENAMENO_(const char* path, int64_t n, char* out, int64_t ca
 GM_EXPORT int64_t FILENAMEPATHNO_(const char* path, int64_t n, char* out, int64_t cap);
 GM_EXPORT int64_t FILE___EXT(const char* path, int64_t n, char* out, int64_t cap);
 /* CLEANPATH: left-adjusts the path itself in place (blank-padded to n) and gives the path with
- * doubled separators reduced: each "\\" or "//" after the first character loses its second
- * separator, the later pair first, until none is left or the only one is a leading pair (a
- * network path "\\server\share" keeps its start; while a leading "\\" remains, a "\\" later
- * in the path is reduced only when a "//" follows it).
+ * doubled separators reduced: a "\\" or "//" after the first character loses its second
+ * separator, the later of the first "\\" and the first "//" each time, until none is left. A
+ * leading pair stays (a network path "\\server\share"), and while it does no later "\\" is
+ * reduced (a later "//" still is).
  * Example:
  *     char p[21] = "C:\\data\\\\x//y.asc ";
  *     char out[32];
  *     CLEANPATH(p, 20, out, sizeof out)                     => 15
  *     out                                                  => "C:\\data\\x/y.asc"
+ *     char q[14] = "\\\\server\\a\\\\b";
+ *     CLEANPATH(q, 13, out, sizeof out)                     => 13
+ *     out                                                  => "\\\\server\\a\\\\b"
  */
 GM_EXPORT int64_t CLEANPATH(char* path, int64_t n, char* out, int64_t cap);
 /* REMOVEDOTDOT: the path, left-adjusted, with its steps resolved: a "\\" from the third
  * character on loses its second backslash; each "\.\" becomes "\"; then each "\..\" removes
  * itself and the folder before it. A folder that is empty, ".", "..", or a drive ("C:") is not
- * removed: "..\..\a\..\b" gives "..\..\b", and a path that begins with "\..\" keeps it.
+ * removed: "..\..\a\..\b" gives "..\..\b". A path that begins with "\..\" is left with all
+ * its "\..\" steps.
  * Only backslash steps are resolved ("/../" stays).
  * Example:
  *     char out[64];
@@ -768,7 +779,8 @@ GM_EXPORT void INTERPOLATE_TRIANGLE_NO_CHECKS(float x, float y, const float* tx,
  * least node x), returns 1 and the value of INTERPOLATE_TRIANGLE_8 (node 3 the apex); outside,
  * 0 and *value unchanged. Four nodes: each of the four triangles made of three of the nodes (in
  * their order) that holds the point gives a value, and their mean is the result (1); no such
- * triangle: 0 and *value = -99999.0. Any other n: 0, *value unchanged. value may be NULL.
+ * triangle: 0 and *value = -99999.0. Any other n: 0, *value unchanged. nodeX, nodeY and
+ * nodeValues must hold n values (NULL ends the process when n is 3 or 4); value may be NULL.
  * Example:
  *     double nx[4] = {0, 1, 1, 0}, ny[4] = {0, 0, 1, 1};
  *     float nz[4] = {0, 1, 2, 3}, v = 0.0f;
