@@ -954,9 +954,9 @@ GM_EXPORT int32_t CHECKINT8(const char* text, int64_t n, int64_t* value);
  *     LENSL(NULL, 0)                                       => 0
  */
 GM_EXPORT int32_t LENSL(char* text, int64_t n);
-/* EXITS: the program's fatal exit: closes every open file unit, writes "Press Enter to Close" and
- * waits for a line on standard input (or its end), then ends the process with status 1. It never
- * returns. Example, in prose (it ends the process): a host run with standard input closed that
+/* EXITS: the program's fatal exit: closes every open file unit, writes an empty line and "Press
+ * Enter to Close", waits for a line on standard input (or its end), then ends the process with
+ * status 1. It never returns. Example, in prose (it ends the process): a host run with standard input closed that
  * calls EXITS() prints "Press Enter to Close" and its process ends at once with status 1.
  */
 GM_EXPORT void EXITS(void) __attribute__((noreturn));
