@@ -80,7 +80,31 @@ extern "C" {
  * DMESSAGES is the run's message block itself (not a copy): fill line[0] (line 1), optionally
  * line[1], line[2] and detail[0..2], then call DMESSAGE. Texts in the block are blank-padded to
  * their capacity; a NUL also ends a text. Booleans are 32-bit, true = -1 (all bits set).
- * The layout is fixed (offsets in bytes in the comments; 70100 bytes in all). */
+ * The layout is fixed (offsets in bytes in the comments; 70100 bytes in all). At load the block
+ * is cleared: texts blank, x and y -99999.0, every other field 0.
+ *
+ * In a language that cannot pack. Every field lies at an offset that is a multiple of its
+ * alignment (8 for a double, 4 for a 32-bit integer), so a struct declared field by field in this
+ * order with the natural alignment of the language (a Fortran bind(C) derived type, a cgo or a
+ * Rust #[repr(C)] struct) puts each field at the offset stated, reserved included; its size is
+ * then 70104 bytes (70100 rounded up to the 8 of its doubles), the 4 last bytes being padding.
+ * The library's object DMESSAGES is 8-aligned and occupies 70104 bytes, so a copy of the whole
+ * block in that layout (saved = DMESSAGES, then DMESSAGES = saved) stays inside it; only its
+ * first 70100 bytes mean anything. In Fortran the texts are arrays of character(kind=c_char),
+ * line(10000, 4), detail(10000, 3) and code(4), and a module variable of that type declared
+ * bind(C, name="DMESSAGES") is the library's block itself.
+ * Example:
+ *     static GmDMessages saved;
+ *     saved = DMESSAGES;
+ *     DMESSAGES.errors = saved.errors + 7;
+ *     DMESSAGES = saved;
+ *     DMESSAGES.errors                                   => saved.errors
+ *     sizeof DMESSAGES                                   => 70100
+ *     (int)((char*)&DMESSAGES.csvUnit - (char*)&DMESSAGES) => 70096
+ *     DMESSAGECLEAR();
+ *     DMESSAGES.x                                        => -99999.0
+ *     DMESSAGES.line[0][0]                               => ' '
+ */
 #pragma pack(push, 4)
 typedef struct GmDMessages {
   double x;              /*     0: location x, -99999.0 = none */
@@ -197,6 +221,51 @@ GM_EXPORT int32_t READLINE(int32_t unit, char* line, int64_t cap);
  *     note                                                 => "       "
  */
 GM_EXPORT int32_t COMMENTLINE(char* line, int64_t cap);
+/* CHECKLINE splits a control-file line into a command and a value and tests the command for a
+ * keyword.
+ *   line        the line (lineLen bytes; trailing blanks never count).
+ *   keyword     "*" (trailing blanks aside) takes any command; any other keyword must occur in
+ *               the command, anywhere and in any case (as FLAGEXISTS).
+ *   separator   searched as all of its separatorLen bytes, blanks included; a separator that is
+ *               empty or blank is not searched.
+ *   column      used when the separator is not searched or not found: the command is the first
+ *               column characters of the line and the value the rest, from character
+ *               column + 1; 0 or less means no column.
+ * Found at character p (its first occurrence): the command is characters 1 to p - 1 and the value
+ * everything after the separator. Not found with column 0: the command is the whole line and the
+ * value empty. Separator empty or blank with column 0: the value is the whole line and the command
+ * empty. A column past the line's end gives the whole line as the command. The command loses its
+ * trailing blanks; the value keeps its leading blanks (a caller trims it) and loses its trailing
+ * ones. Returns 1 when both hold: the command is not empty (or column is 0 and the separator was
+ * not found or not searched), and the keyword is "*" or occurs in the command; else 0 (a line
+ * that begins with the separator gives 0).
+ * Results: value goes into (value, valueCap) and command into (command, commandCap), each cut at
+ * its cap, with a NUL after it when it is shorter than the cap; their lengths are not returned.
+ * Neither is ever longer than the line's lineLen bytes, so a cap of lineLen + 1 never cuts and
+ * the result always ends at a NUL. With a smaller cap, a buffer that holds no NUL afterwards
+ * received a result that was cut (or filled it exactly), for a line that holds no NUL byte.
+ * Examples:
+ *     char value[32], command[32];
+ *     CHECKLINE("Read GIS Network==x.shp", 23, "*", 1, "==", 2, 0, value, 32, command, 32) => 1
+ *     command                                            => "Read GIS Network"
+ *     value                                              => "x.shp"
+ *     CHECKLINE("Read GIS Network", 16, "*", 1, "==", 2, 0, value, 32, command, 32) => 1
+ *     command                                            => "Read GIS Network"
+ *     value                                              => ""
+ *     CHECKLINE("== x", 4, "*", 1, "==", 2, 0, value, 32, command, 32) => 0
+ *     value                                              => " x"
+ *     CHECKLINE("Depth  12.5", 11, "depth", 5, "", 0, 6, value, 32, command, 32) => 1
+ *     command                                            => "Depth"
+ *     value                                              => " 12.5"
+ * Example:
+ *     const char* line = "Read GIS Network==x_long_file_name.shp";
+ *     char v[5], c[5], fullV[39], fullC[39];
+ *     CHECKLINE(line, 38, "*", 1, "==", 2, 0, v, sizeof v, c, sizeof c) => 1
+ *     memchr(v, 0, sizeof v) == NULL                     => 1
+ *     CHECKLINE(line, 38, "*", 1, "==", 2, 0, fullV, 38 + 1, fullC, 38 + 1) => 1
+ *     fullV                                              => "x_long_file_name.shp"
+ *     fullC                                              => "Read GIS Network"
+ */
 GM_EXPORT int32_t CHECKLINE(const char* line, int64_t lineLen, const char* keyword, int64_t keywordLen,
                             const char* separator, int64_t separatorLen, int32_t column,
                             char* value, int64_t valueCap, char* command, int64_t commandCap);
@@ -333,6 +402,27 @@ GM_EXPORT int32_t FLAGEXISTSRET(const char* line, int64_t lineLen, const char* f
 GM_EXPORT int32_t READGIS(const char* line, int64_t lineLen, const char* key, int64_t keyLen);
 GM_EXPORT int32_t WRITEGIS(const char* line, int64_t lineLen, const char* key, int64_t keyLen);
 GM_EXPORT int32_t READROWCOL(const char* line, int64_t lineLen, const char* key, int64_t keyLen);
+/* ASAME tells whether two texts name the same thing: 1 when they are equal once each has lost
+ * its double and single quotes, its tab characters and its leading and trailing blanks, letters
+ * compared without case (the ASCII letters a to z and A to Z); 0 otherwise. ASAMECS compares the
+ * same forms with case. Empty and blank texts (and null ones) are equal.
+ * Window: of each text only the first 1000 characters left after its quotes are deleted take part
+ * (tabs and leading blanks among them count); texts that differ only from the 1001st such
+ * character on compare equal. The program compares its own names (extensions, keywords, column
+ * and curve names, layer paths) with these routines and keeps that window.
+ * Examples:
+ *     ASAME("\"Depth\"", 7, "  depth  ", 9)              => 1
+ *     ASAMECS("\"Depth\"", 7, "  depth  ", 9)            => 0
+ *     ASAME("a\tb", 3, "AB", 2)                          => 1
+ *     ASAME("", 0, "''", 2)                              => 1
+ * Example:
+ *     char a[1001], b[1001];
+ *     memset(a, 'x', sizeof a);
+ *     memcpy(b, a, sizeof b);
+ *     b[1000] = 'y';
+ *     ASAME(a, 1001, b, 1001)                            => 1
+ *     ASAME(a, 1000, b, 1000)                            => 1
+ */
 GM_EXPORT int32_t ASAME(const char* a, int64_t aLen, const char* b, int64_t bLen);
 GM_EXPORT int32_t ASAMECS(const char* a, int64_t aLen, const char* b, int64_t bLen);
 /* BLANK: deletes the tab characters from the text in place (the rest moves left, blank-padded
@@ -644,6 +734,49 @@ GM_EXPORT float DISTANCE_8(double x1, double y1, double x2, double y2);
  */
 GM_EXPORT void GEO_SHIFT(const double* x, const double* y, int32_t n, double originX,
                          double originY, float angle, float* localX, float* localY);
+/* SET_SUB_GRID_AREA gives the window of grid cells that n points span, and their extents.
+ *   x, y          n points in the grid's local frame: origin at its lower-left corner, x east,
+ *                 y north, in the unit of cellSize.
+ *   cellSize      the cells' width and height (a positive number).
+ *   nrows, ncols  the grid's rows and columns.
+ * Out: *minX, *minY, *maxX, *maxY the least and greatest x and y of the points; the columns
+ * *firstCol = max(trunc(minX / cellSize) + 1, 0) and *lastCol = min(trunc(maxX / cellSize) + 1,
+ * ncols); the rows likewise from y and nrows. trunc rounds towards zero. Column c spans x from
+ * (c - 1) * cellSize to c * cellSize, row r spans y likewise, row 1 at the bottom.
+ * Outside the grid the window is not clipped to 1: a point a cell or more west of the grid
+ * (x <= -cellSize) gives first column 0, never less; one less than a cell west (-cellSize < x < 0)
+ * gives column 1 (trunc rounds towards zero). East of the grid the last column is held at ncols,
+ * and the first column may exceed it. South and north give the rows the same way. A window can
+ * thus begin at 0 and be empty (first > last): a host indexes from max(first, 1) to last.
+ * Values past +-2^30 cells are held there. With n < 1 the extents are 0 and the window is
+ * rows 1 to 0 and columns 1 to 0. An x that is NaN (at any point) gives NaN as minX and maxX and
+ * columns 1 to 0; a NaN y likewise NaN extents and rows 1 to 0. Points without NaN never give
+ * columns 1 to 0 on a grid of 1 column or more (nor rows 1 to 0 on 1 row or more): with n >= 1
+ * that pair marks a NaN. Ends: a cellSize that is no positive number; x or y null with n > 0.
+ * Example:
+ *     float x[2] = {2.5f, 7.5f}, y[2] = {-3.0f, 4.0f};
+ *     int32_t r0, c0, r1, c1;
+ *     float x0, y0, x1, y1;
+ *     SET_SUB_GRID_AREA(x, y, 2, 2.0f, 10, 3, &r0, &c0, &r1, &c1, &x0, &y0, &x1, &y1);
+ *     c0                                                 => 2
+ *     c1                                                 => 3
+ *     r0                                                 => 0
+ *     r1                                                 => 3
+ *     y0                                                 => -3.0
+ *     x1                                                 => 7.5
+ * Example:
+ *     volatile float zero = 0.0f;
+ *     float x[2] = {2.5f, 0.0f}, y[2] = {1.0f, 3.0f};
+ *     int32_t r0, c0, r1, c1;
+ *     float x0, y0, x1, y1;
+ *     x[1] = zero / zero;
+ *     SET_SUB_GRID_AREA(x, y, 2, 2.0f, 10, 3, &r0, &c0, &r1, &c1, &x0, &y0, &x1, &y1);
+ *     c0                                                 => 1
+ *     c1                                                 => 0
+ *     x0 != x0                                           => 1
+ *     r0                                                 => 1
+ *     r1                                                 => 2
+ */
 GM_EXPORT void SET_SUB_GRID_AREA(const float* x, const float* y, int32_t n, float cellSize,
                                  int32_t nrows, int32_t ncols, int32_t* firstRow,
                                  int32_t* firstCol, int32_t* lastRow, int32_t* lastCol,
@@ -732,6 +865,42 @@ GM_EXPORT int32_t INTERSECTION_POINT(float x1, float y1, float x2, float y2, flo
                                      float x4, float y4, float* xi, float* yi);
 GM_EXPORT int32_t INTERSECTION_POINT_8(double x1, double y1, double x2, double y2, double x3,
                                        double y3, double x4, double y4, double* xi, double* yi);
+/* INSIDE_POLYGON tells whether the point (x, y) lies inside a region: 1 when the horizontal ray
+ * from (minX - 10, y) to the point crosses the sides of all its parts an odd number of times, else
+ * 0 (so a point in a hole, inside two rings, is outside). A point on a side that is not horizontal
+ * counts that side as crossed: on a left side it is inside, on a right side outside. minX must not
+ * exceed the least x of the region (sides west of minX - 10 are never crossed). INSIDE_POLYGON
+ * works in float, INSIDE_POLYGON_8 in double; neither keeps anything between calls.
+ * Layout read: the n entries of xs and ys hold the parts one after another, and partEnds holds
+ * nParts 1-based positions. Part 1 begins at entry 1; part k ends at entry partEnds[k - 1] + 1
+ * and the next part begins right after it. The layout meant is the m + 2 one of the block above
+ * (a part of m corners as its corners, then its first and second corner again, its part end the
+ * position of its second-to-last entry): its m sides are those from its second entry to its last.
+ * A part whose two last entries do not repeat its two first (a ring closed by its first corner
+ * alone, m + 1 entries, or not closed, m entries) is read side by side from its first entry and
+ * closed from its last entry back to its first, so it keeps all its sides too. A part end outside
+ * the part's own second to the region's second-to-last entry (1, for instance, or 0, or n) makes
+ * that part run to entry n; nParts 0 or less reads all n entries as one part. A part needs 3
+ * entries; 1 or 2 entries left after the last part are not read.
+ * Part ends are not checked short of the listed end: ends given 0-based, or as each part's last
+ * entry, are read as above all the same and cut the parts elsewhere, and the answers may be wrong
+ * without a word. The process ends (list at the head) only when the last of the nParts parts ends
+ * while 3 or more entries follow it; xs, ys null (n > 0) or partEnds null (nParts > 0) end it too.
+ * Example:
+ *     double x[12] = {0, 4, 4, 0, 0, 4, 1, 3, 3, 1, 1, 3};
+ *     double y[12] = {0, 0, 4, 4, 0, 0, 1, 1, 3, 3, 1, 1};
+ *     int32_t ends[2] = {5, 11};
+ *     INSIDE_POLYGON_8(0.5, 2.0, x, y, 12, 0.0, ends, 2)  => 1
+ *     INSIDE_POLYGON_8(2.0, 2.0, x, y, 12, 0.0, ends, 2)  => 0
+ *     INSIDE_POLYGON_8(5.0, 2.0, x, y, 12, 0.0, ends, 2)  => 0
+ *     INSIDE_POLYGON_8(0.0, 2.0, x, y, 6, 0.0, ends, 1)   => 1
+ *     INSIDE_POLYGON_8(4.0, 2.0, x, y, 6, 0.0, ends, 1)   => 0
+ * Example:
+ *     float x[5] = {0, 4, 4, 0, 0}, y[5] = {0, 0, 4, 4, 0};
+ *     int32_t ends[1] = {1};
+ *     INSIDE_POLYGON(2.0f, 2.0f, x, y, 5, 0.0f, ends, 1)  => 1
+ *     INSIDE_POLYGON(2.0f, 5.0f, x, y, 5, 0.0f, ends, 1)  => 0
+ */
 GM_EXPORT int32_t INSIDE_POLYGON(float x, float y, const float* xs, const float* ys, int32_t n,
                                  float minX, const int32_t* partEnds, int32_t nParts);
 GM_EXPORT int32_t INSIDE_POLYGON_8(double x, double y, const double* xs, const double* ys,

@@ -32,9 +32,18 @@ GmDMessages clearedBlock() {
 
 }  // namespace
 
-extern "C" {
-GM_EXPORT GmDMessages DMESSAGES;
-}
+// The exported symbol DMESSAGES names this storage: the block followed by 4 bytes that nothing
+// uses, so that the object is 70104 bytes long, a multiple of 8 and 8-aligned. A host in a
+// language that cannot pack lays the block out with every field at its offset and a size rounded
+// up to 8; a copy of the whole block in that layout (saved = DMESSAGES; DMESSAGES = saved) then
+// stays inside the library's object. The C type and its 70100 bytes are those of the header.
+struct alignas(8) GmDMessagesStorage {
+    GmDMessages block;
+    unsigned char tail[4];
+};
+static_assert(sizeof(GmDMessages) == 70100);
+static_assert(sizeof(GmDMessagesStorage) == 70104 && offsetof(GmDMessagesStorage, block) == 0);
+GM_EXPORT GmDMessagesStorage gmDMessagesStorage __asm__("DMESSAGES");
 
 namespace {
 // The block is set to its start-up state when the library is loaded, before any other

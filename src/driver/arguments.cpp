@@ -200,7 +200,9 @@ std::string shownTypedName(std::string_view name) {
 // a shell's quotes) a file whose name holds the quotes, and an empty value names none. Each ends
 // the run before anything is read.
 void checkTypedName(const std::string& name, const Keyword* after) {
-    if (name.empty()) {
+    // Two quotes alone (a shell's quotes inside another pair) leave no name for a switch.
+    const bool quotesAlone = name == "\"\"" || name == "''";
+    if (name.empty() || (quotesAlone && after != nullptr)) {
         if (after == nullptr) return;
         sayAfterEmptyLine("ERROR - The name given after the -" + std::string(after->word) +
                           " switch is empty.");

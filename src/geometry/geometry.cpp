@@ -432,16 +432,33 @@ void SET_SUB_GRID_AREA(std::span<const float> x, std::span<const float> y, int n
     }
     minX = maxX = x[0];
     minY = maxY = y[0];
+    bool nanX = std::isnan(x[0]);
+    bool nanY = std::isnan(y[0]);
     for (int i = 1; i < n; ++i) {
         if (x[i] < minX) minX = x[i];
         if (x[i] > maxX) maxX = x[i];
         if (y[i] < minY) minY = y[i];
         if (y[i] > maxY) maxY = y[i];
+        nanX = nanX || std::isnan(x[i]);
+        nanY = nanY || std::isnan(y[i]);
     }
     firstCol = std::max(truncCell(minX / cellSize) + 1, 0);
     lastCol = std::min(truncCell(maxX / cellSize) + 1, ncols);
     firstRow = std::max(truncCell(minY / cellSize) + 1, 0);
     lastRow = std::min(truncCell(maxY / cellSize) + 1, nrows);
+    // A coordinate that is no number lies in no cell: that direction's extents are NaN and its
+    // window is the empty 1 to 0, which numbers give only on a grid of no columns (rows).
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    if (nanX) {
+        minX = maxX = nan;
+        firstCol = 1;
+        lastCol = 0;
+    }
+    if (nanY) {
+        minY = maxY = nan;
+        firstRow = 1;
+        lastRow = 0;
+    }
 }
 
 // ---- Section measures ---------------------------------------------------------------------

@@ -170,8 +170,9 @@ void GEO_SHIFT(std::span<const double> x, std::span<const double> y, int n, doub
 // The cell window of n points in local coordinates whose origin is the grid's lower-left
 // corner: first column = max(trunc(least x / cellSize) + 1, 0), last column =
 // min(trunc(greatest x / cellSize) + 1, ncols), rows likewise. With n < 1 the extents are 0
-// and the window is empty (first 1, last 0). A cell size that is not a positive number ends
-// the run.
+// and the window is empty (first 1, last 0); an x (y) that is NaN makes the least and greatest
+// x (y) NaN and the columns (rows) that same empty 1 to 0. A cell size that is not a positive
+// number ends the run.
 void SET_SUB_GRID_AREA(std::span<const float> x, std::span<const float> y, int n, float cellSize, int nrows,
                        int ncols, int& firstRow, int& firstCol, int& lastRow, int& lastCol, float& minX,
                        float& minY, float& maxX, float& maxY);

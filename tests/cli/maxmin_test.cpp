@@ -119,6 +119,10 @@ TEST(Program, CommandLineErrorsEndWithStatusOne) {
          "\nERROR - The number of \"-trans_c1,5\" holds a decimal comma: write 1.5.\n",
          true},
         {{"-fe", "a.asc", "-out", ""}, "\nERROR - The name given after the -out switch is empty.\n", true},
+        {{"-fe", "a.asc", "-out", "''"}, "\nERROR - The name given after the -out switch is empty.\n", true},
+        {{"-fe", "a.asc", "-out", "\"\""},
+         "\nERROR - The name given after the -out switch is empty.\n",
+         true},
         {{"-count", " a.asc"},
          "\nERROR - The file name \" a.asc\" begins with a blank: names on the command line cannot begin or "
          "end with one.\n",

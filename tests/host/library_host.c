@@ -13,6 +13,9 @@
  *   threads LIB [OUT]  calls routines that keep no state from 4 threads at once, each call's
  *                      result compared with the one worked out before on one thread, and prints
  *                      "4 threads agreed with one"
+ *   block   LIB [OUT]  lays DMESSAGES out as a language that cannot pack does (70104 bytes),
+ *                      checks that the library's object holds that much, copies the whole block
+ *                      out and back and prints "DMESSAGES held a copy of its natural layout"
  *   end-... LIB [OUT]  makes one of the calls that end the process (endByName below); the host
  *                      returns 10 if the call returns
  *
@@ -22,9 +25,11 @@
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -184,6 +189,42 @@ static int threads(void) {
     return 0;
 }
 
+/* The message block as a Fortran bind(C) type or a Go or Rust struct lays it out: natural
+ * alignment, no packing. */
+typedef struct {
+    double x, y;
+    int32_t located, logUnit, msgMifUnit, msgMidUnit, chkMifUnit, chkMidUnit;
+    char line[4][10000];
+    char code[4];
+    char reserved[4];
+    double labelWidth, labelHeight;
+    int32_t errors, warnings, checks, xyErrors, xyWarnings, xyChecks, number, severity;
+    char detail[3][10000];
+    int32_t csvUnit;
+} NaturalBlock;
+
+/* saved = DMESSAGES; DMESSAGES = saved in that layout stays inside the library's object. Status 0,
+ * 5 when the layout is not the header's offsets and 70104 bytes, 6 when the object is not found,
+ * 7 when it is shorter than the layout or not 8-aligned, 8 when the copy did not come back. */
+static int blockCopy(void) {
+    if (sizeof(NaturalBlock) != 70104 || offsetof(NaturalBlock, code) != 40040 ||
+        offsetof(NaturalBlock, labelWidth) != 40048 || offsetof(NaturalBlock, detail) != 40096 ||
+        offsetof(NaturalBlock, csvUnit) != 70096)
+        return 5;
+    Dl_info info;
+    const ElfW(Sym)* symbol = NULL;
+    if (dladdr1(block, &info, (void**)&symbol, RTLD_DL_SYMENT) == 0 || symbol == NULL) return 6;
+    if (symbol->st_size < sizeof(NaturalBlock) || (uintptr_t)block % 8 != 0) return 7;
+    static NaturalBlock saved;
+    NaturalBlock* live = (NaturalBlock*)(void*)block;
+    saved = *live;
+    live->errors = saved.errors + 7;
+    *live = saved;
+    if (live->errors != saved.errors) return 8;
+    say("DMESSAGES held a copy of its natural layout");
+    return 0;
+}
+
 /* The calls that end the process through the fatal exit, one of each kind the header names. */
 static void endByName(const char* mode) {
     static const float fx[2] = {1, 2}, fy[2] = {3, 4};
@@ -274,6 +315,7 @@ int main(int argc, char** argv) {
     }
     if (strcmp(argv[1], "geoshift") == 0) return geoShift();
     if (strcmp(argv[1], "threads") == 0) return threads();
+    if (strcmp(argv[1], "block") == 0) return blockCopy();
     if (strncmp(argv[1], "end-", 4) == 0) {
         endByName(argv[1]);
         return 10;

@@ -3,8 +3,8 @@
 // child it forks writes none of its lines again. The host (tests/host/library_host.c) makes 300
 // console calls first, more than a run of the program writes at once before its console's thread
 // starts. The header's promises hold in it: a null output is skipped, the routines without state
-// serve several threads at once, and the calls the header names end the process, each through
-// the fatal exit.
+// serve several threads at once, the message block holds a whole copy of itself laid out without
+// packing, and the calls the header names end the process, each through the fatal exit.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,6 +31,7 @@ TEST(LibraryHost, KeepsEveryLineItsSignalsAndItsLifeAfterManyConsoleCalls) {
         {"fork", "before fork\nafter fork\n"},
         {"geoshift", "GEO_SHIFT skipped the null outputs\n"},
         {"threads", "4 threads agreed with one\n"},
+        {"block", "DMESSAGES held a copy of its natural layout\n"},
     };
     for (const Case& c : cases) {
         for (const bool toFile : {false, true}) {

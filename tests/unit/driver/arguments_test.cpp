@@ -334,6 +334,10 @@ TEST_F(Arguments, ErrorsEndTheRun) {
          "the name; give the name without them.\n"},
         {{"-dif", "a.asc", "b.asc", "'d.asc'"}, "\"'d.asc'\" begins and ends with a single quote: "},
         {{"-max", "\"\""}, "\"\"\"\" begins and ends with a double quote: "},
+        // Two quotes alone after a switch (a shell's quotes inside another pair) leave no name.
+        {{"-fe", "a.asc", "-out", "''"}, "\nERROR - The name given after the -out switch is empty.\n"},
+        {{"-fe", "a.asc", "-out", "\"\""}, "\nERROR - The name given after the -out switch is empty.\n"},
+        {{"-remap", "-dem", "''", "a.asc"}, "\nERROR - The name given after the -dem switch is empty.\n"},
         // "=" or ":" between a flag and its name, as other programs' forms have it: left out of the
         // advice.
         {{"-out=", "a.asc"},
