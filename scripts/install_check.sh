@@ -4,7 +4,8 @@
 # the library's versioned name (SONAME libgridmorph.so.1, libgridmorph.so a link to it), compiles
 # the installed header alone as C89, C99, C11 and C++ with -pedantic -Werror, and builds a small C
 # host with the flags pkg-config gives for gridmorph.pc and runs it with the library found through
-# LD_LIBRARY_PATH, then through an rpath.
+# LD_LIBRARY_PATH, then through an rpath; last, runs the examples written in the installed header
+# (scripts/header_examples.sh) with the same flags.
 set -euo pipefail
 build=${1:-build}
 prefix=$(mktemp -d)
@@ -69,4 +70,8 @@ cc -std=c99 -pedantic -Wall -Wextra -Werror "$host/host.c" $(pkg-config --cflags
 test "$(env -i LD_LIBRARY_PATH="$libdir" "$host/host" </dev/null)" = "host ran"
 cc -std=c99 "$host/host.c" $(pkg-config --cflags --libs gridmorph) -Wl,-rpath,"$libdir" -o "$host/host-rpath"
 test "$(env -i "$host/host-rpath" </dev/null)" = "host ran"
-echo "install check: the installed gridmorph ran from $prefix, and a host built with pkg-config ran on its library"
+
+# Every example of the installed header, built from that header and pkg-config's flags alone.
+sh scripts/header_examples.sh "$includedir/gridmorph/gridmorph.h" $(pkg-config --cflags --libs gridmorph) \
+    -Wl,-rpath,"$libdir"
+echo "install check: the installed gridmorph ran from $prefix, and a host built with pkg-config ran on its library, as did the examples of its header"
