@@ -65,16 +65,8 @@ BEGIN { open = 0; body = ""; n = 0 }
             } else {
                 body = body "        gm_same(" where ", " cstring(expr) ", (" expr ") == (" want "));\n"
             }
-            # The routines called in examples, for the check that each has one.
-            rest = code
-            while (match(rest, /[A-Za-z_][A-Za-z0-9_]*[ ]*\(/)) {
-                name = substr(rest, RSTART, RLENGTH)
-                sub(/[ ]*\($/, "", name)
-                called[name] = 1
-                rest = substr(rest, RSTART + RLENGTH)
-            }
         }
-        # Statements may call routines too.
+        # The routines called in the lines of an example, for the check that each has one.
         rest = code
         while (match(rest, /[A-Za-z_][A-Za-z0-9_]*[ ]*\(/)) {
             name = substr(rest, RSTART, RLENGTH)
