@@ -171,7 +171,7 @@ void cellsOfRegion(const GridLines& lines, int nrows, int ncols, TestPoint point
     for (std::size_t i = 1; i <= nRows; ++i) start[i] += start[i - 1];
     // Each crossing as the last column whose test point lies at or west of it (firstCol - 1
     // when none of the window does): the side counts for those test points and no others.
-    std::vector<int> crossing(std::size_t(start[nRows]));
+    std::vector<int> crossing(static_cast<std::size_t>(start[nRows]));
     std::vector<int> fill(start.begin(), start.end() - 1);
     for (std::size_t k = 0; k < sides.size(); ++k) {
         const Side& s = sides[k];
